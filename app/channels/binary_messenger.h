@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace quillory {
+
+// The byte pipe between the App library and the desktop runner. Both live in
+// one process; every message is still delivered as bytes on a later turn of
+// the event loop so neither side can rely on shared objects or re-entrancy.
+class BinaryMessenger {
+public:
+    using Handler = std::function<QCoro::Task<QByteArray>(QByteArray)>;
+
+    static BinaryMessenger &instance();
+
+    // Installs (or, with an empty handler, removes) the receiver of a channel.
+    void setMessageHandler(const QString &channel, Handler handler);
+    bool hasHandler(const QString &channel) const;
+
+    // Delivers a message. Gives nullopt when no handler is installed for the
+    // channel; an empty array is the not-implemented reply.
+    QCoro::Task<std::optional<QByteArray>> send(QString channel, QByteArray message);
+
+    // Removes every handler (tests and shutdown).
+    void reset();
+
+private:
+    QHash<QString, Handler> _handlers;
+};
+
+}  // namespace quillory

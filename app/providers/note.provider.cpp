@@ -1,0 +1,9 @@
+#include "providers/note.provider.h"
+
+#include "app_context.h"
+
+namespace quillory {
+
+NoteProvider::NoteProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+
+}  // namespace quillory

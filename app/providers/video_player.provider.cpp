@@ -1,0 +1,9 @@
+#include "providers/video_player.provider.h"
+
+#include "app_context.h"
+
+namespace quillory {
+
+VideoPlayerProvider::VideoPlayerProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+
+}  // namespace quillory

@@ -1,0 +1,14 @@
+#include "app_delegate.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillory"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));
+    QApplication::setDesktopFileName(QStringLiteral("quillory"));
+
+    quillory::runner::AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    return app.exec();
+}

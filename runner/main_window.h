@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace quillory::runner {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize kMinimumSize{900, 680};
+    static constexpr QSize kFirstSize{1100, 780};
+
+    explicit MainWindow(QWidget *rootView, QWidget *parent = nullptr);
+
+    // Shows the first frame at its first size, centred on the primary screen.
+    void showCentred();
+};
+
+}  // namespace quillory::runner

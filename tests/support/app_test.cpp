@@ -1,0 +1,61 @@
+#include "app_test.h"
+
+#include "channels/binary_messenger.h"
+#include "services/preferences.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace quillory::test {
+
+namespace {
+const char *const kEnvNames[4] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+}
+
+void AppTest::SetUp() {
+    ASSERT_TRUE(_root.isValid());
+    const QString subdirs[4] = {QStringLiteral("data"), QStringLiteral("config"), QStringLiteral("cache"),
+                                QStringLiteral("runtime")};
+    for (int i = 0; i < 4; ++i) {
+        _savedEnv[i] = qgetenv(kEnvNames[i]);
+        const QString dir = _root.filePath(subdirs[i]);
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(kEnvNames[i], dir.toUtf8());
+    }
+    Preferences::setStoragePath(Preferences::defaultStoragePath());
+    auto store = std::make_unique<InMemoryCredentialStore>();
+    _credentials = store.get();
+    setCredentialStore(std::move(store));
+    BinaryMessenger::instance().reset();
+}
+
+void AppTest::TearDown() {
+    BinaryMessenger::instance().reset();
+    // Let deferred deletions and zero timers of this test run before the next.
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        if (_savedEnv[i].isNull())
+            qunsetenv(kEnvNames[i]);
+        else
+            qputenv(kEnvNames[i], _savedEnv[i]);
+    }
+}
+
+QString AppTest::dataDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+QString AppTest::configDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation); }
+
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) {
+    QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired()) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+}  // namespace quillory::test

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "services/credential_store.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+namespace quillory::test {
+
+// Base fixture: each test gets its own app-data, config, cache and runtime
+// directories, its own preference file, an in-memory credential store and a
+// messenger with no channel handlers.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString dataDir() const;    // AppDataLocation
+    QString configDir() const;  // AppConfigLocation
+    QString tempRoot() const { return _root.path(); }
+    InMemoryCredentialStore &credentials() { return *_credentials; }
+
+private:
+    QTemporaryDir _root;
+    InMemoryCredentialStore *_credentials = nullptr;
+    QByteArray _savedEnv[4];
+};
+
+// Runs the event loop until the task finishes and gives its result; an
+// exception of the task is rethrown here. (QCoro's own waitFor never returns
+// when the task throws.)
+template <typename T>
+T await(QCoro::Task<T> &&task) {
+    QEventLoop loop;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(t);
+                result.emplace(true);
+            } else {
+                result.emplace(co_await std::move(t));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto runner = run(std::move(task));
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// Processes events until `done` holds or the time runs out. Gives `done()`.
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+}  // namespace quillory::test

@@ -114,7 +114,10 @@ Router::Router(httplib::Server &http, Services &services) : _http(http), _servic
     _http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty()) return;
         const int status = res.status;
-        sendJson(res, status, errorBody(status == 404 ? "Not found" : status == 405 ? "Method not allowed" : "Request refused"));
+        sendJson(res, status, errorBody(status == 404   ? "Not found"
+                                             : status == 405 ? "Method not allowed"
+                                             : status == 413 ? "The request is too large"
+                                                             : "Bad request"));
     });
 }
 

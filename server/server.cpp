@@ -51,6 +51,8 @@ Server::Server(ServerOptions options)
     _services->idpKey = loadOrCreateKey(dir / "dev-idp.key");
     _services->files = std::make_unique<FileStore>(dir / "files", *_services->store);
     _services->baseUrl = [this] { return baseUrl(); };
+    // Bodies are read into memory; keep one request from taking it all.
+    _http->set_payload_max_length(64u * 1024 * 1024);
     _router = std::make_unique<Router>(*_http, *_services);
     registerRoutes();
 }

@@ -85,7 +85,17 @@ std::string field(const httplib::Params &params, const char *key) {
     return it == params.end() ? std::string() : it->second;
 }
 
+// Sign-ins left half-way leave rows behind; each new one clears the stale ones.
+void pruneStale(Services &s) {
+    const std::int64_t now = s.now();
+    s.store->exec("DELETE FROM idp_requests WHERE created_at < ?", {now - kRequestLifetime});
+    s.store->exec("DELETE FROM idp_codes WHERE expires_at < ?", {now - kCodeLifetime});
+    s.store->exec("DELETE FROM link_states WHERE created_at < ?", {now - 86400});
+    s.store->exec("DELETE FROM link_codes WHERE expires_at < ?", {now - 86400});
+}
+
 void authorizePage(Services &s, const httplib::Request &req, httplib::Response &res) {
+    pruneStale(s);
     const std::string clientId = req.get_param_value("client_id");
     const std::string redirectUri = req.get_param_value("redirect_uri");
     if (!isKnownClient(s, clientId)) return refusePage(res, "Unknown client.");

@@ -140,9 +140,16 @@ Store::Store(const std::filesystem::path &file) {
         throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(_db, 5000);
-    exec("PRAGMA foreign_keys = ON");
-    exec("PRAGMA journal_mode = WAL");
-    migrate();
+    try {
+        exec("PRAGMA foreign_keys = ON");
+        exec("PRAGMA journal_mode = WAL");
+        migrate();
+    } catch (...) {
+        // The destructor does not run for a failed constructor.
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw;
+    }
 }
 
 Store::~Store() { sqlite3_close(_db); }

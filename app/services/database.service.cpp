@@ -645,7 +645,11 @@ void DatabaseService::releaseLock() {
 }
 
 QCoro::Task<std::shared_ptr<Connection>> DatabaseService::database() {
-    if (_handle) co_return _handle;
+    if (_handle) {
+        // A copy: QCoro moves out of an lvalue given to co_return.
+        std::shared_ptr<Connection> handle = _handle;
+        co_return handle;
+    }
     if (_pending) {
         logLine(QStringLiteral("[DB] getter: waiting on existing init completer"));
         auto pending = _pending;

@@ -27,7 +27,10 @@ public:
     static QCoro::Task<std::shared_ptr<sqlite::Connection>> wait(std::shared_ptr<PendingOpen> self) {
         if (!self->_done) co_await qCoro(self.get(), &PendingOpen::finished);
         if (self->_error) std::rethrow_exception(self->_error);
-        co_return self->_handle;
+        // A copy: QCoro moves out of an lvalue given to co_return, and every
+        // waiter needs the handle.
+        std::shared_ptr<sqlite::Connection> handle = self->_handle;
+        co_return handle;
     }
 
 Q_SIGNALS:

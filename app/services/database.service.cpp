@@ -1309,7 +1309,7 @@ QCoro::Task<void> DatabaseService::saveLibraryCategories(QString languageCode, o
 
 QCoro::Task<ordered_json> DatabaseService::getLibraryCategories(QString languageCode) {
     auto db = co_await database();
-    Statement st = db->prepare("SELECT category_name, subjects FROM library_categories WHERE language_code = ?");
+    Statement st = db->prepare("SELECT category_name, subjects FROM library_categories WHERE language_code = ? ORDER BY id");
     st.bind(1, languageCode);
     ordered_json categories = ordered_json::object();
     while (st.step()) {

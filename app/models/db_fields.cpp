@@ -20,13 +20,13 @@ qint64 integer(const QVariantMap &row, const QString &key) {
     const QVariant value = row.value(key);
     if (!value.isValid() || value.isNull()) return 0;
     switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    default:
-        throw std::invalid_argument("column " + key.toStdString() + " is not an integer");
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return value.toLongLong();
+        default:
+            throw std::invalid_argument("column " + key.toStdString() + " is not an integer");
     }
 }
 
@@ -54,7 +54,9 @@ QDateTime time(const QVariantMap &row, const QString &key) {
     return parseTime(value.toString());
 }
 
-QVariant textOrNull(const std::optional<QString> &value) { return value ? QVariant(*value) : QVariant(); }
+QVariant textOrNull(const std::optional<QString> &value) {
+    return value ? QVariant(*value) : QVariant();
+}
 
 QVariant timeOrNull(const QDateTime &value) {
     return value.isValid() ? QVariant(value.toString(Qt::ISODateWithMs)) : QVariant();

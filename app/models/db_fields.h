@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <optional>
 
 // Readers and writers of single row values shared by the records' fromDb/toDb.

@@ -1,8 +1,6 @@
 #include "services/database.service.h"
 
-#include "models/db_fields.h"
-#include "services/sqlite/pending_open.h"
-
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -12,15 +10,14 @@
 #include <QLockFile>
 #include <QObject>
 #include <QStandardPaths>
-
-#include <QCoro/QCoroTimer>
-
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cmath>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "models/db_fields.h"
+#include "services/sqlite/pending_open.h"
 
 namespace quillory {
 
@@ -36,16 +33,20 @@ constexpr std::chrono::milliseconds kFirstBusyDelay{200};
 const QString kDbFileName = QStringLiteral("quillory.db");
 const QString kLockFileName = QStringLiteral("quillory.db.lock");
 
-void logLine(const QString &line) { qDebug().noquote() << line; }
+void logLine(const QString &line) {
+    qDebug().noquote() << line;
+}
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
 
 // --- Schema ---------------------------------------------------------------------
 
 #define QUILLORY_BOX_COLUMNS                                                                                     \
     "(id INTEGER PRIMARY KEY, box_ugid TEXT UNIQUE, ugid TEXT, box_title TEXT, box_theme TEXT, box_image TEXT, " \
-    "time_created TEXT, time_last_finish TEXT, last_update TEXT, test_positions TEXT, test_time_interval TEXT, "  \
-    "position_one_cards_count INTEGER DEFAULT 0, total_cards_count INTEGER DEFAULT 0, sections TEXT, "            \
+    "time_created TEXT, time_last_finish TEXT, last_update TEXT, test_positions TEXT, test_time_interval TEXT, " \
+    "position_one_cards_count INTEGER DEFAULT 0, total_cards_count INTEGER DEFAULT 0, sections TEXT, "           \
     "box_status TEXT, folder_ugid TEXT)"
 
 const char *const kCreateBox = "CREATE TABLE box " QUILLORY_BOX_COLUMNS;
@@ -113,7 +114,9 @@ void createNoteTables(Connection &db) {
     db.execute(kCreateNoteFolder);
 }
 
-void createOutboxTable(Connection &db) { db.execute(kCreateOutbox); }
+void createOutboxTable(Connection &db) {
+    db.execute(kCreateOutbox);
+}
 
 void createCloudFileTables(Connection &db) {
     db.execute(kCreateCloudFile);
@@ -221,8 +224,8 @@ std::shared_ptr<Connection> openAndMigrate(const QString &path) {
 }
 
 QString moveDbAside(const QString &path, const QString &tag) {
-    const QString target = path + QLatin1Char('.') + tag + QLatin1Char('-') +
-                           QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString target =
+        path + QLatin1Char('.') + tag + QLatin1Char('-') + QString::number(QDateTime::currentMSecsSinceEpoch());
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QString from = path + QLatin1String(suffix);
         if (!QFileInfo::exists(from)) continue;
@@ -317,9 +320,9 @@ QVariantList valuesOf(const QVariantMap &map, const QStringList &columns) {
 // Local time as ISO-8601 without a zone, with milliseconds (and microseconds
 // when they are not zero).
 QString nowText() {
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     QString text = QDateTime::fromMSecsSinceEpoch(micros / 1000).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
     if (const auto rest = micros % 1000) text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
     return text;
@@ -371,8 +374,7 @@ QString jsonTextOf(const ordered_json &object, const char *key, const char *fall
 }
 
 const ordered_json &requireArray(const ordered_json &list, const char *what) {
-    if (!list.is_array() && !list.is_null())
-        throw std::invalid_argument(std::string(what) + " must be a JSON list");
+    if (!list.is_array() && !list.is_null()) throw std::invalid_argument(std::string(what) + " must be a JSON list");
     return list;
 }
 
@@ -382,12 +384,22 @@ const ordered_json &requireObject(const ordered_json &item, const char *what) {
 }
 
 const QStringList kBoxColumns = {
-    QStringLiteral("id"),           QStringLiteral("box_ugid"),           QStringLiteral("ugid"),
-    QStringLiteral("box_title"),    QStringLiteral("box_theme"),          QStringLiteral("box_image"),
-    QStringLiteral("time_created"), QStringLiteral("time_last_finish"),   QStringLiteral("last_update"),
-    QStringLiteral("test_positions"), QStringLiteral("test_time_interval"),
-    QStringLiteral("position_one_cards_count"), QStringLiteral("total_cards_count"), QStringLiteral("sections"),
-    QStringLiteral("box_status"),   QStringLiteral("folder_ugid"),
+    QStringLiteral("id"),
+    QStringLiteral("box_ugid"),
+    QStringLiteral("ugid"),
+    QStringLiteral("box_title"),
+    QStringLiteral("box_theme"),
+    QStringLiteral("box_image"),
+    QStringLiteral("time_created"),
+    QStringLiteral("time_last_finish"),
+    QStringLiteral("last_update"),
+    QStringLiteral("test_positions"),
+    QStringLiteral("test_time_interval"),
+    QStringLiteral("position_one_cards_count"),
+    QStringLiteral("total_cards_count"),
+    QStringLiteral("sections"),
+    QStringLiteral("box_status"),
+    QStringLiteral("folder_ugid"),
 };
 
 QVariantList boxRow(const ordered_json &deck) {
@@ -423,10 +435,10 @@ QList<QVariantList> boxRows(const ordered_json &decks) {
 }
 
 const QStringList kCardColumns = {
-    QStringLiteral("card_ugid"),     QStringLiteral("box_ugid"),    QStringLiteral("card_top"),
-    QStringLiteral("card_bottom"),   QStringLiteral("card_position"), QStringLiteral("test_failed_counter"),
-    QStringLiteral("last_seen"),     QStringLiteral("carry_temp"),  QStringLiteral("is_removed"),
-    QStringLiteral("last_update"),   QStringLiteral("card_color"),
+    QStringLiteral("card_ugid"),   QStringLiteral("box_ugid"),      QStringLiteral("card_top"),
+    QStringLiteral("card_bottom"), QStringLiteral("card_position"), QStringLiteral("test_failed_counter"),
+    QStringLiteral("last_seen"),   QStringLiteral("carry_temp"),    QStringLiteral("is_removed"),
+    QStringLiteral("last_update"), QStringLiteral("card_color"),
 };
 
 QVariant colorsColumn(const ordered_json *colors) {
@@ -458,37 +470,39 @@ QList<QVariantList> cardRows(const QString &boxUgid, const ordered_json &cards) 
 }
 
 // Readers of stored values.
-std::string textOfColumn(const Statement &st, int i) { return st.isNull(i) ? std::string() : st.columnText(i).toStdString(); }
+std::string textOfColumn(const Statement &st, int i) {
+    return st.isNull(i) ? std::string() : st.columnText(i).toStdString();
+}
 
 qint64 integerOfColumn(const Statement &st, int i) {
     const QVariant value = st.column(i);
     switch (value.metaType().id()) {
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::Double:
-        return integralDouble(value.toDouble()).value_or(0);
-    case QMetaType::QString:
-        return integerFromText(value.toString()).value_or(0);
-    default:
-        return 0;
+        case QMetaType::LongLong:
+            return value.toLongLong();
+        case QMetaType::Double:
+            return integralDouble(value.toDouble()).value_or(0);
+        case QMetaType::QString:
+            return integerFromText(value.toString()).value_or(0);
+        default:
+            return 0;
     }
 }
 
 ordered_json jsonOfColumn(const Statement &st, int i, const ordered_json &fallback) {
     const QVariant value = st.column(i);
     switch (value.metaType().id()) {
-    case QMetaType::QString: {
-        ordered_json parsed = ordered_json::parse(value.toString().toStdString(), nullptr, false);
-        return parsed.is_discarded() ? fallback : parsed;
-    }
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::Double:
-        return value.toDouble();
-    case QMetaType::QByteArray:
-        return value.toByteArray().toStdString();
-    default:
-        return fallback;
+        case QMetaType::QString: {
+            ordered_json parsed = ordered_json::parse(value.toString().toStdString(), nullptr, false);
+            return parsed.is_discarded() ? fallback : parsed;
+        }
+        case QMetaType::LongLong:
+            return value.toLongLong();
+        case QMetaType::Double:
+            return value.toDouble();
+        case QMetaType::QByteArray:
+            return value.toByteArray().toStdString();
+        default:
+            return fallback;
     }
 }
 
@@ -498,17 +512,16 @@ const char *const kSelectBoxColumns =
     "folder_ugid";
 
 ordered_json readBoxes(Connection &db, const char *table) {
-    Statement st =
-        db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY time_created DESC")
-                       .arg(QLatin1String(kSelectBoxColumns), QLatin1String(table))
-                       .toStdString());
+    Statement st = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY time_created DESC")
+                                  .arg(QLatin1String(kSelectBoxColumns), QLatin1String(table))
+                                  .toStdString());
     ordered_json decks = ordered_json::array();
     while (st.step()) {
         ordered_json deck = ordered_json::object();
         deck["id"] = st.isNull(0) ? ordered_json() : ordered_json(st.columnInt(0));
-        static const char *const textKeys[] = {"box_ugid",     "ugid",      "box_title",   "box_theme",
-                                               "box_image",    "time_created", "time_last_finish",
-                                               "last_update",  "test_time_interval"};
+        static const char *const textKeys[] = {"box_ugid",         "ugid",        "box_title",
+                                               "box_theme",        "box_image",   "time_created",
+                                               "time_last_finish", "last_update", "test_time_interval"};
         int i = 1;
         for (const char *key : textKeys) deck[key] = textOfColumn(st, i++);
         deck["position_one_cards_count"] = integerOfColumn(st, 10);
@@ -545,10 +558,10 @@ QList<Record> recordsOf(const QList<QVariantMap> &rows) {
 }
 
 const QStringList kNoteColumns = {
-    QStringLiteral("note_ugid"),    QStringLiteral("title"),         QStringLiteral("status"),
-    QStringLiteral("note_theme"),   QStringLiteral("output_language"), QStringLiteral("guide_length"),
-    QStringLiteral("folder_ugid"),  QStringLiteral("icon_url"),      QStringLiteral("study_guide"),
-    QStringLiteral("error_message"), QStringLiteral("time_created"), QStringLiteral("time_updated"),
+    QStringLiteral("note_ugid"),     QStringLiteral("title"),           QStringLiteral("status"),
+    QStringLiteral("note_theme"),    QStringLiteral("output_language"), QStringLiteral("guide_length"),
+    QStringLiteral("folder_ugid"),   QStringLiteral("icon_url"),        QStringLiteral("study_guide"),
+    QStringLiteral("error_message"), QStringLiteral("time_created"),    QStringLiteral("time_updated"),
 };
 const QStringList kNoteFolderColumns = {QStringLiteral("folder_ugid"), QStringLiteral("folder_name"),
                                         QStringLiteral("folder_color"), QStringLiteral("notes_count"),
@@ -558,20 +571,20 @@ const QStringList kNoteFileColumns = {QStringLiteral("file_ugid"),         QStri
                                       QStringLiteral("mime_type"),         QStringLiteral("file_size_bytes"),
                                       QStringLiteral("time_uploaded")};
 const QStringList kCloudFileColumns = {
-    QStringLiteral("file_ugid"),     QStringLiteral("original_filename"), QStringLiteral("file_size_bytes"),
-    QStringLiteral("file_type"),     QStringLiteral("mime_type"),         QStringLiteral("time_uploaded"),
-    QStringLiteral("source"),        QStringLiteral("folder_ugid"),       QStringLiteral("pending_op"),
+    QStringLiteral("file_ugid"), QStringLiteral("original_filename"), QStringLiteral("file_size_bytes"),
+    QStringLiteral("file_type"), QStringLiteral("mime_type"),         QStringLiteral("time_uploaded"),
+    QStringLiteral("source"),    QStringLiteral("folder_ugid"),       QStringLiteral("pending_op"),
 };
 const QStringList kFileFolderColumns = {
-    QStringLiteral("folder_ugid"),   QStringLiteral("folder_name"),   QStringLiteral("folder_color"),
+    QStringLiteral("folder_ugid"),        QStringLiteral("folder_name"), QStringLiteral("folder_color"),
     QStringLiteral("parent_folder_ugid"), QStringLiteral("files_count"), QStringLiteral("child_folder_count"),
-    QStringLiteral("time_created"),  QStringLiteral("pending_op"),
+    QStringLiteral("time_created"),       QStringLiteral("pending_op"),
 };
 const QStringList kTestActionColumns = {
-    QStringLiteral("id"),          QStringLiteral("op"),         QStringLiteral("action_id"),
-    QStringLiteral("session_id"),  QStringLiteral("box_ugid"),   QStringLiteral("card_ugid"),
-    QStringLiteral("is_night"),    QStringLiteral("created_at"), QStringLiteral("state"),
-    QStringLiteral("attempts"),    QStringLiteral("next_try_at"), QStringLiteral("uncertain_since"),
+    QStringLiteral("id"),         QStringLiteral("op"),          QStringLiteral("action_id"),
+    QStringLiteral("session_id"), QStringLiteral("box_ugid"),    QStringLiteral("card_ugid"),
+    QStringLiteral("is_night"),   QStringLiteral("created_at"),  QStringLiteral("state"),
+    QStringLiteral("attempts"),   QStringLiteral("next_try_at"), QStringLiteral("uncertain_since"),
     QStringLiteral("meta"),
 };
 
@@ -588,8 +601,8 @@ QList<QVariantList> rowsOf(const QList<Record> &records, const QStringList &colu
 void requireKnownColumns(const QVariantMap &map, const QStringList &known, const char *table) {
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (!known.contains(it.key()))
-            throw DatabaseException(sqlite::kError, QStringLiteral("no such column in %1: %2")
-                                                        .arg(QLatin1String(table), it.key()));
+            throw DatabaseException(sqlite::kError,
+                                    QStringLiteral("no such column in %1: %2").arg(QLatin1String(table), it.key()));
     }
 }
 
@@ -611,13 +624,17 @@ DatabaseService &DatabaseService::instance() {
 DatabaseService::DatabaseService() = default;
 DatabaseService::~DatabaseService() = default;
 
-QString DatabaseService::fileName() { return kDbFileName; }
+QString DatabaseService::fileName() {
+    return kDbFileName;
+}
 
 QString DatabaseService::databasePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(kDbFileName);
 }
 
-void DatabaseService::setSleeper(Sleeper sleeper) { _sleeper = std::move(sleeper); }
+void DatabaseService::setSleeper(Sleeper sleeper) {
+    _sleeper = std::move(sleeper);
+}
 
 QCoro::Task<void> DatabaseService::sleep(std::chrono::milliseconds delay) {
     if (_sleeper) {
@@ -974,9 +991,9 @@ QCoro::Task<void> DatabaseService::saveSharedBoxes(QString languageCode, QString
 QCoro::Task<std::optional<ordered_json>> DatabaseService::getSharedBoxes(QString languageCode, QString category,
                                                                          QString subject) {
     auto db = co_await database();
-    const QVariant data = db->scalar(
-        "SELECT box_data FROM shared_boxes WHERE language_code = ? AND category = ? AND subject = ? LIMIT 1",
-        {languageCode, category, subject});
+    const QVariant data =
+        db->scalar("SELECT box_data FROM shared_boxes WHERE language_code = ? AND category = ? AND subject = ? LIMIT 1",
+                   {languageCode, category, subject});
     if (!data.isValid()) co_return std::nullopt;
     ordered_json list = ordered_json::parse(data.toString().toStdString(), nullptr, false);
     if (list.is_discarded() || !list.is_array())
@@ -1214,9 +1231,8 @@ QCoro::Task<void> DatabaseService::updateOutboxOp(qint64 id, std::optional<QStri
     if (sets.isEmpty()) co_return;
     values.append(id);
     auto db = co_await database();
-    db->execute(
-        QStringLiteral("UPDATE outbox SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))).toStdString(),
-        values);
+    db->execute(QStringLiteral("UPDATE outbox SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))).toStdString(),
+                values);
 }
 
 QCoro::Task<void> DatabaseService::deleteOutboxOp(qint64 id) {
@@ -1293,8 +1309,8 @@ QCoro::Task<void> DatabaseService::saveLibraryCategories(QString languageCode, o
     const QString now = nowText();
     if (categories.is_object()) {
         for (auto it = categories.begin(); it != categories.end(); ++it)
-            rows.append({languageCode, QString::fromStdString(it.key()), QString::fromStdString(it.value().dump()),
-                         now});
+            rows.append(
+                {languageCode, QString::fromStdString(it.key()), QString::fromStdString(it.value().dump()), now});
     }
     co_await runWrite(*this, [&](Connection &db) {
         Transaction tx(db);
@@ -1309,7 +1325,8 @@ QCoro::Task<void> DatabaseService::saveLibraryCategories(QString languageCode, o
 
 QCoro::Task<ordered_json> DatabaseService::getLibraryCategories(QString languageCode) {
     auto db = co_await database();
-    Statement st = db->prepare("SELECT category_name, subjects FROM library_categories WHERE language_code = ? ORDER BY id");
+    Statement st =
+        db->prepare("SELECT category_name, subjects FROM library_categories WHERE language_code = ? ORDER BY id");
     st.bind(1, languageCode);
     ordered_json categories = ordered_json::object();
     while (st.step()) {
@@ -1322,4 +1339,3 @@ QCoro::Task<ordered_json> DatabaseService::getLibraryCategories(QString language
 }
 
 }  // namespace quillory
-

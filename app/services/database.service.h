@@ -1,25 +1,22 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
 #include "models/cloud_file.model.h"
 #include "models/file_folder.model.h"
 #include "models/note.model.h"
 #include "models/note_file.model.h"
 #include "models/note_folder.model.h"
 #include "services/sqlite/sqlite.h"
-
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <QVariantMap>
-
-#include <QCoro/QCoroTask>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <optional>
 
 class QLockFile;
 
@@ -81,17 +78,17 @@ public:
                                                                       QString subject);
 
     // --- Notebooks ----------------------------------------------------------
-    QCoro::Task<QList<Note>> getNotes();                            // never throws
-    QCoro::Task<std::optional<Note>> getNote(QString noteUgid);     // never throws
+    QCoro::Task<QList<Note>> getNotes();                         // never throws
+    QCoro::Task<std::optional<Note>> getNote(QString noteUgid);  // never throws
     QCoro::Task<void> insertNote(Note note);
     QCoro::Task<void> insertNotes(QList<Note> notes);
     QCoro::Task<void> updateNote(Note note);
     QCoro::Task<void> updateNoteFolderUgid(QString noteUgid, std::optional<QString> folderUgid);
     QCoro::Task<void> deleteNote(QString noteUgid);
-    QCoro::Task<QList<NoteFolder>> getNoteFolders();                // never throws
+    QCoro::Task<QList<NoteFolder>> getNoteFolders();  // never throws
     QCoro::Task<void> insertNoteFolders(QList<NoteFolder> folders);
     QCoro::Task<void> deleteNoteFolder(QString folderUgid);
-    QCoro::Task<QList<NoteFile>> getNoteFiles(QString noteUgid);    // never throws
+    QCoro::Task<QList<NoteFile>> getNoteFiles(QString noteUgid);  // never throws
     QCoro::Task<void> insertNoteFiles(QList<NoteFile> files);
     QCoro::Task<void> deleteNoteFile(QString fileUgid);
 
@@ -103,13 +100,13 @@ public:
     QCoro::Task<void> insertCloudFiles(QList<CloudFile> files);
     QCoro::Task<void> deleteCloudFile(QString fileUgid);
     QCoro::Task<void> updateCloudFileSize(QString fileUgid, qint64 sizeBytes);
-    QCoro::Task<QList<FileFolder>> getFileFolders();                // never throws
+    QCoro::Task<QList<FileFolder>> getFileFolders();  // never throws
     QCoro::Task<void> insertFileFolders(QList<FileFolder> folders);
     QCoro::Task<void> deleteFileFolder(QString folderUgid);
 
     // --- Outbox ----------------------------------------------------------------
     QCoro::Task<qint64> insertOutboxOp(QString opType, QString payloadJson, std::optional<QString> localFilePath);
-    QCoro::Task<QList<QVariantMap>> getOutboxOps();                 // never throws
+    QCoro::Task<QList<QVariantMap>> getOutboxOps();  // never throws
     // Sets only the given values; a column cannot be cleared this way.
     QCoro::Task<void> updateOutboxOp(qint64 id, std::optional<QString> payload = std::nullopt,
                                      std::optional<qint64> retryCount = std::nullopt,
@@ -122,7 +119,7 @@ public:
     QCoro::Task<void> insertTestAction(QVariantMap row);
     QCoro::Task<void> updateTestAction(QString actionId, QVariantMap columns);
     QCoro::Task<void> deleteTestAction(QString actionId);
-    QCoro::Task<QList<QVariantMap>> getTestActions();               // never throws
+    QCoro::Task<QList<QVariantMap>> getTestActions();  // never throws
 
     // --- Caches --------------------------------------------------------------------
     QCoro::Task<void> saveAppVersion(QString version);

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "services/sqlite/sqlite.h"
-
-#include <QObject>
-
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
-
+#include <QObject>
 #include <exception>
 #include <memory>
+
+#include "services/sqlite/sqlite.h"
 
 namespace quillory {
 

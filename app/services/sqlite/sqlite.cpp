@@ -29,15 +29,23 @@ DatabaseException::DatabaseException(int extendedCode, const QString &message)
       _extendedCode(extendedCode),
       _message(message) {}
 
-bool DatabaseException::isBusy() const { return code() == SQLITE_BUSY || code() == SQLITE_LOCKED; }
+bool DatabaseException::isBusy() const {
+    return code() == SQLITE_BUSY || code() == SQLITE_LOCKED;
+}
 
-bool DatabaseException::isCorrupt() const { return code() == SQLITE_CORRUPT || code() == SQLITE_NOTADB; }
+bool DatabaseException::isCorrupt() const {
+    return code() == SQLITE_CORRUPT || code() == SQLITE_NOTADB;
+}
 
-bool DatabaseException::isTransient() const { return isBusy() || code() == SQLITE_IOERR; }
+bool DatabaseException::isTransient() const {
+    return isBusy() || code() == SQLITE_IOERR;
+}
 
 namespace sqlite {
 
-void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+void setFaultHook(FaultHook hook) {
+    faultHook() = std::move(hook);
+}
 
 // --- Statement ---------------------------------------------------------------
 
@@ -56,31 +64,32 @@ Statement &Statement::bind(int index, const QVariant &value) {
         rc = sqlite3_bind_null(_stmt, index);
     } else {
         switch (value.metaType().id()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            rc = sqlite3_bind_int64(_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(_stmt, index, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
-            break;
-        }
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(_stmt, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(_stmt, index, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+                break;
+            }
         }
     }
     if (rc != SQLITE_OK) _connection->fail(rc);
@@ -116,15 +125,25 @@ void Statement::reset() {
     sqlite3_clear_bindings(_stmt);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(_stmt);
+}
 
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(_stmt, i)); }
+QString Statement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(_stmt, i));
+}
 
-bool Statement::isNull(int i) const { return sqlite3_column_type(_stmt, i) == SQLITE_NULL; }
+bool Statement::isNull(int i) const {
+    return sqlite3_column_type(_stmt, i) == SQLITE_NULL;
+}
 
-qint64 Statement::columnInt(int i) const { return sqlite3_column_int64(_stmt, i); }
+qint64 Statement::columnInt(int i) const {
+    return sqlite3_column_int64(_stmt, i);
+}
 
-double Statement::columnDouble(int i) const { return sqlite3_column_double(_stmt, i); }
+double Statement::columnDouble(int i) const {
+    return sqlite3_column_double(_stmt, i);
+}
 
 QString Statement::columnText(int i) const {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, i));
@@ -133,18 +152,18 @@ QString Statement::columnText(int i) const {
 
 QVariant Statement::column(int i) const {
     switch (sqlite3_column_type(_stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(_stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(_stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(columnText(i));
-    case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(_stmt, i));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(_stmt, i)));
-    }
-    default:
-        return {};
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(_stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(_stmt, i));
+        case SQLITE_TEXT:
+            return QVariant(columnText(i));
+        case SQLITE_BLOB: {
+            const auto *data = static_cast<const char *>(sqlite3_column_blob(_stmt, i));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(_stmt, i)));
+        }
+        default:
+            return {};
     }
 }
 
@@ -171,7 +190,9 @@ std::shared_ptr<Connection> Connection::open(const QString &path) {
     return std::shared_ptr<Connection>(new Connection(db, path));
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::close() {
     if (!_db) return;
@@ -186,8 +207,7 @@ sqlite3 *Connection::handle() const {
 }
 
 void Connection::fail(int rc) const {
-    const QString message =
-        _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw DatabaseException(_db ? sqlite3_extended_errcode(_db) : rc, message);
 }
 
@@ -222,11 +242,17 @@ QVariant Connection::scalar(std::string_view sql, const QVariantList &params) {
     return statement.step() ? statement.column(0) : QVariant();
 }
 
-qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(handle()); }
+qint64 Connection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(handle());
+}
 
-int Connection::changes() const { return sqlite3_changes(handle()); }
+int Connection::changes() const {
+    return sqlite3_changes(handle());
+}
 
-bool Connection::inTransaction() const { return _db && !sqlite3_get_autocommit(_db); }
+bool Connection::inTransaction() const {
+    return _db && !sqlite3_get_autocommit(_db);
+}
 
 // --- Transaction ---------------------------------------------------------------
 

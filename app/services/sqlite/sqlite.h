@@ -5,7 +5,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 #include <stdexcept>

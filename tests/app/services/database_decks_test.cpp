@@ -1,18 +1,19 @@
 // Deck, card and library-deck rows: conversions in both directions and the
 // atomic replace operations.
-#include "app/services/database_fixture.h"
-
 #include <QDateTime>
 #include <QRegularExpression>
-
 #include <nlohmann/json.hpp>
+
+#include "app/services/database_fixture.h"
 
 namespace quillory::test {
 namespace {
 
 using nlohmann::ordered_json;
 
-DatabaseService &db() { return DatabaseService::instance(); }
+DatabaseService &db() {
+    return DatabaseService::instance();
+}
 
 QVariant stored(const char *sql, const QVariantList &params = {}) {
     return await(db().database())->scalar(sql, params);
@@ -44,26 +45,46 @@ TEST_P(DeckConversionTest, StoresAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, DeckConversionTest,
     ::testing::Values(
-        DeckCase{"countAsText", {{"total_cards_count", "12"}}, "total_cards_count", qlonglong(12), "total_cards_count",
-                 12},
-        DeckCase{"countAsWholeReal", {{"total_cards_count", 2.0}}, "total_cards_count", qlonglong(2),
-                 "total_cards_count", 2},
-        DeckCase{"countAsFraction", {{"total_cards_count", 2.5}}, "total_cards_count", qlonglong(0),
-                 "total_cards_count", 0},
-        DeckCase{"countAsWord", {{"position_one_cards_count", "many"}}, "position_one_cards_count", qlonglong(0),
-                 "position_one_cards_count", 0},
-        DeckCase{"countNull", {{"position_one_cards_count", nullptr}}, "position_one_cards_count", qlonglong(0),
-                 "position_one_cards_count", 0},
+        DeckCase{
+            "countAsText", {{"total_cards_count", "12"}}, "total_cards_count", qlonglong(12), "total_cards_count", 12},
+        DeckCase{"countAsWholeReal",
+                 {{"total_cards_count", 2.0}},
+                 "total_cards_count",
+                 qlonglong(2),
+                 "total_cards_count",
+                 2},
+        DeckCase{
+            "countAsFraction", {{"total_cards_count", 2.5}}, "total_cards_count", qlonglong(0), "total_cards_count", 0},
+        DeckCase{"countAsWord",
+                 {{"position_one_cards_count", "many"}},
+                 "position_one_cards_count",
+                 qlonglong(0),
+                 "position_one_cards_count",
+                 0},
+        DeckCase{"countNull",
+                 {{"position_one_cards_count", nullptr}},
+                 "position_one_cards_count",
+                 qlonglong(0),
+                 "position_one_cards_count",
+                 0},
         DeckCase{"titleAsNumber", {{"box_title", 42}}, "box_title", QString("42"), "box_title", "42"},
         DeckCase{"titleMissing", ordered_json::object(), "box_title", QString(""), "box_title", ""},
         DeckCase{"statusMissing", ordered_json::object(), "box_status", QString("{}"), "boxStatus",
                  ordered_json::object()},
-        DeckCase{"statusGiven", {{"boxStatus", {{"z", 1}, {"a", 2}}}}, "box_status", QString(R"({"z":1,"a":2})"),
-                 "boxStatus", ordered_json({{"z", 1}, {"a", 2}})},
+        DeckCase{"statusGiven",
+                 {{"boxStatus", {{"z", 1}, {"a", 2}}}},
+                 "box_status",
+                 QString(R"({"z":1,"a":2})"),
+                 "boxStatus",
+                 ordered_json({{"z", 1}, {"a", 2}})},
         DeckCase{"positionsMissing", ordered_json::object(), "test_positions", QString("[]"), "test_positions",
                  ordered_json::array()},
-        DeckCase{"sectionsKeepOrder", {{"sections", {{"b", 1}, {"a", 2}}}}, "sections", QString(R"({"b":1,"a":2})"),
-                 "sections", ordered_json({{"b", 1}, {"a", 2}})},
+        DeckCase{"sectionsKeepOrder",
+                 {{"sections", {{"b", 1}, {"a", 2}}}},
+                 "sections",
+                 QString(R"({"b":1,"a":2})"),
+                 "sections",
+                 ordered_json({{"b", 1}, {"a", 2}})},
         DeckCase{"folderMissing", ordered_json::object(), "folder_ugid", QVariant(), "folder_ugid", nullptr},
         DeckCase{"folderGiven", {{"folder_ugid", "f1"}}, "folder_ugid", QString("f1"), "folder_ugid", "f1"},
         DeckCase{"idAsText", {{"id", "99"}}, "id", qlonglong(99), "id", 99}),
@@ -72,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
 using DeckTest = DatabaseTest;
 
 TEST_F(DeckTest, DecksWithoutIdInOneSaveAreAllKept) {
-    await(db().saveBoxes(ordered_json::array({{{"box_ugid", "a"}}, {{"box_ugid", "b"}}, {{"id", "x"}, {"box_ugid", "c"}}})));
+    await(db().saveBoxes(
+        ordered_json::array({{{"box_ugid", "a"}}, {{"box_ugid", "b"}}, {{"id", "x"}, {"box_ugid", "c"}}})));
     const auto decks = await(db().getBoxes());
     ASSERT_EQ(decks.size(), 3u);
     EXPECT_NE(decks[0]["id"], decks[1]["id"]);
@@ -97,9 +119,9 @@ TEST_F(DeckTest, ReadKeysComeInTheirFixedOrder) {
     std::vector<std::string> keys;
     for (const auto &item : deck.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "box_ugid", "ugid", "box_title", "box_theme", "box_image",
-                                              "time_created", "time_last_finish", "last_update",
-                                              "test_time_interval", "position_one_cards_count", "total_cards_count",
-                                              "test_positions", "sections", "boxStatus", "folder_ugid"}));
+                                              "time_created", "time_last_finish", "last_update", "test_time_interval",
+                                              "position_one_cards_count", "total_cards_count", "test_positions",
+                                              "sections", "boxStatus", "folder_ugid"}));
 }
 
 TEST_F(DeckTest, UpdateKeepsIdentityAndFolder) {
@@ -161,17 +183,29 @@ TEST_P(CardConversionTest, StoresAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, CardConversionTest,
     ::testing::Values(
-        CardCase{"colorsEmpty", {{"cardColor", ordered_json::array()}}, "card_color", QVariant(), "cardColor",
+        CardCase{"colorsEmpty",
+                 {{"cardColor", ordered_json::array()}},
+                 "card_color",
+                 QVariant(),
+                 "cardColor",
                  ordered_json::array()},
-        CardCase{"colorsGiven", {{"cardColor", {"red", "blue"}}}, "card_color", QString(R"(["red","blue"])"),
-                 "cardColor", ordered_json({"red", "blue"})},
-        CardCase{"colorsNotAList", {{"cardColor", "red"}}, "card_color", QVariant(), "cardColor",
-                 ordered_json::array()},
+        CardCase{"colorsGiven",
+                 {{"cardColor", {"red", "blue"}}},
+                 "card_color",
+                 QString(R"(["red","blue"])"),
+                 "cardColor",
+                 ordered_json({"red", "blue"})},
+        CardCase{
+            "colorsNotAList", {{"cardColor", "red"}}, "card_color", QVariant(), "cardColor", ordered_json::array()},
         CardCase{"positionAsText", {{"card_position", "3"}}, "card_position", qlonglong(3), "card_position", 3},
         CardCase{"removedAsBool", {{"is_removed", true}}, "is_removed", qlonglong(1), "is_removed", 1},
         CardCase{"deckFromTheCall", {{"box_ugid", "elsewhere"}}, "box_ugid", QString("b1"), "box_ugid", "b1"},
-        CardCase{"lastSeenGiven", {{"last_seen", "2024-01-01T00:00:00"}}, "last_seen",
-                 QString("2024-01-01T00:00:00"), "last_seen", "2024-01-01T00:00:00"}),
+        CardCase{"lastSeenGiven",
+                 {{"last_seen", "2024-01-01T00:00:00"}},
+                 "last_seen",
+                 QString("2024-01-01T00:00:00"),
+                 "last_seen",
+                 "2024-01-01T00:00:00"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 using CardTest = DatabaseTest;
@@ -207,8 +241,8 @@ TEST_F(CardTest, ReplaceTouchesOnlyThatDeckAndIsAtomic) {
     sqlite::setFaultHook([inserts](std::string_view sql) {
         return sql.starts_with("INSERT OR REPLACE INTO card") && ++*inserts == 2 ? int(sqlite::kConstraint) : 0;
     });
-    const ordered_json replacement = ordered_json::array(
-        {{{"card_ugid", "n1"}, {"card_position", 2}}, {{"card_ugid", "n2"}, {"card_position", 1}}});
+    const ordered_json replacement =
+        ordered_json::array({{{"card_ugid", "n1"}, {"card_position", 2}}, {{"card_ugid", "n2"}, {"card_position", 1}}});
     EXPECT_THROW(await(db().replaceCardsForBox("b1", replacement)), DatabaseException);
     EXPECT_EQ(await(db().getCardsForBox("b1")).size(), 2u);
     sqlite::setFaultHook({});

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "support/app_test.h"
-#include "services/database.service.h"
-#include "services/sqlite/sqlite.h"
-
 #include <QCoro/QCoroTimer>
-
 #include <chrono>
 #include <functional>
 #include <vector>
+
+#include "services/database.service.h"
+#include "services/sqlite/sqlite.h"
+#include "support/app_test.h"
 
 namespace quillory::test {
 

@@ -1,12 +1,11 @@
 // Opening, busy retries, set-aside files and the repair of a corrupt store.
-#include "app/services/database_fixture.h"
-
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
-
 #include <nlohmann/json.hpp>
+
+#include "app/services/database_fixture.h"
 
 namespace quillory::test {
 namespace {
@@ -25,7 +24,9 @@ QStringList setAside(const QString &dir, const QString &tag) {
     return QDir(dir).entryList({"quillory.db." + tag + "-*"}, QDir::Files);
 }
 
-DatabaseService &db() { return DatabaseService::instance(); }
+DatabaseService &db() {
+    return DatabaseService::instance();
+}
 
 // Queued work plus rows that the server can send again.
 void fillQueuesAndCaches() {
@@ -175,8 +176,8 @@ void corruptTable(const QString &path, const char *table) {
     qint64 page = 0, pageSize = 0;
     {
         auto raw = Connection::open(path);
-        page = raw->scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {QString::fromLatin1(table)})
-                   .toLongLong();
+        page =
+            raw->scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {QString::fromLatin1(table)}).toLongLong();
         pageSize = raw->scalar("PRAGMA page_size").toLongLong();
     }
     QFile file(path);
@@ -231,8 +232,8 @@ TEST_F(RecoveryTest, LogoutWipeEmptiesUserTablesKeepsCachesAndRemovesSetAsideCop
     await(db().clearAllTables());
 
     auto handle = await(db().database());
-    for (const char *table : {"box", "card", "archived_box", "folder", "note", "note_file", "note_folder",
-                              "cloud_file", "file_folder", "outbox", "test_action"})
+    for (const char *table : {"box", "card", "archived_box", "folder", "note", "note_file", "note_folder", "cloud_file",
+                              "file_folder", "outbox", "test_action"})
         EXPECT_EQ(handle->scalar(std::string("SELECT COUNT(*) FROM ") + table).toInt(), 0) << table;
     EXPECT_EQ(await(db().getAppVersion()), std::optional<QString>("1.2.3"));
     EXPECT_EQ(await(db().getLibraryCategories("en")).size(), 1u);

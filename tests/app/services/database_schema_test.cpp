@@ -1,11 +1,10 @@
 // The store's file layout: a new file and every older layout end up with the
 // same tables, columns and indexes at version 9.
-#include "app/services/database_fixture.h"
-
 #include <QDir>
 #include <QFile>
-
 #include <nlohmann/json.hpp>
+
+#include "app/services/database_fixture.h"
 
 namespace quillory::test {
 namespace {
@@ -17,8 +16,8 @@ using sqlite::Connection;
 // text, which ALTER TABLE rewrites.
 QStringList schemaOf(Connection &db) {
     QStringList out;
-    const auto objects = db.query(
-        "SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
+    const auto objects =
+        db.query("SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
     for (const QVariantMap &object : objects) {
         const QString name = object.value("name").toString();
         out << object.value("type").toString() + " " + name + " on " + object.value("tbl_name").toString();
@@ -77,26 +76,31 @@ void writeOldFile(const QString &path, int version, bool earlyArchive) {
     db->execute("CREATE INDEX idx_card_box_position ON card(box_ugid, card_position)");
     if (version >= 8 || earlyArchive) db->execute(("CREATE TABLE archived_box " + boxColumns).toStdString());
     if (version >= 2)
-        db->execute("CREATE TABLE app_version (id INTEGER PRIMARY KEY AUTOINCREMENT, version TEXT NOT NULL, "
-                    "last_update TEXT NOT NULL)");
+        db->execute(
+            "CREATE TABLE app_version (id INTEGER PRIMARY KEY AUTOINCREMENT, version TEXT NOT NULL, "
+            "last_update TEXT NOT NULL)");
     if (version >= 3)
-        db->execute("CREATE TABLE folder (id INTEGER PRIMARY KEY AUTOINCREMENT, folder_ugid TEXT UNIQUE, "
-                    "folder_name TEXT, folder_color TEXT DEFAULT '#6366f1', boxes_count INTEGER DEFAULT 0, "
-                    "time_created TEXT)");
+        db->execute(
+            "CREATE TABLE folder (id INTEGER PRIMARY KEY AUTOINCREMENT, folder_ugid TEXT UNIQUE, "
+            "folder_name TEXT, folder_color TEXT DEFAULT '#6366f1', boxes_count INTEGER DEFAULT 0, "
+            "time_created TEXT)");
     if (version >= 5) {
-        db->execute("CREATE TABLE note (id INTEGER PRIMARY KEY AUTOINCREMENT, note_ugid TEXT UNIQUE, title TEXT, "
-                    "status TEXT, note_theme TEXT, output_language TEXT, guide_length TEXT, folder_ugid TEXT, "
-                    "icon_url TEXT, study_guide TEXT, error_message TEXT, time_created TEXT, time_updated TEXT)");
+        db->execute(
+            "CREATE TABLE note (id INTEGER PRIMARY KEY AUTOINCREMENT, note_ugid TEXT UNIQUE, title TEXT, "
+            "status TEXT, note_theme TEXT, output_language TEXT, guide_length TEXT, folder_ugid TEXT, "
+            "icon_url TEXT, study_guide TEXT, error_message TEXT, time_created TEXT, time_updated TEXT)");
         db->execute("CREATE INDEX idx_note_ugid ON note(note_ugid)");
         db->execute("CREATE INDEX idx_note_status ON note(status)");
         db->execute("CREATE INDEX idx_note_folder ON note(folder_ugid)");
-        db->execute("CREATE TABLE note_file (id INTEGER PRIMARY KEY AUTOINCREMENT, file_ugid TEXT UNIQUE, "
-                    "note_ugid TEXT, original_filename TEXT, file_type TEXT, mime_type TEXT, "
-                    "file_size_bytes INTEGER DEFAULT 0, time_uploaded TEXT)");
+        db->execute(
+            "CREATE TABLE note_file (id INTEGER PRIMARY KEY AUTOINCREMENT, file_ugid TEXT UNIQUE, "
+            "note_ugid TEXT, original_filename TEXT, file_type TEXT, mime_type TEXT, "
+            "file_size_bytes INTEGER DEFAULT 0, time_uploaded TEXT)");
         db->execute("CREATE INDEX idx_note_file_note ON note_file(note_ugid)");
-        db->execute("CREATE TABLE note_folder (id INTEGER PRIMARY KEY AUTOINCREMENT, folder_ugid TEXT UNIQUE, "
-                    "folder_name TEXT, folder_color TEXT DEFAULT '#6366f1', notes_count INTEGER DEFAULT 0, "
-                    "time_created TEXT)");
+        db->execute(
+            "CREATE TABLE note_folder (id INTEGER PRIMARY KEY AUTOINCREMENT, folder_ugid TEXT UNIQUE, "
+            "folder_name TEXT, folder_color TEXT DEFAULT '#6366f1', notes_count INTEGER DEFAULT 0, "
+            "time_created TEXT)");
     }
     if (version >= 6) {
         const QString pending = version >= 7 ? ", pending_op TEXT)" : ")";
@@ -115,9 +119,10 @@ void writeOldFile(const QString &path, int version, bool earlyArchive) {
         db->execute("CREATE INDEX idx_file_folder_ugid ON file_folder(folder_ugid)");
     }
     if (version >= 7)
-        db->execute("CREATE TABLE outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, op_type TEXT NOT NULL, "
-                    "payload TEXT NOT NULL, local_file_path TEXT, created_at INTEGER NOT NULL, "
-                    "retry_count INTEGER DEFAULT 0)");
+        db->execute(
+            "CREATE TABLE outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, op_type TEXT NOT NULL, "
+            "payload TEXT NOT NULL, local_file_path TEXT, created_at INTEGER NOT NULL, "
+            "retry_count INTEGER DEFAULT 0)");
     if (version >= 8) {
         db->execute("CREATE INDEX idx_archived_box_ugid ON archived_box(box_ugid)");
         db->execute("CREATE INDEX idx_archived_last_update ON archived_box(last_update)");

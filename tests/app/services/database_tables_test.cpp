@@ -1,14 +1,16 @@
 // Notebook, cloud, queue and cache tables.
-#include "app/services/database_fixture.h"
-
 #include <nlohmann/json.hpp>
+
+#include "app/services/database_fixture.h"
 
 namespace quillory::test {
 namespace {
 
 using nlohmann::ordered_json;
 
-DatabaseService &db() { return DatabaseService::instance(); }
+DatabaseService &db() {
+    return DatabaseService::instance();
+}
 
 QVariant stored(const std::string &sql, const QVariantList &params = {}) {
     return await(db().database())->scalar(sql, params);
@@ -47,9 +49,10 @@ TEST_F(TablesTest, NotesRoundTripNewestFirst) {
 }
 
 TEST_F(TablesTest, NoteRowWithDefaultsAndLenientTimes) {
-    await(db().database())->execute(
-        "INSERT INTO note (note_ugid, status, time_created, time_updated) VALUES ('n1', NULL, 'yesterday', "
-        "'2024-03-04 05:06:07.123456')");
+    await(db().database())
+        ->execute(
+            "INSERT INTO note (note_ugid, status, time_created, time_updated) VALUES ('n1', NULL, 'yesterday', "
+            "'2024-03-04 05:06:07.123456')");
     const Note n = *await(db().getNote("n1"));
     EXPECT_EQ(n.status, "pending");
     EXPECT_EQ(n.outputLanguage, "en");
@@ -60,8 +63,7 @@ TEST_F(TablesTest, NoteRowWithDefaultsAndLenientTimes) {
 
 TEST_F(TablesTest, ReadersOfMissingTablesGiveEmptyLists) {
     auto handle = await(db().database());
-    for (const char *table : {"note", "note_folder", "note_file", "cloud_file", "file_folder", "outbox",
-                              "test_action"})
+    for (const char *table : {"note", "note_folder", "note_file", "cloud_file", "file_folder", "outbox", "test_action"})
         handle->execute(std::string("DROP TABLE ") + table);
     EXPECT_TRUE(await(db().getNotes()).isEmpty());
     EXPECT_EQ(await(db().getNote("n1")), std::nullopt);
@@ -80,8 +82,7 @@ TEST_F(TablesTest, RowThatDoesNotFitItsRecordFailsTheWholeRead) {
     await(db().database())->execute("INSERT INTO note_folder (folder_ugid, notes_count) VALUES ('bad', 'lots')");
     EXPECT_TRUE(await(db().getNoteFolders()).isEmpty());
 
-    await(db().database())->execute(
-        "INSERT INTO cloud_file (file_ugid, file_size_bytes) VALUES ('f1', 'big')");
+    await(db().database())->execute("INSERT INTO cloud_file (file_ugid, file_size_bytes) VALUES ('f1', 'big')");
     EXPECT_TRUE(await(db().getCloudFiles()).isEmpty());
     EXPECT_ANY_THROW(await(db().getCloudFiles(std::nullopt, true)));
 }
@@ -113,15 +114,15 @@ TEST_P(TwoStepDeleteTest, RunsInOneTransaction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Deletes, TwoStepDeleteTest,
-    ::testing::Values(
-        TwoStepDelete{"deleteBox", "DELETE FROM box", [] { return db().deleteBox("b1"); },
-                      "SELECT COUNT(*) FROM card WHERE box_ugid = 'b1'"},
-        TwoStepDelete{"deleteNote", "DELETE FROM note WHERE", [] { return db().deleteNote("n1"); },
-                      "SELECT COUNT(*) FROM note_file WHERE note_ugid = 'n1'"},
-        TwoStepDelete{"deleteNoteFolder", "UPDATE note", [] { return db().deleteNoteFolder("nf1"); },
-                      "SELECT COUNT(*) FROM note_folder WHERE folder_ugid = 'nf1'"},
-        TwoStepDelete{"deleteFileFolder", "UPDATE cloud_file", [] { return db().deleteFileFolder("ff1"); },
-                      "SELECT COUNT(*) FROM file_folder WHERE folder_ugid = 'ff1'"}),
+    ::testing::Values(TwoStepDelete{"deleteBox", "DELETE FROM box", [] { return db().deleteBox("b1"); },
+                                    "SELECT COUNT(*) FROM card WHERE box_ugid = 'b1'"},
+                      TwoStepDelete{"deleteNote", "DELETE FROM note WHERE", [] { return db().deleteNote("n1"); },
+                                    "SELECT COUNT(*) FROM note_file WHERE note_ugid = 'n1'"},
+                      TwoStepDelete{"deleteNoteFolder", "UPDATE note", [] { return db().deleteNoteFolder("nf1"); },
+                                    "SELECT COUNT(*) FROM note_folder WHERE folder_ugid = 'nf1'"},
+                      TwoStepDelete{"deleteFileFolder", "UPDATE cloud_file",
+                                    [] { return db().deleteFileFolder("ff1"); },
+                                    "SELECT COUNT(*) FROM file_folder WHERE folder_ugid = 'ff1'"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TablesTest, DeletingFoldersDetachesTheirContent) {
@@ -220,8 +221,11 @@ TEST_F(TablesTest, TestAnswersKeepTheFirstOfADuplicateAndRefuseUnknownColumns) {
     EXPECT_EQ(rows[0].value("attempts").toInt(), 2);
 
     // A key is a column name, never SQL.
-    EXPECT_THROW(await(db().insertTestAction({{"op", "x"}, {"action_id", "a3"}, {"box_ugid", "b"},
-                                              {"created_at", 1}, {"meta) VALUES (1); DROP TABLE box; --", 1}})),
+    EXPECT_THROW(await(db().insertTestAction({{"op", "x"},
+                                              {"action_id", "a3"},
+                                              {"box_ugid", "b"},
+                                              {"created_at", 1},
+                                              {"meta) VALUES (1); DROP TABLE box; --", 1}})),
                  DatabaseException);
     EXPECT_THROW(await(db().updateTestAction("a1", {{"state = 'x', op", "y"}})), DatabaseException);
     EXPECT_EQ(await(db().getTestActions()).size(), 2);

@@ -209,6 +209,36 @@ TEST_F(RecoveryTest, CorruptFileIsRebuiltWithItsQueuedWork) {
     EXPECT_EQ(await(db().getCardsForBox("b1")).size(), 2u);
 }
 
+TEST_F(RecoveryTest, CallersArrivingDuringARepairWaitForTheNewFile) {
+    await(db().insertOutboxOp("upload", "{}", std::nullopt));
+    bool corrupted = false;
+    int opensAfter = 0;
+    sqlite::setFaultHook([&](std::string_view what) {
+        if (!corrupted && what.starts_with("INSERT OR REPLACE INTO box")) {
+            corrupted = true;
+            return int(sqlite::kCorrupt);
+        }
+        // The repair's open waits one turn, so the second caller arrives meanwhile.
+        if (corrupted && what == "open" && ++opensAfter == 1) return int(sqlite::kBusy);
+        return 0;
+    });
+    bool wrote = false;
+    std::optional<size_t> readCount;
+    const ordered_json decks = ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}});
+    auto writer = [&]() -> QCoro::Task<void> {
+        co_await db().saveBoxes(decks);
+        wrote = true;
+    };
+    auto reader = [&]() -> QCoro::Task<void> { readCount = (co_await db().getBoxes()).size(); };
+    auto w = writer();
+    ASSERT_FALSE(wrote) << "the repair is waiting";
+    auto r = reader();
+    ASSERT_TRUE(waitUntil([&] { return wrote && readCount; }));
+    EXPECT_EQ(setAside(dataDir(), "corrupt").size(), 1);
+    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+    EXPECT_EQ(await(db().getOutboxOps()).size(), 1);
+}
+
 TEST_F(RecoveryTest, SecondCorruptionInOneCallReachesTheCaller) {
     await(db().database());
     failNext("INSERT OR REPLACE INTO box", sqlite::kCorrupt, 2);

@@ -85,6 +85,10 @@ Statement &Statement::bind(int index, const QVariant &value) {
                 break;
             }
             default: {
+                // Lists and maps have no column form; refuse rather than store "".
+                if (!value.canConvert<QString>())
+                    throw DatabaseException(SQLITE_MISMATCH,
+                                            QStringLiteral("cannot bind a %1").arg(QLatin1String(value.typeName())));
                 const QByteArray text = value.toString().toUtf8();
                 rc = sqlite3_bind_text64(_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
                                          SQLITE_UTF8);

@@ -228,6 +228,8 @@ TEST_F(TablesTest, TestAnswersKeepTheFirstOfADuplicateAndRefuseUnknownColumns) {
                                               {"meta) VALUES (1); DROP TABLE box; --", 1}})),
                  DatabaseException);
     EXPECT_THROW(await(db().updateTestAction("a1", {{"state = 'x', op", "y"}})), DatabaseException);
+    EXPECT_THROW(await(db().updateTestAction("a1", {{"meta", QVariantMap{{"k", 1}}}})), DatabaseException)
+        << "a map is not a column value";
     EXPECT_EQ(await(db().getTestActions()).size(), 2);
 
     await(db().deleteTestAction("a1"));

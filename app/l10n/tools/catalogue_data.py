@@ -38,6 +38,36 @@ def load(folder):
     return keys, langs
 
 
+def alias_source(key_entry, code):
+    """The key whose text this key shares in a language, or None."""
+    same = key_entry.get('sameAs')
+    if isinstance(same, dict):
+        return same.get(code, same.get('*'))
+    return same
+
+
+def resolved(keys, langs):
+    """Per language, every key's text with shared texts filled in from their
+    source keys (None where neither the key nor its source is translated)."""
+    by_name = {k['key']: k for k in keys}
+    out = {}
+    for code in LANGUAGES:
+        texts = langs[code]
+        res = OrderedDict()
+
+        def value(name, depth=0):
+            v = texts.get(name)
+            if v is None and depth < 8 and name in by_name:
+                src = alias_source(by_name[name], code)
+                if src:
+                    return value(src, depth + 1)
+            return v
+        for k in keys:
+            res[k['key']] = value(k['key'])
+        out[code] = res
+    return out
+
+
 def placeholders(value, names):
     texts = value.values() if isinstance(value, dict) else [value]
     found = set()
@@ -62,6 +92,17 @@ def structural_errors(keys, langs):
         for a in k['args']:
             if a['type'] not in ARG_TYPES:
                 errors.append('%s: argument type %r' % (name, a['type']))
+        for code in LANGUAGES:
+            src = alias_source(k, code)
+            if src is None:
+                continue
+            src_entry = next((x for x in keys if x['key'] == src), None)
+            if src_entry is None:
+                errors.append('%s: shares the text of unknown key %s' % (name, src))
+            elif src_entry['args'] != k['args']:
+                errors.append('%s: shares the text of %s, whose arguments differ' % (name, src))
+            elif code == 'en' and langs['en'].get(name) != langs['en'].get(src):
+                errors.append('en: %s must hold the text of %s' % (name, src))
         if 'plural' in k:
             counts = [a for a in k['args'] if a['name'] == k['plural']]
             if not counts or counts[0]['type'] != 'int':
@@ -113,4 +154,5 @@ def structural_errors(keys, langs):
 
 
 def untranslated_counts(keys, langs):
-    return {code: sum(1 for k in keys if langs[code].get(k['key']) is None) for code in LANGUAGES}
+    res = resolved(keys, langs)
+    return {code: sum(1 for k in keys if res[code][k['key']] is None) for code in LANGUAGES}

@@ -45,7 +45,7 @@ def main():
     keys, langs = data.load(folder)
     with open(expected_path, encoding='utf-8') as f:
         expected = json.load(f)
-    errors = data.structural_errors(keys, langs) + quoted_errors(langs, expected)
+    errors = data.structural_errors(keys, langs) + quoted_errors(data.resolved(keys, langs), expected)
     counts = data.untranslated_counts(keys, langs)
     print('%d keys; untranslated per language (shown in English):' % len(keys))
     for code in data.LANGUAGES:

@@ -253,9 +253,10 @@ def main():
     os.makedirs(out, exist_ok=True)
     write_if_changed(os.path.join(out, 'app_localizations.h'), gen_header(keys))
     write_if_changed(os.path.join(out, 'app_localizations.cpp'), gen_accessors(keys))
+    texts = data.resolved(keys, langs)
     for code in data.LANGUAGES:
         write_if_changed(os.path.join(out, 'app_localizations_%s.cpp' % code),
-                         gen_language(code, keys, langs[code]))
+                         gen_language(code, keys, texts[code]))
 
 
 if __name__ == '__main__':

@@ -42,6 +42,7 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QString &locale);
 
 // The 16 interface languages in the app's order (en, de, es, ... ar, fa).
 const QStringList &supportedLanguageCodes();
+inline const QStringList &appLocales() { return supportedLanguageCodes(); }
 // The language subtag of a locale, lower case, deprecated codes replaced.
 QString canonicalLanguageCode(const QString &locale);
 bool isSupportedLocale(const QString &locale);

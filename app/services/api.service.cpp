@@ -53,11 +53,14 @@ constexpr TimeoutRule kTimeouts[] = {
 
 enum class Failure { Offline, Timeout, InvalidFormat, Unexpected };
 
-// Transport errors of QNetworkReply (as opposed to the errors Qt derives from
-// an HTTP status, which still come with a readable reply).
-bool isTransportError(QNetworkReply::NetworkError e) {
-    const int code = int(e);
-    return (code > 0 && code < 200) || (code >= 300 && code < 400);
+// Transport errors of QNetworkReply, as opposed to the errors Qt derives from
+// an HTTP status (400 becomes ProtocolInvalidOperationError), which still come
+// with a readable reply.
+bool isTransportError(QNetworkReply *reply) {
+    const int code = int(reply->error());
+    if (code == 0) return false;
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return true;
+    return code < 200 || code == QNetworkReply::ProtocolUnknownError || code == QNetworkReply::ProtocolFailure;
 }
 
 Failure classifyTransport(QNetworkReply *reply, bool timedOut) {
@@ -281,7 +284,7 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
     deadline.stop();
 
     std::optional<Failure> failure;
-    if (timedOut || isTransportError(raw->error())) {
+    if (timedOut || isTransportError(raw)) {
         failure = classifyTransport(raw, timedOut);
     } else {
         const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

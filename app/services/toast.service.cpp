@@ -63,6 +63,8 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("toast"));
+        // Whatever style sheet the window carries, the toast paints itself.
+        setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; } QLabel { color: white; }"));
         _wide = qMin(window->width(), window->height()) >= 600;
         // The message's own script decides its direction, not the app's language.
         setLayoutDirection(TextService::getTextDirection(message));
@@ -92,7 +94,7 @@ public:
         QPalette pal = _text->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
         _text->setPalette(pal);
-        row->addWidget(_text, 1);
+        row->addWidget(_text, 0);
         row->addStretch(1);
 
         auto *shadow = new QGraphicsDropShadowEffect(this);

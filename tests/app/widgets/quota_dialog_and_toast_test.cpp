@@ -53,16 +53,17 @@ TEST_F(OverlayTest, ToastReplacesTheCurrentOneAndKeepsItsOwnTime) {
     QPointer<QWidget> first = ToastService::currentToast();
     ASSERT_TRUE(first);
     QTest::qWait(100);
-    ToastService::showError(&_window, QStringLiteral("second"), 250ms);
+    ToastService::showError(&_window, QStringLiteral("second"), 600ms);
     QPointer<QWidget> second = ToastService::currentToast();
     EXPECT_TRUE(!first || !first->isVisible());
     EXPECT_EQ(ToastService::currentMessage(), "second");
-    // The first one's longer timer removes nothing; the second goes at its own end.
+    // The first one's timer (due 400 ms from now) removes nothing.
     QElapsedTimer clock;
     clock.start();
+    QTest::qWait(480);
+    EXPECT_EQ(ToastService::currentToast(), second.data());
     ASSERT_TRUE(waitUntil([&] { return ToastService::currentToast() == nullptr; }, 2s));
-    EXPECT_GE(clock.elapsed(), 200);
-    EXPECT_LT(clock.elapsed(), 450);
+    EXPECT_GE(clock.elapsed(), 560);
 }
 
 TEST_F(OverlayTest, ToastPlacementDirectionAndPlainText) {
@@ -148,8 +149,8 @@ TEST_F(OverlayTest, DialogClosesFromItsButtonAndFromOutside) {
     snapshot(QStringLiteral("quota-en"));
     auto *scroll = dialog->card()->findChild<QScrollArea *>();
     ASSERT_TRUE(scroll);
-    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << scroll->verticalScrollBar()->maximum() << " "
-                                                           << scroll->widget()->height() << " " << scroll->viewport()->height();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());  // the content fits the card
     QTest::mouseClick(dialog->button(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return finished; }, 1s));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

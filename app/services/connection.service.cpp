@@ -19,7 +19,9 @@ QCoro::Task<bool> ConnectionService::isOnline(std::chrono::milliseconds timeout)
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
     try {
-        std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(QUrl(apiBaseUrl()))));
+        // Deleted from the event loop: the reply finishes inside its own signal.
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            manager->get(QNetworkRequest(QUrl(apiBaseUrl()))), [](QNetworkReply *r) { r->deleteLater(); });
         QNetworkReply *raw = reply.get();
         QTimer deadline;
         deadline.setSingleShot(true);

@@ -64,6 +64,25 @@ bool isTransportError(QNetworkReply *reply) {
     return code < 200 || code == QNetworkReply::ProtocolUnknownError || code == QNetworkReply::ProtocolFailure;
 }
 
+// Replies and clients finish inside their own signals; they go from the
+// event loop, never in the middle of an emission.
+struct LaterDeleter {
+    void operator()(QObject *o) const {
+        if (o) o->deleteLater();
+    }
+};
+using ClientPtr = std::unique_ptr<QNetworkAccessManager, LaterDeleter>;
+using ReplyPtr = std::unique_ptr<QNetworkReply, LaterDeleter>;
+
+// Detaches a body's callbacks from the attempt that set them, however it ends.
+struct BodyCallbacksGuard {
+    MultipartBody *body;
+    ~BodyCallbacksGuard() {
+        body->onChunk = nullptr;
+        body->onDone = nullptr;
+    }
+};
+
 QNetworkRequest uploadRequest(const QUrl &url, const HeaderList &headers, const MultipartBody &body) {
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers) request.setRawHeader(name, value);
@@ -174,8 +193,9 @@ void ResilientUpload::setTiming(const UploadTiming &timing) { g_timing = timing;
 
 QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, HeaderList headers) {
     // This attempt's own client; destroying it closes its connections.
-    auto client = std::make_unique<QNetworkAccessManager>();
+    ClientPtr client(new QNetworkAccessManager);
     auto *body = new MultipartBody(client.get());
+    const BodyCallbacksGuard detach{body};
     if (!body->addFile(QStringLiteral("file"), filePath, "application/octet-stream") || !body->finish())
         throw UploadError(UploadError::Kind::Other, "the file cannot be read");
 
@@ -197,7 +217,7 @@ QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, Heade
                      [&arm] { arm(g_timing.replyWait); });
     if (!reply->isFinished()) co_await reply.data();
     watchdog.stop();
-    std::unique_ptr<QNetworkReply> owned(reply.data());
+    ReplyPtr owned(reply.data());
 
     if (stalled) throw UploadError(UploadError::Kind::Timeout, "The upload stopped");
     if (isTransportError(owned.get()))
@@ -274,7 +294,7 @@ QCoro::Task<Json> ApiService::uploadFile(QString path, QString filePath) {
 QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
                                                    QStringList files) {
     static const char *kFailed = "File upload failed";
-    auto client = std::make_unique<QNetworkAccessManager>();
+    ClientPtr client(new QNetworkAccessManager);
     auto *body = new MultipartBody(client.get());
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) body->addField(it.key(), it.value());
     bool readable = true;
@@ -298,7 +318,7 @@ QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePa
     deadline.start(g_timing.fieldsUpload);
     if (!reply->isFinished()) co_await reply.data();
     deadline.stop();
-    std::unique_ptr<QNetworkReply> owned(reply.data());
+    ReplyPtr owned(reply.data());
 
     if (timedOut) throw ApiException(QStringLiteral("File upload timed out"));
     if (isTransportError(owned.get())) {

@@ -155,7 +155,10 @@ QPointer<ToastWidget> g_current;
 
 QWidget *ToastService::rootContext() {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return nullptr;
-    if (QWidget *active = QApplication::activeWindow()) return active;
+    // Floating tool panels and popups are not where app-wide messages go.
+    if (QWidget *active = QApplication::activeWindow();
+        active && (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog))
+        return active;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
         if (w->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return w;

@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include "services/api.service.h"
+
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
 #include "providers/locale.provider.h"
@@ -12,6 +14,11 @@
 #include "providers/cloud_files.provider.h"
 #include "providers/audio_player.provider.h"
 #include "providers/video_player.provider.h"
+#include "utils/value_notifier.h"
+
+#include <QDebug>
+
+#include <exception>
 
 namespace quillory {
 
@@ -19,38 +26,90 @@ AppContext::AppContext(QObject *parent) : QObject(parent) {}
 
 AppContext::~AppContext() = default;
 
+void AppContext::setInitialSettings(QString languageCode, QString themeName) {
+    _initialLanguage = std::move(languageCode);
+    _initialTheme = std::move(themeName);
+    _initialRead = true;
+}
+
 ConnectionProvider &AppContext::connectionProvider() {
-    if (!_connectionProvider) _connectionProvider = new ConnectionProvider(*this, this);
+    if (!_connectionProvider) {
+        _connectionProvider = new ConnectionProvider(*this, this);
+        // Monitoring starts and the test-answer queue's online test, connection
+        // check and finish-confirmed hook are wired here by the connection
+        // object and the queue.
+        appendOnOnline(QStringLiteral("connection"), [this] { connectionBackOnline(); });
+    }
     return *_connectionProvider;
 }
 
 ThemeProvider &AppContext::themeProvider() {
-    if (!_themeProvider) _themeProvider = new ThemeProvider(*this, this);
+    if (!_themeProvider) {
+        if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
+        _themeProvider = new ThemeProvider(*this, _initialTheme, this);
+        _themeProvider->setProfileThemeRequest([](QString method, QString name) -> QCoro::Task<int> {
+            Json body = Json::object();
+            body["themeName"] = name.toStdString();
+            try {
+                co_await ApiService::get(QStringLiteral("/v1/gamification/profile-theme"), method, body, true);
+                co_return 200;
+            } catch (const ApiException &e) {
+                co_return e.status().value_or(0);
+            }
+        });
+    }
     return *_themeProvider;
 }
 
 LocaleProvider &AppContext::localeProvider() {
-    if (!_localeProvider) _localeProvider = new LocaleProvider(*this, this);
+    if (!_localeProvider) {
+        if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
+        _localeProvider = new LocaleProvider(*this, _initialLanguage, this);
+        // The menu bar (MenuBarService::bindLocale) and then the text actions
+        // (TextActionsService::bind) bind to the locale here.
+    }
     return *_localeProvider;
 }
 
 TodoProvider &AppContext::todoProvider() {
-    if (!_todoProvider) _todoProvider = new TodoProvider(*this, this);
+    if (!_todoProvider) {
+        _todoProvider = new TodoProvider(*this, this);
+        connectionProvider();
+        appendOnOnline(QStringLiteral("todo"), [this] {
+            if (_todoProvider->isLoaded()) _todoProvider->syncNow(true);
+        });
+    }
     return *_todoProvider;
 }
 
 FocusProvider &AppContext::focusProvider() {
-    if (!_focusProvider) _focusProvider = new FocusProvider(*this, this);
+    if (!_focusProvider) {
+        _focusProvider = new FocusProvider(*this, this);
+        // Locale, menu bar, todo tasks, permission guard and online test bind
+        // here as the focus controller grows them; reading the todo object
+        // first keeps its callback ahead of the focus one.
+        localeProvider();
+        todoProvider();
+        connectionProvider();
+        appendOnOnline(QStringLiteral("focus"), [this] { _focusProvider->onOnline(); });
+    }
     return *_focusProvider;
 }
 
 FocusGoalSource &AppContext::focusGoalSource() {
-    if (!_focusGoalSource) _focusGoalSource = new FocusGoalSource(*this, this);
+    if (!_focusGoalSource) {
+        focusProvider();
+        _focusGoalSource = new FocusGoalSource(*this, this);
+    }
     return *_focusGoalSource;
 }
 
 DailyGoalService &AppContext::dailyGoalService() {
-    if (!_dailyGoalService) _dailyGoalService = new DailyGoalService(*this, this);
+    if (!_dailyGoalService) {
+        _dailyGoalService = new DailyGoalService(*this, this);
+        // Bound to the focus object both ways, with the goal-reached presenter.
+        focusProvider();
+    }
     return *_dailyGoalService;
 }
 
@@ -70,7 +129,10 @@ CloudFilesProvider &AppContext::cloudFilesProvider() {
 }
 
 AudioPlayerProvider &AppContext::audioPlayerProvider() {
-    if (!_audioPlayerProvider) _audioPlayerProvider = new AudioPlayerProvider(*this, this);
+    if (!_audioPlayerProvider) {
+        _audioPlayerProvider = new AudioPlayerProvider(*this, this);
+        // The menu bar follows the player here (MenuBarService::bindAudio).
+    }
     return *_audioPlayerProvider;
 }
 
@@ -92,6 +154,44 @@ void AppContext::createAll() {
     cloudFilesProvider();
     audioPlayerProvider();
     videoPlayerProvider();
+}
+
+void AppContext::appendOnOnline(QString owner, std::function<void()> run) {
+    _onOnline.append(OnlineCallback{owner, run});
+    // The connection object runs its list on each reconnection, in order and
+    // with each failure isolated.
+    connectionProvider().onlineCallbacks().push_back(std::move(run));
+}
+
+void AppContext::runOnOnlineCallbacks() {
+    const QList<OnlineCallback> callbacks = _onOnline;
+    for (const OnlineCallback &callback : callbacks) {
+        try {
+            callback.run();
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "[Connection] onOnline callback failed: " << e.what();
+        } catch (...) {
+            qDebug().noquote() << "[Connection] onOnline callback failed: unknown error";
+        }
+    }
+}
+
+void AppContext::connectionBackOnline() {
+    qDebug().noquote() << "[Connection] back online → outbox+mirror+tabs";
+    if (_onlineServices.drainTestAnswers) _onlineServices.drainTestAnswers();
+    flushOutboxThenMirror();  // runs on; the tabs refresh without waiting for it
+    dashboardRefreshTick().bump();
+    homeMainRefreshTick().bump();
+}
+
+QCoro::Task<void> AppContext::flushOutboxThenMirror() {
+    const OnlineServices services = _onlineServices;
+    try {
+        if (services.flushOutbox) co_await services.flushOutbox();
+        if (services.syncMirror) services.syncMirror();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[Connection] outbox pass failed: " << e.what();
+    }
 }
 
 }  // namespace quillory

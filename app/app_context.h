@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
 
 namespace quillory {
 
@@ -42,7 +48,43 @@ public:
     // Creates every state object in registration order.
     void createAll();
 
+    // The language and theme the locale and theme objects start with; read
+    // from the preferences when the start-up did not set them.
+    void setInitialSettings(QString languageCode, QString themeName);
+
+    // Work run when the connection returns. Exactly three are registered, in
+    // this order, by the objects' creation: the connection's own ("connection":
+    // test-answer queue, outbox then offline mirror, tab refresh), the todo
+    // sync ("todo") and the focus sync ("focus").
+    struct OnlineCallback {
+        QString owner;
+        std::function<void()> run;
+    };
+    void appendOnOnline(QString owner, std::function<void()> run);
+    const QList<OnlineCallback> &onOnlineCallbacks() const { return _onOnline; }
+    // Runs every callback in order, each guarded on its own. The connection
+    // object calls this on a change from offline to online.
+    void runOnOnlineCallbacks();
+
+    // Services the connection's callback drives; each is wired by the service
+    // once it exists and skipped while unset.
+    struct OnlineServices {
+        std::function<void()> drainTestAnswers;        // TestSyncService::drain
+        std::function<QCoro::Task<void>()> flushOutbox;  // OutboxService::process(force)
+        std::function<void()> syncMirror;              // CloudFileCacheService::syncAll
+    };
+    OnlineServices &onlineServices() { return _onlineServices; }
+
 private:
+    void connectionBackOnline();
+    QCoro::Task<void> flushOutboxThenMirror();
+
+    QString _initialLanguage;
+    QString _initialTheme;
+    bool _initialRead = false;
+    QList<OnlineCallback> _onOnline;
+    OnlineServices _onlineServices;
+
     ConnectionProvider *_connectionProvider = nullptr;
     ThemeProvider *_themeProvider = nullptr;
     LocaleProvider *_localeProvider = nullptr;

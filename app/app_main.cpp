@@ -1,13 +1,46 @@
 #include "app_main.h"
 
+#include "app_context.h"
+#include "providers/connection.provider.h"
+
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
 #include "quillory_app.h"
 #include "services/keychain_credential_store.h"
+#include "services/open_with.service.h"
+#include "utils/idle_gate.h"
+#include "utils/idle_pausable_loops.h"
+#include "utils/diagnostics.h"
 
 namespace quillory {
 
+namespace {
+
+// Media keys and the audio session come with the audio player; nothing to
+// prepare before it exists.
+void initBackgroundAudio() {}
+
+// Desktop windows do not rotate: there is no orientation to lock.
+bool applyOrientationPolicy() { return true; }
+
+}  // namespace
+
 QuilloryApp *startApp() {
     installSystemCredentialStore();
-    return new QuilloryApp();
+    // Diagnostic lines stay off the console; toolkit warnings and errors
+    // still reach the handler that was in place.
+    installDiagnosticsFilter();
+    IdleGate::install();
+    QObject::connect(&IdleGate::instance(), &IdleGate::activeChanged, &IdleActivity::instance(),
+                     &IdleActivity::setActive);
+    initBackgroundAudio();
+    OpenWithService::instance().init();
+    applyOrientationPolicy();
+    const QString language = LocaleProvider::getInitialLocale();
+    const QString theme = ThemeProvider::getInitialTheme();
+    auto *app = new QuilloryApp(language, theme);
+    app->context().connectionProvider().startMonitoring();
+    return app;
 }
 
 const char *appVersion() { return QUILLORY_VERSION; }

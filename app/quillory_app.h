@@ -1,26 +1,47 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
-
-class QStackedLayout;
 
 namespace quillory {
 
 class AppContext;
+class Navigator;
+class OverlayHost;
 
-// The root view of the UI program: owns the app-wide state objects and hosts
-// the current screen.
+// The root view of the UI program: owns the app-wide state objects, the root
+// navigator with the screens and the overlay above them, and applies the
+// current look and language to everything inside. A change of either keeps
+// the open screens and redraws them.
 class QuilloryApp : public QWidget {
     Q_OBJECT
 public:
-    explicit QuilloryApp(QWidget *parent = nullptr);
+    // Empty codes are read from the preferences.
+    explicit QuilloryApp(const QString &languageCode = {}, const QString &themeName = {}, QWidget *parent = nullptr);
     ~QuilloryApp() override;
 
     AppContext &context() { return *_context; }
+    Navigator &navigator() { return *_navigator; }
+    OverlayHost &overlay() { return *_overlay; }
+
+    // Language code, an underscore and the theme name of the look in use.
+    const QString &identityKey() const { return _identityKey; }
+
+Q_SIGNALS:
+    // The look or the language changed; screens restyle or retranslate.
+    void lookChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void applyLook();
+
     AppContext *_context;
-    QStackedLayout *_screens;
+    Navigator *_navigator;
+    OverlayHost *_overlay;
+    QString _identityKey;
+    bool _watchingWindow = false;
 };
 
 }  // namespace quillory

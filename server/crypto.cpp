@@ -66,6 +66,9 @@ std::optional<std::string> base64UrlDecode(std::string_view text) {
             out += static_cast<char>((buffer >> bits) & 0xFF);
         }
     }
+    // Leftover bits must be zero: otherwise several texts decode to the same
+    // bytes and a changed token could still pass as the original.
+    if ((buffer & ((1u << bits) - 1)) != 0) return std::nullopt;
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app_lifecycle.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QObject>
@@ -16,8 +18,6 @@ namespace quillory {
 
 class AppContext;
 class IdleGate;
-
-enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 
 // Whether the REST service is reachable. Polls every 20 s while the user is
 // active (while online, only every third tick), not at all while the app is

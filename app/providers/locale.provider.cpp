@@ -1,9 +1,81 @@
 #include "providers/locale.provider.h"
 
+#include "l10n/app_localizations.h"
+
+#include <QDebug>
+
 #include "app_context.h"
+#include "services/preferences.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace quillory {
 
-LocaleProvider::LocaleProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+namespace {
+const QString kAppLanguage = QStringLiteral("app_language");
+const QString kEnglish = QStringLiteral("en");
+}  // namespace
+
+LocaleProvider::LocaleProvider(AppContext &context, QString initialCode, QObject *parent)
+    : QObject(parent), _context(context), _code(isSupported(initialCode) ? canonicalCode(initialCode) : kEnglish) {
+    applyLanguage();
+}
+
+const QStringList &LocaleProvider::appLocales() {
+    static const QStringList codes{"en", "de", "es", "fr", "it", "nl", "sv", "no",
+                                   "tr", "el", "ru", "zh", "ja", "ko", "ar", "fa"};
+    return codes;
+}
+
+QString LocaleProvider::canonicalCode(const QString &code) {
+    static const QHash<QString, QString> deprecated{{"iw", "he"}, {"in", "id"}, {"ji", "yi"},
+                                                    {"jw", "jv"}, {"mo", "ro"}};
+    QString lang = code.trimmed().toLower();
+    const qsizetype cut = lang.indexOf(QRegularExpression(QStringLiteral("[-_@.]")));
+    if (cut >= 0) lang.truncate(cut);
+    return deprecated.value(lang, lang);
+}
+
+bool LocaleProvider::isSupported(const QString &code) { return appLocales().contains(canonicalCode(code)); }
+
+QString LocaleProvider::getInitialLocale() {
+    const QString stored = Preferences::instance().getString(kAppLanguage, kEnglish);
+    return isSupported(stored) ? canonicalCode(stored) : kEnglish;
+}
+
+QString LocaleProvider::getLanguageName(const QString &code) {
+    static const QHash<QString, QString> names{
+        {"en", QStringLiteral("English")},  {"de", QStringLiteral("Deutsch")},   {"es", QStringLiteral("Español")},
+        {"fr", QStringLiteral("Français")}, {"it", QStringLiteral("Italiano")},  {"nl", QStringLiteral("Nederlands")},
+        {"sv", QStringLiteral("Svenska")},  {"no", QStringLiteral("Norsk")},     {"tr", QStringLiteral("Türkçe")},
+        {"el", QStringLiteral("Ελληνικά")}, {"ru", QStringLiteral("Русский")},   {"zh", QStringLiteral("中文")},
+        {"ja", QStringLiteral("日本語")},   {"ko", QStringLiteral("한국어")},    {"ar", QStringLiteral("العربية")},
+        {"fa", QStringLiteral("فارسی")}};
+    return names.value(code, QStringLiteral("English"));
+}
+
+bool LocaleProvider::isRTL() const { return _code == QLatin1String("ar") || _code == QLatin1String("fa"); }
+
+void LocaleProvider::setLocale(const QString &code) {
+    const QString next = isSupported(code) ? canonicalCode(code) : kEnglish;
+    if (next == _code) return;
+    _code = next;
+    applyLanguage();
+    Q_EMIT changed();
+    Preferences::instance().setString(kAppLanguage, _code);
+}
+
+void LocaleProvider::applyLanguage() {
+    // Top-level windows and dialogs follow the language's direction; the app
+    // frame itself stays left to right and screens mirror through AppDirection.
+    QGuiApplication::setLayoutDirection(isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    try {
+        AppLocalizations::setCurrentLocale(_code);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[Locale] catalogue not installed:" << e.what();
+    }
+}
 
 }  // namespace quillory

@@ -45,8 +45,13 @@ TEST_F(AuthTest, GoogleSignInGivesATokenThatOpensTheSession) {
 TEST_F(AuthTest, CredentialRefusals) {
     const SignedIn who = signInWithGoogle("ada@example.org");
     const SignedIn other = signInWithGoogle("bob@example.org");
+    // Change a character that carries signature bits on every token, and one
+    // that carries only the last, unused bits.
     std::string forged = who.token;
-    forged.back() = forged.back() == 'A' ? 'B' : 'A';
+    char &mid = forged[forged.size() - 5];
+    mid = mid == 'A' ? 'B' : 'A';
+    std::string padded = who.token;
+    padded.back() = padded.back() == 'A' ? 'B' : 'A';
     // A token signed with a key of our own choosing, as an attacker would.
     const std::string foreignKey =
         jwt::sign({{"ugid", who.ugid}, {"device_id", who.deviceId}, {"exp", kStart + 999}}, "not the service key");
@@ -61,6 +66,8 @@ TEST_F(AuthTest, CredentialRefusals) {
         {"not a bearer", {{"Authorization", "Basic abc"}}, "No token provided!"},
         {"garbage", {{"Authorization", "Bearer abc.def"}}, "Provided token is not correct!"},
         {"changed signature", {{"Authorization", "Bearer " + forged}, {"Cache-Control", "deviceid=" + who.deviceId}},
+         "Provided token is not correct!"},
+        {"changed unused bits", {{"Authorization", "Bearer " + padded}, {"Cache-Control", "deviceid=" + who.deviceId}},
          "Provided token is not correct!"},
         {"foreign key", {{"Authorization", "Bearer " + foreignKey}, {"Cache-Control", "deviceid=" + who.deviceId}},
          "Provided token is not correct!"},

@@ -17,6 +17,8 @@ TEST(Base64Url, RoundTripsAndRefusesOtherAlphabets) {
     EXPECT_EQ(crypto::base64UrlDecode("Zg=="), "f");
     EXPECT_FALSE(crypto::base64UrlDecode("+/8"));
     EXPECT_FALSE(crypto::base64UrlDecode("Z"));
+    // Non-zero leftover bits ("Zh" also reads as "f") are refused.
+    EXPECT_FALSE(crypto::base64UrlDecode("Zh"));
 }
 
 TEST(Hmac, MatchesAKnownVector) {

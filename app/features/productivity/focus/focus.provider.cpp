@@ -6,4 +6,6 @@ namespace quillory {
 
 FocusProvider::FocusProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
 
+void FocusProvider::onOnline() {}
+
 }  // namespace quillory

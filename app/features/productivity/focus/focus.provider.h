@@ -12,6 +12,9 @@ class FocusProvider : public QObject {
 public:
     explicit FocusProvider(AppContext &context, QObject *parent = nullptr);
 
+    // The connection is back: once loaded, syncs with force.
+    void onOnline();
+
 Q_SIGNALS:
     void changed();
 

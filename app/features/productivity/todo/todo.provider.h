@@ -12,11 +12,17 @@ class TodoProvider : public QObject {
 public:
     explicit TodoProvider(AppContext &context, QObject *parent = nullptr);
 
+    // Whether the local cache has been read.
+    bool isLoaded() const { return _loaded; }
+    // One sync pass; before loading, loads the cache instead.
+    void syncNow(bool force = false);
+
 Q_SIGNALS:
     void changed();
 
 private:
     AppContext &_context;
+    bool _loaded = false;
 };
 
 }  // namespace quillory

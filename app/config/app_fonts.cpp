@@ -1,0 +1,56 @@
+#include "config/app_fonts.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace quillory {
+
+QStringList appFontDirectories() {
+    QStringList dirs;
+    const QString fromEnv = qEnvironmentVariable("QUILLORY_ASSET_DIR");
+    if (!fromEnv.isEmpty()) dirs << QDir(fromEnv).filePath(QStringLiteral("fonts"));
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (!appDir.isEmpty()) {
+        dirs << QDir(appDir).filePath(QStringLiteral("../share/quillory/fonts"));
+        dirs << QDir(appDir).filePath(QStringLiteral("assets/fonts"));
+    }
+    dirs << QStringLiteral(QUILLORY_ASSET_BUILD_DIR "/fonts");
+    return dirs;
+}
+
+QStringList registerAppFonts() {
+    static QStringList registered;
+    static bool done = false;
+    if (done) return registered;
+    done = true;
+
+    for (const QString &path : appFontDirectories()) {
+        QDir dir(path);
+        const QStringList files =
+            dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")}, QDir::Files);
+        if (files.isEmpty()) continue;
+        for (const QString &file : files) {
+            const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+            if (id < 0) {
+                qDebug().noquote() << "[Fonts] could not load" << file;
+                continue;
+            }
+            for (const QString &family : QFontDatabase::applicationFontFamilies(id))
+                if (!registered.contains(family)) registered << family;
+        }
+        break;
+    }
+
+    // The looks name their families without spaces or by a short name; map
+    // them to the bundled faces and let Arabic script fall back to Vazirmatn.
+    const QString vazir = QStringLiteral("Vazirmatn");
+    QFont::insertSubstitutions(QStringLiteral("LexendDeca"), {QStringLiteral("Lexend Deca"), vazir});
+    QFont::insertSubstitutions(QStringLiteral("Flower"), {QStringLiteral("Indie Flower"), vazir});
+    QFont::insertSubstitutions(QStringLiteral("Cinzel"), {vazir});
+    return registered;
+}
+
+}  // namespace quillory

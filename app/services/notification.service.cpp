@@ -1,0 +1,48 @@
+#include "services/notification.service.h"
+
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
+
+#include <QDebug>
+
+namespace quillory {
+
+namespace {
+
+QCoro::Task<bool> invokeForBool(QString step, QString method, QVariant arguments = {}) {
+    try {
+        const QVariant reply = co_await MethodChannel(channels::kNotification).invokeMethod(method, arguments);
+        const bool ok = reply.typeId() == QMetaType::Bool && reply.toBool();
+        qDebug().noquote() << "[Notification]" << step << "→" << ok;
+        co_return ok;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[Notification]" << step << "failed:" << e.what();
+    }
+    co_return false;
+}
+
+}  // namespace
+
+QCoro::Task<bool> scheduleDailyNotification(QTime time, QString title, QString body) {
+    qDebug().noquote() << "[Notification] scheduling daily reminder at" << time.hour() << ":" << time.minute()
+                       << "title:" << title << "body:" << body;
+    const QVariantMap args{{QStringLiteral("hour"), time.hour()},
+                           {QStringLiteral("minute"), time.minute()},
+                           {QStringLiteral("title"), title},
+                           {QStringLiteral("body"), body}};
+    co_return co_await invokeForBool(QStringLiteral("schedule"), QStringLiteral("scheduleNotification"), args);
+}
+
+QCoro::Task<bool> cancelDailyNotification() {
+    co_return co_await invokeForBool(QStringLiteral("cancel"), QStringLiteral("cancelNotification"));
+}
+
+QCoro::Task<bool> checkNotificationStatus() {
+    co_return co_await invokeForBool(QStringLiteral("status"), QStringLiteral("checkNotificationStatus"));
+}
+
+QCoro::Task<bool> requestNotificationPermission() {
+    co_return co_await invokeForBool(QStringLiteral("permission"), QStringLiteral("requestPermission"));
+}
+
+}  // namespace quillory

@@ -1,0 +1,235 @@
+#include "ui/overlay_host.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace quillory {
+
+namespace {
+
+QPointer<OverlayHost> g_rootOverlay;
+const char *const kOverlayProperty = "_quilloryOverlay";
+
+// The dimmed backdrop behind a sheet or dialog: it swallows input meant for
+// the screens below and closes a dismissible entry on a click outside it.
+class Barrier : public QWidget {
+public:
+    Barrier(QWidget *parent, OverlayEntry *entry, QColor colour)
+        : QWidget(parent), _entry(entry), _colour(colour) {
+        setObjectName(QStringLiteral("OverlayBarrier"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), _colour);
+    }
+    // Presses that the content leaves unhandled bubble up here too; only
+    // those outside the content count as a click on the backdrop.
+    bool outsideContent(const QPoint &pos) const {
+        const QWidget *content = _entry ? _entry->content() : nullptr;
+        return rect().contains(pos) && !(content && content->geometry().contains(pos));
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        event->accept();
+        _pressedOutside = outsideContent(event->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        const QPoint pos = mapFromGlobal(event->globalPosition().toPoint());
+        if (_pressedOutside && _entry && _entry->isDismissible() && outsideContent(pos)) _entry->close();
+        _pressedOutside = false;
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Escape && _entry && _entry->isDismissible()) {
+            _entry->close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    QPointer<OverlayEntry> _entry;
+    QColor _colour;
+    bool _pressedOutside = false;
+};
+
+int preferredHeight(QWidget *w, int width) {
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
+    return h > 0 ? h : w->sizeHint().height();
+}
+
+}  // namespace
+
+OverlayEntry::OverlayEntry(OverlayHost *host, Kind kind, int layer, QWidget *content)
+    : QObject(host), _host(host), _kind(kind), _layer(layer), _content(content) {}
+
+void OverlayEntry::close(const QVariant &result) {
+    if (!_open) return;
+    _open = false;
+    _host->remove(this);
+    Q_EMIT closed(result);
+    deleteLater();
+}
+
+OverlayHost::OverlayHost(QWidget *host) : QObject(host), _host(host) {
+    host->setProperty(kOverlayProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    host->installEventFilter(this);
+}
+
+OverlayHost::~OverlayHost() {
+    if (g_rootOverlay == this) g_rootOverlay = nullptr;
+}
+
+OverlayEntry *OverlayHost::showBanner(QWidget *content, Qt::Edge edge) {
+    auto *entry = new OverlayEntry(this, OverlayEntry::Kind::Banner, BannerLayer, content);
+    content->setParent(_host);
+    content->setProperty("_overlayEdge", int(edge));
+    connect(content, &QObject::destroyed, entry, [entry] { entry->close(); });
+    _entries.append(entry);
+    layout(entry);
+    content->show();
+    restack();
+    return entry;
+}
+
+OverlayEntry *OverlayHost::showBottomSheet(QWidget *content, const ModalOptions &options, int maxWidth) {
+    return addModal(OverlayEntry::Kind::BottomSheet, content, options, maxWidth);
+}
+
+OverlayEntry *OverlayHost::showDialog(QWidget *content, const ModalOptions &options) {
+    return addModal(OverlayEntry::Kind::Dialog, content, options, 0);
+}
+
+OverlayEntry *OverlayHost::addModal(OverlayEntry::Kind kind, QWidget *content, const ModalOptions &options,
+                                    int maxWidth) {
+    auto *entry = new OverlayEntry(this, kind, ModalLayer, content);
+    entry->_dismissible = options.dismissible;
+    auto *barrier = new Barrier(_host, entry, options.barrierColor);
+    entry->_barrier = barrier;
+    content->setParent(barrier);
+    content->setProperty("_overlayMaxWidth", maxWidth);
+    connect(content, &QObject::destroyed, entry, [entry] { entry->close(); });
+    _entries.append(entry);
+    layout(entry);
+    barrier->show();
+    content->show();
+    restack();
+    barrier->setFocus(Qt::OtherFocusReason);
+    return entry;
+}
+
+OverlayEntry *OverlayHost::insertFloating(QWidget *widget, int layer) {
+    auto *entry = new OverlayEntry(this, OverlayEntry::Kind::Floating, layer, widget);
+    widget->setParent(_host);
+    connect(widget, &QObject::destroyed, entry, [entry] { entry->close(); });
+    _entries.append(entry);
+    widget->show();
+    restack();
+    return entry;
+}
+
+OverlayEntry *OverlayHost::topModal() const {
+    for (auto it = _entries.crbegin(); it != _entries.crend(); ++it)
+        if ((*it)->barrier() && (*it)->isOpen()) return *it;
+    return nullptr;
+}
+
+void OverlayHost::remove(OverlayEntry *entry) {
+    _entries.removeOne(entry);
+    QWidget *content = entry->_content;
+    QWidget *barrier = entry->_barrier;
+    if (content) {
+        content->disconnect(entry);
+        content->hide();
+        content->deleteLater();
+    }
+    if (barrier) {
+        barrier->hide();
+        barrier->deleteLater();
+    }
+    if (OverlayEntry *next = topModal(); next && next->barrier()) next->barrier()->setFocus(Qt::OtherFocusReason);
+}
+
+void OverlayHost::layout(OverlayEntry *entry) {
+    if (!_host) return;
+    const QRect area = _host->rect();
+    QWidget *content = entry->_content;
+    if (!content) return;
+    switch (entry->_kind) {
+    case OverlayEntry::Kind::Floating:
+        break;
+    case OverlayEntry::Kind::Banner: {
+        const int h = std::min(preferredHeight(content, area.width()), area.height());
+        const bool bottom = content->property("_overlayEdge").toInt() == Qt::BottomEdge;
+        content->setGeometry(0, bottom ? area.height() - h : 0, area.width(), h);
+        break;
+    }
+    case OverlayEntry::Kind::BottomSheet: {
+        entry->_barrier->setGeometry(area);
+        const int maxWidth = content->property("_overlayMaxWidth").toInt();
+        const int w = maxWidth > 0 ? std::min(area.width(), maxWidth) : area.width();
+        const int h = std::min(preferredHeight(content, w), area.height() * 9 / 10);
+        content->setGeometry((area.width() - w) / 2, area.height() - h, w, h);
+        break;
+    }
+    case OverlayEntry::Kind::Dialog: {
+        entry->_barrier->setGeometry(area);
+        const int margin = 40;
+        const QSize room = (area.size() - QSize(2 * margin, 2 * margin)).expandedTo(QSize(1, 1));
+        const int w = std::min(std::max(content->sizeHint().width(), content->minimumWidth()), room.width());
+        const int h = std::min(preferredHeight(content, w), room.height());
+        content->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+        break;
+    }
+    }
+}
+
+void OverlayHost::restack() {
+    if (_restacking) return;
+    _restacking = true;
+    QList<OverlayEntry *> ordered = _entries;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const OverlayEntry *a, const OverlayEntry *b) { return a->_layer < b->_layer; });
+    for (OverlayEntry *e : std::as_const(ordered)) {
+        if (e->_barrier)
+            e->_barrier->raise();
+        else if (e->_content)
+            e->_content->raise();
+    }
+    _restacking = false;
+}
+
+bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _host) {
+        if (event->type() == QEvent::Resize) {
+            for (OverlayEntry *e : std::as_const(_entries)) layout(e);
+            Q_EMIT hostResized(_host->size());
+        } else if (event->type() == QEvent::ChildAdded && !_restacking && !_entries.isEmpty()) {
+            // A screen added later must not cover the overlay.
+            QMetaObject::invokeMethod(this, &OverlayHost::restack, Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+OverlayHost *OverlayHost::of(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kOverlayProperty);
+        if (v.isValid())
+            if (auto *host = qobject_cast<OverlayHost *>(v.value<QObject *>())) return host;
+    }
+    return g_rootOverlay;
+}
+
+OverlayHost *rootOverlay() { return g_rootOverlay; }
+
+void setRootOverlay(OverlayHost *overlay) { g_rootOverlay = overlay; }
+
+}  // namespace quillory

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace quillory {
+
+class OverlayHost;
+
+struct OverlayModalOptions {
+    bool dismissible = true;  // backdrop click and Escape close it
+    QColor barrierColor = QColor(0, 0, 0, 138);
+};
+
+// One thing shown over the screens. Closing it removes its widgets and
+// completes it with a result (null when dismissed by the backdrop).
+class OverlayEntry : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Floating, Banner, BottomSheet, Dialog };
+
+    Kind kind() const { return _kind; }
+    QWidget *content() const { return _content; }
+    // The backdrop of a sheet or dialog (null for banners and floating widgets).
+    QWidget *barrier() const { return _barrier; }
+    bool isDismissible() const { return _dismissible; }
+    bool isOpen() const { return _open; }
+
+    void close(const QVariant &result = {});
+
+Q_SIGNALS:
+    void closed(const QVariant &result);
+
+private:
+    friend class OverlayHost;
+
+struct OverlayModalOptions {
+    bool dismissible = true;  // backdrop click and Escape close it
+    QColor barrierColor = QColor(0, 0, 0, 138);
+};
+    OverlayEntry(OverlayHost *host, Kind kind, int layer, QWidget *content);
+
+    OverlayHost *_host;
+    Kind _kind;
+    int _layer;
+    QPointer<QWidget> _content;
+    QPointer<QWidget> _barrier;
+    bool _dismissible = true;
+    bool _open = true;
+};
+
+// The layer over the screens of one host widget (the root view): banners,
+// bottom sheets and dialogs with backdrops, the mini players and the toast
+// slot. Every entry covers or follows the host's whole area and is stacked
+// by its layer, above the host's own children.
+class OverlayHost : public QObject {
+    Q_OBJECT
+public:
+    // Stacking order, bottom to top.
+    enum Layer { PlayerLayer = 10, BannerLayer = 20, ModalLayer = 30, ToastLayer = 40 };
+
+    using ModalOptions = OverlayModalOptions;
+
+    explicit OverlayHost(QWidget *host);
+    ~OverlayHost() override;
+
+    QWidget *host() const { return _host; }
+
+    // A non-modal strip at the top (or bottom) edge; input elsewhere passes.
+    OverlayEntry *showBanner(QWidget *content, Qt::Edge edge = Qt::TopEdge);
+    // A sheet at the bottom edge over a backdrop, at most `maxWidth` wide.
+    OverlayEntry *showBottomSheet(QWidget *content, const ModalOptions &options = {}, int maxWidth = 640);
+    // A dialog centred over a backdrop.
+    OverlayEntry *showDialog(QWidget *content, const ModalOptions &options = {});
+    // A widget the caller places itself (the toast slot, the mini players);
+    // it is kept above lower layers and told about host resizes.
+    OverlayEntry *insertFloating(QWidget *widget, int layer);
+
+    const QList<OverlayEntry *> &entries() const { return _entries; }
+    OverlayEntry *topModal() const;
+
+    // The overlay of the window holding `widget` (the root view's), or null.
+    static OverlayHost *of(const QWidget *widget);
+
+Q_SIGNALS:
+    void hostResized(const QSize &size);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class OverlayEntry;
+    OverlayEntry *addModal(OverlayEntry::Kind kind, QWidget *content, const ModalOptions &options, int maxWidth);
+    void remove(OverlayEntry *entry);
+    void layout(OverlayEntry *entry);
+    void restack();
+
+    QPointer<QWidget> _host;
+    QList<OverlayEntry *> _entries;
+    bool _restacking = false;
+};
+
+// The app-wide overlay of the root view (null before it exists).
+OverlayHost *rootOverlay();
+void setRootOverlay(OverlayHost *overlay);
+
+}  // namespace quillory

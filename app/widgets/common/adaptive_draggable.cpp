@@ -1,0 +1,133 @@
+#include "widgets/common/adaptive_draggable.h"
+
+#include "ui/haptics.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace quillory {
+
+namespace {
+
+std::optional<PointerKind> g_lastKind;
+
+PointerKind kindOf(const QMouseEvent *event) {
+    const QPointingDevice *device = event->pointingDevice();
+    if (!device) return PointerKind::Mouse;
+    switch (device->type()) {
+    case QInputDevice::DeviceType::Mouse: return PointerKind::Mouse;
+    case QInputDevice::DeviceType::TouchPad: return PointerKind::Trackpad;
+    case QInputDevice::DeviceType::TouchScreen: return PointerKind::Touch;
+    case QInputDevice::DeviceType::Stylus:
+    case QInputDevice::DeviceType::Airbrush:
+        return device->pointerType() == QPointingDevice::PointerType::Eraser ? PointerKind::InvertedStylus
+                                                                              : PointerKind::Stylus;
+    default: return PointerKind::Unknown;
+    }
+}
+
+}  // namespace
+
+std::optional<PointerKind> lastDragPointerKind() { return g_lastKind; }
+
+AdaptiveDraggable::AdaptiveDraggable(QWidget *child) : QObject(child), _child(child), _holdTimer(new QTimer(this)) {
+    _holdTimer->setSingleShot(true);
+    _holdTimer->setInterval(kHoldMs);
+    connect(_holdTimer, &QTimer::timeout, this, &AdaptiveDraggable::holdEnded);
+    child->installEventFilter(this);
+}
+
+AdaptiveDraggable::~AdaptiveDraggable() = default;
+
+bool AdaptiveDraggable::holdsFor(PointerKind) const { return false; }
+
+void AdaptiveDraggable::pointerDown(PointerKind kind, QPointF position) {
+    _pending = false;
+    _holdTimer->stop();
+    if (maxSimultaneousDrags && _activeDrags >= *maxSimultaneousDrags) return;
+    if (mayStart && !mayStart()) return;
+    _pending = true;
+    _kind = kind;
+    _down = position;
+    _holding = holdsFor(kind);
+    if (_holding) _holdTimer->start();
+}
+
+void AdaptiveDraggable::pointerMove(QPointF position) {
+    if (!_pending) return;
+    const QPointF d = position - _down;
+    const qreal distance = std::hypot(d.x(), d.y());
+    if (_holding) {
+        // Moving before the hold ends gives the pointer back (to scrolling).
+        if (_holdTimer->isActive() && distance > kTouchSlop) {
+            _holdTimer->stop();
+            _pending = false;
+        }
+        return;
+    }
+    const qreal slop = _kind == PointerKind::Mouse ? kMouseSlop : kTouchSlop;
+    if (distance > slop) start();
+}
+
+void AdaptiveDraggable::pointerUp() {
+    _holdTimer->stop();
+    _pending = false;
+}
+
+void AdaptiveDraggable::holdEnded() {
+    if (_pending) start();
+}
+
+void AdaptiveDraggable::start() {
+    _pending = false;
+    g_lastKind = _kind;
+    if (_holding) Haptics::selectionClick();
+    ++_activeDrags;
+    if (onDragStarted) onDragStarted();
+    const QPoint origin = _down.toPoint();
+    bool dropped = false;
+    if (runDrag) {
+        dropped = runDrag(origin);
+    } else if (_child) {
+        auto *drag = new QDrag(_child);
+        drag->setMimeData(data ? data() : new QMimeData());
+        const QPixmap pixmap = feedback.isNull() ? _child->grab() : feedback;
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(origin);  // the feedback keeps the pointer's offset in the child
+        dropped = drag->exec(Qt::CopyAction | Qt::MoveAction) != Qt::IgnoreAction;
+    }
+    --_activeDrags;
+    if (onDragEnd) onDragEnd(dropped);
+    if (!dropped && onDraggableCanceled) onDraggableCanceled();
+}
+
+bool AdaptiveDraggable::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _child) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() == Qt::LeftButton) pointerDown(kindOf(e), e->position());
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->buttons() & Qt::LeftButton) pointerMove(e->position());
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            pointerUp();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quillory

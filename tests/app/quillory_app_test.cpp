@@ -1,0 +1,90 @@
+#include "app_context.h"
+#include "config/app_themes.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
+#include "quillory_app.h"
+#include "services/preferences.h"
+#include "support/app_test.h"
+#include "ui/navigator.h"
+#include "utils/device_helper.h"
+#include "utils/diagnostics.h"
+#include "widgets/common/app_direction.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+
+namespace quillory {
+namespace {
+
+class QuilloryAppTest : public test::AppTest {
+protected:
+    void TearDown() override {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        test::AppTest::TearDown();
+    }
+};
+
+TEST_F(QuilloryAppTest, SwitchingThemeAndLanguageKeepsOpenScreensAndRestylesThem) {
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1000, 700);
+    app.show();
+    EXPECT_EQ(app.navigator().currentRoute()->name(), QStringLiteral("/splash"));
+    EXPECT_EQ(rootNavigator(), &app.navigator());
+
+    auto *deck = new QLabel(QStringLiteral("deck"));
+    Route *route = app.navigator().push(deck, QStringLiteral("deck"));
+    AppDirection::apply(deck, app.context().localeProvider());
+
+    app.context().themeProvider().setTheme(QStringLiteral("papercraft"));
+    EXPECT_TRUE(route->isCurrent());
+    EXPECT_EQ(app.navigator().currentRoute()->page(), deck);
+    EXPECT_EQ(deck->palette().color(QPalette::Window).rgba(), 0xFFFFF8E1u);
+    EXPECT_EQ(app.identityKey(), QStringLiteral("en_papercraft"));
+
+    app.context().localeProvider().setLocale(QStringLiteral("fa"));
+    EXPECT_EQ(app.navigator().currentRoute()->page(), deck);
+    EXPECT_EQ(app.identityKey(), QStringLiteral("fa_papercraft"));
+    EXPECT_EQ(deck->layoutDirection(), Qt::RightToLeft);   // the screen mirrors
+    EXPECT_EQ(app.layoutDirection(), Qt::LeftToRight);     // the frame does not
+    EXPECT_EQ(deck->font().family(), QStringLiteral("Vazirmatn"));
+}
+
+TEST_F(QuilloryAppTest, StoredChoicesAreUsedAtStart) {
+    Preferences::instance().setString(QStringLiteral("selected_theme"), QStringLiteral("fantasy"));
+    Preferences::instance().setString(QStringLiteral("app_language"), QStringLiteral("ar"));
+    QuilloryApp app;
+    EXPECT_EQ(app.identityKey(), QStringLiteral("ar_fantasy"));
+    EXPECT_EQ(app.palette().color(QPalette::Window).rgba(), 0xFF1A0F0Au);
+}
+
+TEST(DeviceHelper, ShorterSideOf600SelectsTheWideLayout) {
+    EXPECT_TRUE(DeviceHelper::isTabletSize(QSizeF(900, 600)));
+    EXPECT_FALSE(DeviceHelper::isTabletSize(QSizeF(900, 599.9)));
+    EXPECT_TRUE(DeviceHelper::isTabletSize(QSizeF(600, 1200)));
+    QWidget window;
+    window.resize(1100, 780);
+    auto *inner = new QWidget(&window);
+    EXPECT_TRUE(DeviceHelper::isTablet(inner));
+    window.resize(500, 780);
+    EXPECT_FALSE(DeviceHelper::isTablet(inner));
+}
+
+namespace {
+QStringList g_seen;
+void capture(QtMsgType, const QMessageLogContext &, const QString &message) { g_seen << message; }
+}  // namespace
+
+TEST(Diagnostics, DebugLinesAreDroppedWarningsPassOn) {
+    if (!qEnvironmentVariableIsEmpty("QUILLORY_DEBUG_LOG")) GTEST_SKIP() << "debug lines shown on purpose";
+    QtMessageHandler before = qInstallMessageHandler(capture);
+    installDiagnosticsFilter();
+    qDebug() << "[Connection] onOnline callback failed: x";
+    qInfo() << "info line";
+    qWarning() << "a warning";
+    qInstallMessageHandler(before);
+    EXPECT_EQ(g_seen, QStringList{QStringLiteral("a warning")});
+    EXPECT_FALSE(diagnosticsShown());
+}
+
+}  // namespace
+}  // namespace quillory

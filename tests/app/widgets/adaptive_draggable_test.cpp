@@ -1,0 +1,82 @@
+#include "support/app_test.h"
+#include "widgets/common/adaptive_draggable.h"
+
+#include <QWidget>
+
+namespace quillory {
+namespace {
+
+struct Harness {
+    QWidget child;
+    int started = 0;
+    template <typename T>
+    T *make() {
+        auto *d = new T(&child);
+        d->runDrag = [](QPoint) { return true; };
+        d->onDragStarted = [this] { ++started; };
+        return d;
+    }
+};
+
+TEST(AdaptiveDraggable, SlopDependsOnThePointerKind) {
+    struct Case {
+        PointerKind kind;
+        qreal distance;
+        bool starts;
+    };
+    const Case cases[] = {
+        {PointerKind::Mouse, 4.0, false},     {PointerKind::Mouse, 4.1, true},
+        {PointerKind::Trackpad, 10.0, false}, {PointerKind::Trackpad, 18.5, true},
+        {PointerKind::Touch, 18.0, false},    {PointerKind::Stylus, 19.0, true},
+    };
+    for (const Case &c : cases) {
+        Harness h;
+        auto *d = h.make<AdaptiveDraggable>();
+        d->pointerDown(c.kind, QPointF(10, 10));
+        d->pointerMove(QPointF(10 + c.distance, 10));
+        EXPECT_EQ(h.started, c.starts ? 1 : 0) << int(c.kind) << " " << c.distance;
+        if (c.starts) {
+            EXPECT_EQ(lastDragPointerKind(), c.kind);
+        }
+    }
+}
+
+TEST(AdaptiveDraggable, ZeroLimitOrARefusingTestLeavesThePointerAlone) {
+    Harness h;
+    auto *d = h.make<AdaptiveDraggable>();
+    d->maxSimultaneousDrags = 0;
+    d->pointerDown(PointerKind::Mouse, {});
+    d->pointerMove(QPointF(50, 0));
+    d->maxSimultaneousDrags.reset();
+    d->mayStart = [] { return false; };
+    d->pointerDown(PointerKind::Mouse, {});
+    d->pointerMove(QPointF(50, 0));
+    EXPECT_EQ(h.started, 0);
+    d->mayStart = [] { return true; };
+    d->pointerDown(PointerKind::Mouse, {});
+    d->pointerMove(QPointF(50, 0));
+    EXPECT_EQ(h.started, 1);
+}
+
+TEST(PointerAdaptiveDraggable, TouchStartsAfterAHoldAndAnEarlyMoveGivesItBack) {
+    Harness h;
+    auto *d = h.make<PointerAdaptiveDraggable>();
+    d->pointerDown(PointerKind::Touch, QPointF(0, 0));
+    d->pointerMove(QPointF(30, 0));  // moved far before the hold ended: a scroll
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(AdaptiveDraggable::kHoldMs + 50));
+    EXPECT_EQ(h.started, 0);
+
+    d->pointerDown(PointerKind::Touch, QPointF(0, 0));
+    d->pointerMove(QPointF(5, 0));  // within the slop
+    ASSERT_TRUE(test::waitUntil([&] { return h.started == 1; }, std::chrono::milliseconds(1000)));
+    EXPECT_EQ(lastDragPointerKind(), PointerKind::Touch);
+
+    // A mouse does not wait: the slop alone decides, and the kind follows.
+    d->pointerDown(PointerKind::Mouse, QPointF(0, 0));
+    d->pointerMove(QPointF(5, 0));
+    EXPECT_EQ(h.started, 2);
+    EXPECT_EQ(lastDragPointerKind(), PointerKind::Mouse);
+}
+
+}  // namespace
+}  // namespace quillory

@@ -216,5 +216,5 @@ TEST(AppLocalizationsTexts, QuotedForeignTextsComeOutAsQuoted) {
     EXPECT_EQ(lookupAppLocalizations("ru")->todoDoneToday(21), QString::fromUtf8("Сегодня выполнена 21 задача"));
     EXPECT_EQ(lookupAppLocalizations("ru")->focusStarsEarned(3), QString::fromUtf8("Получено 3 звезды"));
     EXPECT_EQ(lookupAppLocalizations("ar")->goalCardsPerDay(2), QString::fromUtf8("بطاقتان يوميًا"));
-    EXPECT_EQ(lookupAppLocalizations("de")->focusRoundOf(1, 4), "Round 1 of 4");
+    EXPECT_EQ(lookupAppLocalizations("de")->focusRoundOf(1, 4), "Runde 1 von 4");
 }

@@ -162,15 +162,22 @@ TEST(AppLocalizationsTexts, BuildsTextsFromArguments) {
     EXPECT_EQ(lookupAppLocalizations("fa")->fileAiLongFile(3, 2), en->fileAiLongFile(3, 2));
 }
 
-TEST(AppLocalizationsTexts, UntranslatedTextsShowEnglishByEnglishRules) {
+TEST(AppLocalizationsTexts, UntranslatedTextsShowEnglish) {
     const auto en = lookupAppLocalizations("en");
-    const auto fr = lookupAppLocalizations("fr");
-    ASSERT_FALSE(fr->isTranslated("todoDeletedAll"));
-    EXPECT_EQ(fr->focusSettingsTitle(), en->focusSettingsTitle());
-    // French rules would put 0 in one; the English stand-in keeps its own.
-    EXPECT_EQ(fr->todoDeletedAll(0), "0 tasks deleted");
-    EXPECT_TRUE(fr->isTranslated("noteCategoryAll"));
     EXPECT_FALSE(en->isTranslated("noSuchKey"));
+    // Look for a text a language still lacks; once every language is complete
+    // the stand-in has nothing left to show.
+    for (const QString &code : supportedLanguageCodes()) {
+        const auto catalogue = lookupAppLocalizations(code);
+        for (const QString &key : AppLocalizations::keyNames()) {
+            if (catalogue->isTranslated(key)) continue;
+            EXPECT_EQ(catalogue->byName(key, {QStringLiteral("0"), QStringLiteral("0")}),
+                      en->byName(key, {QStringLiteral("0"), QStringLiteral("0")}))
+                << code.toStdString() << " " << key.toStdString();
+            return;
+        }
+    }
+    GTEST_SKIP() << "every language is fully translated";
 }
 
 TEST(AppLocalizationsTexts, LocalDigitsOnlyForPersian) {

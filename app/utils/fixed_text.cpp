@@ -1,5 +1,7 @@
 #include "utils/fixed_text.h"
 
+#include "l10n/app_localizations.h"
+
 #include <cstring>
 
 namespace quillory {
@@ -46,16 +48,25 @@ constexpr Entry kTexts[] = {
     {"pdfEditsNotSynced", "Some PDF edits couldn't be synced"},
 };
 
-}  // namespace
-
-QString fixedText(const char *key) {
+QString englishText(const char *key) {
     for (const Entry &e : kTexts)
         if (std::strcmp(e.key, key) == 0) return QString::fromUtf8(e.text);
     return QString::fromUtf8(key);
 }
 
+}  // namespace
+
+QString fixedText(const char *key) { return fixedText(key, {}); }
+
 QString fixedText(const char *key, const QStringList &args) {
-    const QString pattern = fixedText(key);
+    // The catalogue of the current language first; this table only covers a
+    // catalogue that is not installed yet or lacks the key.
+    const AppLocalizations *catalogue = AppLocalizations::current();
+    if (catalogue) {
+        const QString text = catalogue->byName(QString::fromUtf8(key), args);
+        if (!text.isNull()) return text;
+    }
+    const QString pattern = englishText(key);
     // One pass, so an argument that itself contains "{1}" is not expanded again.
     QString out;
     out.reserve(pattern.size() + 16);

@@ -5,9 +5,9 @@
 
 namespace quillory {
 
-// The English texts of the service core's messages, by catalogue key. Every
-// text the service core shows goes through here, so that switching to the
-// localized catalogue is a change in this one place. An unknown key gives the
+// The service core's messages in the current language, by catalogue key. Every
+// text the service core shows goes through here; an English table stands in
+// while no catalogue is installed. An unknown key gives the
 // key itself (visible, never empty).
 QString fixedText(const char *key);
 

@@ -94,6 +94,12 @@ public:
         QPalette pal = _text->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
         _text->setPalette(pal);
+        // A wrapping label asks for its narrowest width; give it the width of
+        // its text so it breaks lines only when the toast is too narrow.
+        const int sideMargins = row->contentsMargins().left() + row->contentsMargins().right();
+        const int iconWidth = icon != ToastIcon::None ? 20 + row->spacing() : 0;
+        const int available = (_wide ? 400 : qMax(0, window->width() - 32)) - sideMargins - iconWidth;
+        _text->setMinimumWidth(qMin(available, _text->fontMetrics().horizontalAdvance(message) + 2));
         row->addWidget(_text, 0);
         row->addStretch(1);
 

@@ -159,7 +159,9 @@ TEST(AppLocalizationsTexts, BuildsTextsFromArguments) {
     EXPECT_EQ(en->boxDeleteConfirm(""), "Are you sure you want to delete\n\"\"?");
     EXPECT_EQ(en->focusBreakDoneLine06(), "Nice break. Don't make it a career.");
     // Whole numbers stay ASCII in the right-to-left languages too.
-    EXPECT_EQ(lookupAppLocalizations("fa")->fileAiLongFile(3, 2), en->fileAiLongFile(3, 2));
+    const QString fa = lookupAppLocalizations("fa")->fileAiLongFile(3, 2);
+    EXPECT_TRUE(fa.contains(QLatin1Char('3')) && fa.contains(QLatin1Char('2'))) << fa.toStdString();
+    EXPECT_FALSE(fa.contains(QChar(0x06F3)) || fa.contains(QChar(0x06F2))) << fa.toStdString();
 }
 
 TEST(AppLocalizationsTexts, UntranslatedTextsShowEnglish) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -13,8 +14,37 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: quillory-server [--host 127.0.0.1] [--port 8787] [--data-dir DIR]\n"
-                 "  --port 0 picks a free port; the bound address is printed on stdout.\n");
+                 "usage: quillory-server [options]\n"
+                 "  --host ADDR              loopback address to listen on (default 127.0.0.1)\n"
+                 "  --port N                 port (default 8787; 0 picks a free one, printed on stdout)\n"
+                 "  --data-dir DIR           where accounts, keys and files are kept\n"
+                 "  --token-lifetime SECS    lifetime of issued session tokens (default 2592000)\n"
+                 "  --google-client-id ID    client id of the desktop app at the development sign-in\n"
+                 "  --web-client-id ID       client id of the web sign-in at the development sign-in\n"
+                 "  --ai-daily-limit N       AI units per account per UTC day (0 = unlimited)\n"
+                 "  --ai-weekly-limit N      ... per week from Monday (0 = unlimited)\n"
+                 "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
+                 "  --release-version V      version reported by /v1/version\n"
+                 "  --release-message TEXT   a release message of that version (repeatable)\n");
+}
+
+[[noreturn]] void badUsage(const std::string &why) {
+    std::fprintf(stderr, "quillory-server: %s\n", why.c_str());
+    usage();
+    std::exit(2);
+}
+
+std::int64_t number(const std::string &flag, const std::string &text, std::int64_t min, std::int64_t max) {
+    std::size_t used = 0;
+    std::int64_t value = 0;
+    try {
+        value = std::stoll(text, &used);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    if (used != text.size() || text.empty() || value < min || value > max)
+        badUsage(flag + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    return value;
 }
 
 }  // namespace
@@ -24,33 +54,43 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                usage();
-                std::exit(2);
-            }
+            if (i + 1 >= argc) badUsage(arg + " needs a value");
             return argv[++i];
         };
         if (arg == "--host")
             options.host = next();
         else if (arg == "--port")
-            options.port = std::stoi(next());
+            options.port = static_cast<int>(number(arg, next(), 0, 65535));
         else if (arg == "--data-dir")
             options.dataDir = next();
+        else if (arg == "--token-lifetime")
+            options.tokenLifetimeSeconds = number(arg, next(), 1, 10LL * 365 * 24 * 3600);
+        else if (arg == "--google-client-id")
+            options.googleClientId = next();
+        else if (arg == "--web-client-id")
+            options.webClientId = next();
+        else if (arg == "--ai-daily-limit")
+            options.ai.daily = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-weekly-limit")
+            options.ai.weekly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-monthly-limit")
+            options.ai.monthly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--release-version")
+            options.releaseVersion = next();
+        else if (arg == "--release-message")
+            options.releaseMessages.push_back(next());
         else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
-        } else {
-            usage();
-            return 2;
-        }
+        } else
+            badUsage("unknown option " + arg);
     }
     if (!qserver::isLoopbackHost(options.host)) {
         std::fprintf(stderr, "quillory-server: only loopback addresses are served (got %s)\n", options.host.c_str());
         return 2;
     }
+    if (options.googleClientId.empty() || options.webClientId.empty()) badUsage("client ids cannot be empty");
     if (options.dataDir.empty()) options.dataDir = (std::filesystem::temp_directory_path() / "quillory-server").string();
-    std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
 
     // Signals are taken by a waiting thread, not a handler, so stopping the
     // server never runs inside signal context.
@@ -60,19 +100,25 @@ int main(int argc, char **argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    qserver::Server server(options);
-    if (server.bind() < 0) {
+    std::unique_ptr<qserver::Server> server;
+    try {
+        server = std::make_unique<qserver::Server>(options);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "quillory-server: cannot use the data directory %s: %s\n", options.dataDir.c_str(), e.what());
+        return 1;
+    }
+    if (server->bind() < 0) {
         std::fprintf(stderr, "quillory-server: cannot bind %s:%d\n", options.host.c_str(), options.port);
         return 1;
     }
-    std::thread([&server, signals] {
+    std::thread([s = server.get(), signals] {
         int sig = 0;
         sigwait(&signals, &sig);
-        server.stop();
+        s->stop();
     }).detach();
-    std::printf("quillory-server listening on %s\n", server.baseUrl().c_str());
+    std::printf("quillory-server listening on %s\n", server->baseUrl().c_str());
     std::fflush(stdout);
-    server.listen();
+    server->listen();
     std::printf("quillory-server stopped\n");
     return 0;
 }

@@ -1,38 +1,83 @@
 #include "server.h"
 
+#include "file_store.h"
+#include "keys.h"
+#include "router.h"
+#include "routes/routes.h"
+#include "services.h"
+#include "store.h"
+
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
+#include <stdexcept>
 
 namespace qserver {
+
+namespace {
+
+// A Host header naming a loopback address; anything else is refused, so a
+// web page whose name resolves to 127.0.0.1 cannot talk to the service.
+bool isLoopbackHostHeader(const std::string &header) {
+    std::string host = header;
+    if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+    if (const auto colon = host.find(':'); colon != std::string::npos) host = host.substr(0, colon);
+    return host == "localhost" || (host.rfind("127.", 0) == 0 && isLoopbackHost(host));
+}
+
+}  // namespace
 
 bool isLoopbackHost(const std::string &host) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
-Server::Server(ServerOptions options) : _options(std::move(options)), _http(std::make_unique<httplib::Server>()) {
+std::int64_t Services::now() const {
+    if (options.clock) return options.clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Server::Server(ServerOptions options)
+    : _host(options.host), _services(std::make_unique<Services>()), _http(std::make_unique<httplib::Server>()),
+      _requestedPort(options.port) {
+    if (options.dataDir.empty()) throw std::runtime_error("no data directory given");
+    const std::filesystem::path dir(options.dataDir);
+    // A directory made here is private to the user; an existing one is left as it is.
+    if (std::filesystem::create_directories(dir))
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    _services->options = std::move(options);
+    _services->store = std::make_unique<Store>(dir / "quillory-server.db");
+    _services->sessionKey = loadOrCreateKey(dir / "session.key");
+    _services->idpKey = loadOrCreateKey(dir / "dev-idp.key");
+    _services->files = std::make_unique<FileStore>(dir / "files", *_services->store);
+    _services->baseUrl = [this] { return baseUrl(); };
+    // Bodies are read into memory; keep one request from taking it all.
+    _http->set_payload_max_length(64u * 1024 * 1024);
+    _router = std::make_unique<Router>(*_http, *_services);
     registerRoutes();
 }
 
 Server::~Server() { stop(); }
 
 void Server::registerRoutes() {
-    _http->Get("/", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content("{\"status\":\"ok\"}", "application/json; charset=utf-8");
+    _http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        if (isLoopbackHostHeader(req.get_header_value("Host"))) return httplib::Server::HandlerResponse::Unhandled;
+        sendJson(res, 403, errorBody("Only loopback host names are served"));
+        return httplib::Server::HandlerResponse::Handled;
     });
-    _http->Get("/v1/version", [](const httplib::Request &, httplib::Response &res) {
-        nlohmann::ordered_json body = {{"version", QUILLORY_SERVER_VERSION}, {"messages", nlohmann::json::array()}};
-        res.set_content(body.dump(), "application/json; charset=utf-8");
-    });
+    addVersionRoutes(*_router);
+    addAuthRoutes(*_router);
+    addGamificationRoutes(*_router);
+    addLegalRoutes(*_router);
+    addDevIdpRoutes(*_router);
 }
 
 int Server::bind() {
-    if (!isLoopbackHost(_options.host)) return -1;
-    if (_options.port == 0)
-        _port = _http->bind_to_any_port(_options.host);
+    if (!isLoopbackHost(_host)) return -1;
+    if (_requestedPort == 0)
+        _port = _http->bind_to_any_port(_host);
     else
-        _port = _http->bind_to_port(_options.host, _options.port) ? _options.port : -1;
+        _port = _http->bind_to_port(_host, _requestedPort) ? _requestedPort : -1;
     return _port;
 }
 
@@ -50,6 +95,9 @@ void Server::stop() {
     if (_thread.joinable()) _thread.join();
 }
 
-std::string Server::baseUrl() const { return "http://" + _options.host + ":" + std::to_string(_port); }
+std::string Server::baseUrl() const {
+    const std::string host = _host == "::1" ? "[::1]" : _host;
+    return "http://" + host + ":" + std::to_string(_port);
+}
 
 }  // namespace qserver

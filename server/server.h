@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include "options.h"
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,15 +12,14 @@ class Server;
 
 namespace qserver {
 
-struct ServerOptions {
-    std::string host = "127.0.0.1";
-    int port = 8787;  // 0 picks a free port
-    std::string dataDir;
-};
+class Router;
+struct Services;
 
-// The stand-in REST service. Loopback only.
+// The stand-in REST service. Loopback only. Its data (SQLite file, signing
+// keys, stored files) lives in the data directory, made when missing.
 class Server {
 public:
+    // Throws std::runtime_error when the data directory cannot be used.
     explicit Server(ServerOptions options);
     ~Server();
 
@@ -33,14 +33,18 @@ public:
 
     int port() const { return _port; }
     std::string baseUrl() const;
+    Services &services() { return *_services; }
 
 private:
     void registerRoutes();
 
-    ServerOptions _options;
+    std::string _host;
+    std::unique_ptr<Services> _services;
     std::unique_ptr<httplib::Server> _http;
+    std::unique_ptr<Router> _router;
     std::thread _thread;
     int _port = -1;
+    int _requestedPort = 0;
 };
 
 // Refuses anything but a loopback address.

@@ -1,0 +1,71 @@
+#include "file_store.h"
+
+#include "crypto.h"
+#include "store.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace qserver {
+
+namespace {
+constexpr std::size_t kIdBytes = 16;
+}
+
+FileStore::FileStore(std::filesystem::path root, Store &store) : _root(std::move(root)), _store(store) {
+    std::filesystem::create_directories(_root);
+}
+
+bool FileStore::isValidId(const std::string &id) {
+    if (id.size() != kIdBytes * 2) return false;
+    for (const char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+std::filesystem::path FileStore::pathOf(const std::string &id) const {
+    if (!isValidId(id)) throw std::invalid_argument("not a file id");
+    return _root / id;
+}
+
+std::string FileStore::put(const std::string &accountUgid, const std::string &name, const std::string &bytes,
+                           std::int64_t now) {
+    const std::string id = crypto::randomHex(kIdBytes);
+    const auto path = pathOf(id);
+    const auto partial = _root / (id + ".part");
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) throw std::runtime_error("cannot write a stored file");
+    }
+    std::filesystem::rename(partial, path);
+    _store.exec("INSERT INTO files (id, account_ugid, name, size, created_at) VALUES (?, ?, ?, ?, ?)",
+                {id, accountUgid, name, static_cast<std::int64_t>(bytes.size()), now});
+    return id;
+}
+
+std::optional<FileStore::Info> FileStore::info(const std::string &accountUgid, const std::string &id) {
+    if (!isValidId(id)) return std::nullopt;
+    const auto row =
+        _store.queryOne("SELECT id, account_ugid, name, size FROM files WHERE id = ? AND account_ugid = ?", {id, accountUgid});
+    if (!row) return std::nullopt;
+    return Info{asText((*row)[0]), asText((*row)[1]), asText((*row)[2]), asInt((*row)[3])};
+}
+
+std::optional<std::string> FileStore::read(const std::string &accountUgid, const std::string &id) {
+    if (!info(accountUgid, id)) return std::nullopt;
+    std::ifstream in(pathOf(id), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool FileStore::remove(const std::string &accountUgid, const std::string &id) {
+    if (!info(accountUgid, id)) return false;
+    _store.exec("DELETE FROM files WHERE id = ? AND account_ugid = ?", {id, accountUgid});
+    std::error_code ec;
+    std::filesystem::remove(pathOf(id), ec);
+    return true;
+}
+
+}  // namespace qserver

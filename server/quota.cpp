@@ -1,0 +1,135 @@
+#include "quota.h"
+
+#include "router.h"
+#include "services.h"
+#include "store.h"
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+
+namespace qserver {
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = floorDiv(y, 400);
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, std::int64_t &y, unsigned &m, unsigned &d) {
+    z += 719468;
+    const std::int64_t era = floorDiv(z, 146097);
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+}  // namespace
+
+PeriodBounds periodBounds(const std::string &period, std::int64_t now) {
+    const std::int64_t days = floorDiv(now, kDay);
+    if (period == "day") return {days * kDay, (days + 1) * kDay};
+    if (period == "week") {
+        const std::int64_t monday = days - ((days % 7 + 7 + 3) % 7);  // 1970-01-01 was a Thursday
+        return {monday * kDay, (monday + 7) * kDay};
+    }
+    if (period == "month") {
+        std::int64_t y;
+        unsigned m, d;
+        civilFromDays(days, y, m, d);
+        const std::int64_t start = daysFromCivil(y, m, 1);
+        const std::int64_t next = m == 12 ? daysFromCivil(y + 1, 1, 1) : daysFromCivil(y, m + 1, 1);
+        return {start * kDay, next * kDay};
+    }
+    throw std::invalid_argument("unknown quota period " + period);
+}
+
+std::string isoUtc(std::int64_t seconds) {
+    std::int64_t y;
+    unsigned m, d;
+    const std::int64_t days = floorDiv(seconds, kDay);
+    const std::int64_t rest = seconds - days * kDay;
+    civilFromDays(days, y, m, d);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(y), m, d,
+                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+                  static_cast<long long>(rest % 60));
+    return text;
+}
+
+namespace {
+
+struct Period {
+    const char *name;
+    std::int64_t limit;
+};
+
+std::array<Period, 3> periods(const Services &services) {
+    return {{{"day", services.options.ai.daily},
+             {"week", services.options.ai.weekly},
+             {"month", services.options.ai.monthly}}};
+}
+
+std::int64_t usedSince(Store &store, const std::string &ugid, std::int64_t start) {
+    return asInt(store.queryOne("SELECT COALESCE(SUM(units), 0) FROM ai_usage WHERE account_ugid = ? AND at >= ?",
+                                {ugid, start})
+                     ->at(0));
+}
+
+}  // namespace
+
+std::optional<QuotaRefusal> chargeAi(Services &services, const std::string &ugid, std::int64_t units) {
+    if (units < 0) throw std::invalid_argument("negative AI units");
+    Store &store = *services.store;
+    return store.transaction([&]() -> std::optional<QuotaRefusal> {
+        const std::int64_t now = services.now();
+        std::optional<QuotaRefusal> refusal;
+        std::int64_t refusalEnd = 0;
+        for (const Period &p : periods(services)) {
+            if (p.limit <= 0) continue;
+            const auto bounds = periodBounds(p.name, now);
+            const std::int64_t used = usedSince(store, ugid, bounds.start);
+            if (used + units <= p.limit) continue;
+            if (!refusal || bounds.end > refusalEnd) {
+                refusal = QuotaRefusal{p.name, isoUtc(bounds.end), units, std::max<std::int64_t>(0, p.limit - used),
+                                       p.limit, used};
+                refusalEnd = bounds.end;
+            }
+        }
+        if (!refusal && units > 0)
+            store.exec("INSERT INTO ai_usage (account_ugid, at, units) VALUES (?, ?, ?)", {ugid, now, units});
+        return refusal;
+    });
+}
+
+nlohmann::json aiUsage(Services &services, const std::string &ugid) {
+    const std::int64_t now = services.now();
+    nlohmann::json usage = nlohmann::json::object();
+    for (const Period &p : periods(services))
+        usage[p.name] = usedSince(*services.store, ugid, periodBounds(p.name, now).start);
+    return usage;
+}
+
+nlohmann::json quotaData(const QuotaRefusal &r) {
+    return {{"period", r.period}, {"resetsAt", r.resetsAt}, {"needed", r.needed},
+            {"remaining", r.remaining}, {"limit", r.limit}, {"used", r.used}};
+}
+
+ApiError quotaError(const QuotaRefusal &refusal) { return ApiError(429, "RATE_LIMIT_EXCEEDED", quotaData(refusal)); }
+
+}  // namespace qserver

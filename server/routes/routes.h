@@ -1,0 +1,14 @@
+#pragma once
+
+namespace qserver {
+
+class Router;
+
+// One registration function per REST area.
+void addVersionRoutes(Router &router);
+void addAuthRoutes(Router &router);
+void addGamificationRoutes(Router &router);
+void addLegalRoutes(Router &router);
+void addDevIdpRoutes(Router &router);
+
+}  // namespace qserver

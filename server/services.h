@@ -1,0 +1,26 @@
+#pragma once
+
+#include "options.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qserver {
+
+class Store;
+class FileStore;
+
+// What every handler may use: the options, the store, the keys and the clock.
+struct Services {
+    ServerOptions options;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<FileStore> files;
+    std::string sessionKey;  // signs the bearer tokens
+    std::string idpKey;      // signs the development identity provider's id tokens
+    std::function<std::string()> baseUrl;
+
+    std::int64_t now() const;
+};
+
+}  // namespace qserver

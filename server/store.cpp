@@ -1,0 +1,224 @@
+#include "store.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace qserver {
+
+namespace {
+
+// Each entry moves the schema one version up; never edit a shipped entry,
+// append a new one.
+const std::vector<std::string> kMigrations = {
+    R"sql(
+    CREATE TABLE accounts (
+        ugid TEXT PRIMARY KEY,
+        email TEXT NOT NULL DEFAULT '',
+        username TEXT NOT NULL DEFAULT '',
+        location TEXT NOT NULL DEFAULT '',
+        active INTEGER NOT NULL DEFAULT 1,
+        stars INTEGER NOT NULL DEFAULT 0,
+        profile_theme TEXT,
+        created_at INTEGER NOT NULL
+    );
+    CREATE TABLE identities (
+        provider TEXT NOT NULL,
+        subject TEXT NOT NULL,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        PRIMARY KEY (provider, subject)
+    );
+    CREATE TABLE devices (
+        device_id TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        label TEXT NOT NULL DEFAULT '',
+        active INTEGER NOT NULL DEFAULT 1,
+        created_at INTEGER NOT NULL
+    );
+    CREATE TABLE idp_users (
+        subject TEXT PRIMARY KEY,
+        email TEXT NOT NULL UNIQUE,
+        name TEXT NOT NULL
+    );
+    CREATE TABLE idp_requests (
+        id TEXT PRIMARY KEY,
+        client_id TEXT NOT NULL,
+        redirect_uri TEXT NOT NULL,
+        state TEXT,
+        nonce TEXT,
+        code_challenge TEXT,
+        created_at INTEGER NOT NULL
+    );
+    CREATE TABLE idp_codes (
+        code TEXT PRIMARY KEY,
+        client_id TEXT NOT NULL,
+        redirect_uri TEXT NOT NULL,
+        code_challenge TEXT,
+        nonce TEXT,
+        subject TEXT NOT NULL,
+        expires_at INTEGER NOT NULL,
+        used INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE TABLE link_states (
+        state TEXT PRIMARY KEY,
+        created_at INTEGER NOT NULL,
+        used INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE TABLE link_codes (
+        code TEXT PRIMARY KEY,
+        subject TEXT NOT NULL,
+        expires_at INTEGER NOT NULL,
+        used INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE TABLE ai_usage (
+        id INTEGER PRIMARY KEY,
+        account_ugid TEXT NOT NULL,
+        at INTEGER NOT NULL,
+        units INTEGER NOT NULL
+    );
+    CREATE INDEX ai_usage_account_at ON ai_usage(account_ugid, at);
+    CREATE TABLE files (
+        id TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL,
+        name TEXT NOT NULL,
+        size INTEGER NOT NULL,
+        created_at INTEGER NOT NULL
+    );
+    )sql",
+};
+
+[[noreturn]] void fail(sqlite3 *db, const std::string &what) {
+    throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+}
+
+struct Statement {
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const std::vector<Value> &params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        int rc = SQLITE_OK;
+        const Value &value = params[i];
+        if (std::holds_alternative<std::nullptr_t>(value))
+            rc = sqlite3_bind_null(stmt, index);
+        else if (const auto *n = std::get_if<std::int64_t>(&value))
+            rc = sqlite3_bind_int64(stmt, index, *n);
+        else if (const auto *d = std::get_if<double>(&value))
+            rc = sqlite3_bind_double(stmt, index, *d);
+        else {
+            const auto &s = std::get<std::string>(value);
+            rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) fail(db, "bind");
+    }
+}
+
+}  // namespace
+
+std::string asText(const Value &value) {
+    if (const auto *s = std::get_if<std::string>(&value)) return *s;
+    if (const auto *n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+    return {};
+}
+
+std::int64_t asInt(const Value &value) {
+    if (const auto *n = std::get_if<std::int64_t>(&value)) return *n;
+    if (const auto *d = std::get_if<double>(&value)) return static_cast<std::int64_t>(*d);
+    return 0;
+}
+
+bool isNull(const Value &value) { return std::holds_alternative<std::nullptr_t>(value); }
+
+Store::Store(const std::filesystem::path &file) {
+    if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw std::runtime_error("cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(_db, 5000);
+    try {
+        exec("PRAGMA foreign_keys = ON");
+        exec("PRAGMA journal_mode = WAL");
+        migrate();
+    } catch (...) {
+        // The destructor does not run for a failed constructor.
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw;
+    }
+}
+
+Store::~Store() { sqlite3_close(_db); }
+
+int Store::latestSchemaVersion() { return static_cast<int>(kMigrations.size()); }
+
+int Store::schemaVersion() { return static_cast<int>(asInt(queryOne("PRAGMA user_version")->at(0))); }
+
+void Store::migrate() {
+    std::lock_guard lock(_mutex);
+    const int current = schemaVersion();
+    if (current > latestSchemaVersion())
+        throw std::runtime_error("the data directory was written by a newer server (schema " + std::to_string(current) +
+                                 ")");
+    for (int version = current; version < latestSchemaVersion(); ++version) {
+        exec("BEGIN IMMEDIATE");
+        char *message = nullptr;
+        if (sqlite3_exec(_db, kMigrations[version].c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string text = message ? message : "unknown";
+            sqlite3_free(message);
+            exec("ROLLBACK");
+            throw std::runtime_error("migration to schema " + std::to_string(version + 1) + " failed: " + text);
+        }
+        exec("PRAGMA user_version = " + std::to_string(version + 1));
+        exec("COMMIT");
+    }
+}
+
+void Store::exec(const std::string &sql, const std::vector<Value> &params) { query(sql, params); }
+
+std::vector<Row> Store::query(const std::string &sql, const std::vector<Value> &params) {
+    std::lock_guard lock(_mutex);
+    Statement st;
+    if (sqlite3_prepare_v2(_db, sql.c_str(), static_cast<int>(sql.size()), &st.stmt, nullptr) != SQLITE_OK)
+        fail(_db, "prepare");
+    bindAll(_db, st.stmt, params);
+    std::vector<Row> rows;
+    for (;;) {
+        const int rc = sqlite3_step(st.stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(_db, "step");
+        Row row;
+        const int columns = sqlite3_column_count(st.stmt);
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st.stmt, c)) {
+            case SQLITE_NULL: row.emplace_back(nullptr); break;
+            case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st.stmt, c))); break;
+            case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st.stmt, c)); break;
+            default: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt, c));
+                row.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, c))));
+            }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<Row> Store::queryOne(const std::string &sql, const std::vector<Value> &params) {
+    auto rows = query(sql, params);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::int64_t Store::changes() {
+    std::lock_guard lock(_mutex);
+    return sqlite3_changes64(_db);
+}
+
+}  // namespace qserver

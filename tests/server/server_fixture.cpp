@@ -1,0 +1,80 @@
+#include "server_fixture.h"
+
+#include "crypto.h"
+
+#include <regex>
+
+namespace qserver::test {
+
+std::string challengeOf(const std::string &verifier) { return crypto::base64UrlEncode(crypto::sha256(verifier)); }
+
+std::string queryParam(const std::string &url, const std::string &key) {
+    const auto q = url.find('?');
+    if (q == std::string::npos) return {};
+    httplib::Params params;
+    httplib::detail::parse_query_text(url.substr(q + 1), params);
+    const auto it = params.find(key);
+    return it == params.end() ? std::string() : it->second;
+}
+
+std::string pathAndQuery(const std::string &url) {
+    const auto scheme = url.find("://");
+    const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return slash == std::string::npos ? "/" : url.substr(slash);
+}
+
+nlohmann::json tokenClaims(const std::string &token) {
+    const auto first = token.find('.');
+    const auto second = token.find('.', first + 1);
+    const auto payload = crypto::base64UrlDecode(token.substr(first + 1, second - first - 1));
+    return payload ? nlohmann::json::parse(*payload, nullptr, false) : nlohmann::json();
+}
+
+std::string ServerTest::submitForm(const std::string &pageBody, const std::string &email, const std::string &name,
+                                   const std::string &action) {
+    std::smatch match;
+    if (!std::regex_search(pageBody, match, std::regex("name=\"request\" value=\"([0-9a-f]+)\""))) return {};
+    const std::string form = "request=" + match[1].str() + "&email=" + httplib::detail::encode_query_param(email) +
+                             "&name=" + httplib::detail::encode_query_param(name) + "&action=" + action;
+    const auto res = client->Post("/dev-idp/authorize", form, "application/x-www-form-urlencoded");
+    if (!res || res->status != 303) return {};
+    return res->get_header_value("Location");
+}
+
+std::string ServerTest::googleIdToken(const std::string &email, const std::string &name) {
+    const std::string redirect = "http://127.0.0.1:53682/callback";
+    const auto page = client->Get("/dev-idp/authorize?response_type=code&client_id=" +
+                                  server->services().options.googleClientId + "&redirect_uri=" +
+                                  httplib::detail::encode_query_param(redirect) + "&state=s1&code_challenge=" +
+                                  challengeOf(kVerifier) + "&code_challenge_method=S256");
+    EXPECT_TRUE(page && page->status == 200);
+    if (!page || page->status != 200) return {};
+    const std::string location = submitForm(page->body, email, name);
+    EXPECT_EQ(queryParam(location, "state"), "s1");
+    const auto res = client->Post("/dev-idp/token",
+                                  "grant_type=authorization_code&code=" + queryParam(location, "code") +
+                                      "&redirect_uri=" + httplib::detail::encode_query_param(redirect) +
+                                      "&client_id=" + server->services().options.googleClientId +
+                                      "&code_verifier=" + kVerifier,
+                                  "application/x-www-form-urlencoded");
+    EXPECT_TRUE(res && res->status == 200);
+    if (!res || res->status != 200) return {};
+    return json(res).value("id_token", "");
+}
+
+SignedIn ServerTest::signInWithGoogle(const std::string &email, const std::string &name) {
+    const std::string idToken = googleIdToken(email, name);
+    const auto res = client->Post("/v1/authentication/oauth2/mobile/google",
+                                  {{"Cache-Control", "deviceid=4d1a5b0e6c0c7d0a8f0e3a6c2f7b9d11"}},
+                                  nlohmann::json{{"token", idToken}}.dump(), "application/json");
+    EXPECT_TRUE(res && res->status == 200);
+    if (!res || res->status != 200) return {};
+    SignedIn who;
+    who.token = json(res)["data"].get<std::string>();
+    const auto claims = tokenClaims(who.token);
+    who.deviceId = claims.value("device_id", "");
+    who.ugid = claims.value("ugid", "");
+    return who;
+}
+
+}  // namespace qserver::test

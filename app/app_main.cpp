@@ -1,10 +1,14 @@
 #include "app_main.h"
 
 #include "quillory_app.h"
+#include "services/keychain_credential_store.h"
 
 namespace quillory {
 
-QuilloryApp *startApp() { return new QuilloryApp(); }
+QuilloryApp *startApp() {
+    installSystemCredentialStore();
+    return new QuilloryApp();
+}
 
 const char *appVersion() { return QUILLORY_VERSION; }
 

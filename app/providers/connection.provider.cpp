@@ -1,9 +1,160 @@
 #include "providers/connection.provider.h"
 
 #include "app_context.h"
+#include "services/connection.service.h"
+#include "utils/idle_gate.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
 
 namespace quillory {
 
-ConnectionProvider::ConnectionProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+ConnectionProvider::ConnectionProvider(AppContext &context, QObject *parent)
+    : QObject(parent), _context(context), _check([] { return ConnectionService::isOnline(); }) {}
+
+ConnectionProvider::~ConnectionProvider() {
+    if (_started && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void ConnectionProvider::setIdleGate(IdleGate *gate) {
+    if (_gate) disconnect(_gate, nullptr, this, nullptr);
+    _gate = gate;
+    if (_started && _gate) {
+        connect(_gate, &IdleGate::activeChanged, this, [this](bool active) {
+            if (active) startCheck();
+        });
+    }
+}
+
+void ConnectionProvider::startMonitoring() {
+    if (_started) return;
+    _started = true;
+    if (!_gate) _gate = &IdleGate::instance();
+    setIdleGate(_gate);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            switch (state) {
+            case Qt::ApplicationActive:
+                // Activation reported late for a window hidden since is no resume.
+                if (_windowShown) didChangeAppLifecycleState(AppLifecycleState::Resumed);
+                break;
+            case Qt::ApplicationInactive: didChangeAppLifecycleState(AppLifecycleState::Inactive); break;
+            case Qt::ApplicationHidden: didChangeAppLifecycleState(AppLifecycleState::Hidden); break;
+            case Qt::ApplicationSuspended: didChangeAppLifecycleState(AppLifecycleState::Paused); break;
+            }
+        });
+        // Window shown / hidden / minimised, which the desktop does not report
+        // as an application state.
+        app->installEventFilter(this);
+    }
+    startPolling();
+    startCheck();
+}
+
+bool ConnectionProvider::isPolling() const { return _pollTimer != nullptr; }
+
+void ConnectionProvider::startPolling() {
+    if (_pollTimer) return;
+    _pollTimer = std::make_unique<QTimer>();
+    _pollTimer->setInterval(_pollInterval);
+    connect(_pollTimer.get(), &QTimer::timeout, this, &ConnectionProvider::tick);
+    _pollTimer->start();
+}
+
+void ConnectionProvider::stopPolling() { _pollTimer.reset(); }
+
+void ConnectionProvider::tick() {
+    if (_gate && !_gate->active()) return;
+    if (_isOnline) {
+        // While online only every third tick checks; the count never resets.
+        ++_ticks;
+        if (_ticks % 3 != 0) return;
+    }
+    startCheck();
+}
+
+void ConnectionProvider::startCheck() {
+    // Deliberately not awaited: the check applies its own result.
+    [[maybe_unused]] auto task = checkNow();
+}
+
+QCoro::Task<void> ConnectionProvider::checkNow() {
+    if (_checking) co_return;
+    _checking = true;
+    QPointer<ConnectionProvider> self(this);
+    bool online = false;
+    try {
+        online = co_await _check();
+    } catch (...) {
+        online = false;
+    }
+    if (!self) co_return;
+    _checking = false;
+    setOnline(online);
+}
+
+void ConnectionProvider::setOnline(bool online) {
+    if (online == _isOnline) return;
+    _isOnline = online;
+    Q_EMIT changed();
+    if (!online) return;
+    // A copy: callbacks appended while these run wait for the next reconnection.
+    const std::vector<OnlineCallback> callbacks = _onlineCallbacks;
+    for (const OnlineCallback &callback : callbacks) {
+        try {
+            if (callback) callback();
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "[Connection] onOnline callback failed:" << e.what();
+        } catch (...) {
+            qDebug().noquote() << "[Connection] onOnline callback failed: unknown error";
+        }
+    }
+}
+
+void ConnectionProvider::didChangeAppLifecycleState(AppLifecycleState state) {
+    switch (state) {
+    case AppLifecycleState::Resumed:
+        startPolling();
+        startCheck();
+        break;
+    case AppLifecycleState::Paused:
+    case AppLifecycleState::Hidden:
+    case AppLifecycleState::Detached:
+        stopPolling();
+        break;
+    case AppLifecycleState::Inactive:
+        break;
+    }
+}
+
+bool ConnectionProvider::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->isWindow() && widget->windowType() == Qt::Window) {
+            // Hide events arrive before the widget counts as hidden.
+            QTimer::singleShot(0, this, &ConnectionProvider::updateWindowVisibility);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ConnectionProvider::updateWindowVisibility() {
+    bool shown = false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() == Qt::Window && w->isVisible() && !w->isMinimized()) {
+            shown = true;
+            break;
+        }
+    }
+    if (shown == _windowShown) return;
+    _windowShown = shown;
+    didChangeAppLifecycleState(shown ? AppLifecycleState::Resumed : AppLifecycleState::Hidden);
+}
 
 }  // namespace quillory

@@ -1,22 +1,78 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
 
 namespace quillory {
 
 class AppContext;
+class IdleGate;
 
-// Online flag and the callbacks run when the connection returns.
+enum class AppLifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
+
+// Whether the REST service is reachable. Polls every 20 s while the user is
+// active (while online, only every third tick), not at all while the app is
+// hidden, and runs the reconnect callbacks each time the service comes back.
 class ConnectionProvider : public QObject {
     Q_OBJECT
 public:
+    using OnlineCallback = std::function<void()>;
+    using ReachabilityCheck = std::function<QCoro::Task<bool>()>;
+
     explicit ConnectionProvider(AppContext &context, QObject *parent = nullptr);
+    ~ConnectionProvider() override;
+
+    bool isOnline() const { return _isOnline; }
+    // Later parts append here; callbacks run in order, once per reconnection.
+    std::vector<OnlineCallback> &onlineCallbacks() { return _onlineCallbacks; }
+
+    void startMonitoring();
+    // One check; returns at once when one is already running.
+    QCoro::Task<void> checkNow();
+    void setOnline(bool online);
+    void didChangeAppLifecycleState(AppLifecycleState state);
+
+    bool isPolling() const;
+    // The poll timer's handler.
+    void tick();
+
+    // Injection points (tests): the check, the poll period and the gate.
+    void setReachabilityCheck(ReachabilityCheck check) { _check = std::move(check); }
+    void setPollInterval(std::chrono::milliseconds interval) { _pollInterval = interval; }
+    void setIdleGate(IdleGate *gate);
 
 Q_SIGNALS:
     void changed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void startPolling();
+    void stopPolling();
+    void startCheck();
+    void updateWindowVisibility();
+
     AppContext &_context;
+    bool _isOnline = true;
+    bool _checking = false;
+    bool _started = false;
+    bool _windowShown = true;
+    long long _ticks = 0;
+    std::chrono::milliseconds _pollInterval{20000};
+    std::unique_ptr<QTimer> _pollTimer;
+    std::vector<OnlineCallback> _onlineCallbacks;
+    ReachabilityCheck _check;
+    QPointer<IdleGate> _gate;
 };
 
 }  // namespace quillory

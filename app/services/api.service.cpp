@@ -1,0 +1,331 @@
+#include "services/api.service.h"
+
+#include "config/api_config.h"
+#include "services/toast.service.h"
+#include "utils/fixed_text.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace quillory {
+
+using namespace std::chrono_literals;
+
+ApiException::ApiException(QString message, std::optional<int> status, std::optional<Json> data)
+    : _message(std::move(message)), _utf8(_message.toUtf8()), _status(status), _data(std::move(data)) {}
+
+namespace {
+
+std::optional<QString> g_token;
+std::optional<QString> g_deviceId;
+double g_timeoutScale = 1.0;
+
+QNetworkAccessManager &network() {
+    // Owned by the application object, so it goes before the event loop does.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+struct TimeoutRule {
+    const char *fragment;
+    std::chrono::seconds timeout;
+};
+
+// First match wins; the order matters ("/files/copy" before "/ai").
+constexpr TimeoutRule kTimeouts[] = {
+    {"/files/copy", 300s},          {"/ai", 30s},           {"/review/week/feedback", 60s},
+    {"/review/plan/suggest", 60s},  {"/test/finish", 15s},  {"/test/card/", 20s},
+    {"/test/start/", 15s},          {"/test/study/", 15s},  {"/file-folder", 20s},
+    {"/user-account", 30s},         {"/text-actions/save", 20s}, {"/text-actions/", 135s},
+    {"/v1/calendar/", 30s},         {"/v1/talkme/generate", 60s},
+};
+
+enum class Failure { Offline, Timeout, InvalidFormat, Unexpected };
+
+// Transport errors of QNetworkReply, as opposed to the errors Qt derives from
+// an HTTP status (400 becomes ProtocolInvalidOperationError), which still come
+// with a readable reply.
+bool isTransportError(QNetworkReply *reply) {
+    const int code = int(reply->error());
+    if (code == 0) return false;
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return true;
+    return code < 200 || code == QNetworkReply::ProtocolUnknownError || code == QNetworkReply::ProtocolFailure;
+}
+
+Failure classifyTransport(QNetworkReply *reply, bool timedOut) {
+    if (timedOut) return Failure::Timeout;
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return Failure::Offline;
+    case QNetworkReply::RemoteHostClosedError:
+        // Lost before any reply arrived: the connection broke. Closed in the
+        // middle of a reply: a protocol failure.
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ? Failure::Unexpected
+                                                                                    : Failure::Offline;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Failure::Timeout;
+    default:
+        return Failure::Unexpected;  // TLS, protocol, cancelled, redirects …
+    }
+}
+
+const char *failureMessage(Failure f) {
+    switch (f) {
+    case Failure::Offline: return api_messages::kNoInternet;
+    case Failure::Timeout: return api_messages::kTimedOut;
+    case Failure::InvalidFormat: return api_messages::kInvalidResponse;
+    case Failure::Unexpected: break;
+    }
+    return api_messages::kUnexpected;
+}
+
+void toastFailure(Failure f) {
+    switch (f) {
+    case Failure::Offline: ApiService::showOfflineSnackbar(); return;
+    case Failure::Timeout: ApiService::showErrorSnackbar(fixedText("apiTimeout")); return;
+    case Failure::InvalidFormat: ApiService::showErrorSnackbar(fixedText("apiInvalidResponse")); return;
+    case Failure::Unexpected: ApiService::showErrorSnackbar(fixedText("errorUnexpected")); return;
+    }
+}
+
+QByteArray charsetOf(const QByteArray &contentType) {
+    for (const QByteArray &param : contentType.split(';')) {
+        const QByteArray p = param.trimmed();
+        if (p.size() > 8 && p.left(8).toLower() == "charset=") {
+            QByteArray v = p.mid(8).trimmed();
+            if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
+            return v.toLower();
+        }
+    }
+    return {};
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *r) const {
+        if (r) r->deleteLater();
+    }
+};
+
+}  // namespace
+
+namespace api_detail {
+
+DecodeError decodeReplyBody(const QByteArray &body, const QByteArray &contentType, Json &out) {
+    // JSON is UTF-8 unless the server says otherwise; a declared character set
+    // is honoured, an unknown one is read as UTF-8.
+    QByteArray utf8 = body;
+    const QByteArray charset = charsetOf(contentType);
+    if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(body);
+            if (decoder.hasError()) return DecodeError::NotJson;
+            utf8 = text.toUtf8();
+        }
+    }
+    // The parser rejects ill-formed UTF-8 inside strings.
+    Json parsed = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return DecodeError::NotJson;
+    if (!parsed.is_object()) return DecodeError::NotObject;
+    out = std::move(parsed);
+    return DecodeError::None;
+}
+
+std::optional<QString> textOf(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool isSuccessReply(const Json &reply) {
+    const auto error = reply.find("error");
+    if (error != reply.end() && !error->is_null()) return false;
+    const auto message = reply.find("message");
+    if (message == reply.end() || message->is_null()) return true;
+    const std::string text = message->is_string() ? message->get<std::string>() : message->dump();
+    return text.find("error") == std::string::npos;
+}
+
+}  // namespace api_detail
+
+std::optional<QString> ApiService::token() { return g_token; }
+void ApiService::setToken(std::optional<QString> token) { g_token = std::move(token); }
+std::optional<QString> ApiService::deviceId() { return g_deviceId; }
+void ApiService::setDeviceId(std::optional<QString> deviceId) { g_deviceId = std::move(deviceId); }
+
+QByteArray ApiService::authorizationHeader() {
+    // An absent credential is sent as the word null, as the service expects.
+    return "Bearer " + (g_token ? g_token->toUtf8() : QByteArray("null"));
+}
+
+QByteArray ApiService::cacheControlHeader() {
+    return "deviceid=" + (g_deviceId ? g_deviceId->toUtf8() : QByteArray("null"));
+}
+
+std::chrono::milliseconds ApiService::timeoutFor(const QString &path) {
+    std::chrono::milliseconds chosen = 5s;
+    for (const TimeoutRule &rule : kTimeouts) {
+        if (path.contains(QLatin1String(rule.fragment))) {
+            chosen = rule.timeout;
+            break;
+        }
+    }
+    return std::chrono::milliseconds(qint64(double(chosen.count()) * g_timeoutScale));
+}
+
+void ApiService::setTimeoutScale(double scale) { g_timeoutScale = scale > 0 ? scale : 1.0; }
+
+bool ApiService::isLimitSignal(std::optional<int> status, const QString &message) {
+    return status == 429 && message == QLatin1String(api_messages::kRateLimitExceeded);
+}
+
+std::optional<Json> ApiService::errorData(const Json &reply) {
+    if (!reply.is_object()) return std::nullopt;
+    const auto it = reply.find("data");
+    if (it == reply.end() || !it->is_object()) return std::nullopt;
+    return *it;
+}
+
+void ApiService::showErrorSnackbar(const QString &text) {
+    if (QWidget *context = ToastService::rootContext()) ToastService::show(context, text, ToastIcon::Error, 3s);
+}
+
+void ApiService::showOfflineSnackbar() {
+    if (QWidget *context = ToastService::rootContext())
+        ToastService::show(context, fixedText("loginNoInternet"), ToastIcon::WifiOff, 3s);
+}
+
+QCoro::Task<Json> ApiService::deleteCard(QString ugid) {
+    Json body = Json::object();
+    body["cardUgid"] = ugid.toStdString();
+    co_return co_await get(QStringLiteral("/v1/card"), QStringLiteral("DELETE"), std::move(body));
+}
+
+QCoro::Task<Json> ApiService::get(QString path, QString method, std::optional<Json> body, bool silent,
+                                  std::optional<std::chrono::milliseconds> timeoutOverride) {
+    ApiRequestOptions options;
+    options.method = std::move(method);
+    options.body = std::move(body);
+    options.silent = silent;
+    options.timeoutOverride = timeoutOverride;
+    co_return co_await get(std::move(path), std::move(options));
+}
+
+QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
+    const QString method = options.method.toUpper();
+    if (method != QLatin1String("GET") && method != QLatin1String("POST") && method != QLatin1String("PUT") &&
+        method != QLatin1String("DELETE"))
+        throw ApiException(QLatin1String(api_messages::kUnsupportedMethod) + options.method);
+
+    const bool silent = options.silent;
+    const auto timeout = options.timeoutOverride.value_or(timeoutFor(path));
+
+    QNetworkRequest request(QUrl(apiBaseUrl() + path));
+    request.setRawHeader("Authorization", authorizationHeader());
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Cache-Control", cacheControlHeader());
+    request.setRawHeader("Content-Type", "application/json");
+
+    auto encode = [&](const std::optional<Json> &body) {
+        const std::string text = body ? body->dump() : std::string("null");
+        return QByteArray(text.data(), qsizetype(text.size()));
+    };
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
+    try {
+        if (method == QLatin1String("GET"))
+            reply.reset(network().get(request));
+        else if (method == QLatin1String("POST"))
+            reply.reset(network().post(request, encode(options.body)));
+        else if (method == QLatin1String("PUT"))
+            reply.reset(network().put(request, encode(options.body)));
+        else if (options.body)
+            reply.reset(network().sendCustomRequest(request, "DELETE", encode(options.body)));
+        else
+            reply.reset(network().deleteResource(request));
+    } catch (const std::exception &e) {
+        // A body the encoder refuses (invalid UTF-8 in a string, say).
+        qWarning().noquote() << "[Api] could not send request:" << e.what();
+        if (!silent) toastFailure(Failure::Unexpected);
+        throw ApiException(QLatin1String(api_messages::kUnexpected));
+    }
+
+    // Qt's own transfer timeout only measures inactivity; this one bounds the
+    // whole exchange.
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QNetworkReply *raw = reply.get();
+    QObject::connect(&deadline, &QTimer::timeout, raw, [&timedOut, raw] {
+        timedOut = true;
+        raw->abort();
+    });
+    deadline.start(timeout);
+    if (!raw->isFinished()) co_await raw;
+    deadline.stop();
+
+    std::optional<Failure> failure;
+    if (timedOut || isTransportError(raw)) {
+        failure = classifyTransport(raw, timedOut);
+    } else {
+        const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttr.toInt();
+        Json decoded;
+        switch (api_detail::decodeReplyBody(raw->readAll(), raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                                            decoded)) {
+        case api_detail::DecodeError::NotJson: failure = Failure::InvalidFormat; break;
+        case api_detail::DecodeError::NotObject: failure = Failure::Unexpected; break;
+        case api_detail::DecodeError::None: break;
+        }
+        if (!failure && (!statusAttr.isValid() || status < 100)) failure = Failure::Unexpected;
+        if (!failure && status >= 400) {
+            const auto message = decoded.find("message");
+            if (message != decoded.end() && !message->is_null() && !message->is_string()) {
+                failure = Failure::Unexpected;
+            } else {
+                const std::optional<QString> serverMessage = api_detail::textOf(decoded, "message");
+                const QString text = serverMessage.value_or(QLatin1String(api_messages::kErrorOccurred));
+                if (!silent && !isLimitSignal(status, text))
+                    showErrorSnackbar(serverMessage ? *serverMessage : fixedText("errorOccurred"));
+                throw ApiException(text, status, errorData(decoded));
+            }
+        }
+        if (!failure) {
+            if (api_detail::isSuccessReply(decoded)) co_return decoded;
+            QString text;
+            if (auto m = api_detail::textOf(decoded, "message"))
+                text = *m;
+            else if (auto e = api_detail::textOf(decoded, "error"))
+                text = *e;
+            else if (decoded.contains("error") && !decoded["error"].is_null())
+                text = QString::fromStdString(decoded["error"].dump());
+            else
+                text = QLatin1String(api_messages::kErrorOccurred);
+            if (!silent) showErrorSnackbar(text);
+            throw ApiException(text);
+        }
+    }
+    if (!silent) toastFailure(*failure);
+    throw ApiException(QLatin1String(failureMessage(*failure)));
+}
+
+}  // namespace quillory

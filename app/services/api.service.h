@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+
+namespace quillory {
+
+// Wire JSON keeps the key order the server sent (card sides and other stored
+// JSON round-trip in that order) and tells "not JSON" from "not an object".
+using Json = nlohmann::ordered_json;
+
+// The one error of every failed server call. Its text form (what()) is the
+// message alone: screens and the error localizer match server messages in it
+// from the first character.
+class ApiException : public std::exception {
+public:
+    explicit ApiException(QString message, std::optional<int> status = std::nullopt,
+                          std::optional<Json> data = std::nullopt);
+
+    const QString &message() const { return _message; }
+    // The HTTP status of an error reply; absent for transport failures, errors
+    // signalled inside a success reply and the client's own errors.
+    std::optional<int> status() const { return _status; }
+    // A copy of the error reply's "data" object, when it was an object.
+    const std::optional<Json> &data() const { return _data; }
+
+    const char *what() const noexcept override { return _utf8.constData(); }
+
+private:
+    QString _message;
+    QByteArray _utf8;
+    std::optional<int> _status;
+    std::optional<Json> _data;
+};
+
+// The client's fixed messages; callers compare them as exact texts.
+namespace api_messages {
+inline constexpr const char *kNoInternet = "No internet connection";
+inline constexpr const char *kTimedOut = "Request timed out";
+inline constexpr const char *kInvalidResponse = "Invalid response format";
+inline constexpr const char *kUnexpected = "An unexpected error occurred";
+inline constexpr const char *kErrorOccurred = "An error occurred";
+inline constexpr const char *kUnsupportedMethod = "Unsupported HTTP method: ";
+inline constexpr const char *kRateLimitExceeded = "RATE_LIMIT_EXCEEDED";
+}  // namespace api_messages
+
+struct ApiRequestOptions {
+    QString method = QStringLiteral("GET");
+    std::optional<Json> body;
+    // Suppresses every toast of the call, nothing else.
+    bool silent = false;
+    std::optional<std::chrono::milliseconds> timeoutOverride;
+};
+
+// The client of the REST service. Process-wide state is the pair of
+// credentials; every request reads them when it is built.
+class ApiService {
+public:
+    // One request to apiBaseUrl() + path. Completes with the reply object or
+    // throws ApiException; never retries.
+    static QCoro::Task<Json> get(QString path, ApiRequestOptions options = {});
+    static QCoro::Task<Json> get(QString path, QString method, std::optional<Json> body = std::nullopt,
+                                 bool silent = false,
+                                 std::optional<std::chrono::milliseconds> timeoutOverride = std::nullopt);
+    static QCoro::Task<Json> deleteCard(QString ugid);
+
+    // Multipart uploads (no toasts). uploadFile watches for stalls and retries
+    // once after a network failure; uploadFileWithFields posts once to the AI
+    // card generation endpoint.
+    static QCoro::Task<Json> uploadFile(QString path, QString filePath);
+    static QCoro::Task<Json> uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
+                                                  QStringList files = {});
+
+    static std::optional<QString> token();
+    static void setToken(std::optional<QString> token);
+    static std::optional<QString> deviceId();
+    static void setDeviceId(std::optional<QString> deviceId);
+
+    // Error toast on the active window (3 s); nothing when there is no window.
+    static void showErrorSnackbar(const QString &text);
+    static void showOfflineSnackbar();
+
+    // The time-out chosen from the path (before any override).
+    static std::chrono::milliseconds timeoutFor(const QString &path);
+    // Tests shrink every time-out of the table by this factor.
+    static void setTimeoutScale(double scale);
+
+    static bool isLimitSignal(std::optional<int> status, const QString &message);
+    // The reply's "data" when it is an object, else absent.
+    static std::optional<Json> errorData(const Json &reply);
+
+    // The credential headers every request and upload carries.
+    static QByteArray authorizationHeader();
+    static QByteArray cacheControlHeader();
+};
+
+namespace api_detail {
+
+enum class DecodeError { None, NotJson, NotObject };
+
+// Decodes a reply body read with the character set its content type declares
+// (UTF-8 when none is declared or the name is unknown).
+DecodeError decodeReplyBody(const QByteArray &body, const QByteArray &contentType, Json &out);
+
+// The success test of replies below 400: no "error" (or a null one) and a
+// "message" that does not contain "error".
+bool isSuccessReply(const Json &reply);
+// The text of a JSON value when it is a string.
+std::optional<QString> textOf(const Json &object, const char *key);
+
+}  // namespace api_detail
+
+}  // namespace quillory

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace quillory {
+
+// The device identifier sign-in requests carry before the service assigns
+// one: the same on every installation of this platform.
+QCoro::Task<QString> generateStableDeviceId();
+
+}  // namespace quillory

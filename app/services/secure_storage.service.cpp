@@ -1,0 +1,93 @@
+#include "services/secure_storage.service.h"
+
+#include "services/credential_store.h"
+#include "services/preferences.h"
+
+#include <QDebug>
+
+namespace quillory {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> readItem(QString key) {
+    std::optional<QString> value;
+    try {
+        value = co_await credentialStore().read(key);
+    } catch (const CredentialStoreError &e) {
+        qWarning().noquote() << "[SecureStorage] read failed:" << e.what();
+    }
+    if (value) co_return value;
+
+    // An earlier build kept the item in the preference store, in clear. Move
+    // it; the clear copy goes even when the store refuses it, as the value is
+    // handed to the caller for this session.
+    Preferences &prefs = Preferences::instance();
+    if (!prefs.contains(key)) co_return std::nullopt;
+    const QString legacy = prefs.getString(key);
+    if (!legacy.isEmpty()) {
+        try {
+            co_await credentialStore().write(key, legacy);
+        } catch (const CredentialStoreError &e) {
+            qWarning().noquote() << "[SecureStorage] moving an old entry failed:" << e.what();
+        }
+    }
+    prefs.remove(key);
+    if (legacy.isEmpty()) co_return std::nullopt;
+    co_return legacy;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> SecureStorageService::getToken() {
+    co_return co_await readItem(QString::fromLatin1(kTokenKey));
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageService::getDeviceId() {
+    co_return co_await readItem(QString::fromLatin1(kDeviceIdKey));
+}
+
+QCoro::Task<StoredCredentials> SecureStorageService::getCredentials() {
+    // Both reads start before either is awaited.
+    auto token = getToken();
+    auto deviceId = getDeviceId();
+    StoredCredentials out;
+    out.token = co_await std::move(token);
+    out.deviceId = co_await std::move(deviceId);
+    co_return out;
+}
+
+QCoro::Task<void> SecureStorageService::saveToken(QString token) {
+    co_await credentialStore().write(QString::fromLatin1(kTokenKey), token);
+}
+
+QCoro::Task<void> SecureStorageService::saveDeviceId(QString deviceId) {
+    co_await credentialStore().write(QString::fromLatin1(kDeviceIdKey), deviceId);
+}
+
+QCoro::Task<void> SecureStorageService::saveCredentials(QString deviceId, QString token) {
+    auto device = saveDeviceId(deviceId);
+    auto tok = saveToken(token);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(device);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await std::move(tok);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SecureStorageService::clearCredentials() {
+    // The clear copies of earlier builds go first, so a keychain failure
+    // below never leaves them behind.
+    Preferences::instance().remove(QString::fromLatin1(kTokenKey));
+    Preferences::instance().remove(QString::fromLatin1(kDeviceIdKey));
+    co_await credentialStore().remove(QString::fromLatin1(kTokenKey));
+    co_await credentialStore().remove(QString::fromLatin1(kDeviceIdKey));
+}
+
+}  // namespace quillory

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace quillory {
+
+struct StoredCredentials {
+    std::optional<QString> token;
+    std::optional<QString> deviceId;
+};
+
+// The signed-in account's bearer token and device identifier, kept in the
+// credential store. Values that earlier builds left in the preference store
+// move into it the first time they are read.
+class SecureStorageService {
+public:
+    static constexpr const char *kTokenKey = "macos_server_token";
+    static constexpr const char *kDeviceIdKey = "macos_device_id";
+
+    static QCoro::Task<std::optional<QString>> getToken();
+    static QCoro::Task<std::optional<QString>> getDeviceId();
+    static QCoro::Task<StoredCredentials> getCredentials();
+
+    // Storage failures of these reach the caller.
+    static QCoro::Task<void> saveToken(QString token);
+    static QCoro::Task<void> saveDeviceId(QString deviceId);
+    static QCoro::Task<void> saveCredentials(QString deviceId, QString token);
+    static QCoro::Task<void> clearCredentials();
+};
+
+}  // namespace quillory

@@ -1,0 +1,203 @@
+#include "services/toast.service.h"
+
+#include "services/text.service.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+
+namespace quillory {
+
+namespace {
+
+QPixmap iconPixmap(ToastIcon icon, qreal dpr) {
+    const int size = 20;
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF circle(2, 2, 16, 16);
+    switch (icon) {
+    case ToastIcon::Error:
+        p.drawEllipse(circle);
+        p.drawLine(QPointF(10, 6), QPointF(10, 11));
+        p.drawPoint(QPointF(10, 14));
+        break;
+    case ToastIcon::Success:
+        p.drawEllipse(circle);
+        p.drawPolyline(QPolygonF({QPointF(6.5, 10.2), QPointF(9, 12.7), QPointF(13.8, 7.6)}));
+        break;
+    case ToastIcon::WifiOff:
+        p.drawArc(QRectF(1.5, 4, 17, 15), 40 * 16, 100 * 16);
+        p.drawArc(QRectF(5, 8, 10, 9), 40 * 16, 100 * 16);
+        p.drawPoint(QPointF(10, 15.5));
+        p.drawLine(QPointF(3, 3), QPointF(17, 17));
+        break;
+    case ToastIcon::SyncProblem:
+        p.drawArc(circle, 30 * 16, 130 * 16);
+        p.drawArc(circle, 210 * 16, 130 * 16);
+        p.drawLine(QPointF(10, 6.5), QPointF(10, 11));
+        p.drawPoint(QPointF(10, 13.8));
+        break;
+    case ToastIcon::None: break;
+    }
+    return pm;
+}
+
+class ToastWidget : public QWidget {
+public:
+    ToastWidget(QWidget *window, const QString &message, ToastIcon icon) : QWidget(window), _message(message) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("toast"));
+        _wide = qMin(window->width(), window->height()) >= 600;
+        // The message's own script decides its direction, not the app's language.
+        setLayoutDirection(TextService::getTextDirection(message));
+
+        auto *row = new QHBoxLayout(this);
+        row->setSpacing(8);
+        if (_wide)
+            row->setContentsMargins(20, 10, 20, 10);
+        else
+            row->setContentsMargins(16, 8, 16, 8);
+        row->addStretch(1);
+        if (icon != ToastIcon::None) {
+            auto *iconLabel = new QLabel(this);
+            iconLabel->setPixmap(iconPixmap(icon, window->devicePixelRatioF()));
+            iconLabel->setFixedSize(20, 20);
+            row->addWidget(iconLabel, 0, Qt::AlignVCenter);
+        }
+        _text = new QLabel(this);
+        _text->setTextFormat(Qt::PlainText);
+        _text->setText(message);
+        _text->setWordWrap(true);
+        _text->setAlignment(Qt::AlignCenter);
+        QFont font = _text->font();
+        font.setPixelSize(_wide ? 13 : 11);
+        font.setWeight(QFont::Medium);
+        _text->setFont(font);
+        QPalette pal = _text->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        _text->setPalette(pal);
+        row->addWidget(_text, 1);
+        row->addStretch(1);
+
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setColor(QColor(0, 0, 0, _wide ? 64 : 51));
+        shadow->setOffset(0, _wide ? 4 : 2);
+        shadow->setBlurRadius(_wide ? 8 : 4);
+        setGraphicsEffect(shadow);
+
+        window->installEventFilter(this);
+        place();
+    }
+
+    QString message() const { return _message; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal opacity = _wide ? 0.9 : 0.85;
+        QLinearGradient gradient(rect().topLeft(), rect().topRight());
+        QColor violet(0x9B, 0x4D, 0xFF), blue(0x4D, 0x9B, 0xFF);
+        violet.setAlphaF(float(opacity));
+        blue.setAlphaF(float(opacity));
+        gradient.setColorAt(0, violet);
+        gradient.setColorAt(1, blue);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 24, 24);
+        p.fillPath(path, gradient);
+    }
+
+private:
+    void place() {
+        QWidget *window = parentWidget();
+        const int w = window->width();
+        const int h = window->height();
+        const int width = _wide ? 400 : qMax(0, w - 32);
+        const int x = _wide ? (w - 400) / 2 : 16;
+        const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
+        // The bottom edge sits 0.82 of the height above the window's bottom.
+        const int y = qMax(8, int(h * 0.18) - height);
+        setGeometry(x, y, width, height);
+        raise();
+    }
+
+    QString _message;
+    QLabel *_text = nullptr;
+    bool _wide = true;
+};
+
+QPointer<ToastWidget> g_current;
+
+}  // namespace
+
+QWidget *ToastService::rootContext() {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return nullptr;
+    if (QWidget *active = QApplication::activeWindow()) return active;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return w;
+    }
+    return nullptr;
+}
+
+void ToastService::show(QWidget *context, const QString &message, ToastIcon icon, std::chrono::milliseconds duration) {
+    if (!context) return;
+    QWidget *window = context->window();
+    if (!window || !window->isVisible()) {
+        qDebug() << "[ToastService] No Overlay found, skipping toast";
+        return;
+    }
+    hideCurrentToast();
+    auto *toast = new ToastWidget(window, message, icon);
+    toast->show();
+    g_current = toast;
+    // The timer belongs to the toast: a replaced toast takes its timer along,
+    // and the toast that replaced it keeps its own full time.
+    QTimer::singleShot(duration, toast, [toast] {
+        if (g_current == toast) hideCurrentToast();
+    });
+}
+
+void ToastService::showError(QWidget *context, const QString &message, std::chrono::milliseconds duration) {
+    show(context, message, ToastIcon::Error, duration);
+}
+
+void ToastService::showSuccess(QWidget *context, const QString &message, std::chrono::milliseconds duration) {
+    show(context, message, ToastIcon::Success, duration);
+}
+
+QWidget *ToastService::currentToast() { return g_current.data(); }
+
+QString ToastService::currentMessage() { return g_current ? g_current->message() : QString(); }
+
+void ToastService::hideCurrentToast() {
+    if (g_current) {
+        ToastWidget *toast = g_current.data();
+        g_current = nullptr;
+        toast->hide();
+        toast->deleteLater();
+    }
+}
+
+}  // namespace quillory

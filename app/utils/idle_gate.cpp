@@ -1,0 +1,79 @@
+#include "utils/idle_gate.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+
+namespace quillory {
+
+IdleGate::IdleGate(std::chrono::milliseconds checkInterval, QObject *parent) : QObject(parent) {
+    _timer.setSingleShot(true);
+    _timer.setInterval(checkInterval);
+    connect(&_timer, &QTimer::timeout, this, &IdleGate::check);
+}
+
+IdleGate &IdleGate::instance() {
+    static IdleGate *gate = new IdleGate(std::chrono::seconds(5), QCoreApplication::instance());
+    return *gate;
+}
+
+void IdleGate::install() { instance().watch(QCoreApplication::instance()); }
+
+void IdleGate::watch(QObject *application) {
+    if (_watching || !application) return;
+    _watching = true;
+    application->installEventFilter(this);
+    if (auto *gui = qobject_cast<QGuiApplication *>(application)) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) poke();
+        });
+    }
+    poke();
+}
+
+void IdleGate::poke() {
+    if (!_active) {
+        _active = true;
+        Q_EMIT activeChanged(true);
+    }
+    if (!_timer.isActive())
+        _timer.start();
+    else
+        _seen = true;
+}
+
+void IdleGate::check() {
+    if (_seen) {
+        _seen = false;
+        _timer.start();
+        return;
+    }
+    _active = false;
+    Q_EMIT activeChanged(false);
+}
+
+bool IdleGate::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::NativeGesture:
+        poke();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quillory

@@ -1,0 +1,239 @@
+#include "services/api.service.h"
+#include "services/toast.service.h"
+#include "support/app_test.h"
+#include "support/http_fixture.h"
+
+#include <QTcpServer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace quillory {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::HttpFixture;
+using test::ScriptedReply;
+
+class ApiServiceTest : public test::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+        useBase(QString::fromStdString(_http.baseUrl()));
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        _window.resize(1000, 800);
+        _window.show();
+    }
+    void TearDown() override {
+        ToastService::hideCurrentToast();
+        ApiService::setTimeoutScale(1.0);
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        AppTest::TearDown();
+    }
+    static void useBase(const QString &base) { qputenv("QUILLORY_API_BASE_URL", base.toUtf8()); }
+
+    // Runs the call and gives the exception it raised (fails the test on success).
+    ApiException failure(QCoro::Task<Json> &&task) {
+        try {
+            await(std::move(task));
+        } catch (const ApiException &e) {
+            return e;
+        }
+        ADD_FAILURE() << "call succeeded";
+        return ApiException(QString());
+    }
+
+    HttpFixture _http;
+    QWidget _window;
+    QByteArray _savedBase;
+};
+
+ScriptedReply replyOf(int status, std::string body, std::string contentType = "application/json; charset=utf-8") {
+    ScriptedReply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+struct ReplyCase {
+    const char *name;
+    ScriptedReply reply;
+    bool silent;
+    const char *message;           // expected failure message; nullptr for success
+    std::optional<int> status;     // expected status of the failure
+    const char *toast;             // expected toast; nullptr for none
+};
+
+TEST_F(ApiServiceTest, RepliesMapToResultsAndToasts) {
+    const ReplyCase cases[] = {
+        {"204 empty", replyOf(204, ""), false, "Invalid response format", std::nullopt, "Invalid response format"},
+        {"html 500", replyOf(500, "<html><body>Oops</body></html>", "text/html"), false, "Invalid response format",
+         std::nullopt, "Invalid response format"},
+        {"array 200", replyOf(200, "[1,2]"), false, "An unexpected error occurred", std::nullopt,
+         "An unexpected error occurred"},
+        {"null 200", replyOf(200, "null"), true, "An unexpected error occurred", std::nullopt, nullptr},
+        {"error in 200", replyOf(200, R"({"error":"x"})"), false, "x", std::nullopt, "x"},
+        {"message with error", replyOf(200, R"({"message":"No errors found"})"), false, "No errors found",
+         std::nullopt, "No errors found"},
+        {"capital Error is fine", replyOf(200, R"({"message":"Error","ok":1})"), false, nullptr, std::nullopt,
+         nullptr},
+        {"null error is fine", replyOf(200, R"({"error":null})"), false, nullptr, std::nullopt, nullptr},
+        {"429 limit signal", replyOf(429, R"({"message":"RATE_LIMIT_EXCEEDED","data":{"period":"day"}})"), false,
+         "RATE_LIMIT_EXCEEDED", 429, nullptr},
+        {"429 other message", replyOf(429, R"({"message":"Slow down"})"), false, "Slow down", 429, "Slow down"},
+        {"400 without message", replyOf(400, R"({"x":1})"), false, "An error occurred", 400, "An error occurred"},
+        {"500 silent", replyOf(500, R"({"message":"Boom"})"), true, "Boom", 500, nullptr},
+        {"500 message not text", replyOf(500, R"({"message":42})"), false, "An unexpected error occurred",
+         std::nullopt, "An unexpected error occurred"},
+        {"declared utf-8 but invalid", replyOf(200, "{\"message\":\"caf\xe9\"}"), false, "Invalid response format",
+         std::nullopt, "Invalid response format"},
+    };
+    for (const ReplyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        _http.clear();
+        ToastService::hideCurrentToast();
+        _http.reply("GET", "/v1/thing", c.reply);
+        ApiRequestOptions options;
+        options.silent = c.silent;
+        if (c.message) {
+            const ApiException e = failure(ApiService::get(QStringLiteral("/v1/thing"), options));
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.status(), c.status);
+        } else {
+            EXPECT_NO_THROW(await(ApiService::get(QStringLiteral("/v1/thing"), options)));
+        }
+        if (c.toast)
+            EXPECT_EQ(ToastService::currentMessage(), QString::fromUtf8(c.toast));
+        else
+            EXPECT_EQ(ToastService::currentToast(), nullptr);
+    }
+}
+
+TEST_F(ApiServiceTest, ErrorDataIsCopiedOnlyWhenAnObject) {
+    _http.reply("GET", "/v1/a", replyOf(404, R"({"message":"Missing","data":{"b":2,"a":1}})"));
+    _http.reply("GET", "/v1/b", replyOf(404, R"({"message":"Missing","data":[1,2]})"));
+    const ApiException withObject = failure(ApiService::get(QStringLiteral("/v1/a")));
+    EXPECT_EQ(withObject.status(), 404);
+    ASSERT_TRUE(withObject.data().has_value());
+    EXPECT_EQ(withObject.data()->dump(), R"({"b":2,"a":1})");  // key order kept
+    const ApiException withList = failure(ApiService::get(QStringLiteral("/v1/b")));
+    EXPECT_EQ(withList.message(), "Missing");
+    EXPECT_FALSE(withList.data().has_value());
+}
+
+TEST_F(ApiServiceTest, CharsetOfTheReplyIsHonoured) {
+    // No declared charset: UTF-8. A declared Latin-1 charset: Latin-1.
+    _http.reply("GET", "/v1/u", replyOf(200, "{\"name\":\"caf\xc3\xa9\"}", "application/json"));
+    _http.reply("GET", "/v1/l", replyOf(200, "{\"name\":\"caf\xe9\"}", "application/json; charset=ISO-8859-1"));
+    EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/u")))["name"], "caf\xc3\xa9");
+    EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/l")))["name"], "caf\xc3\xa9");
+}
+
+TEST_F(ApiServiceTest, MethodsBodiesAndHeaders) {
+    for (const char *m : {"PUT", "POST", "DELETE", "GET"}) _http.reply(m, "/v1/m", 200, "{}");
+    _http.reply("DELETE", "/v1/card", 200, "{}");
+    await(ApiService::get(QStringLiteral("/v1/m"), QStringLiteral("put")));
+    await(ApiService::get(QStringLiteral("/v1/m"), QStringLiteral("POST")));
+    await(ApiService::get(QStringLiteral("/v1/m"), QStringLiteral("DELETE")));
+    await(ApiService::get(QStringLiteral("/v1/m"), QStringLiteral("GET"), Json{{"ignored", true}}));
+    ApiService::setToken(QStringLiteral("tok"));
+    ApiService::setDeviceId(QStringLiteral("dev"));
+    await(ApiService::deleteCard(QStringLiteral("c-1")));
+
+    const auto requests = _http.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    struct Expect {
+        const char *method;
+        const char *body;
+        const char *auth;
+        const char *device;
+    } expected[] = {
+        {"PUT", "null", "Bearer null", "deviceid=null"},
+        {"POST", "null", "Bearer null", "deviceid=null"},
+        {"DELETE", "", "Bearer null", "deviceid=null"},
+        {"GET", "", "Bearer null", "deviceid=null"},
+        {"DELETE", R"({"cardUgid":"c-1"})", "Bearer tok", "deviceid=dev"},
+    };
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(requests[i].method, expected[i].method);
+        EXPECT_EQ(requests[i].body, expected[i].body);
+        EXPECT_EQ(requests[i].header("Authorization"), expected[i].auth);
+        EXPECT_EQ(requests[i].header("Cache-Control"), expected[i].device);
+        EXPECT_EQ(requests[i].header("Accept"), "application/json");
+        EXPECT_EQ(requests[i].header("Content-Type"), "application/json");
+    }
+}
+
+TEST_F(ApiServiceTest, UnsupportedMethodFailsAtOnceWithoutToast) {
+    const ApiException e = failure(ApiService::get(QStringLiteral("/v1/m"), QStringLiteral("Patch")));
+    EXPECT_EQ(e.message(), "Unsupported HTTP method: Patch");
+    EXPECT_FALSE(e.status().has_value());
+    EXPECT_EQ(ToastService::currentToast(), nullptr);
+    EXPECT_EQ(_http.requestCount(), 0u);
+}
+
+TEST_F(ApiServiceTest, TimeoutFollowsThePathTable) {
+    const std::pair<const char *, int> cases[] = {
+        {"/v1/card/ai/file/jobs/42", 30},  {"/v1/analytics/ai-usage", 30},  {"/v1/note/n1/files/copy", 300},
+        {"/v1/file-folder/files", 20},     {"/v1/card", 5},                 {"/v1/text-actions/save", 20},
+        {"/v1/text-actions/explain", 135}, {"/v1/test/card/9", 20},         {"/v1/calendar/events", 30},
+        {"/v1/review/week/feedback", 60},  {"/v1/talkme/generate", 60},     {"/v1/user-account/me", 30},
+    };
+    for (const auto &[path, seconds] : cases)
+        EXPECT_EQ(ApiService::timeoutFor(QString::fromLatin1(path)), std::chrono::seconds(seconds)) << path;
+}
+
+TEST_F(ApiServiceTest, TimeOutBoundsTheWholeExchange) {
+    ApiService::setTimeoutScale(0.02);  // 5 s -> 100 ms, 30 s -> 600 ms
+    ScriptedReply slow = replyOf(200, R"({"ok":true})");
+    slow.delay = 300ms;
+    _http.reply("GET", "/v1/card", slow);
+    _http.reply("GET", "/v1/analytics/ai-usage", slow);
+    // Headers and part of the body arrive at once, then the body stalls.
+    ScriptedReply trickle = replyOf(200, R"({"ok":true,"padding":"........"})");
+    trickle.partialBodyBytes = 5;
+    trickle.stall = 600ms;
+    _http.reply("GET", "/v1/stall", trickle);
+
+    EXPECT_EQ(failure(ApiService::get(QStringLiteral("/v1/card"))).message(), "Request timed out");
+    EXPECT_EQ(ToastService::currentMessage(), "Request timed out");
+    EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/analytics/ai-usage")))["ok"], true);
+    EXPECT_EQ(failure(ApiService::get(QStringLiteral("/v1/stall"))).message(), "Request timed out");
+    // An override replaces the path's choice.
+    ApiRequestOptions generous;
+    generous.timeoutOverride = 2s;
+    EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/card"), generous))["ok"], true);
+}
+
+TEST_F(ApiServiceTest, TransportFailures) {
+    // Nobody listens: no internet, with the offline toast.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    useBase(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    EXPECT_EQ(failure(ApiService::get(QStringLiteral("/v1/card"))).message(), "No internet connection");
+    EXPECT_EQ(ToastService::currentMessage(), "No internet connection");
+
+    // The connection is closed before the reply is complete.
+    useBase(QString::fromStdString(_http.baseUrl()));
+    ScriptedReply dropped = replyOf(200, R"({"ok":true})");
+    dropped.drop = true;
+    _http.reply("GET", "/v1/drop", dropped);
+    const ApiException e = failure(ApiService::get(QStringLiteral("/v1/drop"), QStringLiteral("GET"), std::nullopt, true));
+    EXPECT_EQ(e.message(), "An unexpected error occurred");
+    EXPECT_FALSE(e.status().has_value());
+}
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,106 @@
+#include "services/device.service.h"
+#include "services/keychain_credential_store.h"
+#include "services/preferences.h"
+#include "services/secure_storage.service.h"
+#include "support/app_test.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace quillory {
+namespace {
+
+using test::await;
+
+class SecureStorageTest : public test::AppTest {};
+
+TEST_F(SecureStorageTest, SavesReadsAndClears) {
+    await(SecureStorageService::saveCredentials(QStringLiteral("dev-1"), QStringLiteral("a.b.c")));
+    EXPECT_EQ(credentials().items().value("macos_server_token"), "a.b.c");
+    EXPECT_EQ(credentials().items().value("macos_device_id"), "dev-1");
+    const StoredCredentials both = await(SecureStorageService::getCredentials());
+    EXPECT_EQ(both.token, QStringLiteral("a.b.c"));
+    EXPECT_EQ(both.deviceId, QStringLiteral("dev-1"));
+
+    await(SecureStorageService::clearCredentials());
+    const StoredCredentials none = await(SecureStorageService::getCredentials());
+    EXPECT_FALSE(none.token.has_value());
+    EXPECT_FALSE(none.deviceId.has_value());
+}
+
+TEST_F(SecureStorageTest, OnlyATokenGivesAnAbsentDeviceId) {
+    await(SecureStorageService::saveToken(QStringLiteral("t")));
+    const StoredCredentials c = await(SecureStorageService::getCredentials());
+    EXPECT_EQ(c.token, QStringLiteral("t"));
+    EXPECT_FALSE(c.deviceId.has_value());
+}
+
+TEST_F(SecureStorageTest, EntriesOfEarlierBuildsMoveIntoTheStore) {
+    Preferences::instance().setString(QStringLiteral("macos_server_token"), QStringLiteral("old-token"));
+    EXPECT_EQ(await(SecureStorageService::getToken()), QStringLiteral("old-token"));
+    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("macos_server_token")));
+    EXPECT_EQ(credentials().items().value("macos_server_token"), "old-token");
+    // A keychain value wins over a clear one, which is dropped.
+    Preferences::instance().setString(QStringLiteral("macos_server_token"), QStringLiteral("stale"));
+    EXPECT_EQ(await(SecureStorageService::getToken()), QStringLiteral("old-token"));
+
+    // Cleared, an earlier build's entry does not come back.
+    Preferences::instance().setString(QStringLiteral("macos_device_id"), QStringLiteral("old-dev"));
+    await(SecureStorageService::clearCredentials());
+    EXPECT_FALSE(await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(await(SecureStorageService::getDeviceId()).has_value());
+    EXPECT_TRUE(Preferences::instance().keys().isEmpty() ||
+                !Preferences::instance().contains(QStringLiteral("macos_device_id")));
+}
+
+TEST_F(SecureStorageTest, SaveFailuresReachTheCaller) {
+    credentials().setFailing(true);
+    EXPECT_THROW(await(SecureStorageService::saveCredentials(QStringLiteral("d"), QStringLiteral("t"))),
+                 CredentialStoreError);
+    EXPECT_THROW(await(SecureStorageService::clearCredentials()), CredentialStoreError);
+    // Reads give absent rather than failing the start-up.
+    EXPECT_FALSE(await(SecureStorageService::getToken()).has_value());
+}
+
+TEST_F(SecureStorageTest, StableDeviceIdIsFixed) {
+    const QString id = await(generateStableDeviceId());
+    EXPECT_EQ(id, QStringLiteral("8b06df0295926efcdcc1f9e13c49848e"));  // MD5 of "macOS"
+    EXPECT_EQ(id, await(generateStableDeviceId()));
+}
+
+TEST_F(SecureStorageTest, WithoutAKeychainCredentialsStayInMemoryForTheSession) {
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillory-bus");
+    KeychainCredentialStore store(QStringLiteral("Quillory-nowhere"));
+    await(store.write(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_TRUE(store.usingSessionMemory());
+    EXPECT_EQ(await(store.read(QStringLiteral("k"))), QStringLiteral("v"));
+    await(store.remove(QStringLiteral("k")));
+    EXPECT_FALSE(await(store.read(QStringLiteral("k"))).has_value());
+    if (saved.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+}
+
+// Runs against the session's Secret Service (scripts/test starts one with an
+// unlocked keyring); skipped where none is reachable.
+TEST_F(SecureStorageTest, SecretServiceKeychainRoundTrip) {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    const QString service = QStringLiteral("Quillory-test-%1").arg(QRandomGenerator::global()->generate());
+    KeychainCredentialStore store(service);
+    const QString key = QStringLiteral("macos_server_token");
+    await(store.write(key, QStringLiteral("secret-value")));
+    if (store.usingSessionMemory()) GTEST_SKIP() << "no Secret Service reachable";
+    EXPECT_EQ(await(store.read(key)), QStringLiteral("secret-value"));
+    // A second store of the same service sees it: it lives in the keychain.
+    KeychainCredentialStore again(service);
+    EXPECT_EQ(await(again.read(key)), QStringLiteral("secret-value"));
+    await(store.remove(key));
+    EXPECT_FALSE(await(store.read(key)).has_value());
+    EXPECT_FALSE(store.usingSessionMemory());
+}
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,258 @@
+// Opening, busy retries, set-aside files and the repair of a corrupt store.
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
+
+#include "app/services/database_fixture.h"
+
+namespace quillory::test {
+namespace {
+
+using nlohmann::ordered_json;
+using sqlite::Connection;
+
+ordered_json cards(int count, const std::string &prefix = "c") {
+    ordered_json list = ordered_json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back({{"card_ugid", prefix + std::to_string(i)}, {"card_top", "front"}, {"card_position", i}});
+    return list;
+}
+
+QStringList setAside(const QString &dir, const QString &tag) {
+    return QDir(dir).entryList({"quillory.db." + tag + "-*"}, QDir::Files);
+}
+
+DatabaseService &db() {
+    return DatabaseService::instance();
+}
+
+// Queued work plus rows that the server can send again.
+void fillQueuesAndCaches() {
+    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    await(db().replaceCardsForBox("b1", cards(50)));
+    await(db().insertOutboxOp("upload", R"({"name":"a.pdf"})", QStringLiteral("/staged/a.pdf")));
+    await(db().insertTestAction({{"op", "know"}, {"action_id", "a1"}, {"box_ugid", "b1"}, {"created_at", 5}}));
+    CloudFile pending;
+    pending.fileUgid = "f-pending";
+    pending.pendingOp = QStringLiteral("rename");
+    CloudFile synced;
+    synced.fileUgid = "f-synced";
+    await(db().insertCloudFiles({pending, synced}));
+}
+
+using RecoveryTest = DatabaseTest;
+
+TEST_F(RecoveryTest, BusyWriterSucceedsOnTheThirdRetry) {
+    await(db().database());
+    failNext("BEGIN IMMEDIATE", sqlite::kBusy, 3);
+    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    EXPECT_EQ(delays, (std::vector<int>{200, 400, 800}));
+    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+}
+
+TEST_F(RecoveryTest, FourthBusyErrorReachesTheCaller) {
+    await(db().database());
+    failNext("BEGIN IMMEDIATE", sqlite::kLocked, 4);
+    try {
+        await(db().saveCards("b1", cards(1)));
+        FAIL() << "expected the busy error";
+    } catch (const DatabaseException &e) {
+        EXPECT_EQ(e.code(), sqlite::kLocked);
+    }
+    EXPECT_EQ(delays, (std::vector<int>{200, 400, 800}));
+}
+
+TEST_F(RecoveryTest, WriterWaitsForAnotherConnectionToReleaseItsLock) {
+    await(db().database());
+    auto other = Connection::open(dbPath());
+    other->execute("BEGIN EXCLUSIVE");
+    onSleep = [&](int retry) {
+        if (retry == 2) other->execute("COMMIT");
+    };
+    await(db().replaceCardsForBox("b1", cards(3)));
+    EXPECT_EQ(delays, (std::vector<int>{200, 400}));
+    EXPECT_EQ(await(db().getCardsForBox("b1")).size(), 3u);
+}
+
+TEST_F(RecoveryTest, PlainAccessorsDoNotRetry) {
+    await(db().database());
+    failNext("DELETE FROM card", sqlite::kBusy);
+    EXPECT_THROW(await(db().deleteCard("c1")), DatabaseException);
+    EXPECT_TRUE(delays.empty());
+}
+
+TEST_F(RecoveryTest, BusyFileAtOpenIsRetriedAndNotSetAside) {
+    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    db().closeAndReset();
+    auto other = Connection::open(dbPath());
+    other->execute("BEGIN EXCLUSIVE");
+    onSleep = [&](int retry) {
+        if (retry == 3) other->execute("ROLLBACK");
+    };
+    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+    EXPECT_EQ(delays, (std::vector<int>{200, 400, 800}));
+    EXPECT_TRUE(setAside(dataDir(), "broken").isEmpty());
+}
+
+TEST_F(RecoveryTest, FileHeldTooLongFailsTheOpenButIsKept) {
+    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    db().closeAndReset();
+    auto other = Connection::open(dbPath());
+    other->execute("BEGIN EXCLUSIVE");
+    try {
+        await(db().database());
+        FAIL() << "expected the busy error";
+    } catch (const DatabaseException &e) {
+        EXPECT_EQ(e.code(), sqlite::kBusy);
+    }
+    other->execute("ROLLBACK");
+    EXPECT_TRUE(setAside(dataDir(), "broken").isEmpty());
+    // The failed open is forgotten; the next call opens the kept file.
+    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+}
+
+TEST_F(RecoveryTest, SecondInstanceCannotOpenTheStore) {
+    QDir().mkpath(dataDir());
+    QLockFile otherInstance(QDir(dataDir()).filePath("quillory.db.lock"));
+    ASSERT_TRUE(otherInstance.tryLock(0));
+    EXPECT_THROW(await(db().database()), DatabaseException);
+    EXPECT_EQ(delays.size(), 3u);
+    EXPECT_FALSE(QFile::exists(dbPath()));
+    otherInstance.unlock();
+    EXPECT_NO_THROW(await(db().database()));
+}
+
+TEST_F(RecoveryTest, ConcurrentCallersShareOneOpen) {
+    int opens = 0;
+    sqlite::setFaultHook([&](std::string_view what) {
+        if (what != "open") return 0;
+        return ++opens == 1 ? int(sqlite::kBusy) : 0;  // the first attempt waits a turn
+    });
+    std::shared_ptr<Connection> first, second;
+    auto a = [&]() -> QCoro::Task<void> { first = co_await db().database(); };
+    auto b = [&]() -> QCoro::Task<void> { second = co_await db().database(); };
+    auto ta = a();
+    auto tb = b();
+    ASSERT_TRUE(waitUntil([&] { return first && second; }));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(opens, 2);
+}
+
+TEST_F(RecoveryTest, GarbageFileIsSetAsideAndANewStoreOpens) {
+    QDir().mkpath(dataDir());
+    {
+        QFile file(dbPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+    const QStringList broken = setAside(dataDir(), "broken");
+    ASSERT_EQ(broken.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^quillory\\.db\\.broken-\\d{13}$").match(broken.first()).hasMatch());
+    QFile kept(QDir(dataDir()).filePath(broken.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(8192, 'x'));
+}
+
+TEST_F(RecoveryTest, UnupgradableFileIsSetAsideWithItsQueuesSalvaged) {
+    fillQueuesAndCaches();
+    auto handle = await(db().database());
+    handle->execute("PRAGMA user_version = 7");
+    db().closeAndReset();
+    failNext("CREATE TABLE IF NOT EXISTS archived_box", sqlite::kError);
+
+    EXPECT_EQ(await(db().getOutboxOps()).size(), 1u);
+    EXPECT_EQ(await(db().getTestActions()).size(), 1u);
+    EXPECT_EQ(await(db().getBoxes()).size(), 0u);
+    EXPECT_EQ(setAside(dataDir(), "broken").size(), 1);
+}
+
+// Overwrites the root page of `table` with noise so that touching it reports
+// corruption while the rest of the file stays readable.
+void corruptTable(const QString &path, const char *table) {
+    qint64 page = 0, pageSize = 0;
+    {
+        auto raw = Connection::open(path);
+        page =
+            raw->scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {QString::fromLatin1(table)}).toLongLong();
+        pageSize = raw->scalar("PRAGMA page_size").toLongLong();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    file.write(QByteArray(int(pageSize), char(0xA5)));
+}
+
+TEST_F(RecoveryTest, CorruptFileIsRebuiltWithItsQueuedWork) {
+    fillQueuesAndCaches();
+    db().closeAndReset();
+    corruptTable(dbPath(), "card");
+
+    await(db().replaceCardsForBox("b1", cards(2, "new")));
+
+    EXPECT_EQ(setAside(dataDir(), "corrupt").size(), 1);
+    const auto outbox = await(db().getOutboxOps());
+    ASSERT_EQ(outbox.size(), 1);
+    EXPECT_EQ(outbox[0].value("payload").toString(), R"({"name":"a.pdf"})");
+    EXPECT_EQ(outbox[0].value("local_file_path").toString(), "/staged/a.pdf");
+    const auto answers = await(db().getTestActions());
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0].value("action_id").toString(), "a1");
+    const auto files = await(db().getCloudFiles());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].fileUgid, "f-pending");
+    // Everything else comes from the server again; the write went to the new file.
+    EXPECT_TRUE(await(db().getBoxes()).empty());
+    EXPECT_EQ(await(db().getCardsForBox("b1")).size(), 2u);
+}
+
+TEST_F(RecoveryTest, SecondCorruptionInOneCallReachesTheCaller) {
+    await(db().database());
+    failNext("INSERT OR REPLACE INTO box", sqlite::kCorrupt, 2);
+    try {
+        await(db().saveBoxes(ordered_json::array({{{"box_ugid", "b1"}}})));
+        FAIL() << "expected the corruption error";
+    } catch (const DatabaseException &e) {
+        EXPECT_EQ(e.code(), sqlite::kCorrupt);
+    }
+    EXPECT_EQ(setAside(dataDir(), "corrupt").size(), 1) << "repaired once, not twice";
+}
+
+TEST_F(RecoveryTest, LogoutWipeEmptiesUserTablesKeepsCachesAndRemovesSetAsideCopies) {
+    fillQueuesAndCaches();
+    await(db().saveAppVersion("1.2.3"));
+    await(db().saveLibraryCategories("en", ordered_json{{"Science", {"Physics"}}}));
+    QFile::copy(dbPath(), dbPath() + ".corrupt-1700000000000");
+    QFile::copy(dbPath(), dbPath() + ".broken-1700000000000-journal");
+    QFile::copy(dbPath(), QDir(dataDir()).filePath("keep-me.db"));
+
+    await(db().clearAllTables());
+
+    auto handle = await(db().database());
+    for (const char *table : {"box", "card", "archived_box", "folder", "note", "note_file", "note_folder", "cloud_file",
+                              "file_folder", "outbox", "test_action"})
+        EXPECT_EQ(handle->scalar(std::string("SELECT COUNT(*) FROM ") + table).toInt(), 0) << table;
+    EXPECT_EQ(await(db().getAppVersion()), std::optional<QString>("1.2.3"));
+    EXPECT_EQ(await(db().getLibraryCategories("en")).size(), 1u);
+    EXPECT_TRUE(setAside(dataDir(), "corrupt").isEmpty());
+    EXPECT_TRUE(setAside(dataDir(), "broken").isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(dataDir()).filePath("keep-me.db")));
+}
+
+TEST_F(RecoveryTest, CloseAndResetReleasesTheFileAndTheNextCallReopensIt) {
+    auto before = await(db().database());
+    db().closeAndReset();
+    EXPECT_FALSE(before->isOpen());
+    QLockFile lock(QDir(dataDir()).filePath("quillory.db.lock"));
+    EXPECT_TRUE(lock.tryLock(0)) << "the single-instance lock is released";
+    lock.unlock();
+    auto after = await(db().database());
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(after->isOpen());
+}
+
+}  // namespace
+}  // namespace quillory::test

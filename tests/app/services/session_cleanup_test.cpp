@@ -143,6 +143,25 @@ TEST_F(SessionCleanupTest, AccountSwitchRemovesExactlyTheAccountKeysAndData) {
     EXPECT_TRUE(ApiService::token().has_value());
 }
 
+TEST_F(SessionCleanupTest, AnAccountSwitchThatCannotEmptyTheQueuesKeepsThemBlocked) {
+    auto &prefs = Preferences::instance();
+    prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
+    queueWork();
+    // A store that refuses to let go of the queued work.
+    auto db = await(DatabaseService::instance().database());
+    db->execute("CREATE TRIGGER keep_outbox BEFORE DELETE ON outbox BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ApiService::setToken(tokenFor("B"));
+    await(SessionCleanupService::ensureLocalDataOwner());
+    EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("A"));
+    EXPECT_FALSE(await(SessionCleanupService::isLocalDataOwner()));
+
+    db->execute("DROP TRIGGER keep_outbox");
+    await(SessionCleanupService::ensureLocalDataOwner());  // the wipe runs again
+    EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("B"));
+    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));
+    EXPECT_EQ(queuedRows(), 0);
+}
+
 TEST_F(SessionCleanupTest, LogoutLeavesNothingBehindAndNeverFollowsLinks) {
     await(SecureStorageService::saveCredentials(QStringLiteral("dev"), tokenFor("A")));
     ApiService::setToken(tokenFor("A"));

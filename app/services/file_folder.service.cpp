@@ -1,16 +1,15 @@
 #include "services/file_folder.service.h"
 
-#include "config/api_config.h"
-#include "services/resilient_upload.h"
-
 #include <QCoro/QCoroNetworkReply>
 #include <QDateTime>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
-
 #include <memory>
+
+#include "config/api_config.h"
+#include "services/resilient_upload.h"
 
 namespace quillory {
 
@@ -20,7 +19,9 @@ QString idPath(const char *prefix, const QString &ugid, const char *suffix = "")
     return QString::fromLatin1(prefix) + QString::fromUtf8(QUrl::toPercentEncoding(ugid)) + QString::fromLatin1(suffix);
 }
 
-Json optionalText(const std::optional<QString> &v) { return v ? Json(v->toStdString()) : Json(nullptr); }
+Json optionalText(const std::optional<QString> &v) {
+    return v ? Json(v->toStdString()) : Json(nullptr);
+}
 
 QCoro::Task<Json> call(QString path, QString method, Json body) {
     co_return co_await ApiService::get(std::move(path), std::move(method), std::move(body), true);
@@ -88,8 +89,10 @@ CloudFile FileFolderService::cloudFileFromJson(const Json &object) {
     QVariantMap row;
     if (object.is_object()) {
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if (it->is_string()) row.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
-            else if (it->is_number_integer()) row.insert(QString::fromStdString(it.key()), qint64(it->get<int64_t>()));
+            if (it->is_string())
+                row.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
+            else if (it->is_number_integer())
+                row.insert(QString::fromStdString(it.key()), qint64(it->get<int64_t>()));
         }
     }
     return CloudFile::fromDb(row);
@@ -116,7 +119,8 @@ QCoro::Task<std::optional<FileFolder>> FileFolderService::createFolder(QString n
 }
 
 QCoro::Task<bool> FileFolderService::deleteFolder(QString folderUgid) {
-    const Json reply = co_await logged("deleting folder:", call(idPath("/v1/file-folder/", folderUgid), "DELETE", Json::object()));
+    const Json reply =
+        co_await logged("deleting folder:", call(idPath("/v1/file-folder/", folderUgid), "DELETE", Json::object()));
     co_return isSuccess(reply);
 }
 
@@ -169,7 +173,8 @@ QCoro::Task<QList<CloudFile>> FileFolderService::uploadFiles(QStringList paths, 
     QList<QPair<QString, QString>> files;
     for (const auto &p : paths) files.append({QStringLiteral("files"), p});
     const Json reply = co_await logged(
-        "uploading files:", multipart(QStringLiteral("POST"), QStringLiteral("/v1/file-folder/files"), fields, files, QByteArray()));
+        "uploading files:",
+        multipart(QStringLiteral("POST"), QStringLiteral("/v1/file-folder/files"), fields, files, QByteArray()));
     QList<CloudFile> out;
     const auto data = reply.find("data");
     if (data != reply.end() && data->is_array())
@@ -179,15 +184,16 @@ QCoro::Task<QList<CloudFile>> FileFolderService::uploadFiles(QStringList paths, 
 
 QCoro::Task<void> FileFolderService::updateFileContent(QString fileUgid, QString path) {
     QList<QPair<QString, QString>> files{{QStringLiteral("file"), path}};
-    co_await logged("updating content:", multipart(QStringLiteral("PUT"), idPath("/v1/file-folder/files/", fileUgid, "/content"),
-                                                   {}, files, QByteArrayLiteral("application/pdf")));
+    co_await logged("updating content:",
+                    multipart(QStringLiteral("PUT"), idPath("/v1/file-folder/files/", fileUgid, "/content"), {}, files,
+                              QByteArrayLiteral("application/pdf")));
 }
 
 QCoro::Task<bool> FileFolderService::saveAnnotations(QString fileUgid, Json annotations) {
     Json body = Json::object();
     body["annotations"] = std::move(annotations);
-    const Json reply = co_await logged(
-        "saving annotations:", call(idPath("/v1/file-folder/files/", fileUgid, "/annotations"), "PUT", body));
+    const Json reply = co_await logged("saving annotations:",
+                                       call(idPath("/v1/file-folder/files/", fileUgid, "/annotations"), "PUT", body));
     co_return isSuccess(reply);
 }
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "models/cloud_file.model.h"
-#include "models/file_folder.model.h"
-#include "services/api.service.h"
-
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <QCoro/QCoroTask>
-
 #include <optional>
+
+#include "models/cloud_file.model.h"
+#include "models/file_folder.model.h"
+#include "services/api.service.h"
 
 namespace quillory {
 

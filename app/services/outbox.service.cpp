@@ -1,5 +1,14 @@
 #include "services/outbox.service.h"
 
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <memory>
+
 #include "features/productivity/common/sync_errors.h"
 #include "services/database.service.h"
 #include "services/file_folder.service.h"
@@ -8,16 +17,6 @@
 #include "services/toast.service.h"
 #include "utils/app_dirs.h"
 #include "utils/clock.h"
-
-#include <QCoro/QCoroFuture>
-#include <QDateTime>
-#include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QPromise>
-
-#include <memory>
 
 namespace quillory {
 
@@ -40,7 +39,9 @@ State &state() {
     static State s;
     return s;
 }
-qint64 now() { return (state().clock ? *state().clock : Clock::system()).nowMs(); }
+qint64 now() {
+    return (state().clock ? *state().clock : Clock::system()).nowMs();
+}
 
 class StagedMissing : public std::runtime_error {
 public:
@@ -64,7 +65,9 @@ QCoro::Task<std::unique_ptr<LockHold>> acquireLock() {
     co_return hold;
 }
 
-bool isEditKind(const QString &kind) { return kind == kReplaceFile || kind == kSaveAnnotations; }
+bool isEditKind(const QString &kind) {
+    return kind == kReplaceFile || kind == kSaveAnnotations;
+}
 
 Json decode(const QVariant &payload) {
     Json j = Json::parse(payload.toString().toStdString(), nullptr, false);
@@ -74,9 +77,13 @@ std::optional<QString> text(const Json &payload, const char *key) {
     if (!payload.is_object()) return std::nullopt;
     return api_detail::textOf(payload, key);
 }
-std::optional<QString> payloadUgid(const QVariantMap &row) { return text(decode(row.value("payload")), "fileUgid"); }
+std::optional<QString> payloadUgid(const QVariantMap &row) {
+    return text(decode(row.value("payload")), "fileUgid");
+}
 
-QString stagingDir() { return app_dirs::outboxFiles(); }
+QString stagingDir() {
+    return app_dirs::outboxFiles();
+}
 
 // Deletes a staged file, but only one inside the staging folder.
 void deleteStaged(const QVariant &path) {
@@ -155,9 +162,8 @@ QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
     const auto str = [&](const char *key) { return text(payload, key); };
     if (kind == kCreateFolder) {
         const QString localId = str("localUgid").value_or(QString());
-        auto folder = co_await FileFolderService::createFolder(str("name").value_or(QString()),
-                                                               str("color").value_or(QStringLiteral("#6366f1")),
-                                                               str("parentUgid"));
+        auto folder = co_await FileFolderService::createFolder(
+            str("name").value_or(QString()), str("color").value_or(QStringLiteral("#6366f1")), str("parentUgid"));
         if (!folder) throw ApiException(QStringLiteral("create folder failed"), 400);
         auto handle = co_await db.database();
         QVariantList ids;
@@ -266,10 +272,18 @@ qint64 OutboxService::backoffFor(int retryCount) {
     return std::min(kBaseBackoffMs << retryCount, kMaxBackoffMs);
 }
 
-void OutboxService::setChangeHook(std::function<void()> hook) { state().changeHook = std::move(hook); }
-void OutboxService::clearChangeHook() { state().changeHook = nullptr; }
-void OutboxService::setClock(Clock *clock) { state().clock = clock; }
-qint64 OutboxService::nextAttemptMs() { return state().nextAttempt; }
+void OutboxService::setChangeHook(std::function<void()> hook) {
+    state().changeHook = std::move(hook);
+}
+void OutboxService::clearChangeHook() {
+    state().changeHook = nullptr;
+}
+void OutboxService::setClock(Clock *clock) {
+    state().clock = clock;
+}
+qint64 OutboxService::nextAttemptMs() {
+    return state().nextAttempt;
+}
 void OutboxService::resetState() {
     auto &s = state();
     s.running = false;
@@ -285,7 +299,8 @@ QString OutboxService::safeNamePart(const QString &textIn) {
             (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-')) {
             out += c;
         } else {
-            for (const char b : QString(c).toUtf8()) out += QStringLiteral("%%1").arg(uchar(b), 2, 16, QLatin1Char('0'));
+            for (const char b : QString(c).toUtf8())
+                out += QStringLiteral("%%1").arg(uchar(b), 2, 16, QLatin1Char('0'));
         }
     }
     return out;
@@ -352,7 +367,8 @@ QCoro::Task<void> OutboxService::enqueueEdit(QString kind, QString fileUgid, QSt
     for (const auto &row : rows)
         if (superseded && row.value("id").toLongLong() == *superseded) oldPath = row.value("local_file_path");
     if (decision.updateId) {
-        co_await db.updateOutboxOp(*decision.updateId, QString::fromStdString(payload.dump()), std::nullopt, stagedPath);
+        co_await db.updateOutboxOp(*decision.updateId, QString::fromStdString(payload.dump()), std::nullopt,
+                                   stagedPath);
         qDebug().noquote() << "[Outbox] merged " + kind + " for " + fileUgid;
     } else {
         if (decision.deleteId) co_await db.deleteOutboxOp(*decision.deleteId);
@@ -469,8 +485,8 @@ QCoro::Task<void> OutboxService::process(bool force) {
                     } else {
                         // An outage never costs the user their change: it stays
                         // first in the queue until a forced pass.
-                        qDebug().noquote() << "[Outbox] " + kind + " still failing after " +
-                                                  QString::number(retries) + " retries; held: " + errorText(error);
+                        qDebug().noquote() << "[Outbox] " + kind + " still failing after " + QString::number(retries) +
+                                                  " retries; held: " + errorText(error);
                         s.nextAttempt = now() + kMaxBackoffMs;
                     }
                     s.current.reset();

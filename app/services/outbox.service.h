@@ -1,15 +1,13 @@
 #pragma once
 
-#include "services/api.service.h"
-
+#include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
+
+#include "services/api.service.h"
 
 namespace quillory {
 

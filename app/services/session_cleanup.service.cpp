@@ -1,5 +1,15 @@
 #include "services/session_cleanup.service.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/productivity/common/sync_clock.h"
@@ -9,17 +19,6 @@
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "utils/app_dirs.h"
-
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QDebug>
-#include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <algorithm>
-#include <map>
-#include <vector>
 
 namespace quillory {
 
@@ -110,8 +109,8 @@ QCoro::Task<bool> clearDatabase() {
         try {
             co_await DatabaseService::instance().clearAllTables();
             auto db = co_await DatabaseService::instance().database();
-            const qint64 left = db->scalar("SELECT (SELECT COUNT(*) FROM outbox) + (SELECT COUNT(*) FROM test_action)")
-                                    .toLongLong();
+            const qint64 left =
+                db->scalar("SELECT (SELECT COUNT(*) FROM outbox) + (SELECT COUNT(*) FROM test_action)").toLongLong();
             if (left == 0) co_return true;
             qDebug().noquote() << "[SessionCleanup] db clear left" << left << "queued rows";
         } catch (const std::exception &e) {
@@ -130,7 +129,8 @@ void wipeFiles() {
     app_dirs::removeTree(QDir(app_dirs::documents()).filePath(QStringLiteral("images")));
     const QString temp = app_dirs::temp();
     app_dirs::removeTree(QDir(temp).filePath(QStringLiteral("zorvi_dl")));
-    const auto entries = QDir(temp).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto entries =
+        QDir(temp).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const auto &info : entries) {
         if (info.fileName().startsWith(QLatin1String("zorvi_drag_"))) app_dirs::removeTree(info.filePath());
     }
@@ -149,7 +149,8 @@ QCoro::Task<bool> clearCredentialsChecked() {
         try {
             co_await SecureStorageService::clearCredentials();
             const auto token = co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kTokenKey));
-            const auto device = co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kDeviceIdKey));
+            const auto device =
+                co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kDeviceIdKey));
             if (!token && !device) co_return true;
         } catch (const std::exception &e) {
             qDebug().noquote() << "[SessionCleanup] credential clear failed (attempt" << attempt << "):" << e.what();
@@ -219,15 +220,43 @@ void SessionCleanupService::unregisterReset(int id) {
 }
 
 const QStringList &SessionCleanupService::accountKeys() {
-    static const QStringList keys = {
-        "user_activity_streak", "last_streak_sync", "cloud_storage_info", "custom_box_order", "has_synced_before",
-        "user_stars", "playlists_cache", "shuffleStudyBoxes", "shuffleTestBoxes", "flipStudyBoxes", "flipTestBoxes",
-        "todo_cache_v1", "todo_list_selection_v1", "focus_cache_v1", "focus_pending_sessions_v1", "focus_labels_v1",
-        "focus_held_sessions_v1", "focus_stats_cache_v1", "focus_recent_sessions_v1", "focus_keep_screen_on",
-        "focus_notif_asked", "focus_history_cleared_before_v1", "focus_todo_totals_v1", "focus_goal_slots_v1",
-        "focus_goal_reached_v1", "focus_goal_days_v1", "planner_settings", "planner_panel", "weekly_review_state",
-        "mac_reminders_v1", "text_actions_v1", "home_layout_v1", "daily_goal_today_v1", "daily_goal_sheet_v1",
-        "app_update_hidden_until", "store_review_prompted", "store_review_post_pending"};
+    static const QStringList keys = {"user_activity_streak",
+                                     "last_streak_sync",
+                                     "cloud_storage_info",
+                                     "custom_box_order",
+                                     "has_synced_before",
+                                     "user_stars",
+                                     "playlists_cache",
+                                     "shuffleStudyBoxes",
+                                     "shuffleTestBoxes",
+                                     "flipStudyBoxes",
+                                     "flipTestBoxes",
+                                     "todo_cache_v1",
+                                     "todo_list_selection_v1",
+                                     "focus_cache_v1",
+                                     "focus_pending_sessions_v1",
+                                     "focus_labels_v1",
+                                     "focus_held_sessions_v1",
+                                     "focus_stats_cache_v1",
+                                     "focus_recent_sessions_v1",
+                                     "focus_keep_screen_on",
+                                     "focus_notif_asked",
+                                     "focus_history_cleared_before_v1",
+                                     "focus_todo_totals_v1",
+                                     "focus_goal_slots_v1",
+                                     "focus_goal_reached_v1",
+                                     "focus_goal_days_v1",
+                                     "planner_settings",
+                                     "planner_panel",
+                                     "weekly_review_state",
+                                     "mac_reminders_v1",
+                                     "text_actions_v1",
+                                     "home_layout_v1",
+                                     "daily_goal_today_v1",
+                                     "daily_goal_sheet_v1",
+                                     "app_update_hidden_until",
+                                     "store_review_prompted",
+                                     "store_review_post_pending"};
     return keys;
 }
 

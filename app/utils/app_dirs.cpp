@@ -2,17 +2,22 @@
 
 #include <QDir>
 #include <QStandardPaths>
-
 #include <filesystem>
 #include <system_error>
 
 namespace quillory::app_dirs {
 
-QString appData() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+QString appData() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
 
-QString documents() { return QDir(appData()).filePath(QStringLiteral("documents")); }
+QString documents() {
+    return QDir(appData()).filePath(QStringLiteral("documents"));
+}
 
-QString outboxFiles() { return QDir(appData()).filePath(QStringLiteral("outbox_files")); }
+QString outboxFiles() {
+    return QDir(appData()).filePath(QStringLiteral("outbox_files"));
+}
 
 QString temp() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");

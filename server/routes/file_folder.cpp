@@ -1,13 +1,12 @@
 // The personal cloud: folders and files of an account.
-#include "routes/routes.h"
+#include <httplib.h>
 
 #include "crypto.h"
 #include "file_store.h"
 #include "router.h"
+#include "routes/routes.h"
 #include "services.h"
 #include "store.h"
-
-#include <httplib.h>
 
 namespace qserver {
 
@@ -15,7 +14,9 @@ namespace {
 
 const std::string kId = "([A-Za-z0-9_-]{1,64})";
 
-std::string pathId(const Call &call) { return call.request.matches[1].str(); }
+std::string pathId(const Call &call) {
+    return call.request.matches[1].str();
+}
 
 bool folderExists(Call &call, const std::string &ugid) {
     return call.services.store
@@ -47,7 +48,9 @@ std::string formField(const httplib::Request &req, const std::string &name) {
 
 nlohmann::json fileJson(const std::string &ugid, const std::string &name, std::int64_t size, const Value &folder,
                         const std::string &source) {
-    return {{"file_ugid", ugid},       {"original_filename", name}, {"file_size_bytes", size},
+    return {{"file_ugid", ugid},
+            {"original_filename", name},
+            {"file_size_bytes", size},
             {"folder_ugid", isNull(folder) ? nlohmann::json(nullptr) : nlohmann::json(asText(folder))},
             {"source", source}};
 }
@@ -62,7 +65,8 @@ void addFileFolderRoutes(Router &router) {
         const Value parent = optionalFolder(call, body.value("parentFolderUgid", nlohmann::json()));
         const std::string ugid = crypto::randomHex();
         call.services.store->exec(
-            "INSERT INTO cloud_folders (ugid, account_ugid, name, color, parent_ugid, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+            "INSERT INTO cloud_folders (ugid, account_ugid, name, color, parent_ugid, created_at) VALUES (?, ?, ?, ?, "
+            "?, ?)",
             {ugid, call.account().ugid, name, color, parent, call.services.now()});
         return {{"message", "Folder created successfully"},
                 {"data", {{"folder_ugid", ugid}, {"folder_name", name}, {"folder_color", color}}}};
@@ -77,7 +81,8 @@ void addFileFolderRoutes(Router &router) {
             store.exec("UPDATE cloud_folders SET name = ? WHERE ugid = ?", {name, ugid});
         }
         if (body.contains("folderColor") && body["folderColor"].is_string())
-            store.exec("UPDATE cloud_folders SET color = ? WHERE ugid = ?", {body["folderColor"].get<std::string>(), ugid});
+            store.exec("UPDATE cloud_folders SET color = ? WHERE ugid = ?",
+                       {body["folderColor"].get<std::string>(), ugid});
         if (body.contains("parentFolderUgid")) {
             const Value parent = optionalFolder(call, body["parentFolderUgid"]);
             if (!isNull(parent) && asText(parent) == ugid) throw ApiError(400, "A folder cannot contain itself");
@@ -96,9 +101,9 @@ void addFileFolderRoutes(Router &router) {
 
     router.get("/v1/file-folder/files", Access::Account, [](Call &call) -> nlohmann::json {
         nlohmann::json list = nlohmann::json::array();
-        for (const auto &row : call.services.store->query(
-                 "SELECT ugid, name, size, folder_ugid, source FROM cloud_files WHERE account_ugid = ? ORDER BY created_at",
-                 {call.account().ugid}))
+        for (const auto &row : call.services.store->query("SELECT ugid, name, size, folder_ugid, source FROM "
+                                                          "cloud_files WHERE account_ugid = ? ORDER BY created_at",
+                                                          {call.account().ugid}))
             list.push_back(fileJson(asText(row[0]), asText(row[1]), asInt(row[2]), row[3], asText(row[4])));
         return {{"data", list}};
     });
@@ -124,7 +129,8 @@ void addFileFolderRoutes(Router &router) {
                 call.services.files->put(call.account().ugid, name, part.content, call.services.now());
             const auto size = static_cast<std::int64_t>(part.content.size());
             call.services.store->exec(
-                "INSERT INTO cloud_files (ugid, account_ugid, folder_ugid, name, size, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+                "INSERT INTO cloud_files (ugid, account_ugid, folder_ugid, name, size, created_at) VALUES (?, ?, ?, ?, "
+                "?, ?)",
                 {ugid, call.account().ugid, folder, name, size, call.services.now()});
             out.push_back(fileJson(ugid, name, size, folder, ""));
         }

@@ -33,8 +33,8 @@ protected:
 TEST_F(FileFolderRoutesTest, FoldersAndFilesFollowTheirOwner) {
     const SignedIn ada = signInWithGoogle("ada@example.com");
     const SignedIn bob = signInWithGoogle("bob@example.com", "Bob");
-    const std::string folder =
-        send(ada, "POST", "/v1/file-folder", {{"folderName", "Trip"}, {"folderColor", "#fff"}}, 200)["data"]["folder_ugid"];
+    const std::string folder = send(ada, "POST", "/v1/file-folder", {{"folderName", "Trip"}, {"folderColor", "#fff"}},
+                                    200)["data"]["folder_ugid"];
     const auto first = upload(ada, folder, "notes.txt")["data"][0];
     upload(ada, folder, "plan.txt");
     EXPECT_EQ(first["folder_ugid"], folder);

@@ -1,11 +1,12 @@
 #include "features/productivity/common/sync_errors.h"
-#include "services/resilient_upload.h"
-#include "support/app_test.h"
-#include "support/http_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "services/resilient_upload.h"
+#include "support/app_test.h"
+#include "support/http_fixture.h"
 
 namespace quillory {
 namespace {

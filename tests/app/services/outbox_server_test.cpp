@@ -1,13 +1,12 @@
-#include "server_fixture.h"
+#include <QDir>
+#include <QFile>
 
+#include "server_fixture.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
 #include "support/app_test.h"
 #include "utils/app_dirs.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace quillory {
 namespace {
@@ -51,8 +50,9 @@ TEST_F(OutboxServerTest, FolderAndUploadsMadeOfflineArriveInTheRealFolder) {
     ApiService::setDeviceId(QString::fromStdString(who.deviceId));
     qputenv("QUILLORY_API_BASE_URL", "http://127.0.0.1:9");  // nothing listens there
 
-    await(OutboxService::enqueue(QStringLiteral("createFolder"),
-                                 Json{{"localUgid", "local_1"}, {"name", "Trip"}, {"color", "#fff"}, {"parentUgid", nullptr}}));
+    await(OutboxService::enqueue(
+        QStringLiteral("createFolder"),
+        Json{{"localUgid", "local_1"}, {"name", "Trip"}, {"color", "#fff"}, {"parentUgid", nullptr}}));
     const QString source = QDir(_env.tempRoot()).filePath(QStringLiteral("src.txt"));
     {
         QFile f(source);

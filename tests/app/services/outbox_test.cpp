@@ -1,3 +1,9 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
@@ -6,12 +12,6 @@
 #include "support/http_fixture.h"
 #include "support/manual_clock.h"
 #include "utils/app_dirs.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTcpServer>
-
-#include <gtest/gtest.h>
 
 namespace quillory {
 namespace {
@@ -32,17 +32,26 @@ TEST(OutboxCoalesceTest, DecidesBetweenMergeMoveAndAppend) {
         {"empty queue", {}, std::nullopt, std::nullopt, std::nullopt},
         {"same edit last", {row(1, "upload", "x"), row(2, "saveAnnotations", "f")}, std::nullopt, std::nullopt, 2},
         {"other file only", {row(1, "saveAnnotations", "g")}, std::nullopt, std::nullopt, std::nullopt},
-        {"followed by rename", {row(1, "saveAnnotations", "f"), row(2, "renameFile", "f")}, std::nullopt, 1,
+        {"followed by rename",
+         {row(1, "saveAnnotations", "f"), row(2, "renameFile", "f")},
+         std::nullopt,
+         1,
          std::nullopt},
-        {"followed by other edit", {row(1, "saveAnnotations", "f"), row(2, "replaceFile", "f")}, std::nullopt, 1,
+        {"followed by other edit",
+         {row(1, "saveAnnotations", "f"), row(2, "replaceFile", "f")},
+         std::nullopt,
+         1,
          std::nullopt},
         {"being sent", {row(1, "saveAnnotations", "f")}, 1, std::nullopt, std::nullopt},
-        {"bad payload", {{{"id", 1}, {"op_type", "saveAnnotations"}, {"payload", "not json"}}}, std::nullopt,
-         std::nullopt, std::nullopt},
+        {"bad payload",
+         {{{"id", 1}, {"op_type", "saveAnnotations"}, {"payload", "not json"}}},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
     };
     for (const auto &c : cases) {
-        const auto d = OutboxService::coalesceDecision(c.rows, QStringLiteral("saveAnnotations"), QStringLiteral("f"),
-                                                       c.current);
+        const auto d =
+            OutboxService::coalesceDecision(c.rows, QStringLiteral("saveAnnotations"), QStringLiteral("f"), c.current);
         EXPECT_EQ(d.deleteId, c.deleteId) << c.name;
         EXPECT_EQ(d.updateId, c.updateId) << c.name;
     }
@@ -201,7 +210,8 @@ TEST_F(OutboxTest, NoSessionOrAnotherOwnerSendsNothing) {
     ApiService::setToken(std::nullopt);
     await(OutboxService::process(true));
     const auto enc = [](const char *s) {
-        return QString::fromLatin1(QByteArray(s).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            QByteArray(s).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     ApiService::setToken(enc("{}") + "." + enc("{\"ugid\":\"B\"}") + ".s");
     Preferences::instance().setString(QStringLiteral("local_data_owner_ugid"), QStringLiteral("A"));
@@ -217,8 +227,9 @@ TEST_F(OutboxTest, OfflineFolderWithTwoUploadsReachesTheServerWithTheRealFolderI
     folder.folderName = QStringLiteral("Trip");
     folder.pendingOp = QStringLiteral("create");
     await(db.insertFileFolders({folder}));
-    await(OutboxService::enqueue(QStringLiteral("createFolder"),
-                                 Json{{"localUgid", "local_100"}, {"name", "Trip"}, {"color", "#fff"}, {"parentUgid", nullptr}}));
+    await(OutboxService::enqueue(
+        QStringLiteral("createFolder"),
+        Json{{"localUgid", "local_100"}, {"name", "Trip"}, {"color", "#fff"}, {"parentUgid", nullptr}}));
     for (const char *id : {"local_101_1", "local_101_2"}) {
         CloudFile file;
         file.fileUgid = QString::fromLatin1(id);

@@ -1,17 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
-#include "utils/app_dirs.h"
 #include "support/app_test.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
+#include "utils/app_dirs.h"
 
 namespace quillory {
 namespace {
@@ -24,7 +23,9 @@ QString jwt(const QByteArray &payload) {
     };
     return enc("{\"alg\":\"HS256\"}") + QLatin1Char('.') + enc(payload) + QStringLiteral(".sig");
 }
-QString tokenFor(const char *ugid) { return jwt(QByteArray("{\"ugid\":\"") + ugid + "\",\"x\":1}"); }
+QString tokenFor(const char *ugid) {
+    return jwt(QByteArray("{\"ugid\":\"") + ugid + "\",\"x\":1}");
+}
 
 void touch(const QString &path) {
     QDir().mkpath(QFileInfo(path).path());
@@ -50,9 +51,9 @@ protected:
     void queueWork() {
         await(DatabaseService::instance().insertOutboxOp(QStringLiteral("deleteFile"), QStringLiteral("{}"),
                                                          std::nullopt));
-        QVariantMap row{{"op", "answer"}, {"action_id", "a1"}, {"session_id", "s"}, {"box_ugid", "b"},
-                        {"card_ugid", "c"}, {"is_night", 0}, {"created_at", 1}, {"state", "pending"},
-                        {"attempts", 0}, {"next_try_at", 0}};
+        QVariantMap row{{"op", "answer"},   {"action_id", "a1"}, {"session_id", "s"}, {"box_ugid", "b"},
+                        {"card_ugid", "c"}, {"is_night", 0},     {"created_at", 1},   {"state", "pending"},
+                        {"attempts", 0},    {"next_try_at", 0}};
         await(DatabaseService::instance().insertTestAction(row));
     }
     qint64 queuedRows() {
@@ -120,8 +121,8 @@ TEST_F(SessionCleanupTest, AccountSwitchRemovesExactlyTheAccountKeysAndData) {
     queueWork();
     touch(QDir(app_dirs::outboxFiles()).filePath(QStringLiteral("x.pdf")));
     int resets = 0;
-    _ids.push_back(SessionCleanupService::registerReset(ResetStage::StateObjects, 5, QStringLiteral("todo"),
-                                                        [&] { ++resets; }));
+    _ids.push_back(
+        SessionCleanupService::registerReset(ResetStage::StateObjects, 5, QStringLiteral("todo"), [&] { ++resets; }));
     _ids.push_back(SessionCleanupService::registerReset(ResetStage::LogoutOnly, 1, QStringLiteral("minimal"),
                                                         [&] { resets += 100; }));
 

@@ -5,7 +5,8 @@
 namespace quillory {
 
 bool isCredentialRefusal(const QString &message) {
-    return message == QLatin1String("No token provided!") || message == QLatin1String("Provided token is not correct!") ||
+    return message == QLatin1String("No token provided!") ||
+           message == QLatin1String("Provided token is not correct!") ||
            message == QLatin1String("Device is not active!");
 }
 
@@ -17,7 +18,7 @@ SyncErrorKind classifySyncError(const std::exception &error) {
     if (!api) return SyncErrorKind::retriable;
     if (!api->status()) {
         return api->message() == QLatin1String(api_messages::kNoInternet) ? SyncErrorKind::offline
-                                                                           : SyncErrorKind::retriable;
+                                                                          : SyncErrorKind::retriable;
     }
     const int status = *api->status();
     if (status == 400 && isCredentialRefusal(api->message())) return SyncErrorKind::auth;

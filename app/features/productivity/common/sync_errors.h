@@ -1,13 +1,11 @@
 #pragma once
 
-#include "services/api.service.h"
-
-#include <QString>
-
 #include <QCoro/QCoroTask>
-
+#include <QString>
 #include <exception>
 #include <optional>
+
+#include "services/api.service.h"
 
 namespace quillory {
 

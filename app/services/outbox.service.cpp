@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <algorithm>
 #include <memory>
 
 #include "features/productivity/common/sync_errors.h"
@@ -38,6 +39,13 @@ struct State {
 State &state() {
     static State s;
     return s;
+}
+// Microseconds since the epoch, strictly increasing, so two stages in one
+// millisecond never share a name.
+qint64 uniqueMicros() {
+    static qint64 last = 0;
+    last = std::max(last + 1, QDateTime::currentMSecsSinceEpoch() * 1000);
+    return last;
 }
 qint64 now() {
     return (state().clock ? *state().clock : Clock::system()).nowMs();
@@ -311,7 +319,7 @@ QString OutboxService::stageBytes(const QString &prefix, const QByteArray &bytes
     QStringList parts = extension.split(QLatin1Char('.'));
     for (QString &part : parts) part = safeNamePart(part);
     const QString name = safeNamePart(prefix) + QLatin1Char('_') +
-                         QString::number(QDateTime::currentMSecsSinceEpoch() * 1000 + (now() % 1000)) +
+                         QString::number(uniqueMicros()) +
                          QLatin1Char('.') + parts.join(QLatin1Char('.'));
     const QString path = QDir(stagingDir()).filePath(name);
     QFile file(path);

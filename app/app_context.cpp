@@ -1,6 +1,7 @@
 #include "app_context.h"
 
 #include "services/api.service.h"
+#include "services/outbox.service.h"
 
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
@@ -38,6 +39,7 @@ ConnectionProvider &AppContext::connectionProvider() {
         // Monitoring starts and the test-answer queue's online test, connection
         // check and finish-confirmed hook are wired here by the connection
         // object and the queue.
+        _onlineServices.flushOutbox = [] { return OutboxService::process(true); };
         appendOnOnline(QStringLiteral("connection"), [this] { connectionBackOnline(); });
     }
     return *_connectionProvider;

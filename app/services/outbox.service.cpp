@@ -1,5 +1,7 @@
 #include "services/outbox.service.h"
 
+#include "utils/fixed_text.h"
+
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
@@ -516,7 +518,7 @@ QCoro::Task<void> OutboxService::process(bool force) {
     s.current.reset();
     if (toastDue) {
         if (QWidget *root = ToastService::rootContext())
-            ToastService::show(root, QStringLiteral("Some PDF edits couldn't be synced"), ToastIcon::SyncProblem);
+            ToastService::show(root, fixedText("pdfEditsNotSynced"), ToastIcon::SyncProblem);
     }
 }
 

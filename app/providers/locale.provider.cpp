@@ -23,20 +23,10 @@ LocaleProvider::LocaleProvider(AppContext &context, QString initialCode, QObject
     applyLanguage();
 }
 
-const QStringList &LocaleProvider::appLocales() {
-    static const QStringList codes{"en", "de", "es", "fr", "it", "nl", "sv", "no",
-                                   "tr", "el", "ru", "zh", "ja", "ko", "ar", "fa"};
-    return codes;
-}
+// The catalogue owns the language list and the code clean-up.
+const QStringList &LocaleProvider::appLocales() { return supportedLanguageCodes(); }
 
-QString LocaleProvider::canonicalCode(const QString &code) {
-    static const QHash<QString, QString> deprecated{{"iw", "he"}, {"in", "id"}, {"ji", "yi"},
-                                                    {"jw", "jv"}, {"mo", "ro"}};
-    QString lang = code.trimmed().toLower();
-    const qsizetype cut = lang.indexOf(QRegularExpression(QStringLiteral("[-_@.]")));
-    if (cut >= 0) lang.truncate(cut);
-    return deprecated.value(lang, lang);
-}
+QString LocaleProvider::canonicalCode(const QString &code) { return canonicalLanguageCode(code); }
 
 bool LocaleProvider::isSupported(const QString &code) { return appLocales().contains(canonicalCode(code)); }
 
@@ -56,7 +46,7 @@ QString LocaleProvider::getLanguageName(const QString &code) {
     return names.value(code, QStringLiteral("English"));
 }
 
-bool LocaleProvider::isRTL() const { return _code == QLatin1String("ar") || _code == QLatin1String("fa"); }
+bool LocaleProvider::isRTL() const { return isRtl(_code); }
 
 void LocaleProvider::setLocale(const QString &code) {
     const QString next = isSupported(code) ? canonicalCode(code) : kEnglish;

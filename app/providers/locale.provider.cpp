@@ -9,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace quillory {
 

@@ -132,7 +132,7 @@ public:
                                      "QToolButton{color:rgba(255,255,255,153);border:none;font-size:22px;}"
                                      "QToolButton:checked{color:white;}"));
         auto *row = new QHBoxLayout(this);
-        static const char *const icons[] = {"\u2302", "\U0001F4D6", "\U0001F5C2", "\u2601", "\u2611"};
+        static const char *const icons[] = {"\u2302", "\u270E", "\u2750", "\u2601", "\u2611"};
         for (int i = 0; i < TabletNavigationRail::kItemCount; ++i) {
             auto *b = new QToolButton(this);
             b->setText(QString::fromUtf8(icons[i]));
@@ -229,6 +229,7 @@ void HomeScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     _wide = DeviceHelper::isTablet(this);
     if (_rail) _rail->setVisible(_wide);
+    if (_topBar) _topBar->setSettingsVisible(!_wide);
     if (_bottomMenu) {
         _bottomMenu->setVisible(!_wide);
         const int w = qMin(width() - 32, 420);

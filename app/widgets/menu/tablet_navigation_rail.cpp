@@ -87,7 +87,7 @@ void TabletNavigationRail::restyle() {
                                  "#railLogo{color:%3;font-size:26px;font-weight:bold;}")
                       .arg(base, border, paper ? QStringLiteral("#D9B204") : QStringLiteral("#61E4DC")));
     // Pictures by item: house, open book, stacked cards, cloud, checklist.
-    static const char *const icons[kItemCount] = {"\u2302", "\U0001F4D6", "\U0001F5C2", "\u2601", "\u2611"};
+    static const char *const icons[kItemCount] = {"\u2302", "\u270E", "\u2750", "\u2601", "\u2611"};
     const AppLocalizations *l = AppLocalizations::current();
     const QString labels[kItemCount] = {
         l ? l->navHome() : QStringLiteral("Home"), l ? l->navNotebooks() : QStringLiteral("Notebooks"),

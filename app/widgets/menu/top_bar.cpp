@@ -51,7 +51,7 @@ TopBar::TopBar(AppContext &context, std::function<void()> onSettings, QWidget *p
     row->addStretch(1);
     auto *chip = new QWidget(this);
     chip->setObjectName(QStringLiteral("starChip"));
-    chip->setFixedWidth(92);
+    chip->setFixedSize(92, 32);
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(10, 4, 10, 4);
     _starIcon = new QLabel(QString::fromUtf8("\u2605"), chip);
@@ -92,6 +92,10 @@ void TopBar::setDashboardActive(bool active) {
     const bool turnedOn = active && !_dashboard;
     _dashboard = active;
     if (turnedOn) loadStars();
+}
+
+void TopBar::setSettingsVisible(bool visible) {
+    if (_settings) _settings->setVisible(visible);
 }
 
 void TopBar::becameVisibleAgain() { loadStars(); }

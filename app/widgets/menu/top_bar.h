@@ -24,6 +24,8 @@ public:
     void becameVisibleAgain();
     int shownStars() const { return _stars; }
     void loadStars();
+    // The wide layout's rail has its own settings item.
+    void setSettingsVisible(bool visible);
 
     static QString formatStars(qint64 stars);
 

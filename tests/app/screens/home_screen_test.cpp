@@ -198,3 +198,25 @@ TEST(HomeChromeTest, StarCountsAndRailMapping) {
 
 }  // namespace
 }  // namespace quillory
+
+namespace quillory {
+namespace {
+
+// Renders the home screen for a look check when QUILLORY_SHOT_DIR is set.
+TEST_F(HomeScreenTest, RendersInEnglishAndArabic) {
+    const QByteArray dir = qgetenv("QUILLORY_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SHOT_DIR to render";
+    signIn();
+    Preferences::instance().setInt(UserStars::kPrefKey, 1234);
+    for (const char *lang : {"en", "ar"}) {
+        QuilloryApp app(QString::fromLatin1(lang), QStringLiteral("default"));
+        app.resize(1100, 780);
+        app.show();
+        openHome(app);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
+        app.grab().save(QString::fromLatin1(dir) + QStringLiteral("/home_%1.png").arg(QLatin1String(lang)));
+    }
+}
+
+}  // namespace
+}  // namespace quillory

@@ -299,8 +299,8 @@ void HomeScreen::maybeRefreshTab(int index) {
 
 bool HomeScreen::showTodosSection() {
     Navigator *nav = Navigator::of(this);
-    if (!isVisible() && !nav) return false;
-    if (nav && nav->isCovered(this)) return false;
+    // Another page over the home screen keeps the action for itself.
+    if (!nav || nav->isCovered(this)) return false;
     updateIndex(Planner);
     return true;
 }

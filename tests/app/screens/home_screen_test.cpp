@@ -19,6 +19,10 @@
 #include "widgets/menu/top_bar.h"
 
 #include <QLabel>
+#include <QPushButton>
+
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
 
 namespace quillory {
 namespace {
@@ -182,6 +186,34 @@ TEST_F(HomeScreenTest, ProgressTextsDriveTheBannerAndAFailedPassIsRetried) {
     fail = false;
     homePtr = openHome(app);
     EXPECT_TRUE(test::waitUntil([&] { return HomeScreen::lastFullSyncToken().has_value(); }));
+}
+
+TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
+    signIn();
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allow" : "not now");
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, false);
+        Preferences::instance().remove(reengagement_prefs::kEnabled);
+        QStringList calls;
+        MethodChannel(channels::kNotification).setMethodCallHandler(MethodChannel::SyncHandler(
+            [&](const MethodCall &call) {
+                calls << call.method;
+                return MethodResult::success(true);
+            }));
+        QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+        app.resize(1100, 780);
+        app.show();
+        openHome(app);
+        QPushButton *button = nullptr;
+        const QString name = allow ? QStringLiteral("reengagementAllow") : QStringLiteral("reengagementNotNow");
+        ASSERT_TRUE(test::waitUntil([&] { return (button = app.findChild<QPushButton *>(name)) != nullptr; }));
+        button->click();
+        ASSERT_TRUE(test::waitUntil(
+            [] { return Preferences::instance().getBool(reengagement_prefs::kDialogShown); }));
+        EXPECT_EQ(Preferences::instance().getBool(reengagement_prefs::kEnabled, !allow), allow);
+        EXPECT_EQ(calls.contains(QStringLiteral("requestPermission")), allow);
+        MethodChannel(channels::kNotification).clearMethodCallHandler();
+    }
 }
 
 TEST(HomeChromeTest, StarCountsAndRailMapping) {

@@ -5,6 +5,7 @@
 #include "config/app_themes.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
+#include "screens/home.screen.h"
 #include "ui/app_lifecycle.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -105,6 +106,9 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     connect(&_context->localeProvider(), &LocaleProvider::changed, this, &QuilloryApp::applyLook);
     applyLook();
 
+    _navigator->registerRoute(QStringLiteral("/home"), [this](const QVariant &tab) -> QWidget * {
+        return new HomeScreen(*_context, tab.isValid() ? tab.toInt() : HomeScreen::Dashboard);
+    });
     _navigator->push(new SplashPlaceholder(*this), QStringLiteral("/splash"));
 }
 

@@ -1,0 +1,549 @@
+#include "screens/home.screen.h"
+
+#include "app_context.h"
+#include "features/store/update_pill.h"
+#include "l10n/app_localizations.h"
+#include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
+#include "services/api.service.h"
+#include "services/notification.service.h"
+#include "services/open_with.service.h"
+#include "services/preferences.h"
+#include "services/reengagement_notification.service.h"
+#include "services/secure_storage.service.h"
+#include "services/session_cleanup.service.h"
+#include "services/version_check.service.h"
+#include "ui/app_lifecycle.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "utils/device_helper.h"
+#include "utils/value_notifier.h"
+#include "widgets/common/app_direction.h"
+#include "widgets/menu/tablet_navigation_rail.h"
+#include "widgets/menu/top_bar.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quillory {
+
+namespace {
+
+std::optional<QString> &lastSyncToken() {
+    static std::optional<QString> token;
+    return token;
+}
+QList<HomeScreen::SyncStep> &syncSteps() {
+    static QList<HomeScreen::SyncStep> steps;
+    return steps;
+}
+QHash<int, HomeScreen::TabRefresh> &tabRefreshes() {
+    static QHash<int, HomeScreen::TabRefresh> r;
+    return r;
+}
+std::function<qint64()> &nowFn() {
+    static std::function<qint64()> f;
+    return f;
+}
+qint64 nowMs() { return nowFn() ? nowFn()() : QDateTime::currentMSecsSinceEpoch(); }
+
+QString currentToken() { return ApiService::token().value_or(QString()); }
+
+const AppLocalizations &texts() {
+    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    return *AppLocalizations::current();
+}
+
+QString tabName(int tab) {
+    const AppLocalizations &l = texts();
+    switch (tab) {
+    case HomeScreen::Library: return l.navLibrary();
+    case HomeScreen::Cloud: return l.navMyCloud();
+    case HomeScreen::Dashboard: return l.navHome();
+    case HomeScreen::Decks: return l.navFlashcards();
+    case HomeScreen::Settings: return l.commonSettings();
+    case HomeScreen::Notebooks: return l.navNotebooks();
+    default: return l.navTodos();
+    }
+}
+
+bool isPaper(AppContext &c) { return c.themeProvider().themeName() == QLatin1String("papercraft"); }
+
+// A tab whose feature is not built yet says so plainly.
+class TabPlaceholder : public QWidget {
+public:
+    TabPlaceholder(AppContext &context, int tab, QWidget *parent) : QWidget(parent), _context(context), _tab(tab) {
+        setObjectName(QStringLiteral("tab%1").arg(tab));
+        auto *column = new QVBoxLayout(this);
+        column->addStretch(1);
+        _title = new QLabel(this);
+        _title->setObjectName(QStringLiteral("tabTitle"));
+        _title->setTextFormat(Qt::PlainText);
+        _title->setAlignment(Qt::AlignCenter);
+        _note = new QLabel(this);
+        _note->setObjectName(QStringLiteral("tabNote"));
+        _note->setTextFormat(Qt::PlainText);
+        _note->setAlignment(Qt::AlignCenter);
+        _note->setWordWrap(true);
+        column->addWidget(_title);
+        column->addWidget(_note);
+        column->addStretch(2);
+        retranslate();
+    }
+    void retranslate() {
+        const QString name = tabName(_tab);
+        const bool paper = isPaper(_context);
+        _title->setText(name);
+        _note->setText(texts().dialogModuleAvailableSoon(name));
+        const QString fg = paper ? QStringLiteral("#4E342E") : QStringLiteral("white");
+        _title->setStyleSheet(QStringLiteral("color:%1;font-size:28px;font-weight:bold;").arg(fg));
+        _note->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(
+            paper ? QStringLiteral("rgba(78,52,46,170)") : QStringLiteral("rgba(255,255,255,170)")));
+    }
+
+private:
+    AppContext &_context;
+    int _tab;
+    QLabel *_title;
+    QLabel *_note;
+};
+
+// The phone layout's bottom menu: the rail's five items in a row.
+class BottomMenu : public QWidget {
+public:
+    BottomMenu(std::function<void(int)> onSelect, QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("bottomMenu"));
+        setAttribute(Qt::WA_StyledBackground, true);
+        setStyleSheet(QStringLiteral("#bottomMenu{background:rgba(0,18,62,230);border-radius:24px;}"
+                                     "QToolButton{color:rgba(255,255,255,153);border:none;font-size:22px;}"
+                                     "QToolButton:checked{color:white;}"));
+        auto *row = new QHBoxLayout(this);
+        static const char *const icons[] = {"\u2302", "\u270E", "\u2750", "\u2601", "\u2611"};
+        for (int i = 0; i < TabletNavigationRail::kItemCount; ++i) {
+            auto *b = new QToolButton(this);
+            b->setText(QString::fromUtf8(icons[i]));
+            b->setCheckable(true);
+            b->setFixedSize(48, 48);
+            connect(b, &QToolButton::clicked, this, [onSelect, i] { onSelect(TabletNavigationRail::tabForItem(i)); });
+            row->addWidget(b);
+            _buttons << b;
+        }
+    }
+    void setTab(int tab) {
+        const int item = TabletNavigationRail::itemForTab(tab);
+        for (int i = 0; i < _buttons.size(); ++i) _buttons[i]->setChecked(i == item);
+    }
+
+private:
+    QList<QToolButton *> _buttons;
+};
+
+}  // namespace
+
+std::optional<QString> HomeScreen::lastFullSyncToken() { return lastSyncToken(); }
+void HomeScreen::resetLastFullSyncToken() { lastSyncToken().reset(); }
+void HomeScreen::setSyncSteps(QList<SyncStep> steps) { syncSteps() = std::move(steps); }
+void HomeScreen::setTabRefresh(int tab, TabRefresh refresh) {
+    if (refresh)
+        tabRefreshes().insert(tab, std::move(refresh));
+    else
+        tabRefreshes().remove(tab);
+}
+void HomeScreen::setNowForTests(std::function<qint64()> now) { nowFn() = std::move(now); }
+
+HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
+    : QWidget(parent), _context(context), _currentIndex(qBound(0, initialTab, TabCount - 1)) {
+    setObjectName(QStringLiteral("home"));
+    for (int i = 0; i < TabCount; ++i) _screens << nullptr;
+    _visitedScreens.insert(_currentIndex);
+    buildLayout();
+    AppDirection::apply(this, _context.localeProvider());
+
+    connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
+            [this](AppLifecycleState s) { onLifecycle(int(s)); });
+    connect(&_context.connectionProvider(), &ConnectionProvider::changed, this, [this] {
+        if (_rail) _rail->setOnline(_context.connectionProvider().isOnline());
+    });
+    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { retranslate(); });
+    connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { retranslate(); });
+
+    QCoro::connect(checkToken(), this, [] {});
+    QCoro::connect(updateLastAppOpenTime(), this, [] {});
+}
+
+HomeScreen::~HomeScreen() {
+    if (_banner) _banner->close();
+}
+
+void HomeScreen::buildLayout() {
+    _wide = DeviceHelper::isTablet(this);
+    _stack = new QStackedWidget(this);
+    _stack->setObjectName(QStringLiteral("tabStack"));
+    for (int i = 0; i < TabCount; ++i) _stack->addWidget(new QWidget(_stack));  // never visited: empty
+    ensureBuilt(_currentIndex);
+
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto settings = [this] { showSettingsBottomSheet(); };
+    auto select = [this](int tab) { updateIndex(tab); };
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // The wide layout at desktop sizes; a narrow window gets the bottom menu.
+    _rail = new TabletNavigationRail(_context, [select](int item) { select(TabletNavigationRail::tabForItem(item)); },
+                                     settings, this);
+    _rail->setOnline(_context.connectionProvider().isOnline());
+    row->addWidget(_rail);
+    _topBar = new TopBar(_context, settings, content);
+    column->addWidget(_topBar);
+    column->addWidget(_stack, 1);
+    row->addWidget(content, 1);
+    _bottomMenu = new BottomMenu(select, this);
+    _bottomMenu->setFixedHeight(64);
+    _updatePill = new AppUpdatePill(this);
+    // The initial tab has no refresh time yet: its first return refreshes.
+    _stack->setCurrentIndex(_currentIndex);
+    _rail->setSelectedItem(TabletNavigationRail::itemForTab(_currentIndex));
+    static_cast<BottomMenu *>(_bottomMenu)->setTab(_currentIndex);
+    _topBar->setDashboardActive(_currentIndex == Dashboard);
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    _wide = DeviceHelper::isTablet(this);
+    if (_rail) _rail->setVisible(_wide);
+    if (_topBar) _topBar->setSettingsVisible(!_wide);
+    if (_bottomMenu) {
+        _bottomMenu->setVisible(!_wide);
+        const int w = qMin(width() - 32, 420);
+        _bottomMenu->setGeometry((width() - w) / 2, height() - 64 - 16, w, 64);
+        _bottomMenu->raise();
+    }
+    placeUpdatePill();
+}
+
+void HomeScreen::placeUpdatePill() {
+    if (!_updatePill) return;
+    _updatePill->setVisible(_currentIndex == Dashboard);
+    const int bottom = _wide ? 16 : 96;
+    _updatePill->move(width() - 16 - _updatePill->width(), height() - bottom - _updatePill->height());
+}
+
+QWidget *HomeScreen::tabView(int index) const { return index >= 0 && index < TabCount ? _screens[index] : nullptr; }
+
+void HomeScreen::ensureBuilt(int index) {
+    if (_screens[index]) return;
+    QWidget *old = _stack->widget(index);
+    auto *view = new TabPlaceholder(_context, index, _stack);
+    _stack->insertWidget(index, view);
+    _stack->removeWidget(old);
+    delete old;
+    _screens[index] = view;
+}
+
+void HomeScreen::updateIndex(int index) {
+    if (index < 0 || index >= TabCount) return;
+    if (QWidget *focus = focusWidget()) focus->clearFocus();
+    const bool firstVisit = !_visitedScreens.contains(index);
+    _currentIndex = index;
+    _visitedScreens.insert(index);
+    ensureBuilt(index);
+    _stack->setCurrentIndex(index);
+    if (_rail) _rail->setSelectedItem(TabletNavigationRail::itemForTab(index));
+    if (_bottomMenu) static_cast<BottomMenu *>(_bottomMenu)->setTab(index);
+    if (_topBar) _topBar->setDashboardActive(index == Dashboard);
+    placeUpdatePill();
+    if (firstVisit)
+        _lastTabRefresh.insert(index, nowMs());  // freshly built, nothing to refresh
+    else
+        maybeRefreshTab(index);
+}
+
+void HomeScreen::maybeRefreshTab(int index) {
+    const qint64 now = nowMs();
+    const auto last = _lastTabRefresh.constFind(index);
+    if (last != _lastTabRefresh.constEnd() && now - *last < kRefreshThrottleMs) {
+        qDebug().noquote() << "[TabRefresh] tab=" + QString::number(index) + " throttled";
+        return;
+    }
+    _lastTabRefresh.insert(index, now);
+    qDebug().noquote() << "[TabRefresh] tab=" + QString::number(index) + " fired";
+    _refreshCount[index] += 1;
+    switch (index) {
+    case Dashboard: dashboardRefreshTick().bump(); break;
+    case Decks: homeMainRefreshTick().bump(); break;
+    case Cloud:
+    case Notebooks:
+        if (const TabRefresh r = tabRefreshes().value(index)) r();
+        break;
+    default: break;  // library, settings and planner have no refresh
+    }
+}
+
+bool HomeScreen::showTodosSection() {
+    Navigator *nav = Navigator::of(this);
+    // Another page over the home screen keeps the action for itself.
+    if (!nav || nav->isCovered(this)) return false;
+    updateIndex(Planner);
+    return true;
+}
+
+void HomeScreen::showSettingsBottomSheet() {
+    OverlayHost *overlay = OverlayHost::of(this);
+    if (!overlay) return;
+    auto *sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("settingsSheet"));
+    auto *column = new QVBoxLayout(sheet);
+    auto *title = new QLabel(texts().commonSettings(), sheet);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;"));
+    auto *note = new QLabel(texts().dialogModuleAvailableSoon(texts().commonSettings()), sheet);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(note);
+    AppDirection::apply(sheet, _context.localeProvider());
+    overlay->showBottomSheet(sheet);
+}
+
+void HomeScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (_firstFrameDone) return;
+    _firstFrameDone = true;
+    if (Navigator *nav = Navigator::of(this))
+        connect(nav, &Navigator::routesChanged, this, [this] { onRoutesChanged(); });
+    // After the first frame is painted.
+    QTimer::singleShot(0, this, [this] { firstFrame(); });
+}
+
+void HomeScreen::firstFrame() {
+    QCoro::connect(checkAndShowReengagementDialog(), this, [] {});
+    OpenWithService::instance().notifyReady();
+    // Planner loading, the review reminder, cloud files, the test-answer queue,
+    // the menu-bar panel and pending text actions join here as they are built.
+    qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
+    QCoro::connect(VersionCheckService::checkVersion(this), this, [] {});
+    if (lastSyncToken().value_or(QString()) != currentToken())
+        QCoro::connect(runFullSync(), this, [] {});
+}
+
+void HomeScreen::onRoutesChanged() {
+    Navigator *nav = Navigator::of(this);
+    if (!nav) return;
+    const bool covered = nav->isCovered(this);
+    if (_wasCovered && !covered && _topBar) _topBar->becameVisibleAgain();
+    _wasCovered = covered;
+}
+
+void HomeScreen::onLifecycle(int state) {
+    switch (AppLifecycleState(state)) {
+    case AppLifecycleState::Resumed: QCoro::connect(updateLastAppOpenTime(), this, [] {}); break;
+    case AppLifecycleState::Paused: QCoro::connect(scheduleReengagementNotifications(), this, [] {}); break;
+    default: break;
+    }
+}
+
+void HomeScreen::retranslate() {
+    for (QWidget *w : _screens)
+        if (auto *p = dynamic_cast<TabPlaceholder *>(w)) p->retranslate();
+    update();
+}
+
+QCoro::Task<void> HomeScreen::checkToken() {
+    QPointer<HomeScreen> self(this);
+    QString token = currentToken();
+    if (token.isEmpty()) {
+        try {
+            token = (co_await SecureStorageService::getToken()).value_or(QString());
+        } catch (const std::exception &e) {
+            qDebug() << "[Home] token read failed:" << e.what();
+        }
+    }
+    if (!self || !token.isEmpty()) co_return;
+    co_await clearLocalDataAndLogout();
+}
+
+QCoro::Task<void> HomeScreen::clearLocalDataAndLogout() {
+    QPointer<HomeScreen> self(this);
+    co_await SessionCleanupService::wipe();
+    if (!self) co_return;
+    Navigator *nav = Navigator::of(this);
+    if (!nav) co_return;
+    const auto none = [](const Route *) { return false; };
+    if (nav->hasRoute(QStringLiteral("/login"))) {
+        nav->pushNamedAndRemoveUntil(QStringLiteral("/login"), none);
+    } else {
+        auto *page = new QLabel(QStringLiteral("Quillory"));
+        page->setAlignment(Qt::AlignCenter);
+        nav->pushAndRemoveUntil(page, none, QStringLiteral("/login"));
+    }
+}
+
+void HomeScreen::setBanner(const QString &text) {
+    _bannerText = text;
+    if (_banner)
+        if (auto *label = qobject_cast<QLabel *>(_banner->content())) label->setText(text);
+}
+
+QString HomeScreen::syncBannerText() const { return _banner && _banner->isOpen() ? _bannerText : QString(); }
+
+QCoro::Task<void> HomeScreen::runFullSync() {
+    QPointer<HomeScreen> self(this);
+    const QString token = currentToken();
+    const QList<SyncStep> steps = syncSteps();
+    if (steps.isEmpty()) {
+        // Nothing of the account is synchronised yet: the pass is complete.
+        lastSyncToken() = token;
+        co_return;
+    }
+    if (OverlayHost *overlay = OverlayHost::of(this)) {
+        auto *label = new QLabel;
+        label->setObjectName(QStringLiteral("syncBanner"));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("background:rgba(0,18,62,230);color:white;padding:8px;"));
+        _banner = overlay->showBanner(label);
+    }
+    setBanner(texts().syncInProgress());
+    const ProgressCallback progress = [self](const QString &text) {
+        if (!self) return;
+        static const QRegularExpression pattern(QStringLiteral("(\\d+)/(\\d+)"));
+        const QRegularExpressionMatch m = pattern.match(text);
+        self->setBanner(m.hasMatch() ? texts().cloudSyncingCount(m.captured(0)) : texts().syncInProgress());
+    };
+    bool completed = false;
+    try {
+        int i = 0;
+        for (const SyncStep &step : steps) {
+            co_await step(progress);
+            if (!self) break;
+            if (i++ == 0) dashboardRefreshTick().bump();
+        }
+        completed = self;
+    } catch (const std::exception &e) {
+        qWarning() << "[Home] full sync failed:" << e.what();
+    }
+    if (!self) co_return;  // the banner went with the screen
+    if (_banner) {
+        _banner->close();
+        _banner = nullptr;
+    }
+    if (completed) lastSyncToken() = token;
+}
+
+QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
+    QPointer<HomeScreen> self(this);
+    if (currentToken().isEmpty()) co_return;
+    co_await scheduleAllReengagementNotifications([](const QString &key) {
+        const QString k = ReengagementMessages::allKeys().contains(key) ? key : QStringLiteral("reengagement2d_1");
+        return texts().byName(k);
+    });
+    Preferences &prefs = Preferences::instance();
+    if (prefs.getBool(QStringLiteral("daily_reminder_enabled"))) {
+        const QTime at(int(prefs.getInt(QStringLiteral("reminder_hour"), 10)),
+                       int(prefs.getInt(QStringLiteral("reminder_minute"), 30)));
+        co_await scheduleDailyNotification(at, texts().dailyReminderNotificationTitle(),
+                                           texts().dailyReminderNotificationBody());
+    }
+}
+
+QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {
+    QPointer<HomeScreen> self(this);
+    if (Preferences::instance().getBool(QLatin1String(reengagement_prefs::kDialogShown))) co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    if (!self) co_return;
+    const bool allow = co_await showReengagementPermissionDialog();
+    if (allow) co_await requestNotificationPermission();
+    co_await setReengagementEnabled(allow);
+    Preferences::instance().setBool(QLatin1String(reengagement_prefs::kDialogShown), true);
+}
+
+QCoro::Task<bool> HomeScreen::showReengagementPermissionDialog() {
+    OverlayHost *overlay = OverlayHost::of(this);
+    if (!overlay) co_return false;
+    const bool paper = isPaper(_context);
+    const AppLocalizations &l = texts();
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("reengagementDialog"));
+    card->setMaximumWidth(340);
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    const QString fg = paper ? QStringLiteral("#5D4037") : QStringLiteral("white");
+    card->setStyleSheet(QStringLiteral("#reengagementDialog{background:%1;border-radius:20px;}QLabel{color:%2;}")
+                            .arg(paper ? QStringLiteral("white") : QStringLiteral("#0B1D4A"), fg));
+    const QString lang = _context.localeProvider().languageCode().left(2);
+    card->setLayoutDirection(lang == QLatin1String("fa") || lang == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                          : Qt::LeftToRight);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 20, 20, 16);
+    auto *heart = new QLabel(QString::fromUtf8("\u2665"), card);
+    heart->setAlignment(Qt::AlignCenter);
+    heart->setStyleSheet(QStringLiteral("font-size:56px;color:#FF6B81;"));
+    column->addWidget(heart);
+    auto *title = new QLabel(QString::fromUtf8("\u2665 ") + l.reengagementDialogTitle(), card);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:18px;"));
+    title->setAlignment(Qt::AlignCenter);
+    auto *message = new QLabel(l.reengagementDialogMessage(), card);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    auto *allow = new QPushButton(l.reengagementDialogAllow(), card);
+    allow->setObjectName(QStringLiteral("reengagementAllow"));
+    allow->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:12px;padding:10px;}")
+                             .arg(paper ? QStringLiteral("#795548") : QStringLiteral("#61E4DC"),
+                                  paper ? QStringLiteral("white") : QStringLiteral("#0B1D4A")));
+    auto *notNow = new QPushButton(l.reengagementDialogNotNow(), card);
+    notNow->setObjectName(QStringLiteral("reengagementNotNow"));
+    notNow->setFlat(true);
+    notNow->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;padding:8px;}").arg(fg));
+    column->addWidget(title);
+    column->addWidget(message);
+    column->addWidget(allow);
+    column->addWidget(notNow);
+    OverlayHost::ModalOptions options;
+    options.dismissible = false;
+    QPointer<OverlayEntry> entry = overlay->showDialog(card, options);
+    connect(allow, &QPushButton::clicked, entry, [entry] { entry->close(true); });
+    connect(notNow, &QPushButton::clicked, entry, [entry] { entry->close(false); });
+    const QVariant result = co_await qCoro(entry.data(), &OverlayEntry::closed);
+    co_return result.typeId() == QMetaType::Bool && result.toBool();
+}
+
+void HomeScreen::mousePressEvent(QMouseEvent *event) {
+    if (QWidget *focus = focusWidget()) focus->clearFocus();
+    QWidget::mousePressEvent(event);
+}
+
+void HomeScreen::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const QString theme = _context.themeProvider().themeName();
+    if (theme == QLatin1String("papercraft")) {
+        p.fillRect(rect(), QColor(0xF5, 0xF5, 0xF5));
+    } else if (theme == QLatin1String("fantasy") || theme == QLatin1String("anime")) {
+        p.fillRect(rect(), QColor(0x00, 0x12, 0x38));
+    } else {
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0x00, 0x12, 0x3E));
+        g.setColorAt(1, QColor(0x01, 0x1A, 0x53));
+        p.fillRect(rect(), g);
+    }
+}
+
+}  // namespace quillory

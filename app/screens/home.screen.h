@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
+
+namespace quillory {
+
+class AppContext;
+class OverlayEntry;
+class TabletNavigationRail;
+class TopBar;
+
+// The screen a signed-in user lives in: seven tabs kept alive once visited,
+// the navigation chrome, and the start-up of the signed-in session.
+class HomeScreen : public QWidget {
+public:
+    enum Tab { Library = 0, Cloud, Dashboard, Decks, Settings, Notebooks, Planner, TabCount };
+    static constexpr qint64 kRefreshThrottleMs = 10000;
+
+    // One part of the full synchronisation; reports progress texts.
+    using ProgressCallback = std::function<void(const QString &)>;
+    using SyncStep = std::function<QCoro::Task<void>(ProgressCallback)>;
+    // The tab refresh of a feature (cloud files, notebooks) once it exists.
+    using TabRefresh = std::function<void()>;
+
+    HomeScreen(AppContext &context, int initialTab = Dashboard, QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    int currentIndex() const { return _currentIndex; }
+    void updateIndex(int index);
+    bool isVisited(int index) const { return _visitedScreens.contains(index); }
+    QWidget *tabView(int index) const;
+    TopBar *topBar() const { return _topBar; }
+    TabletNavigationRail *rail() const { return _rail; }
+    bool isWideLayout() const { return _wide; }
+    // Menu-bar panel hook: shows the planner tab unless another page covers this one.
+    bool showTodosSection();
+    void showSettingsBottomSheet();
+
+    // Process-wide: the token whose full synchronisation last completed.
+    static std::optional<QString> lastFullSyncToken();
+    static void resetLastFullSyncToken();
+    // Parts of the full synchronisation, in order; none are registered until
+    // decks, notes and cloud files are synchronised.
+    static void setSyncSteps(QList<SyncStep> steps);
+    static void setTabRefresh(int tab, TabRefresh refresh);
+    // Tests: the clock of the refresh throttle (ms since epoch).
+    static void setNowForTests(std::function<qint64()> now);
+    // The banner text while the full synchronisation runs (empty otherwise).
+    QString syncBannerText() const;
+    int refreshCount(int tab) const { return _refreshCount.value(tab); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildLayout();
+    void ensureBuilt(int index);
+    void maybeRefreshTab(int index);
+    void firstFrame();
+    void onLifecycle(int state);
+    void onRoutesChanged();
+    void placeUpdatePill();
+    void retranslate();
+    QCoro::Task<void> checkToken();
+    QCoro::Task<void> clearLocalDataAndLogout();
+    QCoro::Task<void> runFullSync();
+    QCoro::Task<void> scheduleReengagementNotifications();
+    QCoro::Task<void> checkAndShowReengagementDialog();
+    QCoro::Task<bool> showReengagementPermissionDialog();
+    void setBanner(const QString &text);
+
+    AppContext &_context;
+    int _currentIndex;
+    QSet<int> _visitedScreens;
+    QHash<int, qint64> _lastTabRefresh;
+    QHash<int, int> _refreshCount;
+    QStackedWidget *_stack = nullptr;
+    QList<QWidget *> _screens;
+    TopBar *_topBar = nullptr;
+    TabletNavigationRail *_rail = nullptr;
+    QWidget *_bottomMenu = nullptr;
+    QWidget *_updatePill = nullptr;
+    OverlayEntry *_banner = nullptr;
+    QString _bannerText;
+    bool _wide = false;
+    bool _firstFrameDone = false;
+    bool _wasCovered = false;
+};
+
+}  // namespace quillory

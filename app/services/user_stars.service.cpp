@@ -1,0 +1,50 @@
+#include "services/user_stars.service.h"
+
+#include "services/preferences.h"
+
+#include <QMap>
+
+namespace quillory {
+
+namespace {
+struct State {
+    std::optional<int> total;
+    QMap<int, UserStars::Listener> listeners;
+    int nextId = 1;
+};
+State &state() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+std::optional<int> UserStars::total() { return state().total; }
+
+std::optional<int> UserStars::cached() {
+    const QString key = QLatin1String(kPrefKey);
+    if (!Preferences::instance().contains(key)) return std::nullopt;
+    return int(Preferences::instance().getInt(key));
+}
+
+QCoro::Task<void> UserStars::setServer(int stars) {
+    Preferences::instance().setInt(QLatin1String(kPrefKey), stars);
+    const bool changed = state().total != stars;
+    state().total = stars;
+    if (changed) {
+        const auto listeners = state().listeners;  // a listener may unregister
+        for (const auto &l : listeners) l(stars);
+    }
+    co_return;
+}
+
+int UserStars::addListener(Listener listener) {
+    const int id = state().nextId++;
+    state().listeners.insert(id, std::move(listener));
+    return id;
+}
+
+void UserStars::removeListener(int id) { state().listeners.remove(id); }
+
+void UserStars::resetForTests() { state().total.reset(); }
+
+}  // namespace quillory

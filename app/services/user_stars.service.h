@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace quillory {
+
+// The app-wide star total: absent until the server or the cache gave one.
+// The last server value is kept in the preference `user_stars`.
+class UserStars {
+public:
+    static constexpr const char *kPrefKey = "user_stars";
+    using Listener = std::function<void(int)>;
+
+    static std::optional<int> total();
+    static QCoro::Task<void> setServer(int stars);
+    // The cached count, or absent when nothing was ever stored.
+    static std::optional<int> cached();
+    static int addListener(Listener listener);
+    static void removeListener(int id);
+    static void resetForTests();
+};
+
+}  // namespace quillory

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace quillory {
+
+class AppContext;
+
+// The bar over the home screen's tabs: the settings button (phone layout
+// only) and the star chip. Always laid out left to right.
+class TopBar : public QWidget {
+public:
+    TopBar(AppContext &context, std::function<void()> onSettings, QWidget *parent = nullptr);
+    ~TopBar() override;
+
+    // True while the dashboard tab is shown; turning true reloads the stars.
+    void setDashboardActive(bool active);
+    // The home screen is visible again after another page covered it.
+    void becameVisibleAgain();
+    int shownStars() const { return _stars; }
+    void loadStars();
+    // The wide layout's rail has its own settings item.
+    void setSettingsVisible(bool visible);
+
+    static QString formatStars(qint64 stars);
+
+private:
+    void show(int stars);
+    void restyle();
+
+    AppContext &_context;
+    QToolButton *_settings = nullptr;
+    QLabel *_starIcon;
+    QLabel *_starText;
+    int _stars = 0;
+    int _listener = 0;
+    bool _dashboard = false;
+};
+
+}  // namespace quillory

@@ -1,0 +1,254 @@
+#include "server_fixture.h"
+
+#include "app_context.h"
+#include "l10n/app_localizations.h"
+#include "providers/connection.provider.h"
+#include "quillory_app.h"
+#include "screens/home.screen.h"
+#include "services/api.service.h"
+#include "services/credential_store.h"
+#include "services/database.service.h"
+#include "services/preferences.h"
+#include "services/reengagement_notification.service.h"
+#include "services/secure_storage.service.h"
+#include "services/toast.service.h"
+#include "services/user_stars.service.h"
+#include "support/app_test.h"
+#include "ui/navigator.h"
+#include "widgets/menu/tablet_navigation_rail.h"
+#include "widgets/menu/top_bar.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
+
+namespace quillory {
+namespace {
+
+using test::await;
+
+struct AppEnv : test::AppTest {
+    using AppTest::SetUp;
+    using AppTest::TearDown;
+    void TestBody() override {}
+};
+
+class HomeScreenTest : public qserver::test::ServerTest {
+protected:
+    void adjust(qserver::ServerOptions &options) override {
+        options.releaseVersion = "7";
+        options.releaseMessages = {"First news"};
+    }
+    void SetUp() override {
+        ServerTest::SetUp();
+        _env.SetUp();
+        DatabaseService::instance().closeAndReset();
+        HomeScreen::resetLastFullSyncToken();
+        UserStars::resetForTests();
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
+        // The permission question stays out of these tests.
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+    }
+    void TearDown() override {
+        HomeScreen::setSyncSteps({});
+        HomeScreen::setNowForTests({});
+        ToastService::hideCurrentToast();
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        DatabaseService::instance().closeAndReset();
+        _env.TearDown();
+        ServerTest::TearDown();
+    }
+    void signIn() {
+        const auto who = signInWithGoogle("ada@example.com");
+        ApiService::setToken(QString::fromStdString(who.token));
+        ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+    }
+    HomeScreen *openHome(QuilloryApp &app) {
+        app.navigator().pushReplacementNamed(QStringLiteral("/home"), 2);
+        return dynamic_cast<HomeScreen *>(app.navigator().currentRoute()->page());
+    }
+    AppEnv _env;
+    QByteArray _savedBase;
+};
+
+TEST_F(HomeScreenTest, SignedInLandsOnDashboardRecordsVersionAndSyncsOncePerToken) {
+    signIn();
+    int syncRuns = 0;
+    HomeScreen::setSyncSteps({[&](HomeScreen::ProgressCallback) -> QCoro::Task<void> {
+        ++syncRuns;
+        co_return;
+    }});
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1100, 780);
+    app.show();
+    HomeScreen *home = openHome(app);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->currentIndex(), HomeScreen::Dashboard);
+    EXPECT_TRUE(home->isVisited(HomeScreen::Dashboard));
+    EXPECT_FALSE(home->isVisited(HomeScreen::Library));
+    EXPECT_TRUE(test::waitUntil([&] { return syncRuns == 1 && HomeScreen::lastFullSyncToken(); }));
+    EXPECT_EQ(HomeScreen::lastFullSyncToken(), ApiService::token());
+    EXPECT_TRUE(test::waitUntil([] { return await(DatabaseService::instance().getAppVersion()) == QStringLiteral("7"); }));
+
+    // A second home screen with the same token skips the full synchronisation.
+    home = openHome(app);
+    ASSERT_NE(home, nullptr);
+    QCoreApplication::processEvents();
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(syncRuns, 1);
+    EXPECT_EQ(app.navigator().currentRoute()->name(), QStringLiteral("/home"));
+}
+
+TEST_F(HomeScreenTest, NoTokenAnywhereWipesAndReturnsToLogin) {
+    Preferences::instance().setString(QStringLiteral("some_setting"), QStringLiteral("x"));
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1100, 780);
+    app.show();
+    openHome(app);
+    ASSERT_TRUE(test::waitUntil([&] { return app.navigator().currentRoute()->name() == QStringLiteral("/login"); }));
+    EXPECT_EQ(app.navigator().depth(), 1);
+    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("some_setting")));
+}
+
+TEST_F(HomeScreenTest, StoredTokenKeepsTheSessionAndStarsComeFromTheServer) {
+    signIn();
+    const QString token = *ApiService::token();
+    await(SecureStorageService::saveToken(token));
+    ApiService::setToken(std::nullopt);
+    Preferences::instance().setInt(UserStars::kPrefKey, 5);
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1100, 780);
+    app.show();
+    ApiService::setToken(token);  // the splash would have loaded it; the check reads the store
+    HomeScreen *home = openHome(app);
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return UserStars::total().has_value(); }));
+    EXPECT_EQ(home->topBar()->shownStars(), *UserStars::total());
+    EXPECT_EQ(Preferences::instance().getInt(UserStars::kPrefKey), *UserStars::total());
+    EXPECT_EQ(app.navigator().currentRoute()->name(), QStringLiteral("/home"));
+}
+
+TEST_F(HomeScreenTest, TabReturnsRefreshAtMostOncePerTenSeconds) {
+    signIn();
+    qint64 now = 1'000'000;
+    HomeScreen::setNowForTests([&] { return now; });
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1100, 780);
+    app.show();
+    HomeScreen *home = openHome(app);
+    ASSERT_NE(home, nullptr);
+
+    home->updateIndex(HomeScreen::Decks);  // first visit: built, not refreshed
+    EXPECT_TRUE(home->isVisited(HomeScreen::Decks));
+    EXPECT_EQ(home->refreshCount(HomeScreen::Decks), 0);
+    home->updateIndex(HomeScreen::Dashboard);  // initial tab, no time yet: refreshes at once
+    EXPECT_EQ(home->refreshCount(HomeScreen::Dashboard), 1);
+    now += 9'999;
+    home->updateIndex(HomeScreen::Dashboard);  // reselecting within 10 s is throttled
+    EXPECT_EQ(home->refreshCount(HomeScreen::Dashboard), 1);
+    now += 1;
+    home->updateIndex(HomeScreen::Dashboard);
+    EXPECT_EQ(home->refreshCount(HomeScreen::Dashboard), 2);
+    home->updateIndex(HomeScreen::Decks);  // visited 10 s ago
+    EXPECT_EQ(home->refreshCount(HomeScreen::Decks), 1);
+    EXPECT_EQ(home->currentIndex(), HomeScreen::Decks);
+}
+
+TEST_F(HomeScreenTest, ProgressTextsDriveTheBannerAndAFailedPassIsRetried) {
+    signIn();
+    std::vector<QString> seen;
+    HomeScreen *homePtr = nullptr;
+    bool fail = true;
+    HomeScreen::setSyncSteps({[&](HomeScreen::ProgressCallback progress) -> QCoro::Task<void> {
+        progress(QStringLiteral("Syncing folder 2/7"));
+        seen.push_back(homePtr->syncBannerText());
+        progress(QStringLiteral("Cloud synced"));
+        seen.push_back(homePtr->syncBannerText());
+        if (fail) throw std::runtime_error("boom");
+        co_return;
+    }});
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1100, 780);
+    app.show();
+    homePtr = openHome(app);
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 2; }));
+    const AppLocalizations &l = *AppLocalizations::current();
+    EXPECT_EQ(seen[0], l.cloudSyncingCount(QStringLiteral("2/7")));
+    EXPECT_EQ(seen[1], l.syncInProgress());
+    EXPECT_TRUE(test::waitUntil([&] { return homePtr->syncBannerText().isEmpty(); }));
+    EXPECT_FALSE(HomeScreen::lastFullSyncToken());
+
+    fail = false;
+    homePtr = openHome(app);
+    EXPECT_TRUE(test::waitUntil([&] { return HomeScreen::lastFullSyncToken().has_value(); }));
+}
+
+TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
+    signIn();
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allow" : "not now");
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, false);
+        Preferences::instance().remove(reengagement_prefs::kEnabled);
+        QStringList calls;
+        MethodChannel(channels::kNotification).setMethodCallHandler(MethodChannel::SyncHandler(
+            [&](const MethodCall &call) {
+                calls << call.method;
+                return MethodResult::success(true);
+            }));
+        QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+        app.resize(1100, 780);
+        app.show();
+        openHome(app);
+        QPushButton *button = nullptr;
+        const QString name = allow ? QStringLiteral("reengagementAllow") : QStringLiteral("reengagementNotNow");
+        ASSERT_TRUE(test::waitUntil([&] { return (button = app.findChild<QPushButton *>(name)) != nullptr; }));
+        button->click();
+        ASSERT_TRUE(test::waitUntil(
+            [] { return Preferences::instance().getBool(reengagement_prefs::kDialogShown); }));
+        EXPECT_EQ(Preferences::instance().getBool(reengagement_prefs::kEnabled, !allow), allow);
+        EXPECT_EQ(calls.contains(QStringLiteral("requestPermission")), allow);
+        MethodChannel(channels::kNotification).clearMethodCallHandler();
+    }
+}
+
+TEST(HomeChromeTest, StarCountsAndRailMapping) {
+    const struct {
+        qint64 stars;
+        const char *text;
+    } stars[] = {{0, "0"}, {99999, "99999"}, {100000, "100k"}, {100499, "100k"}, {100500, "101k"}, {123456, "123k"}};
+    for (const auto &c : stars) EXPECT_EQ(TopBar::formatStars(c.stars), QLatin1String(c.text)) << c.stars;
+    const int itemOfTab[] = {0, 3, 0, 2, 0, 1, 4};
+    for (int tab = 0; tab < 7; ++tab) EXPECT_EQ(TabletNavigationRail::itemForTab(tab), itemOfTab[tab]) << tab;
+    const int tabOfItem[] = {2, 5, 3, 1, 6};
+    for (int item = 0; item < 5; ++item) EXPECT_EQ(TabletNavigationRail::tabForItem(item), tabOfItem[item]);
+}
+
+}  // namespace
+}  // namespace quillory
+
+namespace quillory {
+namespace {
+
+// Renders the home screen for a look check when QUILLORY_SHOT_DIR is set.
+TEST_F(HomeScreenTest, RendersInEnglishAndArabic) {
+    const QByteArray dir = qgetenv("QUILLORY_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SHOT_DIR to render";
+    signIn();
+    Preferences::instance().setInt(UserStars::kPrefKey, 1234);
+    for (const char *lang : {"en", "ar"}) {
+        QuilloryApp app(QString::fromLatin1(lang), QStringLiteral("default"));
+        app.resize(1100, 780);
+        app.show();
+        openHome(app);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
+        app.grab().save(QString::fromLatin1(dir) + QStringLiteral("/home_%1.png").arg(QLatin1String(lang)));
+    }
+}
+
+}  // namespace
+}  // namespace quillory

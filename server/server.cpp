@@ -53,6 +53,8 @@ Server::Server(ServerOptions options)
     _services->baseUrl = [this] { return baseUrl(); };
     // Bodies are read into memory; keep one request from taking it all.
     _http->set_payload_max_length(64u * 1024 * 1024);
+    // Idle keep-alive connections hold a worker (and stop()) for this long.
+    _http->set_keep_alive_timeout(1);
     _router = std::make_unique<Router>(*_http, *_services);
     registerRoutes();
 }

@@ -234,10 +234,10 @@ TEST(HomeChromeTest, StarCountsAndRailMapping) {
 namespace quillory {
 namespace {
 
-// Renders the home screen for a look check when QUILLORY_SHOT_DIR is set.
+// Renders the home screen for a look check when QUILLORY_SCREENSHOT_DIR is set.
 TEST_F(HomeScreenTest, RendersInEnglishAndArabic) {
-    const QByteArray dir = qgetenv("QUILLORY_SHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SHOT_DIR to render";
+    const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     signIn();
     Preferences::instance().setInt(UserStars::kPrefKey, 1234);
     for (const char *lang : {"en", "ar"}) {

@@ -70,6 +70,7 @@ void Server::registerRoutes() {
     addGamificationRoutes(*_router);
     addLegalRoutes(*_router);
     addDevIdpRoutes(*_router);
+    addFileFolderRoutes(*_router);
 }
 
 int Server::bind() {

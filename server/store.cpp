@@ -85,6 +85,26 @@ const std::vector<std::string> kMigrations = {
         created_at INTEGER NOT NULL
     );
     )sql",
+    R"sql(
+    CREATE TABLE cloud_folders (
+        ugid TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL,
+        name TEXT NOT NULL,
+        color TEXT NOT NULL,
+        parent_ugid TEXT,
+        created_at INTEGER NOT NULL
+    );
+    CREATE TABLE cloud_files (
+        ugid TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL,
+        folder_ugid TEXT,
+        name TEXT NOT NULL,
+        size INTEGER NOT NULL,
+        source TEXT NOT NULL DEFAULT '',
+        annotations TEXT,
+        created_at INTEGER NOT NULL
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

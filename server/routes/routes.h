@@ -10,5 +10,6 @@ void addAuthRoutes(Router &router);
 void addGamificationRoutes(Router &router);
 void addLegalRoutes(Router &router);
 void addDevIdpRoutes(Router &router);
+void addFileFolderRoutes(Router &router);
 
 }  // namespace qserver

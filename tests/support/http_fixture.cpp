@@ -25,6 +25,8 @@ HttpFixture::HttpFixture() : _server(std::make_unique<httplib::Server>()) {
         if (q != std::string::npos) rec.query = req.target.substr(q + 1);
         rec.headers.insert(req.headers.begin(), req.headers.end());
         rec.body = req.body;
+        // Multipart parts are parsed out of the body; keep them readable.
+        for (const auto &[name, part] : req.files) rec.body += name + "=" + part.content + "\n";
         handle(rec, &res);
     };
     _server->Get(".*", handler);

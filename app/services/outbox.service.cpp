@@ -1,0 +1,499 @@
+#include "services/outbox.service.h"
+
+#include "features/productivity/common/sync_errors.h"
+#include "services/database.service.h"
+#include "services/file_folder.service.h"
+#include "services/resilient_upload.h"
+#include "services/session_cleanup.service.h"
+#include "services/toast.service.h"
+#include "utils/app_dirs.h"
+#include "utils/clock.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+
+#include <memory>
+
+namespace quillory {
+
+namespace {
+
+const QString kUpload = QStringLiteral("upload");
+const QString kCreateFolder = QStringLiteral("createFolder");
+const QString kReplaceFile = QStringLiteral("replaceFile");
+const QString kSaveAnnotations = QStringLiteral("saveAnnotations");
+
+struct State {
+    bool running = false;
+    qint64 nextAttempt = 0;
+    std::optional<qint64> current;
+    QFuture<void> lockTail;
+    std::function<void()> changeHook;
+    Clock *clock = nullptr;
+};
+State &state() {
+    static State s;
+    return s;
+}
+qint64 now() { return (state().clock ? *state().clock : Clock::system()).nowMs(); }
+
+class StagedMissing : public std::runtime_error {
+public:
+    StagedMissing() : std::runtime_error("staged file missing") {}
+};
+
+// The lock: a chain in which each action starts when the previous one ended.
+struct LockHold {
+    std::shared_ptr<QPromise<void>> promise;
+    ~LockHold() {
+        if (promise) promise->finish();
+    }
+};
+QCoro::Task<std::unique_ptr<LockHold>> acquireLock() {
+    auto hold = std::make_unique<LockHold>();
+    hold->promise = std::make_shared<QPromise<void>>();
+    hold->promise->start();
+    QFuture<void> previous = state().lockTail;
+    state().lockTail = hold->promise->future();
+    if (previous.isValid() && !previous.isFinished()) co_await previous;
+    co_return hold;
+}
+
+bool isEditKind(const QString &kind) { return kind == kReplaceFile || kind == kSaveAnnotations; }
+
+Json decode(const QVariant &payload) {
+    Json j = Json::parse(payload.toString().toStdString(), nullptr, false);
+    return j.is_object() ? j : Json();
+}
+std::optional<QString> text(const Json &payload, const char *key) {
+    if (!payload.is_object()) return std::nullopt;
+    return api_detail::textOf(payload, key);
+}
+std::optional<QString> payloadUgid(const QVariantMap &row) { return text(decode(row.value("payload")), "fileUgid"); }
+
+QString stagingDir() { return app_dirs::outboxFiles(); }
+
+// Deletes a staged file, but only one inside the staging folder.
+void deleteStaged(const QVariant &path) {
+    const QString p = path.toString();
+    if (p.isEmpty()) return;
+    const QFileInfo info(p);
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QDir(stagingDir()).absolutePath())) {
+        qDebug().noquote() << "[Outbox] refusing to delete a file outside the staging folder:" << p;
+        return;
+    }
+    QFile::remove(info.absoluteFilePath());
+}
+
+void notifyChange() {
+    if (state().changeHook) {
+        try {
+            state().changeHook();
+        } catch (...) {
+        }
+    }
+}
+
+enum class Failure { Waiting, Retriable, Refused };
+
+Failure classify(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const UploadError &e) {
+        return e.kind() == UploadError::Kind::Socket ? Failure::Waiting : Failure::Retriable;
+    } catch (const ApiException &e) {
+        if (!e.status()) {
+            return e.message() == QLatin1String(api_messages::kNoInternet) ? Failure::Waiting : Failure::Retriable;
+        }
+        const int status = *e.status();
+        if (status == 400 && isCredentialRefusal(e.message())) return Failure::Waiting;
+        // Time-outs and rate limits pass with time.
+        if (status >= 500 || status == 408 || status == 429) return Failure::Retriable;
+        return Failure::Refused;
+    } catch (...) {
+        return Failure::Refused;
+    }
+}
+
+QString errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Rewrites every queued payload naming `from` at the top level to `to`.
+QCoro::Task<void> remapQueuedPayloads(QString from, QString to) {
+    auto &db = DatabaseService::instance();
+    const auto rows = co_await db.getOutboxOps();
+    for (const auto &row : rows) {
+        const QString raw = row.value("payload").toString();
+        if (!raw.contains(from)) continue;
+        Json payload = decode(raw);
+        if (!payload.is_object()) continue;
+        bool changed = false;
+        for (auto it = payload.begin(); it != payload.end(); ++it) {
+            if (it->is_string() && QString::fromStdString(it->get<std::string>()) == from) {
+                *it = to.toStdString();
+                changed = true;
+            }
+        }
+        if (changed) co_await db.updateOutboxOp(row.value("id").toLongLong(), QString::fromStdString(payload.dump()));
+    }
+}
+
+QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
+    auto &db = DatabaseService::instance();
+    const auto str = [&](const char *key) { return text(payload, key); };
+    if (kind == kCreateFolder) {
+        const QString localId = str("localUgid").value_or(QString());
+        auto folder = co_await FileFolderService::createFolder(str("name").value_or(QString()),
+                                                               str("color").value_or(QStringLiteral("#6366f1")),
+                                                               str("parentUgid"));
+        if (!folder) throw ApiException(QStringLiteral("create folder failed"), 400);
+        auto handle = co_await db.database();
+        QVariantList ids;
+        ids << folder->folderUgid << localId;
+        handle->execute("UPDATE cloud_file SET folder_ugid = ? WHERE folder_ugid = ?", ids);
+        handle->execute("UPDATE file_folder SET parent_folder_ugid = ? WHERE parent_folder_ugid = ?", ids);
+        co_await db.deleteFileFolder(localId);
+        QList<FileFolder> created;
+        created.append(*folder);
+        co_await db.insertFileFolders(created);
+        co_await remapQueuedPayloads(localId, folder->folderUgid);
+    } else if (kind == QLatin1String("updateFolder")) {
+        co_await FileFolderService::updateFolder(str("folderUgid").value_or(QString()), str("name").value_or(QString()),
+                                                 str("color").value_or(QString()));
+    } else if (kind == QLatin1String("moveFolder")) {
+        co_await FileFolderService::moveFolder(str("folderUgid").value_or(QString()), str("parentFolderUgid"));
+    } else if (kind == QLatin1String("deleteFolder")) {
+        co_await FileFolderService::deleteFolder(str("folderUgid").value_or(QString()));
+    } else if (kind == QLatin1String("renameFile")) {
+        co_await FileFolderService::renameFile(str("fileUgid").value_or(QString()), str("newName").value_or(QString()),
+                                               str("source").value_or(QString()));
+    } else if (kind == QLatin1String("moveFile")) {
+        co_await FileFolderService::moveFile(str("fileUgid").value_or(QString()), str("folderUgid"),
+                                             str("source").value_or(QString()));
+    } else if (kind == QLatin1String("deleteFile")) {
+        co_await FileFolderService::deleteFile(str("fileUgid").value_or(QString()));
+    } else if (kind == kUpload) {
+        if (stagedPath.isEmpty() || !QFileInfo(stagedPath).isFile())
+            throw ApiException(QStringLiteral("staged upload file missing"), 400);
+        auto folder = str("folderUgid");
+        if (folder && folder->startsWith(QLatin1String("local_"))) folder.reset();
+        const QString name = str("filename").value_or(stagedPath.section(QLatin1Char('/'), -1));
+        QStringList paths(stagedPath), names(name);
+        const auto files = co_await FileFolderService::uploadFiles(paths, names, folder);
+        if (files.isEmpty()) throw ApiException(QStringLiteral("upload failed"), 400);
+        const QString localId = str("localUgid").value_or(QString());
+        co_await db.deleteCloudFile(localId);
+        QList<CloudFile> uploaded;
+        uploaded.append(files.first());
+        co_await db.insertCloudFiles(uploaded);
+        co_await remapQueuedPayloads(localId, files.first().fileUgid);
+        // The mirror downloads the server's copy on its next sync.
+        deleteStaged(stagedPath);
+    } else if (kind == kReplaceFile) {
+        const QFileInfo info(stagedPath);
+        if (stagedPath.isEmpty() || !info.isFile()) throw StagedMissing();
+        const QString fileUgid = str("fileUgid").value_or(QString());
+        co_await FileFolderService::updateFileContent(fileUgid, stagedPath);
+        co_await db.updateCloudFileSize(fileUgid, info.size());
+    } else if (kind == kSaveAnnotations) {
+        QFile file(stagedPath);
+        if (stagedPath.isEmpty() || !file.open(QIODevice::ReadOnly)) throw StagedMissing();
+        Json list = Json::parse(file.readAll().toStdString(), nullptr, false);
+        if (!list.is_array()) throw ApiException(QStringLiteral("save annotations failed"), 400);
+        if (!co_await FileFolderService::saveAnnotations(str("fileUgid").value_or(QString()), list))
+            throw ApiException(QStringLiteral("save annotations failed"), 400);
+    } else {
+        qDebug().noquote() << "[Outbox] unknown op " + kind + " — dropping";
+    }
+}
+
+// Undoes the local effect of a refused operation; true when the not-synced
+// toast is due.
+QCoro::Task<bool> rollback(QString kind, Json payload, QString stagedPath, std::exception_ptr error) {
+    auto &db = DatabaseService::instance();
+    try {
+        if (kind == kUpload) {
+            co_await db.deleteCloudFile(text(payload, "localUgid").value_or(QString()));
+            deleteStaged(stagedPath);
+            co_return false;
+        }
+        if (kind == kCreateFolder) {
+            co_await db.deleteFileFolder(text(payload, "localUgid").value_or(QString()));
+            co_return false;
+        }
+        if (kind == kReplaceFile) {
+            const QString fileUgid = text(payload, "fileUgid").value_or(QString());
+            std::optional<int> status;
+            try {
+                std::rethrow_exception(error);
+            } catch (const ApiException &e) {
+                status = e.status();
+            } catch (...) {
+            }
+            if (status == 404 || status == 410) co_await db.deleteCloudFile(fileUgid);
+            co_await OutboxService::dropEditsFor(fileUgid);
+            deleteStaged(stagedPath);
+            co_return true;
+        }
+        if (kind == kSaveAnnotations) {
+            deleteStaged(stagedPath);
+            co_return true;
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[Outbox] rollback failed: " << e.what();
+        co_return isEditKind(kind);
+    }
+    co_return false;
+}
+
+}  // namespace
+
+qint64 OutboxService::backoffFor(int retryCount) {
+    if (retryCount < 0) retryCount = 0;
+    if (retryCount >= 20) return kMaxBackoffMs;
+    return std::min(kBaseBackoffMs << retryCount, kMaxBackoffMs);
+}
+
+void OutboxService::setChangeHook(std::function<void()> hook) { state().changeHook = std::move(hook); }
+void OutboxService::clearChangeHook() { state().changeHook = nullptr; }
+void OutboxService::setClock(Clock *clock) { state().clock = clock; }
+qint64 OutboxService::nextAttemptMs() { return state().nextAttempt; }
+void OutboxService::resetState() {
+    auto &s = state();
+    s.running = false;
+    s.nextAttempt = 0;
+    s.current.reset();
+    s.changeHook = nullptr;
+}
+
+QString OutboxService::safeNamePart(const QString &textIn) {
+    QString out;
+    for (const QChar c : textIn) {
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-')) {
+            out += c;
+        } else {
+            for (const char b : QString(c).toUtf8()) out += QStringLiteral("%%1").arg(uchar(b), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+QString OutboxService::stageBytes(const QString &prefix, const QByteArray &bytes, const QString &extension) {
+    QDir().mkpath(stagingDir());
+    QStringList parts = extension.split(QLatin1Char('.'));
+    for (QString &part : parts) part = safeNamePart(part);
+    const QString name = safeNamePart(prefix) + QLatin1Char('_') +
+                         QString::number(QDateTime::currentMSecsSinceEpoch() * 1000 + (now() % 1000)) +
+                         QLatin1Char('.') + parts.join(QLatin1Char('.'));
+    const QString path = QDir(stagingDir()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        throw std::runtime_error("cannot stage file");
+    return path;
+}
+
+QString OutboxService::stageUpload(const QString &localUgid, const QString &sourcePath, const QString &originalName) {
+    QDir().mkpath(stagingDir());
+    QString base = QFileInfo(originalName).fileName();  // never a path
+    QStringList parts = base.split(QLatin1Char('.'));
+    for (QString &part : parts) part = safeNamePart(part);
+    const QString path = QDir(stagingDir()).filePath(safeNamePart(localUgid) + QLatin1Char('_') + parts.join('.'));
+    QFile::remove(path);
+    if (!QFile::copy(sourcePath, path)) throw std::runtime_error("cannot stage upload");
+    return path;
+}
+
+QCoro::Task<qint64> OutboxService::enqueue(QString kind, Json payload, std::optional<QString> localFilePath) {
+    const QString text = QString::fromStdString(payload.dump());
+    const qint64 id = co_await DatabaseService::instance().insertOutboxOp(kind, text, localFilePath);
+    qDebug().noquote() << "[Outbox] enqueued " + kind + " " + text;
+    co_return id;
+}
+
+CoalesceDecision OutboxService::coalesceDecision(const QList<QVariantMap> &rows, const QString &kind,
+                                                 const QString &fileUgid, std::optional<qint64> currentId) {
+    int candidate = -1;
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        const qint64 id = rows[i].value("id").toLongLong();
+        if (currentId && id == *currentId) continue;
+        if (rows[i].value("op_type").toString() == kind && payloadUgid(rows[i]) == fileUgid) {
+            candidate = i;
+            break;
+        }
+    }
+    if (candidate < 0) return {};
+    const qint64 candidateId = rows[candidate].value("id").toLongLong();
+    for (int i = candidate + 1; i < int(rows.size()); ++i) {
+        if (payloadUgid(rows[i]) == fileUgid) return {candidateId, std::nullopt};
+    }
+    return {std::nullopt, candidateId};
+}
+
+QCoro::Task<void> OutboxService::enqueueEdit(QString kind, QString fileUgid, QString stagedPath, Json payload) {
+    auto hold = co_await acquireLock();
+    auto &db = DatabaseService::instance();
+    const auto rows = co_await db.getOutboxOps();
+    const auto decision = coalesceDecision(rows, kind, fileUgid, state().current);
+    const auto superseded = decision.updateId ? decision.updateId : decision.deleteId;
+    QVariant oldPath;
+    for (const auto &row : rows)
+        if (superseded && row.value("id").toLongLong() == *superseded) oldPath = row.value("local_file_path");
+    if (decision.updateId) {
+        co_await db.updateOutboxOp(*decision.updateId, QString::fromStdString(payload.dump()), std::nullopt, stagedPath);
+        qDebug().noquote() << "[Outbox] merged " + kind + " for " + fileUgid;
+    } else {
+        if (decision.deleteId) co_await db.deleteOutboxOp(*decision.deleteId);
+        co_await enqueue(kind, payload, stagedPath);
+    }
+    if (!oldPath.isNull() && oldPath.toString() != stagedPath) deleteStaged(oldPath);
+}
+
+QCoro::Task<void> OutboxService::dropEditsFor(QString fileUgid) {
+    auto hold = co_await acquireLock();
+    auto &db = DatabaseService::instance();
+    for (const auto &row : co_await db.getOutboxOps()) {
+        const qint64 id = row.value("id").toLongLong();
+        const QString kind = row.value("op_type").toString();
+        if ((state().current && id == *state().current) || !isEditKind(kind) || payloadUgid(row) != fileUgid) continue;
+        co_await db.deleteOutboxOp(id);
+        deleteStaged(row.value("local_file_path"));
+        qDebug().noquote() << "[Outbox] dropped " + kind + " for " + fileUgid;
+    }
+}
+
+QCoro::Task<void> OutboxService::cancelOpsFor(QString ugid) {
+    static const char *const kIdKeys[] = {"localUgid", "fileUgid", "folderUgid", "parentUgid", "parentFolderUgid"};
+    auto &db = DatabaseService::instance();
+    for (const auto &row : co_await db.getOutboxOps()) {
+        const Json payload = decode(row.value("payload"));
+        bool names = false;
+        for (const char *key : kIdKeys) names = names || text(payload, key) == ugid;
+        if (!names) continue;
+        const QString kind = row.value("op_type").toString();
+        deleteStaged(row.value("local_file_path"));
+        if (kind == kUpload) co_await db.deleteCloudFile(text(payload, "localUgid").value_or(QString()));
+        co_await db.deleteOutboxOp(row.value("id").toLongLong());
+        qDebug().noquote() << "[Outbox] cancelled " + kind + " for " + ugid;
+    }
+}
+
+QCoro::Task<QSet<QString>> OutboxService::pendingEditUgids() {
+    QSet<QString> out;
+    for (const auto &row : co_await DatabaseService::instance().getOutboxOps()) {
+        if (!isEditKind(row.value("op_type").toString())) continue;
+        if (auto ugid = payloadUgid(row)) out.insert(*ugid);
+    }
+    co_return out;
+}
+
+QCoro::Task<QueuedEdit> OutboxService::queuedEditFor(QString fileUgid) {
+    QueuedEdit out;
+    for (const auto &row : co_await DatabaseService::instance().getOutboxOps()) {
+        const QString kind = row.value("op_type").toString();
+        const QString path = row.value("local_file_path").toString();
+        if (!isEditKind(kind) || payloadUgid(row) != fileUgid || path.isEmpty() || !QFileInfo::exists(path)) continue;
+        (kind == kReplaceFile ? out.contentPath : out.annotationsPath) = path;
+    }
+    co_return out;
+}
+
+QCoro::Task<void> OutboxService::process(bool force) {
+    auto &s = state();
+    const auto token = ApiService::token();
+    if (!token || token->isEmpty()) co_return;
+    if (!co_await SessionCleanupService::isLocalDataOwner()) co_return;
+    if (!force && s.nextAttempt > now()) co_return;
+    if (s.running) co_return;
+    s.running = true;
+    s.nextAttempt = 0;
+    bool toastDue = false;
+    auto &db = DatabaseService::instance();
+    try {
+        while (true) {
+            QVariantMap row;
+            {
+                auto hold = co_await acquireLock();
+                const auto rows = co_await db.getOutboxOps();
+                if (rows.isEmpty()) break;
+                row = rows.first();
+                s.current = row.value("id").toLongLong();
+            }
+            const qint64 id = row.value("id").toLongLong();
+            const QString kind = row.value("op_type").toString();
+            const Json payload = decode(row.value("payload"));
+            const QString staged = row.value("local_file_path").toString();
+            const int retries = row.value("retry_count").isNull() ? 0 : row.value("retry_count").toInt();
+            std::exception_ptr error;
+            bool missing = false;
+            try {
+                co_await execute(kind, payload, staged);
+            } catch (const StagedMissing &) {
+                missing = true;
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!error && !missing) {
+                co_await db.deleteOutboxOp(id);
+                if (isEditKind(kind)) deleteStaged(staged);
+                notifyChange();
+            } else if (missing) {
+                qDebug().noquote() << "[Outbox] " + kind + " dropped: staged file missing";
+                co_await db.deleteOutboxOp(id);
+                notifyChange();
+            } else {
+                const Failure failure = classify(error);
+                if (failure == Failure::Waiting) {
+                    qDebug().noquote() << "[Outbox] " + kind + " waiting: " + errorText(error);
+                    s.current.reset();
+                    break;
+                }
+                if (failure == Failure::Retriable) {
+                    if (retries < kMaxRetries) {
+                        qDebug().noquote() << "[Outbox] " + kind + " parked (retry " + QString::number(retries) +
+                                                  "): " + errorText(error);
+                        co_await db.updateOutboxOp(id, std::nullopt, retries + 1);
+                        s.nextAttempt = now() + backoffFor(retries);
+                    } else {
+                        // An outage never costs the user their change: it stays
+                        // first in the queue until a forced pass.
+                        qDebug().noquote() << "[Outbox] " + kind + " still failing after " +
+                                                  QString::number(retries) + " retries; held: " + errorText(error);
+                        s.nextAttempt = now() + kMaxBackoffMs;
+                    }
+                    s.current.reset();
+                    break;
+                }
+                qDebug().noquote() << "[Outbox] " + kind + " dropped: " + errorText(error);
+                if (co_await rollback(kind, payload, staged, error)) toastDue = true;
+                co_await db.deleteOutboxOp(id);
+                notifyChange();
+            }
+            s.current.reset();
+        }
+    } catch (...) {
+        s.running = false;
+        s.current.reset();
+        throw;
+    }
+    s.running = false;
+    s.current.reset();
+    if (toastDue) {
+        if (QWidget *root = ToastService::rootContext())
+            ToastService::show(root, QStringLiteral("Some PDF edits couldn't be synced"), ToastIcon::SyncProblem);
+    }
+}
+
+}  // namespace quillory

@@ -1,0 +1,316 @@
+#include "services/session_cleanup.service.h"
+
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
+#include "features/productivity/common/sync_clock.h"
+#include "services/api.service.h"
+#include "services/credential_store.h"
+#include "services/database.service.h"
+#include "services/preferences.h"
+#include "services/secure_storage.service.h"
+#include "utils/app_dirs.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace quillory {
+
+namespace {
+
+constexpr int kAttempts = 3;
+
+struct Entry {
+    int id;
+    ResetStage stage;
+    int order;
+    QString name;
+    SessionCleanupService::Reset reset;
+};
+
+std::vector<Entry> &registry() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+int &nextId() {
+    static int id = 0;
+    return id;
+}
+
+// Runs the resets of one stage in order; each failure is logged and skipped.
+QCoro::Task<void> runStage(ResetStage stage, bool await) {
+    std::vector<Entry> entries;
+    for (const auto &e : registry())
+        if (e.stage == stage) entries.push_back(e);
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.order < b.order; });
+    for (const auto &e : entries) {
+        try {
+            if (await) {
+                co_await e.reset();
+            } else {
+                // Started, not awaited: the task runs on by itself.
+                auto task = e.reset();
+                QCoro::connect(std::move(task), QCoreApplication::instance(), [] {});
+            }
+        } catch (const std::exception &err) {
+            qDebug().noquote() << "[SessionCleanup] reset" << e.name << "failed:" << err.what();
+        } catch (...) {
+            qDebug().noquote() << "[SessionCleanup] reset" << e.name << "failed";
+        }
+    }
+}
+
+QCoro::Task<void> invokeQuietly(QString channel, QString method, QString failureTag) {
+    try {
+        co_await MethodChannel(channel).invokeMethod(method);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << failureTag << e.what();
+    } catch (...) {
+        qDebug().noquote() << failureTag;
+    }
+}
+
+QCoro::Task<void> cancelScheduledNotifications(bool includeDaily) {
+    if (includeDaily) {
+        co_await invokeQuietly(channels::kNotification, QStringLiteral("cancelNotification"),
+                               QStringLiteral("[Notification] Cancel error:"));
+    }
+    co_await invokeQuietly(channels::kNotification, QStringLiteral("cancelReengagementNotifications"),
+                           QStringLiteral("Error canceling re-engagement notifications:"));
+    co_await invokeQuietly(channels::kFocusAlerts, QStringLiteral("cancelAllFocusAlerts"),
+                           QStringLiteral("[FocusAlerts] cancelAll failed:"));
+    co_await runStage(ResetStage::Notifications, true);
+    co_await invokeQuietly(channels::kReminders, QStringLiteral("cancelAll"),
+                           QStringLiteral("[Reminders] cancelAll failed:"));
+}
+
+QCoro::Task<void> resetStateObjects() {
+    co_await runStage(ResetStage::StateObjects, false);
+    // The menu bar forgets what it was last sent.
+    co_await invokeQuietly(channels::kMenuBar, QStringLiteral("clear"), QStringLiteral("[MenuBar] clear failed:"));
+}
+
+QCoro::Task<void> resetBridges() {
+    co_await invokeQuietly(channels::kTextActions, QStringLiteral("clear"),
+                           QStringLiteral("[TextActions] clear failed:"));
+    co_await runStage(ResetStage::Bridges, false);
+}
+
+// Empties the tables and checks that no queued work is left. True when both
+// queues are confirmed empty.
+QCoro::Task<bool> clearDatabase() {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        try {
+            co_await DatabaseService::instance().clearAllTables();
+            auto db = co_await DatabaseService::instance().database();
+            const qint64 left = db->scalar("SELECT (SELECT COUNT(*) FROM outbox) + (SELECT COUNT(*) FROM test_action)")
+                                    .toLongLong();
+            if (left == 0) co_return true;
+            qDebug().noquote() << "[SessionCleanup] db clear left" << left << "queued rows";
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "[SessionCleanup] db clear failed: " << e.what();
+        } catch (...) {
+            qDebug().noquote() << "[SessionCleanup] db clear failed";
+        }
+    }
+    co_return false;
+}
+
+void wipeFiles() {
+    // The offline mirror, staged uploads, card images and temporary files.
+    app_dirs::removeTree(QDir(app_dirs::appData()).filePath(QStringLiteral("cloud_cache")));
+    app_dirs::removeTree(app_dirs::outboxFiles());
+    app_dirs::removeTree(QDir(app_dirs::documents()).filePath(QStringLiteral("images")));
+    const QString temp = app_dirs::temp();
+    app_dirs::removeTree(QDir(temp).filePath(QStringLiteral("zorvi_dl")));
+    const auto entries = QDir(temp).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const auto &info : entries) {
+        if (info.fileName().startsWith(QLatin1String("zorvi_drag_"))) app_dirs::removeTree(info.filePath());
+    }
+}
+
+QCoro::Task<void> wipeLocalStoreAndFiles(bool &queuesEmpty) {
+    queuesEmpty = co_await clearDatabase();
+    co_await runStage(ResetStage::ImageCaches, false);
+    co_await runStage(ResetStage::TempFiles, false);
+    wipeFiles();
+}
+
+// A credential clear that does not throw; true when neither item remains.
+QCoro::Task<bool> clearCredentialsChecked() {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        try {
+            co_await SecureStorageService::clearCredentials();
+            const auto token = co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kTokenKey));
+            const auto device = co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kDeviceIdKey));
+            if (!token && !device) co_return true;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "[SessionCleanup] credential clear failed (attempt" << attempt << "):" << e.what();
+        } catch (...) {
+            qDebug().noquote() << "[SessionCleanup] credential clear failed (attempt" << attempt << ")";
+        }
+    }
+    co_return false;
+}
+
+bool clearPreferencesChecked() {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (Preferences::instance().clear() && Preferences::instance().keys().isEmpty()) return true;
+        qDebug().noquote() << "[SessionCleanup] preference clear failed (attempt" << attempt << ")";
+    }
+    return false;
+}
+
+void markTodayActive() {
+    auto &prefs = Preferences::instance();
+    const QString key = QStringLiteral("user_activity_streak");
+    QJsonObject days = QJsonDocument::fromJson(prefs.getString(key).toUtf8()).object();
+    const QString today = localDate(QDateTime::currentDateTime());
+    if (days.contains(today)) return;
+    days.insert(today, true);
+    prefs.setString(key, QString::fromUtf8(QJsonDocument(days).toJson(QJsonDocument::Compact)));
+}
+
+// Between two sign-ins of different accounts: the previous account's data
+// goes, credentials and device settings stay. True when the queues are empty.
+QCoro::Task<bool> wipeAccountData() {
+    co_await resetStateObjects();
+    co_await resetBridges();
+    co_await cancelScheduledNotifications(false);
+    bool queuesEmpty = false;
+    co_await wipeLocalStoreAndFiles(queuesEmpty);
+    auto &prefs = Preferences::instance();
+    for (const QString &key : prefs.keys()) {
+        const bool prefixed = std::any_of(SessionCleanupService::accountKeyPrefixes().begin(),
+                                          SessionCleanupService::accountKeyPrefixes().end(),
+                                          [&](const QString &p) { return key.startsWith(p); });
+        if (prefixed || SessionCleanupService::accountKeys().contains(key)) prefs.remove(key);
+    }
+    markTodayActive();
+    co_return queuesEmpty;
+}
+
+}  // namespace
+
+int SessionCleanupService::registerReset(ResetStage stage, int order, QString name, Reset reset) {
+    const int id = ++nextId();
+    registry().push_back(Entry{id, stage, order, std::move(name), std::move(reset)});
+    return id;
+}
+
+int SessionCleanupService::registerReset(ResetStage stage, int order, QString name, SyncReset reset) {
+    return registerReset(stage, order, std::move(name), Reset([reset = std::move(reset)]() -> QCoro::Task<void> {
+                             reset();
+                             co_return;
+                         }));
+}
+
+void SessionCleanupService::unregisterReset(int id) {
+    auto &entries = registry();
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [id](const Entry &e) { return e.id == id; }),
+                  entries.end());
+}
+
+const QStringList &SessionCleanupService::accountKeys() {
+    static const QStringList keys = {
+        "user_activity_streak", "last_streak_sync", "cloud_storage_info", "custom_box_order", "has_synced_before",
+        "user_stars", "playlists_cache", "shuffleStudyBoxes", "shuffleTestBoxes", "flipStudyBoxes", "flipTestBoxes",
+        "todo_cache_v1", "todo_list_selection_v1", "focus_cache_v1", "focus_pending_sessions_v1", "focus_labels_v1",
+        "focus_held_sessions_v1", "focus_stats_cache_v1", "focus_recent_sessions_v1", "focus_keep_screen_on",
+        "focus_notif_asked", "focus_history_cleared_before_v1", "focus_todo_totals_v1", "focus_goal_slots_v1",
+        "focus_goal_reached_v1", "focus_goal_days_v1", "planner_settings", "planner_panel", "weekly_review_state",
+        "mac_reminders_v1", "text_actions_v1", "home_layout_v1", "daily_goal_today_v1", "daily_goal_sheet_v1",
+        "app_update_hidden_until", "store_review_prompted", "store_review_post_pending"};
+    return keys;
+}
+
+const QStringList &SessionCleanupService::accountKeyPrefixes() {
+    static const QStringList prefixes = {"playlist_items_", "dashboard_cache_", "pdf_reading_pos_", "story_level_"};
+    return prefixes;
+}
+
+std::optional<QString> SessionCleanupService::ownerOf(const QString &token) {
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() != 3) return std::nullopt;
+    QByteArray middle = parts[1].toLatin1();
+    while (middle.size() % 4 != 0) middle.append('=');
+    const auto decoded =
+        QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(*decoded, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonValue ugid = doc.object().value(QStringLiteral("ugid"));
+    if (!ugid.isString()) return std::nullopt;
+    return ugid.toString();
+}
+
+QCoro::Task<bool> SessionCleanupService::isLocalDataOwner() {
+    const auto owner = ownerOf(ApiService::token().value_or(QString()));
+    if (!owner) co_return true;
+    const QString key = QString::fromLatin1(kOwnerKey);
+    if (!Preferences::instance().contains(key)) co_return true;
+    co_return Preferences::instance().getString(key) == *owner;
+}
+
+QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner() {
+    try {
+        const auto owner = ownerOf(ApiService::token().value_or(QString()));
+        if (!owner || owner->isEmpty()) co_return;
+        const QString key = QString::fromLatin1(kOwnerKey);
+        auto &prefs = Preferences::instance();
+        if (prefs.contains(key) && prefs.getString(key) != *owner) {
+            qDebug().noquote() << "[SessionCleanup] local data belongs to another account → wiping";
+            if (!co_await wipeAccountData()) {
+                // The old owner stays recorded, so every queue keeps holding its
+                // work; the next check runs the wipe again.
+                qDebug().noquote() << "[SessionCleanup] owner check failed: queues not empty; owner kept";
+                co_return;
+            }
+        }
+        prefs.setString(key, *owner);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[SessionCleanup] owner check failed: " << e.what();
+    } catch (...) {
+        qDebug().noquote() << "[SessionCleanup] owner check failed";
+    }
+}
+
+QCoro::Task<bool> SessionCleanupService::wipe() {
+    qDebug().noquote() << "[SessionCleanup] wiping session state…";
+    bool clean = true;
+    try {
+        co_await runStage(ResetStage::LogoutOnly, false);
+        co_await resetStateObjects();
+        co_await cancelScheduledNotifications(true);
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        co_await resetBridges();
+        if (!co_await clearCredentialsChecked()) {
+            qDebug().noquote() << "[SessionCleanup] credentials could not be removed";
+            clean = false;
+        }
+        if (!clearPreferencesChecked()) {
+            qDebug().noquote() << "[SessionCleanup] preferences could not be removed";
+            clean = false;
+        }
+        bool queuesEmpty = false;
+        co_await wipeLocalStoreAndFiles(queuesEmpty);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[SessionCleanup] wipe step failed:" << e.what();
+        clean = false;
+    } catch (...) {
+        clean = false;
+    }
+    qDebug().noquote() << "[SessionCleanup] wipe complete";
+    co_return clean;
+}
+
+}  // namespace quillory

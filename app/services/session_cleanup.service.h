@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace quillory {
+
+// Where a registered reset runs in the wipes.
+enum class ResetStage {
+    // App-wide state objects holding a user's data (both wipes), by order.
+    StateObjects,
+    // Bridges and queues reset at every wipe (text actions, home layout,
+    // test answers).
+    Bridges,
+    // Only at logout (the focus minimal view's choice, the open-with readiness).
+    LogoutOnly,
+    // Scheduled notifications and reminders (both wipes), awaited.
+    Notifications,
+    // In-memory image caches (both wipes).
+    ImageCaches,
+    // Temporary-file helpers such as the drag-out helper (both wipes).
+    TempFiles,
+};
+
+// Removes a user's local traces: the logout wipe, and the account wipe when
+// another account signs in on this installation. Each state object and bridge
+// registers its own reset when it is created and removes it when destroyed.
+class SessionCleanupService {
+public:
+    using Reset = std::function<QCoro::Task<void>()>;
+    using SyncReset = std::function<void()>;
+
+    static constexpr const char *kOwnerKey = "local_data_owner_ugid";
+
+    // Lower `order` runs first within a stage. Gives an id for unregister.
+    static int registerReset(ResetStage stage, int order, QString name, Reset reset);
+    static int registerReset(ResetStage stage, int order, QString name, SyncReset reset);
+    static void unregisterReset(int id);
+
+    // The logout wipe. Never throws. True when no credential and no preference
+    // is left; false means a step kept failing (logged) and the caller must not
+    // report the logout as done.
+    static QCoro::Task<bool> wipe();
+    // Records the token's account as the owner of the local data, wiping the
+    // previous account's data first. The owner is recorded only once the
+    // queues are confirmed empty. Never throws.
+    static QCoro::Task<void> ensureLocalDataOwner();
+    // Whether the local data may be used with the current token.
+    static QCoro::Task<bool> isLocalDataOwner();
+    static std::optional<QString> ownerOf(const QString &token);
+
+    // The per-account preference keys and prefixes the account wipe removes.
+    static const QStringList &accountKeys();
+    static const QStringList &accountKeyPrefixes();
+};
+
+}  // namespace quillory

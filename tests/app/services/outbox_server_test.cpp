@@ -1,0 +1,86 @@
+#include "server_fixture.h"
+
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/outbox.service.h"
+#include "support/app_test.h"
+#include "utils/app_dirs.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace quillory {
+namespace {
+
+using test::await;
+
+// The app's environment (temp dirs, preferences, credentials) beside the
+// in-process stand-in service.
+struct AppEnv : test::AppTest {
+    using AppTest::SetUp;
+    using AppTest::TearDown;
+    using AppTest::tempRoot;
+    void TestBody() override {}
+};
+
+class OutboxServerTest : public qserver::test::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        _env.SetUp();
+        DatabaseService::instance().closeAndReset();
+        OutboxService::resetState();
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+    }
+    void TearDown() override {
+        OutboxService::resetState();
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        DatabaseService::instance().closeAndReset();
+        _env.TearDown();
+        ServerTest::TearDown();
+    }
+    AppEnv _env;
+    QByteArray _savedBase;
+};
+
+TEST_F(OutboxServerTest, FolderAndUploadsMadeOfflineArriveInTheRealFolder) {
+    const auto who = signInWithGoogle("ada@example.com");
+    ApiService::setToken(QString::fromStdString(who.token));
+    ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+    qputenv("QUILLORY_API_BASE_URL", "http://127.0.0.1:9");  // nothing listens there
+
+    await(OutboxService::enqueue(QStringLiteral("createFolder"),
+                                 Json{{"localUgid", "local_1"}, {"name", "Trip"}, {"color", "#fff"}, {"parentUgid", nullptr}}));
+    const QString source = QDir(_env.tempRoot()).filePath(QStringLiteral("src.txt"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello");
+    }
+    for (const char *id : {"local_2_1", "local_2_2"}) {
+        const QString staged = OutboxService::stageUpload(QString::fromLatin1(id), source, QStringLiteral("a.txt"));
+        await(OutboxService::enqueue(QStringLiteral("upload"),
+                                     Json{{"localUgid", id}, {"folderUgid", "local_1"}, {"filename", id}}, staged));
+    }
+    await(OutboxService::process());
+    EXPECT_EQ(await(DatabaseService::instance().getOutboxOps()).size(), 3);
+
+    qputenv("QUILLORY_API_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(server->port()));
+    await(OutboxService::process(true));
+    EXPECT_TRUE(await(DatabaseService::instance().getOutboxOps()).isEmpty());
+
+    auto res = client->Get("/v1/file-folder/files", credentials(who));
+    ASSERT_TRUE(res);
+    const auto files = json(res)["data"];
+    ASSERT_EQ(files.size(), 2u);
+    const auto folders = await(DatabaseService::instance().getFileFolders());
+    ASSERT_EQ(folders.size(), 1);
+    for (const auto &f : files) EXPECT_EQ(f["folder_ugid"], folders[0].folderUgid.toStdString());
+    EXPECT_EQ(files[0]["original_filename"], "local_2_1");
+    EXPECT_EQ(files[1]["original_filename"], "local_2_2");
+}
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,218 @@
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/preferences.h"
+#include "services/secure_storage.service.h"
+#include "services/session_cleanup.service.h"
+#include "utils/app_dirs.h"
+#include "support/app_test.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quillory {
+namespace {
+
+using test::await;
+
+QString jwt(const QByteArray &payload) {
+    const auto enc = [](const QByteArray &b) {
+        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    };
+    return enc("{\"alg\":\"HS256\"}") + QLatin1Char('.') + enc(payload) + QStringLiteral(".sig");
+}
+QString tokenFor(const char *ugid) { return jwt(QByteArray("{\"ugid\":\"") + ugid + "\",\"x\":1}"); }
+
+void touch(const QString &path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+class SessionCleanupTest : public test::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        DatabaseService::instance().closeAndReset();
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+    }
+    void TearDown() override {
+        for (int id : _ids) SessionCleanupService::unregisterReset(id);
+        ApiService::setToken(std::nullopt);
+        DatabaseService::instance().closeAndReset();
+        AppTest::TearDown();
+    }
+    void queueWork() {
+        await(DatabaseService::instance().insertOutboxOp(QStringLiteral("deleteFile"), QStringLiteral("{}"),
+                                                         std::nullopt));
+        QVariantMap row{{"op", "answer"}, {"action_id", "a1"}, {"session_id", "s"}, {"box_ugid", "b"},
+                        {"card_ugid", "c"}, {"is_night", 0}, {"created_at", 1}, {"state", "pending"},
+                        {"attempts", 0}, {"next_try_at", 0}};
+        await(DatabaseService::instance().insertTestAction(row));
+    }
+    qint64 queuedRows() {
+        return await(DatabaseService::instance().getOutboxOps()).size() +
+               await(DatabaseService::instance().getTestActions()).size();
+    }
+    std::vector<int> _ids;
+};
+
+TEST(SessionOwnerTest, OwnerOfReadsTheUgidClaimOnly) {
+    struct Case {
+        const char *name;
+        QString token;
+        std::optional<QString> owner;
+    } cases[] = {
+        {"valid", tokenFor("u-1"), QStringLiteral("u-1")},
+        {"padding needed", jwt("{\"ugid\":\"ab\"}"), QStringLiteral("ab")},
+        {"two parts", QStringLiteral("a.b"), std::nullopt},
+        {"four parts", tokenFor("u") + QStringLiteral(".d"), std::nullopt},
+        {"middle not json", QStringLiteral("a.bm90IGpzb24.c"), std::nullopt},
+        {"claim not text", jwt("{\"ugid\":5}"), std::nullopt},
+        {"claim missing", jwt("{\"sub\":\"x\"}"), std::nullopt},
+        {"not an object", jwt("[1]"), std::nullopt},
+    };
+    for (const auto &c : cases) EXPECT_EQ(SessionCleanupService::ownerOf(c.token), c.owner) << c.name;
+}
+
+TEST_F(SessionCleanupTest, OwnerCheckFollowsTheRecordedAccount) {
+    auto &prefs = Preferences::instance();
+    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));  // no token
+    ApiService::setToken(QStringLiteral("not-a-jwt"));
+    prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
+    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));
+    await(SessionCleanupService::ensureLocalDataOwner());
+    EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("A"));
+
+    ApiService::setToken(tokenFor("B"));
+    EXPECT_FALSE(await(SessionCleanupService::isLocalDataOwner()));
+    prefs.remove(SessionCleanupService::kOwnerKey);
+    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));
+}
+
+TEST_F(SessionCleanupTest, SameAccountAgainWipesNothing) {
+    auto &prefs = Preferences::instance();
+    prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
+    prefs.setString(QStringLiteral("todo_cache_v1"), QStringLiteral("[]"));
+    queueWork();
+    ApiService::setToken(tokenFor("A"));
+    await(SessionCleanupService::ensureLocalDataOwner());
+    EXPECT_TRUE(prefs.contains(QStringLiteral("todo_cache_v1")));
+    EXPECT_EQ(queuedRows(), 2);
+}
+
+TEST_F(SessionCleanupTest, AccountSwitchRemovesExactlyTheAccountKeysAndData) {
+    auto &prefs = Preferences::instance();
+    prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
+    for (const QString &key : SessionCleanupService::accountKeys()) prefs.setString(key, QStringLiteral("v"));
+    for (const QString &prefix : SessionCleanupService::accountKeyPrefixes())
+        prefs.setString(prefix + QStringLiteral("42"), QStringLiteral("v"));
+    const QStringList kept = {QStringLiteral("app_language"), QStringLiteral("selected_theme"),
+                              QStringLiteral("sound_enabled"), QStringLiteral("dashboard_cach"),
+                              QStringLiteral("xtodo_cache_v1")};
+    for (const QString &key : kept) prefs.setString(key, QStringLiteral("keep"));
+    await(SecureStorageService::saveCredentials(QStringLiteral("dev"), tokenFor("B")));
+    queueWork();
+    touch(QDir(app_dirs::outboxFiles()).filePath(QStringLiteral("x.pdf")));
+    int resets = 0;
+    _ids.push_back(SessionCleanupService::registerReset(ResetStage::StateObjects, 5, QStringLiteral("todo"),
+                                                        [&] { ++resets; }));
+    _ids.push_back(SessionCleanupService::registerReset(ResetStage::LogoutOnly, 1, QStringLiteral("minimal"),
+                                                        [&] { resets += 100; }));
+
+    ApiService::setToken(tokenFor("B"));
+    await(SessionCleanupService::ensureLocalDataOwner());
+
+    EXPECT_EQ(resets, 1);  // the logout-only reset did not run
+    EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("B"));
+    QStringList remaining = prefs.keys();
+    remaining.removeAll(QString::fromLatin1(SessionCleanupService::kOwnerKey));
+    remaining.removeAll(QStringLiteral("user_activity_streak"));  // today is marked active again
+    remaining.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(remaining, expected);
+    EXPECT_EQ(queuedRows(), 0);
+    EXPECT_FALSE(QFileInfo::exists(app_dirs::outboxFiles()));
+    EXPECT_EQ(credentials().items().size(), 2);  // credentials stay
+    EXPECT_TRUE(ApiService::token().has_value());
+}
+
+TEST_F(SessionCleanupTest, AnAccountSwitchThatCannotEmptyTheQueuesKeepsThemBlocked) {
+    auto &prefs = Preferences::instance();
+    prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
+    queueWork();
+    // A store that refuses to let go of the queued work.
+    auto db = await(DatabaseService::instance().database());
+    db->execute("CREATE TRIGGER keep_outbox BEFORE DELETE ON outbox BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ApiService::setToken(tokenFor("B"));
+    await(SessionCleanupService::ensureLocalDataOwner());
+    EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("A"));
+    EXPECT_FALSE(await(SessionCleanupService::isLocalDataOwner()));
+
+    db->execute("DROP TRIGGER keep_outbox");
+    await(SessionCleanupService::ensureLocalDataOwner());  // the wipe runs again
+    EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("B"));
+    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));
+    EXPECT_EQ(queuedRows(), 0);
+}
+
+TEST_F(SessionCleanupTest, LogoutLeavesNothingBehindAndNeverFollowsLinks) {
+    await(SecureStorageService::saveCredentials(QStringLiteral("dev"), tokenFor("A")));
+    ApiService::setToken(tokenFor("A"));
+    ApiService::setDeviceId(QStringLiteral("dev"));
+    auto &prefs = Preferences::instance();
+    prefs.setString(QStringLiteral("app_language"), QStringLiteral("de"));
+    prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
+    queueWork();
+    const QString staged = QDir(app_dirs::outboxFiles()).filePath(QStringLiteral("f_1.pdf"));
+    touch(staged);
+    const QString temp = app_dirs::temp();
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    touch(QDir(temp).filePath(QStringLiteral("zorvi_drag_a/inner.txt")));
+    touch(QDir(temp).filePath(QStringLiteral("other.txt")));
+    // A link in the temp folder pointing at the user's own files.
+    const QString outside = QDir(tempRoot()).filePath(QStringLiteral("precious/keep.txt"));
+    touch(outside);
+    std::filesystem::create_directory_symlink(QFileInfo(outside).path().toStdString(),
+                                              QDir(temp).filePath(QStringLiteral("zorvi_drag_link")).toStdString());
+    std::vector<QString> order;
+    _ids.push_back(SessionCleanupService::registerReset(ResetStage::StateObjects, 2, QStringLiteral("b"),
+                                                        [&] { order.push_back(QStringLiteral("b")); }));
+    _ids.push_back(SessionCleanupService::registerReset(ResetStage::StateObjects, 1, QStringLiteral("a"), [&] {
+        order.push_back(QStringLiteral("a"));
+        throw std::runtime_error("fails");
+    }));
+
+    EXPECT_TRUE(await(SessionCleanupService::wipe()));
+
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(credentials().items().isEmpty());
+    EXPECT_FALSE(ApiService::token().has_value());
+    EXPECT_FALSE(ApiService::deviceId().has_value());
+    EXPECT_TRUE(prefs.keys().isEmpty());
+    EXPECT_EQ(queuedRows(), 0);
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    EXPECT_FALSE(QFileInfo::exists(QDir(temp).filePath(QStringLiteral("zorvi_drag_a"))));
+    EXPECT_FALSE(QFileInfo(QDir(temp).filePath(QStringLiteral("zorvi_drag_link"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(QDir(temp).filePath(QStringLiteral("other.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST_F(SessionCleanupTest, LogoutReportsFailureWhileTheKeychainKeepsTheToken) {
+    await(SecureStorageService::saveCredentials(QStringLiteral("dev"), tokenFor("A")));
+    credentials().setFailing(true);
+    EXPECT_FALSE(await(SessionCleanupService::wipe()));
+    EXPECT_TRUE(Preferences::instance().keys().isEmpty());  // the other steps still ran
+    credentials().setFailing(false);
+    EXPECT_TRUE(await(SessionCleanupService::wipe()));
+    EXPECT_TRUE(credentials().items().isEmpty());
+}
+
+}  // namespace
+}  // namespace quillory

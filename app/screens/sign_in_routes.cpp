@@ -1,5 +1,6 @@
 #include "screens/sign_in_routes.h"
 
+#include "screens/language_selection.screen.h"
 #include "screens/splash.screen.h"
 #include "ui/navigator.h"
 
@@ -29,9 +30,8 @@ void registerSignInRoutes(Navigator &navigator, AppContext &context) {
     if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kLoginRoute)))
         navigator.registerRoute(QString::fromLatin1(SplashScreen::kLoginRoute),
                                 [](const QVariant &) { return standIn(QStringLiteral("login")); });
-    if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kLanguageRoute)))
-        navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
-                                [](const QVariant &) { return standIn(QStringLiteral("languageSelection")); });
+    navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
+                            [&context](const QVariant &) -> QWidget * { return new LanguageSelectionScreen(context); });
     if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kHomeRoute)))
         navigator.registerRoute(QString::fromLatin1(SplashScreen::kHomeRoute),
                                 [](const QVariant &) { return standIn(QStringLiteral("home")); });

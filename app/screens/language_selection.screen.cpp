@@ -79,11 +79,14 @@ LanguageSelectionScreen::LanguageSelectionScreen(AppContext &context, QWidget *p
 
     _list = new QListWidget(this);
     _list->setObjectName(QStringLiteral("languageList"));
-    _list->setMaximumWidth(450);
+    _list->setFixedWidth(450);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setStyleSheet(QStringLiteral(
         "QListWidget{background:rgba(255,255,255,13);border-radius:16px;padding:6px;outline:none;}"
-        "QListWidget::item{padding:8px;border-radius:10px;}"));
+        "QListWidget::item{padding:8px;border-radius:10px;}"
+        "QScrollBar:vertical{background:transparent;width:6px;}"
+        "QScrollBar::handle:vertical{background:rgba(255,255,255,60);border-radius:3px;}"
+        "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"));
     for (const QString &code : LocaleProvider::appLocales()) {
         auto *item = new QListWidgetItem(_list);
         item->setData(Qt::UserRole, code);

@@ -1,6 +1,7 @@
 #include "screens/sign_in_routes.h"
 
 #include "screens/language_selection.screen.h"
+#include "screens/login.screen.h"
 #include "screens/splash.screen.h"
 #include "ui/navigator.h"
 
@@ -27,9 +28,8 @@ QWidget *standIn(const QString &name) {
 void registerSignInRoutes(Navigator &navigator, AppContext &context) {
     navigator.registerRoute(QStringLiteral("/splash"),
                             [&context](const QVariant &) -> QWidget * { return new SplashScreen(context); });
-    if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kLoginRoute)))
-        navigator.registerRoute(QString::fromLatin1(SplashScreen::kLoginRoute),
-                                [](const QVariant &) { return standIn(QStringLiteral("login")); });
+    navigator.registerRoute(QString::fromLatin1(SplashScreen::kLoginRoute),
+                            [&context](const QVariant &) -> QWidget * { return new LoginScreen(context); });
     navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
                             [&context](const QVariant &) -> QWidget * { return new LanguageSelectionScreen(context); });
     if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kHomeRoute)))

@@ -9,6 +9,7 @@
 #include "services/google_sign_in.service.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
+#include "screens/web_sign_in.view.h"
 #include "services/toast.service.h"
 #include "ui/navigator.h"
 
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 #include <memory>
 
@@ -194,6 +196,11 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent) : QWidget(parent)
     _google = new SignInButton(QColor(0xFF, 0xB3, 0x47), Qt::white, _bottom);
     _google->setObjectName(QStringLiteral("googleButton"));
     bottomColumn->addWidget(_google);
+    // The web sign-in is always available on the desktop.
+    bottomColumn->addSpacing(16);
+    _apple = new SignInButton(QColor(0xE0, 0xE0, 0xE0), Qt::black, _bottom);
+    _apple->setObjectName(QStringLiteral("appleButton"));
+    bottomColumn->addWidget(_apple);
     bottomColumn->addSpacing(20);
     auto *links = new QHBoxLayout();
     links->addStretch(1);
@@ -225,6 +232,7 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent) : QWidget(parent)
                                         "border:none;border-radius:16px;padding:6px 16px;}"));
     connect(_skip, &QPushButton::clicked, this, &LoginScreen::skipAnimations);
     connect(_google, &QPushButton::clicked, this, &LoginScreen::handleGoogleSignIn);
+    connect(_apple, &QPushButton::clicked, this, &LoginScreen::handleAppleSignIn);
     connect(&_context.localeProvider(), &LocaleProvider::changed, this, &LoginScreen::restyle);
 
     QCoro::connect(cacheLegalDocuments(), this, [] {});
@@ -262,6 +270,8 @@ void LoginScreen::restyle() {
     _finaleName->setText(msg(&AppLocalizations::appName, "Quillory"));
     _google->setFont(font(16, QFont::DemiBold));
     _google->setText(msg(&AppLocalizations::loginContinueGoogle, "Continue with Google"));
+    _apple->setFont(font(16, QFont::DemiBold));
+    _apple->setText(msg(&AppLocalizations::loginContinueApple, "Continue with Apple"));
     _google->setLayoutDirection(_context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const QString labels[3] = {msg(&AppLocalizations::loginPrivacyPolicy, "Privacy Policy"),
                                msg(&AppLocalizations::loginTermsConditions, "Terms and Conditions"),
@@ -392,22 +402,83 @@ QCoro::Task<void> LoginScreen::runGoogleSignIn() {
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         qDebug().noquote() << "[Login][Google]" << text;
-        if (self) {
-            switch (classifyGoogleFailure(text)) {
-            case SignInFailure::Silent:
-                break;
-            case SignInFailure::NoInternet:
-                ToastService::showError(self, msg(&AppLocalizations::loginNoInternet, "No internet connection"));
-                break;
-            default:
-                ToastService::showError(self, msg(&AppLocalizations::loginUnableToSignIn,
-                                                  "Unable to sign in. Please try again."));
-            }
-        }
+        if (self) showSignInFailure(classifyGoogleFailure(text), false);
     }
     if (!self) co_return;
     _googleBusy = false;
     _google->setBusy(false);
+}
+
+void LoginScreen::showSignInFailure(SignInFailure kind, bool apple) {
+    switch (kind) {
+    case SignInFailure::Silent:
+        return;
+    case SignInFailure::NoInternet:
+        ToastService::showError(this, msg(&AppLocalizations::loginNoInternet, "No internet connection"));
+        return;
+    case SignInFailure::AppleReconnect:
+        ToastService::showError(this, msg(&AppLocalizations::loginAppleReconnect, "We couldn't identify your Apple account."));
+        return;
+    case SignInFailure::AppleNotAvailable:
+        ToastService::showError(this, msg(&AppLocalizations::loginAppleNotAvailable, "Apple Sign In is not available."));
+        return;
+    case SignInFailure::Unable:
+        ToastService::showError(this, apple ? msg(&AppLocalizations::loginUnableApple,
+                                                  "Unable to sign in with Apple. Please try again.")
+                                            : msg(&AppLocalizations::loginUnableToSignIn,
+                                                  "Unable to sign in. Please try again."));
+        return;
+    }
+}
+
+void LoginScreen::handleAppleSignIn() {
+    if (_googleBusy || _appleBusy) return;
+    QCoro::connect(runAppleSignIn(), this, [] {});
+}
+
+QCoro::Task<void> LoginScreen::runAppleSignIn() {
+    QPointer<LoginScreen> self(this);
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    _appleBusy = true;
+    _apple->setBusy(true);
+    auto *view = new WebSignInView;
+    QPointer<WebSignInView> page(view);
+    // Wakes the flow when the page closes, however it closes.
+    auto *wake = new QTimer(this);
+    wake->setSingleShot(true);
+    connect(view, &QObject::destroyed, wake, [wake] { wake->start(0); });
+    auto result = std::make_shared<std::optional<QVariantMap>>();
+    connect(view, &WebSignInView::finished, wake, [wake, result](const QVariantMap &r) {
+        *result = r;
+        wake->start(0);
+    });
+    connect(view, &WebSignInView::cancelled, wake, [wake] { wake->start(0); });
+    QPointer<Route> route = navigator->push(view, QStringLiteral("/web-sign-in"));
+    co_await qCoro(wake, &QTimer::timeout);
+    wake->deleteLater();
+    if (route && route->navigator()) route->navigator()->removeRoute(route);
+    try {
+        if (!*result || !(*result)->value(QStringLiteral("success")).toBool()) {
+            const QString error = *result ? (*result)->value(QStringLiteral("error")).toString() : QString();
+            throw SignInError(error.isEmpty() ? "Sign in cancelled" : error.toStdString());
+        }
+        if (self) {
+            co_await DatabaseService::instance().database();
+            qDebug().noquote() << "[Login] navigating to Home (Apple), DB ready";
+            co_await SessionCleanupService::ensureLocalDataOwner();
+            if (self) {
+                if (Navigator *nav = Navigator::of(self)) nav->pushReplacementNamed(QString::fromLatin1(kHomeRoute), 2);
+            }
+        }
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        qDebug().noquote() << "[Login][Apple]" << text;
+        if (self) showSignInFailure(classifyAppleFailure(text), true);
+    }
+    if (!self) co_return;
+    _appleBusy = false;
+    _apple->setBusy(false);
 }
 
 void LoginScreen::paintEvent(QPaintEvent *) {

@@ -49,6 +49,8 @@ public:
 
     void skipAnimations();
     void handleGoogleSignIn();
+    void handleAppleSignIn();
+    bool appleBusy() const { return _appleBusy; }
 
     static constexpr const char *kHomeRoute = "/home";
     static constexpr const char *kLegalRoute = "/legal";
@@ -64,6 +66,8 @@ protected:
 private:
     QCoro::Task<void> cacheLegalDocuments();
     QCoro::Task<void> runGoogleSignIn();
+    QCoro::Task<void> runAppleSignIn();
+    void showSignInFailure(SignInFailure kind, bool apple);
     void checkCachedDocuments();
     void scheduleTimeline();
     void endIntroduction();
@@ -89,6 +93,7 @@ private:
     QLabel *_finaleName;
     QWidget *_bottom;
     SignInButton *_google;
+    SignInButton *_apple;
     QPushButton *_links[3];
     QLabel *_separators[2];
     QPushButton *_skip;

@@ -11,6 +11,8 @@
 
 #include <QPushButton>
 
+#include "ui/navigator.h"
+
 #include <gtest/gtest.h>
 
 namespace quillory {
@@ -124,6 +126,36 @@ TEST_F(LoginScreenTest, FailedGoogleSignInTellsWhyAndCanBeTriedAgain) {
     ASSERT_TRUE(test::waitUntil([&] { return !screen->googleBusy(); }));
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
     EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(LoginScreenTest, WebSignInFailureOrBackActionEndsTheFlow) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // the web page needs it as root
+    _http.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 500, R"({"message":"down"})");
+    Navigator navigator;
+    navigator.resize(1100, 780);
+    navigator.show();
+    auto *screen = new LoginScreen(_context);
+    navigator.push(screen, QStringLiteral("/login"));
+    screen->skipAnimations();
+    auto *apple = screen->findChild<QPushButton *>(QStringLiteral("appleButton"));
+    apple->click();
+    EXPECT_TRUE(screen->appleBusy());
+    screen->handleGoogleSignIn();  // ignored while the other flow runs
+    EXPECT_FALSE(screen->googleBusy());
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->appleBusy(); }, 10s));
+    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Unable to sign in with Apple. Please try again."));
+    EXPECT_EQ(navigator.depth(), 1);
+
+    // Leaving the page with its back action is silent.
+    ToastService::hideCurrentToast();
+    _http.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
+                R"({"data":{"url":"about:blank"}})");
+    apple->click();
+    ASSERT_EQ(navigator.depth(), 2);
+    navigator.currentRoute()->page()->findChild<QPushButton *>(QStringLiteral("webSignInBack"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->appleBusy(); }, 10s));
+    EXPECT_TRUE(ToastService::currentMessage().isEmpty());
+    EXPECT_EQ(navigator.depth(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QApplication>
 
 int main(int argc, char **argv) {
+    // The web sign-in view needs contexts shared before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));

@@ -9,12 +9,13 @@ namespace quillory {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> readItem(QString key) {
+QCoro::Task<std::optional<QString>> readItem(QString key, bool *failed = nullptr) {
     std::optional<QString> value;
     try {
         value = co_await credentialStore().read(key);
     } catch (const CredentialStoreError &e) {
         qWarning().noquote() << "[SecureStorage] read failed:" << e.what();
+        if (failed) *failed = true;
     }
     if (value) co_return value;
 
@@ -48,11 +49,15 @@ QCoro::Task<std::optional<QString>> SecureStorageService::getDeviceId() {
 
 QCoro::Task<StoredCredentials> SecureStorageService::getCredentials() {
     // Both reads start before either is awaited.
-    auto token = getToken();
-    auto deviceId = getDeviceId();
+    bool tokenFailed = false;
+    bool deviceFailed = false;
+    auto token = readItem(QString::fromLatin1(kTokenKey), &tokenFailed);
+    auto deviceId = readItem(QString::fromLatin1(kDeviceIdKey), &deviceFailed);
     StoredCredentials out;
     out.token = co_await std::move(token);
     out.deviceId = co_await std::move(deviceId);
+    // A value found in the old preference copy still counts as read.
+    out.readFailed = (tokenFailed && !out.token) || (deviceFailed && !out.deviceId);
     co_return out;
 }
 

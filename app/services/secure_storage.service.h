@@ -11,6 +11,9 @@ namespace quillory {
 struct StoredCredentials {
     std::optional<QString> token;
     std::optional<QString> deviceId;
+    // The store could not be read: the items may exist, so this is not the
+    // same as being signed out.
+    bool readFailed = false;
 };
 
 // The signed-in account's bearer token and device identifier, kept in the

@@ -1,0 +1,40 @@
+#include "screens/sign_in_routes.h"
+
+#include "screens/language_selection.screen.h"
+#include "screens/login.screen.h"
+#include "screens/splash.screen.h"
+#include "ui/navigator.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quillory {
+
+namespace {
+
+QWidget *standIn(const QString &name) {
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *column = new QVBoxLayout(page);
+    auto *label = new QLabel(QStringLiteral("Quillory"), page);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    return page;
+}
+
+}  // namespace
+
+void registerSignInRoutes(Navigator &navigator, AppContext &context) {
+    navigator.registerRoute(QStringLiteral("/splash"),
+                            [&context](const QVariant &) -> QWidget * { return new SplashScreen(context); });
+    navigator.registerRoute(QString::fromLatin1(SplashScreen::kLoginRoute),
+                            [&context](const QVariant &) -> QWidget * { return new LoginScreen(context); });
+    navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
+                            [&context](const QVariant &) -> QWidget * { return new LanguageSelectionScreen(context); });
+    if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kHomeRoute)))
+        navigator.registerRoute(QString::fromLatin1(SplashScreen::kHomeRoute),
+                                [](const QVariant &) { return standIn(QStringLiteral("home")); });
+}
+
+}  // namespace quillory

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quillory {
+
+class AppContext;
+class Navigator;
+
+// Registers the splash, language-choice and login routes. A "/home" route is
+// added as a plain stand-in only when none is registered yet.
+void registerSignInRoutes(Navigator &navigator, AppContext &context);
+
+}  // namespace quillory

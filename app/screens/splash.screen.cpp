@@ -1,0 +1,254 @@
+#include "screens/splash.screen.h"
+
+#include "app_context.h"
+#include "config/app_themes.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "services/activity_streak.service.h"
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/preferences.h"
+#include "services/secure_storage.service.h"
+#include "services/session_cleanup.service.h"
+#include "services/toast.service.h"
+#include "ui/navigator.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quillory {
+
+namespace {
+
+std::chrono::milliseconds gMinimumDisplay{800};
+
+const QColor kTop(0x00, 0x12, 0x3E);
+const QColor kBottom(0x01, 0x1A, 0x53);
+
+bool isTrue(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+QString text(const char *fallback, QString (AppLocalizations::*getter)() const) {
+    const AppLocalizations *l10n = AppLocalizations::current();
+    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
+}
+
+}  // namespace
+
+void SplashScreen::setMinimumDisplay(std::chrono::milliseconds duration) { gMinimumDisplay = duration; }
+std::chrono::milliseconds SplashScreen::minimumDisplay() { return gMinimumDisplay; }
+
+SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+    setObjectName(QStringLiteral("splash"));
+    auto *column = new QVBoxLayout(this);
+    column->addStretch(1);
+    _logo = new QLabel(this);
+    _logo->setObjectName(QStringLiteral("splashLogo"));
+    _logo->setFixedSize(200, 140);
+    _logo->setAlignment(Qt::AlignCenter);
+    for (const QString &path : {QStringLiteral(":/assets/logos/logo.png"), QStringLiteral("assets/logos/logo.png")}) {
+        if (!QFile::exists(path)) continue;
+        const QPixmap logo(path);
+        if (!logo.isNull()) _logo->setPixmap(logo.scaled(_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        break;
+    }
+    column->addWidget(_logo, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    _title = new QLabel(this);
+    _title->setObjectName(QStringLiteral("splashTitle"));
+    _title->setTextFormat(Qt::PlainText);
+    _title->setAlignment(Qt::AlignCenter);
+    column->addWidget(_title);
+    column->addStretch(1);
+
+    connect(&_context.localeProvider(), &LocaleProvider::changed, this, &SplashScreen::restyle);
+    restyle();
+
+    // The check starts with the screen, not after its first paint.
+    QCoro::connect(checkAuthAndNavigate(), this, [] {});
+}
+
+SplashScreen::~SplashScreen() = default;
+
+void SplashScreen::restyle() {
+    const QString code = _context.localeProvider().languageCode();
+    QFont font(AppThemes::getFontFamily(code, QStringLiteral("LexendDeca")));
+    font.setPointSize(24);
+    font.setWeight(QFont::Bold);
+    _title->setFont(font);
+    QPalette p = _title->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    _title->setPalette(p);
+    _title->setText(text("Quillory", &AppLocalizations::appName));
+}
+
+void SplashScreen::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, kTop);
+    gradient.setColorAt(1, kBottom);
+    painter.fillRect(rect(), gradient);
+}
+
+QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
+    QPointer<SplashScreen> self(this);
+    // Still shown and not yet replaced.
+    const auto mounted = [&self] {
+        if (!self) return false;
+        const Route *route = Navigator::routeOf(self);
+        return !route || route->isActive();
+    };
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    // The minimum display time runs alongside the work.
+    const auto waitMinimum = [&stopwatch]() -> QCoro::Task<void> {
+        const auto left = gMinimumDisplay - std::chrono::milliseconds(stopwatch.elapsed());
+        if (left.count() > 0) co_await QCoro::sleepFor(left);
+    };
+
+    // Neither failure may keep the app on the splash: the home screen and the
+    // sign-in work without them, and the user is told what failed.
+    QStringList &problems = _problems;
+    try {
+        co_await DatabaseService::instance().database();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[Splash] local database failed to open:" << e.what();
+        problems << QStringLiteral("The local data could not be opened.");
+    }
+    try {
+        co_await ActivityStreakService::markTodayAsActive();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
+        problems << QStringLiteral("Today could not be counted in your streak.");
+    }
+    if (!mounted()) co_return;
+
+    const StoredCredentials stored = co_await SecureStorageService::getCredentials();
+    if (!mounted()) co_return;
+    const bool haveToken = stored.token && !stored.token->isEmpty();
+    const bool haveDevice = stored.deviceId && !stored.deviceId->isEmpty();
+    if (!haveToken || !haveDevice) {
+        // An unreadable keychain is not a sign-out: nothing is removed and no
+        // owner check runs, so the local data stays for the next start.
+        const SplashOutcome outcome =
+            stored.readFailed ? SplashOutcome::KeychainError : SplashOutcome::SignedOut;
+        co_await waitMinimum();
+        if (!mounted()) co_return;
+        if (outcome == SplashOutcome::KeychainError)
+            _problems << QStringLiteral("Your saved sign-in could not be read. Please sign in again.");
+        navigateToLogin(outcome);
+        co_return;
+    }
+
+    ApiService::setToken(stored.token);
+    ApiService::setDeviceId(stored.deviceId);
+
+    const auto signOut = [&]() -> QCoro::Task<void> {
+        co_await SessionCleanupService::ensureLocalDataOwner();
+        try {
+            co_await SecureStorageService::clearCredentials();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[Splash] removing the stored credentials failed:" << e.what();
+        }
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+    };
+
+    enum class Next { Home, Login, OfflineHome, FailedHome } next = Next::Home;
+    SplashOutcome outcome = SplashOutcome::Valid;
+    try {
+        const Json reply = co_await ApiService::get(QStringLiteral("/v1/authentication/find-status"));
+        if (!mounted()) co_return;
+        const auto data = reply.find("data");
+        if (data == reply.end() || !data->is_object()) throw std::runtime_error("the status reply has no data object");
+        if (isTrue(*data, "tokenIsValid") && isTrue(*data, "active")) {
+            qDebug().noquote() << QStringLiteral("[Splash] status ok in %1ms").arg(stopwatch.elapsed());
+            QCoro::connect(fetchAndSaveUserInfo(), this, [] {});
+            co_await SessionCleanupService::ensureLocalDataOwner();
+        } else {
+            qDebug().noquote() << "[Splash] invalid token → login";
+            co_await signOut();
+            next = Next::Login;
+            outcome = SplashOutcome::Rejected;
+        }
+    } catch (const ApiException &e) {
+        if (!mounted()) co_return;
+        if (e.status() == 400 || e.status() == 401) {
+            qDebug().noquote() << QStringLiteral("[Splash] auth error %1 → login").arg(*e.status());
+            next = Next::Login;
+            outcome = SplashOutcome::Refused;
+        } else {
+            qDebug().noquote() << "[Splash] offline → home with cache";
+            next = Next::OfflineHome;
+            outcome = SplashOutcome::Offline;
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[Splash] status check failed (" << e.what() << ") → home with cache";
+        next = Next::FailedHome;
+        outcome = SplashOutcome::Failed;
+    }
+    if (outcome == SplashOutcome::Refused) co_await signOut();
+
+    co_await waitMinimum();
+    if (!mounted()) co_return;
+    switch (next) {
+    case Next::Login:
+        navigateToLogin(outcome);
+        break;
+    case Next::OfflineHome:
+        _problems.prepend(text("Entering offline mode", &AppLocalizations::offlineMode));
+        navigateToHome(outcome);
+        break;
+    case Next::Home:
+    case Next::FailedHome:
+        navigateToHome(outcome);
+        break;
+    }
+}
+
+void SplashScreen::navigateToLogin(SplashOutcome outcome) {
+    const bool chosen = Preferences::instance().getBool(QStringLiteral("language_selected"), false);
+    go(outcome, QString::fromLatin1(chosen ? kLoginRoute : kLanguageRoute));
+}
+
+void SplashScreen::navigateToHome(SplashOutcome outcome) { go(outcome, QString::fromLatin1(kHomeRoute)); }
+
+void SplashScreen::go(SplashOutcome outcome, const QString &route) {
+    // Shown only now, when the window is surely up; one toast says it all.
+    if (!_problems.isEmpty())
+        ToastService::showError(this, _problems.join(QLatin1Char(' ')), std::chrono::milliseconds(3000));
+    Q_EMIT finished(outcome, route);
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) return;
+    const QVariant arguments = route == QLatin1String(kHomeRoute) ? QVariant(kDashboardTab) : QVariant();
+    navigator->pushReplacementNamed(route, arguments);
+}
+
+QCoro::Task<void> fetchAndSaveUserInfo() {
+    try {
+        const Json reply = co_await ApiService::get(QStringLiteral("/v1/authentication/user-info"));
+        const auto data = reply.find("data");
+        if (data == reply.end() || !data->is_object()) co_return;
+        Preferences &prefs = Preferences::instance();
+        const std::pair<const char *, const char *> fields[] = {
+            {"email", "user_email"}, {"username", "username"}, {"location", "user_location"}};
+        for (const auto &[member, key] : fields) {
+            const auto value = data->find(member);
+            if (value == data->end() || !value->is_string()) co_return;
+            prefs.setString(QString::fromLatin1(key), QString::fromStdString(value->get<std::string>()));
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[Splash] user info refresh failed:" << e.what();
+    }
+}
+
+}  // namespace quillory

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+namespace quillory {
+
+// A failed sign-in. The text carries the words the login screen classifies
+// ("canceled", "network_error", "TimeoutException", "Server returned 401").
+class SignInError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Google sign-in on the desktop: the authorization code flow with PKCE in
+// the user's browser, the answer caught on a loopback address, the id token
+// exchanged with the REST service for a session token.
+class GoogleSignInService {
+public:
+    // Preference keys of the identity provider; absent keys use the
+    // development provider of the configured REST service.
+    static constexpr const char *kAuthorizeUrlKey = "google_authorize_url";
+    static constexpr const char *kTokenUrlKey = "google_token_url";
+    static constexpr const char *kClientIdKey = "google_client_id";
+    static QUrl authorizeUrl();
+    static QUrl tokenUrl();
+    static QString clientId();
+
+    // Shows the provider's page; the default opens the user's browser.
+    using Opener = std::function<bool(const QUrl &)>;
+    static void setOpener(Opener opener);  // empty restores the default
+    // How long the browser step may take before it counts as cancelled.
+    static void setBrowserTimeout(std::chrono::milliseconds timeout);
+    // The time-out of the exchange with the REST service (30 s).
+    static void setExchangeTimeout(std::chrono::milliseconds timeout);
+
+    // The browser step and the provider's token endpoint: gives the id token.
+    // Throws SignInError ("sign_in_canceled" when the user declined or gave up).
+    static QCoro::Task<QString> obtainIdToken();
+
+    // Exchanges an id token for a session, stores it (credential store and
+    // REST client) and refreshes the user's details. Throws SignInError.
+    static QCoro::Task<void> verifyWithServer(QString idToken);
+
+    // The whole flow including the owner check of the local data.
+    static QCoro::Task<void> signIn();
+
+    // The device id carried by a session token, or `fallback`.
+    static QString deviceIdFromToken(const QString &token, const QString &fallback);
+};
+
+}  // namespace quillory

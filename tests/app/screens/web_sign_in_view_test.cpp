@@ -1,0 +1,78 @@
+#include "screens/web_sign_in.view.h"
+#include "services/secure_storage.service.h"
+#include "support/app_test.h"
+#include "support/http_fixture.h"
+#include "support/server_process.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace quillory {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a real web engine: needs a display (the test runs under xvfb) and,
+// as root, the engine's sandbox off.
+class WebSignInViewTest : public test::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+        WebSignInView::setSettleDelay(50);
+    }
+    void TearDown() override {
+        WebSignInView::setSettleDelay(500);
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        AppTest::TearDown();
+    }
+    QByteArray _savedBase;
+};
+
+TEST_F(WebSignInViewTest, SignsInThroughTheProviderPageAndTheServiceCallback) {
+    test::ServerProcess server;
+    ASSERT_TRUE(server.isRunning());
+    qputenv("QUILLORY_API_BASE_URL", server.baseUrl().toUtf8());
+    WebSignInView view;
+    view.resize(800, 600);
+    view.show();
+    std::optional<QVariantMap> result;
+    QObject::connect(&view, &WebSignInView::finished, [&](const QVariantMap &r) { result = r; });
+    // Plays the user on the provider's form.
+    QObject::connect(view.webView(), &QWebEngineView::loadFinished, [&view](bool) {
+        if (!view.webView()->url().path().endsWith(QLatin1String("/dev-idp/authorize"))) return;
+        view.webView()->page()->runJavaScript(QStringLiteral(
+            "var f=document.querySelector('form'); if(f){document.getElementById('email').value='web@example.test';"
+            "f.querySelector('button[value=allow]').click();}"));
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 20s));
+    EXPECT_TRUE(result->value(QStringLiteral("success")).toBool()) << result->value("error").toString().toStdString();
+    EXPECT_EQ(test::await(SecureStorageService::getToken()), result->value(QStringLiteral("token")).toString());
+}
+
+TEST_F(WebSignInViewTest, CallbackPageOnAForeignOriginIsIgnored) {
+    test::HttpFixture service;
+    test::HttpFixture foreign;
+    test::ScriptedReply page;
+    page.body = R"(<html><body><pre id="apple-auth-data">{"code":"c","id_token":"t"}</pre></body></html>)";
+    page.contentType = "text/html; charset=utf-8";
+    foreign.reply("GET", "/api/auth/apple/callback", page);
+    service.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
+                  R"({"data":{"url":")" + foreign.baseUrl() + R"(/api/auth/apple/callback?state=1"}})");
+    qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(service.baseUrl()));
+    WebSignInView view;
+    view.resize(800, 600);
+    view.show();
+    bool closed = false;
+    QObject::connect(&view, &WebSignInView::finished, [&](const QVariantMap &) { closed = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return foreign.requestCount() > 0; }, 20s));
+    test::waitUntil([&] { return closed; }, 800ms);
+    EXPECT_FALSE(closed) << "the page stays open and nothing is exchanged";
+    for (const auto &r : service.requests()) EXPECT_EQ(r.path.find("authenticate-link"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,195 @@
+#include "app_context.h"
+#include "screens/splash.screen.h"
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/google_sign_in.service.h"
+#include "services/preferences.h"
+#include "services/secure_storage.service.h"
+#include "services/session_cleanup.service.h"
+#include "support/app_test.h"
+#include "support/http_fixture.h"
+#include "support/server_process.h"
+#include "ui/navigator.h"
+
+#include <QUrlQuery>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+namespace quillory {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Plays the user at the development provider's page, off the UI thread as a
+// browser would: loads the form, submits it, follows the redirect.
+struct BrowserStandIn {
+    std::string email = "ada@example.test";
+    std::string action = "allow";
+    // A request to the loopback address that is not the provider's answer.
+    bool probeFirst = false;
+    std::thread worker;
+    std::string failure;
+    int probeStatus = 0;
+
+    GoogleSignInService::Opener opener() {
+        return [this](const QUrl &url) {
+            worker = std::thread([this, url] { drive(url); });
+            return true;
+        };
+    }
+    void drive(const QUrl &url) {
+        const std::string origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString().toStdString();
+        httplib::Client idp(origin);
+        const auto page = idp.Get(url.path(QUrl::FullyEncoded).toStdString() + "?" + url.query(QUrl::FullyEncoded).toStdString());
+        if (!page || page->status != 200) return void(failure = "authorize page failed");
+        std::smatch m;
+        if (!std::regex_search(page->body, m, std::regex("name=\"request\" value=\"([0-9a-f]+)\"")))
+            return void(failure = "no request id in " + page->body);
+        const auto submitted = idp.Post("/dev-idp/authorize",
+                                        httplib::Params{{"request", m[1]}, {"email", email}, {"action", action}});
+        if (!submitted || submitted->status != 303) return void(failure = "form not accepted");
+        const QUrl back(QString::fromStdString(submitted->get_header_value("Location")));
+        httplib::Client app(back.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString().toStdString());
+        if (probeFirst) {
+            const auto probe = app.Get("/callback?code=forged&state=guess");
+            probeStatus = probe ? probe->status : -1;
+        }
+        const auto delivered = app.Get(back.path().toStdString() + "?" + back.query(QUrl::FullyEncoded).toStdString());
+        if (!delivered || delivered->status != 200) failure = "redirect not taken";
+    }
+    ~BrowserStandIn() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+class GoogleSignInTest : public test::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_TRUE(_server.isRunning()) << _server.output().toStdString();
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+        useBase(_server.baseUrl());
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        GoogleSignInService::setBrowserTimeout(5s);
+    }
+    void TearDown() override {
+        GoogleSignInService::setOpener({});
+        GoogleSignInService::setBrowserTimeout(std::chrono::minutes(5));
+        GoogleSignInService::setExchangeTimeout(30s);
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        DatabaseService::instance().closeAndReset();
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        AppTest::TearDown();
+    }
+    static void useBase(const QString &base) { qputenv("QUILLORY_API_BASE_URL", base.toUtf8()); }
+    static std::string failureOf(QCoro::Task<void> &&task) {
+        try {
+            test::await(std::move(task));
+        } catch (const std::exception &e) {
+            return e.what();
+        }
+        return "(succeeded)";
+    }
+
+    test::ServerProcess _server;
+    QByteArray _savedBase;
+};
+
+TEST_F(GoogleSignInTest, BrowserSignInStoresTheSessionThatTheNextStartResumes) {
+    BrowserStandIn browser;
+    browser.probeFirst = true;
+    GoogleSignInService::setOpener(browser.opener());
+    test::await(GoogleSignInService::signIn());
+    EXPECT_EQ(browser.failure, "");
+    EXPECT_EQ(browser.probeStatus, 404) << "a request without the flow's state is turned away";
+
+    const StoredCredentials stored = test::await(SecureStorageService::getCredentials());
+    ASSERT_TRUE(stored.token && stored.deviceId);
+    EXPECT_EQ(ApiService::token(), stored.token);
+    // The session's own device id replaces the stable one.
+    EXPECT_EQ(*stored.deviceId, GoogleSignInService::deviceIdFromToken(*stored.token, QString()));
+    EXPECT_FALSE(stored.deviceId->isEmpty());
+    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_email")), QStringLiteral("ada@example.test"));
+    EXPECT_EQ(Preferences::instance().getString(SessionCleanupService::kOwnerKey),
+              SessionCleanupService::ownerOf(*stored.token).value_or(QStringLiteral("?")));
+
+    // A fresh start finds the session valid at the service.
+    ApiService::setToken(std::nullopt);
+    ApiService::setDeviceId(std::nullopt);
+    SplashScreen::setMinimumDisplay(0ms);
+    AppContext context;
+    Navigator navigator;
+    navigator.registerRoute(QStringLiteral("/home"), [](const QVariant &) { return new QWidget; });
+    std::optional<SplashOutcome> outcome;
+    auto *splash = new SplashScreen(context);
+    QObject::connect(splash, &SplashScreen::finished, [&](SplashOutcome o, const QString &) { outcome = o; });
+    navigator.push(splash);
+    EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 8s));
+    EXPECT_EQ(outcome, SplashOutcome::Valid);
+    SplashScreen::setMinimumDisplay(800ms);
+}
+
+TEST_F(GoogleSignInTest, DeclinedOrAbandonedBrowserStepIsACancellation) {
+    {
+        BrowserStandIn browser;
+        browser.action = "cancel";
+        GoogleSignInService::setOpener(browser.opener());
+        EXPECT_NE(failureOf(GoogleSignInService::signIn()).find("sign_in_canceled"), std::string::npos);
+    }
+    GoogleSignInService::setOpener([](const QUrl &) { return true; });  // the user never comes back
+    GoogleSignInService::setBrowserTimeout(150ms);
+    EXPECT_NE(failureOf(GoogleSignInService::signIn()).find("sign_in_canceled"), std::string::npos);
+    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+}
+
+TEST_F(GoogleSignInTest, RefusedIdTokenCarriesTheServiceMessageAndStoresNothing) {
+    const std::string failure = failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("not.a.token")));
+    EXPECT_EQ(failure.rfind("Server returned 401", 0), 0u) << failure;
+    EXPECT_NE(failure.find("could not be verified"), std::string::npos) << failure;
+    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(ApiService::token().has_value());
+}
+
+TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
+    test::HttpFixture http;
+    useBase(QString::fromStdString(http.baseUrl()));
+    GoogleSignInService::setExchangeTimeout(200ms);
+    test::ScriptedReply slow;
+    slow.delay = 700ms;
+    slow.body = R"({"data":"a.b.c"})";
+    http.reply("POST", "/v1/authentication/oauth2/mobile/google", slow);
+    EXPECT_NE(failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))).find("TimeoutException"),
+              std::string::npos);
+    http.reply("POST", "/v1/authentication/oauth2/mobile/google", 200, R"({"data":{"token":"x"}})");
+    EXPECT_EQ(failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))), "Response missing token data");
+    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+}
+
+TEST_F(GoogleSignInTest, DeviceIdComesFromTheTokenOnlyWhenItCarriesOne) {
+    const auto part = [](const char *json) {
+        return QString::fromLatin1(QByteArray(json).toBase64(QByteArray::Base64UrlEncoding |
+                                                             QByteArray::OmitTrailingEquals));
+    };
+    const std::pair<QString, QString> cases[] = {
+        {"h." + part(R"({"device_id":"dev-9"})") + ".s", "dev-9"},
+        {"h." + part(R"({"device_id":"d"})") + ".s", "d"},
+        {"h." + part(R"({"device_id":""})") + ".s", "stable"},
+        {"h." + part(R"({"device_id":7})") + ".s", "stable"},
+        {"h." + part(R"({"device_id":"dev-9"})"), "stable"},
+        {"h.%%%.s", "stable"},
+        {"", "stable"},
+    };
+    for (const auto &[token, expected] : cases)
+        EXPECT_EQ(GoogleSignInService::deviceIdFromToken(token, QStringLiteral("stable")), expected)
+            << token.toStdString();
+}
+
+}  // namespace
+}  // namespace quillory

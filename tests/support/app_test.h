@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 namespace quillory::test {
@@ -65,6 +66,26 @@ T await(QCoro::Task<T> &&task) {
     if (error) std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
+
+// The message of the exception the task ends with, or "(succeeded)".
+template <typename T>
+std::string failureOf(QCoro::Task<T> &&task) {
+    try {
+        await(std::move(task));
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return "(succeeded)";
+}
+
+// The per-test app environment as a member, for fixtures that derive from
+// another base (such as the in-process stand-in service's).
+struct AppEnvironment : AppTest {
+    using AppTest::SetUp;
+    using AppTest::TearDown;
+    using AppTest::tempRoot;
+    void TestBody() override {}
+};
 
 // Processes events until `done` holds or the time runs out. Gives `done()`.
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(5));

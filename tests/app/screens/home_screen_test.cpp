@@ -29,11 +29,7 @@ namespace {
 
 using test::await;
 
-struct AppEnv : test::AppTest {
-    using AppTest::SetUp;
-    using AppTest::TearDown;
-    void TestBody() override {}
-};
+using AppEnv = test::AppEnvironment;
 
 class HomeScreenTest : public qserver::test::ServerTest {
 protected:

@@ -89,14 +89,6 @@ protected:
         AppTest::TearDown();
     }
     static void useBase(const QString &base) { qputenv("QUILLORY_API_BASE_URL", base.toUtf8()); }
-    static std::string failureOf(QCoro::Task<void> &&task) {
-        try {
-            test::await(std::move(task));
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        return "(succeeded)";
-    }
 
     test::ServerProcess _server;
     QByteArray _savedBase;
@@ -141,16 +133,16 @@ TEST_F(GoogleSignInTest, DeclinedOrAbandonedBrowserStepIsACancellation) {
         BrowserStandIn browser;
         browser.action = "cancel";
         GoogleSignInService::setOpener(browser.opener());
-        EXPECT_NE(failureOf(GoogleSignInService::signIn()).find("sign_in_canceled"), std::string::npos);
+        EXPECT_NE(test::failureOf(GoogleSignInService::signIn()).find("sign_in_canceled"), std::string::npos);
     }
     GoogleSignInService::setOpener([](const QUrl &) { return true; });  // the user never comes back
     GoogleSignInService::setBrowserTimeout(150ms);
-    EXPECT_NE(failureOf(GoogleSignInService::signIn()).find("sign_in_canceled"), std::string::npos);
+    EXPECT_NE(test::failureOf(GoogleSignInService::signIn()).find("sign_in_canceled"), std::string::npos);
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
 }
 
 TEST_F(GoogleSignInTest, RefusedIdTokenCarriesTheServiceMessageAndStoresNothing) {
-    const std::string failure = failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("not.a.token")));
+    const std::string failure = test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("not.a.token")));
     EXPECT_EQ(failure.rfind("Server returned 401", 0), 0u) << failure;
     EXPECT_NE(failure.find("could not be verified"), std::string::npos) << failure;
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
@@ -165,10 +157,10 @@ TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     slow.delay = 700ms;
     slow.body = R"({"data":"a.b.c"})";
     http.reply("POST", "/v1/authentication/oauth2/mobile/google", slow);
-    EXPECT_NE(failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))).find("TimeoutException"),
+    EXPECT_NE(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))).find("TimeoutException"),
               std::string::npos);
     http.reply("POST", "/v1/authentication/oauth2/mobile/google", 200, R"({"data":{"token":"x"}})");
-    EXPECT_EQ(failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))), "Response missing token data");
+    EXPECT_EQ(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))), "Response missing token data");
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
 }
 

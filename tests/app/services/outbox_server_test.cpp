@@ -13,14 +13,7 @@ namespace {
 
 using test::await;
 
-// The app's environment (temp dirs, preferences, credentials) beside the
-// in-process stand-in service.
-struct AppEnv : test::AppTest {
-    using AppTest::SetUp;
-    using AppTest::TearDown;
-    using AppTest::tempRoot;
-    void TestBody() override {}
-};
+using AppEnv = test::AppEnvironment;
 
 class OutboxServerTest : public qserver::test::ServerTest {
 protected:

@@ -57,14 +57,6 @@ protected:
         const auto shown = idp.Get(callback.path().toStdString() + "?" + callback.query(QUrl::FullyEncoded).toStdString());
         return {callback, shown ? shown->body : std::string()};
     }
-    static std::string failureOf(QCoro::Task<WebSignInService::Session> &&task) {
-        try {
-            test::await(std::move(task));
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        return "(succeeded)";
-    }
 
     test::ServerProcess _server;
     QByteArray _savedBase;
@@ -85,7 +77,7 @@ TEST_F(WebSignInTest, CallbackPageOfTheServiceCompletesTheSignIn) {
     EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_email")), QStringLiteral("eve@example.test"));
 
     // The one-time code is spent: a replay is refused with the service's words.
-    const std::string replay = failureOf(WebSignInService::authenticate(data));
+    const std::string replay = test::failureOf(WebSignInService::authenticate(data));
     EXPECT_NE(replay.find("unknown, used or expired"), std::string::npos) << replay;
 }
 

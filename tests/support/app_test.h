@@ -17,6 +17,11 @@
 #include <string>
 #include <type_traits>
 
+#include <ostream>
+
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace quillory::test {
 
 // Base fixture: each test gets its own app-data, config, cache and runtime

@@ -12,8 +12,6 @@
 #include <ostream>
 #include <unistd.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace quillory {
 namespace {
 

@@ -7,8 +7,6 @@
 #include <ostream>
 #include <stdexcept>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace quillory {
 namespace {
 

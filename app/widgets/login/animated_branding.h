@@ -7,6 +7,8 @@
 
 namespace quillory {
 
+class AnimationController;
+
 // Login introduction module: the logo slides out the product name, then swaps
 // it for the motto. A full-width strip 50 × scale high.
 class AnimatedBranding : public QWidget {
@@ -18,11 +20,53 @@ public:
 
     QSize sizeHint() const override;
 
+    // 0 before the logo has faded in, 1 while it slides right, 2 while it
+    // slides left, 3 while the motto rises, 4 at rest.
+    int phase() const { return _phase; }
+
+    // What the three layers show at this moment.
+    struct Layers {
+        bool nameShown = false;
+        qreal nameReveal = 0;   // visible fraction of the name, from its left edge
+        qreal logoX = 0;        // horizontal shift of the logo from the centre
+        qreal logoOpacity = 0;
+        bool mottoShown = false;
+        qreal mottoOpacity = 0;
+        qreal mottoShift = 0;   // upwards
+    };
+    Layers layers() const;
+
+    // Follows a language whose script needs another family.
+    void setFontFamily(const QString &family);
+
+    // Tests run the whole sequence faster (1 is real time).
+    static void setTimeScale(qreal scale);
+
+Q_SIGNALS:
+    void phaseChanged(int phase);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void setPhase(int phase);
+    void after(qreal ms, void (AnimatedBranding::*step)());
+    void fadeIn();
+    void slideRight();
+    void slideLeft();
+    void rise();
+
     QString _fontFamily;
     std::chrono::milliseconds _startDelay;
     qreal _mottoRise;
     qreal _scale;
+    int _phase = 0;
+    bool _started = false;
+    AnimationController *_logoFadeController;
+    AnimationController *_logoSlideRightController;
+    AnimationController *_logoSlideLeftController;
+    AnimationController *_mottoSlideUpController;
 };
 
 }  // namespace quillory

@@ -5,25 +5,27 @@
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
+#include "screens/login_parts.view.h"
+#include "screens/web_sign_in.view.h"
 #include "services/database.service.h"
 #include "services/google_sign_in.service.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
-#include "screens/web_sign_in.view.h"
 #include "services/toast.service.h"
+#include "ui/animation_controller.h"
 #include "ui/navigator.h"
+#include "widgets/login/ai_card_generator_animation.h"
+#include "widgets/login/animated_branding.h"
+#include "widgets/login/learning_analytics_animation.h"
+#include "widgets/login/spaced_repetition_animation.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,57 +37,9 @@
 
 namespace quillory {
 
-// A wide rounded button that shows a spinner instead of its label while busy.
-class SignInButton : public QPushButton {
-public:
-    SignInButton(QColor background, QColor content, QWidget *parent) : QPushButton(parent), _bg(background), _fg(content) {
-        setMinimumHeight(51);
-        setCursor(Qt::PointingHandCursor);
-        _spin.setInterval(16);
-        connect(&_spin, &QTimer::timeout, this, [this] {
-            _angle = (_angle + 8) % 360;
-            update();
-        });
-    }
-    void setBusy(bool busy) {
-        _busy = busy;
-        setEnabled(!busy);
-        busy ? _spin.start() : _spin.stop();
-        update();
-    }
-    bool busy() const { return _busy; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor bg = _bg;
-        if (_busy) bg.setAlphaF(0.7);
-        p.setPen(Qt::NoPen);
-        p.setBrush(bg);
-        p.drawRoundedRect(rect(), 22, 22);
-        p.setPen(QPen(_fg, 2));
-        if (_busy) {
-            const QRectF spinner(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
-            p.drawArc(spinner, -_angle * 16, 270 * 16);
-            return;
-        }
-        QFont f = font();
-        // Shrinks a label that does not fit.
-        const int room = width() - 40;
-        while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(text()) > room) f.setPointSizeF(f.pointSizeF() - 0.5);
-        p.setFont(f);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    QColor _bg, _fg;
-    bool _busy = false;
-    int _angle = 0;
-    QTimer _spin;
-};
-
 namespace {
+
+using namespace std::chrono_literals;
 
 double gTimelineScale = 1.0;
 
@@ -105,13 +59,14 @@ QNetworkAccessManager &network() {
 
 const char *kPaths[3] = {"/privacy", "/terms-and-conditions", "/eula"};
 
-void fade(QGraphicsOpacityEffect *effect, double to, int ms, QEasingCurve curve) {
-    auto *a = new QPropertyAnimation(effect, "opacity", effect);
-    a->setDuration(ms);
-    a->setStartValue(effect->opacity());
-    a->setEndValue(to);
-    a->setEasingCurve(curve);
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+// A controller's value along its curve.
+qreal eased(const AnimationController *c, const QEasingCurve &curve) { return curve.valueForProgress(c->value()); }
+
+QFont fontOf(const QString &family, qreal pixels, QFont::Weight weight) {
+    QFont f(family);
+    f.setPixelSize(qMax(1, qRound(pixels)));
+    f.setWeight(weight);
+    return f;
 }
 
 }  // namespace
@@ -145,85 +100,52 @@ QString LoginScreen::legalBaseUrl() {
 
 void LoginScreen::setTimelineScale(double scale) { gTimelineScale = scale; }
 
-LoginScreen::LoginScreen(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
+    : QWidget(parent), _context(context), _monitorPicture(new AnimationController(600, this)),
+      _phonePicture(new AnimationController(600, this)), _tabletPicture(new AnimationController(600, this)),
+      _buttons(new AnimationController(900, this)), _phase2FadeOut(new AnimationController(800, this)),
+      _phase3FadeOut(new AnimationController(800, this)), _phase3SlideUp(new AnimationController(800, this)),
+      _phase4FadeOut(new AnimationController(800, this)), _wideFadeOut(new AnimationController(800, this)) {
     setObjectName(QStringLiteral("login"));
     for (const char *path : kPaths) _urls << legalBaseUrl() + QString::fromLatin1(path);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 40, 0, 30);
-    column->setSpacing(0);
-
-    _intro = new QWidget(this);
-    auto *introColumn = new QVBoxLayout(_intro);
-    _brand = new QLabel(_intro);
-    _brand->setTextFormat(Qt::PlainText);
-    _brand->setAlignment(Qt::AlignCenter);
-    _motto = new QLabel(_intro);
-    _motto->setTextFormat(Qt::PlainText);
-    _motto->setAlignment(Qt::AlignCenter);
-    introColumn->addWidget(_brand);
-    introColumn->addWidget(_motto);
-    introColumn->addStretch(1);
-    _introOpacity = new QGraphicsOpacityEffect(_intro);
-    _introOpacity->setOpacity(1);
-    _intro->setGraphicsEffect(_introOpacity);
-    column->addWidget(_intro, 1);
-
-    _finale = new QWidget(this);
-    auto *finaleColumn = new QVBoxLayout(_finale);
-    finaleColumn->addStretch(1);
-    _logo = new QLabel(_finale);
-    _logo->setAlignment(Qt::AlignCenter);
-    _closing = new QLabel(_finale);
-    _closing->setTextFormat(Qt::PlainText);
-    _closing->setAlignment(Qt::AlignCenter);
-    _finaleName = new QLabel(_finale);
-    _finaleName->setTextFormat(Qt::PlainText);
-    _finaleName->setAlignment(Qt::AlignCenter);
-    finaleColumn->addWidget(_logo, 0, Qt::AlignHCenter);
-    finaleColumn->addWidget(_closing);
-    finaleColumn->addWidget(_finaleName);
-    finaleColumn->addStretch(1);
-    _finaleOpacity = new QGraphicsOpacityEffect(_finale);
-    _finaleOpacity->setOpacity(0);
-    _finale->setGraphicsEffect(_finaleOpacity);
+    _brandBand = new FoldBand(this);
+    _devicesBand = new FoldBand(this);
+    _devices = new DevicesPicture(_devicesBand);
+    _devices->setObjectName(QStringLiteral("loginDevices"));
+    _repetitionBand = new FoldBand(this);
+    _phaseBand = new FoldBand(this);
+    _wideBand = new FoldBand(this);
+    _finale = new LoginFinale(this);
+    _finale->setObjectName(QStringLiteral("loginFinale"));
     _finale->hide();
-    column->addWidget(_finale, 1);
 
     _bottom = new QWidget(this);
     _bottom->setObjectName(QStringLiteral("loginButtons"));
     auto *bottomColumn = new QVBoxLayout(_bottom);
-    _google = new SignInButton(QColor(0xFF, 0xB3, 0x47), Qt::white, _bottom);
+    bottomColumn->setContentsMargins(0, 0, 0, 30);
+    bottomColumn->setSpacing(0);
+    _google = new SignInButton(QColor(0xFF, 0xB3, 0x47), Qt::white, QStringLiteral(":/images/google_logo.svg"), 20,
+                               true, _bottom);
     _google->setObjectName(QStringLiteral("googleButton"));
     bottomColumn->addWidget(_google);
     // The web sign-in is always available on the desktop.
     bottomColumn->addSpacing(16);
-    _apple = new SignInButton(QColor(0xE0, 0xE0, 0xE0), Qt::black, _bottom);
+    _apple = new SignInButton(QColor(0xE0, 0xE0, 0xE0), Qt::black, QStringLiteral(":/images/web_sign_in.svg"), 24,
+                              false, _bottom);
     _apple->setObjectName(QStringLiteral("appleButton"));
     bottomColumn->addWidget(_apple);
     bottomColumn->addSpacing(20);
-    auto *links = new QHBoxLayout();
-    links->addStretch(1);
+    _legal = new LegalLinks(_bottom);
     for (int i = 0; i < 3; ++i) {
-        _links[i] = new QPushButton(_bottom);
-        _links[i]->setObjectName(QStringLiteral("legalLink%1").arg(i));
-        _links[i]->setFlat(true);
-        _links[i]->setCursor(Qt::PointingHandCursor);
+        _links[i] = _legal->link(i);
         connect(_links[i], &QPushButton::clicked, this, [this, i] { openLegal(i); });
-        links->addWidget(_links[i]);
-        if (i < 2) {
-            _separators[i] = new QLabel(QStringLiteral(" • "), _bottom);
-            _separators[i]->setStyleSheet(QStringLiteral("color:rgba(255,255,255,178);"));
-            links->addWidget(_separators[i]);
-        }
     }
-    links->addStretch(1);
-    bottomColumn->addLayout(links);
+    bottomColumn->addWidget(_legal);
     _bottomOpacity = new QGraphicsOpacityEffect(_bottom);
     _bottomOpacity->setOpacity(0);
     _bottom->setGraphicsEffect(_bottomOpacity);
     _bottom->setEnabled(false);
-    column->addWidget(_bottom);
 
     _skip = new QPushButton(this);
     _skip->setObjectName(QStringLiteral("loginSkip"));
@@ -234,6 +156,9 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent) : QWidget(parent)
     connect(_google, &QPushButton::clicked, this, &LoginScreen::handleGoogleSignIn);
     connect(_apple, &QPushButton::clicked, this, &LoginScreen::handleAppleSignIn);
     connect(&_context.localeProvider(), &LocaleProvider::changed, this, &LoginScreen::restyle);
+    for (AnimationController *c : {_monitorPicture, _phonePicture, _tabletPicture, _buttons, _phase2FadeOut,
+                                   _phase3FadeOut, _phase3SlideUp, _phase4FadeOut, _wideFadeOut})
+        connect(c, &AnimationController::valueChanged, this, &LoginScreen::relayout);
 
     QCoro::connect(cacheLegalDocuments(), this, [] {});
     checkCachedDocuments();
@@ -244,58 +169,235 @@ LoginScreen::~LoginScreen() = default;
 
 bool LoginScreen::isWide() const { return qMin(width(), height()) >= 600; }
 
+bool LoginScreen::isWidePortrait() const { return isWide() && height() > width(); }
+
+QString LoginScreen::fontFamily() const {
+    return AppThemes::getFontFamily(_context.localeProvider().languageCode(), QStringLiteral("LexendDeca"));
+}
+
+// Texts, fonts and direction; the introduction goes on where it stands.
 void LoginScreen::restyle() {
-    const QString family = AppThemes::getFontFamily(_context.localeProvider().languageCode(), QStringLiteral("LexendDeca"));
+    const QString family = fontFamily();
     const double s = isWide() ? 1.4 : 1.0;
-    const auto font = [&family](double points, QFont::Weight weight, double spacing = 0) {
-        QFont f(family);
-        f.setPointSizeF(points);
-        f.setWeight(weight);
-        if (spacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-        return f;
-    };
-    _brand->setFont(font(isWide() ? 34 : 28, QFont::Bold));
-    _brand->setStyleSheet(QStringLiteral("color:white;"));
-    _brand->setText(msg(&AppLocalizations::appName, "Quillory"));
-    _motto->setFont(font(15, QFont::Normal));
-    _motto->setStyleSheet(QStringLiteral("color:rgba(255,255,255,178);"));
-    _motto->setText(msg(&AppLocalizations::closingMessage, "Start Your Journey"));
-    _logo->setFixedSize(int(120 * s), int(84 * s));
-    _logo->setStyleSheet(QStringLiteral("background:rgba(97,228,220,40);border-radius:%1px;").arg(int(16 * s)));
-    _closing->setFont(font(20 * s, QFont::DemiBold, 0.5));
-    _closing->setStyleSheet(QStringLiteral("color:white;margin-top:%1px;").arg(int(20 * s)));
-    _closing->setText(msg(&AppLocalizations::closingMessage, "Start Your Journey"));
-    _finaleName->setFont(font(14 * s, QFont::Light, 1.0));
-    _finaleName->setStyleSheet(QStringLiteral("color:rgba(255,255,255,178);margin-top:%1px;").arg(int(8 * s)));
-    _finaleName->setText(msg(&AppLocalizations::appName, "Quillory"));
-    _google->setFont(font(16, QFont::DemiBold));
+    const Qt::LayoutDirection direction = _context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
+    _finale->setLook(family, s);
+    if (_branding) _branding->setFontFamily(family);
+    for (QWidget *module : {_repetition.data(), _analytics.data(), _generator.data(), _wideModules[0].data(),
+                            _wideModules[1].data(), _wideModules[2].data()})
+        if (module) module->update();
+    for (SignInButton *button : {_google, _apple}) {
+        button->setFont(fontOf(family, 16, QFont::DemiBold));
+        button->setLayoutDirection(direction);
+    }
     _google->setText(msg(&AppLocalizations::loginContinueGoogle, "Continue with Google"));
-    _apple->setFont(font(16, QFont::DemiBold));
     _apple->setText(msg(&AppLocalizations::loginContinueApple, "Continue with Apple"));
-    _google->setLayoutDirection(_context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const QString labels[3] = {msg(&AppLocalizations::loginPrivacyPolicy, "Privacy Policy"),
                                msg(&AppLocalizations::loginTermsConditions, "Terms and Conditions"),
                                QStringLiteral("EULA")};
     for (int i = 0; i < 3; ++i) {
-        _links[i]->setFont(font(12, QFont::Normal));
         _links[i]->setText(labels[i]);
         _links[i]->setEnabled(_cached[i]);
-        _links[i]->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}")
+        _links[i]->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;padding:2px 0;color:%1;}")
                                      .arg(_cached[i] ? QStringLiteral("rgba(255,255,255,178)")
                                                      : QStringLiteral("rgba(255,255,255,77)")));
     }
-    _skip->setFont(font(14, QFont::Normal));
+    _legal->setLinkFont(fontOf(family, 12, QFont::Normal));
+    _skip->setFont(fontOf(family, 14, QFont::Normal));
     _skip->setText(msg(&AppLocalizations::commonSkip, "Skip"));
     _skip->adjustSize();
     relayout();
 }
 
+void LoginScreen::clearModules() {
+    for (QPointer<QWidget> *module : {&_repetition, &_analytics, &_generator, &_wideModules[0], &_wideModules[1],
+                                      &_wideModules[2]})
+        delete module->data();
+    delete _branding.data();
+}
+
+// Creates the modules the layout and the phase show now and removes the ones it
+// no longer shows.
+void LoginScreen::syncModules() {
+    const bool wide = isWide();
+    const int layout = wide ? (isWidePortrait() ? 2 : 1) : 0;
+    if (layout != _builtLayout) {
+        clearModules();
+        _builtLayout = layout;
+    }
+    const QString family = fontFamily();
+    const auto keep = [](QPointer<QWidget> &module, bool shown, auto &&make) {
+        if (shown && !module) {
+            module = make();
+            module->show();
+        } else if (!shown && module) {
+            delete module.data();
+        }
+    };
+    if (!_branding && !(wide && _wideFinaleShown)) {
+        _branding = new AnimatedBranding(family, 200ms, 0, wide ? 1.2 : 1.0, _brandBand);
+        _branding->setObjectName(QStringLiteral("loginBranding"));
+        _branding->show();
+    } else if (_branding && wide && _wideFinaleShown) {
+        delete _branding.data();
+    }
+    if (wide) {
+        const qreal scale = layout == 2 ? 1.1 : 1.0;
+        const bool shown = !_wideFinaleShown;
+        keep(_wideModules[0], shown, [&]() -> QWidget * {
+            return new SpacedRepetitionAnimation(3500ms, family, scale, _wideBand);
+        });
+        keep(_wideModules[1], shown, [&]() -> QWidget * {
+            return new LearningAnalyticsAnimation(4000ms, family, scale, _wideBand);
+        });
+        keep(_wideModules[2], shown, [&]() -> QWidget * {
+            return new AiCardGeneratorAnimation(4500ms, family, scale, _wideBand);
+        });
+        return;
+    }
+    keep(_repetition, !_phase4Shown && !_phoneFinaleShown, [&]() -> QWidget * {
+        return new SpacedRepetitionAnimation(5000ms, family, 1.0, _repetitionBand);
+    });
+    keep(_analytics, _phase3Shown && !_phase4Shown && !_phoneFinaleShown, [&]() -> QWidget * {
+        return new LearningAnalyticsAnimation(0ms, family, 1.0, _phaseBand);
+    });
+    keep(_generator, _phase4Shown && !_phoneFinaleShown, [&]() -> QWidget * {
+        return new AiCardGeneratorAnimation(0ms, family, 1.0, _phaseBand);
+    });
+}
+
 void LoginScreen::relayout() {
-    const int margin = isWide() ? 150 : qBound(16, int(width() * 0.17), 65);
-    _bottom->layout()->setContentsMargins(margin, 0, margin, 0);
-    _skip->move(width() - _skip->width() - 16, 16);
+    syncModules();
+    const int w = width(), h = height();
+    const bool wide = isWide();
+
+    // The bottom block rises from 0.4 of its height below its place as it appears.
+    const int margin = wide ? 150 : qBound(16, int(w * 0.17), 65);
+    _bottom->layout()->setContentsMargins(margin, 0, margin, 30);
+    const int bottomHeight = _bottom->hasHeightForWidth() ? _bottom->heightForWidth(w) : _bottom->sizeHint().height();
+    const qreal shown = eased(_buttons, Curves::easeOutCubic());
+    const int bottomTop = h - bottomHeight;
+    _bottom->setGeometry(0, bottomTop + qRound(0.4 * bottomHeight * (1 - shown)), w, bottomHeight);
+    _bottomOpacity->setOpacity(shown);
+    _bottomOpacity->setEnabled(shown < 1);
+
+    _devicesBand->setVisible(!wide);
+    _repetitionBand->setVisible(!wide);
+    _phaseBand->setVisible(!wide);
+    _wideBand->setVisible(wide);
+    if (wide)
+        layoutWide(bottomTop);
+    else
+        layoutPhone(bottomTop);
+
+    _skip->move(w - _skip->width() - 16, 16);
     _skip->raise();
     _skip->setVisible(_introRunning);
+}
+
+void LoginScreen::layoutPhone(int bottomTop) {
+    const int w = width();
+    const auto place = [w](FoldBand *band, QWidget *content, int y, int fullHeight, qreal fraction, qreal opacity) {
+        const int shown = qRound(fullHeight * qBound<qreal>(0, fraction, 1));
+        band->setGeometry(0, y, w, shown);
+        band->setOpacity(opacity);
+        band->setVisible(shown > 0 && opacity > 0);
+        if (content) {
+            const QSize hint = content->sizeHint();
+            const int cw = qMin(hint.width(), w);
+            content->setGeometry((w - cw) / 2, 0, cw, fullHeight);
+        }
+        return shown;
+    };
+
+    // The branding stays at the top throughout.
+    int y = 40;
+    _brandBand->setGeometry(0, y, w, 50);
+    _brandBand->setOpacity(1);
+    _brandBand->show();
+    if (_branding) _branding->setGeometry(0, 0, w, 50);
+    y += 50 + 20;
+
+    // The devices fade in one by one, then fade and fold away together.
+    const qreal devices = 1 - eased(_phase2FadeOut, Curves::easeInOut());
+    const int pictureWidth = qMin(w - 48, 340);
+    const int pictureHeight = DevicesPicture::heightFor(pictureWidth);
+    _devices->setOpacities(eased(_monitorPicture, Curves::easeOut()), eased(_phonePicture, Curves::easeOut()),
+                           eased(_tabletPicture, Curves::easeOut()));
+    y += place(_devicesBand, nullptr, y, pictureHeight, devices, devices);
+    _devices->setGeometry((w - pictureWidth) / 2, 0, pictureWidth, pictureHeight);
+    y += 30;
+
+    const qreal repetition = _phase4Shown ? 0 : 1 - eased(_phase3FadeOut, Curves::easeInOut());
+    const int repetitionHeight = _repetition ? _repetition->sizeHint().height() : 0;
+    y += place(_repetitionBand, _repetition, y, repetitionHeight, _repetition ? repetition : 0, repetition);
+
+    // Phases 3 and 4 and the finale sit centred in the room that is left.
+    const auto centredTop = [&](int itemHeight) { return y + qMax(0, (bottomTop - y - itemHeight) / 2); };
+    QWidget *phase = _generator ? _generator.data() : _analytics.data();
+    if (phase) {
+        const int itemHeight = phase->sizeHint().height();
+        const qreal lift = phase == _analytics ? 1.5 * itemHeight * eased(_phase3SlideUp, Curves::easeInOut()) : 0;
+        const qreal opacity = 1 - (phase == _analytics ? eased(_phase3FadeOut, Curves::easeInOut())
+                                                       : eased(_phase4FadeOut, Curves::easeInOut()));
+        place(_phaseBand, phase, centredTop(itemHeight) - qRound(lift), itemHeight, 1, opacity);
+    } else {
+        _phaseBand->hide();
+    }
+    _finale->setVisible(_phoneFinaleShown);
+    if (_phoneFinaleShown) {
+        const QSize hint = _finale->sizeHint();
+        _finale->setGeometry((w - hint.width()) / 2, centredTop(hint.height()), hint.width(), hint.height());
+    }
+}
+
+void LoginScreen::layoutWide(int bottomTop) {
+    const int w = width();
+    const qreal opacity = 1 - eased(_wideFadeOut, Curves::easeInOut());
+    const bool intro = !_wideFinaleShown;
+    _brandBand->setVisible(intro && opacity > 0);
+    _brandBand->setOpacity(opacity);
+    _brandBand->setGeometry(0, 40, w, 60);
+    if (_branding) _branding->setGeometry(0, 0, w, 60);
+
+    const int top = 40 + 60 + 30;
+    const int areaWidth = w - 80;
+    _wideBand->setVisible(intro && opacity > 0);
+    _wideBand->setOpacity(opacity);
+    _wideBand->setGeometry(40, top, areaWidth, qMax(0, bottomTop - top));
+    if (intro) {
+        if (_builtLayout == 1) {
+            // Side by side in equal columns, aligned at the top.
+            const int column = (areaWidth - 40) / 3;
+            for (int i = 0; i < 3; ++i) {
+                QWidget *module = _wideModules[i];
+                if (!module) continue;
+                const QSize hint = module->sizeHint();
+                const int mw = qMin(hint.width(), column);
+                module->setGeometry(i * (column + 20) + (column - mw) / 2, 0, mw, hint.height());
+            }
+        } else {
+            // One above the other: at the start edge, centred, at the end edge.
+            const bool rtl = _context.localeProvider().isRTL();
+            int y = 0;
+            for (int i = 0; i < 3; ++i) {
+                QWidget *module = _wideModules[i];
+                if (!module) continue;
+                const QSize hint = module->sizeHint();
+                const int mw = qMin(hint.width(), areaWidth);
+                const int startX = rtl ? areaWidth - 20 - mw : 20;
+                const int endX = rtl ? 20 : areaWidth - 20 - mw;
+                const int x = i == 0 ? startX : i == 1 ? (areaWidth - mw) / 2 : endX;
+                module->setGeometry(x, y, mw, hint.height());
+                y += hint.height() + 30;
+            }
+        }
+    }
+    _finale->setVisible(_wideFinaleShown);
+    if (_wideFinaleShown) {
+        const QSize hint = _finale->sizeHint();
+        _finale->setGeometry((w - hint.width()) / 2, qMax(0, (bottomTop - hint.height()) / 2), hint.width(),
+                             hint.height());
+    }
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event) {
@@ -307,40 +409,70 @@ void LoginScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!_timelineScheduled) {
         _timelineScheduled = true;
-        // The end of the introduction is chosen once, at the first frame.
         QTimer::singleShot(0, this, &LoginScreen::scheduleTimeline);
     }
 }
 
+// Scheduled at the first frame; every event dies with the screen (its timers
+// are the screen's) and changes only what the current layout shows.
 void LoginScreen::scheduleTimeline() {
     const auto at = [this](double seconds, auto &&event) {
-        QTimer::singleShot(int(seconds * 1000 * gTimelineScale), this, std::forward<decltype(event)>(event));
+        QTimer::singleShot(qMax(0, int(seconds * 1000 * gTimelineScale)), Qt::PreciseTimer, this,
+                           std::forward<decltype(event)>(event));
     };
-    const bool wide = isWide();
-    at(13.5, [this] {
-        if (_introRunning) fade(_introOpacity, 0, 800, QEasingCurve::InOutCubic);
+    // The end of the introduction is chosen once, here.
+    const double end = isWide() ? 14.3 : 22.2;
+    at(3.5, [this] { _monitorPicture->forward(); });
+    at(4.0, [this] { _phonePicture->forward(); });
+    at(4.5, [this] { _tabletPicture->forward(); });
+    at(7.5, [this] { _phase2FadeOut->forward(); });
+    at(8.2, [this] {
+        _phase3Shown = true;
+        relayout();
     });
-    at(wide ? 14.3 : 22.2, [this] { endIntroduction(); });
+    at(13.5, [this] { _wideFadeOut->forward(); });
+    at(14.3, [this] {
+        _wideFinaleShown = true;
+        relayout();
+    });
+    at(end, [this] { endIntroduction(); });
+    at(15.5, [this] {
+        _phase3SlideUp->forward();
+        _phase3FadeOut->forward();
+    });
+    at(15.8, [this] {
+        _phase4Shown = true;
+        relayout();
+    });
+    at(21.5, [this] { _phase4FadeOut->forward(); });
+    at(22.2, [this] {
+        _phoneFinaleShown = true;
+        relayout();
+    });
 }
 
 void LoginScreen::endIntroduction() {
-    if (!_introRunning) return;
-    _introRunning = false;
-    _skip->hide();
-    _introOpacity->setOpacity(0);
-    _intro->hide();
-    if (!_finaleShown) {
-        _finaleShown = true;
-        _finale->show();
-        fade(_finaleOpacity, 1, 800, QEasingCurve::OutCubic);
+    if (_introRunning) {
+        _introRunning = false;
+        _bottom->setEnabled(true);
     }
-    _bottom->setEnabled(true);
-    fade(_bottomOpacity, 1, 900, QEasingCurve::OutCubic);
+    _buttons->forward();
+    relayout();
 }
 
 void LoginScreen::skipAnimations() {
     if (!isVisible()) return;
-    endIntroduction();
+    _introRunning = false;
+    _phoneFinaleShown = true;
+    _wideFinaleShown = true;
+    _phase3Shown = false;
+    _phase4Shown = false;
+    // Everything of the introduction at its end, that is hidden.
+    for (AnimationController *c : {_phase2FadeOut, _phase3FadeOut, _phase3SlideUp, _phase4FadeOut, _wideFadeOut})
+        c->setValue(1);
+    _bottom->setEnabled(true);
+    _buttons->forward();
+    relayout();
 }
 
 void LoginScreen::checkCachedDocuments() {

@@ -6,14 +6,19 @@
 #include <QStringList>
 #include <QWidget>
 
-class QLabel;
+class QEasingCurve;
 class QPushButton;
-class QTimer;
 class QGraphicsOpacityEffect;
 
 namespace quillory {
 
+class AnimatedBranding;
+class AnimationController;
 class AppContext;
+class DevicesPicture;
+class FoldBand;
+class LegalLinks;
+class LoginFinale;
 class SignInButton;
 
 // How a failed sign-in is told to the user.
@@ -43,7 +48,12 @@ public:
     static void setTimelineScale(double scale);
 
     bool isWide() const;
+    bool isWidePortrait() const;
     bool introductionRunning() const { return _introRunning; }
+    bool phase3Shown() const { return _phase3Shown; }
+    bool phase4Shown() const { return _phase4Shown; }
+    bool phoneFinaleShown() const { return _phoneFinaleShown; }
+    bool wideFinaleShown() const { return _wideFinaleShown; }
     bool googleBusy() const { return _googleBusy; }
     bool documentCached(int index) const { return _cached[index]; }
 
@@ -73,33 +83,57 @@ private:
     void endIntroduction();
     void restyle();
     void relayout();
+    void syncModules();
+    void clearModules();
+    void layoutPhone(int bottomTop);
+    void layoutWide(int bottomTop);
     void openLegal(int index);
+    QString fontFamily() const;
 
     AppContext &_context;
+    // The introduction.
     bool _introRunning = true;
     bool _timelineScheduled = false;
-    bool _finaleShown = false;
+    bool _phase3Shown = false;
+    bool _phase4Shown = false;
+    bool _phoneFinaleShown = false;
+    bool _wideFinaleShown = false;
+    int _builtLayout = -1;  // which layout the modules were made for
+    AnimationController *_monitorPicture;
+    AnimationController *_phonePicture;
+    AnimationController *_tabletPicture;
+    AnimationController *_buttons;
+    AnimationController *_phase2FadeOut;
+    AnimationController *_phase3FadeOut;
+    AnimationController *_phase3SlideUp;
+    AnimationController *_phase4FadeOut;
+    AnimationController *_wideFadeOut;
+
+    FoldBand *_brandBand;
+    QPointer<AnimatedBranding> _branding;
+    FoldBand *_devicesBand;
+    DevicesPicture *_devices;
+    FoldBand *_repetitionBand;
+    QPointer<QWidget> _repetition;
+    FoldBand *_phaseBand;
+    QPointer<QWidget> _analytics;
+    QPointer<QWidget> _generator;
+    FoldBand *_wideBand;
+    QPointer<QWidget> _wideModules[3];
+    LoginFinale *_finale;
+
+    // Sign-in.
     bool _googleBusy = false;
     bool _appleBusy = false;
     bool _cached[3] = {false, false, false};
     QStringList _urls;
-
-    QWidget *_intro;
-    QLabel *_brand;
-    QLabel *_motto;
-    QWidget *_finale;
-    QLabel *_logo;
-    QLabel *_closing;
-    QLabel *_finaleName;
     QWidget *_bottom;
+    QGraphicsOpacityEffect *_bottomOpacity;
     SignInButton *_google;
     SignInButton *_apple;
+    LegalLinks *_legal;
     QPushButton *_links[3];
-    QLabel *_separators[2];
     QPushButton *_skip;
-    QGraphicsOpacityEffect *_bottomOpacity;
-    QGraphicsOpacityEffect *_introOpacity;
-    QGraphicsOpacityEffect *_finaleOpacity;
 };
 
 }  // namespace quillory

@@ -9,6 +9,7 @@
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include "ui/navigator.h"
@@ -156,6 +157,31 @@ TEST_F(LoginScreenTest, WebSignInFailureOrBackActionEndsTheFlow) {
     ASSERT_TRUE(test::waitUntil([&] { return !screen->appleBusy(); }, 10s));
     EXPECT_TRUE(ToastService::currentMessage().isEmpty());
     EXPECT_EQ(navigator.depth(), 1);
+}
+
+}  // namespace
+}  // namespace quillory
+
+namespace quillory {
+namespace {
+
+// Plays the introduction in both layouts at real speed and keeps pictures of
+// its moments when QUILLORY_SCREENSHOT_DIR is set.
+TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
+    const QString dir = qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
+    auto wide = open({1100, 780});
+    auto narrow = open({500, 900});
+    QElapsedTimer clock;
+    clock.start();
+    const std::pair<int, const char *> moments[] = {{1000, "1s"},  {5000, "5s"},  {9000, "9s"},
+                                                    {13800, "13s8"}, {16500, "16s"}, {23500, "finale"}};
+    for (const auto &[ms, name] : moments) {
+        test::waitUntil([&] { return clock.elapsed() >= ms; }, std::chrono::milliseconds(ms + 1000));
+        wide->grab().save(dir + QStringLiteral("/login_wide_%1.png").arg(QLatin1String(name)));
+        narrow->grab().save(dir + QStringLiteral("/login_phone_%1.png").arg(QLatin1String(name)));
+    }
+    EXPECT_FALSE(narrow->introductionRunning());
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ QNetworkAccessManager &network() {
 
 const char *kPaths[3] = {"/privacy", "/terms-and-conditions", "/eula"};
 
+// A duration of the introduction at the timeline's speed.
+int timed(int ms) { return qMax(1, int(ms * gTimelineScale)); }
+
 // A controller's value along its curve.
 qreal eased(const AnimationController *c, const QEasingCurve &curve) { return curve.valueForProgress(c->value()); }
 
@@ -101,11 +104,14 @@ QString LoginScreen::legalBaseUrl() {
 void LoginScreen::setTimelineScale(double scale) { gTimelineScale = scale; }
 
 LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
-    : QWidget(parent), _context(context), _monitorPicture(new AnimationController(600, this)),
-      _phonePicture(new AnimationController(600, this)), _tabletPicture(new AnimationController(600, this)),
-      _buttons(new AnimationController(900, this)), _phase2FadeOut(new AnimationController(800, this)),
-      _phase3FadeOut(new AnimationController(800, this)), _phase3SlideUp(new AnimationController(800, this)),
-      _phase4FadeOut(new AnimationController(800, this)), _wideFadeOut(new AnimationController(800, this)) {
+    : QWidget(parent), _context(context), _monitorPicture(new AnimationController(timed(600), this)),
+      _phonePicture(new AnimationController(timed(600), this)),
+      _tabletPicture(new AnimationController(timed(600), this)), _buttons(new AnimationController(timed(900), this)),
+      _phase2FadeOut(new AnimationController(timed(800), this)),
+      _phase3FadeOut(new AnimationController(timed(800), this)),
+      _phase3SlideUp(new AnimationController(timed(800), this)),
+      _phase4FadeOut(new AnimationController(timed(800), this)),
+      _wideFadeOut(new AnimationController(timed(800), this)) {
     setObjectName(QStringLiteral("login"));
     for (const char *path : kPaths) _urls << legalBaseUrl() + QString::fromLatin1(path);
 
@@ -417,7 +423,7 @@ void LoginScreen::showEvent(QShowEvent *event) {
 // are the screen's) and changes only what the current layout shows.
 void LoginScreen::scheduleTimeline() {
     const auto at = [this](double seconds, auto &&event) {
-        QTimer::singleShot(qMax(0, int(seconds * 1000 * gTimelineScale)), Qt::PreciseTimer, this,
+        QTimer::singleShot(timed(int(seconds * 1000)), Qt::PreciseTimer, this,
                            std::forward<decltype(event)>(event));
     };
     // The end of the introduction is chosen once, here.

@@ -44,7 +44,8 @@ public:
     static QString legalBaseUrl();
     static QString legalKey(const QString &url) { return QStringLiteral("legal_") + url; }
 
-    // Tests run the introduction faster.
+    // Tests run the introduction (its timeline and the screen's own
+    // animations) faster; 1 is real time. Takes effect for screens made later.
     static void setTimelineScale(double scale);
 
     bool isWide() const;

@@ -10,9 +10,15 @@
 #include "support/http_fixture.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 
+#include "providers/locale.provider.h"
 #include "ui/navigator.h"
+#include "widgets/login/ai_card_generator_animation.h"
+#include "widgets/login/animated_branding.h"
+#include "widgets/login/learning_analytics_animation.h"
+#include "widgets/login/spaced_repetition_animation.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +121,182 @@ TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
     ASSERT_TRUE(test::waitUntil([&] { return !wide->introductionRunning(); }));
     EXPECT_TRUE(narrow->introductionRunning());
     EXPECT_TRUE(test::waitUntil([&] { return !narrow->introductionRunning(); }));
+}
+
+// What the screen shows of its introduction at one moment.
+struct Shown {
+    int repetition = 0, analytics = 0, generator = 0;
+    bool finale = false, devices = false;
+};
+Shown shownOn(const LoginScreen &screen) {
+    Shown s;
+    s.repetition = int(screen.findChildren<SpacedRepetitionAnimation *>().size());
+    s.analytics = int(screen.findChildren<LearningAnalyticsAnimation *>().size());
+    s.generator = int(screen.findChildren<AiCardGeneratorAnimation *>().size());
+    s.finale = screen.findChild<QWidget *>(QStringLiteral("loginFinale"))->isVisible();
+    const QWidget *devices = screen.findChild<QWidget *>(QStringLiteral("loginDevices"));
+    s.devices = devices->isVisibleTo(&screen) && devices->parentWidget()->height() > 0;
+    return s;
+}
+
+TEST_F(LoginScreenTest, WindowSizeChoosesTheLayoutOfTheModules) {
+    struct Case {
+        QSize size;
+        const char *language;
+        bool wide;
+        enum { Row, Stack, Phone } arrangement;
+    };
+    const Case cases[] = {
+        {{1100, 780}, "en", true, Case::Row},
+        {{500, 900}, "en", false, Case::Phone},
+        {{800, 1000}, "en", true, Case::Stack},
+        {{800, 1000}, "ar", true, Case::Stack},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " " << c.language);
+        _context.localeProvider().setLocale(QString::fromLatin1(c.language));
+        auto screen = open(c.size);
+        EXPECT_EQ(screen->isWide(), c.wide);
+        auto *branding = screen->findChild<AnimatedBranding *>();
+        ASSERT_NE(branding, nullptr);
+        EXPECT_EQ(branding->height(), c.wide ? 60 : 50);  // scale 1.2 wide
+        EXPECT_EQ(branding->mapTo(screen.get(), QPoint()).y(), 40);
+        const Shown shown = shownOn(*screen);
+        EXPECT_EQ(shown.devices, !c.wide);
+        EXPECT_EQ(shown.analytics + shown.generator, c.wide ? 2 : 0);  // the phone shows phase 3 later
+        EXPECT_EQ(shown.repetition, 1);
+        if (!c.wide) continue;
+        QWidget *modules[3] = {screen->findChild<SpacedRepetitionAnimation *>(),
+                               screen->findChild<LearningAnalyticsAnimation *>(),
+                               screen->findChild<AiCardGeneratorAnimation *>()};
+        QRect at[3];
+        for (int i = 0; i < 3; ++i) at[i] = QRect(modules[i]->mapTo(screen.get(), QPoint()), modules[i]->size());
+        if (c.arrangement == Case::Row) {
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(at[i].top(), 130) << i;
+            EXPECT_LT(at[0].right(), at[1].left());
+            EXPECT_LT(at[1].right(), at[2].left());
+        } else {
+            EXPECT_LT(at[0].bottom(), at[1].top());
+            EXPECT_LT(at[1].bottom(), at[2].top());
+            // The first at the start edge, the last at the end edge, 20 inside the margin of 40.
+            const bool rtl = QLatin1String(c.language) == QLatin1String("ar");
+            const QRect &start = rtl ? at[2] : at[0];
+            const QRect &end = rtl ? at[0] : at[2];
+            EXPECT_EQ(start.left(), 60);
+            EXPECT_EQ(end.right(), c.size.width() - 61);
+            EXPECT_LE(std::abs(at[1].center().x() - c.size.width() / 2), 1) << "the second is centred";
+        }
+    }
+}
+
+TEST_F(LoginScreenTest, SkipShowsTheFinaleAndLaterEventsLeaveIt) {
+    LoginScreen::setTimelineScale(0.01);
+    for (const QSize size : {QSize(1100, 780), QSize(500, 900)}) {
+        SCOPED_TRACE(size.width());
+        auto screen = open(size);
+        auto *bottom = screen->findChild<QWidget *>(QStringLiteral("loginButtons"));
+        // Before the end the block waits 0.4 of its height below its place.
+        EXPECT_EQ(bottom->y(), size.height() - bottom->height() + qRound(0.4 * bottom->height()));
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(20));  // "2 s"
+        ASSERT_TRUE(screen->introductionRunning());
+        screen->findChild<QPushButton *>(QStringLiteral("loginSkip"))->click();
+        EXPECT_FALSE(screen->introductionRunning());
+        EXPECT_TRUE(bottom->isEnabled());
+        // Every later event of the timeline (up to 22.2 s) passes; nothing of
+        // the introduction comes back.
+        QElapsedTimer clock;
+        clock.start();
+        test::waitUntil([&] {
+            const Shown s = shownOn(*screen);
+            EXPECT_TRUE(s.finale);
+            EXPECT_FALSE(s.devices);
+            EXPECT_EQ(s.repetition + s.analytics + s.generator, 0);
+            EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("loginSkip"))->isVisible());
+            return clock.elapsed() > 300;
+        });
+        EXPECT_TRUE(screen->phoneFinaleShown() && screen->wideFinaleShown());
+        ASSERT_TRUE(test::waitUntil([&] { return bottom->y() == size.height() - bottom->height(); }, 3s));
+    }
+}
+
+TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
+    LoginScreen::setTimelineScale(0.01);
+    auto wide = open({1100, 780});
+    auto phone = open({500, 900});
+    auto *repetition = phone->findChild<SpacedRepetitionAnimation *>();
+    ASSERT_NE(repetition, nullptr);
+    const int repetitionTop = repetition->mapTo(phone.get(), QPoint()).y();
+    bool sawAnalytics = false, sawGenerator = false, wideEndedFirst = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const Shown s = shownOn(*phone);
+        // One module of phases 3 and 4 at a time, each only in its phase.
+        EXPECT_LE(s.analytics + s.generator, 1);
+        if (s.analytics) {
+            sawAnalytics = true;
+            EXPECT_TRUE(phone->phase3Shown() && !phone->phase4Shown());
+        }
+        if (s.generator) {
+            sawGenerator = true;
+            EXPECT_TRUE(phone->phase4Shown());
+            EXPECT_EQ(s.repetition, 0);
+        }
+        if (s.finale) {
+            EXPECT_EQ(s.analytics + s.generator, 0);
+        }
+        if (!wide->introductionRunning() && phone->introductionRunning()) wideEndedFirst = true;
+        return !phone->introductionRunning();
+    }));
+    EXPECT_TRUE(sawAnalytics);
+    EXPECT_TRUE(sawGenerator);
+    // The wide layout ends at 14.3 s, after phase 3 and before phase 4; the phone at 22.2 s.
+    EXPECT_TRUE(wideEndedFirst);
+    EXPECT_TRUE(wide->wideFinaleShown());
+    EXPECT_TRUE(shownOn(*wide).finale);
+    EXPECT_EQ(shownOn(*wide).repetition + shownOn(*wide).analytics + shownOn(*wide).generator, 0);
+    EXPECT_TRUE(phone->phase4Shown());
+    EXPECT_TRUE(shownOn(*phone).finale);
+    EXPECT_GT(repetitionTop, 140 + 100);  // below the devices at first
+}
+
+TEST_F(LoginScreenTest, DevicesFoldAwayAndWhatFollowsMovesUp) {
+    LoginScreen::setTimelineScale(0.05);
+    auto phone = open({500, 900});
+    QPointer<QWidget> repetition = phone->findChild<SpacedRepetitionAnimation *>();
+    const QWidget *band = phone->findChild<QWidget *>(QStringLiteral("loginDevices"))->parentWidget();
+    const int full = band->height();
+    bool sawFull = false, sawFolded = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (!repetition) return true;  // gone with phase 4
+        // Branding (40 + 50) and its gap of 20, the folding devices, a gap of 30.
+        EXPECT_EQ(repetition->mapTo(phone.get(), QPoint()).y(), 140 + (band->isVisible() ? band->height() : 0));
+        sawFull = sawFull || band->height() == full;
+        sawFolded = sawFolded || !band->isVisible();
+        return false;
+    }));
+    EXPECT_GT(full, 100);
+    EXPECT_TRUE(sawFull);
+    EXPECT_TRUE(sawFolded);
+}
+
+TEST_F(LoginScreenTest, LanguageChangeKeepsTheIntroductionWhereItIs) {
+    LoginScreen::setTimelineScale(0.01);
+    auto phone = open({500, 900});
+    ASSERT_TRUE(test::waitUntil([&] { return phone->findChild<LearningAnalyticsAnimation *>() != nullptr; }));
+    QPointer<QWidget> analytics = phone->findChild<LearningAnalyticsAnimation *>();
+    QPointer<AnimatedBranding> branding = phone->findChild<AnimatedBranding *>();
+    const int brandingPhase = branding->phase();
+    _context.localeProvider().setLocale(QStringLiteral("de"));
+    EXPECT_EQ(phone->findChild<QPushButton *>(QStringLiteral("loginSkip"))->text(), QStringLiteral("Überspringen"));
+    EXPECT_EQ(phone->findChild<QPushButton *>(QStringLiteral("googleButton"))->text(),
+              QStringLiteral("Weiter mit Google"));
+    // The same modules go on; nothing starts again.
+    EXPECT_FALSE(analytics.isNull());
+    EXPECT_EQ(phone->findChild<AnimatedBranding *>(), branding.data());
+    EXPECT_GE(branding->phase(), brandingPhase);
+    EXPECT_TRUE(phone->introductionRunning());
+    EXPECT_TRUE(phone->phase3Shown());
+    ASSERT_TRUE(test::waitUntil([&] { return !phone->introductionRunning(); }));
+    EXPECT_TRUE(phone->phase4Shown());
 }
 
 TEST_F(LoginScreenTest, FailedGoogleSignInTellsWhyAndCanBeTriedAgain) {

@@ -171,7 +171,12 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
     restyle();
 }
 
-LoginScreen::~LoginScreen() = default;
+LoginScreen::~LoginScreen() {
+    // Nothing of the introduction may lay out a screen that is going away.
+    for (AnimationController *c : {_monitorPicture, _phonePicture, _tabletPicture, _buttons, _phase2FadeOut,
+                                   _phase3FadeOut, _phase3SlideUp, _phase4FadeOut, _wideFadeOut})
+        c->disconnect(this);
+}
 
 bool LoginScreen::isWide() const { return qMin(width(), height()) >= 600; }
 

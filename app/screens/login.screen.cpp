@@ -157,7 +157,7 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
     _skip->setObjectName(QStringLiteral("loginSkip"));
     _skip->setCursor(Qt::PointingHandCursor);
     _skip->setStyleSheet(QStringLiteral("QPushButton{color:rgba(255,255,255,178);background:rgba(255,255,255,38);"
-                                        "border:none;border-radius:16px;padding:6px 16px;}"));
+                                        "border:none;border-radius:20px;padding:0 18px;min-height:40px;}"));
     connect(_skip, &QPushButton::clicked, this, &LoginScreen::skipAnimations);
     connect(_google, &QPushButton::clicked, this, &LoginScreen::handleGoogleSignIn);
     connect(_apple, &QPushButton::clicked, this, &LoginScreen::handleAppleSignIn);

@@ -1,4 +1,5 @@
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "l10n/app_localizations.h"
 #include "screens/login.screen.h"
 #include "services/api.service.h"
@@ -352,16 +353,19 @@ namespace {
 TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
     const QString dir = qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
+    registerAppFonts();
+    const QString language = qEnvironmentVariable("QUILLORY_SCREENSHOT_LANGUAGE", QStringLiteral("en"));
+    _context.localeProvider().setLocale(language);
     auto wide = open({1100, 780});
     auto narrow = open({500, 900});
     QElapsedTimer clock;
     clock.start();
-    const std::pair<int, const char *> moments[] = {{1000, "1s"},  {5000, "5s"},  {9000, "9s"},
+    const std::pair<int, const char *> moments[] = {{1000, "1s"},  {1700, "1s7"}, {3000, "3s"}, {5000, "5s"},  {9000, "9s"},
                                                     {13800, "13s8"}, {16500, "16s"}, {23500, "finale"}};
     for (const auto &[ms, name] : moments) {
         test::waitUntil([&] { return clock.elapsed() >= ms; }, std::chrono::milliseconds(ms + 1000));
-        wide->grab().save(dir + QStringLiteral("/login_wide_%1.png").arg(QLatin1String(name)));
-        narrow->grab().save(dir + QStringLiteral("/login_phone_%1.png").arg(QLatin1String(name)));
+        wide->grab().save(dir + QStringLiteral("/login_wide_%1_%2.png").arg(language, QLatin1String(name)));
+        narrow->grab().save(dir + QStringLiteral("/login_phone_%1_%2.png").arg(language, QLatin1String(name)));
     }
     EXPECT_FALSE(narrow->introductionRunning());
 }

@@ -313,8 +313,8 @@ void LoginScreen::layoutPhone(int bottomTop) {
         band->setOpacity(opacity);
         band->setVisible(shown > 0 && opacity > 0);
         if (content) {
-            const QSize hint = content->sizeHint();
-            const int cw = qMin(hint.width(), w);
+            // A module may draw beyond its area; it keeps the room it asks for.
+            const int cw = content->sizeHint().width();
             content->setGeometry((w - cw) / 2, 0, cw, fullHeight);
         }
         return shown;
@@ -374,7 +374,8 @@ void LoginScreen::layoutWide(int bottomTop) {
     const int areaWidth = w - 80;
     _wideBand->setVisible(intro && opacity > 0);
     _wideBand->setOpacity(opacity);
-    _wideBand->setGeometry(40, top, areaWidth, qMax(0, bottomTop - top));
+    // The band spans the margins too, so what a module draws beyond its area shows.
+    _wideBand->setGeometry(0, top, w, qMax(0, bottomTop - top));
     if (intro) {
         if (_builtLayout == 1) {
             // Side by side in equal columns, aligned at the top.
@@ -382,9 +383,10 @@ void LoginScreen::layoutWide(int bottomTop) {
             for (int i = 0; i < 3; ++i) {
                 QWidget *module = _wideModules[i];
                 if (!module) continue;
+                // Centred on its column; what it draws beyond its area may reach into the gaps.
                 const QSize hint = module->sizeHint();
-                const int mw = qMin(hint.width(), column);
-                module->setGeometry(i * (column + 20) + (column - mw) / 2, 0, mw, hint.height());
+                module->setGeometry(40 + i * (column + 20) + (column - hint.width()) / 2, 0, hint.width(),
+                                   hint.height());
             }
         } else {
             // One above the other: at the start edge, centred, at the end edge.
@@ -394,11 +396,11 @@ void LoginScreen::layoutWide(int bottomTop) {
                 QWidget *module = _wideModules[i];
                 if (!module) continue;
                 const QSize hint = module->sizeHint();
-                const int mw = qMin(hint.width(), areaWidth);
+                const int mw = hint.width();
                 const int startX = rtl ? areaWidth - 20 - mw : 20;
                 const int endX = rtl ? 20 : areaWidth - 20 - mw;
                 const int x = i == 0 ? startX : i == 1 ? (areaWidth - mw) / 2 : endX;
-                module->setGeometry(x, y, mw, hint.height());
+                module->setGeometry(40 + x, y, mw, hint.height());
                 y += hint.height() + 30;
             }
         }

@@ -499,14 +499,18 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
     for (int i = 0; i < urls.size(); ++i) {
         std::unique_ptr<QNetworkReply> reply(co_await network().get(QNetworkRequest(QUrl(urls[i]))));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0) {
+        // A connection lost after the status line (a page cut off midway) is
+        // a connection failure too; a cut page never replaces the stored copy.
+        const QNetworkReply::NetworkError error = reply->error();
+        const bool transport = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        if (status == 0 || transport) {
             qDebug().noquote() << "[Login] legal pages not fetched:" << reply->errorString();
             if (self)
                 ToastService::showError(self, msg(&AppLocalizations::loginNoInternet, "No internet connection"),
                                         std::chrono::milliseconds(5000));
             break;
         }
-        if (status != 200) continue;
+        if (status != 200 || error != QNetworkReply::NoError) continue;
         Preferences::instance().setString(legalKey(urls[i]), QString::fromUtf8(reply->readAll()));
         if (!self) co_return;
         _cached[i] = true;

@@ -103,6 +103,26 @@ TEST_F(LoginScreenTest, UnreachableWebsiteLeavesUncachedLinksDimAndSaysSo) {
     }
 }
 
+TEST_F(LoginScreenTest, PageCutOffMidwayKeepsTheOldCopyAndEndsTheFetching) {
+    const QString base = QString::fromStdString(_http.baseUrl());
+    const QString privacy = LoginScreen::legalKey(base + "/privacy");
+    Preferences::instance().setString(privacy, QStringLiteral("<p>whole old page</p>"));
+    test::ScriptedReply cut;
+    cut.body = std::string(4000, 'x');
+    cut.contentType = "text/html";
+    cut.partialBodyBytes = 100;
+    cut.stall = std::chrono::milliseconds(50);
+    _http.reply("GET", "/privacy", cut);
+    _http.reply("GET", "/terms-and-conditions", 200, "<p>terms</p>");
+    auto screen = open();
+    ASSERT_TRUE(test::waitUntil([] { return !ToastService::currentMessage().isEmpty(); }));
+    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
+    EXPECT_EQ(Preferences::instance().getString(privacy), QStringLiteral("<p>whole old page</p>"));
+    EXPECT_TRUE(screen->documentCached(0));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(_http.requestCount(), 1u) << "the pages after a failure wait for the next visit";
+}
+
 TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
     {
         auto screen = open();

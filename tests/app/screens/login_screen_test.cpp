@@ -279,6 +279,20 @@ TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
     EXPECT_GT(repetitionTop, 140 + 100);  // below the devices at first
 }
 
+TEST_F(LoginScreenTest, EndOfTheIntroductionIsChosenAtTheFirstFrame) {
+    LoginScreen::setTimelineScale(0.01);
+    auto screen = open({500, 900});
+    QCoreApplication::processEvents();  // the first frame: the timeline is set
+    screen->resize(1100, 780);
+    ASSERT_TRUE(screen->isWide());
+    // The wide finale comes at 14.3 s, the buttons only at the phone's 22.2 s.
+    ASSERT_TRUE(test::waitUntil([&] { return screen->wideFinaleShown(); }));
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("loginFinale"))->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->introductionRunning(); }));
+    EXPECT_TRUE(screen->phase4Shown());
+    EXPECT_TRUE(screen->phoneFinaleShown());
+}
+
 TEST_F(LoginScreenTest, DevicesFoldAwayAndWhatFollowsMovesUp) {
     LoginScreen::setTimelineScale(0.05);
     auto phone = open({500, 900});

@@ -84,8 +84,11 @@ TEST_F(AnimatedBrandingTest, NameSlidesOutThenGivesWayToTheMotto) {
             EXPECT_LE(l.logoX, travel + 1e-9);
             EXPECT_GE(l.logoX, -travel - 1e-9);
             break;
-        default:
+        default:  // from phase 3 on: the motto alone, the logo gone at the left
             EXPECT_EQ(l.nameReveal, 0);
+            EXPECT_DOUBLE_EQ(l.logoOpacity, 0);
+            EXPECT_NEAR(l.logoX, -travel, 1e-9);
+            EXPECT_DOUBLE_EQ(l.mottoOpacity, 1);
         }
         lastPhase = s.phase;
         lastReveal = l.nameReveal;

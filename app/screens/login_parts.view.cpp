@@ -277,13 +277,15 @@ int LegalLinks::arrange(int width, bool apply) const {
         int end = start, used = 0;
         while (end < groups.size() && (end == start || used + groups[end].width <= width)) used += groups[end++].width;
         if (apply) {
-            int x = (width - used) / 2;
+            // A link wider than the line keeps to the line (its text is cut).
+            int x = qMax(0, (width - used) / 2);
             for (int i = start; i < end; ++i) {
                 const Group &g = groups[i];
-                const int lw = g.link->sizeHint().width();
+                const int sepWidth = g.separator ? g.separator->sizeHint().width() : 0;
+                const int lw = qMax(0, qMin(g.link->sizeHint().width(), width - x - sepWidth));
                 g.link->setGeometry(x, y, lw, lineHeight);
-                if (g.separator) g.separator->setGeometry(x + lw, y, g.separator->sizeHint().width(), lineHeight);
-                x += g.width;
+                if (g.separator) g.separator->setGeometry(x + lw, y, sepWidth, lineHeight);
+                x += lw + sepWidth;
             }
         }
         y += lineHeight;

@@ -2,6 +2,7 @@
 #include "config/app_fonts.h"
 #include "l10n/app_localizations.h"
 #include "screens/login.screen.h"
+#include "screens/login_parts.view.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/google_sign_in.service.h"
@@ -46,6 +47,31 @@ TEST(SignInFailureTest, ErrorTextsLandInTheirRows) {
         {"Request timed out", SignInFailure::Unable},
     };
     for (const auto &[text, kind] : apple) EXPECT_EQ(classifyAppleFailure(QString::fromLatin1(text)), kind) << text;
+}
+
+TEST(LegalLinksTest, OneCentredLineThatWrapsWhenNarrow) {
+    LegalLinks links(nullptr);
+    const char *labels[3] = {"Privacy Policy", "Terms and Conditions", "EULA"};
+    for (int i = 0; i < 3; ++i) links.link(i)->setText(QString::fromLatin1(labels[i]));
+    links.show();
+    const int line = links.heightForWidth(2000);
+    for (const int width : {2000, 260, 120}) {
+        SCOPED_TRACE(width);
+        links.resize(width, links.heightForWidth(width));
+        QRect used;  // links and separators
+        for (const QWidget *part : links.findChildren<QWidget *>()) used = used.united(part->geometry());
+        for (int i = 0; i < 3; ++i) {
+            const QRect r = links.link(i)->geometry();
+            EXPECT_LE(r.right(), width - 1) << i;
+            if (width >= links.sizeHint().width()) {
+                EXPECT_EQ(r.top(), 0) << i;  // all on one line
+            }
+        }
+        EXPECT_EQ(links.height() > line, width < links.sizeHint().width());
+        // Centred: as much room on the left as on the right of the widest line.
+        EXPECT_LE(std::abs(used.left() - (width - 1 - used.right())), 2);
+        EXPECT_LE(used.bottom(), links.height() - 1);
+    }
 }
 
 class LoginScreenTest : public test::AppTest {

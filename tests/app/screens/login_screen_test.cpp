@@ -219,9 +219,12 @@ TEST_F(LoginScreenTest, WindowSizeChoosesTheLayoutOfTheModules) {
         QRect at[3];
         for (int i = 0; i < 3; ++i) at[i] = QRect(modules[i]->mapTo(screen.get(), QPoint()), modules[i]->size());
         if (c.arrangement == Case::Row) {
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(at[i].top(), 130) << i;
-            EXPECT_LT(at[0].right(), at[1].left());
-            EXPECT_LT(at[1].right(), at[2].left());
+            // Equal columns 20 apart inside the margins of 40, each module centred on its column.
+            const int column = (c.size.width() - 80 - 40) / 3;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(at[i].top(), 130) << i;
+                EXPECT_LE(std::abs(at[i].center().x() - (40 + i * (column + 20) + column / 2)), 1) << i;
+            }
         } else {
             EXPECT_LT(at[0].bottom(), at[1].top());
             EXPECT_LT(at[1].bottom(), at[2].top());

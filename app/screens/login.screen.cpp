@@ -374,8 +374,10 @@ void LoginScreen::layoutWide(int bottomTop) {
     const int areaWidth = w - 80;
     _wideBand->setVisible(intro && opacity > 0);
     _wideBand->setOpacity(opacity);
-    // The band spans the margins too, so what a module draws beyond its area shows.
-    _wideBand->setGeometry(0, top, w, qMax(0, bottomTop - top));
+    // The band spans the margins too, so what a module draws beyond its area
+    // shows, and reaches down over the buttons' place, which stays empty until
+    // the modules are gone.
+    _wideBand->setGeometry(0, top, w, qMax(0, height() - top));
     if (intro) {
         if (_builtLayout == 1) {
             // Side by side in equal columns, aligned at the top.

@@ -421,6 +421,7 @@ TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
     _context.localeProvider().setLocale(language);
     auto wide = open({1100, 780});
     auto narrow = open({500, 900});
+    auto portrait = open({800, 1000});
     QElapsedTimer clock;
     clock.start();
     const std::pair<int, const char *> moments[] = {{1000, "1s"},  {1700, "1s7"}, {3000, "3s"}, {5000, "5s"},  {9000, "9s"},
@@ -429,6 +430,7 @@ TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
         test::waitUntil([&] { return clock.elapsed() >= ms; }, std::chrono::milliseconds(ms + 1000));
         wide->grab().save(dir + QStringLiteral("/login_wide_%1_%2.png").arg(language, QLatin1String(name)));
         narrow->grab().save(dir + QStringLiteral("/login_phone_%1_%2.png").arg(language, QLatin1String(name)));
+        portrait->grab().save(dir + QStringLiteral("/login_portrait_%1_%2.png").arg(language, QLatin1String(name)));
     }
     EXPECT_FALSE(narrow->introductionRunning());
 }

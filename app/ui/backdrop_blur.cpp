@@ -69,8 +69,9 @@ QImage grabBehind(const QWidget *widget, const QRect &rect) {
     if (!parent || rect.isEmpty()) return out;
     const QRect area = rect.translated(widget->pos());  // in the parent
     QPainter p(&out);
-    // The parent's own painting, without any child.
-    parent->render(&p, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+    // The parent's own painting, without any child. No forced background
+    // fill anywhere: a widget that does not fill its background is clear.
+    parent->render(&p, QPoint(), QRegion(area), QWidget::RenderFlags());
     // Children are stacked in list order: everything before the widget lies below it.
     for (QObject *child : parent->children()) {
         if (child == widget) break;
@@ -79,7 +80,7 @@ QImage grabBehind(const QWidget *widget, const QRect &rect) {
         const QRect source = area.translated(-sibling->pos()).intersected(sibling->rect());
         if (source.isEmpty()) continue;
         sibling->render(&p, source.topLeft() + sibling->pos() - area.topLeft(), QRegion(source),
-                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                        QWidget::DrawChildren);
     }
     return out;
 }

@@ -366,11 +366,11 @@ protected:
             break;
         }
         case Look::Fantasy: {
-            QRadialGradient glow(c, r + 12);
+            QRadialGradient glow(c, r + 10);
             glow.setColorAt(0.6, withAlpha(QColor::fromRgba(0xFFFFA726), lerp(0.25, 0.5, t)));
             glow.setColorAt(1, withAlpha(QColor::fromRgba(0xFFFFA726), 0));
             p.setBrush(glow);
-            p.drawEllipse(c, r + 12, r + 12);
+            p.drawEllipse(c, r + 10, r + 10);
             QLinearGradient fill(circle.topLeft(), circle.bottomRight());
             fill.setColorAt(0, QColor::fromRgba(0xFFFFD54F));
             fill.setColorAt(1, QColor::fromRgba(0xFFFF8F00));
@@ -529,11 +529,13 @@ void ModernMenu::rebuild() {
 }
 
 void ModernMenu::updateRocketLoop() {
-    if (_look == Look::Fantasy && !_rocketRegistered) {
+    // A hidden menu (the wide layout shows the rail) runs no loop at all.
+    const bool wanted = _look == Look::Fantasy && isVisible();
+    if (wanted && !_rocketRegistered) {
         _rocketRegistered = true;
         // Back and forth, 2 s each way; half way while the user is away.
         _loops->idleLoop(_rocket, [rocket = _rocket] { rocket->repeat(true); }, 0.5);
-    } else if (_look != Look::Fantasy && _rocketRegistered) {
+    } else if (!wanted && _rocketRegistered) {
         _rocketRegistered = false;
         _loops->cancelIdleLoop(_rocket);
         _rocket->stop();
@@ -582,6 +584,16 @@ QTransform ModernMenu::rocketTransform() const { return _centre->rocketTransform
 
 QRect ModernMenu::barRect() const {
     return QRect(kBarSide, kHeight - kBarBottom - kBarHeight, qMax(0, width() - 2 * kBarSide), kBarHeight);
+}
+
+void ModernMenu::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    updateRocketLoop();
+}
+
+void ModernMenu::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    updateRocketLoop();
 }
 
 void ModernMenu::resizeEvent(QResizeEvent *event) {

@@ -68,6 +68,7 @@ public:
     qreal centreScale() const;
     // The rocket's sway on the centre button (identity unless it moves).
     QTransform rocketTransform() const;
+    // Registered while the theme is "fantasy" and the menu is shown.
     bool isRocketLoopRegistered() const { return _rocketRegistered; }
     AnimationController *rocketController() const { return _rocket; }
     const IdlePausableLoops &idleLoops() const { return *_loops; }
@@ -79,6 +80,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class modern_menu::TabButton;

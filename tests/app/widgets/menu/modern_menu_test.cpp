@@ -70,6 +70,13 @@ TEST_F(ModernMenuTest, RocketLoopIsRegisteredOnlyWhileTheThemeIsFantasy) {
     EXPECT_EQ(m.idleLoops().loopCount(), 1);
     EXPECT_TRUE(rocket->isAnimating());
 
+    // Hidden (the wide layout shows the rail instead), nothing runs.
+    m.hide();
+    EXPECT_EQ(m.idleLoops().loopCount(), 0);
+    EXPECT_FALSE(rocket->isAnimating());
+    m.show();
+    EXPECT_EQ(m.idleLoops().loopCount(), 1);
+
     // Away from the machine the rocket settles half way and starts again on return.
     IdleActivity::instance().setActive(false);
     EXPECT_TRUE(test::waitUntil([&] { return !rocket->isAnimating(); }, std::chrono::milliseconds(1000)));

@@ -100,6 +100,19 @@ void drawIcon(QPainter &p, const QString &resource, const QPointF &centre, qreal
     p.drawPixmap(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), pm, QRectF(pm.rect()));
 }
 
+// Every attribute set, so nothing of the surrounding widget's font (letter
+// spacing of a look, for one) changes what was measured.
+QFont menuFont(const QString &family, qreal size, QFont::Weight weight) {
+    QFont f(family);
+    f.setPixelSize(qMax(1, qRound(size)));
+    f.setWeight(weight);
+    f.setItalic(false);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    f.setWordSpacing(0);
+    f.setCapitalization(QFont::MixedCase);
+    return f;
+}
+
 const AppLocalizations &texts() {
     if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
     return *AppLocalizations::current();
@@ -151,10 +164,8 @@ public:
 
     QFont labelFont() const {
         const qreal t = eased(_selection);
-        QFont f(_menu->fontFamily());
-        f.setPixelSize(qMax(1, qRound(lerp(8, 9, t) * _menu->textScale())));
-        f.setWeight(t >= 0.5 ? QFont::DemiBold : QFont::Normal);
-        return f;
+        return menuFont(_menu->fontFamily(), lerp(8, 9, t) * _menu->textScale(),
+                        t >= 0.5 ? QFont::DemiBold : QFont::Normal);
     }
     // Never wrapped: a label wider than its button is drawn smaller.
     qreal labelFit() const {
@@ -438,10 +449,7 @@ public:
     }
     const QString &text() const { return _text; }
     QFont textFont() const {
-        QFont f(_menu->fontFamily());
-        f.setPixelSize(qMax(1, qRound(10 * _menu->textScale())));
-        f.setWeight(QFont::DemiBold);
-        return f;
+        return menuFont(_menu->fontFamily(), 10 * _menu->textScale(), QFont::DemiBold);
     }
 
 protected:
@@ -452,10 +460,13 @@ protected:
         p.setBrush(QColor(18, 16, 28, 225));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         drawIcon(p, menuIcon("wifi_off"), QPointF(8 + 6, height() / 2.0), 12, QColor(255, 120, 120));
-        p.setFont(textFont());
+        const QFont font = textFont();
+        p.setFont(font);
         p.setPen(Qt::white);
-        p.drawText(QRectF(8 + 12 + 4, 0, width() - 24, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   _text);
+        // A box of the text's own width: right-to-left text aligns to its
+        // start, which must not move it in a left-to-right pill.
+        const qreal w = QFontMetricsF(font).horizontalAdvance(_text) + 1;
+        p.drawText(QRectF(8 + 12 + 4, 0, w, height()), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, _text);
     }
 
 private:
@@ -646,8 +657,9 @@ void ModernMenu::paintEvent(QPaintEvent *) {
     shape.addRoundedRect(bar, radius, radius);
 
     if (_look == Look::Anime) {
-        drawSoftShape(p, bar.adjusted(-2, 0, -bar.width() / 2, 0), radius, withAlpha(kAnimePink, 0.45), 7);
-        drawSoftShape(p, bar.adjusted(bar.width() / 2, 0, 2, 0), radius, withAlpha(kAnimePurple, 0.5), 7);
+        // Pink on the left melting into purple on the right.
+        drawSoftShape(p, bar.adjusted(-2, 0, -bar.width() * 0.35, 0), radius, withAlpha(kAnimePink, 0.42), 7);
+        drawSoftShape(p, bar.adjusted(bar.width() * 0.35, 0, 2, 0), radius, withAlpha(kAnimePurple, 0.45), 7);
     } else if (_look == Look::Papercraft) {
         drawSoftShape(p, bar.translated(0, 3), radius, QColor(93, 64, 55, 60), 5);
     }

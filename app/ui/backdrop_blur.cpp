@@ -19,11 +19,12 @@ void boxPass(QImage &img, int r, bool horizontal) {
     const int lines = horizontal ? h : w;
     const int window = 2 * r + 1;
     std::vector<quint32> line(len);
+    quint32 *const bits = reinterpret_cast<quint32 *>(img.bits());
+    const qsizetype stride = img.bytesPerLine() / 4;
+    const qsizetype step = horizontal ? 1 : stride;
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> quint32 & {
-            return horizontal ? reinterpret_cast<quint32 *>(img.scanLine(l))[i]
-                              : reinterpret_cast<quint32 *>(img.scanLine(i))[l];
-        };
+        quint32 *const first = bits + (horizontal ? l * stride : l);
+        auto at = [&](int i) -> quint32 & { return first[i * step]; };
         for (int i = 0; i < len; ++i) line[i] = at(i);
         int sum[4] = {0, 0, 0, 0};
         auto add = [&](quint32 px, int sign) {

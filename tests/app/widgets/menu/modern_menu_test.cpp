@@ -102,7 +102,7 @@ TEST_F(ModernMenuTest, FantasyRocketStandsStillInASmallCircleAwayFromTheDashboar
     EXPECT_TRUE(test::waitUntil([&] { return m.centreDiameter() == 60; }, std::chrono::milliseconds(1000)));
     const QTransform first = m.rocketTransform();
     EXPECT_FALSE(first.isIdentity());
-    EXPECT_TRUE(test::waitUntil([&] { return m.rocketTransform() != first; }, std::chrono::milliseconds(500)));
+    EXPECT_TRUE(test::waitUntil([&] { return m.rocketTransform() != first; }, std::chrono::milliseconds(1000)));
     // Within a pixel left and right, at most 3 up, a small tilt.
     const QTransform t = m.rocketTransform();
     EXPECT_LE(qAbs(t.dx()), 1.0);

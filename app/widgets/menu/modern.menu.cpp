@@ -128,6 +128,7 @@ public:
     TabButton(ModernMenu *menu, int position) : QAbstractButton(menu), _menu(menu), _position(position) {
         setObjectName(QStringLiteral("menuTab%1").arg(position));
         setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
         _selection = new AnimationController(200, this);
         _animeIcon = new AnimationController(400, this);
         _animeTile = new AnimationController(600, this);

@@ -20,6 +20,7 @@
 #include "utils/device_helper.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
+#include "widgets/menu/modern.menu.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
 
@@ -36,7 +37,6 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quillory {
@@ -122,36 +122,6 @@ private:
     QLabel *_note;
 };
 
-// The phone layout's bottom menu: the rail's five items in a row.
-class BottomMenu : public QWidget {
-public:
-    BottomMenu(std::function<void(int)> onSelect, QWidget *parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("bottomMenu"));
-        setAttribute(Qt::WA_StyledBackground, true);
-        setStyleSheet(QStringLiteral("#bottomMenu{background:rgba(0,18,62,230);border-radius:24px;}"
-                                     "QToolButton{color:rgba(255,255,255,153);border:none;font-size:22px;}"
-                                     "QToolButton:checked{color:white;}"));
-        auto *row = new QHBoxLayout(this);
-        static const char *const icons[] = {"\u2302", "\u270E", "\u2750", "\u2601", "\u2611"};
-        for (int i = 0; i < TabletNavigationRail::kItemCount; ++i) {
-            auto *b = new QToolButton(this);
-            b->setText(QString::fromUtf8(icons[i]));
-            b->setCheckable(true);
-            b->setFixedSize(48, 48);
-            connect(b, &QToolButton::clicked, this, [onSelect, i] { onSelect(TabletNavigationRail::tabForItem(i)); });
-            row->addWidget(b);
-            _buttons << b;
-        }
-    }
-    void setTab(int tab) {
-        const int item = TabletNavigationRail::itemForTab(tab);
-        for (int i = 0; i < _buttons.size(); ++i) _buttons[i]->setChecked(i == item);
-    }
-
-private:
-    QList<QToolButton *> _buttons;
-};
-
 }  // namespace
 
 std::optional<QString> HomeScreen::lastFullSyncToken() { return lastSyncToken(); }
@@ -176,7 +146,9 @@ HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
             [this](AppLifecycleState s) { onLifecycle(int(s)); });
     connect(&_context.connectionProvider(), &ConnectionProvider::changed, this, [this] {
-        if (_rail) _rail->setOnline(_context.connectionProvider().isOnline());
+        const bool online = _context.connectionProvider().isOnline();
+        if (_rail) _rail->setOnline(online);
+        if (_bottomMenu) _bottomMenu->setOnline(online);
     });
     connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { retranslate(); });
     connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { retranslate(); });
@@ -215,13 +187,11 @@ void HomeScreen::buildLayout() {
     column->addWidget(_topBar);
     column->addWidget(_stack, 1);
     row->addWidget(content, 1);
-    _bottomMenu = new BottomMenu(select, this);
-    _bottomMenu->setFixedHeight(64);
+    _bottomMenu = new ModernMenu(_context, _currentIndex, select, _context.connectionProvider().isOnline(), this);
     _updatePill = new AppUpdatePill(this);
     // The initial tab has no refresh time yet: its first return refreshes.
     _stack->setCurrentIndex(_currentIndex);
     _rail->setSelectedItem(TabletNavigationRail::itemForTab(_currentIndex));
-    static_cast<BottomMenu *>(_bottomMenu)->setTab(_currentIndex);
     _topBar->setDashboardActive(_currentIndex == Dashboard);
 }
 
@@ -232,8 +202,7 @@ void HomeScreen::resizeEvent(QResizeEvent *event) {
     if (_topBar) _topBar->setSettingsVisible(!_wide);
     if (_bottomMenu) {
         _bottomMenu->setVisible(!_wide);
-        const int w = qMin(width() - 32, 420);
-        _bottomMenu->setGeometry((width() - w) / 2, height() - 64 - 16, w, 64);
+        _bottomMenu->setGeometry(0, height() - ModernMenu::kHeight, width(), ModernMenu::kHeight);
         _bottomMenu->raise();
     }
     placeUpdatePill();
@@ -267,7 +236,7 @@ void HomeScreen::updateIndex(int index) {
     ensureBuilt(index);
     _stack->setCurrentIndex(index);
     if (_rail) _rail->setSelectedItem(TabletNavigationRail::itemForTab(index));
-    if (_bottomMenu) static_cast<BottomMenu *>(_bottomMenu)->setTab(index);
+    if (_bottomMenu) _bottomMenu->setCurrentIndex(index);
     if (_topBar) _topBar->setDashboardActive(index == Dashboard);
     placeUpdatePill();
     if (firstVisit)

@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace quillory {
 
 class AppContext;
+class ModernMenu;
 class OverlayEntry;
 class TabletNavigationRail;
 class TopBar;
@@ -40,6 +41,7 @@ public:
     QWidget *tabView(int index) const;
     TopBar *topBar() const { return _topBar; }
     TabletNavigationRail *rail() const { return _rail; }
+    ModernMenu *bottomMenu() const { return _bottomMenu; }
     bool isWideLayout() const { return _wide; }
     // Menu-bar panel hook: shows the planner tab unless another page covers this one.
     bool showTodosSection();
@@ -90,7 +92,7 @@ private:
     QList<QWidget *> _screens;
     TopBar *_topBar = nullptr;
     TabletNavigationRail *_rail = nullptr;
-    QWidget *_bottomMenu = nullptr;
+    ModernMenu *_bottomMenu = nullptr;
     QWidget *_updatePill = nullptr;
     OverlayEntry *_banner = nullptr;
     QString _bannerText;

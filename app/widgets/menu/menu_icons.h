@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+namespace quillory::MenuIcons {
+
+// A single-colour picture (an SVG resource drawn in any one colour) at
+// `size` logical pixels, recoloured with `color` (its alpha included) for a
+// device pixel ratio of `dpr`. Cached; a missing resource gives a null pixmap.
+QPixmap tinted(const QString &resource, qreal size, const QColor &color, qreal dpr = 1.0);
+
+}  // namespace quillory::MenuIcons

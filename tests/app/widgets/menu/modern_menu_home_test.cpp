@@ -1,0 +1,117 @@
+#include "server_fixture.h"
+
+#include "app_context.h"
+#include "providers/connection.provider.h"
+#include "quillory_app.h"
+#include "screens/home.screen.h"
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/preferences.h"
+#include "services/reengagement_notification.service.h"
+#include "services/toast.service.h"
+#include "services/user_stars.service.h"
+#include "support/app_test.h"
+#include "ui/navigator.h"
+#include "widgets/menu/modern.menu.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+namespace quillory {
+namespace {
+
+// The bottom menu on the home screen's phone layout.
+class PhoneHomeTest : public qserver::test::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        _env.SetUp();
+        DatabaseService::instance().closeAndReset();
+        HomeScreen::resetLastFullSyncToken();
+        UserStars::resetForTests();
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+    }
+    void TearDown() override {
+        ToastService::hideCurrentToast();
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        DatabaseService::instance().closeAndReset();
+        _env.TearDown();
+        ServerTest::TearDown();
+    }
+    test::AppEnvironment _env;
+    QByteArray _savedBase;
+};
+
+TEST_F(PhoneHomeTest, MenuSwitchesTabsShowsTheConnectionAndGivesWayToTheRail) {
+    const auto who = signInWithGoogle("ada@example.com");
+    ApiService::setToken(QString::fromStdString(who.token));
+    ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("fantasy"));
+    app.resize(420, 860);
+    app.show();
+    app.navigator().pushReplacementNamed(QStringLiteral("/home"), 2);
+    auto *home = dynamic_cast<HomeScreen *>(app.navigator().currentRoute()->page());
+    ASSERT_NE(home, nullptr);
+    ModernMenu *menu = home->bottomMenu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_EQ(menu->geometry(), QRect(0, home->height() - ModernMenu::kHeight, home->width(), ModernMenu::kHeight));
+    EXPECT_TRUE(menu->isRocketLoopRegistered());
+
+    QTest::mouseClick(menu->tabButton(1), Qt::LeftButton);
+    EXPECT_EQ(home->currentIndex(), HomeScreen::Decks);
+    EXPECT_EQ(menu->selectedPosition(), 1);
+    QAbstractButton *centre = menu->centreButton();
+    QTest::mouseClick(centre, Qt::LeftButton, {}, QPoint(centre->width() / 2, centre->height() - 10 - 28));
+    EXPECT_EQ(home->currentIndex(), HomeScreen::Dashboard);
+    EXPECT_EQ(menu->selectedPosition(), -1);
+
+    app.context().connectionProvider().setOnline(false);
+    EXPECT_TRUE(menu->offlineBadge()->isVisible());
+    app.context().connectionProvider().setOnline(true);
+    EXPECT_FALSE(menu->offlineBadge()->isVisible());
+
+    app.resize(1100, 780);  // wide: the rail instead, and no rocket behind it
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(menu->isRocketLoopRegistered());
+}
+
+// Each look, offline and Arabic at a phone size, for a look check; written
+// only when QUILLORY_SCREENSHOT_DIR is set.
+TEST_F(PhoneHomeTest, RendersEachLookOfflineAndInArabic) {
+    const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
+    const auto who = signInWithGoogle("ada@example.com");
+    ApiService::setToken(QString::fromStdString(who.token));
+    ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+    Preferences::instance().setInt(UserStars::kPrefKey, 1234);
+    const struct {
+        const char *name;
+        const char *lang;
+        const char *theme;
+        int tab;
+        bool offline;
+    } shots[] = {{"default", "en", "default", 2, false},     {"fantasy", "en", "fantasy", 2, false},
+                 {"anime", "en", "anime", 3, false},         {"papercraft", "en", "papercraft", 5, false},
+                 {"offline", "en", "default", 6, true},      {"arabic", "ar", "fantasy", 3, true}};
+    for (const auto &s : shots) {
+        QuilloryApp app(QString::fromLatin1(s.lang), QString::fromLatin1(s.theme));
+        app.resize(420, 860);
+        app.show();
+        app.navigator().pushReplacementNamed(QStringLiteral("/home"), s.tab);
+        auto *home = dynamic_cast<HomeScreen *>(app.navigator().currentRoute()->page());
+        ASSERT_NE(home, nullptr);
+        ASSERT_NE(home->bottomMenu(), nullptr);
+        EXPECT_TRUE(home->bottomMenu()->isVisible());
+        if (s.offline) app.context().connectionProvider().setOnline(false);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        app.grab().save(QString::fromLatin1(dir) + QStringLiteral("/phone_home_%1.png").arg(QLatin1String(s.name)));
+    }
+}
+
+}  // namespace
+}  // namespace quillory

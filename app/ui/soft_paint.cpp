@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -82,22 +83,45 @@ std::array<int, 3> boxesForGauss(qreal sigma) {
     return sizes;
 }
 
-// One box pass of radius r over `count` values `stride` apart, from src to dst.
-void boxPass(const uint8_t *src, uint8_t *dst, int count, int stride, int r) {
-    if (r <= 0) {
-        for (int i = 0; i < count; ++i) dst[i * stride] = src[i * stride];
-        return;
-    }
+// One box pass of radius r along a row, from src to dst; outside the row
+// counts as transparent.
+void boxPassRow(const uint8_t *src, uint8_t *dst, int count, int r) {
     const int width = 2 * r + 1;
-    int sum = 0;
-    // Outside the line counts as transparent.
-    for (int i = 0; i <= std::min(r, count - 1); ++i) sum += src[i * stride];
+    const uint32_t scale = (1u << 24) / uint32_t(width);  // divide by multiplying
+    uint32_t sum = 0;
+    for (int i = 0; i <= std::min(r, count - 1); ++i) sum += src[i];
     for (int i = 0; i < count; ++i) {
-        dst[i * stride] = uint8_t((sum + width / 2) / width);
+        dst[i] = uint8_t(std::min<uint32_t>(255, (sum * scale + (1u << 23)) >> 24));
         const int add = i + r + 1;
         const int drop = i - r;
-        if (add < count) sum += src[add * stride];
-        if (drop >= 0) sum -= src[drop * stride];
+        if (add < count) sum += src[add];
+        if (drop >= 0) sum -= src[drop];
+    }
+}
+
+// The same down the columns of a w × h plane, a row at a time so that memory
+// is read in order.
+void boxPassColumns(const uint8_t *src, uint8_t *dst, int w, int h, int r, std::vector<uint32_t> &sums) {
+    const int width = 2 * r + 1;
+    const uint32_t scale = (1u << 24) / uint32_t(width);
+    sums.assign(size_t(w), 0);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) {
+        const uint8_t *row = src + size_t(y) * w;
+        for (int x = 0; x < w; ++x) sums[size_t(x)] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uint8_t *out = dst + size_t(y) * w;
+        for (int x = 0; x < w; ++x) out[x] = uint8_t(std::min<uint32_t>(255, (sums[size_t(x)] * scale + (1u << 23)) >> 24));
+        const int add = y + r + 1;
+        const int drop = y - r;
+        if (add < h) {
+            const uint8_t *row = src + size_t(add) * w;
+            for (int x = 0; x < w; ++x) sums[size_t(x)] += row[x];
+        }
+        if (drop >= 0) {
+            const uint8_t *row = src + size_t(drop) * w;
+            for (int x = 0; x < w; ++x) sums[size_t(x)] -= row[x];
+        }
     }
 }
 
@@ -116,7 +140,7 @@ void drawThroughLayer(QPainter &painter, QRectF bounds, qreal sigma, const QColo
     const QRectF target = world.mapRect(bounds.adjusted(-kReach * sigma, -kReach * sigma, kReach * sigma, kReach * sigma));
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // The blur hides detail below a few pixels, so the layer needs no more.
-    qreal resolution = dpr * std::min<qreal>(1.0, 3.0 / std::max<qreal>(sigmaWorld * dpr, 1e-6));
+    qreal resolution = dpr * std::min<qreal>(1.0, 2.0 / std::max<qreal>(sigmaWorld * dpr, 1e-6));
     const qreal longest = std::max(target.width(), target.height()) * resolution;
     if (longest > 1024) resolution *= 1024 / longest;
     const int w = std::max(1, int(std::ceil(target.width() * resolution)));
@@ -161,28 +185,89 @@ qreal blurredDiscProfile(qreal k, qreal u) {
 
 void drawBlurredDisc(QPainter &painter, const QPointF &centre, qreal radius, const QColor &color, qreal sigma) {
     if (radius <= 0 || color.alpha() == 0) return;
-    painter.save();
-    painter.setPen(Qt::NoPen);
     if (sigma <= 0) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(centre, radius, radius);
         painter.restore();
         return;
     }
-    const Profile &profile = profileFor(radius / sigma);
+    // Radial gradients are slow to fill, so each profile is drawn once into a
+    // sprite of a size near the one needed and then scaled into place.
     const qreal outer = radius + kReach * sigma;
-    QRadialGradient gradient(centre, outer);
-    QGradientStops stops;
-    stops.reserve(kProfileStops + 1);
-    for (int i = 0; i <= kProfileStops; ++i) {
-        QColor c = color;
-        c.setAlphaF(float(color.alphaF() * profile.intensity[i]));
-        stops.append({profile.position[i], c});
+    const QTransform &world = painter.worldTransform();
+    const qreal linear = std::sqrt(std::abs(world.m11() * world.m22() - world.m12() * world.m21()));
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal diameter = 2 * outer * (linear > 0 ? linear : 1) * dpr;
+    int side = 8;
+    while (side < diameter && side < 512) side *= 2;
+    const qreal k = radius / sigma;
+    const quint64 key = (quint64(std::lround(k * 32)) << 40) | (quint64(side) << 24) | (color.rgb() & 0xFFFFFF);
+    thread_local std::unordered_map<quint64, QImage> sprites;
+    auto it = sprites.find(key);
+    if (it == sprites.end()) {
+        if (sprites.size() > 256) sprites.clear();
+        QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        const Profile &profile = profileFor(k);
+        const QPointF mid(side / 2.0, side / 2.0);
+        QRadialGradient gradient(mid, side / 2.0);
+        QGradientStops stops;
+        for (int i = 0; i <= kProfileStops; ++i) {
+            QColor c = color;
+            c.setAlphaF(float(profile.intensity[i]));
+            stops.append({profile.position[i], c});
+        }
+        gradient.setStops(stops);
+        QPainter sp(&sprite);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(Qt::NoPen);
+        sp.setBrush(gradient);
+        sp.drawEllipse(mid, side / 2.0, side / 2.0);
+        sp.end();
+        it = sprites.emplace(key, std::move(sprite)).first;
     }
-    gradient.setStops(stops);
-    painter.setBrush(gradient);
-    painter.drawEllipse(centre, outer, outer);
+    painter.save();
+    painter.setOpacity(painter.opacity() * color.alphaF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer), it->second);
     painter.restore();
+}
+
+QPainterPath strokeOutline(const QList<QPointF> &points, qreal width) {
+    QPainterPath outline;
+    const qsizetype n = points.size();
+    if (n == 0 || width <= 0) return outline;
+    const qreal h = width / 2;
+    if (n == 1) {
+        outline.addEllipse(points[0], h, h);
+        return outline;
+    }
+    // Unit tangents by central differences; normals point to the left.
+    std::vector<QPointF> tangent(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF d = points[std::min(i + 1, n - 1)] - points[std::max<qsizetype>(i - 1, 0)];
+        const qreal len = std::hypot(d.x(), d.y());
+        tangent[size_t(i)] = len > 0 ? d / len : (i > 0 ? tangent[size_t(i - 1)] : QPointF(1, 0));
+    }
+    auto normal = [&](qsizetype i) { return QPointF(-tangent[size_t(i)].y(), tangent[size_t(i)].x()); };
+    constexpr int capSteps = 8;
+    auto cap = [&](qsizetype i, qreal direction) {
+        const QPointF t = tangent[size_t(i)] * direction, nrm = normal(i) * direction;
+        for (int j = 1; j < capSteps; ++j) {
+            const qreal phi = std::numbers::pi * j / capSteps;
+            outline.lineTo(points[i] + h * (nrm * std::cos(phi) + t * std::sin(phi)));
+        }
+    };
+    outline.moveTo(points[0] + h * normal(0));
+    for (qsizetype i = 1; i < n; ++i) outline.lineTo(points[i] + h * normal(i));
+    cap(n - 1, 1);
+    for (qsizetype i = n - 1; i >= 0; --i) outline.lineTo(points[i] - h * normal(i));
+    cap(0, -1);
+    outline.closeSubpath();
+    outline.setFillRule(Qt::WindingFill);
+    return outline;
 }
 
 void drawBlurredFill(QPainter &painter, const QPainterPath &path, const QColor &color, qreal sigma) {
@@ -213,10 +298,12 @@ void blurAlphaInto(QImage &image, qreal sigmaPixels, const QColor &color) {
         for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = uint8_t(qAlpha(line[x]));
     }
     if (sigmaPixels > 0.2) {
+        std::vector<uint32_t> sums;
         for (int box : boxesForGauss(sigmaPixels)) {
             const int r = (box - 1) / 2;
-            for (int y = 0; y < h; ++y) boxPass(&a[size_t(y) * w], &b[size_t(y) * w], w, 1, r);
-            for (int x = 0; x < w; ++x) boxPass(&b[x], &a[x], h, w, r);
+            if (r <= 0) continue;
+            for (int y = 0; y < h; ++y) boxPassRow(&a[size_t(y) * w], &b[size_t(y) * w], w, r);
+            boxPassColumns(b.data(), a.data(), w, h, r, sums);
         }
     }
     const int cr = color.red(), cg = color.green(), cb = color.blue(), ca = color.alpha();

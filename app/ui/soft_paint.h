@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
 
 class QColor;
 class QImage;
 class QPainter;
-class QPainterPath;
 class QPen;
-class QPointF;
 
 namespace quillory::soft {
 
@@ -27,6 +27,11 @@ qreal blurredDiscProfile(qreal k, qreal u);
 // A filled disc of `radius` in `color`, blurred with `sigma` (a plain disc
 // when sigma is 0).
 void drawBlurredDisc(QPainter &painter, const QPointF &centre, qreal radius, const QColor &color, qreal sigma);
+
+// The outline of a smooth polyline stroked `width` wide with round ends, as
+// a path to fill: much cheaper than the general stroker for long curves
+// that never bend tighter than half the width.
+QPainterPath strokeOutline(const QList<QPointF> &points, qreal width);
 
 // `path` filled with `color`, blurred with `sigma`.
 void drawBlurredFill(QPainter &painter, const QPainterPath &path, const QColor &color, qreal sigma);

@@ -70,13 +70,10 @@ void WaveToPiePainter::paint(QPainter &painter, QSizeF size) const {
         for (int i = 0; i < int(kWaves.size()); ++i) {
             const QList<QPointF> points = wavePoints(i, size);
             if (points.isEmpty()) continue;
-            QPainterPath path(points.first());
-            for (qsizetype j = 1; j < points.size(); ++j) path.lineTo(points[j]);
+            // The waves are smooth, so their outlines can be filled directly.
             const QColor color = _colors[size_t(kWaves[size_t(i)].color)];
-            painter.setPen(QPen(withOpacity(color, 0.6 * v), 2.5 * s, Qt::SolidLine, Qt::RoundCap));
-            painter.drawPath(path);
-            soft::drawBlurredStroke(painter, path, QPen(withOpacity(color, 0.2 * v), 6 * s, Qt::SolidLine, Qt::RoundCap),
-                                    4 * s);
+            painter.fillPath(soft::strokeOutline(points, 2.5 * s), withOpacity(color, 0.6 * v));
+            soft::drawBlurredFill(painter, soft::strokeOutline(points, 6 * s), withOpacity(color, 0.2 * v), 4 * s);
         }
     }
 

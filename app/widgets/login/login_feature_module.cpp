@@ -17,13 +17,16 @@ namespace quillory {
 namespace {
 qreal g_dilation = 1.0;
 int g_liveSteps = 0;
-
-int dilated(qint64 ms) { return int(std::lround(std::max<qreal>(0, qreal(ms) * g_dilation))); }
 }  // namespace
 
 LoginFeatureModule::LoginFeatureModule(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
                                        Header header, QWidget *parent)
-    : QWidget(parent), _startDelay(startDelay), _fontFamily(std::move(fontFamily)), _scale(scale), _header(header) {
+    : QWidget(parent),
+      _startDelay(startDelay),
+      _fontFamily(std::move(fontFamily)),
+      _scale(scale),
+      _dilation(g_dilation),
+      _header(header) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _fadeIn = makeController(header.fadeInMs);
@@ -50,6 +53,8 @@ int LoginFeatureModule::livePendingSteps() { return g_liveSteps; }
 void LoginFeatureModule::setTimeDilation(qreal factor) { g_dilation = factor > 0 ? factor : 1.0; }
 
 qreal LoginFeatureModule::timeDilation() { return g_dilation; }
+
+int LoginFeatureModule::dilated(qint64 ms) const { return int(std::lround(std::max<qreal>(0, qreal(ms) * _dilation))); }
 
 AnimationController *LoginFeatureModule::makeController(int durationMs) {
     auto *c = new AnimationController(dilated(durationMs), this);

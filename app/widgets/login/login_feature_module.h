@@ -52,13 +52,13 @@ public:
     // its module.
     static int livePendingSteps();
 
-    // Every duration and delay of these modules runs `factor` times as long:
-    // slow motion for reviewing the motion, fast-forward for tests.
+    // Every duration and delay of the modules created from now on runs
+    // `factor` times as long: slow motion for reviewing the motion,
+    // fast-forward for tests.
     static void setTimeDilation(qreal factor);
     static qreal timeDilation();
 
-    // Offsets of the title and subtitle block, and where the animated area
-    // begins (all in the module's coordinates).
+    // Where the animated area lies, in the module's coordinates.
     QRectF areaRect() const;
 
 protected:
@@ -110,10 +110,12 @@ private:
     };
     HeaderLayout layoutHeader(qreal width) const;
     void begin();
+    int dilated(qint64 ms) const;
 
     std::chrono::milliseconds _startDelay;
     QString _fontFamily;
     qreal _scale;
+    qreal _dilation;
     Header _header;
     QList<AnimationController *> _controllers;
     QList<QTimer *> _steps;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace quillory {
 namespace {
@@ -101,6 +102,34 @@ TEST(SoftPaint, LayerFollowsThePainterTransform) {
     EXPECT_GT(qAlpha(image.pixel(50, 50)), 200);  // the middle of the scaled square
     EXPECT_EQ(qAlpha(image.pixel(20, 20)), 0);
     EXPECT_EQ(qAlpha(image.pixel(80, 80)), 0);
+}
+
+TEST(SoftPaint, StrokeOutlineCoversWhatTheStrokerCovers) {
+    // A smooth wave, as the login waves are, stroked both ways.
+    QList<QPointF> points;
+    for (int x = 0; x <= 160; x += 2) points.append(QPointF(20 + x, 50 + 25 * std::sin(3 * std::numbers::pi * x / 160.0)));
+    QPainterPath path(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+    QImage stroked = blank(200, 100), filled = blank(200, 100);
+    {
+        QPainter p(&stroked);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.strokePath(path, QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    {
+        QPainter p(&filled);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(soft::strokeOutline(points, 6), Qt::white);
+    }
+    qint64 differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) differing += std::abs(qAlpha(stroked.pixel(x, y)) - qAlpha(filled.pixel(x, y))) > 64;
+    EXPECT_LT(double(differing), 0.02 * double(alphaSum(stroked)) / 255);
+    // Round ends reach half the width past the last point.
+    EXPECT_GT(qAlpha(filled.pixel(182, int(points.last().y()))), 100);
+    EXPECT_EQ(qAlpha(filled.pixel(185, int(points.last().y()))), 0);
+    EXPECT_TRUE(soft::strokeOutline({}, 6).isEmpty());
+    EXPECT_TRUE(soft::strokeOutline({QPointF(5, 5)}, 6).contains(QPointF(7, 5)));
 }
 
 }  // namespace

@@ -104,6 +104,26 @@ TEST(SoftPaint, LayerFollowsThePainterTransform) {
     EXPECT_EQ(qAlpha(image.pixel(80, 80)), 0);
 }
 
+TEST(SoftPaint, HighDensityTargetsKeepTheLogicalGeometry) {
+    QPainterPath square;
+    square.addRect(40, 40, 20, 20);
+    for (qreal dpr : {1.0, 2.0}) {
+        QImage image = blank(int(100 * dpr), int(100 * dpr));
+        image.setDevicePixelRatio(dpr);
+        {
+            QPainter p(&image);
+            soft::drawBlurredFill(p, square, QColor(0, 255, 0), 2);
+            soft::drawBlurredDisc(p, QPointF(20, 80), 6, QColor(255, 0, 0), 2);
+        }
+        auto at = [&](qreal x, qreal y) { return image.pixel(int(x * dpr), int(y * dpr)); };
+        EXPECT_GT(qAlpha(at(50, 50)), 240) << dpr;
+        EXPECT_EQ(qAlpha(at(30, 50)), 0) << dpr;
+        EXPECT_EQ(qAlpha(at(70, 50)), 0) << dpr;
+        EXPECT_GT(qRed(at(20, 80)), 200) << dpr;
+        EXPECT_EQ(qAlpha(at(20, 95)), 0) << dpr;
+    }
+}
+
 TEST(SoftPaint, StrokeOutlineCoversWhatTheStrokerCovers) {
     // A smooth wave, as the login waves are, stroked both ways.
     QList<QPointF> points;

@@ -5,7 +5,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -202,12 +201,14 @@ void drawBlurredDisc(QPainter &painter, const QPointF &centre, qreal radius, con
     const qreal diameter = 2 * outer * (linear > 0 ? linear : 1) * dpr;
     int side = 8;
     while (side < diameter && side < 512) side *= 2;
-    const qreal k = radius / sigma;
-    const quint64 key = (quint64(std::lround(k * 32)) << 40) | (quint64(side) << 24) | (color.rgb() & 0xFFFFFF);
+    // Profiles a sixteenth of a sigma apart look the same.
+    const qint64 kStep = std::lround(radius / sigma * 16);
+    const qreal k = kStep / 16.0;
+    const quint64 key = (quint64(kStep) << 40) | (quint64(side) << 24) | (color.rgb() & 0xFFFFFF);
     thread_local std::unordered_map<quint64, QImage> sprites;
     auto it = sprites.find(key);
     if (it == sprites.end()) {
-        if (sprites.size() > 256) sprites.clear();
+        if (sprites.size() > 1024) sprites.clear();
         QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
         sprite.fill(Qt::transparent);
         const Profile &profile = profileFor(k);

@@ -137,7 +137,7 @@ TEST_F(LoginScreenTest, PageCutOffMidwayKeepsTheOldCopyAndEndsTheFetching) {
     cut.body = std::string(4000, 'x');
     cut.contentType = "text/html";
     cut.partialBodyBytes = 100;
-    cut.stall = std::chrono::milliseconds(50);
+    cut.stall = std::chrono::milliseconds(0);
     _http.reply("GET", "/privacy", cut);
     _http.reply("GET", "/terms-and-conditions", 200, "<p>terms</p>");
     auto screen = open();

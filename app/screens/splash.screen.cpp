@@ -116,21 +116,23 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     };
 
     // Neither failure may keep the app on the splash: the home screen and the
-    // sign-in work without them, and the user is told what failed.
-    QStringList &problems = _problems;
+    // sign-in work without them, and the user is told what failed. The list
+    // lives in the frame: the screen may be gone when a wait ends.
+    QStringList problems;
     try {
         co_await DatabaseService::instance().database();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] local database failed to open:" << e.what();
-        problems << QStringLiteral("The local data could not be opened.");
+        problems << text("The local data could not be opened.", &AppLocalizations::splashLocalDataUnavailable);
     }
     try {
         co_await ActivityStreakService::markTodayAsActive();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
-        problems << QStringLiteral("Today could not be counted in your streak.");
+        problems << text("Today could not be counted in your streak.", &AppLocalizations::splashStreakNotCounted);
     }
     if (!mounted()) co_return;
+    _problems << problems;
 
     const StoredCredentials stored = co_await SecureStorageService::getCredentials();
     if (!mounted()) co_return;
@@ -144,7 +146,8 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         co_await waitMinimum();
         if (!mounted()) co_return;
         if (outcome == SplashOutcome::KeychainError)
-            _problems << QStringLiteral("Your saved sign-in could not be read. Please sign in again.");
+            _problems << text("Your saved sign-in could not be read. Please sign in again.",
+                              &AppLocalizations::splashSignInUnreadable);
         navigateToLogin(outcome);
         co_return;
     }

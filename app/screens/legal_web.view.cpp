@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -196,8 +197,15 @@ window.addEventListener('load', function () {
 });
 )JS";
 
+// The website's own style comes along with its page and would put its dark
+// text on our dark background: the colours here always win.
 const char *kWrapperStyle = R"CSS(
-body { font-family: system-ui; padding: 16px; color: #FFFFFF; background: #2A1862; line-height: 1.6; }
+body {
+  font-family: system-ui; padding: 16px !important; color: #FFFFFF !important; background: #2A1862 !important;
+  line-height: 1.6;
+}
+body * { color: inherit !important; background-color: transparent !important; border-color: rgba(255, 255, 255, 0.3); }
+body a, body a * { color: #C8B8FF !important; }
 body [class*="cookie" i], body [id*="cookie" i], body [class*="consent" i], body [id*="consent" i],
 body [class*="gdpr" i], body [id*="gdpr" i], body .fixed, body .sticky {
   display: none !important; opacity: 0 !important; visibility: hidden !important; pointer-events: none !important;
@@ -252,7 +260,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || _keyboardFocus) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 30));
             p.drawEllipse(rect().adjusted(2, 2, -2, -2));
@@ -286,8 +294,18 @@ protected:
         }
     }
 
+    void focusInEvent(QFocusEvent *event) override {
+        _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QToolButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        _keyboardFocus = false;
+        QToolButton::focusOutEvent(event);
+    }
+
 private:
     Symbol _symbol;
+    bool _keyboardFocus = false;
 };
 
 }  // namespace
@@ -344,6 +362,8 @@ LegalWebView::LegalWebView(const QString &title, const QString &url, QWidget *pa
 
     initializeWebView();
     column->addWidget(_web, 1);
+    // Keys scroll the document from the start.
+    setFocusProxy(_web);
     _ring = new LoadingRing(this);
     _web->installEventFilter(this);
     placeRing();

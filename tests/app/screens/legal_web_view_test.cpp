@@ -7,10 +7,12 @@
 #include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/server_process.h"
 #include "ui/navigator.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
@@ -101,7 +103,8 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
     const Case cases[] = {
         {"first visit online", nullptr, 200, "<h1 id=doc>Fresh</h1>", "Fresh"},
         {"later visit offline", "<p id=doc>Kept</p>", 0, "", "Kept"},
-        {"404 keeps the older copy", "<p id=doc>Kept</p>", 404, "<p id=doc>Missing</p>", "Kept"},
+        {"404 keeps the older copy", "<style>body{color:#0d1b2a;background:#fff}p{color:#000}</style><p id=doc>Kept</p>",
+         404, "<p id=doc>Missing</p>", "Kept"},
         {"server error keeps the older copy", "<p id=doc>Kept</p>", 500, "<p id=doc>Oops</p>", "Kept"},
         {"200 replaces the older copy", "<p id=doc>Kept</p>", 200, "<p id=doc>Fresh</p>", "Fresh"},
     };
@@ -126,7 +129,7 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
         // White text on dark purple, whatever the website's own style.
         EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
                   QStringLiteral("rgb(42, 24, 98)"));
-        EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.body).color")).toString(),
+        EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.getElementById('doc')).color")).toString(),
                   QStringLiteral("rgb(255, 255, 255)"));
         EXPECT_TRUE(js(*view, QStringLiteral("typeof window.cookieconsent.dismiss === 'function'")).toBool());
         if (c.status != 0) {
@@ -268,6 +271,21 @@ TEST_F(LegalWebViewTest, AnAddressOffTheWebIsNeverLoaded) {
         EXPECT_EQ(view->content(), Content::None);
         EXPECT_TRUE(view->webView()->url().isEmpty() || view->webView()->url().scheme() == QLatin1String("about"));
     }
+}
+
+// Renders the stand-in service's privacy page for a look check when
+// QUILLORY_SCREENSHOT_DIR is set.
+TEST_F(LegalWebViewTest, LookOfThePrivacyPage) {
+    const QString dir = qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
+    test::ServerProcess server;
+    ASSERT_TRUE(server.isRunning());
+    auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), server.baseUrl() + QStringLiteral("/privacy"));
+    view->resize(1100, 780);
+    view->show();
+    ASSERT_TRUE(test::waitUntil([&] { return view->content() != Content::None && !view->isLoading(); }, 20s));
+    test::waitUntil([] { return false; }, 800ms);  // the wrapper's late clean-up and a few frames
+    EXPECT_TRUE(view->grab().save(QDir(dir).filePath(QStringLiteral("legal_privacy.png"))));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "services/version_check.service.h"
 #include "ui/app_lifecycle.h"
 #include "ui/navigator.h"
+#include "utils/owned_wait.h"
 #include "ui/overlay_host.h"
 #include "utils/device_helper.h"
 #include "utils/value_notifier.h"
@@ -467,9 +468,10 @@ QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
 QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {
     QPointer<HomeScreen> self(this);
     if (Preferences::instance().getBool(QLatin1String(reengagement_prefs::kDialogShown))) co_return;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-    if (!self) co_return;
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(500))) co_return;
     const bool allow = co_await showReengagementPermissionDialog();
+    // A dialog that went with the screen was not answered: it is asked again.
+    if (!self) co_return;
     if (allow) co_await requestNotificationPermission();
     co_await setReengagementEnabled(allow);
     Preferences::instance().setBool(QLatin1String(reengagement_prefs::kDialogShown), true);

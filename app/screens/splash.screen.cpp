@@ -12,8 +12,8 @@
 #include "services/session_cleanup.service.h"
 #include "services/toast.service.h"
 #include "ui/navigator.h"
+#include "utils/owned_wait.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,10 +109,11 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     };
     QElapsedTimer stopwatch;
     stopwatch.start();
-    // The minimum display time runs alongside the work.
-    const auto waitMinimum = [&stopwatch]() -> QCoro::Task<void> {
+    // The minimum display time runs alongside the work; it ends early when
+    // the splash goes.
+    const auto waitMinimum = [&stopwatch, &self]() -> QCoro::Task<void> {
         const auto left = gMinimumDisplay - std::chrono::milliseconds(stopwatch.elapsed());
-        if (left.count() > 0) co_await QCoro::sleepFor(left);
+        if (left.count() > 0) co_await sleepWhileAlive(self.data(), left);
     };
 
     // Neither failure may keep the app on the splash: the home screen and the
@@ -169,7 +170,9 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     enum class Next { Home, Login, OfflineHome, FailedHome } next = Next::Home;
     SplashOutcome outcome = SplashOutcome::Valid;
     try {
-        const Json reply = co_await ApiService::get(QStringLiteral("/v1/authentication/find-status"));
+        ApiRequestOptions options;
+        options.owner = this;
+        const Json reply = co_await ApiService::get(QStringLiteral("/v1/authentication/find-status"), options);
         if (!mounted()) co_return;
         const auto data = reply.find("data");
         if (data == reply.end() || !data->is_object()) throw std::runtime_error("the status reply has no data object");

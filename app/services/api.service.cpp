@@ -279,9 +279,20 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
         timedOut = true;
         raw->abort();
     });
+    // Aborting finishes the reply at once: the wait ends inside the owner's
+    // destruction and nothing of this call is left suspended.
+    bool ownerGone = false;
+    QMetaObject::Connection ownerWatch;
+    if (options.owner)
+        ownerWatch = QObject::connect(options.owner, &QObject::destroyed, raw, [&ownerGone, raw] {
+            ownerGone = true;
+            raw->abort();
+        });
     deadline.start(timeout);
     if (!raw->isFinished()) co_await raw;
     deadline.stop();
+    QObject::disconnect(ownerWatch);
+    if (ownerGone) throw ApiException(QLatin1String(api_messages::kCancelled));
 
     std::optional<Failure> failure;
     if (timedOut || isTransportError(raw)) {

@@ -1,0 +1,42 @@
+#include "utils/owned_wait.h"
+
+#include "support/app_test.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace quillory {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(OwnedWaitTest, EndsWithTheTimeOrAtOnceWhenTheOwnerGoes) {
+    // The owner stays: the whole time passes and the owner is reported alive.
+    {
+        QObject owner;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(test::await(sleepWhileAlive(&owner, 60ms)));
+        EXPECT_GE(clock.elapsed(), 55);
+    }
+    // No owner: nothing to wait for.
+    EXPECT_FALSE(test::await(sleepWhileAlive(nullptr, 10s)));
+
+    // The owner goes mid-wait: the coroutine resumes inside its destruction.
+    auto owner = std::make_unique<QObject>();
+    std::optional<bool> alive;
+    auto waiter = [&]() -> QCoro::Task<void> { alive = co_await sleepWhileAlive(owner.get(), 10s); };
+    auto task = waiter();
+    EXPECT_FALSE(alive.has_value());
+    owner.reset();
+    ASSERT_TRUE(alive.has_value());
+    EXPECT_FALSE(*alive);
+}
+
+}  // namespace
+}  // namespace quillory

@@ -279,14 +279,14 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
         timedOut = true;
         raw->abort();
     });
-    // Aborting finishes the reply at once: the wait ends inside the owner's
-    // destruction and nothing of this call is left suspended.
+    // The abort comes on the next turn of the loop, once the owner is gone
+    // for good (never inside its destructor), and ends the wait below.
     bool ownerGone = false;
     QMetaObject::Connection ownerWatch;
     if (options.owner)
         ownerWatch = QObject::connect(options.owner, &QObject::destroyed, raw, [&ownerGone, raw] {
             ownerGone = true;
-            raw->abort();
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
         });
     deadline.start(timeout);
     if (!raw->isFinished()) co_await raw;

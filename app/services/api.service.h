@@ -64,8 +64,9 @@ struct ApiRequestOptions {
     bool silent = false;
     std::optional<std::chrono::milliseconds> timeoutOverride;
     // The object the answer is for (a screen, say). When it is destroyed
-    // first, the request is aborted and the call fails at once, silently,
-    // with an ApiException whose message is api_messages::kCancelled.
+    // first, the request is aborted on the next turn of the loop and the call
+    // fails silently with an ApiException whose message is
+    // api_messages::kCancelled.
     const QObject *owner = nullptr;
 };
 

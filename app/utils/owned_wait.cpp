@@ -11,30 +11,23 @@ namespace quillory {
 
 namespace {
 
-// Resumes the waiting coroutine on the timer or on the owner's destruction,
-// whichever comes first, exactly once.
+// Resumes the waiting coroutine when its timer fires; the owner's
+// destruction fires the timer early.
 class OwnedSleep {
 public:
     OwnedSleep(const QObject *owner, std::chrono::milliseconds duration) : _owner(owner), _duration(duration) {}
     // Moved only before it suspends (the coroutine machinery may take it by value).
     OwnedSleep(OwnedSleep &&) = default;
     OwnedSleep &operator=(OwnedSleep &&) = delete;
-    ~OwnedSleep() { QObject::disconnect(_gone); }
 
     bool await_ready() const noexcept { return !_owner; }
     void await_suspend(std::coroutine_handle<> waiting) {
         _timer = std::make_unique<QTimer>();
         _timer->setSingleShot(true);
-        const auto wake = [this, waiting] {
-            if (_woken) return;
-            _woken = true;
-            QObject::disconnect(_gone);
-            _timer->stop();
-            waiting.resume();  // may destroy this awaiter: nothing after it
-        };
-        QObject::connect(_timer.get(), &QTimer::timeout, wake);
-        _gone = QObject::connect(_owner.data(), &QObject::destroyed, wake);
-        _timer->start(_duration);
+        QTimer *timer = _timer.get();
+        QObject::connect(timer, &QTimer::timeout, [waiting] { waiting.resume(); });
+        QObject::connect(_owner.data(), &QObject::destroyed, timer, [timer] { timer->start(0); });
+        timer->start(_duration);
     }
     bool await_resume() const noexcept { return !_owner.isNull(); }
 
@@ -42,8 +35,6 @@ private:
     QPointer<const QObject> _owner;
     std::chrono::milliseconds _duration;
     std::unique_ptr<QTimer> _timer;
-    QMetaObject::Connection _gone;
-    bool _woken = false;
 };
 
 }  // namespace

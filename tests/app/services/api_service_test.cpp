@@ -213,9 +213,9 @@ TEST_F(ApiServiceTest, TimeOutBoundsTheWholeExchange) {
     EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/card"), generous))["ok"], true);
 }
 
-TEST_F(ApiServiceTest, OwnerGoneEndsTheCallAtOnceAndSilently) {
+TEST_F(ApiServiceTest, OwnerGoneEndsTheCallSoonAndSilently) {
     ScriptedReply slow = replyOf(200, R"({"ok":true})");
-    slow.delay = 400ms;
+    slow.delay = 900ms;
     _http.reply("GET", "/v1/card", slow);
     auto owner = std::make_unique<QObject>();
     ApiRequestOptions options;
@@ -233,8 +233,8 @@ TEST_F(ApiServiceTest, OwnerGoneEndsTheCallAtOnceAndSilently) {
     ASSERT_TRUE(test::waitUntil([&] { return _http.requestCount() > 0; }));
     EXPECT_FALSE(outcome.has_value());
     owner.reset();
-    // Ended inside the owner's destruction, not at the reply or the deadline.
-    ASSERT_TRUE(outcome.has_value());
+    // Ended on the next turn of the loop, not at the reply or the deadline.
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 500ms));
     EXPECT_EQ(*outcome, api_messages::kCancelled);
     EXPECT_TRUE(ToastService::currentMessage().isEmpty());
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(OwnedWaitTest, EndsWithTheTimeOrAtOnceWhenTheOwnerGoes) {
+TEST(OwnedWaitTest, EndsWithTheTimeOrSoonAfterTheOwnerGoes) {
     // The owner stays: the whole time passes and the owner is reported alive.
     {
         QObject owner;
@@ -27,14 +28,16 @@ TEST(OwnedWaitTest, EndsWithTheTimeOrAtOnceWhenTheOwnerGoes) {
     // No owner: nothing to wait for.
     EXPECT_FALSE(test::await(sleepWhileAlive(nullptr, 10s)));
 
-    // The owner goes mid-wait: the coroutine resumes inside its destruction.
-    auto owner = std::make_unique<QObject>();
+    // The owner goes mid-wait: the coroutine resumes on the next turn of the
+    // loop, when the owner is gone for good, not after the ten seconds.
+    auto owner = std::make_unique<QWidget>();
     std::optional<bool> alive;
     auto waiter = [&]() -> QCoro::Task<void> { alive = co_await sleepWhileAlive(owner.get(), 10s); };
     auto task = waiter();
     EXPECT_FALSE(alive.has_value());
     owner.reset();
-    ASSERT_TRUE(alive.has_value());
+    EXPECT_FALSE(alive.has_value()) << "not inside the destructor";
+    ASSERT_TRUE(test::waitUntil([&] { return alive.has_value(); }, 1s));
     EXPECT_FALSE(*alive);
 }
 

@@ -440,7 +440,9 @@ QCoro::Task<void> LegalWebView::loadContent() {
         }
         QNetworkRequest request(address);
         _pending = network().get(request);
-        std::unique_ptr<QNetworkReply> reply(co_await _pending.data());
+        // Deleted from the event loop: the reply may finish inside its own signal.
+        const auto later = [](QNetworkReply *r) { r->deleteLater(); };
+        std::unique_ptr<QNetworkReply, decltype(later)> reply(co_await _pending.data(), later);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 200) {
             const QString body = QString::fromUtf8(reply->readAll());

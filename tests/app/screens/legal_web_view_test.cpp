@@ -273,6 +273,20 @@ TEST_F(LegalWebViewTest, AnAddressOffTheWebIsNeverLoaded) {
     }
 }
 
+TEST_F(LegalWebViewTest, LeavingWhileTheFetchRunsEndsItAndStoresNothing) {
+    test::ScriptedReply slow;
+    slow.body = "<p id=doc>Late</p>";
+    slow.contentType = "text/html; charset=utf-8";
+    slow.delay = 300ms;
+    _site.reply("GET", "/privacy", slow);
+    const QString url = served("/privacy");
+    auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url);
+    ASSERT_TRUE(test::waitUntil([&] { return _site.requestCount() > 0; }));
+    view.reset();
+    test::waitUntil([] { return false; }, 500ms);  // past the reply's delay
+    EXPECT_FALSE(Preferences::instance().contains(LegalWebView::cacheKey(url)));
+}
+
 // Renders the stand-in service's privacy page for a look check when
 // QUILLORY_SCREENSHOT_DIR is set.
 TEST_F(LegalWebViewTest, LookOfThePrivacyPage) {

@@ -266,6 +266,10 @@ protected:
             p.drawEllipse(rect().adjusted(2, 2, -2, -2));
         }
         p.translate(width() / 2.0 - 12, height() / 2.0 - 12);  // 24 × 24 symbol box
+        if (_symbol == Back && layoutDirection() == Qt::RightToLeft) {
+            p.translate(24, 0);  // back points to the start edge
+            p.scale(-1, 1);
+        }
         p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         switch (_symbol) {

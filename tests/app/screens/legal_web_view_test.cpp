@@ -192,7 +192,9 @@ TEST_F(LegalWebViewTest, FollowedLinksGoToTheBrowserAndTheViewKeepsItsPage) {
                        "<p><a id=web href='https://example.test/more' style='display:block;height:40px'>more</a></p>"
                        "<p><a id=file href='file:///etc/hostname' style='display:block;height:40px'>file</a></p>"
                        "<p><a id=blank target=_blank href='https://example.test/new' "
-                       "style='display:block;height:40px'>new</a></p>"));
+                       "style='display:block;height:40px'>new</a></p>"
+                       "<p><a id=anchor href='#part2' style='display:block;height:40px'>part 2</a></p>"
+                       "<div style='height:3000px'></div><h2 id=part2>Part 2</h2>"));
     auto view = open(url);
     QWidget *surface = view->webView()->focusProxy();
     ASSERT_NE(surface, nullptr);
@@ -212,6 +214,7 @@ TEST_F(LegalWebViewTest, FollowedLinksGoToTheBrowserAndTheViewKeepsItsPage) {
         {"web", "https://example.test/more"},
         {"blank", "https://example.test/new"},
         {"file", nullptr},
+        {"anchor", nullptr},  // scrolls within the page
     };
     for (const auto &link : links) {
         SCOPED_TRACE(link.id);
@@ -226,6 +229,8 @@ TEST_F(LegalWebViewTest, FollowedLinksGoToTheBrowserAndTheViewKeepsItsPage) {
         }
         EXPECT_EQ(docText(*view), QStringLiteral("Policy")) << "the view did not navigate";
     }
+    EXPECT_TRUE(test::waitUntil([&] { return js(*view, QStringLiteral("window.scrollY > 1000")).toBool(); }, 2s))
+        << "the anchor scrolled the page";
 }
 
 TEST_F(LegalWebViewTest, RouteOpensThePageWhoseBarSharesOpensInTheBrowserAndGoesBack) {

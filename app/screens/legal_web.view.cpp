@@ -1,13 +1,8 @@
 #include "screens/legal_web.view.h"
 
-#include "l10n/app_localizations.h"
-#include "services/preferences.h"
-#include "services/toast.service.h"
-#include "ui/navigator.h"
-
-#include <QCoro/QCoroNetworkReply>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoro/QCoroNetworkReply>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFocusEvent>
@@ -32,8 +27,12 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-
 #include <memory>
+
+#include "l10n/app_localizations.h"
+#include "services/preferences.h"
+#include "services/toast.service.h"
+#include "ui/navigator.h"
 
 namespace quillory {
 
@@ -88,7 +87,9 @@ bool isWebUrl(const QUrl &url) {
 }
 
 // Links the user follows leave for the system browser; nothing else leaves.
-bool isExternalLink(const QUrl &url) { return isWebUrl(url) || url.scheme() == QLatin1String("mailto"); }
+bool isExternalLink(const QUrl &url) {
+    return isWebUrl(url) || url.scheme() == QLatin1String("mailto");
+}
 
 void openExternally(const QUrl &url) {
     if (!isExternalLink(url)) {
@@ -130,10 +131,9 @@ protected:
 class LegalPage : public QWebEnginePage {
 public:
     LegalPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl &origin, Feature feature) {
-                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
-                });
+        connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
+            setFeaturePermission(origin, feature, PermissionDeniedByUser);
+        });
         connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
                 [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
         connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
@@ -149,8 +149,8 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
-        if (!isMainFrame) return isWebUrl(url) || url.scheme() == QLatin1String("data") ||
-                                 url.scheme() == QLatin1String("about");
+        if (!isMainFrame)
+            return isWebUrl(url) || url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about");
         if (!_expected.isEmpty() && (url == _expected || (_expectString && url.scheme() == QLatin1String("data")))) {
             _expected.clear();
             _expectString = false;
@@ -160,8 +160,10 @@ protected:
         if (type == NavigationTypeRedirect) return isWebUrl(url);
         // Anchors within the page.
         if (url.hasFragment() && sameDocument(url, this->url())) return true;
-        if (type == NavigationTypeLinkClicked) openExternally(url);
-        else qDebug().noquote() << "[Legal] navigation refused:" << url.scheme() << url.host();
+        if (type == NavigationTypeLinkClicked)
+            openExternally(url);
+        else
+            qDebug().noquote() << "[Legal] navigation refused:" << url.scheme() << url.host();
         return false;
     }
 
@@ -315,9 +317,10 @@ private:
 }  // namespace
 
 QString LegalWebView::wrapperDocument(const QString &body) {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">"
-                          "<script>%1</script><style>%2</style></head><body>")
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">"
+               "<script>%1</script><style>%2</style></head><body>")
                .arg(QString::fromUtf8(kWrapperScript), QString::fromUtf8(kWrapperStyle)) +
            body + QStringLiteral("</body></html>");
 }
@@ -422,8 +425,10 @@ void LegalWebView::initializeWebView() {
     });
     connect(_web, &QWebEngineView::loadStarted, this, [this] { setLoading(true); });
     connect(_web, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (ok) cleanupWebView();
-        else setLoading(false);
+        if (ok)
+            cleanupWebView();
+        else
+            setLoading(false);
     });
 }
 
@@ -502,7 +507,9 @@ void LegalWebView::shareUrl() {
     ToastService::showSuccess(this, tr_(&AppLocalizations::legalLinkCopied, "Link copied to the clipboard"));
 }
 
-void LegalWebView::openInBrowser() { openExternally(QUrl(_url)); }
+void LegalWebView::openInBrowser() {
+    openExternally(QUrl(_url));
+}
 
 void LegalWebView::goBack() {
     if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop()) navigator->pop();

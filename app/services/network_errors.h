@@ -10,8 +10,8 @@ namespace quillory {
 enum class TransportFailure {
     Connection,  // no connection, refused, dropped, no such host, proxy unreachable
     Timeout,
-    Tls,         // the TLS handshake failed
-    Other,       // protocol errors, cancelled, redirects, and everything else
+    Tls,    // the TLS handshake failed
+    Other,  // protocol errors, cancelled, redirects, and everything else
 };
 TransportFailure classifyNetworkError(QNetworkReply::NetworkError error);
 

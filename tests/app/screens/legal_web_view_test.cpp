@@ -1,3 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <memory>
+
 #include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "screens/legal_web.view.h"
@@ -9,20 +22,6 @@
 #include "support/http_fixture.h"
 #include "support/server_process.h"
 #include "ui/navigator.h"
-
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QDir>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QTest>
-#include <QToolButton>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace quillory {
 namespace {
@@ -64,9 +63,7 @@ protected:
 
     // Nothing listens there: every request fails at once.
     static QString offlineUrl(const char *path) { return QStringLiteral("http://127.0.0.1:1") + QLatin1String(path); }
-    QString served(const char *path) const {
-        return QString::fromStdString(_site.baseUrl()) + QLatin1String(path);
-    }
+    QString served(const char *path) const { return QString::fromStdString(_site.baseUrl()) + QLatin1String(path); }
 
     std::unique_ptr<LegalWebView> open(const QString &url) {
         auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url);
@@ -85,7 +82,8 @@ protected:
         return result->value_or(QVariant());
     }
     static QString docText(LegalWebView &view) {
-        return js(view, QStringLiteral("(function(){var e=document.getElementById('doc');return e?e.textContent:'';})()"))
+        return js(view,
+                  QStringLiteral("(function(){var e=document.getElementById('doc');return e?e.textContent:'';})()"))
             .toString();
     }
 
@@ -103,8 +101,9 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
     const Case cases[] = {
         {"first visit online", nullptr, 200, "<h1 id=doc>Fresh</h1>", "Fresh"},
         {"later visit offline", "<p id=doc>Kept</p>", 0, "", "Kept"},
-        {"404 keeps the older copy", "<style>body{color:#0d1b2a;background:#fff}p{color:#000}</style><p id=doc>Kept</p>",
-         404, "<p id=doc>Missing</p>", "Kept"},
+        {"404 keeps the older copy",
+         "<style>body{color:#0d1b2a;background:#fff}p{color:#000}</style><p id=doc>Kept</p>", 404,
+         "<p id=doc>Missing</p>", "Kept"},
         {"server error keeps the older copy", "<p id=doc>Kept</p>", 500, "<p id=doc>Oops</p>", "Kept"},
         {"200 replaces the older copy", "<p id=doc>Kept</p>", 200, "<p id=doc>Fresh</p>", "Fresh"},
     };
@@ -124,8 +123,8 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
         auto view = open(url);
         EXPECT_EQ(view->content(), Content::Wrapper);
         EXPECT_EQ(docText(*view), QString::fromUtf8(c.shown));
-        EXPECT_EQ(Preferences::instance().getString(key), c.status == 200 ? QString::fromUtf8(c.reply)
-                                                                          : QString::fromUtf8(c.stored));
+        EXPECT_EQ(Preferences::instance().getString(key),
+                  c.status == 200 ? QString::fromUtf8(c.reply) : QString::fromUtf8(c.stored));
         // White text on dark purple, whatever the website's own style.
         EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
                   QStringLiteral("rgb(42, 24, 98)"));
@@ -243,9 +242,9 @@ TEST_F(LegalWebViewTest, RouteOpensThePageWhoseBarSharesOpensInTheBrowserAndGoes
     navigator.push(new QWidget, QStringLiteral("/below"));
     const QString url = offlineUrl("/privacy");
     Preferences::instance().setString(LegalWebView::cacheKey(url), QStringLiteral("<p id=doc>Policy</p>"));
-    navigator.pushNamed(QString::fromLatin1(LoginScreen::kLegalRoute),
-                        QVariantMap{{QStringLiteral("title"), QStringLiteral("Privacy Policy")},
-                                    {QStringLiteral("url"), url}});
+    navigator.pushNamed(
+        QString::fromLatin1(LoginScreen::kLegalRoute),
+        QVariantMap{{QStringLiteral("title"), QStringLiteral("Privacy Policy")}, {QStringLiteral("url"), url}});
     auto *page = qobject_cast<LegalWebView *>(navigator.currentRoute()->page());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->url(), url);
@@ -299,7 +298,8 @@ TEST_F(LegalWebViewTest, LookOfThePrivacyPage) {
     if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     test::ServerProcess server;
     ASSERT_TRUE(server.isRunning());
-    auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), server.baseUrl() + QStringLiteral("/privacy"));
+    auto view =
+        std::make_unique<LegalWebView>(QStringLiteral("Privacy"), server.baseUrl() + QStringLiteral("/privacy"));
     view->resize(1100, 780);
     view->show();
     ASSERT_TRUE(test::waitUntil([&] { return view->content() != Content::None && !view->isLoading(); }, 20s));

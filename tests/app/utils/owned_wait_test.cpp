@@ -1,15 +1,14 @@
 #include "utils/owned_wait.h"
 
-#include "support/app_test.h"
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QWidget>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
+
+#include "support/app_test.h"
 
 namespace quillory {
 namespace {

@@ -192,8 +192,8 @@ TEST_F(LegalWebViewTest, FollowedLinksGoToTheBrowserAndTheViewKeepsItsPage) {
                        "<p><a id=file href='file:///etc/hostname' style='display:block;height:40px'>file</a></p>"
                        "<p><a id=blank target=_blank href='https://example.test/new' "
                        "style='display:block;height:40px'>new</a></p>"
-                       "<p><a id=anchor href='#part2' style='display:block;height:40px'>part 2</a></p>"
-                       "<div style='height:3000px'></div><h2 id=part2>Part 2</h2>"));
+                       "<p><a id=anchor href='#more' style='display:block;height:40px'>more below</a></p>"
+                       "<div style='height:3000px'></div><h2 id=more>More</h2>"));
     auto view = open(url);
     QWidget *surface = view->webView()->focusProxy();
     ASSERT_NE(surface, nullptr);

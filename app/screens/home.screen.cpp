@@ -16,6 +16,7 @@
 #include "services/version_check.service.h"
 #include "ui/app_lifecycle.h"
 #include "ui/navigator.h"
+#include "utils/owned_wait.h"
 #include "ui/overlay_host.h"
 #include "utils/device_helper.h"
 #include "utils/value_notifier.h"
@@ -436,15 +437,17 @@ QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
 QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {
     QPointer<HomeScreen> self(this);
     if (Preferences::instance().getBool(QLatin1String(reengagement_prefs::kDialogShown))) co_return;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-    if (!self) co_return;
-    const bool allow = co_await showReengagementPermissionDialog();
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(500))) co_return;
+    const std::optional<bool> answer = co_await showReengagementPermissionDialog();
+    // A dialog that went with the screen was not answered: it is asked again.
+    if (!self || !answer) co_return;
+    const bool allow = *answer;
     if (allow) co_await requestNotificationPermission();
     co_await setReengagementEnabled(allow);
     Preferences::instance().setBool(QLatin1String(reengagement_prefs::kDialogShown), true);
 }
 
-QCoro::Task<bool> HomeScreen::showReengagementPermissionDialog() {
+QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() {
     OverlayHost *overlay = OverlayHost::of(this);
     if (!overlay) co_return false;
     const bool paper = isPaper(_context);
@@ -491,7 +494,22 @@ QCoro::Task<bool> HomeScreen::showReengagementPermissionDialog() {
     QPointer<OverlayEntry> entry = overlay->showDialog(card, options);
     connect(allow, &QPushButton::clicked, entry, [entry] { entry->close(true); });
     connect(notNow, &QPushButton::clicked, entry, [entry] { entry->close(false); });
-    const QVariant result = co_await qCoro(entry.data(), &OverlayEntry::closed);
+    // The wait ends when the entry goes: after its close, or with the screen
+    // (then without an answer), so it never outlives the dialog suspended.
+    std::optional<QVariant> answer;
+    QTimer wake;  // fires at once on the answer or when the entry goes
+    wake.setSingleShot(true);
+    connect(entry, &OverlayEntry::closed, &wake, [&answer, &wake](const QVariant &result) {
+        answer = result;
+        wake.start(0);
+    });
+    connect(entry, &QObject::destroyed, &wake, [&wake] { wake.start(0); });
+    while (entry && !answer) {
+        wake.start(std::chrono::hours(1));
+        co_await qCoro(wake).waitForTimeout();
+    }
+    if (!answer) co_return std::nullopt;
+    const QVariant &result = *answer;
     co_return result.typeId() == QMetaType::Bool && result.toBool();
 }
 

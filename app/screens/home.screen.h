@@ -80,7 +80,8 @@ private:
     QCoro::Task<void> runFullSync();
     QCoro::Task<void> scheduleReengagementNotifications();
     QCoro::Task<void> checkAndShowReengagementDialog();
-    QCoro::Task<bool> showReengagementPermissionDialog();
+    // The answer; none when the dialog went without one (with the screen).
+    QCoro::Task<std::optional<bool>> showReengagementPermissionDialog();
     void setBanner(const QString &text);
 
     AppContext &_context;

@@ -1,6 +1,7 @@
 #include "screens/sign_in_routes.h"
 
 #include "screens/language_selection.screen.h"
+#include "screens/legal_web.view.h"
 #include "screens/login.screen.h"
 #include "screens/splash.screen.h"
 #include "ui/navigator.h"
@@ -32,6 +33,11 @@ void registerSignInRoutes(Navigator &navigator, AppContext &context) {
                             [&context](const QVariant &) -> QWidget * { return new LoginScreen(context); });
     navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
                             [&context](const QVariant &) -> QWidget * { return new LanguageSelectionScreen(context); });
+    // A legal page over the screen that opens it: {"title": …, "url": …}.
+    navigator.registerRoute(QString::fromLatin1(LoginScreen::kLegalRoute), [](const QVariant &arguments) -> QWidget * {
+        const QVariantMap map = arguments.toMap();
+        return new LegalWebView(map.value(QStringLiteral("title")).toString(), map.value(QStringLiteral("url")).toString());
+    });
     if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kHomeRoute)))
         navigator.registerRoute(QString::fromLatin1(SplashScreen::kHomeRoute),
                                 [](const QVariant &) { return standIn(QStringLiteral("home")); });

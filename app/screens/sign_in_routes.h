@@ -5,7 +5,7 @@ namespace quillory {
 class AppContext;
 class Navigator;
 
-// Registers the splash, language-choice and login routes. A "/home" route is
+// Registers the splash, language-choice, login and legal-page routes. A "/home" route is
 // added as a plain stand-in only when none is registered yet.
 void registerSignInRoutes(Navigator &navigator, AppContext &context);
 

@@ -12,8 +12,8 @@
 #include "services/session_cleanup.service.h"
 #include "services/toast.service.h"
 #include "ui/navigator.h"
+#include "utils/owned_wait.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,28 +109,31 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     };
     QElapsedTimer stopwatch;
     stopwatch.start();
-    // The minimum display time runs alongside the work.
-    const auto waitMinimum = [&stopwatch]() -> QCoro::Task<void> {
+    // The minimum display time runs alongside the work; it ends early when
+    // the splash goes.
+    const auto waitMinimum = [&stopwatch, &self]() -> QCoro::Task<void> {
         const auto left = gMinimumDisplay - std::chrono::milliseconds(stopwatch.elapsed());
-        if (left.count() > 0) co_await QCoro::sleepFor(left);
+        if (left.count() > 0) co_await sleepWhileAlive(self.data(), left);
     };
 
     // Neither failure may keep the app on the splash: the home screen and the
-    // sign-in work without them, and the user is told what failed.
-    QStringList &problems = _problems;
+    // sign-in work without them, and the user is told what failed. The list
+    // lives in the frame: the screen may be gone when a wait ends.
+    QStringList problems;
     try {
         co_await DatabaseService::instance().database();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] local database failed to open:" << e.what();
-        problems << QStringLiteral("The local data could not be opened.");
+        problems << text("The local data could not be opened.", &AppLocalizations::splashLocalDataUnavailable);
     }
     try {
         co_await ActivityStreakService::markTodayAsActive();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
-        problems << QStringLiteral("Today could not be counted in your streak.");
+        problems << text("Today could not be counted in your streak.", &AppLocalizations::splashStreakNotCounted);
     }
     if (!mounted()) co_return;
+    _problems << problems;
 
     const StoredCredentials stored = co_await SecureStorageService::getCredentials();
     if (!mounted()) co_return;
@@ -144,7 +147,8 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         co_await waitMinimum();
         if (!mounted()) co_return;
         if (outcome == SplashOutcome::KeychainError)
-            _problems << QStringLiteral("Your saved sign-in could not be read. Please sign in again.");
+            _problems << text("Your saved sign-in could not be read. Please sign in again.",
+                              &AppLocalizations::splashSignInUnreadable);
         navigateToLogin(outcome);
         co_return;
     }
@@ -166,7 +170,9 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     enum class Next { Home, Login, OfflineHome, FailedHome } next = Next::Home;
     SplashOutcome outcome = SplashOutcome::Valid;
     try {
-        const Json reply = co_await ApiService::get(QStringLiteral("/v1/authentication/find-status"));
+        ApiRequestOptions options;
+        options.owner = this;
+        const Json reply = co_await ApiService::get(QStringLiteral("/v1/authentication/find-status"), options);
         if (!mounted()) co_return;
         const auto data = reply.find("data");
         if (data == reply.end() || !data->is_object()) throw std::runtime_error("the status reply has no data object");

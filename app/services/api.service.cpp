@@ -1,6 +1,7 @@
 #include "services/api.service.h"
 
 #include "config/api_config.h"
+#include "services/network_errors.h"
 #include "services/toast.service.h"
 #include "utils/fixed_text.h"
 
@@ -53,39 +54,21 @@ constexpr TimeoutRule kTimeouts[] = {
 
 enum class Failure { Offline, Timeout, InvalidFormat, Unexpected };
 
-// Transport errors of QNetworkReply, as opposed to the errors Qt derives from
-// an HTTP status (400 becomes ProtocolInvalidOperationError), which still come
-// with a readable reply.
-bool isTransportError(QNetworkReply *reply) {
-    const int code = int(reply->error());
-    if (code == 0) return false;
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return true;
-    return code < 200 || code == QNetworkReply::ProtocolUnknownError || code == QNetworkReply::ProtocolFailure;
-}
-
 Failure classifyTransport(QNetworkReply *reply, bool timedOut) {
     if (timedOut) return Failure::Timeout;
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return Failure::Offline;
-    case QNetworkReply::RemoteHostClosedError:
+    switch (classifyNetworkError(reply->error())) {
+    case TransportFailure::Connection:
         // Lost before any reply arrived: the connection broke. Closed in the
         // middle of a reply: a protocol failure.
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ? Failure::Unexpected
-                                                                                    : Failure::Offline;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return Failure::Timeout;
-    default:
-        return Failure::Unexpected;  // TLS, protocol, cancelled, redirects …
+        if (reply->error() == QNetworkReply::RemoteHostClosedError &&
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return Failure::Unexpected;
+        return Failure::Offline;
+    case TransportFailure::Timeout: return Failure::Timeout;
+    case TransportFailure::Tls:
+    case TransportFailure::Other: break;  // TLS, protocol, cancelled, redirects …
     }
+    return Failure::Unexpected;
 }
 
 const char *failureMessage(Failure f) {
@@ -279,9 +262,20 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
         timedOut = true;
         raw->abort();
     });
+    // The abort comes on the next turn of the loop, once the owner is gone
+    // for good (never inside its destructor), and ends the wait below.
+    bool ownerGone = false;
+    QMetaObject::Connection ownerWatch;
+    if (options.owner)
+        ownerWatch = QObject::connect(options.owner, &QObject::destroyed, raw, [&ownerGone, raw] {
+            ownerGone = true;
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
     deadline.start(timeout);
     if (!raw->isFinished()) co_await raw;
     deadline.stop();
+    QObject::disconnect(ownerWatch);
+    if (ownerGone) throw ApiException(QLatin1String(api_messages::kCancelled));
 
     std::optional<Failure> failure;
     if (timedOut || isTransportError(raw)) {

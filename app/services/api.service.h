@@ -13,6 +13,8 @@
 #include <exception>
 #include <optional>
 
+class QObject;
+
 namespace quillory {
 
 // Wire JSON keeps the key order the server sent (card sides and other stored
@@ -52,6 +54,7 @@ inline constexpr const char *kUnexpected = "An unexpected error occurred";
 inline constexpr const char *kErrorOccurred = "An error occurred";
 inline constexpr const char *kUnsupportedMethod = "Unsupported HTTP method: ";
 inline constexpr const char *kRateLimitExceeded = "RATE_LIMIT_EXCEEDED";
+inline constexpr const char *kCancelled = "Request cancelled";
 }  // namespace api_messages
 
 struct ApiRequestOptions {
@@ -60,6 +63,11 @@ struct ApiRequestOptions {
     // Suppresses every toast of the call, nothing else.
     bool silent = false;
     std::optional<std::chrono::milliseconds> timeoutOverride;
+    // The object the answer is for (a screen, say). When it is destroyed
+    // first, the request is aborted on the next turn of the loop and the call
+    // fails silently with an ApiException whose message is
+    // api_messages::kCancelled.
+    const QObject *owner = nullptr;
 };
 
 // The client of the REST service. Process-wide state is the pair of

@@ -25,6 +25,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include <memory>
 
@@ -139,7 +140,8 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
     if (!open(url)) throw SignInError("network_error: the browser could not be opened");
 
     wake->start(gBrowserTimeout);
-    co_await qCoro(wake, &QTimer::timeout);
+    // Awaited as a timer, not through its private timeout signal.
+    co_await qCoro(wake).waitForTimeout();
     if (!redirect->received) throw SignInError("sign_in_canceled: the browser sign-in was not finished");
     if (redirect->query.hasQueryItem(QStringLiteral("error")))
         throw SignInError("sign_in_canceled: " + redirect->query.queryItemValue(QStringLiteral("error")).toStdString());

@@ -2,6 +2,7 @@
 
 #include "config/api_config.h"
 #include "services/api.service.h"
+#include "services/network_errors.h"
 
 #include <QDebug>
 #include <QFile>
@@ -36,32 +37,13 @@ QByteArray quotedName(const QString &name) {
 }
 
 UploadError::Kind kindOf(QNetworkReply::NetworkError e) {
-    switch (e) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return UploadError::Kind::Socket;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return UploadError::Kind::Timeout;
-    case QNetworkReply::SslHandshakeFailedError:
-        return UploadError::Kind::Tls;
-    default:
-        return UploadError::Kind::Protocol;
+    switch (classifyNetworkError(e)) {
+    case TransportFailure::Connection: return UploadError::Kind::Socket;
+    case TransportFailure::Timeout: return UploadError::Kind::Timeout;
+    case TransportFailure::Tls: return UploadError::Kind::Tls;
+    case TransportFailure::Other: break;
     }
-}
-
-bool isTransportError(QNetworkReply *reply) {
-    const int code = int(reply->error());
-    if (code == 0) return false;
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return true;
-    return code < 200 || code == QNetworkReply::ProtocolUnknownError || code == QNetworkReply::ProtocolFailure;
+    return UploadError::Kind::Protocol;
 }
 
 // Replies and clients finish inside their own signals; they go from the

@@ -1,8 +1,37 @@
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gmock/gmock.h>
+
+namespace {
+
+// Work a test started and did not wait for (a hop to the next turn of the
+// loop, a request to a fixture server that is gone by now) runs to its end
+// before the next test starts and before the process exits, as it would in
+// the running app. Stops once the loop has been idle for a few rounds.
+class FinishStartedWork : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override {
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        int idleRounds = 0;
+        while (idleRounds < 3 && clock.elapsed() < 300) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (loop.processEvents(QEventLoop::AllEvents)) {
+                idleRounds = 0;
+            } else {
+                ++idleRounds;
+                QThread::msleep(5);
+            }
+        }
+    }
+};
+
+}  // namespace
 
 int main(int argc, char **argv) {
     // Headless unless a test binary is run under a real display on purpose.
@@ -18,5 +47,6 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     ::testing::InitGoogleMock(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FinishStartedWork);
     return RUN_ALL_TESTS();
 }

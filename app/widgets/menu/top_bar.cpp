@@ -19,9 +19,12 @@ namespace quillory {
 
 namespace {
 
-QCoro::Task<void> fetchStars() {
+// The request ends with the bar that asked.
+QCoro::Task<void> fetchStars(const QObject *owner) {
     try {
-        const Json reply = co_await ApiService::get(QStringLiteral("/v1/gamification/user/stars"));
+        ApiRequestOptions options;
+        options.owner = owner;
+        const Json reply = co_await ApiService::get(QStringLiteral("/v1/gamification/user/stars"), options);
         if (!reply.is_object()) co_return;
         const auto data = reply.find("data");
         if (data == reply.end() || !data->is_number_integer()) co_return;
@@ -85,7 +88,7 @@ void TopBar::loadStars() {
     show(total ? *total : UserStars::cached().value_or(0));
     // Offline the cached total stands and nothing is asked.
     if (!_context.connectionProvider().isOnline()) return;
-    QCoro::connect(fetchStars(), this, [] {});
+    QCoro::connect(fetchStars(this), this, [] {});
 }
 
 void TopBar::setDashboardActive(bool active) {

@@ -212,6 +212,23 @@ TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
     }
 }
 
+TEST_F(HomeScreenTest, PermissionDialogThatGoesWithTheScreenIsAskedAgain) {
+    signIn();
+    Preferences::instance().setBool(reengagement_prefs::kDialogShown, false);
+    Preferences::instance().remove(reengagement_prefs::kEnabled);
+    {
+        QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+        app.resize(1100, 780);
+        app.show();
+        openHome(app);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return app.findChild<QPushButton *>(QStringLiteral("reengagementNotNow")) != nullptr; }));
+    }
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));  // whatever the dialog's end wakes runs now
+    EXPECT_FALSE(Preferences::instance().getBool(reengagement_prefs::kDialogShown)) << "no answer was given";
+    EXPECT_FALSE(Preferences::instance().contains(reengagement_prefs::kEnabled));
+}
+
 TEST(HomeChromeTest, StarCountsAndRailMapping) {
     const struct {
         qint64 stars;

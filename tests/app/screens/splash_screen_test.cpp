@@ -236,5 +236,25 @@ TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
         << ToastService::currentMessage().toStdString();
 }
 
+TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
+    // The streak cannot be saved and the keychain cannot be read: one toast
+    // tells both, in the language of the interface.
+    for (const char *code : {"en", "de", "ja", "ar"}) {
+        SCOPED_TRACE(code);
+        AppLocalizations::setCurrentLocale(QString::fromLatin1(code));
+        ToastService::hideCurrentToast();
+        Preferences::setStoragePath(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
+        credentials().setFailing(true);
+        const Result r = run();
+        EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);
+        const AppLocalizations *l10n = AppLocalizations::current();
+        ASSERT_NE(l10n, nullptr);
+        EXPECT_EQ(ToastService::currentMessage(), l10n->splashStreakNotCounted() + QLatin1Char(' ') +
+                                                      l10n->splashSignInUnreadable());
+        EXPECT_TRUE(code == std::string("en") || l10n->isTranslated(QStringLiteral("splashSignInUnreadable")));
+    }
+    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+}
+
 }  // namespace
 }  // namespace quillory

@@ -213,6 +213,37 @@ TEST_F(ApiServiceTest, TimeOutBoundsTheWholeExchange) {
     EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/card"), generous))["ok"], true);
 }
 
+TEST_F(ApiServiceTest, OwnerGoneEndsTheCallSoonAndSilently) {
+    ScriptedReply slow = replyOf(200, R"({"ok":true})");
+    slow.delay = 900ms;
+    _http.reply("GET", "/v1/card", slow);
+    auto owner = std::make_unique<QObject>();
+    ApiRequestOptions options;
+    options.owner = owner.get();
+    std::optional<std::string> outcome;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            co_await ApiService::get(QStringLiteral("/v1/card"), options);
+            outcome = "succeeded";
+        } catch (const ApiException &e) {
+            outcome = e.message().toStdString();
+        }
+    };
+    auto task = run();
+    ASSERT_TRUE(test::waitUntil([&] { return _http.requestCount() > 0; }));
+    EXPECT_FALSE(outcome.has_value());
+    owner.reset();
+    // Ended on the next turn of the loop, not at the reply or the deadline.
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 500ms));
+    EXPECT_EQ(*outcome, api_messages::kCancelled);
+    EXPECT_TRUE(ToastService::currentMessage().isEmpty());
+
+    // An owner that stays changes nothing.
+    QObject staying;
+    options.owner = &staying;
+    EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/card"), options))["ok"], true);
+}
+
 TEST_F(ApiServiceTest, TransportFailures) {
     // Nobody listens: no internet, with the offline toast.
     QTcpServer probe;

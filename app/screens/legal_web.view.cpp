@@ -1,0 +1,538 @@
+#include "screens/legal_web.view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoro/QCoroNetworkReply>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <memory>
+
+#include "l10n/app_localizations.h"
+#include "services/preferences.h"
+#include "services/toast.service.h"
+#include "ui/navigator.h"
+
+namespace quillory {
+
+// A white ring turning over the page while it loads.
+class LoadingRing : public QWidget {
+public:
+    explicit LoadingRing(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("legalLoading"));
+        setFixedSize(40, 40);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        _timer.setInterval(16);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            _angle = (_angle + 6) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { _timer.start(); }
+    void hideEvent(QHideEvent *) override { _timer.stop(); }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), -_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer _timer;
+    int _angle = 0;
+};
+
+namespace {
+
+const QColor kTop(0x00, 0x12, 0x3E);
+const QColor kBottom(0x01, 0x1A, 0x53);
+
+QString tr_(QString (AppLocalizations::*getter)() const, const char *fallback) {
+    const AppLocalizations *l10n = AppLocalizations::current();
+    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
+}
+
+QNetworkAccessManager &network() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+bool isWebUrl(const QUrl &url) {
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+           !url.host().isEmpty();
+}
+
+// Links the user follows leave for the system browser; nothing else leaves.
+bool isExternalLink(const QUrl &url) {
+    return isWebUrl(url) || url.scheme() == QLatin1String("mailto");
+}
+
+void openExternally(const QUrl &url) {
+    if (!isExternalLink(url)) {
+        qDebug().noquote() << "[Legal] link refused:" << url.scheme();
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+bool sameDocument(const QUrl &a, const QUrl &b) {
+    return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
+}
+
+// The page's own requests stay on the web: no files, no app resources.
+class WebOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override {
+        static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("data"),
+                                            QStringLiteral("blob"), QStringLiteral("about")};
+        if (!allowed.contains(info.requestUrl().scheme())) info.block(true);
+    }
+};
+
+// Receives what a page opens in a new window and hands it to the browser.
+class ExternalWindowPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override {
+        openExternally(url);
+        deleteLater();
+        return false;
+    }
+};
+
+// Shows only what the view loads itself; followed links go to the browser.
+class LegalPage : public QWebEnginePage {
+public:
+    LegalPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {
+        connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
+            setFeaturePermission(origin, feature, PermissionDeniedByUser);
+        });
+        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+                [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+                [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    }
+
+    // The next main-frame load the view starts itself: the address, or a
+    // document set from a string (which the engine loads as a data URL).
+    void expectLoad(const QUrl &url, bool fromString) {
+        _expected = url;
+        _expectString = fromString;
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
+        if (!isMainFrame)
+            return isWebUrl(url) || url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about");
+        if (!_expected.isEmpty() && (url == _expected || (_expectString && url.scheme() == QLatin1String("data")))) {
+            _expected.clear();
+            _expectString = false;
+            return true;
+        }
+        // The website's own redirect of the page we asked for.
+        if (type == NavigationTypeRedirect) return isWebUrl(url);
+        // Anchors within the page.
+        if (url.hasFragment() && sameDocument(url, this->url())) return true;
+        if (type == NavigationTypeLinkClicked)
+            openExternally(url);
+        else
+            qDebug().noquote() << "[Legal] navigation refused:" << url.scheme() << url.host();
+        return false;
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override { return new ExternalWindowPage(profile(), this); }
+
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override { return {}; }
+
+private:
+    QUrl _expected;
+    bool _expectString = false;
+};
+
+// Runs when a stored copy's window has loaded: consent libraries find their
+// no-op stand-ins, and after half a second every overlay and banner goes
+// (never the document itself).
+const char *kWrapperScript = R"JS(
+window.addEventListener('load', function () {
+  var noop = function () {};
+  var stub = { initialise: noop, dismiss: noop, deny: noop, allow: noop };
+  window.cookieconsent = stub;
+  window.CookieConsent = stub;
+  window.CookieControl = stub;
+  window.Cookiebot = stub;
+  setTimeout(function () {
+    var words = ['cookie', 'consent', 'gdpr'];
+    document.querySelectorAll('body *').forEach(function (el) {
+      var style = window.getComputedStyle(el);
+      var name = ((el.id || '') + ' ' + (el.getAttribute('class') || '')).toLowerCase();
+      if (style.position === 'fixed' || style.position === 'sticky' ||
+          words.some(function (w) { return name.indexOf(w) >= 0; })) el.remove();
+    });
+  }, 500);
+});
+)JS";
+
+// The website's own style comes along with its page and would put its dark
+// text on our dark background: the colours here always win.
+const char *kWrapperStyle = R"CSS(
+body {
+  font-family: system-ui; padding: 16px !important; color: #FFFFFF !important; background: #2A1862 !important;
+  line-height: 1.6;
+}
+body * { color: inherit !important; background-color: transparent !important; border-color: rgba(255, 255, 255, 0.3); }
+body a, body a * { color: #C8B8FF !important; }
+body [class*="cookie" i], body [id*="cookie" i], body [class*="consent" i], body [id*="consent" i],
+body [class*="gdpr" i], body [id*="gdpr" i], body .fixed, body .sticky {
+  display: none !important; opacity: 0 !important; visibility: hidden !important; pointer-events: none !important;
+}
+)CSS";
+
+// Installed before the live page's own scripts run.
+const char *kConsentStub = R"JS(
+(function () {
+  var noop = function () {};
+  window.cookieconsent = { initialise: noop, dismiss: noop, deny: noop, allow: noop };
+})();
+)JS";
+
+// After every finished page: the website's chrome and banners go, the text
+// starts at the top.
+const char *kCleanupScript = R"JS(
+(function () {
+  ['header', 'nav', '.sticky-header', '.fixed-header', '.site-header', 'footer', '.cookie-banner',
+   '.cookie-notice', '#cookie-law-info-bar', '.cookie-consent', '.cookies-popup', '.gdpr', '.cc-window']
+    .forEach(function (selector) {
+      var el = document.querySelector(selector);
+      if (el && el !== document.body && el !== document.documentElement) el.remove();
+    });
+  var style = document.createElement('style');
+  style.textContent =
+    'body [class*="header"], body [class*="nav"], body [class*="menu"], body [class*="cookie"],' +
+    ' body [class*="gdpr"], body [class*="consent"], body [id*="cookie"], body [id*="gdpr"]' +
+    ' { display: none !important; }' +
+    ' body { margin-top: 0 !important; padding-top: 0 !important; }';
+  (document.head || document.documentElement).appendChild(style);
+  document.querySelectorAll('body *').forEach(function (el) {
+    if (window.getComputedStyle(el).position === 'fixed') el.remove();
+  });
+  window.scrollTo(0, 30);
+  return true;
+})();
+)JS";
+
+// A title-bar action drawn as a white outline symbol.
+class BarButton : public QToolButton {
+public:
+    enum Symbol { Back, Share, OpenInBrowser };
+    BarButton(Symbol symbol, QWidget *parent) : QToolButton(parent), _symbol(symbol) {
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setAutoRaise(true);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || _keyboardFocus) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 30));
+            p.drawEllipse(rect().adjusted(2, 2, -2, -2));
+        }
+        p.translate(width() / 2.0 - 12, height() / 2.0 - 12);  // 24 × 24 symbol box
+        if (_symbol == Back && layoutDirection() == Qt::RightToLeft) {
+            p.translate(24, 0);  // back points to the start edge
+            p.scale(-1, 1);
+        }
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        switch (_symbol) {
+        case Back:
+            p.drawLine(QPointF(5, 12), QPointF(19, 12));
+            p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+            break;
+        case Share:
+            p.drawLine(QPointF(17, 6), QPointF(7, 12));
+            p.drawLine(QPointF(7, 12), QPointF(17, 18));
+            p.setBrush(Qt::white);
+            for (const QPointF c : {QPointF(17, 6), QPointF(7, 12), QPointF(17, 18)}) p.drawEllipse(c, 2.6, 2.6);
+            break;
+        case OpenInBrowser: {
+            QPainterPath box;
+            box.moveTo(11, 5);
+            box.lineTo(5, 5);
+            box.lineTo(5, 19);
+            box.lineTo(19, 19);
+            box.lineTo(19, 13);
+            p.drawPath(box);
+            p.drawLine(QPointF(11, 13), QPointF(19, 5));
+            p.drawPolyline(QPolygonF({QPointF(14, 5), QPointF(19, 5), QPointF(19, 10)}));
+            break;
+        }
+        }
+    }
+
+    void focusInEvent(QFocusEvent *event) override {
+        _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QToolButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        _keyboardFocus = false;
+        QToolButton::focusOutEvent(event);
+    }
+
+private:
+    Symbol _symbol;
+    bool _keyboardFocus = false;
+};
+
+}  // namespace
+
+QString LegalWebView::wrapperDocument(const QString &body) {
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">"
+               "<script>%1</script><style>%2</style></head><body>")
+               .arg(QString::fromUtf8(kWrapperScript), QString::fromUtf8(kWrapperStyle)) +
+           body + QStringLiteral("</body></html>");
+}
+
+LegalWebView::LegalWebView(const QString &title, const QString &url, QWidget *parent)
+    : QWidget(parent), _title(title), _url(url) {
+    setObjectName(QStringLiteral("legalWebView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("legalTitleBar"));
+    bar->setFixedHeight(56);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    auto *back = new BarButton(BarButton::Back, bar);
+    back->setObjectName(QStringLiteral("legalBack"));
+    back->setToolTip(tr_(&AppLocalizations::commonBack, "Back"));
+    row->addWidget(back);
+    auto *heading = new QLabel(bar);
+    heading->setObjectName(QStringLiteral("legalTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(_title);
+    QFont font = heading->font();
+    font.setPointSize(17);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    QPalette palette = heading->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    heading->setPalette(palette);
+    row->addWidget(heading, 1);
+    auto *share = new BarButton(BarButton::Share, bar);
+    share->setObjectName(QStringLiteral("legalShare"));
+    share->setToolTip(tr_(&AppLocalizations::stepShare, "Share"));
+    row->addWidget(share);
+    auto *browser = new BarButton(BarButton::OpenInBrowser, bar);
+    browser->setObjectName(QStringLiteral("legalOpenInBrowser"));
+    row->addWidget(browser);
+    column->addWidget(bar);
+
+    connect(back, &QToolButton::clicked, this, &LegalWebView::goBack);
+    connect(share, &QToolButton::clicked, this, &LegalWebView::shareUrl);
+    connect(browser, &QToolButton::clicked, this, &LegalWebView::openInBrowser);
+
+    initializeWebView();
+    column->addWidget(_web, 1);
+    // Keys scroll the document from the start.
+    setFocusProxy(_web);
+    _ring = new LoadingRing(this);
+    _web->installEventFilter(this);
+    placeRing();
+    _ring->show();
+    _ring->raise();
+
+    QCoro::connect(loadContent(), this, [] {});
+}
+
+// The page goes before its profile; a pending fetch ends once we are gone.
+LegalWebView::~LegalWebView() {
+    if (_pending) QMetaObject::invokeMethod(_pending.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    delete _web;
+}
+
+void LegalWebView::initializeWebView() {
+    // Off the record: cookies, cache and storage live in memory and go with the page.
+    _profile = new QWebEngineProfile(this);
+    _profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    _profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    _profile->setUrlRequestInterceptor(new WebOnlyInterceptor(_profile));
+    connect(_profile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    _web = new QWebEngineView(this);
+    _web->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *page = new LegalPage(_profile, _web);
+    QWebEngineSettings *s = page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    page->setBackgroundColor(QColor(0x2A, 0x18, 0x62));
+    _web->setPage(page);
+
+    // Copying is all the menu offers: no saving, no page source, no new windows.
+    connect(_web, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(_web);
+        menu.addAction(_web->pageAction(QWebEnginePage::Copy));
+        menu.addAction(_web->pageAction(QWebEnginePage::SelectAll));
+        menu.exec(_web->mapToGlobal(at));
+    });
+    connect(_web, &QWebEngineView::loadStarted, this, [this] { setLoading(true); });
+    connect(_web, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (ok)
+            cleanupWebView();
+        else
+            setLoading(false);
+    });
+}
+
+QCoro::Task<void> LegalWebView::loadContent() {
+    QPointer<LegalWebView> self(this);
+    const QString url = _url;
+    const QUrl address(url);
+    const QString key = cacheKey(url);
+    std::optional<QString> html;
+    try {
+        Preferences &prefs = Preferences::instance();
+        if (prefs.contains(key)) html = prefs.getString(key);
+        if (!isWebUrl(address)) {
+            // Only the website's own pages are shown here.
+            qWarning().noquote() << "[Legal] not a web address:" << address.scheme();
+            setLoading(false);
+            co_return;
+        }
+        QNetworkRequest request(address);
+        _pending = network().get(request);
+        // Deleted from the event loop: the reply may finish inside its own signal.
+        const auto later = [](QNetworkReply *r) { r->deleteLater(); };
+        std::unique_ptr<QNetworkReply, decltype(later)> reply(co_await _pending.data(), later);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200) {
+            const QString body = QString::fromUtf8(reply->readAll());
+            prefs.setString(key, body);
+            html = body;
+        } else if (status == 0) {
+            qDebug().noquote() << "[Legal] page not fetched:" << reply->errorString();
+        }
+        if (!self) co_return;
+        auto *page = static_cast<LegalPage *>(_web->page());
+        const QString wrapper = html ? wrapperDocument(*html) : QString();
+        if (html && wrapper.toUtf8().size() <= kMaxWrapperBytes) {
+            _content = Content::Wrapper;
+            page->expectLoad(address, true);
+            page->setHtml(wrapper, address);
+        } else {
+            _content = Content::Live;
+            QWebEngineScript stub;
+            stub.setName(QStringLiteral("consentStub"));
+            stub.setSourceCode(QString::fromUtf8(kConsentStub));
+            stub.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            stub.setWorldId(QWebEngineScript::MainWorld);
+            stub.setRunsOnSubFrames(false);
+            page->scripts().insert(stub);
+            page->expectLoad(address, false);
+            page->load(address);
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[Legal] loading the page failed:" << e.what();
+        if (self) setLoading(false);
+    }
+}
+
+void LegalWebView::cleanupWebView() {
+    QPointer<LegalWebView> self(this);
+    _web->page()->runJavaScript(QString::fromUtf8(kCleanupScript), [self](const QVariant &) {
+        if (!self) return;
+        self->setLoading(false);
+        Q_EMIT self->pageCleaned();
+    });
+}
+
+void LegalWebView::setLoading(bool loading) {
+    if (_ring) _ring->setVisible(loading);
+    if (_loading == loading) return;
+    _loading = loading;
+    Q_EMIT loadingChanged(loading);
+}
+
+void LegalWebView::shareUrl() {
+    // No share sheet on the Linux desktop: the address goes to the clipboard.
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(_url);
+    ToastService::showSuccess(this, tr_(&AppLocalizations::legalLinkCopied, "Link copied to the clipboard"));
+}
+
+void LegalWebView::openInBrowser() {
+    openExternally(QUrl(_url));
+}
+
+void LegalWebView::goBack() {
+    if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop()) navigator->pop();
+}
+
+void LegalWebView::placeRing() {
+    if (!_ring || !_web) return;
+    const QRect area = _web->geometry();
+    _ring->move(area.center() - QPoint(_ring->width() / 2, _ring->height() / 2));
+    _ring->raise();
+}
+
+bool LegalWebView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _web && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeRing();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LegalWebView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, kTop);
+    gradient.setColorAt(1, kBottom);
+    painter.fillRect(rect(), gradient);
+}
+
+}  // namespace quillory

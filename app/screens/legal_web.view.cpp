@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoro/QCoroNetworkReply>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFocusEvent>
@@ -10,8 +9,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -30,6 +27,7 @@
 #include <memory>
 
 #include "l10n/app_localizations.h"
+#include "services/plain_page.h"
 #include "services/preferences.h"
 #include "services/toast.service.h"
 #include "ui/navigator.h"
@@ -73,12 +71,6 @@ const QColor kBottom(0x01, 0x1A, 0x53);
 QString tr_(QString (AppLocalizations::*getter)() const, const char *fallback) {
     const AppLocalizations *l10n = AppLocalizations::current();
     return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
-}
-
-QNetworkAccessManager &network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
 }
 
 bool isWebUrl(const QUrl &url) {
@@ -382,7 +374,6 @@ LegalWebView::LegalWebView(const QString &title, const QString &url, QWidget *pa
 
 // The page goes before its profile; a pending fetch ends once we are gone.
 LegalWebView::~LegalWebView() {
-    if (_pending) QMetaObject::invokeMethod(_pending.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     delete _web;
 }
 
@@ -447,18 +438,13 @@ QCoro::Task<void> LegalWebView::loadContent() {
             setLoading(false);
             co_return;
         }
-        QNetworkRequest request(address);
-        _pending = network().get(request);
-        // Deleted from the event loop: the reply may finish inside its own signal.
-        const auto later = [](QNetworkReply *r) { r->deleteLater(); };
-        std::unique_ptr<QNetworkReply, decltype(later)> reply(co_await _pending.data(), later);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 200) {
-            const QString body = QString::fromUtf8(reply->readAll());
+        const PlainPage fetched = co_await fetchPlainPage(address, this);
+        if (fetched.usable()) {
+            const QString body = QString::fromUtf8(fetched.body);
             prefs.setString(key, body);
             html = body;
-        } else if (status == 0) {
-            qDebug().noquote() << "[Legal] page not fetched:" << reply->errorString();
+        } else if (fetched.transportFailed()) {
+            qDebug().noquote() << "[Legal] page not fetched:" << fetched.error;
         }
         if (!self) co_return;
         auto *page = static_cast<LegalPage *>(_web->page());

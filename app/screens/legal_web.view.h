@@ -68,7 +68,6 @@ private:
     QWebEngineProfile *_profile = nullptr;
     QWebEngineView *_web = nullptr;
     LoadingRing *_ring = nullptr;
-    QPointer<QNetworkReply> _pending;
 };
 
 }  // namespace quillory

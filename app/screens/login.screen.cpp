@@ -9,6 +9,7 @@
 #include "screens/web_sign_in.view.h"
 #include "services/database.service.h"
 #include "services/google_sign_in.service.h"
+#include "services/plain_page.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "services/toast.service.h"
@@ -23,14 +24,11 @@
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
 #include <memory>
@@ -49,12 +47,6 @@ const QColor kBottom(0x01, 0x1A, 0x53);
 QString msg(QString (AppLocalizations::*getter)() const, const char *fallback) {
     const AppLocalizations *l10n = AppLocalizations::current();
     return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
-}
-
-QNetworkAccessManager &network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
 }
 
 const char *kPaths[3] = {"/privacy", "/terms-and-conditions", "/eula"};
@@ -499,22 +491,18 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
     QPointer<LoginScreen> self(this);
     const QStringList urls = _urls;
     for (int i = 0; i < urls.size(); ++i) {
-        std::unique_ptr<QNetworkReply> reply(co_await network().get(QNetworkRequest(QUrl(urls[i]))));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const PlainPage page = co_await fetchPlainPage(QUrl(urls[i]), this);
+        if (page.ownerGone || !self) co_return;
         // A connection lost after the status line (a page cut off midway) is
         // a connection failure too; a cut page never replaces the stored copy.
-        const QNetworkReply::NetworkError error = reply->error();
-        const bool transport = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-        if (status == 0 || transport) {
-            qDebug().noquote() << "[Login] legal pages not fetched:" << reply->errorString();
-            if (self)
-                ToastService::showError(self, msg(&AppLocalizations::loginNoInternet, "No internet connection"),
-                                        std::chrono::milliseconds(5000));
+        if (page.transportFailed()) {
+            qDebug().noquote() << "[Login] legal pages not fetched:" << page.error;
+            ToastService::showError(self, msg(&AppLocalizations::loginNoInternet, "No internet connection"),
+                                    std::chrono::milliseconds(5000));
             break;
         }
-        if (status != 200 || error != QNetworkReply::NoError) continue;
-        Preferences::instance().setString(legalKey(urls[i]), QString::fromUtf8(reply->readAll()));
-        if (!self) co_return;
+        if (!page.usable()) continue;
+        Preferences::instance().setString(legalKey(urls[i]), QString::fromUtf8(page.body));
         _cached[i] = true;
         restyle();
     }

@@ -23,6 +23,8 @@ public:
     void await_suspend(std::coroutine_handle<> waiting) {
         _timer = std::make_unique<QTimer>();
         _timer->setSingleShot(true);
+        // Coarse timers may fire up to 5 % early; a minimum display must not.
+        _timer->setTimerType(Qt::PreciseTimer);
         QTimer *timer = _timer.get();
         QObject::connect(timer, &QTimer::timeout, [waiting] { waiting.resume(); });
         QObject::connect(_owner.data(), &QObject::destroyed, timer, [timer] { timer->start(0); });

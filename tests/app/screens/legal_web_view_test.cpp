@@ -97,6 +97,7 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
         int status;          // 0: offline
         const char *reply;
         const char *shown;
+        bool cut = false;    // the connection drops after part of the body
     };
     const Case cases[] = {
         {"first visit online", nullptr, 200, "<h1 id=doc>Fresh</h1>", "Fresh"},
@@ -106,6 +107,8 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
          "<p id=doc>Missing</p>", "Kept"},
         {"server error keeps the older copy", "<p id=doc>Kept</p>", 500, "<p id=doc>Oops</p>", "Kept"},
         {"200 replaces the older copy", "<p id=doc>Kept</p>", 200, "<p id=doc>Fresh</p>", "Fresh"},
+        {"a page cut off midway keeps the older copy", "<p id=doc>Kept</p>", 200,
+         "<p id=doc>Fresh and much longer than what arrives</p>", "Kept", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +117,7 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
         reply.status = c.status;
         reply.body = c.reply;
         reply.contentType = "text/html; charset=utf-8";
+        if (c.cut) reply.partialBodyBytes = 8;
         _site.reply("GET", "/privacy", reply);
         const QString url = c.status == 0 ? offlineUrl("/privacy") : served("/privacy");
         const QString key = LegalWebView::cacheKey(url);
@@ -124,7 +128,7 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
         EXPECT_EQ(view->content(), Content::Wrapper);
         EXPECT_EQ(docText(*view), QString::fromUtf8(c.shown));
         EXPECT_EQ(Preferences::instance().getString(key),
-                  c.status == 200 ? QString::fromUtf8(c.reply) : QString::fromUtf8(c.stored));
+                  c.status == 200 && !c.cut ? QString::fromUtf8(c.reply) : QString::fromUtf8(c.stored));
         // White text on dark purple, whatever the website's own style.
         EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
                   QStringLiteral("rgb(42, 24, 98)"));

@@ -137,7 +137,7 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
     });
 
     const Opener open = gOpener ? gOpener : [](const QUrl &u) { return QDesktopServices::openUrl(u); };
-    if (!open(url)) throw SignInError("network_error: the browser could not be opened");
+    if (!open(url)) throw SignInError("the browser could not be opened");  // not a connection problem
 
     wake->start(gBrowserTimeout);
     // Awaited as a timer, not through its private timeout signal.

@@ -371,7 +371,7 @@ TEST_F(LoginScreenTest, FailedGoogleSignInTellsWhyAndCanBeTriedAgain) {
     button->click();
     EXPECT_TRUE(screen->googleBusy() || !ToastService::currentMessage().isEmpty());
     ASSERT_TRUE(test::waitUntil([&] { return !screen->googleBusy(); }));
-    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
+    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Unable to sign in. Please try again."));
     EXPECT_TRUE(button->isEnabled());
 }
 

@@ -6,10 +6,10 @@
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "ui/navigator.h"
+#include "ui/sign_in_backdrop.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QListWidget>
 #include <QLocale>
 #include <QPainter>
@@ -20,8 +20,6 @@ namespace quillory {
 
 namespace {
 
-const QColor kTop(0x00, 0x12, 0x3E);
-const QColor kBottom(0x01, 0x1A, 0x53);
 const QColor kAccent(0x61, 0xE4, 0xDC);
 
 QString tr_(QString (AppLocalizations::*getter)() const, const char *fallback) {
@@ -167,10 +165,7 @@ void LanguageSelectionScreen::finish(const QString &code) {
 
 void LanguageSelectionScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, kTop);
-    gradient.setColorAt(1, kBottom);
-    painter.fillRect(rect(), gradient);
+    paintSignInBackdrop(painter, rect());
 }
 
 }  // namespace quillory

@@ -7,7 +7,6 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +30,7 @@
 #include "services/preferences.h"
 #include "services/toast.service.h"
 #include "ui/navigator.h"
+#include "ui/sign_in_backdrop.h"
 
 namespace quillory {
 
@@ -65,8 +65,6 @@ private:
 
 namespace {
 
-const QColor kTop(0x00, 0x12, 0x3E);
-const QColor kBottom(0x01, 0x1A, 0x53);
 
 QString tr_(QString (AppLocalizations::*getter)() const, const char *fallback) {
     const AppLocalizations *l10n = AppLocalizations::current();
@@ -515,10 +513,7 @@ bool LegalWebView::eventFilter(QObject *watched, QEvent *event) {
 
 void LegalWebView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, kTop);
-    gradient.setColorAt(1, kBottom);
-    painter.fillRect(rect(), gradient);
+    paintSignInBackdrop(painter, rect());
 }
 
 }  // namespace quillory

@@ -15,6 +15,7 @@
 #include "services/toast.service.h"
 #include "ui/animation_controller.h"
 #include "ui/navigator.h"
+#include "ui/sign_in_backdrop.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/animated_branding.h"
 #include "widgets/login/learning_analytics_animation.h"
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -41,8 +41,6 @@ using namespace std::chrono_literals;
 
 double gTimelineScale = 1.0;
 
-const QColor kTop(0x00, 0x12, 0x3E);
-const QColor kBottom(0x01, 0x1A, 0x53);
 
 QString msg(QString (AppLocalizations::*getter)() const, const char *fallback) {
     const AppLocalizations *l10n = AppLocalizations::current();
@@ -622,10 +620,7 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
 
 void LoginScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, kTop);
-    gradient.setColorAt(1, kBottom);
-    painter.fillRect(rect(), gradient);
+    paintSignInBackdrop(painter, rect());
 }
 
 }  // namespace quillory

@@ -12,13 +12,13 @@
 #include "services/session_cleanup.service.h"
 #include "services/toast.service.h"
 #include "ui/navigator.h"
+#include "ui/sign_in_backdrop.h"
 #include "utils/owned_wait.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -29,8 +29,6 @@ namespace {
 
 std::chrono::milliseconds gMinimumDisplay{800};
 
-const QColor kTop(0x00, 0x12, 0x3E);
-const QColor kBottom(0x01, 0x1A, 0x53);
 
 bool isTrue(const Json &object, const char *key) {
     const auto it = object.find(key);
@@ -93,10 +91,7 @@ void SplashScreen::restyle() {
 
 void SplashScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, kTop);
-    gradient.setColorAt(1, kBottom);
-    painter.fillRect(rect(), gradient);
+    paintSignInBackdrop(painter, rect());
 }
 
 QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "ui/navigator.h"
@@ -21,11 +22,6 @@ namespace quillory {
 namespace {
 
 const QColor kAccent(0x61, 0xE4, 0xDC);
-
-QString tr_(QString (AppLocalizations::*getter)() const, const char *fallback) {
-    const AppLocalizations *l10n = AppLocalizations::current();
-    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
-}
 
 QFont fontFor(const QString &code, int points, QFont::Weight weight = QFont::Normal) {
     QFont f(AppThemes::getFontFamily(code, QStringLiteral("LexendDeca")));
@@ -114,14 +110,14 @@ LanguageSelectionScreen::LanguageSelectionScreen(AppContext &context, QWidget *p
 void LanguageSelectionScreen::restyle() {
     const QString code = _context.localeProvider().languageCode();
     _skip->setFont(fontFor(code, 14));
-    _skip->setText(tr_(&AppLocalizations::commonSkip, "Skip"));
+    _skip->setText(currentText(&AppLocalizations::commonSkip, "Skip"));
     _icon->setFont(fontFor(QStringLiteral("zh"), 40, QFont::Bold));
     _title->setFont(fontFor(code, 24, QFont::Bold));
-    _title->setText(tr_(&AppLocalizations::languageSelectTitle, "Select Your Language"));
+    _title->setText(currentText(&AppLocalizations::languageSelectTitle, "Select Your Language"));
     _subtitle->setFont(fontFor(code, 14));
-    _subtitle->setText(tr_(&AppLocalizations::languageSelectSubtitle, "Choose your preferred language"));
+    _subtitle->setText(currentText(&AppLocalizations::languageSelectSubtitle, "Choose your preferred language"));
     _continue->setFont(fontFor(code, 16, QFont::DemiBold));
-    _continue->setText(tr_(&AppLocalizations::boxContinue, "Continue"));
+    _continue->setText(currentText(&AppLocalizations::boxContinue, "Continue"));
     _continue->setEnabled(!_selected.isEmpty());
     restyleRows();
 }

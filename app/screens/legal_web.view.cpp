@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "services/plain_page.h"
 #include "services/preferences.h"
 #include "services/toast.service.h"
@@ -65,11 +66,6 @@ private:
 
 namespace {
 
-
-QString tr_(QString (AppLocalizations::*getter)() const, const char *fallback) {
-    const AppLocalizations *l10n = AppLocalizations::current();
-    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
-}
 
 bool isWebUrl(const QUrl &url) {
     return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
@@ -330,7 +326,7 @@ LegalWebView::LegalWebView(const QString &title, const QString &url, QWidget *pa
     row->setSpacing(4);
     auto *back = new BarButton(BarButton::Back, bar);
     back->setObjectName(QStringLiteral("legalBack"));
-    back->setToolTip(tr_(&AppLocalizations::commonBack, "Back"));
+    back->setToolTip(currentText(&AppLocalizations::commonBack, "Back"));
     row->addWidget(back);
     auto *heading = new QLabel(bar);
     heading->setObjectName(QStringLiteral("legalTitle"));
@@ -346,7 +342,7 @@ LegalWebView::LegalWebView(const QString &title, const QString &url, QWidget *pa
     row->addWidget(heading, 1);
     auto *share = new BarButton(BarButton::Share, bar);
     share->setObjectName(QStringLiteral("legalShare"));
-    share->setToolTip(tr_(&AppLocalizations::stepShare, "Share"));
+    share->setToolTip(currentText(&AppLocalizations::stepShare, "Share"));
     row->addWidget(share);
     auto *browser = new BarButton(BarButton::OpenInBrowser, bar);
     browser->setObjectName(QStringLiteral("legalOpenInBrowser"));
@@ -488,7 +484,7 @@ void LegalWebView::setLoading(bool loading) {
 void LegalWebView::shareUrl() {
     // No share sheet on the Linux desktop: the address goes to the clipboard.
     if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(_url);
-    ToastService::showSuccess(this, tr_(&AppLocalizations::legalLinkCopied, "Link copied to the clipboard"));
+    ToastService::showSuccess(this, currentText(&AppLocalizations::legalLinkCopied, "Link copied to the clipboard"));
 }
 
 void LegalWebView::openInBrowser() {

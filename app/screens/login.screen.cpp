@@ -4,6 +4,7 @@
 #include "config/api_config.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "screens/login_parts.view.h"
 #include "screens/web_sign_in.view.h"
@@ -41,11 +42,6 @@ using namespace std::chrono_literals;
 
 double gTimelineScale = 1.0;
 
-
-QString msg(QString (AppLocalizations::*getter)() const, const char *fallback) {
-    const AppLocalizations *l10n = AppLocalizations::current();
-    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
-}
 
 const char *kPaths[3] = {"/privacy", "/terms-and-conditions", "/eula"};
 
@@ -190,10 +186,10 @@ void LoginScreen::restyle() {
         button->setFont(fontOf(family, 16, QFont::DemiBold));
         button->setLayoutDirection(direction);
     }
-    _google->setText(msg(&AppLocalizations::loginContinueGoogle, "Continue with Google"));
-    _apple->setText(msg(&AppLocalizations::loginContinueApple, "Continue with Apple"));
-    const QString labels[3] = {msg(&AppLocalizations::loginPrivacyPolicy, "Privacy Policy"),
-                               msg(&AppLocalizations::loginTermsConditions, "Terms and Conditions"),
+    _google->setText(currentText(&AppLocalizations::loginContinueGoogle, "Continue with Google"));
+    _apple->setText(currentText(&AppLocalizations::loginContinueApple, "Continue with Apple"));
+    const QString labels[3] = {currentText(&AppLocalizations::loginPrivacyPolicy, "Privacy Policy"),
+                               currentText(&AppLocalizations::loginTermsConditions, "Terms and Conditions"),
                                QStringLiteral("EULA")};
     for (int i = 0; i < 3; ++i) {
         _links[i]->setText(labels[i]);
@@ -204,7 +200,7 @@ void LoginScreen::restyle() {
     }
     _legal->setLinkFont(fontOf(family, 12, QFont::Normal));
     _skip->setFont(fontOf(family, 14, QFont::Normal));
-    _skip->setText(msg(&AppLocalizations::commonSkip, "Skip"));
+    _skip->setText(currentText(&AppLocalizations::commonSkip, "Skip"));
     _skip->adjustSize();
     relayout();
 }
@@ -495,7 +491,7 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
         // a connection failure too; a cut page never replaces the stored copy.
         if (page.transportFailed()) {
             qDebug().noquote() << "[Login] legal pages not fetched:" << page.error;
-            ToastService::showError(self, msg(&AppLocalizations::loginNoInternet, "No internet connection"),
+            ToastService::showError(self, currentText(&AppLocalizations::loginNoInternet, "No internet connection"),
                                     std::chrono::milliseconds(5000));
             break;
         }
@@ -551,18 +547,18 @@ void LoginScreen::showSignInFailure(SignInFailure kind, bool apple) {
     case SignInFailure::Silent:
         return;
     case SignInFailure::NoInternet:
-        ToastService::showError(this, msg(&AppLocalizations::loginNoInternet, "No internet connection"));
+        ToastService::showError(this, currentText(&AppLocalizations::loginNoInternet, "No internet connection"));
         return;
     case SignInFailure::AppleReconnect:
-        ToastService::showError(this, msg(&AppLocalizations::loginAppleReconnect, "We couldn't identify your Apple account."));
+        ToastService::showError(this, currentText(&AppLocalizations::loginAppleReconnect, "We couldn't identify your Apple account."));
         return;
     case SignInFailure::AppleNotAvailable:
-        ToastService::showError(this, msg(&AppLocalizations::loginAppleNotAvailable, "Apple Sign In is not available."));
+        ToastService::showError(this, currentText(&AppLocalizations::loginAppleNotAvailable, "Apple Sign In is not available."));
         return;
     case SignInFailure::Unable:
-        ToastService::showError(this, apple ? msg(&AppLocalizations::loginUnableApple,
+        ToastService::showError(this, apple ? currentText(&AppLocalizations::loginUnableApple,
                                                   "Unable to sign in with Apple. Please try again.")
-                                            : msg(&AppLocalizations::loginUnableToSignIn,
+                                            : currentText(&AppLocalizations::loginUnableToSignIn,
                                                   "Unable to sign in. Please try again."));
         return;
     }

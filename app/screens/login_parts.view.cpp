@@ -1,6 +1,7 @@
 #include "screens/login_parts.view.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "ui/animation_controller.h"
 
 #include <QGraphicsOpacityEffect>
@@ -13,11 +14,6 @@
 namespace quillory {
 
 namespace {
-
-QString text(QString (AppLocalizations::*getter)() const, const char *fallback) {
-    const AppLocalizations *l10n = AppLocalizations::current();
-    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
-}
 
 // An SVG icon drawn at `size` device-independent pixels, optionally in one colour.
 QPixmap iconPixmap(const QString &path, int size, const QColor *tint, qreal dpr) {
@@ -172,8 +168,8 @@ QFont LoginFinale::nameFont() const {
 QSize LoginFinale::sizeHint() const {
     const QFontMetrics closing(closingFont()), name(nameFont());
     const int w = std::max({int(120 * _scale),
-                            closing.horizontalAdvance(text(&AppLocalizations::closingMessage, "Start Your Journey")),
-                            name.horizontalAdvance(text(&AppLocalizations::appName, "Quillory"))});
+                            closing.horizontalAdvance(currentText(&AppLocalizations::closingMessage, "Start Your Journey")),
+                            name.horizontalAdvance(currentText(&AppLocalizations::appName, "Quillory"))});
     const int h = qRound(84 * _scale + 20 * _scale + 8 * _scale) + closing.height() + name.height();
     return {w + 8, h};
 }
@@ -213,12 +209,12 @@ void LoginFinale::paintEvent(QPaintEvent *) {
     p.setPen(Qt::white);
     const int closingHeight = QFontMetrics(closing).height();
     p.drawText(QRectF(0, y, full.width(), closingHeight), Qt::AlignCenter | Qt::TextSingleLine,
-               text(&AppLocalizations::closingMessage, "Start Your Journey"));
+               currentText(&AppLocalizations::closingMessage, "Start Your Journey"));
     y += closingHeight + 8 * _scale;
     p.setFont(name);
     p.setPen(QColor(255, 255, 255, 178));
     p.drawText(QRectF(0, y, full.width(), QFontMetrics(name).height()), Qt::AlignCenter | Qt::TextSingleLine,
-               text(&AppLocalizations::appName, "Quillory"));
+               currentText(&AppLocalizations::appName, "Quillory"));
 }
 
 FoldBand::FoldBand(QWidget *parent) : QWidget(parent), _effect(new QGraphicsOpacityEffect(this)) {

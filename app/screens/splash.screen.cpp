@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "services/activity_streak.service.h"
 #include "services/api.service.h"
@@ -33,11 +34,6 @@ std::chrono::milliseconds gMinimumDisplay{800};
 bool isTrue(const Json &object, const char *key) {
     const auto it = object.find(key);
     return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-QString text(const char *fallback, QString (AppLocalizations::*getter)() const) {
-    const AppLocalizations *l10n = AppLocalizations::current();
-    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
 }
 
 }  // namespace
@@ -86,7 +82,7 @@ void SplashScreen::restyle() {
     QPalette p = _title->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     _title->setPalette(p);
-    _title->setText(text("Quillory", &AppLocalizations::appName));
+    _title->setText(currentText(&AppLocalizations::appName, "Quillory"));
 }
 
 void SplashScreen::paintEvent(QPaintEvent *) {
@@ -119,13 +115,13 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         co_await DatabaseService::instance().database();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] local database failed to open:" << e.what();
-        problems << text("The local data could not be opened.", &AppLocalizations::splashLocalDataUnavailable);
+        problems << currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened.");
     }
     try {
         co_await ActivityStreakService::markTodayAsActive();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
-        problems << text("Today could not be counted in your streak.", &AppLocalizations::splashStreakNotCounted);
+        problems << currentText(&AppLocalizations::splashStreakNotCounted, "Today could not be counted in your streak.");
     }
     if (!mounted()) co_return;
     _problems << problems;
@@ -142,8 +138,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         co_await waitMinimum();
         if (!mounted()) co_return;
         if (outcome == SplashOutcome::KeychainError)
-            _problems << text("Your saved sign-in could not be read. Please sign in again.",
-                              &AppLocalizations::splashSignInUnreadable);
+            _problems << currentText(&AppLocalizations::splashSignInUnreadable, "Your saved sign-in could not be read. Please sign in again.");
         navigateToLogin(outcome);
         co_return;
     }
@@ -206,7 +201,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         navigateToLogin(outcome);
         break;
     case Next::OfflineHome:
-        _problems.prepend(text("Entering offline mode", &AppLocalizations::offlineMode));
+        _problems.prepend(currentText(&AppLocalizations::offlineMode, "Entering offline mode"));
         navigateToHome(outcome);
         break;
     case Next::Home:

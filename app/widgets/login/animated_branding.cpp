@@ -1,6 +1,7 @@
 #include "widgets/login/animated_branding.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "ui/animation_controller.h"
 
 #include <QPainter>
@@ -19,11 +20,6 @@ qreal interval(qreal t, qreal begin, qreal end, const QEasingCurve &curve) {
 }
 
 int scaled(int ms) { return qMax(1, int(ms * gTimeScale)); }
-
-QString text(QString (AppLocalizations::*getter)() const, const char *fallback) {
-    const AppLocalizations *l10n = AppLocalizations::current();
-    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
-}
 
 const QPixmap &logo() {
     static const QPixmap pixmap(QStringLiteral(":/logos/logo.png"));
@@ -154,7 +150,7 @@ void AnimatedBranding::paintEvent(QPaintEvent *) {
 
     if (l.nameShown && l.nameReveal > 0) {
         const QFont f = font(QFont::DemiBold, 0.8);
-        const QString name = text(&AppLocalizations::appName, "Quillory");
+        const QString name = currentText(&AppLocalizations::appName, "Quillory");
         const QFontMetricsF m(f);
         const qreal full = m.horizontalAdvance(name);
         const qreal shown = full * l.nameReveal;
@@ -184,7 +180,7 @@ void AnimatedBranding::paintEvent(QPaintEvent *) {
         p.setFont(font(QFont::Light, 1.5));
         p.setPen(Qt::white);
         p.drawText(strip.translated(0, -l.mottoShift), Qt::AlignCenter | Qt::TextSingleLine,
-                   text(&AppLocalizations::appMotto, "Learn Once"));
+                   currentText(&AppLocalizations::appMotto, "Learn Once"));
         p.restore();
     }
 }

@@ -1,4 +1,6 @@
 #include "app_context.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/app_test.h"
 #include "widgets/menu/menu_icons.h"
@@ -149,6 +151,12 @@ TEST_F(NavigationRailTest, ClicksCallBackAndTheHomeScreenDecidesWhatIsLit) {
     EXPECT_EQ(r.item(0)->toolTip(), QStringLiteral("Home"));
     EXPECT_EQ(r.item(4)->toolTip(), QStringLiteral("To-dos"));
     EXPECT_EQ(r.settingsItem()->toolTip(), QStringLiteral("Settings"));
+    context.localeProvider().setLocale(QStringLiteral("de"));  // the tooltips follow the language
+    ASSERT_NE(AppLocalizations::current(), nullptr);
+    EXPECT_EQ(r.item(0)->toolTip(), AppLocalizations::current()->navHome());
+    EXPECT_NE(r.item(0)->toolTip(), QStringLiteral("Home"));
+    EXPECT_EQ(r.settingsItem()->toolTip(), AppLocalizations::current()->commonSettings());
+    context.localeProvider().setLocale(QStringLiteral("en"));
 
     EXPECT_FALSE(r.offlineBadge()->isVisible());
     r.setOnline(false);

@@ -1,18 +1,310 @@
 #include "widgets/menu/tablet_navigation_rail.h"
 
 #include "app_context.h"
+#include "config/app_themes.h"
 #include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
+#include "ui/animation_controller.h"
+#include "ui/backdrop_blur.h"
+#include "ui/haptics.h"
+#include "widgets/menu/menu_icons.h"
 
-#include <QLabel>
-#include <QToolButton>
+#include <QAbstractButton>
+#include <QCache>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quillory {
 
+using Look = TabletNavigationRail::Look;
+
 namespace {
+
 constexpr int kTabOfItem[TabletNavigationRail::kItemCount] = {2, 5, 3, 1, 6};
+
+const QColor kPaperPrimary = QColor::fromRgba(TabletNavigationRail::kPaperPrimary);
+const QColor kPaperBrown = QColor::fromRgba(0xFF5D4037);
+const QColor kPaper = QColor::fromRgba(0xFFFFF8E1);
+const QColor kAnimeBase = QColor::fromRgba(0xFF1E0D36);
+const QColor kNavyBase = QColor::fromRgba(0xFF00123E);
+const QColor kAnimePurple = QColor::fromRgba(0xFF9370DB);
+const QColor kAnimeTileTop = QColor::fromRgba(0xFF2B3F9E);
+const QColor kAnimeTileBottom = QColor::fromRgba(0xFF141C52);
+const QColor kAnimeBlueGlow = QColor::fromRgba(0xFF4FA3FF);
+const QColor kFantasyPink = QColor::fromRgba(0xFFFF7EB3);
+const QColor kFantasyYellow = QColor::fromRgba(0xFFFFE66D);
+const QColor kLavender = QColor::fromRgba(0xFFB9A4FF);
+const QColor kOfflineRed = QColor::fromRgba(0xFFFF5252);
+
+// Pictures by item, one row per look (the order of Look).
+const char *const kIcons[4][TabletNavigationRail::kItemCount] = {
+    {"menu/house", "menu/book", "menu/cards", "menu/cloud", "menu/checklist"},
+    {"menu/rocket", "menu/quill_scroll", "menu/cards", "menu/cloud", "menu/check_circle"},
+    {"menu/capture_ball", "menu/note_pencil", "menu/cards", "menu/cloud", "menu/checklist"},
+    {"theme/papercraft/bird", "theme/papercraft/horse", "theme/papercraft/butterfly",
+     "theme/papercraft/cloud-origami-paper", "theme/papercraft/checklist-origami-paper"},
+};
+const char *const kSettingsIcons[4] = {"menu/gear", "menu/palette", "menu/gear", "theme/papercraft/tulip"};
+
+QString picture(const char *name) { return QStringLiteral(":/images/%1.svg").arg(QLatin1String(name)); }
+
+qreal lerp(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
+QColor mix(const QColor &a, const QColor &b, qreal t) {
+    return QColor::fromRgbF(float(lerp(a.redF(), b.redF(), t)), float(lerp(a.greenF(), b.greenF(), t)),
+                            float(lerp(a.blueF(), b.blueF(), t)), float(lerp(a.alphaF(), b.alphaF(), t)));
 }
+QColor withAlpha(QColor c, qreal alpha) {
+    c.setAlphaF(float(qBound<qreal>(0, alpha, 1)));
+    return c;
+}
+
+QColor restingColor(Look look) {
+    switch (look) {
+    case Look::Papercraft: return kPaperBrown;
+    case Look::Anime: return kAnimePurple;
+    default: return withAlpha(Qt::white, 0.6);
+    }
+}
+QColor selectedColor(Look look) { return look == Look::Papercraft ? kPaperPrimary : QColor(Qt::white); }
+
+// The blue glow behind the anime tile: a blurred rounded square, cached.
+const QImage &glowImage(QSize size, qreal radius, const QColor &color, qreal sigma) {
+    static QCache<QString, QImage> cache(8);
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(sigma);
+    if (QImage *hit = cache.object(key)) return *hit;
+    const int m = int(std::ceil(sigma * 3));
+    QImage image(size + QSize(2 * m, 2 * m), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(m, m, size.width(), size.height()), radius, radius);
+    }
+    auto *blurred = new QImage(blurImage(image, sigma));
+    cache.insert(key, blurred);
+    return *blurred;
+}
+
+void drawIcon(QPainter &p, const QString &resource, const QPointF &centre, qreal size, const QColor &color) {
+    const QPixmap pm = MenuIcons::tinted(resource, size, color, p.device()->devicePixelRatioF());
+    if (pm.isNull()) return;
+    p.drawPixmap(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), pm, QRectF(pm.rect()));
+}
+
+QString label(int item) {
+    const AppLocalizations *l = AppLocalizations::current();
+    switch (item) {
+    case 0: return l ? l->navHome() : QStringLiteral("Home");
+    case 1: return l ? l->navNotebooks() : QStringLiteral("Notebooks");
+    case 2: return l ? l->navFlashcards() : QStringLiteral("Flashcards");
+    case 3: return l ? l->navMyCloud() : QStringLiteral("Cloud");
+    case 4: return l ? l->navTodos() : QStringLiteral("To-dos");
+    default: return l ? l->commonSettings() : QStringLiteral("Settings");
+    }
+}
+
+}  // namespace
+
+namespace navigation_rail {
+
+// One 56 × 56 item: a decoration that fades in while selected, the picture
+// centred on it. The settings item is never selected.
+class RailButton : public QAbstractButton {
+public:
+    RailButton(TabletNavigationRail *rail, const QString &name) : QAbstractButton(rail), _rail(rail) {
+        setObjectName(name);
+        setFixedSize(TabletNavigationRail::kItemSize, TabletNavigationRail::kItemSize);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        _decoration = new AnimationController(200, this);
+        connect(_decoration, &AnimationController::valueChanged, this, [this] { update(); });
+    }
+
+    void configure(const QString &icon, qreal size, const QString &tip) {
+        _icon = icon;
+        _size = size;
+        setToolTip(tip);
+        setAccessibleName(tip);
+        update();
+    }
+
+    void setSelected(bool selected, bool animate) {
+        setChecked(selected);
+        if (selected == _selected && animate) return;
+        _selected = selected;
+        if (!animate)
+            _decoration->setValue(selected ? 1 : 0);
+        else if (selected)
+            _decoration->forward();
+        else
+            _decoration->reverse();
+    }
+
+    const QString &icon() const { return _icon; }
+    qreal iconSize() const { return _size; }
+    QColor iconColor() const {
+        const Look look = _rail->look();
+        return mix(restingColor(look), selectedColor(look), progress());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const Look look = _rail->look();
+        const qreal t = progress();
+        const QPointF c(width() / 2.0, height() / 2.0);
+        if (underMouse() && isEnabled() && t < 1) paintHover(p, look, 1 - t);
+        if (t > 0) paintDecoration(p, look, t);
+        // White on the light fantasy circle needs a faint shadow to read.
+        if (look == Look::Fantasy && t > 0) drawIcon(p, _icon, c + QPointF(0, 1), _size, QColor(90, 30, 60, int(110 * t)));
+        drawIcon(p, _icon, c, _size, iconColor());
+        if (hasFocus() && _keyboardFocus) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(look == Look::Papercraft ? kPaperBrown : QColor(255, 255, 255, 200), 1.5));
+            p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 15, 15);
+        }
+    }
+
+    // The ring shows where the keyboard is; a window that hands its first
+    // item focus on opening shows none.
+    void focusInEvent(QFocusEvent *event) override {
+        _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+
+private:
+    qreal progress() const { return Curves::easeInOut().valueForProgress(_decoration->value()); }
+
+    // A faint tile under the pointer: the item can be clicked.
+    void paintHover(QPainter &p, Look look, qreal strength) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(look == Look::Papercraft ? withAlpha(kPaperBrown, 0.08 * strength)
+                                            : withAlpha(Qt::white, 0.06 * strength));
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 14, 14);
+    }
+
+    void paintDecoration(QPainter &p, Look look, qreal t) {
+        const QPointF c(width() / 2.0, height() / 2.0);
+        switch (look) {
+        case Look::Anime: {
+            const QRectF tile(c.x() - 21, c.y() - 21, 42, 42);
+            const qreal sigma = 3;
+            const int m = int(std::ceil(sigma * 3));
+            p.setOpacity(t);
+            p.drawImage(tile.topLeft() - QPointF(m, m), glowImage(tile.size().toSize(), 12, withAlpha(kAnimeBlueGlow, 0.8), sigma));
+            QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+            fill.setColorAt(0, kAnimeTileTop);
+            fill.setColorAt(1, kAnimeTileBottom);
+            p.setPen(QPen(withAlpha(kAnimeBlueGlow, 0.7), 1));
+            p.setBrush(fill);
+            p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+            p.setOpacity(1);
+            break;
+        }
+        case Look::Papercraft:
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(withAlpha(kPaperPrimary, t), 1.5));
+            p.drawRoundedRect(QRectF(c.x() - 22, c.y() - 22, 44, 44), 8, 8);
+            break;
+        case Look::Fantasy: {
+            QRadialGradient glow(c, 28);
+            glow.setColorAt(0.6, withAlpha(kLavender, 0.6 * t));
+            glow.setColorAt(1, withAlpha(kLavender, 0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(glow);
+            p.drawEllipse(c, 28, 28);
+            const qreal r = 20 * lerp(0.7, 1, t);
+            QLinearGradient fill(c - QPointF(r, r), c + QPointF(r, r));
+            fill.setColorAt(0, withAlpha(kFantasyPink, t));
+            fill.setColorAt(1, withAlpha(kFantasyYellow, t));
+            p.setBrush(fill);
+            p.drawEllipse(c, r, r);
+            break;
+        }
+        case Look::Default:
+            p.setBrush(withAlpha(Qt::white, 0.12 * t));
+            p.setPen(QPen(withAlpha(Qt::white, 0.3 * t), 1));
+            p.drawRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 14, 14);
+            break;
+        }
+    }
+
+    TabletNavigationRail *_rail;
+    AnimationController *_decoration;
+    QString _icon;
+    qreal _size = 24;
+    bool _selected = false;
+    bool _keyboardFocus = false;
+};
+
+// A small red round badge with a crossed-out signal, shown while offline.
+class OfflineBadge : public QWidget {
+public:
+    explicit OfflineBadge(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("railOffline"));
+        setFixedSize(28, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kOfflineRed);
+        p.drawEllipse(r);
+        drawIcon(p, picture("menu/wifi_off"), r.center(), 16, Qt::white);
+    }
+};
+
+// The app's logo, fitted into its box at the screen's pixel density.
+class Logo : public QWidget {
+public:
+    explicit Logo(QWidget *parent) : QWidget(parent), _logo(QStringLiteral(":/logos/logo.png")) {
+        setObjectName(QStringLiteral("railLogo"));
+        setFixedSize(TabletNavigationRail::kLogoSize, TabletNavigationRail::kLogoSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (_logo.isNull()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF fitted = QSizeF(_logo.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        const qreal dpr = devicePixelRatioF();
+        if (_scaled.isNull() || _scaled.size() != (fitted * dpr).toSize())
+            _scaled = _logo.scaled((fitted * dpr).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        p.drawImage(target, _scaled);
+    }
+
+private:
+    QImage _logo;
+    QImage _scaled;
+};
+
+}  // namespace navigation_rail
+
+using navigation_rail::Logo;
+using navigation_rail::OfflineBadge;
+using navigation_rail::RailButton;
 
 int TabletNavigationRail::itemForTab(int tab) {
     for (int i = 0; i < kItemCount; ++i)
@@ -26,92 +318,94 @@ TabletNavigationRail::TabletNavigationRail(AppContext &context, std::function<vo
                                            std::function<void()> onSettings, QWidget *parent)
     : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("navigationRail"));
-    setFixedWidth(72);
-    setAttribute(Qt::WA_StyledBackground, true);
+    setFixedWidth(kWidth);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 12, 8, 12);
-    column->setSpacing(8);
-    auto *logo = new QLabel(QStringLiteral("Q"), this);
-    logo->setObjectName(QStringLiteral("railLogo"));
-    logo->setFixedSize(48, 48);
-    logo->setAlignment(Qt::AlignCenter);
-    column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addSpacing(8);
+    column->setContentsMargins((kWidth - kItemSize) / 2, 12, (kWidth - kItemSize) / 2, 12);
+    column->setSpacing(6);
+    column->addWidget(new Logo(this), 0, Qt::AlignHCenter);
+    column->addSpacing(14);
     for (int i = 0; i < kItemCount; ++i) {
-        auto *item = new QToolButton(this);
-        item->setObjectName(QStringLiteral("railItem%1").arg(i));
-        item->setFixedSize(56, 56);
+        auto *item = new RailButton(this, QStringLiteral("railItem%1").arg(i));
         item->setCheckable(true);
-        connect(item, &QToolButton::clicked, this, [this, i, onSelect] {
-            setSelectedItem(_selected);  // the home screen decides; keep the light until it does
+        connect(item, &QAbstractButton::clicked, this, [this, i, onSelect] {
+            // The home screen decides what is lit; a click alone changes nothing.
+            _items[i]->setSelected(i == _selected, true);
+            Haptics::lightImpact();
             if (onSelect) onSelect(i);
         });
         _items << item;
         column->addWidget(item, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
-    _settings = new QToolButton(this);
-    _settings->setObjectName(QStringLiteral("railSettings"));
-    _settings->setFixedSize(56, 56);
-    connect(_settings, &QToolButton::clicked, this, [onSettings] {
+    _settings = new RailButton(this, QStringLiteral("railSettings"));
+    connect(_settings, &QAbstractButton::clicked, this, [onSettings] {
+        Haptics::lightImpact();
         if (onSettings) onSettings();
     });
     column->addWidget(_settings, 0, Qt::AlignHCenter);
-    _offline = new QLabel(QString::fromUtf8("\u2298"), this);
-    _offline->setObjectName(QStringLiteral("railOffline"));
-    _offline->setAlignment(Qt::AlignCenter);
-    _offline->setStyleSheet(QStringLiteral("color:#FF5252;font-size:16px;"));
+    _offline = new OfflineBadge(this);
     _offline->hide();
+    column->addSpacing(4);
     column->addWidget(_offline, 0, Qt::AlignHCenter);
     connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { restyle(); });
+    connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { restyle(); });
     restyle();
-    setSelectedItem(0);
+    for (int i = 0; i < kItemCount; ++i) _items[i]->setSelected(i == _selected, false);
 }
+
+TabletNavigationRail::~TabletNavigationRail() = default;
 
 void TabletNavigationRail::setSelectedItem(int item) {
     _selected = item;
-    for (int i = 0; i < _items.size(); ++i) _items[i]->setChecked(i == item);
+    for (int i = 0; i < _items.size(); ++i) _items[i]->setSelected(i == item, isVisible());
 }
 
 void TabletNavigationRail::setOnline(bool online) { _offline->setVisible(!online); }
 
+QAbstractButton *TabletNavigationRail::item(int item) const {
+    return item >= 0 && item < _items.size() ? _items[item] : nullptr;
+}
+QAbstractButton *TabletNavigationRail::settingsItem() const { return _settings; }
+QWidget *TabletNavigationRail::offlineBadge() const { return _offline; }
+
+QString TabletNavigationRail::iconResource(int item) const {
+    return item >= 0 && item < _items.size() ? _items[item]->icon() : QString();
+}
+QColor TabletNavigationRail::iconColor(int item) const {
+    return item >= 0 && item < _items.size() ? _items[item]->iconColor() : QColor();
+}
+qreal TabletNavigationRail::iconSize(int item) const {
+    return item >= 0 && item < _items.size() ? _items[item]->iconSize() : 0;
+}
+QString TabletNavigationRail::settingsIconResource() const { return _settings->icon(); }
+
 void TabletNavigationRail::restyle() {
     const QString theme = _context.themeProvider().themeName();
-    const bool paper = theme == QLatin1String("papercraft");
-    const bool fantasy = theme == QLatin1String("fantasy");
-    const QString base = paper ? QStringLiteral("rgba(245,240,225,245)")
-                       : theme == QLatin1String("anime") ? QStringLiteral("rgba(36,16,58,245)")
-                                                         : QStringLiteral("rgba(0,18,62,245)");
-    const QString border = paper ? QStringLiteral("rgba(93,64,55,60)") : QStringLiteral("rgba(255,255,255,30)");
-    setStyleSheet(QStringLiteral("#navigationRail{background:%1;border-right:1px solid %2;}"
-                                 "#railLogo{color:%3;font-size:26px;font-weight:bold;}")
-                      .arg(base, border, paper ? QStringLiteral("#D9B204") : QStringLiteral("#61E4DC")));
-    // Pictures by item: house, open book, stacked cards, cloud, checklist.
-    static const char *const icons[kItemCount] = {"\u2302", "\u270E", "\u2750", "\u2601", "\u2611"};
-    const AppLocalizations *l = AppLocalizations::current();
-    const QString labels[kItemCount] = {
-        l ? l->navHome() : QStringLiteral("Home"), l ? l->navNotebooks() : QStringLiteral("Notebooks"),
-        l ? l->navFlashcards() : QStringLiteral("Flashcards"), l ? l->navMyCloud() : QStringLiteral("Cloud"),
-        l ? l->navTodos() : QStringLiteral("To-dos")};
-    const QString fg = paper ? QStringLiteral("#4E342E") : QStringLiteral("rgba(255,255,255,153)");
-    const QString selectedFg = paper ? QStringLiteral("#D9B204") : QStringLiteral("white");
-    const QString selectedBg = paper ? QStringLiteral("transparent;border:1px solid #D9B204")
-                             : fantasy ? QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #FF7EB3,stop:1 #FFE66D);border-radius:28px")
-                                       : QStringLiteral("rgba(255,255,255,30);border:1px solid rgba(255,255,255,80)");
+    _look = theme == AppThemes::kFantasy      ? Look::Fantasy
+            : theme == AppThemes::kAnime      ? Look::Anime
+            : theme == AppThemes::kPapercraft ? Look::Papercraft
+                                              : Look::Default;
+    const int row = int(_look);
     for (int i = 0; i < _items.size(); ++i) {
-        _items[i]->setText(QString::fromUtf8(icons[i]));
-        _items[i]->setToolTip(labels[i]);
-        _items[i]->setStyleSheet(
-            QStringLiteral("QToolButton{background:transparent;border:none;border-radius:14px;color:%1;font-size:%2px;}"
-                           "QToolButton:checked{background:%3;color:%4;}")
-                .arg(fg)
-                .arg(i == 0 ? 27 : 24)
-                .arg(selectedBg, selectedFg));
+        // The home picture is drawn a little larger; pictures on paper all alike.
+        const qreal size = _look == Look::Papercraft ? 28 : i == 0 ? (_look == Look::Default ? 26 : 28) : 24;
+        _items[i]->configure(picture(kIcons[row][i]), size, label(i));
     }
-    _settings->setText(fantasy ? QString::fromUtf8("\U0001F3A8") : QString::fromUtf8("\u2699"));
-    _settings->setToolTip(l ? l->commonSettings() : QStringLiteral("Settings"));
-    _settings->setStyleSheet(
-        QStringLiteral("QToolButton{background:transparent;border:none;color:%1;font-size:22px;}").arg(fg));
+    _settings->configure(picture(kSettingsIcons[row]), _look == Look::Papercraft ? 28 : 24, label(-1));
+    _offline->setToolTip(AppLocalizations::current() ? AppLocalizations::current()->navOffline() : QString());
+    _offline->setAccessibleName(_offline->toolTip());
+    update();
+}
+
+void TabletNavigationRail::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const QColor base = _look == Look::Papercraft ? kPaper : _look == Look::Anime ? kAnimeBase : kNavyBase;
+    p.fillRect(rect(), withAlpha(base, 0.96));
+    // The edge towards the content is on the right in every language.
+    const QColor edge = _look == Look::Papercraft ? withAlpha(kPaperBrown, 0.22)
+                      : _look == Look::Anime      ? withAlpha(QColor::fromRgba(0xFFFF69B4), 0.22)
+                                                  : withAlpha(Qt::white, 0.12);
+    p.fillRect(QRect(width() - 1, 0, 1, height()), edge);
 }
 
 }  // namespace quillory

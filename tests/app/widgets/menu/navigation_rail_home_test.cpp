@@ -1,0 +1,113 @@
+#include "server_fixture.h"
+
+#include "app_context.h"
+#include "providers/connection.provider.h"
+#include "quillory_app.h"
+#include "screens/home.screen.h"
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/preferences.h"
+#include "services/reengagement_notification.service.h"
+#include "services/toast.service.h"
+#include "services/user_stars.service.h"
+#include "support/app_test.h"
+#include "ui/navigator.h"
+#include "widgets/menu/tablet_navigation_rail.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QTest>
+
+namespace quillory {
+namespace {
+
+// The navigation rail on the home screen's wide layout.
+class WideHomeTest : public qserver::test::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        _env.SetUp();
+        DatabaseService::instance().closeAndReset();
+        HomeScreen::resetLastFullSyncToken();
+        UserStars::resetForTests();
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        const auto who = signInWithGoogle("ada@example.com");
+        ApiService::setToken(QString::fromStdString(who.token));
+        ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+    }
+    void TearDown() override {
+        ToastService::hideCurrentToast();
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        DatabaseService::instance().closeAndReset();
+        _env.TearDown();
+        ServerTest::TearDown();
+    }
+    static HomeScreen *openHome(QuilloryApp &app, int tab) {
+        app.resize(1100, 780);
+        app.show();
+        app.navigator().pushReplacementNamed(QStringLiteral("/home"), tab);
+        return dynamic_cast<HomeScreen *>(app.navigator().currentRoute()->page());
+    }
+    test::AppEnvironment _env;
+    QByteArray _savedBase;
+};
+
+TEST_F(WideHomeTest, RailSwitchesTabsAndFollowsTheConnection) {
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("papercraft"));
+    HomeScreen *home = openHome(app, HomeScreen::Library);
+    ASSERT_NE(home, nullptr);
+    TabletNavigationRail *rail = home->rail();
+    ASSERT_TRUE(rail && rail->isVisible());
+    EXPECT_EQ(rail->selectedItem(), 0);  // the library has no item of its own
+    EXPECT_EQ(rail->geometry(), QRect(0, 0, TabletNavigationRail::kWidth, home->height()));
+
+    QTest::mouseClick(rail->item(1), Qt::LeftButton);
+    EXPECT_EQ(home->currentIndex(), HomeScreen::Notebooks);
+    EXPECT_EQ(rail->selectedItem(), 1);
+    EXPECT_TRUE(rail->item(1)->isChecked());
+    EXPECT_TRUE(test::waitUntil([&] { return rail->iconColor(1).rgba() == TabletNavigationRail::kPaperPrimary; }));
+    QTest::mouseClick(rail->item(3), Qt::LeftButton);
+    EXPECT_EQ(home->currentIndex(), HomeScreen::Cloud);
+    EXPECT_EQ(rail->selectedItem(), 3);
+
+    app.context().connectionProvider().setOnline(false);
+    EXPECT_TRUE(rail->offlineBadge()->isVisible());
+    app.context().connectionProvider().setOnline(true);
+    EXPECT_FALSE(rail->offlineBadge()->isVisible());
+}
+
+// Each look of the wide layout for a look check, one of them offline;
+// written only when QUILLORY_SCREENSHOT_DIR is set.
+TEST_F(WideHomeTest, RendersEachLook) {
+    const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
+    Preferences::instance().setInt(UserStars::kPrefKey, 1234);
+    const struct {
+        const char *theme;
+        int tab;
+        bool offline;
+    } shots[] = {{"default", 2, false}, {"fantasy", 5, false}, {"anime", 3, false}, {"papercraft", 6, true}};
+    for (const auto &s : shots) {
+        QuilloryApp app(QStringLiteral("en"), QString::fromLatin1(s.theme));
+        HomeScreen *home = openHome(app, s.tab);
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(home->rail() && home->rail()->isVisible());
+        if (s.offline) app.context().connectionProvider().setOnline(false);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        const QString name = QString::fromLatin1(dir) + QStringLiteral("/wide_home_%1").arg(QLatin1String(s.theme));
+        app.grab().save(name + QStringLiteral(".png"));
+        // The rail at three times the pixel density, to look at its pictures.
+        QImage rail(home->rail()->size() * 3, QImage::Format_ARGB32_Premultiplied);
+        rail.setDevicePixelRatio(3);
+        rail.fill(Qt::black);
+        home->rail()->render(&rail);
+        rail.save(name + QStringLiteral("_rail.png"));
+    }
+}
+
+}  // namespace
+}  // namespace quillory

@@ -208,8 +208,18 @@ TEST_F(LegalWebViewTest, FollowedLinksGoToTheBrowserAndTheViewKeepsItsPage) {
                                      .toList();
         ASSERT_EQ(box.size(), 2);
         const QPoint at(int(box[0].toDouble()), int(box[1].toDouble()));
-        QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+        // The engine drops input that comes before it is ready for it (a busy
+        // machine); click again until the page has seen the click.
+        const int seen = js(*view, QStringLiteral("window.clicksSeen")).toInt();
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+            if (test::waitUntil([&] { return js(*view, QStringLiteral("window.clicksSeen")).toInt() > seen; }, 1500ms))
+                return;
+        }
+        FAIL() << "the page never saw the click";
     };
+    js(*view, QStringLiteral("window.clicksSeen = 0;"
+                             "document.addEventListener('click', function () { window.clicksSeen++; }, true); true"));
     const struct {
         const char *id;
         const char *opened;  // null: refused

@@ -1,5 +1,6 @@
 #include "ui/backdrop_blur.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QWidget>
 
@@ -40,6 +41,31 @@ void boxPass(QImage &img, int r, bool horizontal) {
             add(pixel(i - r), -1);
         }
     }
+}
+
+// The blurred rounded rectangle, with a margin of three sigmas around `size`.
+const QImage &softRoundedRect(QSize size, qreal radius, const QColor &color, qreal sigma) {
+    static QCache<QString, QImage> cache(32);
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(sigma);
+    if (QImage *hit = cache.object(key)) return *hit;
+    const int m = int(std::ceil(sigma * 3));
+    QImage image(size + QSize(2 * m, 2 * m), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(m, m, size.width(), size.height()), radius, radius);
+    }
+    auto *blurred = new QImage(blurImage(image, sigma));
+    cache.insert(key, blurred);
+    return *blurred;
 }
 
 }  // namespace
@@ -84,6 +110,12 @@ QImage grabBehind(const QWidget *widget, const QRect &rect) {
                         QWidget::DrawChildren);
     }
     return out;
+}
+
+void drawSoftRoundedRect(QPainter &p, const QRectF &rect, qreal radius, const QColor &color, qreal sigma) {
+    const QImage &img = softRoundedRect(rect.size().toSize(), radius, color, sigma);
+    const int m = int(std::ceil(sigma * 3));
+    p.drawImage(rect.topLeft() - QPointF(m, m), img);
 }
 
 }  // namespace quillory

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QRect>
 
+class QColor;
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace quillory {
@@ -17,5 +20,9 @@ QImage blurImage(const QImage &image, qreal sigma);
 // widget itself or of what lies above it. Safe to call from the widget's
 // paint event.
 QImage grabBehind(const QWidget *widget, const QRect &rect);
+
+// A filled rounded rectangle blurred with `sigma` (glows, paper shadows),
+// drawn from a small cache since the same few shapes repeat on every frame.
+void drawSoftRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal sigma);
 
 }  // namespace quillory

@@ -46,4 +46,10 @@ QPixmap tinted(const QString &resource, qreal size, const QColor &color, qreal d
     return *pixmap;
 }
 
+void draw(QPainter &painter, const QString &resource, const QPointF &centre, qreal size, const QColor &color) {
+    const QPixmap pm = tinted(resource, size, color, painter.device()->devicePixelRatioF());
+    if (pm.isNull()) return;
+    painter.drawPixmap(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), pm, QRectF(pm.rect()));
+}
+
 }  // namespace quillory::MenuIcons

@@ -13,7 +13,6 @@
 #include "widgets/menu/menu_icons.h"
 
 #include <QAbstractButton>
-#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,42 +62,6 @@ QColor withAlpha(QColor c, qreal alpha) {
     return c;
 }
 qreal eased(const AnimationController *c) { return Curves::easeInOut().valueForProgress(c->value()); }
-
-// A blurred filled rounded rectangle: glows and paper shadows. The image has
-// a margin of three sigmas around `size`.
-const QImage &softShape(QSize size, qreal radius, const QColor &color, qreal sigma) {
-    static QCache<QString, QImage> cache(32);
-    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(radius)
-                            .arg(color.rgba(), 0, 16)
-                            .arg(sigma);
-    if (QImage *hit = cache.object(key)) return *hit;
-    const int m = int(std::ceil(sigma * 3));
-    QImage image(size + QSize(2 * m, 2 * m), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawRoundedRect(QRectF(m, m, size.width(), size.height()), radius, radius);
-    }
-    auto *blurred = new QImage(blurImage(image, sigma));
-    cache.insert(key, blurred);
-    return *blurred;
-}
-void drawSoftShape(QPainter &p, const QRectF &rect, qreal radius, const QColor &color, qreal sigma) {
-    const QImage &img = softShape(rect.size().toSize(), radius, color, sigma);
-    const int m = int(std::ceil(sigma * 3));
-    p.drawImage(rect.topLeft() - QPointF(m, m), img);
-}
-
-void drawIcon(QPainter &p, const QString &resource, const QPointF &centre, qreal size, const QColor &color) {
-    const QPixmap pm = MenuIcons::tinted(resource, size, color, p.device()->devicePixelRatioF());
-    p.drawPixmap(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), pm, QRectF(pm.rect()));
-}
 
 // Every attribute set, so nothing of the surrounding widget's font (letter
 // spacing of a look, for one) changes what was measured.
@@ -218,9 +181,9 @@ private:
                 p.setBrush(fill);
                 p.drawEllipse(centre, r, r);
             }
-            drawIcon(p, _icon, centre, lerp(14, 16, t), withAlpha(Qt::white, lerp(0.6, 1, t)));
+            MenuIcons::draw(p, _icon, centre, lerp(14, 16, t), withAlpha(Qt::white, lerp(0.6, 1, t)));
         } else {
-            drawIcon(p, _icon, centre, box, withAlpha(Qt::white, lerp(0.4, 1, t)));
+            MenuIcons::draw(p, _icon, centre, box, withAlpha(Qt::white, lerp(0.4, 1, t)));
         }
         p.save();
         p.translate(width() / 2.0, top + box + 3);
@@ -236,7 +199,7 @@ private:
         const qreal tile = eased(_animeTile);
         const qreal glow = eased(_animeIcon);
         const QRectF r(width() / 2.0 - 18, height() / 2.0 - 18, 36, 36);
-        if (tile > 0) drawSoftShape(p, r, 10, withAlpha(kAnimeBlueGlow, 0.75 * tile), 5);
+        if (tile > 0) drawSoftRoundedRect(p, r, 10, withAlpha(kAnimeBlueGlow, 0.75 * tile), 5);
         // Raised: a darker edge below the tile.
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 90));
@@ -267,7 +230,7 @@ private:
             p.setBrush(halo);
             p.drawEllipse(centre, 16, 16);
         }
-        drawIcon(p, _icon, centre, 24, mix(kAnimePurple, Qt::white, glow));
+        MenuIcons::draw(p, _icon, centre, 24, mix(kAnimePurple, Qt::white, glow));
     }
 
     void paintPaper(QPainter &p) {
@@ -278,7 +241,7 @@ private:
             p.setPen(QPen(withAlpha(kPaperPrimary, t), 1.2));
             p.drawRoundedRect(QRectF(centre.x() - 18, centre.y() - 18, 36, 36), 6, 6);
         }
-        drawIcon(p, _icon, centre, 26, mix(kPaperBrown, kPaperPrimary, t));
+        MenuIcons::draw(p, _icon, centre, 26, mix(kPaperBrown, kPaperPrimary, t));
     }
 
     ModernMenu *_menu;
@@ -374,7 +337,7 @@ protected:
             p.setBrush(withAlpha(Qt::white, lerp(0.12, 0.24, t)));
             p.setPen(QPen(withAlpha(Qt::white, lerp(0.28, 0.55, t)), 1));
             p.drawEllipse(circle);
-            drawIcon(p, menuIcon("house"), c, 26, withAlpha(Qt::white, lerp(0.65, 1, t)));
+            MenuIcons::draw(p, menuIcon("house"), c, 26, withAlpha(Qt::white, lerp(0.65, 1, t)));
             break;
         }
         case Look::Fantasy: {
@@ -391,7 +354,7 @@ protected:
             p.save();
             p.translate(c);
             p.setTransform(rocketTransform(), true);
-            drawIcon(p, menuIcon("rocket"), QPointF(), 28, Qt::white);
+            MenuIcons::draw(p, menuIcon("rocket"), QPointF(), 28, Qt::white);
             p.restore();
             break;
         }
@@ -409,14 +372,14 @@ protected:
             p.setBrush(fill);
             p.setPen(QPen(withAlpha(Qt::white, 0.18), 1));
             p.drawEllipse(circle);
-            drawIcon(p, menuIcon("capture_ball"), c, 32, Qt::white);
+            MenuIcons::draw(p, menuIcon("capture_ball"), c, 32, Qt::white);
             break;
         }
         case Look::Papercraft: {
-            drawSoftShape(p, circle.translated(0, 2), r, QColor(93, 64, 55, 70), 3);
+            drawSoftRoundedRect(p, circle.translated(0, 2), r, QColor(93, 64, 55, 70), 3);
             p.setBrush(mix(QColor::fromRgba(0xFFBDB5AE), kPaperPrimary, t));
             p.drawEllipse(circle);
-            drawIcon(p, paperPicture("bird"), c, 30, mix(kPaperPrimary, Qt::white, t));
+            MenuIcons::draw(p, paperPicture("bird"), c, 30, mix(kPaperPrimary, Qt::white, t));
             break;
         }
         }
@@ -460,7 +423,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(18, 16, 28, 225));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        drawIcon(p, menuIcon("wifi_off"), QPointF(8 + 6, height() / 2.0), 12, QColor(255, 120, 120));
+        MenuIcons::draw(p, menuIcon("wifi_off"), QPointF(8 + 6, height() / 2.0), 12, QColor(255, 120, 120));
         const QFont font = textFont();
         p.setFont(font);
         p.setPen(Qt::white);
@@ -659,10 +622,10 @@ void ModernMenu::paintEvent(QPaintEvent *) {
 
     if (_look == Look::Anime) {
         // Pink on the left melting into purple on the right.
-        drawSoftShape(p, bar.adjusted(-2, 0, -bar.width() * 0.35, 0), radius, withAlpha(kAnimePink, 0.42), 7);
-        drawSoftShape(p, bar.adjusted(bar.width() * 0.35, 0, 2, 0), radius, withAlpha(kAnimePurple, 0.45), 7);
+        drawSoftRoundedRect(p, bar.adjusted(-2, 0, -bar.width() * 0.35, 0), radius, withAlpha(kAnimePink, 0.42), 7);
+        drawSoftRoundedRect(p, bar.adjusted(bar.width() * 0.35, 0, 2, 0), radius, withAlpha(kAnimePurple, 0.45), 7);
     } else if (_look == Look::Papercraft) {
-        drawSoftShape(p, bar.translated(0, 3), radius, QColor(93, 64, 55, 60), 5);
+        drawSoftRoundedRect(p, bar.translated(0, 3), radius, QColor(93, 64, 55, 60), 5);
     }
 
     // Frosted glass: the blurred picture of what is behind, inside the bar's shape.

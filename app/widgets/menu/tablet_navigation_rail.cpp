@@ -11,14 +11,12 @@
 #include "widgets/menu/menu_icons.h"
 
 #include <QAbstractButton>
-#include <QCache>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace quillory {
 
@@ -72,37 +70,6 @@ QColor restingColor(Look look) {
     }
 }
 QColor selectedColor(Look look) { return look == Look::Papercraft ? kPaperPrimary : QColor(Qt::white); }
-
-// The blue glow behind the anime tile: a blurred rounded square, cached.
-const QImage &glowImage(QSize size, qreal radius, const QColor &color, qreal sigma) {
-    static QCache<QString, QImage> cache(8);
-    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(radius)
-                            .arg(color.rgba(), 0, 16)
-                            .arg(sigma);
-    if (QImage *hit = cache.object(key)) return *hit;
-    const int m = int(std::ceil(sigma * 3));
-    QImage image(size + QSize(2 * m, 2 * m), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawRoundedRect(QRectF(m, m, size.width(), size.height()), radius, radius);
-    }
-    auto *blurred = new QImage(blurImage(image, sigma));
-    cache.insert(key, blurred);
-    return *blurred;
-}
-
-void drawIcon(QPainter &p, const QString &resource, const QPointF &centre, qreal size, const QColor &color) {
-    const QPixmap pm = MenuIcons::tinted(resource, size, color, p.device()->devicePixelRatioF());
-    if (pm.isNull()) return;
-    p.drawPixmap(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), pm, QRectF(pm.rect()));
-}
 
 QString label(int item) {
     const AppLocalizations *l = AppLocalizations::current();
@@ -172,8 +139,8 @@ protected:
         if (underMouse() && isEnabled() && t < 1) paintHover(p, look, 1 - t);
         if (t > 0) paintDecoration(p, look, t);
         // White on the light fantasy circle needs a faint shadow to read.
-        if (look == Look::Fantasy && t > 0) drawIcon(p, _icon, c + QPointF(0, 1), _size, QColor(90, 30, 60, int(110 * t)));
-        drawIcon(p, _icon, c, _size, iconColor());
+        if (look == Look::Fantasy && t > 0) MenuIcons::draw(p, _icon, c + QPointF(0, 1), _size, QColor(90, 30, 60, int(110 * t)));
+        MenuIcons::draw(p, _icon, c, _size, iconColor());
         if (hasFocus() && _keyboardFocus) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(look == Look::Papercraft ? kPaperBrown : QColor(255, 255, 255, 200), 1.5));
@@ -204,10 +171,8 @@ private:
         switch (look) {
         case Look::Anime: {
             const QRectF tile(c.x() - 21, c.y() - 21, 42, 42);
-            const qreal sigma = 3;
-            const int m = int(std::ceil(sigma * 3));
             p.setOpacity(t);
-            p.drawImage(tile.topLeft() - QPointF(m, m), glowImage(tile.size().toSize(), 12, withAlpha(kAnimeBlueGlow, 0.8), sigma));
+            drawSoftRoundedRect(p, tile, 12, withAlpha(kAnimeBlueGlow, 0.8), 3);
             QLinearGradient fill(tile.topLeft(), tile.bottomRight());
             fill.setColorAt(0, kAnimeTileTop);
             fill.setColorAt(1, kAnimeTileBottom);
@@ -270,7 +235,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(kOfflineRed);
         p.drawEllipse(r);
-        drawIcon(p, picture("menu/wifi_off"), r.center(), 16, Qt::white);
+        MenuIcons::draw(p, picture("menu/wifi_off"), r.center(), 16, Qt::white);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "server_fixture.h"
+#include "app/support/app_server_test.h"
 
 #include "app_context.h"
 #include "l10n/app_localizations.h"
@@ -31,45 +31,22 @@ using test::await;
 
 using AppEnv = test::AppEnvironment;
 
-class HomeScreenTest : public qserver::test::ServerTest {
+class HomeScreenTest : public test::AppServerTest {
 protected:
     void adjust(qserver::ServerOptions &options) override {
         options.releaseVersion = "7";
         options.releaseMessages = {"First news"};
     }
-    void SetUp() override {
-        ServerTest::SetUp();
-        _env.SetUp();
-        DatabaseService::instance().closeAndReset();
-        HomeScreen::resetLastFullSyncToken();
-        UserStars::resetForTests();
-        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
-        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
-        // The permission question stays out of these tests.
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
-    }
     void TearDown() override {
         HomeScreen::setSyncSteps({});
         HomeScreen::setNowForTests({});
-        ToastService::hideCurrentToast();
-        ApiService::setToken(std::nullopt);
-        ApiService::setDeviceId(std::nullopt);
-        qputenv("QUILLORY_API_BASE_URL", _savedBase);
-        DatabaseService::instance().closeAndReset();
-        _env.TearDown();
-        ServerTest::TearDown();
+        AppServerTest::TearDown();
     }
-    void signIn() {
-        const auto who = signInWithGoogle("ada@example.com");
-        ApiService::setToken(QString::fromStdString(who.token));
-        ApiService::setDeviceId(QString::fromStdString(who.deviceId));
-    }
+    void signIn() { useSessionOf("ada@example.com"); }
     HomeScreen *openHome(QuilloryApp &app) {
         app.navigator().pushReplacementNamed(QStringLiteral("/home"), 2);
         return dynamic_cast<HomeScreen *>(app.navigator().currentRoute()->page());
     }
-    AppEnv _env;
-    QByteArray _savedBase;
 };
 
 TEST_F(HomeScreenTest, SignedInLandsOnDashboardRecordsVersionAndSyncsOncePerToken) {

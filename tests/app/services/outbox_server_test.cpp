@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "server_fixture.h"
+#include "app/support/app_server_test.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
@@ -13,28 +13,17 @@ namespace {
 
 using test::await;
 
-using AppEnv = test::AppEnvironment;
 
-class OutboxServerTest : public qserver::test::ServerTest {
+class OutboxServerTest : public test::AppServerTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
-        _env.SetUp();
-        DatabaseService::instance().closeAndReset();
+        AppServerTest::SetUp();
         OutboxService::resetState();
-        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
     }
     void TearDown() override {
         OutboxService::resetState();
-        ApiService::setToken(std::nullopt);
-        ApiService::setDeviceId(std::nullopt);
-        qputenv("QUILLORY_API_BASE_URL", _savedBase);
-        DatabaseService::instance().closeAndReset();
-        _env.TearDown();
-        ServerTest::TearDown();
+        AppServerTest::TearDown();
     }
-    AppEnv _env;
-    QByteArray _savedBase;
 };
 
 TEST_F(OutboxServerTest, FolderAndUploadsMadeOfflineArriveInTheRealFolder) {

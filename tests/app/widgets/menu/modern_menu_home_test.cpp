@@ -1,4 +1,4 @@
-#include "server_fixture.h"
+#include "app/support/app_server_test.h"
 
 #include "app_context.h"
 #include "providers/connection.provider.h"
@@ -21,35 +21,10 @@ namespace quillory {
 namespace {
 
 // The bottom menu on the home screen's phone layout.
-class PhoneHomeTest : public qserver::test::ServerTest {
-protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        _env.SetUp();
-        DatabaseService::instance().closeAndReset();
-        HomeScreen::resetLastFullSyncToken();
-        UserStars::resetForTests();
-        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
-        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
-    }
-    void TearDown() override {
-        ToastService::hideCurrentToast();
-        ApiService::setToken(std::nullopt);
-        ApiService::setDeviceId(std::nullopt);
-        qputenv("QUILLORY_API_BASE_URL", _savedBase);
-        DatabaseService::instance().closeAndReset();
-        _env.TearDown();
-        ServerTest::TearDown();
-    }
-    test::AppEnvironment _env;
-    QByteArray _savedBase;
-};
+class PhoneHomeTest : public test::AppServerTest {};
 
 TEST_F(PhoneHomeTest, MenuSwitchesTabsShowsTheConnectionAndGivesWayToTheRail) {
-    const auto who = signInWithGoogle("ada@example.com");
-    ApiService::setToken(QString::fromStdString(who.token));
-    ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+    useSessionOf("ada@example.com");
     QuilloryApp app(QStringLiteral("en"), QStringLiteral("fantasy"));
     app.resize(420, 860);
     app.show();
@@ -85,9 +60,7 @@ TEST_F(PhoneHomeTest, MenuSwitchesTabsShowsTheConnectionAndGivesWayToTheRail) {
 TEST_F(PhoneHomeTest, RendersEachLookOfflineAndInArabic) {
     const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
-    const auto who = signInWithGoogle("ada@example.com");
-    ApiService::setToken(QString::fromStdString(who.token));
-    ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+    useSessionOf("ada@example.com");
     Preferences::instance().setInt(UserStars::kPrefKey, 1234);
     const struct {
         const char *name;

@@ -1,4 +1,4 @@
-#include "server_fixture.h"
+#include "app/support/app_server_test.h"
 
 #include "app_context.h"
 #include "providers/connection.provider.h"
@@ -22,29 +22,11 @@ namespace quillory {
 namespace {
 
 // The navigation rail on the home screen's wide layout.
-class WideHomeTest : public qserver::test::ServerTest {
+class WideHomeTest : public test::AppServerTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
-        _env.SetUp();
-        DatabaseService::instance().closeAndReset();
-        HomeScreen::resetLastFullSyncToken();
-        UserStars::resetForTests();
-        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
-        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
-        const auto who = signInWithGoogle("ada@example.com");
-        ApiService::setToken(QString::fromStdString(who.token));
-        ApiService::setDeviceId(QString::fromStdString(who.deviceId));
-    }
-    void TearDown() override {
-        ToastService::hideCurrentToast();
-        ApiService::setToken(std::nullopt);
-        ApiService::setDeviceId(std::nullopt);
-        qputenv("QUILLORY_API_BASE_URL", _savedBase);
-        DatabaseService::instance().closeAndReset();
-        _env.TearDown();
-        ServerTest::TearDown();
+        AppServerTest::SetUp();
+        useSessionOf("ada@example.com");
     }
     static HomeScreen *openHome(QuilloryApp &app, int tab) {
         app.resize(1100, 780);
@@ -52,8 +34,6 @@ protected:
         app.navigator().pushReplacementNamed(QStringLiteral("/home"), tab);
         return dynamic_cast<HomeScreen *>(app.navigator().currentRoute()->page());
     }
-    test::AppEnvironment _env;
-    QByteArray _savedBase;
 };
 
 TEST_F(WideHomeTest, RailSwitchesTabsAndFollowsTheConnection) {

@@ -1,0 +1,40 @@
+#include "app/support/app_server_test.h"
+
+#include "screens/home.screen.h"
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/preferences.h"
+#include "services/reengagement_notification.service.h"
+#include "services/toast.service.h"
+#include "services/user_stars.service.h"
+
+namespace quillory::test {
+
+void AppServerTest::SetUp() {
+    ServerTest::SetUp();
+    _env.SetUp();
+    DatabaseService::instance().closeAndReset();
+    HomeScreen::resetLastFullSyncToken();
+    UserStars::resetForTests();
+    _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+    qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
+    Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+}
+
+void AppServerTest::TearDown() {
+    ToastService::hideCurrentToast();
+    ApiService::setToken(std::nullopt);
+    ApiService::setDeviceId(std::nullopt);
+    qputenv("QUILLORY_API_BASE_URL", _savedBase);
+    DatabaseService::instance().closeAndReset();
+    _env.TearDown();
+    ServerTest::TearDown();
+}
+
+void AppServerTest::useSessionOf(const std::string &email) {
+    const auto who = signInWithGoogle(email);
+    ApiService::setToken(QString::fromStdString(who.token));
+    ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+}
+
+}  // namespace quillory::test

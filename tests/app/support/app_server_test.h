@@ -1,0 +1,30 @@
+#pragma once
+
+#include "server_fixture.h"
+#include "support/app_test.h"
+
+#include <QByteArray>
+
+#include <string>
+
+namespace quillory::test {
+
+// The app beside an in-process stand-in service: temporary app folders, a
+// fresh store, the service's address as the app's base URL, and no
+// notification question in the way. Subclasses add their own resets around
+// these (call the base first in SetUp, last in TearDown).
+class AppServerTest : public qserver::test::ServerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A development sign-in at the service whose session the app then uses.
+    void useSessionOf(const std::string &email);
+
+    AppEnvironment _env;
+
+private:
+    QByteArray _savedBase;
+};
+
+}  // namespace quillory::test

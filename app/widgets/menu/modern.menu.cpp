@@ -11,6 +11,7 @@
 #include "utils/idle_pausable_loops.h"
 #include "utils/text_scale.h"
 #include "widgets/menu/menu_icons.h"
+#include "widgets/menu/nav_look.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -26,6 +27,8 @@ using Look = ModernMenu::Look;
 
 namespace {
 
+using namespace NavLook;
+
 constexpr int kBarHeight = 56;
 constexpr int kBarSide = 20;
 constexpr int kBarBottom = 25;
@@ -35,32 +38,15 @@ constexpr int kBadgeRight = 40;
 constexpr int kAnimeSlot = 40;
 constexpr qreal kBackdropSigma = 20;
 
-const QColor kPaperPrimary = QColor::fromRgba(0xFFD9B204);
-const QColor kPaperBrown = QColor::fromRgba(0xFF5D4037);
-const QColor kPaper = QColor::fromRgba(0xFFFFF8E1);
 const QColor kFoldGrey = QColor::fromRgba(0xFFD7CCC8);
-const QColor kAnimePurple = QColor::fromRgba(0xFF9370DB);
 const QColor kAnimePink = QColor::fromRgba(0xFFFF69B4);
 const QColor kAnimeTile = QColor::fromRgba(0xFF1B2A5E);
-const QColor kAnimeBlueGlow = QColor::fromRgba(0xFF4FA3FF);
-const QColor kFantasyPink = QColor::fromRgba(0xFFFF7EB3);
-const QColor kFantasyYellow = QColor::fromRgba(0xFFFFE66D);
-const QColor kLavender = QColor::fromRgba(0xFFB9A4FF);
 
 QString menuIcon(const char *name) { return QStringLiteral(":/images/menu/%1.svg").arg(QLatin1String(name)); }
 QString paperPicture(const char *name) {
     return QStringLiteral(":/images/theme/papercraft/%1.svg").arg(QLatin1String(name));
 }
 
-qreal lerp(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(float(lerp(a.redF(), b.redF(), t)), float(lerp(a.greenF(), b.greenF(), t)),
-                            float(lerp(a.blueF(), b.blueF(), t)), float(lerp(a.alphaF(), b.alphaF(), t)));
-}
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(float(qBound<qreal>(0, alpha, 1)));
-    return c;
-}
 qreal eased(const AnimationController *c) { return Curves::easeInOut().valueForProgress(c->value()); }
 
 // Every attribute set, so nothing of the surrounding widget's font (letter

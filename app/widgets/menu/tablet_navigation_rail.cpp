@@ -9,6 +9,7 @@
 #include "ui/backdrop_blur.h"
 #include "ui/haptics.h"
 #include "widgets/menu/menu_icons.h"
+#include "widgets/menu/nav_look.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -24,20 +25,14 @@ using Look = TabletNavigationRail::Look;
 
 namespace {
 
+using namespace NavLook;
+
 constexpr int kTabOfItem[TabletNavigationRail::kItemCount] = {2, 5, 3, 1, 6};
 
-const QColor kPaperPrimary = QColor::fromRgba(TabletNavigationRail::kPaperPrimary);
-const QColor kPaperBrown = QColor::fromRgba(0xFF5D4037);
-const QColor kPaper = QColor::fromRgba(0xFFFFF8E1);
 const QColor kAnimeBase = QColor::fromRgba(0xFF1E0D36);
 const QColor kNavyBase = QColor::fromRgba(0xFF00123E);
-const QColor kAnimePurple = QColor::fromRgba(0xFF9370DB);
 const QColor kAnimeTileTop = QColor::fromRgba(0xFF2B3F9E);
 const QColor kAnimeTileBottom = QColor::fromRgba(0xFF141C52);
-const QColor kAnimeBlueGlow = QColor::fromRgba(0xFF4FA3FF);
-const QColor kFantasyPink = QColor::fromRgba(0xFFFF7EB3);
-const QColor kFantasyYellow = QColor::fromRgba(0xFFFFE66D);
-const QColor kLavender = QColor::fromRgba(0xFFB9A4FF);
 const QColor kOfflineRed = QColor::fromRgba(0xFFFF5252);
 
 // Pictures by item, one row per look (the order of Look).
@@ -52,15 +47,6 @@ const char *const kSettingsIcons[4] = {"menu/gear", "menu/palette", "menu/gear",
 
 QString picture(const char *name) { return QStringLiteral(":/images/%1.svg").arg(QLatin1String(name)); }
 
-qreal lerp(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(float(lerp(a.redF(), b.redF(), t)), float(lerp(a.greenF(), b.greenF(), t)),
-                            float(lerp(a.blueF(), b.blueF(), t)), float(lerp(a.alphaF(), b.alphaF(), t)));
-}
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(float(qBound<qreal>(0, alpha, 1)));
-    return c;
-}
 
 QColor restingColor(Look look) {
     switch (look) {

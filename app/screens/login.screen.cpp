@@ -52,10 +52,7 @@ int timed(int ms) { return qMax(1, int(ms * gTimelineScale)); }
 qreal eased(const AnimationController *c, const QEasingCurve &curve) { return curve.valueForProgress(c->value()); }
 
 QFont fontOf(const QString &family, qreal pixels, QFont::Weight weight) {
-    QFont f(family);
-    f.setPixelSize(qMax(1, qRound(pixels)));
-    f.setWeight(weight);
-    return f;
+    return TextStyle{family, pixels, weight, 0, {}}.font();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "screens/login_parts.view.h"
 
+#include "config/app_themes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "ui/animation_controller.h"
@@ -149,21 +150,9 @@ void LoginFinale::setLook(const QString &fontFamily, qreal scale) {
     update();
 }
 
-QFont LoginFinale::closingFont() const {
-    QFont f(_family);
-    f.setPixelSize(qMax(1, qRound(20 * _scale)));
-    f.setWeight(QFont::DemiBold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    return f;
-}
+QFont LoginFinale::closingFont() const { return TextStyle{_family, 20 * _scale, QFont::DemiBold, 0.5, {}}.font(); }
 
-QFont LoginFinale::nameFont() const {
-    QFont f(_family);
-    f.setPixelSize(qMax(1, qRound(14 * _scale)));
-    f.setWeight(QFont::Light);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-    return f;
-}
+QFont LoginFinale::nameFont() const { return TextStyle{_family, 14 * _scale, QFont::Light, 1.0, {}}.font(); }
 
 QSize LoginFinale::sizeHint() const {
     const QFontMetrics closing(closingFont()), name(nameFont());

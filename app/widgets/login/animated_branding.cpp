@@ -1,5 +1,6 @@
 #include "widgets/login/animated_branding.h"
 
+#include "config/app_themes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "ui/animation_controller.h"
@@ -141,11 +142,7 @@ void AnimatedBranding::paintEvent(QPaintEvent *) {
     const QRectF strip = rect();
     const QPointF centre = strip.center();
     const auto font = [this](QFont::Weight weight, qreal spacing) {
-        QFont f(_fontFamily);
-        f.setPixelSize(qMax(1, qRound(18 * _scale)));
-        f.setWeight(weight);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-        return f;
+        return TextStyle{_fontFamily, 18 * _scale, weight, spacing, {}}.font();
     };
 
     if (l.nameShown && l.nameReveal > 0) {

@@ -1,25 +1,23 @@
 #include "app_context.h"
 
+#include <QDebug>
+#include <exception>
+
+#include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/goal/daily_goal.service.h"
+#include "features/productivity/goal/focus_goal_source.h"
+#include "features/productivity/planner/planner.provider.h"
+#include "features/productivity/todo/todo.provider.h"
+#include "providers/audio_player.provider.h"
+#include "providers/cloud_files.provider.h"
+#include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
+#include "providers/note.provider.h"
+#include "providers/theme.provider.h"
+#include "providers/video_player.provider.h"
 #include "services/api.service.h"
 #include "services/outbox.service.h"
-
-#include "providers/connection.provider.h"
-#include "providers/theme.provider.h"
-#include "providers/locale.provider.h"
-#include "features/productivity/todo/todo.provider.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/goal/focus_goal_source.h"
-#include "features/productivity/goal/daily_goal.service.h"
-#include "features/productivity/planner/planner.provider.h"
-#include "providers/note.provider.h"
-#include "providers/cloud_files.provider.h"
-#include "providers/audio_player.provider.h"
-#include "providers/video_player.provider.h"
 #include "utils/value_notifier.h"
-
-#include <QDebug>
-
-#include <exception>
 
 namespace quillory {
 

@@ -1,11 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 
 namespace quillory {
@@ -69,9 +67,9 @@ public:
     // Services the connection's callback drives; each is wired by the service
     // once it exists and skipped while unset.
     struct OnlineServices {
-        std::function<void()> drainTestAnswers;        // TestSyncService::drain
+        std::function<void()> drainTestAnswers;          // TestSyncService::drain
         std::function<QCoro::Task<void>()> flushOutbox;  // OutboxService::process(force)
-        std::function<void()> syncMirror;              // CloudFileCacheService::syncAll
+        std::function<void()> syncMirror;                // CloudFileCacheService::syncAll
     };
     OnlineServices &onlineServices() { return _onlineServices; }
 

@@ -2,15 +2,14 @@
 
 #include "app_context.h"
 #include "providers/connection.provider.h"
-
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "quillory_app.h"
 #include "services/keychain_credential_store.h"
 #include "services/open_with.service.h"
+#include "utils/diagnostics.h"
 #include "utils/idle_gate.h"
 #include "utils/idle_pausable_loops.h"
-#include "utils/diagnostics.h"
 
 namespace quillory {
 
@@ -21,7 +20,9 @@ namespace {
 void initBackgroundAudio() {}
 
 // Desktop windows do not rotate: there is no orientation to lock.
-bool applyOrientationPolicy() { return true; }
+bool applyOrientationPolicy() {
+    return true;
+}
 
 }  // namespace
 
@@ -43,6 +44,8 @@ QuilloryApp *startApp() {
     return app;
 }
 
-const char *appVersion() { return QUILLORY_VERSION; }
+const char *appVersion() {
+    return QUILLORY_VERSION;
+}
 
 }  // namespace quillory

@@ -1,5 +1,9 @@
 #include "quillory_app.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
 #include "app_context.h"
 #include "config/app_fonts.h"
 #include "config/app_themes.h"
@@ -11,10 +15,6 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "widgets/common/app_direction.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace quillory {
 

@@ -1,11 +1,11 @@
 // Cost of one channel message: the timer list the focus controller pushes to
 // the menu bar every time a timer changes.
-#include "channels/standard_codec.h"
+#include <benchmark/benchmark.h>
 
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <benchmark/benchmark.h>
+#include "channels/standard_codec.h"
 
 namespace {
 

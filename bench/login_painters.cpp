@@ -1,21 +1,20 @@
 // One frame of each login introduction painter at the wide layout's scale,
 // and of the whole card-generator module, against the 16.7 ms of a 60 fps frame.
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <array>
+
 #include "ui/soft_paint.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/learning_analytics_animation.h"
 #include "widgets/login/particle_flow.painter.h"
 #include "widgets/login/single_graph.painter.h"
 #include "widgets/login/wave_to_pie.painter.h"
-
-#include <QApplication>
-#include <QDateTime>
-#include <QImage>
-#include <QPainter>
-
-#include <benchmark/benchmark.h>
-
-#include <array>
 
 namespace {
 
@@ -39,8 +38,8 @@ void frames(benchmark::State &state, QSizeF size, Make make) {
 }
 
 void BM_SingleGraphFrame(benchmark::State &state) {
-    const QList<BounceData> hops{{0, 0.12, 1.0}, {0.12, 0.26, 0.85}, {0.26, 0.42, 0.7}, {0.42, 0.58, 0.55},
-                                 {0.58, 0.76, 0.4}, {0.76, 0.9, 0.25}, {0.9, 1.0, 0.15}};
+    const QList<BounceData> hops{{0, 0.12, 1.0},    {0.12, 0.26, 0.85}, {0.26, 0.42, 0.7}, {0.42, 0.58, 0.55},
+                                 {0.58, 0.76, 0.4}, {0.76, 0.9, 0.25},  {0.9, 1.0, 0.15}};
     frames(state, QSizeF(180 * kScale, 35 * kScale), [&](qreal t) {
         return SingleGraphPainter(0.5 + 0.4 * std::fmod(t, 1.0), hops, QColor(0xFFFF9800), kScale);
     });
@@ -50,8 +49,9 @@ BENCHMARK(BM_SingleGraphFrame);
 // state.range(0): the morph in percent (waves only, both, chart only).
 void BM_WaveToPieFrame(benchmark::State &state) {
     const qreal morph = state.range(0) / 100.0;
-    frames(state, QSizeF(300 * kScale, 100 * kScale),
-           [&](qreal t) { return WaveToPiePainter(std::fmod(t / 2, 1.0), morph, std::fmod(t / 8, 1.0), kFour, kScale); });
+    frames(state, QSizeF(300 * kScale, 100 * kScale), [&](qreal t) {
+        return WaveToPiePainter(std::fmod(t / 2, 1.0), morph, std::fmod(t / 8, 1.0), kFour, kScale);
+    });
 }
 BENCHMARK(BM_WaveToPieFrame)->Arg(0)->Arg(50)->Arg(100);
 
@@ -78,8 +78,12 @@ void moduleFrames(benchmark::State &state) {
     }
     LoginFeatureModule::setTimeDilation(1);
 }
-void BM_LearningAnalyticsModuleFrame(benchmark::State &state) { moduleFrames<LearningAnalyticsAnimation>(state); }
-void BM_AiCardGeneratorModuleFrame(benchmark::State &state) { moduleFrames<AiCardGeneratorAnimation>(state); }
+void BM_LearningAnalyticsModuleFrame(benchmark::State &state) {
+    moduleFrames<LearningAnalyticsAnimation>(state);
+}
+void BM_AiCardGeneratorModuleFrame(benchmark::State &state) {
+    moduleFrames<AiCardGeneratorAnimation>(state);
+}
 BENCHMARK(BM_LearningAnalyticsModuleFrame);
 BENCHMARK(BM_AiCardGeneratorModuleFrame);
 

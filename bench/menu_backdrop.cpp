@@ -1,7 +1,7 @@
 // Cost of the bottom menu's frosted glass: it grabs what lies behind the bar
 // and blurs it on every paint, so this runs once per animation frame while
 // the rocket moves or a selection animates (a frame is 16 ms).
-#include "ui/backdrop_blur.h"
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <benchmark/benchmark.h>
+#include "ui/backdrop_blur.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ BENCHMARK(BM_BlurMenuStrip)->Arg(3)->Arg(20)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,21 +1,22 @@
 #include "app_delegate.h"
 
-#include "main_window.h"
-
 #include "app_main.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "main_window.h"
 #include "quillory_app.h"
 
 namespace quillory::runner {
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
 
-AppDelegate::~AppDelegate() { delete _window; }
+AppDelegate::~AppDelegate() {
+    delete _window;
+}
 
 void AppDelegate::attachChannels() {
     // Each bridge replaces its placeholder handler as it is built.
-    const QString order[] = {channels::kMenuBar, channels::kFocusAlerts, channels::kReminders,
+    const QString order[] = {channels::kMenuBar,      channels::kFocusAlerts, channels::kReminders,
                              channels::kNotification, channels::kTextActions, channels::kCalendar};
     for (const QString &name : order) {
         MethodChannel(name).setMethodCallHandler(

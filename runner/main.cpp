@@ -1,6 +1,6 @@
-#include "app_delegate.h"
-
 #include <QApplication>
+
+#include "app_delegate.h"
 
 int main(int argc, char **argv) {
     // The web sign-in view needs contexts shared before the application exists.

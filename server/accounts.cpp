@@ -8,7 +8,8 @@
 namespace qserver {
 
 bool hasAccount(Store &store, const std::string &provider, const std::string &subject) {
-    return store.queryOne("SELECT 1 FROM identities WHERE provider = ? AND subject = ?", {provider, subject}).has_value();
+    return store.queryOne("SELECT 1 FROM identities WHERE provider = ? AND subject = ?", {provider, subject})
+        .has_value();
 }
 
 std::string findOrCreateAccount(Store &store, const Identity &identity, std::int64_t now) {
@@ -34,10 +35,8 @@ std::string registerDevice(Store &store, const std::string &ugid, const std::str
 
 std::string issueSessionToken(const Services &services, const std::string &ugid, const std::string &deviceId) {
     const std::int64_t now = services.now();
-    const nlohmann::json claims = {{"ugid", ugid},
-                                   {"device_id", deviceId},
-                                   {"iat", now},
-                                   {"exp", now + services.options.tokenLifetimeSeconds}};
+    const nlohmann::json claims = {
+        {"ugid", ugid}, {"device_id", deviceId}, {"iat", now}, {"exp", now + services.options.tokenLifetimeSeconds}};
     return jwt::sign(claims, services.sessionKey);
 }
 

@@ -41,7 +41,8 @@ std::string base64UrlEncode(std::string_view bytes) {
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
     } else if (rest == 2) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -105,7 +106,9 @@ std::string toHex(std::string_view bytes) {
     return out;
 }
 
-std::string randomHex(std::size_t bytes) { return toHex(randomBytes(bytes)); }
+std::string randomHex(std::size_t bytes) {
+    return toHex(randomBytes(bytes));
+}
 
 bool constantTimeEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;

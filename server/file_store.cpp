@@ -1,11 +1,11 @@
 #include "file_store.h"
 
-#include "crypto.h"
-#include "store.h"
-
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "crypto.h"
+#include "store.h"
 
 namespace qserver {
 
@@ -47,8 +47,8 @@ std::string FileStore::put(const std::string &accountUgid, const std::string &na
 
 std::optional<FileStore::Info> FileStore::info(const std::string &accountUgid, const std::string &id) {
     if (!isValidId(id)) return std::nullopt;
-    const auto row =
-        _store.queryOne("SELECT id, account_ugid, name, size FROM files WHERE id = ? AND account_ugid = ?", {id, accountUgid});
+    const auto row = _store.queryOne("SELECT id, account_ugid, name, size FROM files WHERE id = ? AND account_ugid = ?",
+                                     {id, accountUgid});
     if (!row) return std::nullopt;
     return Info{asText((*row)[0]), asText((*row)[1]), asText((*row)[2]), asInt((*row)[3])};
 }

@@ -1,7 +1,5 @@
 #include "keys.h"
 
-#include "crypto.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "crypto.h"
 
 namespace qserver {
 

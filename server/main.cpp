@@ -1,4 +1,4 @@
-#include "server.h"
+#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include <pthread.h>
+#include "server.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (options.googleClientId.empty() || options.webClientId.empty()) badUsage("client ids cannot be empty");
-    if (options.dataDir.empty()) options.dataDir = (std::filesystem::temp_directory_path() / "quillory-server").string();
+    if (options.dataDir.empty())
+        options.dataDir = (std::filesystem::temp_directory_path() / "quillory-server").string();
 
     // Signals are taken by a waiting thread, not a handler, so stopping the
     // server never runs inside signal context.
@@ -104,7 +105,8 @@ int main(int argc, char **argv) {
     try {
         server = std::make_unique<qserver::Server>(options);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "quillory-server: cannot use the data directory %s: %s\n", options.dataDir.c_str(), e.what());
+        std::fprintf(stderr, "quillory-server: cannot use the data directory %s: %s\n", options.dataDir.c_str(),
+                     e.what());
         return 1;
     }
     if (server->bind() < 0) {

@@ -1,12 +1,12 @@
 #include "quota.h"
 
-#include "router.h"
-#include "services.h"
-#include "store.h"
-
 #include <array>
 #include <cstdio>
 #include <stdexcept>
+
+#include "router.h"
+#include "services.h"
+#include "store.h"
 
 namespace qserver {
 
@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -86,9 +88,10 @@ std::array<Period, 3> periods(const Services &services) {
 }
 
 std::int64_t usedSince(Store &store, const std::string &ugid, std::int64_t start) {
-    return asInt(store.queryOne("SELECT COALESCE(SUM(units), 0) FROM ai_usage WHERE account_ugid = ? AND at >= ?",
-                                {ugid, start})
-                     ->at(0));
+    return asInt(
+        store
+            .queryOne("SELECT COALESCE(SUM(units), 0) FROM ai_usage WHERE account_ugid = ? AND at >= ?", {ugid, start})
+            ->at(0));
 }
 
 }  // namespace
@@ -106,8 +109,8 @@ std::optional<QuotaRefusal> chargeAi(Services &services, const std::string &ugid
             const std::int64_t used = usedSince(store, ugid, bounds.start);
             if (used + units <= p.limit) continue;
             if (!refusal || bounds.end > refusalEnd) {
-                refusal = QuotaRefusal{p.name, isoUtc(bounds.end), units, std::max<std::int64_t>(0, p.limit - used),
-                                       p.limit, used};
+                refusal = QuotaRefusal{
+                    p.name, isoUtc(bounds.end), units, std::max<std::int64_t>(0, p.limit - used), p.limit, used};
                 refusalEnd = bounds.end;
             }
         }
@@ -126,10 +129,12 @@ nlohmann::json aiUsage(Services &services, const std::string &ugid) {
 }
 
 nlohmann::json quotaData(const QuotaRefusal &r) {
-    return {{"period", r.period}, {"resetsAt", r.resetsAt}, {"needed", r.needed},
-            {"remaining", r.remaining}, {"limit", r.limit}, {"used", r.used}};
+    return {{"period", r.period},       {"resetsAt", r.resetsAt}, {"needed", r.needed},
+            {"remaining", r.remaining}, {"limit", r.limit},       {"used", r.used}};
 }
 
-ApiError quotaError(const QuotaRefusal &refusal) { return ApiError(429, "RATE_LIMIT_EXCEEDED", quotaData(refusal)); }
+ApiError quotaError(const QuotaRefusal &refusal) {
+    return ApiError(429, "RATE_LIMIT_EXCEEDED", quotaData(refusal));
+}
 
 }  // namespace qserver

@@ -1,14 +1,14 @@
 #include "router.h"
 
-#include "jwt.h"
-#include "services.h"
-#include "store.h"
-
 #include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+
+#include "jwt.h"
+#include "services.h"
+#include "store.h"
 
 namespace qserver {
 
@@ -34,7 +34,8 @@ std::string deviceIdOf(const httplib::Request &request) {
         const auto eq = item.find('=');
         if (eq != std::string::npos && lower(trim(item.substr(0, eq))) == "deviceid") {
             std::string value = trim(item.substr(eq + 1));
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             return value;
         }
         start = end + 1;
@@ -64,7 +65,9 @@ std::string Call::requireString(const char *key) const {
     return it->get<std::string>();
 }
 
-std::string Call::deviceIdHeader() const { return deviceIdOf(request); }
+std::string Call::deviceIdHeader() const {
+    return deviceIdOf(request);
+}
 
 void sendJson(httplib::Response &res, int status, const nlohmann::json &body) {
     res.status = status;
@@ -81,7 +84,8 @@ nlohmann::json errorBody(const std::string &message, const nlohmann::json &data)
 Session authenticate(const httplib::Request &request, Services &services, Access access) {
     const std::string authorization = request.get_header_value("Authorization");
     std::string token;
-    if (authorization.size() > 7 && lower(authorization.substr(0, 7)) == "bearer ") token = trim(authorization.substr(7));
+    if (authorization.size() > 7 && lower(authorization.substr(0, 7)) == "bearer ")
+        token = trim(authorization.substr(7));
     // The app sends the word null when it holds no token.
     if (token.empty() || token == "null" || token == "undefined") throw ApiError(400, kNoToken);
 
@@ -114,17 +118,18 @@ Router::Router(httplib::Server &http, Services &services) : _http(http), _servic
     _http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty()) return;
         const int status = res.status;
-        sendJson(res, status, errorBody(status == 404   ? "Not found"
-                                             : status == 405 ? "Method not allowed"
-                                             : status == 413 ? "The request is too large"
-                                                             : "Bad request"));
+        sendJson(res, status,
+                 errorBody(status == 404   ? "Not found"
+                           : status == 405 ? "Method not allowed"
+                           : status == 413 ? "The request is too large"
+                                           : "Bad request"));
     });
 }
 
 void Router::add(const std::string &method, const std::string &pattern, Access access, JsonHandler handler) {
     const bool readsBody = method != "GET";
     auto wrapped = [this, access, readsBody, handler = std::move(handler)](const httplib::Request &req,
-                                                                          httplib::Response &res) {
+                                                                           httplib::Response &res) {
         Call call{req, res, _services, nullptr, std::nullopt};
         try {
             if (access != Access::Public) call.session = authenticate(req, _services, access);
@@ -148,10 +153,18 @@ void Router::add(const std::string &method, const std::string &pattern, Access a
         _http.Delete(pattern, wrapped);
 }
 
-void Router::get(const std::string &p, Access a, JsonHandler h) { add("GET", p, a, std::move(h)); }
-void Router::post(const std::string &p, Access a, JsonHandler h) { add("POST", p, a, std::move(h)); }
-void Router::put(const std::string &p, Access a, JsonHandler h) { add("PUT", p, a, std::move(h)); }
-void Router::del(const std::string &p, Access a, JsonHandler h) { add("DELETE", p, a, std::move(h)); }
+void Router::get(const std::string &p, Access a, JsonHandler h) {
+    add("GET", p, a, std::move(h));
+}
+void Router::post(const std::string &p, Access a, JsonHandler h) {
+    add("POST", p, a, std::move(h));
+}
+void Router::put(const std::string &p, Access a, JsonHandler h) {
+    add("PUT", p, a, std::move(h));
+}
+void Router::del(const std::string &p, Access a, JsonHandler h) {
+    add("DELETE", p, a, std::move(h));
+}
 
 void Router::page(const std::string &method, const std::string &pattern, PageHandler handler) {
     auto wrapped = [handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {

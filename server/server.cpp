@@ -1,17 +1,17 @@
 #include "server.h"
 
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
 #include "file_store.h"
 #include "keys.h"
 #include "router.h"
 #include "routes/routes.h"
 #include "services.h"
 #include "store.h"
-
-#include <httplib.h>
-
-#include <chrono>
-#include <filesystem>
-#include <stdexcept>
 
 namespace qserver {
 
@@ -34,11 +34,14 @@ bool isLoopbackHost(const std::string &host) {
 
 std::int64_t Services::now() const {
     if (options.clock) return options.clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 Server::Server(ServerOptions options)
-    : _host(options.host), _services(std::make_unique<Services>()), _http(std::make_unique<httplib::Server>()),
+    : _host(options.host),
+      _services(std::make_unique<Services>()),
+      _http(std::make_unique<httplib::Server>()),
       _requestedPort(options.port) {
     if (options.dataDir.empty()) throw std::runtime_error("no data directory given");
     const std::filesystem::path dir(options.dataDir);
@@ -59,7 +62,9 @@ Server::Server(ServerOptions options)
     registerRoutes();
 }
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+}
 
 void Server::registerRoutes() {
     _http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
@@ -84,7 +89,9 @@ int Server::bind() {
     return _port;
 }
 
-void Server::listen() { _http->listen_after_bind(); }
+void Server::listen() {
+    _http->listen_after_bind();
+}
 
 int Server::startInBackground() {
     if (bind() < 0) return -1;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "options.h"
-
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "options.h"
 
 namespace httplib {
 class Server;

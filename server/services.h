@@ -1,10 +1,10 @@
 #pragma once
 
-#include "options.h"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "options.h"
 
 namespace qserver {
 

@@ -149,7 +149,9 @@ std::int64_t asInt(const Value &value) {
     return 0;
 }
 
-bool isNull(const Value &value) { return std::holds_alternative<std::nullptr_t>(value); }
+bool isNull(const Value &value) {
+    return std::holds_alternative<std::nullptr_t>(value);
+}
 
 Store::Store(const std::filesystem::path &file) {
     if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -172,11 +174,17 @@ Store::Store(const std::filesystem::path &file) {
     }
 }
 
-Store::~Store() { sqlite3_close(_db); }
+Store::~Store() {
+    sqlite3_close(_db);
+}
 
-int Store::latestSchemaVersion() { return static_cast<int>(kMigrations.size()); }
+int Store::latestSchemaVersion() {
+    return static_cast<int>(kMigrations.size());
+}
 
-int Store::schemaVersion() { return static_cast<int>(asInt(queryOne("PRAGMA user_version")->at(0))); }
+int Store::schemaVersion() {
+    return static_cast<int>(asInt(queryOne("PRAGMA user_version")->at(0)));
+}
 
 void Store::migrate() {
     std::lock_guard lock(_mutex);
@@ -198,7 +206,9 @@ void Store::migrate() {
     }
 }
 
-void Store::exec(const std::string &sql, const std::vector<Value> &params) { query(sql, params); }
+void Store::exec(const std::string &sql, const std::vector<Value> &params) {
+    query(sql, params);
+}
 
 std::vector<Row> Store::query(const std::string &sql, const std::vector<Value> &params) {
     std::lock_guard lock(_mutex);
@@ -216,13 +226,20 @@ std::vector<Row> Store::query(const std::string &sql, const std::vector<Value> &
         row.reserve(columns);
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(st.stmt, c)) {
-            case SQLITE_NULL: row.emplace_back(nullptr); break;
-            case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st.stmt, c))); break;
-            case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st.stmt, c)); break;
-            default: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt, c));
-                row.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, c))));
-            }
+                case SQLITE_NULL:
+                    row.emplace_back(nullptr);
+                    break;
+                case SQLITE_INTEGER:
+                    row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st.stmt, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.emplace_back(sqlite3_column_double(st.stmt, c));
+                    break;
+                default: {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt, c));
+                    row.emplace_back(
+                        std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, c))));
+                }
             }
         }
         rows.push_back(std::move(row));

@@ -16,8 +16,8 @@ namespace qserver {
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 using Row = std::vector<Value>;
 
-std::string asText(const Value &value);        // "" for null
-std::int64_t asInt(const Value &value);        // 0 for null
+std::string asText(const Value &value);  // "" for null
+std::int64_t asInt(const Value &value);  // 0 for null
 bool isNull(const Value &value);
 
 // The service's own SQLite file. Opening it applies the schema migrations in

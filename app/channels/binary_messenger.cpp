@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>
-
 #include <chrono>
 
 namespace quillory {
@@ -19,7 +18,9 @@ void BinaryMessenger::setMessageHandler(const QString &channel, Handler handler)
         _handlers.remove(channel);
 }
 
-bool BinaryMessenger::hasHandler(const QString &channel) const { return _handlers.contains(channel); }
+bool BinaryMessenger::hasHandler(const QString &channel) const {
+    return _handlers.contains(channel);
+}
 
 QCoro::Task<std::optional<QByteArray>> BinaryMessenger::send(QString channel, QByteArray message) {
     // Hop to the next turn of the loop, as a real platform boundary would.
@@ -36,6 +37,8 @@ QCoro::Task<std::optional<QByteArray>> BinaryMessenger::send(QString channel, QB
     }
 }
 
-void BinaryMessenger::reset() { _handlers.clear(); }
+void BinaryMessenger::reset() {
+    _handlers.clear();
+}
 
 }  // namespace quillory

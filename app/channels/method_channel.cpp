@@ -1,8 +1,8 @@
 #include "channels/method_channel.h"
 
-#include "channels/standard_codec.h"
-
 #include <QDebug>
+
+#include "channels/standard_codec.h"
 
 namespace quillory {
 
@@ -51,12 +51,12 @@ qint64 MethodCall::intArg(const QString &key, qint64 fallback) const {
 double MethodCall::doubleArg(const QString &key, double fallback) const {
     const QVariant v = argumentsMap().value(key);
     switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return v.toDouble();
-    default:
-        return fallback;
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return v.toDouble();
+        default:
+            return fallback;
     }
 }
 
@@ -96,12 +96,12 @@ MethodResult MethodResult::notImplemented() {
 
 QByteArray MethodResult::toEnvelope() const {
     switch (_kind) {
-    case Kind::NotImplemented:
-        return {};
-    case Kind::Error:
-        return StandardCodec::encodeErrorEnvelope(_code, _message, _value);
-    case Kind::Success:
-        break;
+        case Kind::NotImplemented:
+            return {};
+        case Kind::Error:
+            return StandardCodec::encodeErrorEnvelope(_code, _message, _value);
+        case Kind::Success:
+            break;
     }
     try {
         return StandardCodec::encodeSuccessEnvelope(_value);
@@ -178,11 +178,12 @@ void MethodChannel::setMethodCallHandler(SyncHandler handler) const {
         clearMethodCallHandler();
         return;
     }
-    setMethodCallHandler(AsyncHandler([handler = std::move(handler)](MethodCall call) -> QCoro::Task<MethodResult> {
-        co_return handler(call);
-    }));
+    setMethodCallHandler(AsyncHandler(
+        [handler = std::move(handler)](MethodCall call) -> QCoro::Task<MethodResult> { co_return handler(call); }));
 }
 
-void MethodChannel::clearMethodCallHandler() const { _messenger->setMessageHandler(_name, {}); }
+void MethodChannel::clearMethodCallHandler() const {
+    _messenger->setMessageHandler(_name, {});
+}
 
 }  // namespace quillory

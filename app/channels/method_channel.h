@@ -1,17 +1,15 @@
 #pragma once
 
-#include "channels/binary_messenger.h"
-
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <stdexcept>
 #include <variant>
+
+#include "channels/binary_messenger.h"
 
 namespace quillory {
 

@@ -3,7 +3,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtEndian>
-
 #include <cstring>
 #include <limits>
 
@@ -64,100 +63,99 @@ public:
             return;
         }
         switch (v.typeId()) {
-        case QMetaType::Bool:
-            byte(v.toBool() ? TagTrue : TagFalse);
-            return;
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            byte(TagInt32);
-            raw<qint32>(qint32(v.toInt()));
-            return;
-        case QMetaType::UInt: {
-            const uint u = v.toUInt();
-            if (u <= uint(std::numeric_limits<qint32>::max())) {
+            case QMetaType::Bool:
+                byte(v.toBool() ? TagTrue : TagFalse);
+                return;
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
                 byte(TagInt32);
-                raw<qint32>(qint32(u));
-            } else {
+                raw<qint32>(qint32(v.toInt()));
+                return;
+            case QMetaType::UInt: {
+                const uint u = v.toUInt();
+                if (u <= uint(std::numeric_limits<qint32>::max())) {
+                    byte(TagInt32);
+                    raw<qint32>(qint32(u));
+                } else {
+                    byte(TagInt64);
+                    raw<qint64>(qint64(u));
+                }
+                return;
+            }
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+                byte(TagInt64);
+                raw<qint64>(v.toLongLong());
+                return;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong: {
+                const qulonglong u = v.toULongLong();
+                if (u > qulonglong(std::numeric_limits<qint64>::max()))
+                    throw CodecError("unsigned integer out of range");
                 byte(TagInt64);
                 raw<qint64>(qint64(u));
+                return;
             }
-            return;
-        }
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-            byte(TagInt64);
-            raw<qint64>(v.toLongLong());
-            return;
-        case QMetaType::ULong:
-        case QMetaType::ULongLong: {
-            const qulonglong u = v.toULongLong();
-            if (u > qulonglong(std::numeric_limits<qint64>::max()))
-                throw CodecError("unsigned integer out of range");
-            byte(TagInt64);
-            raw<qint64>(qint64(u));
-            return;
-        }
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            byte(TagDouble);
-            const double d = v.toDouble();
-            quint64 bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            raw<quint64>(bits);
-            return;
-        }
-        case QMetaType::QString:
-        case QMetaType::QChar:
-            byte(TagString);
-            string(v.toString());
-            return;
-        case QMetaType::QStringList: {
-            const QStringList list = v.toStringList();
-            byte(TagList);
-            size(quint32(list.size()));
-            for (const QString &s : list) {
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                byte(TagDouble);
+                const double d = v.toDouble();
+                quint64 bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                raw<quint64>(bits);
+                return;
+            }
+            case QMetaType::QString:
+            case QMetaType::QChar:
                 byte(TagString);
-                string(s);
+                string(v.toString());
+                return;
+            case QMetaType::QStringList: {
+                const QStringList list = v.toStringList();
+                byte(TagList);
+                size(quint32(list.size()));
+                for (const QString &s : list) {
+                    byte(TagString);
+                    string(s);
+                }
+                return;
             }
-            return;
-        }
-        case QMetaType::QVariantList: {
-            const QVariantList list = v.toList();
-            byte(TagList);
-            size(quint32(list.size()));
-            for (const QVariant &item : list) value(item, depth + 1);
-            return;
-        }
-        case QMetaType::QVariantMap: {
-            const QVariantMap map = v.toMap();
-            byte(TagMap);
-            size(quint32(map.size()));
-            for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                byte(TagString);
-                string(it.key());
-                value(it.value(), depth + 1);
+            case QMetaType::QVariantList: {
+                const QVariantList list = v.toList();
+                byte(TagList);
+                size(quint32(list.size()));
+                for (const QVariant &item : list) value(item, depth + 1);
+                return;
             }
-            return;
-        }
-        case QMetaType::QVariantHash: {
-            const QVariantHash hash = v.toHash();
-            byte(TagMap);
-            size(quint32(hash.size()));
-            for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
-                byte(TagString);
-                string(it.key());
-                value(it.value(), depth + 1);
+            case QMetaType::QVariantMap: {
+                const QVariantMap map = v.toMap();
+                byte(TagMap);
+                size(quint32(map.size()));
+                for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                    byte(TagString);
+                    string(it.key());
+                    value(it.value(), depth + 1);
+                }
+                return;
             }
-            return;
-        }
-        default:
-            throw CodecError(QStringLiteral("unsupported value type %1")
-                                 .arg(QString::fromLatin1(v.typeName()))
-                                 .toStdString());
+            case QMetaType::QVariantHash: {
+                const QVariantHash hash = v.toHash();
+                byte(TagMap);
+                size(quint32(hash.size()));
+                for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+                    byte(TagString);
+                    string(it.key());
+                    value(it.value(), depth + 1);
+                }
+                return;
+            }
+            default:
+                throw CodecError(
+                    QStringLiteral("unsupported value type %1").arg(QString::fromLatin1(v.typeName())).toStdString());
         }
     }
 };
@@ -201,47 +199,47 @@ public:
         if (depth > kMaxDepth) throw CodecError("value nested too deeply");
         const quint8 tag = byte();
         switch (tag) {
-        case TagNull:
-            return QVariant();
-        case TagTrue:
-            return QVariant(true);
-        case TagFalse:
-            return QVariant(false);
-        case TagInt32:
-            return QVariant(int(raw<qint32>()));
-        case TagInt64:
-            return QVariant(qlonglong(raw<qint64>()));
-        case TagDouble: {
-            const quint64 bits = raw<quint64>();
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            return QVariant(d);
-        }
-        case TagString:
-            return QVariant(string());
-        case TagList: {
-            const quint32 n = size();
-            // Every element takes at least one byte: a count beyond the rest
-            // of the buffer is a lie, not a reason to allocate.
-            need(n);
-            QVariantList list;
-            list.reserve(qsizetype(n));
-            for (quint32 i = 0; i < n; ++i) list.append(value(depth + 1));
-            return list;
-        }
-        case TagMap: {
-            const quint32 n = size();
-            need(qsizetype(n) * 2);
-            QVariantMap map;
-            for (quint32 i = 0; i < n; ++i) {
-                const QVariant key = value(depth + 1);
-                if (key.typeId() != QMetaType::QString) throw CodecError("map key is not a string");
-                map.insert(key.toString(), value(depth + 1));
+            case TagNull:
+                return QVariant();
+            case TagTrue:
+                return QVariant(true);
+            case TagFalse:
+                return QVariant(false);
+            case TagInt32:
+                return QVariant(int(raw<qint32>()));
+            case TagInt64:
+                return QVariant(qlonglong(raw<qint64>()));
+            case TagDouble: {
+                const quint64 bits = raw<quint64>();
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                return QVariant(d);
             }
-            return map;
-        }
-        default:
-            throw CodecError("unknown type tag " + std::to_string(tag));
+            case TagString:
+                return QVariant(string());
+            case TagList: {
+                const quint32 n = size();
+                // Every element takes at least one byte: a count beyond the rest
+                // of the buffer is a lie, not a reason to allocate.
+                need(n);
+                QVariantList list;
+                list.reserve(qsizetype(n));
+                for (quint32 i = 0; i < n; ++i) list.append(value(depth + 1));
+                return list;
+            }
+            case TagMap: {
+                const quint32 n = size();
+                need(qsizetype(n) * 2);
+                QVariantMap map;
+                for (quint32 i = 0; i < n; ++i) {
+                    const QVariant key = value(depth + 1);
+                    if (key.typeId() != QMetaType::QString) throw CodecError("map key is not a string");
+                    map.insert(key.toString(), value(depth + 1));
+                }
+                return map;
+            }
+            default:
+                throw CodecError("unknown type tag " + std::to_string(tag));
         }
     }
 

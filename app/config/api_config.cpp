@@ -1,10 +1,10 @@
 #include "config/api_config.h"
 
-#include "services/preferences.h"
-
 #include <QDebug>
 #include <QHostAddress>
 #include <QUrl>
+
+#include "services/preferences.h"
 
 namespace quillory {
 

@@ -51,7 +51,8 @@ QStringList registerAppFonts() {
     QFont::insertSubstitutions(QStringLiteral("Flower"), {QStringLiteral("Indie Flower"), vazir});
     QFont::insertSubstitutions(QStringLiteral("Cinzel"), {vazir});
     // A macOS system family: Inter where installed, else the system sans.
-    QFont::insertSubstitutions(QStringLiteral("LucidaGrande"), {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), vazir});
+    QFont::insertSubstitutions(QStringLiteral("LucidaGrande"),
+                               {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), vazir});
     return registered;
 }
 

@@ -61,49 +61,162 @@ struct LookSpec {
     QRgb small;  // small body and small label
     QRgb nav;
     LevelSpec levels[kTextLevelCount];
-    QFont::Weight chromeWeight;   // app bar title, raised buttons, selected nav label
-    bool styled;                  // app bar, buttons and nav labels styled
+    QFont::Weight chromeWeight;  // app bar title, raised buttons, selected nav label
+    bool styled;                 // app bar, buttons and nav labels styled
 };
 
 constexpr auto B = QFont::Bold, S = QFont::DemiBold, M = QFont::Medium, R = QFont::Normal;
 
-const LookSpec kLookDefault{
-    true, "LexendDeca", 0xFF200F50, 0xFFD8CAFF, 0xFFCA89FF, 0xFFDD01FF, kWhite, kWhite, 0xFFD2C2FF,
-    kWhite, kWhite, kWhite, kWhite, kWhite, 0xFFD2C2FF, kWhite,
-    {{32, B, 0}, {28, B, 0}, {24, B, 0}, {22, S, 0}, {20, S, 0}, {18, S, 0}, {20, M, 0}, {16, M, 0}, {14, M, 0},
-     {16, R, 0}, {14, R, 0}, {12, R, 0}, {14, M, 0}, {12, M, 0}, {11, M, 0}},
-    S, false};
+const LookSpec kLookDefault{true,
+                            "LexendDeca",
+                            0xFF200F50,
+                            0xFFD8CAFF,
+                            0xFFCA89FF,
+                            0xFFDD01FF,
+                            kWhite,
+                            kWhite,
+                            0xFFD2C2FF,
+                            kWhite,
+                            kWhite,
+                            kWhite,
+                            kWhite,
+                            kWhite,
+                            0xFFD2C2FF,
+                            kWhite,
+                            {{32, B, 0},
+                             {28, B, 0},
+                             {24, B, 0},
+                             {22, S, 0},
+                             {20, S, 0},
+                             {18, S, 0},
+                             {20, M, 0},
+                             {16, M, 0},
+                             {14, M, 0},
+                             {16, R, 0},
+                             {14, R, 0},
+                             {12, R, 0},
+                             {14, M, 0},
+                             {12, M, 0},
+                             {11, M, 0}},
+                            S,
+                            false};
 
-const LookSpec kLookPapercraft{
-    false, "Flower", 0xFFFFF8E1, 0xFF8D6E63, 0xFFFF8A65, 0xFFE57373, 0xFFF5F5F5, 0xFF3E2723, 0xFFEFEBE9,
-    0xFF3E2723, 0xFF5D4037, 0xFF6D4C41, 0xFF8D6E63, 0xFF6D4C41, 0xFF795548, 0xFF8D6E63,
-    {{32, B, 0.5}, {28, B, 0.4}, {24, S, 0.3}, {26, S, 0}, {24, S, 0}, {22, S, 0}, {22, M, 0}, {18, M, 0}, {16, M, 0},
-     {16, R, 0}, {14, R, 0}, {12, R, 0}, {16, M, 0}, {14, M, 0}, {12, M, 0}},
-    S, true};
+const LookSpec kLookPapercraft{false,
+                               "Flower",
+                               0xFFFFF8E1,
+                               0xFF8D6E63,
+                               0xFFFF8A65,
+                               0xFFE57373,
+                               0xFFF5F5F5,
+                               0xFF3E2723,
+                               0xFFEFEBE9,
+                               0xFF3E2723,
+                               0xFF5D4037,
+                               0xFF6D4C41,
+                               0xFF8D6E63,
+                               0xFF6D4C41,
+                               0xFF795548,
+                               0xFF8D6E63,
+                               {{32, B, 0.5},
+                                {28, B, 0.4},
+                                {24, S, 0.3},
+                                {26, S, 0},
+                                {24, S, 0},
+                                {22, S, 0},
+                                {22, M, 0},
+                                {18, M, 0},
+                                {16, M, 0},
+                                {16, R, 0},
+                                {14, R, 0},
+                                {12, R, 0},
+                                {16, M, 0},
+                                {14, M, 0},
+                                {12, M, 0}},
+                               S,
+                               true};
 
-const LookSpec kLookAnime{
-    true, "Flower", 0xFF1A0A2E, 0xFFFF69B4, 0xFF9370DB, 0xFFFF1493, 0xFFFFB6C1, 0xFFFFB6C1, 0xFF2A1A3E,
-    0xFFFFB6C1, 0xFFFFB6C1, 0xFFFFB6C1, 0xFFFFB6C1, 0xFFFFB6C1, 0xFFFF69B4, 0xFFFF69B4,
-    {{32, B, 1.0}, {28, B, 0.8}, {24, B, 0.6}, {26, B, 0}, {24, B, 0}, {22, B, 0}, {22, S, 0}, {18, S, 0}, {16, S, 0},
-     {16, R, 0}, {14, R, 0}, {12, R, 0}, {16, S, 0}, {14, S, 0}, {12, S, 0}},
-    B, true};
+const LookSpec kLookAnime{true,
+                          "Flower",
+                          0xFF1A0A2E,
+                          0xFFFF69B4,
+                          0xFF9370DB,
+                          0xFFFF1493,
+                          0xFFFFB6C1,
+                          0xFFFFB6C1,
+                          0xFF2A1A3E,
+                          0xFFFFB6C1,
+                          0xFFFFB6C1,
+                          0xFFFFB6C1,
+                          0xFFFFB6C1,
+                          0xFFFFB6C1,
+                          0xFFFF69B4,
+                          0xFFFF69B4,
+                          {{32, B, 1.0},
+                           {28, B, 0.8},
+                           {24, B, 0.6},
+                           {26, B, 0},
+                           {24, B, 0},
+                           {22, B, 0},
+                           {22, S, 0},
+                           {18, S, 0},
+                           {16, S, 0},
+                           {16, R, 0},
+                           {14, R, 0},
+                           {12, R, 0},
+                           {16, S, 0},
+                           {14, S, 0},
+                           {12, S, 0}},
+                          B,
+                          true};
 
-const LookSpec kLookFantasy{
-    true, "Cinzel", 0xFF1A0F0A, 0xFFDAA520, 0xFF8B6914, 0xFFFF6B6B, 0xFFFFE4B5, 0xFFFFE4B5, 0xFF2D1F1A,
-    0xFFFFE4B5, 0xFFFFE4B5, 0xFFFFE4B5, 0xFFFFE4B5, 0xFFFFE4B5, 0xFFDAA520, 0xFFDAA520,
-    {{32, S, 2.0}, {28, S, 1.5}, {24, M, 1.2}, {26, S, 0}, {24, S, 0}, {22, S, 0}, {22, M, 0}, {18, M, 0}, {16, M, 0},
-     {16, R, 0}, {14, R, 0}, {12, R, 0}, {16, M, 0}, {14, M, 0}, {12, M, 0}},
-    S, true};
+const LookSpec kLookFantasy{true,
+                            "Cinzel",
+                            0xFF1A0F0A,
+                            0xFFDAA520,
+                            0xFF8B6914,
+                            0xFFFF6B6B,
+                            0xFFFFE4B5,
+                            0xFFFFE4B5,
+                            0xFF2D1F1A,
+                            0xFFFFE4B5,
+                            0xFFFFE4B5,
+                            0xFFFFE4B5,
+                            0xFFFFE4B5,
+                            0xFFFFE4B5,
+                            0xFFDAA520,
+                            0xFFDAA520,
+                            {{32, S, 2.0},
+                             {28, S, 1.5},
+                             {24, M, 1.2},
+                             {26, S, 0},
+                             {24, S, 0},
+                             {22, S, 0},
+                             {22, M, 0},
+                             {18, M, 0},
+                             {16, M, 0},
+                             {16, R, 0},
+                             {14, R, 0},
+                             {12, R, 0},
+                             {16, M, 0},
+                             {14, M, 0},
+                             {12, M, 0}},
+                            S,
+                            true};
 
 QRgb levelColour(const LookSpec &spec, int level) {
     const auto l = static_cast<TextLevel>(level);
     if (l == TextLevel::BodySmall || l == TextLevel::LabelSmall) return spec.small;
     switch (level / 3) {
-    case 0: return spec.display;
-    case 1: return spec.headline;
-    case 2: return spec.title;
-    case 3: return spec.body;
-    default: return spec.label;
+        case 0:
+            return spec.display;
+        case 1:
+            return spec.headline;
+        case 2:
+            return spec.title;
+        case 3:
+            return spec.body;
+        default:
+            return spec.label;
     }
 }
 

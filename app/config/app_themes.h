@@ -4,26 +4,35 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
-
 #include <array>
 
 namespace quillory {
 
 // Text levels of a look, large / medium / small per kind.
 enum class TextLevel {
-    DisplayLarge, DisplayMedium, DisplaySmall,
-    HeadlineLarge, HeadlineMedium, HeadlineSmall,
-    TitleLarge, TitleMedium, TitleSmall,
-    BodyLarge, BodyMedium, BodySmall,
-    LabelLarge, LabelMedium, LabelSmall,
+    DisplayLarge,
+    DisplayMedium,
+    DisplaySmall,
+    HeadlineLarge,
+    HeadlineMedium,
+    HeadlineSmall,
+    TitleLarge,
+    TitleMedium,
+    TitleSmall,
+    BodyLarge,
+    BodyMedium,
+    BodySmall,
+    LabelLarge,
+    LabelMedium,
+    LabelSmall,
 };
 inline constexpr int kTextLevelCount = 15;
 
 struct TextStyle {
     QString family;
-    qreal size = 14;            // logical pixels
+    qreal size = 14;  // logical pixels
     QFont::Weight weight = QFont::Normal;
-    qreal letterSpacing = 0;    // logical pixels
+    qreal letterSpacing = 0;  // logical pixels
     QColor color;
 
     QFont font() const;
@@ -31,16 +40,16 @@ struct TextStyle {
 
 // The complete look of the app for one theme name and language.
 struct AppTheme {
-    QString name;               // the look actually used ("default" for unknown names)
+    QString name;  // the look actually used ("default" for unknown names)
     bool dark = true;
-    QString fontFamily;         // the family text styles use (Vazirmatn for ar/fa)
-    QString ownFontFamily;      // the theme's own family, kept for app bar, buttons and nav labels
+    QString fontFamily;     // the family text styles use (Vazirmatn for ar/fa)
+    QString ownFontFamily;  // the theme's own family, kept for app bar, buttons and nav labels
 
-    QColor surface;             // page and surface colour
+    QColor surface;  // page and surface colour
     QColor primary;
     QColor secondary;
     QColor error;
-    QColor onPrimary;           // also on secondary and on error
+    QColor onPrimary;  // also on secondary and on error
     QColor onSurface;
     QColor surfaceContainerHighest;
     QColor navSelected;

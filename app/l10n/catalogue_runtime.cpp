@@ -1,18 +1,17 @@
-#include "l10n/app_localizations.h"
-
-#include <QHash>
-#include <QRegularExpression>
-#include <QVariant>
-
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
+#include <QHash>
+#include <QRegularExpression>
+#include <QVariant>
 #include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
+
+#include "l10n/app_localizations.h"
 
 namespace quillory {
 
@@ -23,38 +22,35 @@ namespace {
 // replacement still decides the text of the error.
 const QHash<QString, QString> &replacedLanguageCodes() {
     static const QHash<QString, QString> table = {
-        {"in", "id"},   {"iw", "he"},   {"ji", "yi"},   {"jw", "jv"},   {"mo", "ro"},   {"aam", "aas"},
-        {"adp", "dz"},  {"aue", "ktz"}, {"ayx", "nun"}, {"bgm", "bcg"}, {"bjd", "drl"}, {"ccq", "rki"},
-        {"cjr", "mom"}, {"cka", "cmr"}, {"cmk", "xch"}, {"coy", "pij"}, {"cqu", "quh"}, {"drh", "khk"},
-        {"drw", "prs"}, {"gav", "dev"}, {"gfx", "vaj"}, {"ggn", "gvr"}, {"gti", "nyc"}, {"guv", "duz"},
-        {"hrr", "jal"}, {"ibi", "opa"}, {"ilw", "gal"}, {"jeg", "oyb"}, {"kgc", "tdf"}, {"kgh", "kml"},
-        {"koj", "kwv"}, {"krm", "bmf"}, {"ktr", "dtp"}, {"kvs", "gdj"}, {"kwq", "yam"}, {"kxe", "tvd"},
-        {"kzj", "dtp"}, {"kzt", "dtp"}, {"lii", "raq"}, {"lmm", "rmx"}, {"meg", "cir"}, {"mst", "mry"},
-        {"mwj", "vaj"}, {"myt", "mry"}, {"nad", "xny"}, {"ncp", "kdz"}, {"nnx", "ngv"}, {"nts", "pij"},
-        {"oun", "vaj"}, {"pcr", "adx"}, {"pmc", "huw"}, {"pmu", "phr"}, {"ppa", "bfy"}, {"ppr", "lcq"},
-        {"pry", "prt"}, {"puz", "pub"}, {"sca", "hle"}, {"skk", "oyb"}, {"tdu", "dtp"}, {"thc", "tpo"},
-        {"thx", "oyb"}, {"tie", "ras"}, {"tkk", "twm"}, {"tlw", "weo"}, {"tmp", "tyj"}, {"tne", "kak"},
-        {"tnf", "prs"}, {"tsf", "taj"}, {"uok", "ema"}, {"xba", "cax"}, {"xia", "acn"}, {"xkh", "waw"},
-        {"xsj", "suj"}, {"ybd", "rki"}, {"yma", "lrr"}, {"ymt", "mtm"}, {"yos", "zom"}, {"yuu", "yug"},
+        {"in", "id"},   {"iw", "he"},   {"ji", "yi"},   {"jw", "jv"},   {"mo", "ro"},   {"aam", "aas"}, {"adp", "dz"},
+        {"aue", "ktz"}, {"ayx", "nun"}, {"bgm", "bcg"}, {"bjd", "drl"}, {"ccq", "rki"}, {"cjr", "mom"}, {"cka", "cmr"},
+        {"cmk", "xch"}, {"coy", "pij"}, {"cqu", "quh"}, {"drh", "khk"}, {"drw", "prs"}, {"gav", "dev"}, {"gfx", "vaj"},
+        {"ggn", "gvr"}, {"gti", "nyc"}, {"guv", "duz"}, {"hrr", "jal"}, {"ibi", "opa"}, {"ilw", "gal"}, {"jeg", "oyb"},
+        {"kgc", "tdf"}, {"kgh", "kml"}, {"koj", "kwv"}, {"krm", "bmf"}, {"ktr", "dtp"}, {"kvs", "gdj"}, {"kwq", "yam"},
+        {"kxe", "tvd"}, {"kzj", "dtp"}, {"kzt", "dtp"}, {"lii", "raq"}, {"lmm", "rmx"}, {"meg", "cir"}, {"mst", "mry"},
+        {"mwj", "vaj"}, {"myt", "mry"}, {"nad", "xny"}, {"ncp", "kdz"}, {"nnx", "ngv"}, {"nts", "pij"}, {"oun", "vaj"},
+        {"pcr", "adx"}, {"pmc", "huw"}, {"pmu", "phr"}, {"ppa", "bfy"}, {"ppr", "lcq"}, {"pry", "prt"}, {"puz", "pub"},
+        {"sca", "hle"}, {"skk", "oyb"}, {"tdu", "dtp"}, {"thc", "tpo"}, {"thx", "oyb"}, {"tie", "ras"}, {"tkk", "twm"},
+        {"tlw", "weo"}, {"tmp", "tyj"}, {"tne", "kak"}, {"tnf", "prs"}, {"tsf", "taj"}, {"uok", "ema"}, {"xba", "cax"},
+        {"xia", "acn"}, {"xkh", "waw"}, {"xsj", "suj"}, {"ybd", "rki"}, {"yma", "lrr"}, {"ymt", "mtm"}, {"yos", "zom"},
+        {"yuu", "yug"},
     };
     return table;
 }
 
 struct ParsedLocale {
-    QString language; // canonical
-    QString text;     // text form: language, script and country joined by "_"
+    QString language;  // canonical
+    QString text;      // text form: language, script and country joined by "_"
 };
 
 ParsedLocale parseLocale(const QString &locale) {
     QString raw = locale.trimmed();
     // POSIX forms such as "de_DE.UTF-8" or "sr_RS@latin".
     const qsizetype cut = raw.indexOf(QRegularExpression(QStringLiteral("[.@]")));
-    if (cut >= 0)
-        raw.truncate(cut);
+    if (cut >= 0) raw.truncate(cut);
     const QStringList parts = raw.split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts);
     ParsedLocale out;
-    if (parts.isEmpty())
-        return out;
+    if (parts.isEmpty()) return out;
     out.language = parts.first().toLower();
     out.language = replacedLanguageCodes().value(out.language, out.language);
     QStringList text{out.language};
@@ -73,33 +69,48 @@ ParsedLocale parseLocale(const QString &locale) {
 
 // The comparison order of the lookup.
 constexpr std::array<const char *, 16> kLookupOrder = {"ar", "de", "el", "en", "es", "fa", "fr", "it",
-                                                        "ja", "ko", "nl", "no", "ru", "sv", "tr", "zh"};
+                                                       "ja", "ko", "nl", "no", "ru", "sv", "tr", "zh"};
 
 std::unique_ptr<AppLocalizations> makeCatalogue(int index) {
     switch (index) {
-    case 0: return std::make_unique<AppLocalizationsAr>();
-    case 1: return std::make_unique<AppLocalizationsDe>();
-    case 2: return std::make_unique<AppLocalizationsEl>();
-    case 3: return std::make_unique<AppLocalizationsEn>();
-    case 4: return std::make_unique<AppLocalizationsEs>();
-    case 5: return std::make_unique<AppLocalizationsFa>();
-    case 6: return std::make_unique<AppLocalizationsFr>();
-    case 7: return std::make_unique<AppLocalizationsIt>();
-    case 8: return std::make_unique<AppLocalizationsJa>();
-    case 9: return std::make_unique<AppLocalizationsKo>();
-    case 10: return std::make_unique<AppLocalizationsNl>();
-    case 11: return std::make_unique<AppLocalizationsNo>();
-    case 12: return std::make_unique<AppLocalizationsRu>();
-    case 13: return std::make_unique<AppLocalizationsSv>();
-    case 14: return std::make_unique<AppLocalizationsTr>();
-    default: return std::make_unique<AppLocalizationsZh>();
+        case 0:
+            return std::make_unique<AppLocalizationsAr>();
+        case 1:
+            return std::make_unique<AppLocalizationsDe>();
+        case 2:
+            return std::make_unique<AppLocalizationsEl>();
+        case 3:
+            return std::make_unique<AppLocalizationsEn>();
+        case 4:
+            return std::make_unique<AppLocalizationsEs>();
+        case 5:
+            return std::make_unique<AppLocalizationsFa>();
+        case 6:
+            return std::make_unique<AppLocalizationsFr>();
+        case 7:
+            return std::make_unique<AppLocalizationsIt>();
+        case 8:
+            return std::make_unique<AppLocalizationsJa>();
+        case 9:
+            return std::make_unique<AppLocalizationsKo>();
+        case 10:
+            return std::make_unique<AppLocalizationsNl>();
+        case 11:
+            return std::make_unique<AppLocalizationsNo>();
+        case 12:
+            return std::make_unique<AppLocalizationsRu>();
+        case 13:
+            return std::make_unique<AppLocalizationsSv>();
+        case 14:
+            return std::make_unique<AppLocalizationsTr>();
+        default:
+            return std::make_unique<AppLocalizationsZh>();
     }
 }
 
 int lookupIndex(const QString &language) {
     for (size_t i = 0; i < kLookupOrder.size(); ++i) {
-        if (language == QLatin1String(kLookupOrder[i]))
-            return int(i);
+        if (language == QLatin1String(kLookupOrder[i])) return int(i);
     }
     return -1;
 }
@@ -116,13 +127,11 @@ const icu::PluralRules *rulesFor(const QString &code) {
     static std::map<QString, std::unique_ptr<icu::PluralRules>> cache;
     std::lock_guard lock(gRulesMutex);
     auto it = cache.find(code);
-    if (it != cache.end())
-        return it->second.get();
+    if (it != cache.end()) return it->second.get();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::PluralRules> rules(
         icu::PluralRules::forLocale(icu::Locale(code.toLatin1().constData()), status));
-    if (U_FAILURE(status))
-        rules.reset();
+    if (U_FAILURE(status)) rules.reset();
     return cache.emplace(code, std::move(rules)).first->second.get();
 }
 
@@ -130,14 +139,13 @@ int keyIndexOf(const QString &name) {
     static const QHash<QString, int> index = [] {
         QHash<QString, int> h;
         h.reserve(l10n::kKeyCount);
-        for (int i = 0; i < l10n::kKeyCount; ++i)
-            h.insert(QString::fromLatin1(l10n::kKeys[i].name), i);
+        for (int i = 0; i < l10n::kKeyCount; ++i) h.insert(QString::fromLatin1(l10n::kKeys[i].name), i);
         return h;
     }();
     return index.value(name, -1);
 }
 
-} // namespace
+}  // namespace
 
 UnsupportedLocaleError::UnsupportedLocaleError(const QString &locale)
     : std::runtime_error(
@@ -149,14 +157,14 @@ UnsupportedLocaleError::UnsupportedLocaleError(const QString &locale)
       _locale(locale) {}
 
 MissingLocalizationsError::MissingLocalizationsError()
-    : std::logic_error("No AppLocalizations installed: set the interface language with "
-                       "AppLocalizations::setCurrentLocale before reading texts") {}
+    : std::logic_error(
+          "No AppLocalizations installed: set the interface language with "
+          "AppLocalizations::setCurrentLocale before reading texts") {}
 
 std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QString &locale) {
     const ParsedLocale parsed = parseLocale(locale);
     const int index = lookupIndex(parsed.language);
-    if (index < 0)
-        throw UnsupportedLocaleError(parsed.text);
+    if (index < 0) throw UnsupportedLocaleError(parsed.text);
     return makeCatalogue(index);
 }
 
@@ -166,9 +174,13 @@ const QStringList &supportedLanguageCodes() {
     return codes;
 }
 
-QString canonicalLanguageCode(const QString &locale) { return parseLocale(locale).language; }
+QString canonicalLanguageCode(const QString &locale) {
+    return parseLocale(locale).language;
+}
 
-bool isSupportedLocale(const QString &locale) { return lookupIndex(canonicalLanguageCode(locale)) >= 0; }
+bool isSupportedLocale(const QString &locale) {
+    return lookupIndex(canonicalLanguageCode(locale)) >= 0;
+}
 
 bool isRtl(const QString &locale) {
     const QString code = canonicalLanguageCode(locale);
@@ -178,18 +190,15 @@ bool isRtl(const QString &locale) {
 QString localDigits(const QString &text, const QString &languageCode) {
     // The app writes Arabic numbers with the digits 0-9, as its Arabic texts
     // do, although ICU's Arabic number format uses Arabic-Indic digits.
-    if (languageCode == QLatin1String("ar"))
-        return text;
+    if (languageCode == QLatin1String("ar")) return text;
     const QString code = languageCode == QLatin1String("no") ? QStringLiteral("nb") : languageCode;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> format(
         icu::NumberFormat::createInstance(icu::Locale(code.toLatin1().constData()), status));
-    if (U_FAILURE(status) || !format)
-        return text;
+    if (U_FAILURE(status) || !format) return text;
     icu::UnicodeString zero;
     format->format(int32_t(0), zero);
-    if (zero.countChar32() != 1 || zero.char32At(0) == U'0')
-        return text;
+    if (zero.countChar32() != 1 || zero.char32At(0) == U'0') return text;
     const char32_t base = char32_t(zero.char32At(0));
     QString out;
     out.reserve(text.size());
@@ -206,23 +215,21 @@ QString localDigits(const QString &text, const QString &languageCode) {
 
 namespace l10n {
 
-QString objectText(const QVariant &value) { return value.toString(); }
+QString objectText(const QVariant &value) {
+    return value.toString();
+}
 
 QString pluralCategory(int count, const QString &languageCode) {
     const icu::PluralRules *rules = rulesFor(languageCode);
-    if (!rules)
-        return QStringLiteral("other");
+    if (!rules) return QStringLiteral("other");
     const icu::UnicodeString keyword = rules->select(int32_t(count));
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(keyword.getBuffer()), keyword.length());
 }
 
 const char *choosePluralForm(const PluralForms &forms, int count, const QString &languageCode) {
-    if (count == 0 && forms.zero)
-        return forms.zero;
-    if (count == 1 && forms.one)
-        return forms.one;
-    if (count == 2 && forms.two)
-        return forms.two;
+    if (count == 0 && forms.zero) return forms.zero;
+    if (count == 1 && forms.one) return forms.one;
+    if (count == 2 && forms.two) return forms.two;
     const QString category = pluralCategory(count, languageCode);
     const char *chosen = nullptr;
     if (category == QLatin1String("zero"))
@@ -245,8 +252,7 @@ QString fill(const char *utf8, Args args) {
     for (qsizetype i = 0; i < stored.size(); ++i) {
         if (stored[i] == QChar(0x01) && i + 1 < stored.size()) {
             const size_t arg = size_t(stored[i + 1].unicode() - u'0');
-            if (arg < args.size)
-                out += args.data[arg];
+            if (arg < args.size) out += args.data[arg];
             ++i;
         } else {
             out += stored[i];
@@ -255,7 +261,7 @@ QString fill(const char *utf8, Args args) {
     return out;
 }
 
-} // namespace l10n
+}  // namespace l10n
 
 AppLocalizations::AppLocalizations(const l10n::LanguageTable &table)
     : _table(&table), _localeName(QString::fromLatin1(table.code)) {}
@@ -264,25 +270,26 @@ AppLocalizations::~AppLocalizations() = default;
 
 const AppLocalizations &AppLocalizations::of(const QWidget *) {
     const AppLocalizations *current = gCurrent.load();
-    if (!current)
-        throw MissingLocalizationsError();
+    if (!current) throw MissingLocalizationsError();
     return *current;
 }
 
-const AppLocalizations *AppLocalizations::current() { return gCurrent.load(); }
+const AppLocalizations *AppLocalizations::current() {
+    return gCurrent.load();
+}
 
 void AppLocalizations::setCurrentLocale(const QString &locale) {
     const ParsedLocale parsed = parseLocale(locale);
     const int index = lookupIndex(parsed.language);
-    if (index < 0)
-        throw UnsupportedLocaleError(parsed.text);
+    if (index < 0) throw UnsupportedLocaleError(parsed.text);
     std::lock_guard lock(gInstalledMutex);
-    if (!gInstalled[size_t(index)])
-        gInstalled[size_t(index)] = makeCatalogue(index);
+    if (!gInstalled[size_t(index)]) gInstalled[size_t(index)] = makeCatalogue(index);
     gCurrent.store(gInstalled[size_t(index)].get());
 }
 
-void AppLocalizations::clearCurrentLocale() { gCurrent.store(nullptr); }
+void AppLocalizations::clearCurrentLocale() {
+    gCurrent.store(nullptr);
+}
 
 // A text not yet translated in this language is the English one, built by the
 // English rules.
@@ -298,57 +305,48 @@ QString AppLocalizations::format(int key, std::initializer_list<QString> args) c
 
 QString AppLocalizations::plural(int key, int slot, int count, std::initializer_list<QString> args) const {
     const l10n::PluralForms &forms = _table->plurals[slot];
-    if (forms.other)
-        return l10n::fill(l10n::choosePluralForm(forms, count, _localeName), args);
-    if (const char *single = _table->texts[key])
-        return l10n::fill(single, args);
+    if (forms.other) return l10n::fill(l10n::choosePluralForm(forms, count, _localeName), args);
+    if (const char *single = _table->texts[key]) return l10n::fill(single, args);
     const l10n::PluralForms &english = l10n::kTableEn.plurals[slot];
-    if (english.other)
-        return l10n::fill(l10n::choosePluralForm(english, count, QStringLiteral("en")), args);
+    if (english.other) return l10n::fill(l10n::choosePluralForm(english, count, QStringLiteral("en")), args);
     return l10n::fill(l10n::kTableEn.texts[key], args);
 }
 
-bool AppLocalizations::hasKey(const QString &key) { return keyIndexOf(key) >= 0; }
+bool AppLocalizations::hasKey(const QString &key) {
+    return keyIndexOf(key) >= 0;
+}
 
 QStringList AppLocalizations::keyNames() {
     QStringList names;
     names.reserve(l10n::kKeyCount);
-    for (int i = 0; i < l10n::kKeyCount; ++i)
-        names << QString::fromLatin1(l10n::kKeys[i].name);
+    for (int i = 0; i < l10n::kKeyCount; ++i) names << QString::fromLatin1(l10n::kKeys[i].name);
     return names;
 }
 
 bool AppLocalizations::isTranslated(const QString &key) const {
     const int i = keyIndexOf(key);
-    if (i < 0)
-        return false;
+    if (i < 0) return false;
     const int slot = l10n::kKeys[i].pluralSlot;
     return _table->texts[i] != nullptr || (slot >= 0 && _table->plurals[slot].other != nullptr);
 }
 
 QString AppLocalizations::byName(const QString &key, const QStringList &args) const {
     const int i = keyIndexOf(key);
-    if (i < 0)
-        return {};
+    if (i < 0) return {};
     const l10n::KeyInfo &info = l10n::kKeys[i];
     // Missing arguments read as empty texts; extra ones are ignored.
     QStringList values = args.mid(0, info.argCount);
-    while (values.size() < info.argCount)
-        values << QString();
+    while (values.size() < info.argCount) values << QString();
     const l10n::Args list{values.constData(), size_t(values.size())};
     const char *t = _table->texts[i];
-    if (info.pluralSlot < 0)
-        return l10n::fill(t ? t : l10n::kTableEn.texts[i], list);
+    if (info.pluralSlot < 0) return l10n::fill(t ? t : l10n::kTableEn.texts[i], list);
     const int count = values[info.countArg].toInt();
     const l10n::PluralForms &forms = _table->plurals[info.pluralSlot];
-    if (forms.other)
-        return l10n::fill(l10n::choosePluralForm(forms, count, _localeName), list);
-    if (t)
-        return l10n::fill(t, list);
+    if (forms.other) return l10n::fill(l10n::choosePluralForm(forms, count, _localeName), list);
+    if (t) return l10n::fill(t, list);
     const l10n::PluralForms &english = l10n::kTableEn.plurals[info.pluralSlot];
-    if (english.other)
-        return l10n::fill(l10n::choosePluralForm(english, count, QStringLiteral("en")), list);
+    if (english.other) return l10n::fill(l10n::choosePluralForm(english, count, QStringLiteral("en")), list);
     return l10n::fill(l10n::kTableEn.texts[i], list);
 }
 
-} // namespace quillory
+}  // namespace quillory

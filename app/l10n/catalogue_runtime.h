@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -42,7 +41,9 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QString &locale);
 
 // The 16 interface languages in the app's order (en, de, es, ... ar, fa).
 const QStringList &supportedLanguageCodes();
-inline const QStringList &appLocales() { return supportedLanguageCodes(); }
+inline const QStringList &appLocales() {
+    return supportedLanguageCodes();
+}
 // The language subtag of a locale, lower case, deprecated codes replaced.
 QString canonicalLanguageCode(const QString &locale);
 bool isSupportedLocale(const QString &locale);
@@ -75,8 +76,8 @@ struct LanguageTable {
 struct KeyInfo {
     const char *name;
     int argCount;
-    int pluralSlot; // -1 for keys without plural forms
-    int countArg;   // index of the count among the arguments, -1 if none
+    int pluralSlot;  // -1 for keys without plural forms
+    int countArg;    // index of the count among the arguments, -1 if none
 };
 
 extern const int kKeyCount;
@@ -104,5 +105,5 @@ inline QString fill(const char *utf8, std::initializer_list<QString> args) {
     return fill(utf8, Args(args.begin(), args.size()));
 }
 
-} // namespace l10n
-} // namespace quillory
+}  // namespace l10n
+}  // namespace quillory

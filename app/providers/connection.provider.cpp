@@ -1,16 +1,15 @@
 #include "providers/connection.provider.h"
 
-#include "app_context.h"
-#include "services/connection.service.h"
-#include "utils/idle_gate.h"
-
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-
 #include <exception>
+
+#include "app_context.h"
+#include "services/connection.service.h"
+#include "utils/idle_gate.h"
 
 namespace quillory {
 
@@ -39,13 +38,19 @@ void ConnectionProvider::startMonitoring() {
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             switch (state) {
-            case Qt::ApplicationActive:
-                // Activation reported late for a window hidden since is no resume.
-                if (_windowShown) didChangeAppLifecycleState(AppLifecycleState::Resumed);
-                break;
-            case Qt::ApplicationInactive: didChangeAppLifecycleState(AppLifecycleState::Inactive); break;
-            case Qt::ApplicationHidden: didChangeAppLifecycleState(AppLifecycleState::Hidden); break;
-            case Qt::ApplicationSuspended: didChangeAppLifecycleState(AppLifecycleState::Paused); break;
+                case Qt::ApplicationActive:
+                    // Activation reported late for a window hidden since is no resume.
+                    if (_windowShown) didChangeAppLifecycleState(AppLifecycleState::Resumed);
+                    break;
+                case Qt::ApplicationInactive:
+                    didChangeAppLifecycleState(AppLifecycleState::Inactive);
+                    break;
+                case Qt::ApplicationHidden:
+                    didChangeAppLifecycleState(AppLifecycleState::Hidden);
+                    break;
+                case Qt::ApplicationSuspended:
+                    didChangeAppLifecycleState(AppLifecycleState::Paused);
+                    break;
             }
         });
         // Window shown / hidden / minimised, which the desktop does not report
@@ -56,7 +61,9 @@ void ConnectionProvider::startMonitoring() {
     startCheck();
 }
 
-bool ConnectionProvider::isPolling() const { return _pollTimer != nullptr; }
+bool ConnectionProvider::isPolling() const {
+    return _pollTimer != nullptr;
+}
 
 void ConnectionProvider::startPolling() {
     if (_pollTimer) return;
@@ -66,7 +73,9 @@ void ConnectionProvider::startPolling() {
     _pollTimer->start();
 }
 
-void ConnectionProvider::stopPolling() { _pollTimer.reset(); }
+void ConnectionProvider::stopPolling() {
+    _pollTimer.reset();
+}
 
 void ConnectionProvider::tick() {
     if (_gate && !_gate->active()) return;
@@ -118,17 +127,17 @@ void ConnectionProvider::setOnline(bool online) {
 
 void ConnectionProvider::didChangeAppLifecycleState(AppLifecycleState state) {
     switch (state) {
-    case AppLifecycleState::Resumed:
-        startPolling();
-        startCheck();
-        break;
-    case AppLifecycleState::Paused:
-    case AppLifecycleState::Hidden:
-    case AppLifecycleState::Detached:
-        stopPolling();
-        break;
-    case AppLifecycleState::Inactive:
-        break;
+        case AppLifecycleState::Resumed:
+            startPolling();
+            startCheck();
+            break;
+        case AppLifecycleState::Paused:
+        case AppLifecycleState::Hidden:
+        case AppLifecycleState::Detached:
+            stopPolling();
+            break;
+        case AppLifecycleState::Inactive:
+            break;
     }
 }
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "ui/app_lifecycle.h"
-
 #include <QCoro/QCoroTask>
-
 #include <QObject>
 #include <QPointer>
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "ui/app_lifecycle.h"
 
 class QTimer;
 

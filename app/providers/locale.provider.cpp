@@ -1,14 +1,12 @@
 #include "providers/locale.provider.h"
 
-#include "l10n/app_localizations.h"
-
 #include <QDebug>
-
-#include "app_context.h"
-#include "services/preferences.h"
-
 #include <QGuiApplication>
 #include <QHash>
+
+#include "app_context.h"
+#include "l10n/app_localizations.h"
+#include "services/preferences.h"
 
 namespace quillory {
 
@@ -23,11 +21,17 @@ LocaleProvider::LocaleProvider(AppContext &context, QString initialCode, QObject
 }
 
 // The catalogue owns the language list and the code clean-up.
-const QStringList &LocaleProvider::appLocales() { return supportedLanguageCodes(); }
+const QStringList &LocaleProvider::appLocales() {
+    return supportedLanguageCodes();
+}
 
-QString LocaleProvider::canonicalCode(const QString &code) { return canonicalLanguageCode(code); }
+QString LocaleProvider::canonicalCode(const QString &code) {
+    return canonicalLanguageCode(code);
+}
 
-bool LocaleProvider::isSupported(const QString &code) { return appLocales().contains(canonicalCode(code)); }
+bool LocaleProvider::isSupported(const QString &code) {
+    return appLocales().contains(canonicalCode(code));
+}
 
 QString LocaleProvider::getInitialLocale() {
     const QString stored = Preferences::instance().getString(kAppLanguage, kEnglish);
@@ -36,16 +40,18 @@ QString LocaleProvider::getInitialLocale() {
 
 QString LocaleProvider::getLanguageName(const QString &code) {
     static const QHash<QString, QString> names{
-        {"en", QStringLiteral("English")},  {"de", QStringLiteral("Deutsch")},   {"es", QStringLiteral("Español")},
-        {"fr", QStringLiteral("Français")}, {"it", QStringLiteral("Italiano")},  {"nl", QStringLiteral("Nederlands")},
-        {"sv", QStringLiteral("Svenska")},  {"no", QStringLiteral("Norsk")},     {"tr", QStringLiteral("Türkçe")},
-        {"el", QStringLiteral("Ελληνικά")}, {"ru", QStringLiteral("Русский")},   {"zh", QStringLiteral("中文")},
-        {"ja", QStringLiteral("日本語")},   {"ko", QStringLiteral("한국어")},    {"ar", QStringLiteral("العربية")},
+        {"en", QStringLiteral("English")},  {"de", QStringLiteral("Deutsch")},  {"es", QStringLiteral("Español")},
+        {"fr", QStringLiteral("Français")}, {"it", QStringLiteral("Italiano")}, {"nl", QStringLiteral("Nederlands")},
+        {"sv", QStringLiteral("Svenska")},  {"no", QStringLiteral("Norsk")},    {"tr", QStringLiteral("Türkçe")},
+        {"el", QStringLiteral("Ελληνικά")}, {"ru", QStringLiteral("Русский")},  {"zh", QStringLiteral("中文")},
+        {"ja", QStringLiteral("日本語")},   {"ko", QStringLiteral("한국어")},   {"ar", QStringLiteral("العربية")},
         {"fa", QStringLiteral("فارسی")}};
     return names.value(code, QStringLiteral("English"));
 }
 
-bool LocaleProvider::isRTL() const { return isRtl(_code); }
+bool LocaleProvider::isRTL() const {
+    return isRtl(_code);
+}
 
 void LocaleProvider::setLocale(const QString &code) {
     const QString next = isSupported(code) ? canonicalCode(code) : kEnglish;

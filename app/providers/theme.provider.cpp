@@ -1,12 +1,12 @@
 #include "providers/theme.provider.h"
 
-#include "app_context.h"
-#include "config/app_themes.h"
-#include "services/preferences.h"
-
 #include <QDebug>
 #include <QPixmapCache>
 #include <QPointer>
+
+#include "app_context.h"
+#include "config/app_themes.h"
+#include "services/preferences.h"
 
 namespace quillory {
 

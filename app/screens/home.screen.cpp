@@ -1,5 +1,20 @@
 #include "screens/home.screen.h"
 
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
 #include "app_context.h"
 #include "features/store/update_pill.h"
 #include "l10n/app_localizations.h"
@@ -16,29 +31,14 @@
 #include "services/version_check.service.h"
 #include "ui/app_lifecycle.h"
 #include "ui/navigator.h"
-#include "utils/owned_wait.h"
 #include "ui/overlay_host.h"
 #include "utils/device_helper.h"
+#include "utils/owned_wait.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
 #include "widgets/menu/modern.menu.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
-
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-#include <QDateTime>
-#include <QDebug>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPointer>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QStackedWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace quillory {
 
@@ -60,9 +60,13 @@ std::function<qint64()> &nowFn() {
     static std::function<qint64()> f;
     return f;
 }
-qint64 nowMs() { return nowFn() ? nowFn()() : QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() {
+    return nowFn() ? nowFn()() : QDateTime::currentMSecsSinceEpoch();
+}
 
-QString currentToken() { return ApiService::token().value_or(QString()); }
+QString currentToken() {
+    return ApiService::token().value_or(QString());
+}
 
 const AppLocalizations &texts() {
     if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
@@ -72,17 +76,26 @@ const AppLocalizations &texts() {
 QString tabName(int tab) {
     const AppLocalizations &l = texts();
     switch (tab) {
-    case HomeScreen::Library: return l.navLibrary();
-    case HomeScreen::Cloud: return l.navMyCloud();
-    case HomeScreen::Dashboard: return l.navHome();
-    case HomeScreen::Decks: return l.navFlashcards();
-    case HomeScreen::Settings: return l.commonSettings();
-    case HomeScreen::Notebooks: return l.navNotebooks();
-    default: return l.navTodos();
+        case HomeScreen::Library:
+            return l.navLibrary();
+        case HomeScreen::Cloud:
+            return l.navMyCloud();
+        case HomeScreen::Dashboard:
+            return l.navHome();
+        case HomeScreen::Decks:
+            return l.navFlashcards();
+        case HomeScreen::Settings:
+            return l.commonSettings();
+        case HomeScreen::Notebooks:
+            return l.navNotebooks();
+        default:
+            return l.navTodos();
     }
 }
 
-bool isPaper(AppContext &c) { return c.themeProvider().themeName() == QLatin1String("papercraft"); }
+bool isPaper(AppContext &c) {
+    return c.themeProvider().themeName() == QLatin1String("papercraft");
+}
 
 // A tab whose feature is not built yet says so plainly.
 class TabPlaceholder : public QWidget {
@@ -112,8 +125,9 @@ public:
         _note->setText(texts().dialogModuleAvailableSoon(name));
         const QString fg = paper ? QStringLiteral("#4E342E") : QStringLiteral("white");
         _title->setStyleSheet(QStringLiteral("color:%1;font-size:28px;font-weight:bold;").arg(fg));
-        _note->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(
-            paper ? QStringLiteral("rgba(78,52,46,170)") : QStringLiteral("rgba(255,255,255,170)")));
+        _note->setStyleSheet(
+            QStringLiteral("color:%1;font-size:15px;")
+                .arg(paper ? QStringLiteral("rgba(78,52,46,170)") : QStringLiteral("rgba(255,255,255,170)")));
     }
 
 private:
@@ -125,16 +139,24 @@ private:
 
 }  // namespace
 
-std::optional<QString> HomeScreen::lastFullSyncToken() { return lastSyncToken(); }
-void HomeScreen::resetLastFullSyncToken() { lastSyncToken().reset(); }
-void HomeScreen::setSyncSteps(QList<SyncStep> steps) { syncSteps() = std::move(steps); }
+std::optional<QString> HomeScreen::lastFullSyncToken() {
+    return lastSyncToken();
+}
+void HomeScreen::resetLastFullSyncToken() {
+    lastSyncToken().reset();
+}
+void HomeScreen::setSyncSteps(QList<SyncStep> steps) {
+    syncSteps() = std::move(steps);
+}
 void HomeScreen::setTabRefresh(int tab, TabRefresh refresh) {
     if (refresh)
         tabRefreshes().insert(tab, std::move(refresh));
     else
         tabRefreshes().remove(tab);
 }
-void HomeScreen::setNowForTests(std::function<qint64()> now) { nowFn() = std::move(now); }
+void HomeScreen::setNowForTests(std::function<qint64()> now) {
+    nowFn() = std::move(now);
+}
 
 HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
     : QWidget(parent), _context(context), _currentIndex(qBound(0, initialTab, TabCount - 1)) {
@@ -180,8 +202,8 @@ void HomeScreen::buildLayout() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     // The wide layout at desktop sizes; a narrow window gets the bottom menu.
-    _rail = new TabletNavigationRail(_context, [select](int item) { select(TabletNavigationRail::tabForItem(item)); },
-                                     settings, this);
+    _rail = new TabletNavigationRail(
+        _context, [select](int item) { select(TabletNavigationRail::tabForItem(item)); }, settings, this);
     _rail->setOnline(_context.connectionProvider().isOnline());
     row->addWidget(_rail);
     _topBar = new TopBar(_context, settings, content);
@@ -216,7 +238,9 @@ void HomeScreen::placeUpdatePill() {
     _updatePill->move(width() - 16 - _updatePill->width(), height() - bottom - _updatePill->height());
 }
 
-QWidget *HomeScreen::tabView(int index) const { return index >= 0 && index < TabCount ? _screens[index] : nullptr; }
+QWidget *HomeScreen::tabView(int index) const {
+    return index >= 0 && index < TabCount ? _screens[index] : nullptr;
+}
 
 void HomeScreen::ensureBuilt(int index) {
     if (_screens[index]) return;
@@ -257,13 +281,18 @@ void HomeScreen::maybeRefreshTab(int index) {
     qDebug().noquote() << "[TabRefresh] tab=" + QString::number(index) + " fired";
     _refreshCount[index] += 1;
     switch (index) {
-    case Dashboard: dashboardRefreshTick().bump(); break;
-    case Decks: homeMainRefreshTick().bump(); break;
-    case Cloud:
-    case Notebooks:
-        if (const TabRefresh r = tabRefreshes().value(index)) r();
-        break;
-    default: break;  // library, settings and planner have no refresh
+        case Dashboard:
+            dashboardRefreshTick().bump();
+            break;
+        case Decks:
+            homeMainRefreshTick().bump();
+            break;
+        case Cloud:
+        case Notebooks:
+            if (const TabRefresh r = tabRefreshes().value(index)) r();
+            break;
+        default:
+            break;  // library, settings and planner have no refresh
     }
 }
 
@@ -310,8 +339,7 @@ void HomeScreen::firstFrame() {
     // the menu-bar panel and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
     QCoro::connect(VersionCheckService::checkVersion(this), this, [] {});
-    if (lastSyncToken().value_or(QString()) != currentToken())
-        QCoro::connect(runFullSync(), this, [] {});
+    if (lastSyncToken().value_or(QString()) != currentToken()) QCoro::connect(runFullSync(), this, [] {});
 }
 
 void HomeScreen::onRoutesChanged() {
@@ -324,9 +352,14 @@ void HomeScreen::onRoutesChanged() {
 
 void HomeScreen::onLifecycle(int state) {
     switch (AppLifecycleState(state)) {
-    case AppLifecycleState::Resumed: QCoro::connect(updateLastAppOpenTime(), this, [] {}); break;
-    case AppLifecycleState::Paused: QCoro::connect(scheduleReengagementNotifications(), this, [] {}); break;
-    default: break;
+        case AppLifecycleState::Resumed:
+            QCoro::connect(updateLastAppOpenTime(), this, [] {});
+            break;
+        case AppLifecycleState::Paused:
+            QCoro::connect(scheduleReengagementNotifications(), this, [] {});
+            break;
+        default:
+            break;
     }
 }
 
@@ -372,7 +405,9 @@ void HomeScreen::setBanner(const QString &text) {
         if (auto *label = qobject_cast<QLabel *>(_banner->content())) label->setText(text);
 }
 
-QString HomeScreen::syncBannerText() const { return _banner && _banner->isOpen() ? _bannerText : QString(); }
+QString HomeScreen::syncBannerText() const {
+    return _banner && _banner->isOpen() ? _bannerText : QString();
+}
 
 QCoro::Task<void> HomeScreen::runFullSync() {
     QPointer<HomeScreen> self(this);
@@ -461,7 +496,7 @@ QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() 
                             .arg(paper ? QStringLiteral("white") : QStringLiteral("#0B1D4A"), fg));
     const QString lang = _context.localeProvider().languageCode().left(2);
     card->setLayoutDirection(lang == QLatin1String("fa") || lang == QLatin1String("ar") ? Qt::RightToLeft
-                                                                                          : Qt::LeftToRight);
+                                                                                        : Qt::LeftToRight);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 16);
     auto *heart = new QLabel(QString::fromUtf8("\u2665"), card);
@@ -510,7 +545,7 @@ QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() 
     }
     if (!answer) co_return std::nullopt;
     const QVariant &result = *answer;
-    co_return result.typeId() == QMetaType::Bool && result.toBool();
+    co_return result.typeId() == QMetaType::Bool &&result.toBool();
 }
 
 void HomeScreen::mousePressEvent(QMouseEvent *event) {

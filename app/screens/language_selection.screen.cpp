@@ -1,5 +1,13 @@
 #include "screens/language_selection.screen.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
@@ -8,14 +16,6 @@
 #include "services/preferences.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QLocale>
-#include <QPainter>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quillory {
 
@@ -39,7 +39,9 @@ QString LanguageSelectionScreen::defaultLanguageFor(const QString &systemLocale)
 }
 
 LanguageSelectionScreen::LanguageSelectionScreen(AppContext &context, QWidget *parent)
-    : QWidget(parent), _context(context), _defaultLanguage(defaultLanguageFor(QLocale::system().name())),
+    : QWidget(parent),
+      _context(context),
+      _defaultLanguage(defaultLanguageFor(QLocale::system().name())),
       _selected(_defaultLanguage) {
     setObjectName(QStringLiteral("languageSelection"));
     auto *column = new QVBoxLayout(this);
@@ -51,7 +53,8 @@ LanguageSelectionScreen::LanguageSelectionScreen(AppContext &context, QWidget *p
     _skip->setObjectName(QStringLiteral("languageSkip"));
     _skip->setFlat(true);
     _skip->setCursor(Qt::PointingHandCursor);
-    _skip->setStyleSheet(QStringLiteral("QPushButton{color:rgba(255,255,255,178);border:none;background:transparent;}"));
+    _skip->setStyleSheet(
+        QStringLiteral("QPushButton{color:rgba(255,255,255,178);border:none;background:transparent;}"));
     top->addWidget(_skip);
     column->addLayout(top);
 
@@ -75,12 +78,12 @@ LanguageSelectionScreen::LanguageSelectionScreen(AppContext &context, QWidget *p
     _list->setObjectName(QStringLiteral("languageList"));
     _list->setFixedWidth(450);
     _list->setFrameShape(QFrame::NoFrame);
-    _list->setStyleSheet(QStringLiteral(
-        "QListWidget{background:rgba(255,255,255,13);border-radius:16px;padding:6px;outline:none;}"
-        "QListWidget::item{padding:8px;border-radius:10px;}"
-        "QScrollBar:vertical{background:transparent;width:6px;}"
-        "QScrollBar::handle:vertical{background:rgba(255,255,255,60);border-radius:3px;}"
-        "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"));
+    _list->setStyleSheet(
+        QStringLiteral("QListWidget{background:rgba(255,255,255,13);border-radius:16px;padding:6px;outline:none;}"
+                       "QListWidget::item{padding:8px;border-radius:10px;}"
+                       "QScrollBar:vertical{background:transparent;width:6px;}"
+                       "QScrollBar::handle:vertical{background:rgba(255,255,255,60);border-radius:3px;}"
+                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"));
     for (const QString &code : LocaleProvider::appLocales()) {
         auto *item = new QListWidgetItem(_list);
         item->setData(Qt::UserRole, code);
@@ -97,8 +100,8 @@ LanguageSelectionScreen::LanguageSelectionScreen(AppContext &context, QWidget *p
     _continue->setMaximumWidth(300);
     _continue->setFixedHeight(50);
     _continue->setMinimumWidth(200);
-    _continue->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#61E4DC;color:#00123E;border:none;border-radius:14px;}"));
+    _continue->setStyleSheet(
+        QStringLiteral("QPushButton{background:#61E4DC;color:#00123E;border:none;border-radius:14px;}"));
     column->addWidget(_continue, 0, Qt::AlignHCenter);
 
     connect(_skip, &QPushButton::clicked, this, &LanguageSelectionScreen::skipToLogin);
@@ -148,15 +151,16 @@ void LanguageSelectionScreen::continueToLogin() {
     finish(_selected);
 }
 
-void LanguageSelectionScreen::skipToLogin() { finish(_defaultLanguage); }
+void LanguageSelectionScreen::skipToLogin() {
+    finish(_defaultLanguage);
+}
 
 void LanguageSelectionScreen::finish(const QString &code) {
     _context.localeProvider().setLocale(code);
     Preferences &prefs = Preferences::instance();
     prefs.setBool(QStringLiteral("language_selected"), true);
     prefs.setString(QStringLiteral("ai_language"), code);
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pushReplacementNamed(QString::fromLatin1(kLoginRoute));
+    if (Navigator *navigator = Navigator::of(this)) navigator->pushReplacementNamed(QString::fromLatin1(kLoginRoute));
 }
 
 void LanguageSelectionScreen::paintEvent(QPaintEvent *) {

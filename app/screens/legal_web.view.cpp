@@ -66,7 +66,6 @@ private:
 
 namespace {
 
-
 bool isWebUrl(const QUrl &url) {
     return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
            !url.host().isEmpty();
@@ -261,28 +260,28 @@ protected:
         p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         switch (_symbol) {
-        case Back:
-            p.drawLine(QPointF(5, 12), QPointF(19, 12));
-            p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
-            break;
-        case Share:
-            p.drawLine(QPointF(17, 6), QPointF(7, 12));
-            p.drawLine(QPointF(7, 12), QPointF(17, 18));
-            p.setBrush(Qt::white);
-            for (const QPointF c : {QPointF(17, 6), QPointF(7, 12), QPointF(17, 18)}) p.drawEllipse(c, 2.6, 2.6);
-            break;
-        case OpenInBrowser: {
-            QPainterPath box;
-            box.moveTo(11, 5);
-            box.lineTo(5, 5);
-            box.lineTo(5, 19);
-            box.lineTo(19, 19);
-            box.lineTo(19, 13);
-            p.drawPath(box);
-            p.drawLine(QPointF(11, 13), QPointF(19, 5));
-            p.drawPolyline(QPolygonF({QPointF(14, 5), QPointF(19, 5), QPointF(19, 10)}));
-            break;
-        }
+            case Back:
+                p.drawLine(QPointF(5, 12), QPointF(19, 12));
+                p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+                break;
+            case Share:
+                p.drawLine(QPointF(17, 6), QPointF(7, 12));
+                p.drawLine(QPointF(7, 12), QPointF(17, 18));
+                p.setBrush(Qt::white);
+                for (const QPointF c : {QPointF(17, 6), QPointF(7, 12), QPointF(17, 18)}) p.drawEllipse(c, 2.6, 2.6);
+                break;
+            case OpenInBrowser: {
+                QPainterPath box;
+                box.moveTo(11, 5);
+                box.lineTo(5, 5);
+                box.lineTo(5, 19);
+                box.lineTo(19, 19);
+                box.lineTo(19, 13);
+                p.drawPath(box);
+                p.drawLine(QPointF(11, 13), QPointF(19, 5));
+                p.drawPolyline(QPolygonF({QPointF(14, 5), QPointF(19, 5), QPointF(19, 10)}));
+                break;
+            }
         }
     }
 

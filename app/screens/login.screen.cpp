@@ -1,5 +1,15 @@
 #include "screens/login.screen.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
 #include "app_context.h"
 #include "config/api_config.h"
 #include "config/app_themes.h"
@@ -22,18 +32,6 @@
 #include "widgets/login/learning_analytics_animation.h"
 #include "widgets/login/spaced_repetition_animation.h"
 
-#include <QCoreApplication>
-#include <QDebug>
-#include <QGraphicsOpacityEffect>
-#include <QPainter>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <QCoro/QCoroSignal>
-
-#include <memory>
-
 namespace quillory {
 
 namespace {
@@ -42,14 +40,17 @@ using namespace std::chrono_literals;
 
 double gTimelineScale = 1.0;
 
-
 const char *kPaths[3] = {"/privacy", "/terms-and-conditions", "/eula"};
 
 // A duration of the introduction at the timeline's speed.
-int timed(int ms) { return qMax(1, int(ms * gTimelineScale)); }
+int timed(int ms) {
+    return qMax(1, int(ms * gTimelineScale));
+}
 
 // A controller's value along its curve.
-qreal eased(const AnimationController *c, const QEasingCurve &curve) { return curve.valueForProgress(c->value()); }
+qreal eased(const AnimationController *c, const QEasingCurve &curve) {
+    return curve.valueForProgress(c->value());
+}
 
 QFont fontOf(const QString &family, qreal pixels, QFont::Weight weight) {
     return TextStyle{family, pixels, weight, 0, {}}.font();
@@ -84,12 +85,17 @@ QString LoginScreen::legalBaseUrl() {
     return stored.isEmpty() ? apiBaseUrl() : stored;
 }
 
-void LoginScreen::setTimelineScale(double scale) { gTimelineScale = scale; }
+void LoginScreen::setTimelineScale(double scale) {
+    gTimelineScale = scale;
+}
 
 LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
-    : QWidget(parent), _context(context), _monitorPicture(new AnimationController(timed(600), this)),
+    : QWidget(parent),
+      _context(context),
+      _monitorPicture(new AnimationController(timed(600), this)),
       _phonePicture(new AnimationController(timed(600), this)),
-      _tabletPicture(new AnimationController(timed(600), this)), _buttons(new AnimationController(timed(900), this)),
+      _tabletPicture(new AnimationController(timed(600), this)),
+      _buttons(new AnimationController(timed(900), this)),
       _phase2FadeOut(new AnimationController(timed(800), this)),
       _phase3FadeOut(new AnimationController(timed(800), this)),
       _phase3SlideUp(new AnimationController(timed(800), this)),
@@ -139,8 +145,9 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
     _skip = new QPushButton(this);
     _skip->setObjectName(QStringLiteral("loginSkip"));
     _skip->setCursor(Qt::PointingHandCursor);
-    _skip->setStyleSheet(QStringLiteral("QPushButton{color:rgba(255,255,255,178);background:rgba(255,255,255,38);"
-                                        "border:none;border-radius:20px;padding:0 18px;min-height:40px;}"));
+    _skip->setStyleSheet(
+        QStringLiteral("QPushButton{color:rgba(255,255,255,178);background:rgba(255,255,255,38);"
+                       "border:none;border-radius:20px;padding:0 18px;min-height:40px;}"));
     connect(_skip, &QPushButton::clicked, this, &LoginScreen::skipAnimations);
     connect(_google, &QPushButton::clicked, this, &LoginScreen::handleGoogleSignIn);
     connect(_apple, &QPushButton::clicked, this, &LoginScreen::handleAppleSignIn);
@@ -161,9 +168,13 @@ LoginScreen::~LoginScreen() {
         c->disconnect(this);
 }
 
-bool LoginScreen::isWide() const { return qMin(width(), height()) >= 600; }
+bool LoginScreen::isWide() const {
+    return qMin(width(), height()) >= 600;
+}
 
-bool LoginScreen::isWidePortrait() const { return isWide() && height() > width(); }
+bool LoginScreen::isWidePortrait() const {
+    return isWide() && height() > width();
+}
 
 QString LoginScreen::fontFamily() const {
     return AppThemes::getFontFamily(_context.localeProvider().languageCode(), QStringLiteral("LexendDeca"));
@@ -191,9 +202,9 @@ void LoginScreen::restyle() {
     for (int i = 0; i < 3; ++i) {
         _links[i]->setText(labels[i]);
         _links[i]->setEnabled(_cached[i]);
-        _links[i]->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;padding:2px 0;color:%1;}")
-                                     .arg(_cached[i] ? QStringLiteral("rgba(255,255,255,178)")
-                                                     : QStringLiteral("rgba(255,255,255,77)")));
+        _links[i]->setStyleSheet(
+            QStringLiteral("QPushButton{border:none;background:transparent;padding:2px 0;color:%1;}")
+                .arg(_cached[i] ? QStringLiteral("rgba(255,255,255,178)") : QStringLiteral("rgba(255,255,255,77)")));
     }
     _legal->setLinkFont(fontOf(family, 12, QFont::Normal));
     _skip->setFont(fontOf(family, 14, QFont::Normal));
@@ -203,8 +214,8 @@ void LoginScreen::restyle() {
 }
 
 void LoginScreen::clearModules() {
-    for (QPointer<QWidget> *module : {&_repetition, &_analytics, &_generator, &_wideModules[0], &_wideModules[1],
-                                      &_wideModules[2]})
+    for (QPointer<QWidget> *module :
+         {&_repetition, &_analytics, &_generator, &_wideModules[0], &_wideModules[1], &_wideModules[2]})
         delete module->data();
     delete _branding.data();
 }
@@ -237,26 +248,20 @@ void LoginScreen::syncModules() {
     if (wide) {
         const qreal scale = layout == 2 ? 1.1 : 1.0;
         const bool shown = !_wideFinaleShown;
-        keep(_wideModules[0], shown, [&]() -> QWidget * {
-            return new SpacedRepetitionAnimation(3500ms, family, scale, _wideBand);
-        });
-        keep(_wideModules[1], shown, [&]() -> QWidget * {
-            return new LearningAnalyticsAnimation(4000ms, family, scale, _wideBand);
-        });
-        keep(_wideModules[2], shown, [&]() -> QWidget * {
-            return new AiCardGeneratorAnimation(4500ms, family, scale, _wideBand);
-        });
+        keep(_wideModules[0], shown,
+             [&]() -> QWidget * { return new SpacedRepetitionAnimation(3500ms, family, scale, _wideBand); });
+        keep(_wideModules[1], shown,
+             [&]() -> QWidget * { return new LearningAnalyticsAnimation(4000ms, family, scale, _wideBand); });
+        keep(_wideModules[2], shown,
+             [&]() -> QWidget * { return new AiCardGeneratorAnimation(4500ms, family, scale, _wideBand); });
         return;
     }
-    keep(_repetition, !_phase4Shown && !_phoneFinaleShown, [&]() -> QWidget * {
-        return new SpacedRepetitionAnimation(5000ms, family, 1.0, _repetitionBand);
-    });
-    keep(_analytics, _phase3Shown && !_phase4Shown && !_phoneFinaleShown, [&]() -> QWidget * {
-        return new LearningAnalyticsAnimation(0ms, family, 1.0, _phaseBand);
-    });
-    keep(_generator, _phase4Shown && !_phoneFinaleShown, [&]() -> QWidget * {
-        return new AiCardGeneratorAnimation(0ms, family, 1.0, _phaseBand);
-    });
+    keep(_repetition, !_phase4Shown && !_phoneFinaleShown,
+         [&]() -> QWidget * { return new SpacedRepetitionAnimation(5000ms, family, 1.0, _repetitionBand); });
+    keep(_analytics, _phase3Shown && !_phase4Shown && !_phoneFinaleShown,
+         [&]() -> QWidget * { return new LearningAnalyticsAnimation(0ms, family, 1.0, _phaseBand); });
+    keep(_generator, _phase4Shown && !_phoneFinaleShown,
+         [&]() -> QWidget * { return new AiCardGeneratorAnimation(0ms, family, 1.0, _phaseBand); });
 }
 
 void LoginScreen::relayout() {
@@ -371,7 +376,7 @@ void LoginScreen::layoutWide(int bottomTop) {
                 // Centred on its column; what it draws beyond its area may reach into the gaps.
                 const QSize hint = module->sizeHint();
                 module->setGeometry(40 + i * (column + 20) + (column - hint.width()) / 2, 0, hint.width(),
-                                   hint.height());
+                                    hint.height());
             }
         } else {
             // One above the other: at the start edge, centred, at the end edge.
@@ -415,8 +420,7 @@ void LoginScreen::showEvent(QShowEvent *event) {
 // are the screen's) and changes only what the current layout shows.
 void LoginScreen::scheduleTimeline() {
     const auto at = [this](double seconds, auto &&event) {
-        QTimer::singleShot(timed(int(seconds * 1000)), Qt::PreciseTimer, this,
-                           std::forward<decltype(event)>(event));
+        QTimer::singleShot(timed(int(seconds * 1000)), Qt::PreciseTimer, this, std::forward<decltype(event)>(event));
     };
     // The end of the introduction is chosen once, here.
     const double end = isWide() ? 14.3 : 22.2;
@@ -503,9 +507,8 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
 void LoginScreen::openLegal(int index) {
     Navigator *navigator = Navigator::of(this);
     if (!navigator || !navigator->hasRoute(QString::fromLatin1(kLegalRoute))) return;
-    navigator->pushNamed(QString::fromLatin1(kLegalRoute),
-                         QVariantMap{{QStringLiteral("title"), _links[index]->text()},
-                                     {QStringLiteral("url"), _urls[index]}});
+    navigator->pushNamed(QString::fromLatin1(kLegalRoute), QVariantMap{{QStringLiteral("title"), _links[index]->text()},
+                                                                       {QStringLiteral("url"), _urls[index]}});
 }
 
 void LoginScreen::handleGoogleSignIn() {
@@ -541,23 +544,25 @@ QCoro::Task<void> LoginScreen::runGoogleSignIn() {
 
 void LoginScreen::showSignInFailure(SignInFailure kind, bool apple) {
     switch (kind) {
-    case SignInFailure::Silent:
-        return;
-    case SignInFailure::NoInternet:
-        ToastService::showError(this, currentText(&AppLocalizations::loginNoInternet, "No internet connection"));
-        return;
-    case SignInFailure::AppleReconnect:
-        ToastService::showError(this, currentText(&AppLocalizations::loginAppleReconnect, "We couldn't identify your Apple account."));
-        return;
-    case SignInFailure::AppleNotAvailable:
-        ToastService::showError(this, currentText(&AppLocalizations::loginAppleNotAvailable, "Apple Sign In is not available."));
-        return;
-    case SignInFailure::Unable:
-        ToastService::showError(this, apple ? currentText(&AppLocalizations::loginUnableApple,
-                                                  "Unable to sign in with Apple. Please try again.")
-                                            : currentText(&AppLocalizations::loginUnableToSignIn,
-                                                  "Unable to sign in. Please try again."));
-        return;
+        case SignInFailure::Silent:
+            return;
+        case SignInFailure::NoInternet:
+            ToastService::showError(this, currentText(&AppLocalizations::loginNoInternet, "No internet connection"));
+            return;
+        case SignInFailure::AppleReconnect:
+            ToastService::showError(
+                this, currentText(&AppLocalizations::loginAppleReconnect, "We couldn't identify your Apple account."));
+            return;
+        case SignInFailure::AppleNotAvailable:
+            ToastService::showError(
+                this, currentText(&AppLocalizations::loginAppleNotAvailable, "Apple Sign In is not available."));
+            return;
+        case SignInFailure::Unable:
+            ToastService::showError(this, apple ? currentText(&AppLocalizations::loginUnableApple,
+                                                              "Unable to sign in with Apple. Please try again.")
+                                                : currentText(&AppLocalizations::loginUnableToSignIn,
+                                                              "Unable to sign in. Please try again."));
+            return;
     }
 }
 

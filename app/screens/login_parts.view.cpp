@@ -1,16 +1,15 @@
 #include "screens/login_parts.view.h"
 
-#include "config/app_themes.h"
-#include "l10n/app_localizations.h"
-#include "l10n/current_text.h"
-#include "ui/animation_controller.h"
-
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
-
 #include <algorithm>
+
+#include "config/app_themes.h"
+#include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
+#include "ui/animation_controller.h"
 
 namespace quillory {
 
@@ -105,7 +104,8 @@ void SignInButton::paintEvent(QPaintEvent *) {
 }
 
 DevicesPicture::DevicesPicture(QWidget *parent)
-    : QWidget(parent), _monitor(new QSvgRenderer(QStringLiteral(":/images/monitor.svg"), this)),
+    : QWidget(parent),
+      _monitor(new QSvgRenderer(QStringLiteral(":/images/monitor.svg"), this)),
       _phone(new QSvgRenderer(QStringLiteral(":/images/Mobile.svg"), this)),
       _tablet(new QSvgRenderer(QStringLiteral(":/images/Tablet.svg"), this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -113,7 +113,9 @@ DevicesPicture::DevicesPicture(QWidget *parent)
 
 DevicesPicture::~DevicesPicture() = default;
 
-int DevicesPicture::heightFor(int width) { return qRound(width * kAspect); }
+int DevicesPicture::heightFor(int width) {
+    return qRound(width * kAspect);
+}
 
 void DevicesPicture::setOpacities(qreal monitor, qreal phone, qreal tablet) {
     if (monitor == _monitorOpacity && phone == _phoneOpacity && tablet == _tabletOpacity) return;
@@ -127,7 +129,7 @@ void DevicesPicture::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const qreal w = width();
-    const auto draw = [&](QSvgRenderer *svg, const qreal (&box)[4], qreal opacity) {
+    const auto draw = [&](QSvgRenderer *svg, const qreal(&box)[4], qreal opacity) {
         if (opacity <= 0) return;
         p.setOpacity(qMin<qreal>(opacity, 1));
         svg->render(&p, QRectF(box[0] * w, box[1] * w, box[2] * w, box[3] * w));
@@ -150,20 +152,27 @@ void LoginFinale::setLook(const QString &fontFamily, qreal scale) {
     update();
 }
 
-QFont LoginFinale::closingFont() const { return TextStyle{_family, 20 * _scale, QFont::DemiBold, 0.5, {}}.font(); }
+QFont LoginFinale::closingFont() const {
+    return TextStyle{_family, 20 * _scale, QFont::DemiBold, 0.5, {}}.font();
+}
 
-QFont LoginFinale::nameFont() const { return TextStyle{_family, 14 * _scale, QFont::Light, 1.0, {}}.font(); }
+QFont LoginFinale::nameFont() const {
+    return TextStyle{_family, 14 * _scale, QFont::Light, 1.0, {}}.font();
+}
 
 QSize LoginFinale::sizeHint() const {
     const QFontMetrics closing(closingFont()), name(nameFont());
-    const int w = std::max({int(120 * _scale),
-                            closing.horizontalAdvance(currentText(&AppLocalizations::closingMessage, "Start Your Journey")),
-                            name.horizontalAdvance(currentText(&AppLocalizations::appName, "Quillory"))});
+    const int w =
+        std::max({int(120 * _scale),
+                  closing.horizontalAdvance(currentText(&AppLocalizations::closingMessage, "Start Your Journey")),
+                  name.horizontalAdvance(currentText(&AppLocalizations::appName, "Quillory"))});
     const int h = qRound(84 * _scale + 20 * _scale + 8 * _scale) + closing.height() + name.height();
     return {w + 8, h};
 }
 
-qreal LoginFinale::entrance() const { return Curves::easeOutCubic().valueForProgress(_entrance->value()); }
+qreal LoginFinale::entrance() const {
+    return Curves::easeOutCubic().valueForProgress(_entrance->value());
+}
 
 void LoginFinale::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
@@ -189,9 +198,9 @@ void LoginFinale::paintEvent(QPaintEvent *) {
     static const QPixmap logo(QStringLiteral(":/logos/logo.png"));
     const QSizeF box(120 * _scale, 84 * _scale);
     QSizeF drawn = QSizeF(logo.size()).scaled(box, Qt::KeepAspectRatio);
-    p.drawPixmap(QRectF((full.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2, drawn.width(),
-                        drawn.height()),
-                 logo, QRectF(logo.rect()));
+    p.drawPixmap(
+        QRectF((full.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2, drawn.width(), drawn.height()),
+        logo, QRectF(logo.rect()));
     qreal y = box.height() + 20 * _scale;
     const QFont closing = closingFont(), name = nameFont();
     p.setFont(closing);
@@ -279,7 +288,9 @@ int LegalLinks::arrange(int width, bool apply) const {
     return y;
 }
 
-int LegalLinks::heightForWidth(int width) const { return arrange(width, false); }
+int LegalLinks::heightForWidth(int width) const {
+    return arrange(width, false);
+}
 
 QSize LegalLinks::sizeHint() const {
     int w = 0;
@@ -287,7 +298,9 @@ QSize LegalLinks::sizeHint() const {
     return {w, arrange(w, false)};
 }
 
-QSize LegalLinks::minimumSizeHint() const { return {0, arrange(0, false)}; }
+QSize LegalLinks::minimumSizeHint() const {
+    return {0, arrange(0, false)};
+}
 
 void LegalLinks::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);

@@ -1,5 +1,13 @@
 #include "screens/splash.screen.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
@@ -16,20 +24,11 @@
 #include "ui/sign_in_backdrop.h"
 #include "utils/owned_wait.h"
 
-#include <QDebug>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLabel>
-#include <QPainter>
-#include <QPointer>
-#include <QVBoxLayout>
-
 namespace quillory {
 
 namespace {
 
 std::chrono::milliseconds gMinimumDisplay{800};
-
 
 bool isTrue(const Json &object, const char *key) {
     const auto it = object.find(key);
@@ -38,8 +37,12 @@ bool isTrue(const Json &object, const char *key) {
 
 }  // namespace
 
-void SplashScreen::setMinimumDisplay(std::chrono::milliseconds duration) { gMinimumDisplay = duration; }
-std::chrono::milliseconds SplashScreen::minimumDisplay() { return gMinimumDisplay; }
+void SplashScreen::setMinimumDisplay(std::chrono::milliseconds duration) {
+    gMinimumDisplay = duration;
+}
+std::chrono::milliseconds SplashScreen::minimumDisplay() {
+    return gMinimumDisplay;
+}
 
 SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("splash"));
@@ -121,7 +124,8 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         co_await ActivityStreakService::markTodayAsActive();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
-        problems << currentText(&AppLocalizations::splashStreakNotCounted, "Today could not be counted in your streak.");
+        problems << currentText(&AppLocalizations::splashStreakNotCounted,
+                                "Today could not be counted in your streak.");
     }
     if (!mounted()) co_return;
     _problems << problems;
@@ -133,12 +137,12 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     if (!haveToken || !haveDevice) {
         // An unreadable keychain is not a sign-out: nothing is removed and no
         // owner check runs, so the local data stays for the next start.
-        const SplashOutcome outcome =
-            stored.readFailed ? SplashOutcome::KeychainError : SplashOutcome::SignedOut;
+        const SplashOutcome outcome = stored.readFailed ? SplashOutcome::KeychainError : SplashOutcome::SignedOut;
         co_await waitMinimum();
         if (!mounted()) co_return;
         if (outcome == SplashOutcome::KeychainError)
-            _problems << currentText(&AppLocalizations::splashSignInUnreadable, "Your saved sign-in could not be read. Please sign in again.");
+            _problems << currentText(&AppLocalizations::splashSignInUnreadable,
+                                     "Your saved sign-in could not be read. Please sign in again.");
         navigateToLogin(outcome);
         co_return;
     }
@@ -197,17 +201,17 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     co_await waitMinimum();
     if (!mounted()) co_return;
     switch (next) {
-    case Next::Login:
-        navigateToLogin(outcome);
-        break;
-    case Next::OfflineHome:
-        _problems.prepend(currentText(&AppLocalizations::offlineMode, "Entering offline mode"));
-        navigateToHome(outcome);
-        break;
-    case Next::Home:
-    case Next::FailedHome:
-        navigateToHome(outcome);
-        break;
+        case Next::Login:
+            navigateToLogin(outcome);
+            break;
+        case Next::OfflineHome:
+            _problems.prepend(currentText(&AppLocalizations::offlineMode, "Entering offline mode"));
+            navigateToHome(outcome);
+            break;
+        case Next::Home:
+        case Next::FailedHome:
+            navigateToHome(outcome);
+            break;
     }
 }
 
@@ -216,7 +220,9 @@ void SplashScreen::navigateToLogin(SplashOutcome outcome) {
     go(outcome, QString::fromLatin1(chosen ? kLoginRoute : kLanguageRoute));
 }
 
-void SplashScreen::navigateToHome(SplashOutcome outcome) { go(outcome, QString::fromLatin1(kHomeRoute)); }
+void SplashScreen::navigateToHome(SplashOutcome outcome) {
+    go(outcome, QString::fromLatin1(kHomeRoute));
+}
 
 void SplashScreen::go(SplashOutcome outcome, const QString &route) {
     // Shown only now, when the window is surely up; one toast says it all.

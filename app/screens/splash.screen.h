@@ -1,10 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QStringList>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 
 class QLabel;
@@ -18,10 +16,10 @@ enum class SplashOutcome {
     SignedOut,      // no stored token or device id
     KeychainError,  // the credential store could not be read; nothing removed
     Valid,
-    Rejected,       // the server said the token is not valid or not active
-    Refused,        // the status request failed with 400 or 401
-    Offline,        // any other request failure: home from the local data
-    Failed,         // an unusable reply: home without a toast
+    Rejected,  // the server said the token is not valid or not active
+    Refused,   // the status request failed with 400 or 401
+    Offline,   // any other request failure: home from the local data
+    Failed,    // an unusable reply: home without a toast
 };
 
 // The first screen: prepares the local store, counts today as active, checks

@@ -1,9 +1,5 @@
 #include "screens/web_sign_in.view.h"
 
-#include "l10n/app_localizations.h"
-#include "services/google_sign_in.service.h"
-#include "services/web_sign_in.service.h"
-
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -16,8 +12,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-
 #include <memory>
+
+#include "l10n/app_localizations.h"
+#include "services/google_sign_in.service.h"
+#include "services/web_sign_in.service.h"
 
 namespace quillory {
 
@@ -48,7 +47,9 @@ QVariantMap success(const WebSignInService::Session &s) {
 
 }  // namespace
 
-void WebSignInView::setSettleDelay(int ms) { gSettleDelay = ms; }
+void WebSignInView::setSettleDelay(int ms) {
+    gSettleDelay = ms;
+}
 
 WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("webSignIn"));
@@ -84,14 +85,15 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
         Q_EMIT cancelled();
     });
     connect(_web, &QWebEngineView::loadProgress, this, [this](int p) { _loading->setVisible(p < 100); });
-    connect(_web, &QWebEngineView::loadFinished, this, [this](bool) {
-        QCoro::connect(readCallback(_web->url()), this, [] {});
-    });
+    connect(_web, &QWebEngineView::loadFinished, this,
+            [this](bool) { QCoro::connect(readCallback(_web->url()), this, [] {}); });
     QCoro::connect(load(), this, [] {});
 }
 
 // The page goes before its profile.
-WebSignInView::~WebSignInView() { delete _web; }
+WebSignInView::~WebSignInView() {
+    delete _web;
+}
 
 void WebSignInView::close(const QVariantMap &result) {
     if (_closed) return;

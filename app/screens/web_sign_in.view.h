@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 class QLabel;
 class QWebEngineView;

@@ -1,12 +1,11 @@
 #include "services/activity_streak.service.h"
 
-#include "services/preferences.h"
-
 #include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <stdexcept>
+
+#include "services/preferences.h"
 
 namespace quillory {
 

@@ -1,10 +1,6 @@
 #include "services/api.service.h"
 
-#include "config/api_config.h"
-#include "services/network_errors.h"
-#include "services/toast.service.h"
-#include "utils/fixed_text.h"
-
+#include <QCoro/QCoroNetworkReply>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,10 +9,12 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
-
-#include <QCoro/QCoroNetworkReply>
-
 #include <memory>
+
+#include "config/api_config.h"
+#include "services/network_errors.h"
+#include "services/toast.service.h"
+#include "utils/fixed_text.h"
 
 namespace quillory {
 
@@ -45,10 +43,12 @@ struct TimeoutRule {
 
 // First match wins; the order matters ("/files/copy" before "/ai").
 constexpr TimeoutRule kTimeouts[] = {
-    {"/files/copy", 300s},          {"/ai", 30s},           {"/review/week/feedback", 60s},
-    {"/review/plan/suggest", 60s},  {"/test/finish", 15s},  {"/test/card/", 20s},
-    {"/test/start/", 15s},          {"/test/study/", 15s},  {"/file-folder", 20s},
-    {"/user-account", 30s},         {"/text-actions/save", 20s}, {"/text-actions/", 135s},
+    {"/files/copy", 300s},          {"/ai", 30s},
+    {"/review/week/feedback", 60s}, {"/review/plan/suggest", 60s},
+    {"/test/finish", 15s},          {"/test/card/", 20s},
+    {"/test/start/", 15s},          {"/test/study/", 15s},
+    {"/file-folder", 20s},          {"/user-account", 30s},
+    {"/text-actions/save", 20s},    {"/text-actions/", 135s},
     {"/v1/calendar/", 30s},         {"/v1/talkme/generate", 60s},
 };
 
@@ -57,36 +57,50 @@ enum class Failure { Offline, Timeout, InvalidFormat, Unexpected };
 Failure classifyTransport(QNetworkReply *reply, bool timedOut) {
     if (timedOut) return Failure::Timeout;
     switch (classifyNetworkError(reply->error())) {
-    case TransportFailure::Connection:
-        // Lost before any reply arrived: the connection broke. Closed in the
-        // middle of a reply: a protocol failure.
-        if (reply->error() == QNetworkReply::RemoteHostClosedError &&
-            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            return Failure::Unexpected;
-        return Failure::Offline;
-    case TransportFailure::Timeout: return Failure::Timeout;
-    case TransportFailure::Tls:
-    case TransportFailure::Other: break;  // TLS, protocol, cancelled, redirects …
+        case TransportFailure::Connection:
+            // Lost before any reply arrived: the connection broke. Closed in the
+            // middle of a reply: a protocol failure.
+            if (reply->error() == QNetworkReply::RemoteHostClosedError &&
+                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                return Failure::Unexpected;
+            return Failure::Offline;
+        case TransportFailure::Timeout:
+            return Failure::Timeout;
+        case TransportFailure::Tls:
+        case TransportFailure::Other:
+            break;  // TLS, protocol, cancelled, redirects …
     }
     return Failure::Unexpected;
 }
 
 const char *failureMessage(Failure f) {
     switch (f) {
-    case Failure::Offline: return api_messages::kNoInternet;
-    case Failure::Timeout: return api_messages::kTimedOut;
-    case Failure::InvalidFormat: return api_messages::kInvalidResponse;
-    case Failure::Unexpected: break;
+        case Failure::Offline:
+            return api_messages::kNoInternet;
+        case Failure::Timeout:
+            return api_messages::kTimedOut;
+        case Failure::InvalidFormat:
+            return api_messages::kInvalidResponse;
+        case Failure::Unexpected:
+            break;
     }
     return api_messages::kUnexpected;
 }
 
 void toastFailure(Failure f) {
     switch (f) {
-    case Failure::Offline: ApiService::showOfflineSnackbar(); return;
-    case Failure::Timeout: ApiService::showErrorSnackbar(fixedText("apiTimeout")); return;
-    case Failure::InvalidFormat: ApiService::showErrorSnackbar(fixedText("apiInvalidResponse")); return;
-    case Failure::Unexpected: ApiService::showErrorSnackbar(fixedText("errorUnexpected")); return;
+        case Failure::Offline:
+            ApiService::showOfflineSnackbar();
+            return;
+        case Failure::Timeout:
+            ApiService::showErrorSnackbar(fixedText("apiTimeout"));
+            return;
+        case Failure::InvalidFormat:
+            ApiService::showErrorSnackbar(fixedText("apiInvalidResponse"));
+            return;
+        case Failure::Unexpected:
+            ApiService::showErrorSnackbar(fixedText("errorUnexpected"));
+            return;
     }
 }
 
@@ -150,10 +164,18 @@ bool isSuccessReply(const Json &reply) {
 
 }  // namespace api_detail
 
-std::optional<QString> ApiService::token() { return g_token; }
-void ApiService::setToken(std::optional<QString> token) { g_token = std::move(token); }
-std::optional<QString> ApiService::deviceId() { return g_deviceId; }
-void ApiService::setDeviceId(std::optional<QString> deviceId) { g_deviceId = std::move(deviceId); }
+std::optional<QString> ApiService::token() {
+    return g_token;
+}
+void ApiService::setToken(std::optional<QString> token) {
+    g_token = std::move(token);
+}
+std::optional<QString> ApiService::deviceId() {
+    return g_deviceId;
+}
+void ApiService::setDeviceId(std::optional<QString> deviceId) {
+    g_deviceId = std::move(deviceId);
+}
 
 QByteArray ApiService::authorizationHeader() {
     // An absent credential is sent as the word null, as the service expects.
@@ -175,7 +197,9 @@ std::chrono::milliseconds ApiService::timeoutFor(const QString &path) {
     return std::chrono::milliseconds(qint64(double(chosen.count()) * g_timeoutScale));
 }
 
-void ApiService::setTimeoutScale(double scale) { g_timeoutScale = scale > 0 ? scale : 1.0; }
+void ApiService::setTimeoutScale(double scale) {
+    g_timeoutScale = scale > 0 ? scale : 1.0;
+}
 
 bool ApiService::isLimitSignal(std::optional<int> status, const QString &message) {
     return status == 429 && message == QLatin1String(api_messages::kRateLimitExceeded);
@@ -284,11 +308,16 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
         const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttr.toInt();
         Json decoded;
-        switch (api_detail::decodeReplyBody(raw->readAll(), raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                                            decoded)) {
-        case api_detail::DecodeError::NotJson: failure = Failure::InvalidFormat; break;
-        case api_detail::DecodeError::NotObject: failure = Failure::Unexpected; break;
-        case api_detail::DecodeError::None: break;
+        switch (api_detail::decodeReplyBody(raw->readAll(),
+                                            raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(), decoded)) {
+            case api_detail::DecodeError::NotJson:
+                failure = Failure::InvalidFormat;
+                break;
+            case api_detail::DecodeError::NotObject:
+                failure = Failure::Unexpected;
+                break;
+            case api_detail::DecodeError::None:
+                break;
         }
         if (!failure && (!statusAttr.isValid() || status < 100)) failure = Failure::Unexpected;
         if (!failure && status >= 400) {

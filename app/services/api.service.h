@@ -1,16 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
-#include <QCoro/QCoroTask>
-
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 class QObject;

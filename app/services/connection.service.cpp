@@ -1,17 +1,15 @@
 #include "services/connection.service.h"
 
-#include "config/api_config.h"
-
 #include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
-#include <QCoro/QCoroNetworkReply>
-
 #include <memory>
+
+#include "config/api_config.h"
 
 namespace quillory {
 
@@ -30,7 +28,7 @@ QCoro::Task<bool> ConnectionService::isOnline(std::chrono::milliseconds timeout)
         if (!raw->isFinished()) co_await raw;
         deadline.stop();
         const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        co_return raw->error() == QNetworkReply::NoError && status == 200;
+        co_return raw->error() == QNetworkReply::NoError &&status == 200;
     } catch (...) {
         co_return false;
     }

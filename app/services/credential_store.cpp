@@ -28,7 +28,9 @@ std::unique_ptr<CredentialStore> &storeSlot() {
 }
 }  // namespace
 
-CredentialStore &credentialStore() { return *storeSlot(); }
+CredentialStore &credentialStore() {
+    return *storeSlot();
+}
 
 void setCredentialStore(std::unique_ptr<CredentialStore> store) {
     if (store) storeSlot() = std::move(store);

@@ -1,13 +1,9 @@
 #include "services/google_sign_in.service.h"
 
-#include "config/api_config.h"
-#include "services/api.service.h"
-#include "services/device.service.h"
-#include "services/preferences.h"
-#include "services/secure_storage.service.h"
-#include "services/session_cleanup.service.h"
-
 #include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDesktopServices>
@@ -22,12 +18,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
-
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-
 #include <memory>
+
+#include "config/api_config.h"
+#include "services/api.service.h"
+#include "services/device.service.h"
+#include "services/preferences.h"
+#include "services/secure_storage.service.h"
+#include "services/session_cleanup.service.h"
 
 namespace quillory {
 
@@ -64,23 +62,34 @@ struct Redirect {
 void answer(QTcpSocket *socket, int status, const QByteArray &html) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
                      "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
-                     "Content-Length: " + QByteArray::number(html.size()) + "\r\n\r\n" + html;
+                     "Content-Length: " +
+                     QByteArray::number(html.size()) + "\r\n\r\n" + html;
     socket->write(out);
     socket->disconnectFromHost();
 }
 
 }  // namespace
 
-QUrl GoogleSignInService::authorizeUrl() { return setting(kAuthorizeUrlKey, "/dev-idp/authorize"); }
-QUrl GoogleSignInService::tokenUrl() { return setting(kTokenUrlKey, "/dev-idp/token"); }
+QUrl GoogleSignInService::authorizeUrl() {
+    return setting(kAuthorizeUrlKey, "/dev-idp/authorize");
+}
+QUrl GoogleSignInService::tokenUrl() {
+    return setting(kTokenUrlKey, "/dev-idp/token");
+}
 QString GoogleSignInService::clientId() {
     const QString stored = Preferences::instance().getString(QString::fromLatin1(kClientIdKey));
     return stored.isEmpty() ? QStringLiteral("quillory-desktop.dev") : stored;
 }
 
-void GoogleSignInService::setOpener(Opener opener) { gOpener = std::move(opener); }
-void GoogleSignInService::setBrowserTimeout(std::chrono::milliseconds timeout) { gBrowserTimeout = timeout; }
-void GoogleSignInService::setExchangeTimeout(std::chrono::milliseconds timeout) { gExchangeTimeout = timeout; }
+void GoogleSignInService::setOpener(Opener opener) {
+    gOpener = std::move(opener);
+}
+void GoogleSignInService::setBrowserTimeout(std::chrono::milliseconds timeout) {
+    gBrowserTimeout = timeout;
+}
+void GoogleSignInService::setExchangeTimeout(std::chrono::milliseconds timeout) {
+    gExchangeTimeout = timeout;
+}
 
 QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
     auto server = std::make_unique<QTcpServer>();
@@ -159,15 +168,15 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
     form.addQueryItem(QStringLiteral("client_id"), clientId());
     form.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
     form.addQueryItem(QStringLiteral("code_verifier"), QString::fromLatin1(verifier));
-    std::unique_ptr<QNetworkReply> reply(
-        co_await network().post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+    std::unique_ptr<QNetworkReply> reply(co_await network().post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
     if (reply->error() != QNetworkReply::NoError &&
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0)
         throw SignInError("network_error: " + reply->errorString().toStdString());
     const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
     const QString idToken = body.value(QStringLiteral("id_token")).toString();
     if (idToken.isEmpty())
-        throw SignInError("The provider gave no id token: " + body.value(QStringLiteral("error")).toString().toStdString());
+        throw SignInError("The provider gave no id token: " +
+                          body.value(QStringLiteral("error")).toString().toStdString());
     co_return idToken;
 }
 
@@ -175,10 +184,12 @@ QString GoogleSignInService::deviceIdFromToken(const QString &token, const QStri
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3) return fallback;
     QByteArray middle = parts[1].toLatin1();
-    if (middle.size() % 4 == 2) middle += "==";
-    else if (middle.size() % 4 == 3) middle += "=";
-    const auto decoded = QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding |
-                                                                    QByteArray::AbortOnBase64DecodingErrors);
+    if (middle.size() % 4 == 2)
+        middle += "==";
+    else if (middle.size() % 4 == 3)
+        middle += "=";
+    const auto decoded =
+        QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return fallback;
     const QJsonValue id = QJsonDocument::fromJson(*decoded).object().value(QStringLiteral("device_id"));
     return id.isString() && !id.toString().isEmpty() ? id.toString() : fallback;
@@ -194,7 +205,8 @@ QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken) {
     request.setRawHeader("Cache-Control", "deviceid=" + stableId.toUtf8());
     request.setTransferTimeout(int(gExchangeTimeout.count()));
     request.setRawHeader("Connection", "close");
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("token"), idToken}}).toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("token"), idToken}}).toJson(QJsonDocument::Compact);
     std::unique_ptr<QNetworkReply> reply(co_await network().post(request, body));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {

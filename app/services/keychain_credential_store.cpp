@@ -1,12 +1,10 @@
 #include "services/keychain_credential_store.h"
 
-#include <QDebug>
-#include <QTimer>
-
-#include <QCoro/QCoroSignal>
-
 #include <qt6keychain/keychain.h>
 
+#include <QCoro/QCoroSignal>
+#include <QDebug>
+#include <QTimer>
 #include <memory>
 
 namespace quillory {
@@ -81,6 +79,8 @@ QCoro::Task<void> KeychainCredentialStore::remove(QString key) {
     fallBack(job.errorString());
 }
 
-void installSystemCredentialStore() { setCredentialStore(std::make_unique<KeychainCredentialStore>()); }
+void installSystemCredentialStore() {
+    setCredentialStore(std::make_unique<KeychainCredentialStore>());
+}
 
 }  // namespace quillory

@@ -1,9 +1,9 @@
 #include "services/notification.service.h"
 
+#include <QDebug>
+
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-
-#include <QDebug>
 
 namespace quillory {
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QTime>
-
-#include <QCoro/QCoroTask>
 
 namespace quillory {
 

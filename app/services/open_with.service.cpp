@@ -1,11 +1,11 @@
 #include "services/open_with.service.h"
 
+#include <QDebug>
+#include <QFileInfo>
+
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "ui/app_lifecycle.h"
-
-#include <QDebug>
-#include <QFileInfo>
 
 namespace quillory {
 
@@ -37,7 +37,8 @@ QString OpenWithService::displayName(const QString &path) {
 QCoro::Task<void> OpenWithService::check() {
     if (!_ready) co_return;
     try {
-        const QVariant reply = co_await MethodChannel(channels::kOpenWith).invokeMethod(QStringLiteral("getInitialFile"));
+        const QVariant reply =
+            co_await MethodChannel(channels::kOpenWith).invokeMethod(QStringLiteral("getInitialFile"));
         if (reply.isNull() || reply.typeId() != QMetaType::QString) co_return;
         const QString path = reply.toString();
         const QFileInfo info(path);

@@ -1,7 +1,5 @@
 #include "services/outbox.service.h"
 
-#include "utils/fixed_text.h"
-
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
@@ -20,6 +18,7 @@
 #include "services/toast.service.h"
 #include "utils/app_dirs.h"
 #include "utils/clock.h"
+#include "utils/fixed_text.h"
 
 namespace quillory {
 
@@ -320,9 +319,8 @@ QString OutboxService::stageBytes(const QString &prefix, const QByteArray &bytes
     QDir().mkpath(stagingDir());
     QStringList parts = extension.split(QLatin1Char('.'));
     for (QString &part : parts) part = safeNamePart(part);
-    const QString name = safeNamePart(prefix) + QLatin1Char('_') +
-                         QString::number(uniqueMicros()) +
-                         QLatin1Char('.') + parts.join(QLatin1Char('.'));
+    const QString name = safeNamePart(prefix) + QLatin1Char('_') + QString::number(uniqueMicros()) + QLatin1Char('.') +
+                         parts.join(QLatin1Char('.'));
     const QString path = QDir(stagingDir()).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())

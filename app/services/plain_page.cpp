@@ -1,16 +1,14 @@
 #include "services/plain_page.h"
 
-#include "services/network_errors.h"
-
 #include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
-
-#include <QCoro/QCoroNetworkReply>
-
 #include <memory>
+
+#include "services/network_errors.h"
 
 namespace quillory {
 
@@ -41,8 +39,10 @@ QCoro::Task<PlainPage> fetchPlainPage(QUrl url, const QObject *owner) {
     page.ownerGone = owner && !alive;
     page.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     page.complete = page.status != 0 && !isTransportError(reply.get());
-    if (page.status == 0 || !page.complete) page.error = reply->errorString();
-    else page.body = reply->readAll();
+    if (page.status == 0 || !page.complete)
+        page.error = reply->errorString();
+    else
+        page.body = reply->readAll();
     co_return page;
 }
 

@@ -12,11 +12,11 @@ namespace quillory {
 // A web page fetched with a plain GET: no app headers, no time-out of its
 // own. Used for the website's legal pages, which are cached for offline use.
 struct PlainPage {
-    int status = 0;             // 0 when no reply came
-    bool complete = false;      // the whole body arrived (a cut-off page is not)
-    bool ownerGone = false;     // the owner went while waiting; nothing may be stored
+    int status = 0;          // 0 when no reply came
+    bool complete = false;   // the whole body arrived (a cut-off page is not)
+    bool ownerGone = false;  // the owner went while waiting; nothing may be stored
     QByteArray body;
-    QString error;              // Qt's text of a failed transfer
+    QString error;  // Qt's text of a failed transfer
 
     // A page that may replace a stored copy.
     bool usable() const { return !ownerGone && status == 200 && complete; }

@@ -78,9 +78,13 @@ bool Preferences::put(const QString &key, const QJsonValue &value) {
     return save();
 }
 
-bool Preferences::contains(const QString &key) const { return _values.contains(key); }
+bool Preferences::contains(const QString &key) const {
+    return _values.contains(key);
+}
 
-QStringList Preferences::keys() const { return _values.keys(); }
+QStringList Preferences::keys() const {
+    return _values.keys();
+}
 
 QString Preferences::getString(const QString &key, const QString &fallback) const {
     const QJsonValue v = _values.value(key);
@@ -117,10 +121,18 @@ QVariant Preferences::value(const QString &key) const {
     return _values.contains(key) ? _values.value(key).toVariant() : QVariant();
 }
 
-bool Preferences::setString(const QString &key, const QString &value) { return put(key, value); }
-bool Preferences::setBool(const QString &key, bool value) { return put(key, value); }
-bool Preferences::setInt(const QString &key, qint64 value) { return put(key, double(value)); }
-bool Preferences::setDouble(const QString &key, double value) { return put(key, value); }
+bool Preferences::setString(const QString &key, const QString &value) {
+    return put(key, value);
+}
+bool Preferences::setBool(const QString &key, bool value) {
+    return put(key, value);
+}
+bool Preferences::setInt(const QString &key, qint64 value) {
+    return put(key, double(value));
+}
+bool Preferences::setDouble(const QString &key, double value) {
+    return put(key, value);
+}
 bool Preferences::setStringList(const QString &key, const QStringList &value) {
     return put(key, QJsonArray::fromStringList(value));
 }

@@ -1,13 +1,13 @@
 #include "services/reengagement_notification.service.h"
 
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QVariantMap>
+
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
-
-#include <QDebug>
-#include <QRandomGenerator>
-#include <QVariantMap>
 
 namespace quillory {
 
@@ -76,8 +76,7 @@ QCoro::Task<std::optional<QDateTime>> getLastAppOpenTime() {
 }
 
 QCoro::Task<void> updateLastAppOpenTime() {
-    Preferences::instance().setInt(QLatin1String(reengagement_prefs::kLastOpen),
-                                   QDateTime::currentMSecsSinceEpoch());
+    Preferences::instance().setInt(QLatin1String(reengagement_prefs::kLastOpen), QDateTime::currentMSecsSinceEpoch());
     Preferences::instance().setInt(QLatin1String(reengagement_prefs::kLastCategory), -1);
     co_return;
 }
@@ -102,7 +101,7 @@ QCoro::Task<bool> scheduleReengagementNotification(QString body, int daysFromNow
     try {
         const QVariant reply = co_await MethodChannel(channels::kNotification)
                                    .invokeMethod(QStringLiteral("scheduleReengagementNotification"), args);
-        co_return reply.typeId() == QMetaType::Bool && reply.toBool();
+        co_return reply.typeId() == QMetaType::Bool &&reply.toBool();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error scheduling re-engagement notification: " + QString::fromUtf8(e.what());
     }
@@ -113,7 +112,7 @@ QCoro::Task<bool> cancelReengagementNotifications() {
     try {
         const QVariant reply = co_await MethodChannel(channels::kNotification)
                                    .invokeMethod(QStringLiteral("cancelReengagementNotifications"));
-        co_return reply.typeId() == QMetaType::Bool && reply.toBool();
+        co_return reply.typeId() == QMetaType::Bool &&reply.toBool();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error canceling re-engagement notifications: " + QString::fromUtf8(e.what());
     }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 

@@ -1,9 +1,7 @@
 #include "services/resilient_upload.h"
 
-#include "config/api_config.h"
-#include "services/api.service.h"
-#include "services/network_errors.h"
-
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +11,11 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
-
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
-
 #include <memory>
+
+#include "config/api_config.h"
+#include "services/api.service.h"
+#include "services/network_errors.h"
 
 namespace quillory {
 
@@ -38,10 +36,14 @@ QByteArray quotedName(const QString &name) {
 
 UploadError::Kind kindOf(QNetworkReply::NetworkError e) {
     switch (classifyNetworkError(e)) {
-    case TransportFailure::Connection: return UploadError::Kind::Socket;
-    case TransportFailure::Timeout: return UploadError::Kind::Timeout;
-    case TransportFailure::Tls: return UploadError::Kind::Tls;
-    case TransportFailure::Other: break;
+        case TransportFailure::Connection:
+            return UploadError::Kind::Socket;
+        case TransportFailure::Timeout:
+            return UploadError::Kind::Timeout;
+        case TransportFailure::Tls:
+            return UploadError::Kind::Tls;
+        case TransportFailure::Other:
+            break;
     }
     return UploadError::Kind::Protocol;
 }
@@ -127,7 +129,9 @@ bool MultipartBody::finish() {
     return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-QByteArray MultipartBody::contentTypeHeader() const { return "multipart/form-data; boundary=" + _boundary; }
+QByteArray MultipartBody::contentTypeHeader() const {
+    return "multipart/form-data; boundary=" + _boundary;
+}
 
 bool MultipartBody::seek(qint64 pos) {
     if (pos < 0 || pos > _total) return false;
@@ -170,8 +174,12 @@ qint64 MultipartBody::readData(char *data, qint64 maxSize) {
 
 // ---- ResilientUpload --------------------------------------------------------
 
-UploadTiming ResilientUpload::timing() { return g_timing; }
-void ResilientUpload::setTiming(const UploadTiming &timing) { g_timing = timing; }
+UploadTiming ResilientUpload::timing() {
+    return g_timing;
+}
+void ResilientUpload::setTiming(const UploadTiming &timing) {
+    g_timing = timing;
+}
 
 QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, HeaderList headers) {
     // This attempt's own client; destroying it closes its connections.
@@ -195,15 +203,13 @@ QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, Heade
     body->onDone = [&arm] { arm(g_timing.replyWait); };
 
     reply = client->post(uploadRequest(url, headers, *body), body);
-    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &watchdog,
-                     [&arm] { arm(g_timing.replyWait); });
+    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &watchdog, [&arm] { arm(g_timing.replyWait); });
     if (!reply->isFinished()) co_await reply.data();
     watchdog.stop();
     ReplyPtr owned(reply.data());
 
     if (stalled) throw UploadError(UploadError::Kind::Timeout, "The upload stopped");
-    if (isTransportError(owned.get()))
-        throw UploadError(kindOf(owned->error()), owned->errorString().toStdString());
+    if (isTransportError(owned.get())) throw UploadError(kindOf(owned->error()), owned->errorString().toStdString());
     UploadReply out;
     out.status = owned->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.body = owned->readAll();
@@ -251,19 +257,25 @@ QCoro::Task<Json> ApiService::uploadFile(QString path, QString filePath) {
         reply = co_await ResilientUpload::postWithRetry(QUrl(apiBaseUrl() + path), filePath, credentialHeaders());
     } catch (const UploadError &e) {
         switch (e.kind()) {
-        case UploadError::Kind::Timeout: throw ApiException(QLatin1String(api_messages::kTimedOut));
-        case UploadError::Kind::Socket:
-        case UploadError::Kind::Protocol:
-        case UploadError::Kind::Tls: throw ApiException(QLatin1String(api_messages::kNoInternet));
-        case UploadError::Kind::Other: break;
+            case UploadError::Kind::Timeout:
+                throw ApiException(QLatin1String(api_messages::kTimedOut));
+            case UploadError::Kind::Socket:
+            case UploadError::Kind::Protocol:
+            case UploadError::Kind::Tls:
+                throw ApiException(QLatin1String(api_messages::kNoInternet));
+            case UploadError::Kind::Other:
+                break;
         }
         throw ApiException(QLatin1String(api_messages::kUnexpected));
     }
     Json decoded;
     switch (api_detail::decodeReplyBody(reply.body, reply.contentType, decoded)) {
-    case api_detail::DecodeError::NotJson: throw ApiException(QLatin1String(api_messages::kInvalidResponse));
-    case api_detail::DecodeError::NotObject: throw ApiException(QLatin1String(api_messages::kUnexpected));
-    case api_detail::DecodeError::None: break;
+        case api_detail::DecodeError::NotJson:
+            throw ApiException(QLatin1String(api_messages::kInvalidResponse));
+        case api_detail::DecodeError::NotObject:
+            throw ApiException(QLatin1String(api_messages::kUnexpected));
+        case api_detail::DecodeError::None:
+            break;
     }
     if (reply.status >= 400) {
         throw ApiException(api_detail::textOf(decoded, "message").value_or(QLatin1String(api_messages::kErrorOccurred)),

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QVector>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -78,9 +76,9 @@ private:
 };
 
 struct UploadTiming {
-    std::chrono::milliseconds stall{25000};        // longest pause between chunks taken
-    std::chrono::milliseconds replyWait{40000};    // last byte sent -> headers, headers -> whole reply
-    std::chrono::milliseconds retryDelay{2000};    // before the one retry
+    std::chrono::milliseconds stall{25000};          // longest pause between chunks taken
+    std::chrono::milliseconds replyWait{40000};      // last byte sent -> headers, headers -> whole reply
+    std::chrono::milliseconds retryDelay{2000};      // before the one retry
     std::chrono::milliseconds fieldsUpload{300000};  // AI file upload: until the reply's headers
 };
 

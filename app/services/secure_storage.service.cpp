@@ -1,9 +1,9 @@
 #include "services/secure_storage.service.h"
 
+#include <QDebug>
+
 #include "services/credential_store.h"
 #include "services/preferences.h"
-
-#include <QDebug>
 
 namespace quillory {
 

@@ -1,7 +1,5 @@
 #include "services/toast.service.h"
 
-#include "services/text.service.h"
-
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
@@ -13,6 +11,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+
+#include "services/text.service.h"
 
 namespace quillory {
 
@@ -30,28 +30,29 @@ QPixmap iconPixmap(ToastIcon icon, qreal dpr) {
     p.setBrush(Qt::NoBrush);
     const QRectF circle(2, 2, 16, 16);
     switch (icon) {
-    case ToastIcon::Error:
-        p.drawEllipse(circle);
-        p.drawLine(QPointF(10, 6), QPointF(10, 11));
-        p.drawPoint(QPointF(10, 14));
-        break;
-    case ToastIcon::Success:
-        p.drawEllipse(circle);
-        p.drawPolyline(QPolygonF({QPointF(6.5, 10.2), QPointF(9, 12.7), QPointF(13.8, 7.6)}));
-        break;
-    case ToastIcon::WifiOff:
-        p.drawArc(QRectF(1.5, 4, 17, 15), 40 * 16, 100 * 16);
-        p.drawArc(QRectF(5, 8, 10, 9), 40 * 16, 100 * 16);
-        p.drawPoint(QPointF(10, 15.5));
-        p.drawLine(QPointF(3, 3), QPointF(17, 17));
-        break;
-    case ToastIcon::SyncProblem:
-        p.drawArc(circle, 30 * 16, 130 * 16);
-        p.drawArc(circle, 210 * 16, 130 * 16);
-        p.drawLine(QPointF(10, 6.5), QPointF(10, 11));
-        p.drawPoint(QPointF(10, 13.8));
-        break;
-    case ToastIcon::None: break;
+        case ToastIcon::Error:
+            p.drawEllipse(circle);
+            p.drawLine(QPointF(10, 6), QPointF(10, 11));
+            p.drawPoint(QPointF(10, 14));
+            break;
+        case ToastIcon::Success:
+            p.drawEllipse(circle);
+            p.drawPolyline(QPolygonF({QPointF(6.5, 10.2), QPointF(9, 12.7), QPointF(13.8, 7.6)}));
+            break;
+        case ToastIcon::WifiOff:
+            p.drawArc(QRectF(1.5, 4, 17, 15), 40 * 16, 100 * 16);
+            p.drawArc(QRectF(5, 8, 10, 9), 40 * 16, 100 * 16);
+            p.drawPoint(QPointF(10, 15.5));
+            p.drawLine(QPointF(3, 3), QPointF(17, 17));
+            break;
+        case ToastIcon::SyncProblem:
+            p.drawArc(circle, 30 * 16, 130 * 16);
+            p.drawArc(circle, 210 * 16, 130 * 16);
+            p.drawLine(QPointF(10, 6.5), QPointF(10, 11));
+            p.drawPoint(QPointF(10, 13.8));
+            break;
+        case ToastIcon::None:
+            break;
     }
     return pm;
 }
@@ -198,9 +199,13 @@ void ToastService::showSuccess(QWidget *context, const QString &message, std::ch
     show(context, message, ToastIcon::Success, duration);
 }
 
-QWidget *ToastService::currentToast() { return g_current.data(); }
+QWidget *ToastService::currentToast() {
+    return g_current.data();
+}
 
-QString ToastService::currentMessage() { return g_current ? g_current->message() : QString(); }
+QString ToastService::currentMessage() {
+    return g_current ? g_current->message() : QString();
+}
 
 void ToastService::hideCurrentToast() {
     if (g_current) {

@@ -1,8 +1,8 @@
 #include "services/user_stars.service.h"
 
-#include "services/preferences.h"
-
 #include <QMap>
+
+#include "services/preferences.h"
 
 namespace quillory {
 
@@ -18,7 +18,9 @@ State &state() {
 }
 }  // namespace
 
-std::optional<int> UserStars::total() { return state().total; }
+std::optional<int> UserStars::total() {
+    return state().total;
+}
 
 std::optional<int> UserStars::cached() {
     const QString key = QLatin1String(kPrefKey);
@@ -43,8 +45,12 @@ int UserStars::addListener(Listener listener) {
     return id;
 }
 
-void UserStars::removeListener(int id) { state().listeners.remove(id); }
+void UserStars::removeListener(int id) {
+    state().listeners.remove(id);
+}
 
-void UserStars::resetForTests() { state().total.reset(); }
+void UserStars::resetForTests() {
+    state().total.reset();
+}
 
 }  // namespace quillory

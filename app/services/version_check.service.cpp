@@ -1,14 +1,14 @@
 #include "services/version_check.service.h"
 
-#include "services/api.service.h"
-#include "services/database.service.h"
-#include "services/toast.service.h"
-
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/toast.service.h"
 
 namespace quillory {
 
@@ -40,8 +40,12 @@ QCoro::Task<void> pause(std::chrono::milliseconds delay) {
 
 }  // namespace
 
-void VersionCheckService::setSleeper(Sleeper s) { sleeper() = std::move(s); }
-void VersionCheckService::setToastSink(ToastSink s) { toastSink() = std::move(s); }
+void VersionCheckService::setSleeper(Sleeper s) {
+    sleeper() = std::move(s);
+}
+void VersionCheckService::setToastSink(ToastSink s) {
+    toastSink() = std::move(s);
+}
 
 QCoro::Task<void> VersionCheckService::checkVersion(QWidget *context) {
     QPointer<QWidget> guard(context);

@@ -1,22 +1,20 @@
 #include "services/web_sign_in.service.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSysInfo>
+#include <memory>
+
 #include "config/api_config.h"
 #include "services/api.service.h"
 #include "services/device.service.h"
 #include "services/google_sign_in.service.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
-
-#include <QCoreApplication>
-#include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QSysInfo>
-
-#include <QCoro/QCoroNetworkReply>
-
-#include <memory>
 
 namespace quillory {
 
@@ -37,7 +35,9 @@ bool sameOrigin(const QUrl &a, const QUrl &b) {
                b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-QString asText(const OJson &v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()); }
+QString asText(const OJson &v) {
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+}
 
 void storeUser(const OJson &user) {
     if (!user.is_object()) return;

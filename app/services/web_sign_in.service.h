@@ -1,11 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
-
-#include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
-
 #include <optional>
 
 namespace quillory {

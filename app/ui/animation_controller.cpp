@@ -2,7 +2,6 @@
 
 #include <QPointF>
 #include <QVariantAnimation>
-
 #include <cmath>
 
 namespace quillory {
@@ -17,17 +16,39 @@ QEasingCurve bezier(qreal x1, qreal y1, qreal x2, qreal y2) {
 }
 }  // namespace
 
-QEasingCurve linear() { return QEasingCurve(QEasingCurve::Linear); }
-QEasingCurve easeIn() { return bezier(0.42, 0.0, 1.0, 1.0); }
-QEasingCurve easeOut() { return bezier(0.0, 0.0, 0.58, 1.0); }
-QEasingCurve easeInOut() { return bezier(0.42, 0.0, 0.58, 1.0); }
-QEasingCurve easeOutCubic() { return bezier(0.215, 0.61, 0.355, 1.0); }
-QEasingCurve easeInOutCubic() { return bezier(0.645, 0.045, 0.355, 1.0); }
-QEasingCurve easeOutQuint() { return bezier(0.23, 1.0, 0.32, 1.0); }
-QEasingCurve easeInOutSine() { return bezier(0.445, 0.05, 0.55, 0.95); }
-QEasingCurve easeOutBack() { return bezier(0.175, 0.885, 0.32, 1.275); }
-QEasingCurve fastOutSlowIn() { return bezier(0.4, 0.0, 0.2, 1.0); }
-QEasingCurve decelerate() { return QEasingCurve(QEasingCurve::OutQuad); }
+QEasingCurve linear() {
+    return QEasingCurve(QEasingCurve::Linear);
+}
+QEasingCurve easeIn() {
+    return bezier(0.42, 0.0, 1.0, 1.0);
+}
+QEasingCurve easeOut() {
+    return bezier(0.0, 0.0, 0.58, 1.0);
+}
+QEasingCurve easeInOut() {
+    return bezier(0.42, 0.0, 0.58, 1.0);
+}
+QEasingCurve easeOutCubic() {
+    return bezier(0.215, 0.61, 0.355, 1.0);
+}
+QEasingCurve easeInOutCubic() {
+    return bezier(0.645, 0.045, 0.355, 1.0);
+}
+QEasingCurve easeOutQuint() {
+    return bezier(0.23, 1.0, 0.32, 1.0);
+}
+QEasingCurve easeInOutSine() {
+    return bezier(0.445, 0.05, 0.55, 0.95);
+}
+QEasingCurve easeOutBack() {
+    return bezier(0.175, 0.885, 0.32, 1.275);
+}
+QEasingCurve fastOutSlowIn() {
+    return bezier(0.4, 0.0, 0.2, 1.0);
+}
+QEasingCurve decelerate() {
+    return QEasingCurve(QEasingCurve::OutQuad);
+}
 QEasingCurve elasticIn() {
     QEasingCurve c(QEasingCurve::InElastic);
     c.setPeriod(0.4);
@@ -40,12 +61,13 @@ QEasingCurve elasticOut() {
     c.setAmplitude(1.0);
     return c;
 }
-QEasingCurve bounceOut() { return QEasingCurve(QEasingCurve::OutBounce); }
+QEasingCurve bounceOut() {
+    return QEasingCurve(QEasingCurve::OutBounce);
+}
 
 }  // namespace Curves
 
-AnimationController::AnimationController(int durationMs, QObject *parent)
-    : QObject(parent), _durationMs(durationMs) {}
+AnimationController::AnimationController(int durationMs, QObject *parent) : QObject(parent), _durationMs(durationMs) {}
 
 AnimationController::~AnimationController() {
     if (_animation) _animation->stop();

@@ -10,17 +10,21 @@ namespace {
 // Order of the chain the states move along.
 int rank(AppLifecycleState s) {
     switch (s) {
-    case AppLifecycleState::Resumed: return 0;
-    case AppLifecycleState::Inactive: return 1;
-    case AppLifecycleState::Hidden: return 2;
-    case AppLifecycleState::Paused: return 3;
-    case AppLifecycleState::Detached: return 4;
+        case AppLifecycleState::Resumed:
+            return 0;
+        case AppLifecycleState::Inactive:
+            return 1;
+        case AppLifecycleState::Hidden:
+            return 2;
+        case AppLifecycleState::Paused:
+            return 3;
+        case AppLifecycleState::Detached:
+            return 4;
     }
     return 0;
 }
-const AppLifecycleState kChain[] = {AppLifecycleState::Resumed, AppLifecycleState::Inactive,
-                                    AppLifecycleState::Hidden, AppLifecycleState::Paused,
-                                    AppLifecycleState::Detached};
+const AppLifecycleState kChain[] = {AppLifecycleState::Resumed, AppLifecycleState::Inactive, AppLifecycleState::Hidden,
+                                    AppLifecycleState::Paused, AppLifecycleState::Detached};
 }  // namespace
 
 AppLifecycle &AppLifecycle::instance() {
@@ -43,20 +47,20 @@ void AppLifecycle::watchWindow(QWidget *window) {
 bool AppLifecycle::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _window) {
         switch (event->type()) {
-        case QEvent::Show:
-            _closed = false;
-            follow();
-            break;
-        case QEvent::Hide:
-        case QEvent::Close:
-            _closed = true;
-            follow();
-            break;
-        case QEvent::WindowStateChange:
-            follow();
-            break;
-        default:
-            break;
+            case QEvent::Show:
+                _closed = false;
+                follow();
+                break;
+            case QEvent::Hide:
+            case QEvent::Close:
+                _closed = true;
+                follow();
+                break;
+            case QEvent::WindowStateChange:
+                follow();
+                break;
+            default:
+                break;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -70,11 +74,21 @@ void AppLifecycle::follow() {
         target = AppLifecycleState::Hidden;
     else {
         switch (QGuiApplication::applicationState()) {
-        case Qt::ApplicationActive: target = AppLifecycleState::Resumed; break;
-        case Qt::ApplicationInactive: target = AppLifecycleState::Inactive; break;
-        case Qt::ApplicationHidden: target = AppLifecycleState::Hidden; break;
-        case Qt::ApplicationSuspended: target = AppLifecycleState::Paused; break;
-        default: target = AppLifecycleState::Resumed; break;
+            case Qt::ApplicationActive:
+                target = AppLifecycleState::Resumed;
+                break;
+            case Qt::ApplicationInactive:
+                target = AppLifecycleState::Inactive;
+                break;
+            case Qt::ApplicationHidden:
+                target = AppLifecycleState::Hidden;
+                break;
+            case Qt::ApplicationSuspended:
+                target = AppLifecycleState::Paused;
+                break;
+            default:
+                target = AppLifecycleState::Resumed;
+                break;
         }
     }
     moveTo(target);

@@ -3,7 +3,6 @@
 #include <QCache>
 #include <QPainter>
 #include <QWidget>
-
 #include <cmath>
 #include <vector>
 
@@ -106,8 +105,7 @@ QImage grabBehind(const QWidget *widget, const QRect &rect) {
         if (!sibling || !sibling->isVisible() || sibling->isWindow()) continue;
         const QRect source = area.translated(-sibling->pos()).intersected(sibling->rect());
         if (source.isEmpty()) continue;
-        sibling->render(&p, source.topLeft() + sibling->pos() - area.topLeft(), QRegion(source),
-                        QWidget::DrawChildren);
+        sibling->render(&p, source.topLeft() + sibling->pos() - area.topLeft(), QRegion(source), QWidget::DrawChildren);
     }
     return out;
 }

@@ -10,12 +10,19 @@ QPointer<Navigator> g_rootNavigator;
 }  // namespace
 
 Route::Route(Navigator *navigator, QWidget *page, QString name, QVariant arguments)
-    : QObject(navigator), _navigator(navigator), _page(page), _name(std::move(name)),
+    : QObject(navigator),
+      _navigator(navigator),
+      _page(page),
+      _name(std::move(name)),
       _arguments(std::move(arguments)) {}
 
-bool Route::isCurrent() const { return _active && _navigator && _navigator->currentRoute() == this; }
+bool Route::isCurrent() const {
+    return _active && _navigator && _navigator->currentRoute() == this;
+}
 
-bool Route::isFirst() const { return _active && _navigator && _navigator->routes().value(0) == this; }
+bool Route::isFirst() const {
+    return _active && _navigator && _navigator->routes().value(0) == this;
+}
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("Navigator"));
@@ -27,7 +34,9 @@ Navigator::~Navigator() {
     for (Route *route : std::as_const(_routes)) route->_active = false;
 }
 
-void Navigator::registerRoute(const QString &name, RouteFactory factory) { _factories.insert(name, std::move(factory)); }
+void Navigator::registerRoute(const QString &name, RouteFactory factory) {
+    _factories.insert(name, std::move(factory));
+}
 
 Route *Navigator::attach(QWidget *page, const QString &name, const QVariant &arguments) {
     Q_ASSERT(page);
@@ -104,8 +113,7 @@ Route *Navigator::pushAndRemoveUntil(QWidget *page, const RoutePredicate &keep, 
     return route;
 }
 
-Route *Navigator::pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep,
-                                          const QVariant &arguments) {
+Route *Navigator::pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep, const QVariant &arguments) {
     const auto it = _factories.constFind(name);
     if (it == _factories.constEnd()) return nullptr;
     return pushAndRemoveUntil((*it)(arguments), keep, name, arguments);
@@ -152,7 +160,9 @@ void Navigator::addObserver(NavigatorObserver *observer) {
     if (observer && !_observers.contains(observer)) _observers.append(observer);
 }
 
-void Navigator::removeObserver(NavigatorObserver *observer) { _observers.removeAll(observer); }
+void Navigator::removeObserver(NavigatorObserver *observer) {
+    _observers.removeAll(observer);
+}
 
 Route *Navigator::routeOf(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
@@ -176,8 +186,12 @@ Navigator::RoutePredicate Navigator::withName(const QString &name) {
     return [name](const Route *route) { return route && route->name() == name; };
 }
 
-Navigator *rootNavigator() { return g_rootNavigator; }
+Navigator *rootNavigator() {
+    return g_rootNavigator;
+}
 
-void setRootNavigator(Navigator *navigator) { g_rootNavigator = navigator; }
+void setRootNavigator(Navigator *navigator) {
+    g_rootNavigator = navigator;
+}
 
 }  // namespace quillory

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-
 #include <functional>
 
 class QStackedLayout;
@@ -25,8 +24,8 @@ public:
     QWidget *page() const { return _page; }
     Navigator *navigator() const { return _navigator; }
 
-    bool isActive() const { return _active; }   // still on the stack
-    bool isCurrent() const;                     // the top-most route
+    bool isActive() const { return _active; }  // still on the stack
+    bool isCurrent() const;                    // the top-most route
     bool isFirst() const;
 
 Q_SIGNALS:
@@ -47,10 +46,22 @@ private:
 class NavigatorObserver {
 public:
     virtual ~NavigatorObserver() = default;
-    virtual void didPush(Route *route, Route *previous) { Q_UNUSED(route); Q_UNUSED(previous); }
-    virtual void didPop(Route *route, Route *previous) { Q_UNUSED(route); Q_UNUSED(previous); }
-    virtual void didRemove(Route *route, Route *previous) { Q_UNUSED(route); Q_UNUSED(previous); }
-    virtual void didReplace(Route *newRoute, Route *oldRoute) { Q_UNUSED(newRoute); Q_UNUSED(oldRoute); }
+    virtual void didPush(Route *route, Route *previous) {
+        Q_UNUSED(route);
+        Q_UNUSED(previous);
+    }
+    virtual void didPop(Route *route, Route *previous) {
+        Q_UNUSED(route);
+        Q_UNUSED(previous);
+    }
+    virtual void didRemove(Route *route, Route *previous) {
+        Q_UNUSED(route);
+        Q_UNUSED(previous);
+    }
+    virtual void didReplace(Route *newRoute, Route *oldRoute) {
+        Q_UNUSED(newRoute);
+        Q_UNUSED(oldRoute);
+    }
 };
 
 // A stack of full-screen pages: only the top one is shown. Pages are owned by

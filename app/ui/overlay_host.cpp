@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace quillory {
@@ -18,8 +17,7 @@ const char *const kOverlayProperty = "_quilloryOverlay";
 // the screens below and closes a dismissible entry on a click outside it.
 class Barrier : public QWidget {
 public:
-    Barrier(QWidget *parent, OverlayEntry *entry, QColor colour)
-        : QWidget(parent), _entry(entry), _colour(colour) {
+    Barrier(QWidget *parent, OverlayEntry *entry, QColor colour) : QWidget(parent), _entry(entry), _colour(colour) {
         setObjectName(QStringLiteral("OverlayBarrier"));
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
@@ -163,31 +161,31 @@ void OverlayHost::layout(OverlayEntry *entry) {
     QWidget *content = entry->_content;
     if (!content) return;
     switch (entry->_kind) {
-    case OverlayEntry::Kind::Floating:
-        break;
-    case OverlayEntry::Kind::Banner: {
-        const int h = std::min(preferredHeight(content, area.width()), area.height());
-        const bool bottom = content->property("_overlayEdge").toInt() == Qt::BottomEdge;
-        content->setGeometry(0, bottom ? area.height() - h : 0, area.width(), h);
-        break;
-    }
-    case OverlayEntry::Kind::BottomSheet: {
-        entry->_barrier->setGeometry(area);
-        const int maxWidth = content->property("_overlayMaxWidth").toInt();
-        const int w = maxWidth > 0 ? std::min(area.width(), maxWidth) : area.width();
-        const int h = std::min(preferredHeight(content, w), area.height() * 9 / 10);
-        content->setGeometry((area.width() - w) / 2, area.height() - h, w, h);
-        break;
-    }
-    case OverlayEntry::Kind::Dialog: {
-        entry->_barrier->setGeometry(area);
-        const int margin = 40;
-        const QSize room = (area.size() - QSize(2 * margin, 2 * margin)).expandedTo(QSize(1, 1));
-        const int w = std::min(std::max(content->sizeHint().width(), content->minimumWidth()), room.width());
-        const int h = std::min(preferredHeight(content, w), room.height());
-        content->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
-        break;
-    }
+        case OverlayEntry::Kind::Floating:
+            break;
+        case OverlayEntry::Kind::Banner: {
+            const int h = std::min(preferredHeight(content, area.width()), area.height());
+            const bool bottom = content->property("_overlayEdge").toInt() == Qt::BottomEdge;
+            content->setGeometry(0, bottom ? area.height() - h : 0, area.width(), h);
+            break;
+        }
+        case OverlayEntry::Kind::BottomSheet: {
+            entry->_barrier->setGeometry(area);
+            const int maxWidth = content->property("_overlayMaxWidth").toInt();
+            const int w = maxWidth > 0 ? std::min(area.width(), maxWidth) : area.width();
+            const int h = std::min(preferredHeight(content, w), area.height() * 9 / 10);
+            content->setGeometry((area.width() - w) / 2, area.height() - h, w, h);
+            break;
+        }
+        case OverlayEntry::Kind::Dialog: {
+            entry->_barrier->setGeometry(area);
+            const int margin = 40;
+            const QSize room = (area.size() - QSize(2 * margin, 2 * margin)).expandedTo(QSize(1, 1));
+            const int w = std::min(std::max(content->sizeHint().width(), content->minimumWidth()), room.width());
+            const int h = std::min(preferredHeight(content, w), room.height());
+            content->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+            break;
+        }
     }
 }
 
@@ -228,8 +226,12 @@ OverlayHost *OverlayHost::of(const QWidget *widget) {
     return g_rootOverlay;
 }
 
-OverlayHost *rootOverlay() { return g_rootOverlay; }
+OverlayHost *rootOverlay() {
+    return g_rootOverlay;
+}
 
-void setRootOverlay(OverlayHost *overlay) { g_rootOverlay = overlay; }
+void setRootOverlay(OverlayHost *overlay) {
+    g_rootOverlay = overlay;
+}
 
 }  // namespace quillory

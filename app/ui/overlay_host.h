@@ -38,10 +38,10 @@ Q_SIGNALS:
 private:
     friend class OverlayHost;
 
-struct OverlayModalOptions {
-    bool dismissible = true;  // backdrop click and Escape close it
-    QColor barrierColor = QColor(0, 0, 0, 138);
-};
+    struct OverlayModalOptions {
+        bool dismissible = true;  // backdrop click and Escape close it
+        QColor barrierColor = QColor(0, 0, 0, 138);
+    };
     OverlayEntry(OverlayHost *host, Kind kind, int layer, QWidget *content);
 
     OverlayHost *_host;

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,7 +25,8 @@ qreal scaledBesselI0(qreal x) {
     if (x < 3.75) {
         const qreal t = (x / 3.75) * (x / 3.75);
         const qreal i0 =
-            1.0 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
+            1.0 +
+            t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
         return i0 * std::exp(-x);
     }
     const qreal t = 3.75 / x;
@@ -43,7 +43,7 @@ constexpr int kProfileStops = 24;
 constexpr qreal kReach = 3.0;  // the profile is drawn out to 3 sigma past the edge
 
 struct Profile {
-    std::array<qreal, kProfileStops + 1> position{};   // 0..1 of the gradient radius
+    std::array<qreal, kProfileStops + 1> position{};  // 0..1 of the gradient radius
     std::array<qreal, kProfileStops + 1> intensity{};
 };
 
@@ -110,7 +110,8 @@ void boxPassColumns(const uint8_t *src, uint8_t *dst, int w, int h, int r, std::
     }
     for (int y = 0; y < h; ++y) {
         uint8_t *out = dst + size_t(y) * w;
-        for (int x = 0; x < w; ++x) out[x] = uint8_t(std::min<uint32_t>(255, (sums[size_t(x)] * scale + (1u << 23)) >> 24));
+        for (int x = 0; x < w; ++x)
+            out[x] = uint8_t(std::min<uint32_t>(255, (sums[size_t(x)] * scale + (1u << 23)) >> 24));
         const int add = y + r + 1;
         const int drop = y - r;
         if (add < h) {
@@ -136,7 +137,8 @@ void drawThroughLayer(QPainter &painter, QRectF bounds, qreal sigma, const QColo
     const QTransform world = painter.worldTransform();
     const qreal linear = std::sqrt(std::abs(world.m11() * world.m22() - world.m12() * world.m21()));
     const qreal sigmaWorld = sigma * (linear > 0 ? linear : 1);
-    const QRectF target = world.mapRect(bounds.adjusted(-kReach * sigma, -kReach * sigma, kReach * sigma, kReach * sigma));
+    const QRectF target =
+        world.mapRect(bounds.adjusted(-kReach * sigma, -kReach * sigma, kReach * sigma, kReach * sigma));
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // The blur hides detail below a few pixels, so the layer needs no more.
     qreal resolution = dpr * std::min<qreal>(1.0, 2.0 / std::max<qreal>(sigmaWorld * dpr, 1e-6));
@@ -164,7 +166,9 @@ void drawThroughLayer(QPainter &painter, QRectF bounds, qreal sigma, const QColo
 
 }  // namespace
 
-qreal sigmaForBlurRadius(qreal blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0; }
+qreal sigmaForBlurRadius(qreal blurRadius) {
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
 
 qreal blurredDiscProfile(qreal k, qreal u) {
     if (k <= 0) return 0;
@@ -272,9 +276,8 @@ QPainterPath strokeOutline(const QList<QPointF> &points, qreal width) {
 }
 
 void drawBlurredFill(QPainter &painter, const QPainterPath &path, const QColor &color, qreal sigma) {
-    drawThroughLayer(painter, path.boundingRect(), sigma, color, [&path](QPainter &p, const QColor &c) {
-        p.fillPath(path, c);
-    });
+    drawThroughLayer(painter, path.boundingRect(), sigma, color,
+                     [&path](QPainter &p, const QColor &c) { p.fillPath(path, c); });
 }
 
 void drawBlurredStroke(QPainter &painter, const QPainterPath &path, const QPen &pen, qreal sigma) {

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTimer>
-
 #include <algorithm>
 #include <limits>
 

@@ -12,8 +12,7 @@ bool g_show = false;
 
 void filter(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if ((type == QtDebugMsg || type == QtInfoMsg) && !g_show) return;
-    if (g_previous)
-        g_previous(type, context, message);
+    if (g_previous) g_previous(type, context, message);
 }
 
 }  // namespace
@@ -25,6 +24,8 @@ void installDiagnosticsFilter() {
     g_previous = qInstallMessageHandler(filter);
 }
 
-bool diagnosticsShown() { return !g_installed || g_show; }
+bool diagnosticsShown() {
+    return !g_installed || g_show;
+}
 
 }  // namespace quillory

@@ -1,8 +1,8 @@
 #include "utils/fixed_text.h"
 
-#include "l10n/app_localizations.h"
-
 #include <cstring>
+
+#include "l10n/app_localizations.h"
 
 namespace quillory {
 
@@ -56,7 +56,9 @@ QString englishText(const char *key) {
 
 }  // namespace
 
-QString fixedText(const char *key) { return fixedText(key, {}); }
+QString fixedText(const char *key) {
+    return fixedText(key, {});
+}
 
 QString fixedText(const char *key, const QStringList &args) {
     // The catalogue of the current language first; this table only covers a

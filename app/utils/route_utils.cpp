@@ -1,10 +1,10 @@
 #include "utils/route_utils.h"
 
-#include "ui/navigator.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include "ui/navigator.h"
 
 namespace quillory {
 

@@ -1,9 +1,9 @@
 #include "utils/server_error_localizer.h"
 
+#include <QRegularExpression>
+
 #include "services/api.service.h"
 #include "utils/fixed_text.h"
-
-#include <QRegularExpression>
 
 namespace quillory {
 

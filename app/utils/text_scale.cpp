@@ -17,8 +17,12 @@ qreal factor(const QWidget *widget) {
     return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
-qreal capped(const QWidget *widget, qreal max) { return qMin(factor(widget), max); }
+qreal capped(const QWidget *widget, qreal max) {
+    return qMin(factor(widget), max);
+}
 
-void setOverride(std::optional<qreal> factor) { overrideValue() = factor; }
+void setOverride(std::optional<qreal> factor) {
+    overrideValue() = factor;
+}
 
 }  // namespace quillory::TextScale

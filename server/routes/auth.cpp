@@ -1,16 +1,15 @@
 // Accounts and sign-in: session status, user info, the Google id-token
 // exchange and the web sign-in (link, callback page, exchange).
-#include "routes/routes.h"
+#include <httplib.h>
 
 #include "accounts.h"
 #include "crypto.h"
 #include "html.h"
 #include "idp.h"
 #include "router.h"
+#include "routes/routes.h"
 #include "services.h"
 #include "store.h"
-
-#include <httplib.h>
 
 namespace qserver {
 
@@ -75,7 +74,8 @@ void callbackPage(Services &s, const httplib::Request &req, httplib::Response &r
         return asInt((*row)[0]) + kLinkStateLifetime >= s.now();
     });
     if (!stateOk)
-        return show(400, "Sign-in expired", "<h1>Sign-in expired</h1><p>Close this page and start the sign-in again.</p>");
+        return show(400, "Sign-in expired",
+                    "<h1>Sign-in expired</h1><p>Close this page and start the sign-in again.</p>");
     if (!param("error").empty())
         return show(200, "Sign-in cancelled", "<h1>Sign-in cancelled</h1><p>You can close this page.</p>");
 
@@ -89,7 +89,8 @@ void callbackPage(Services &s, const httplib::Request &req, httplib::Response &r
     const nlohmann::json data = {{"code", linkCode}, {"id_token", grant.idToken}, {"state", state}};
     show(200, "Signed in",
          "<h1>Signed in</h1><p>Returning to the app…</p>"
-         "<pre id=\"apple-auth-data\" style=\"display:none\">" + html::escape(data.dump()) + "</pre>");
+         "<pre id=\"apple-auth-data\" style=\"display:none\">" +
+             html::escape(data.dump()) + "</pre>");
 }
 
 nlohmann::json authenticateLink(Call &call) {
@@ -101,7 +102,8 @@ nlohmann::json authenticateLink(Call &call) {
     const std::string subject = (*claims)["sub"].get<std::string>();
 
     const bool codeOk = s.store->transaction([&] {
-        const auto row = s.store->queryOne("SELECT subject, expires_at FROM link_codes WHERE code = ? AND used = 0", {code});
+        const auto row =
+            s.store->queryOne("SELECT subject, expires_at FROM link_codes WHERE code = ? AND used = 0", {code});
         if (!row) return false;
         s.store->exec("UPDATE link_codes SET used = 1 WHERE code = ?", {code});
         return asText((*row)[0]) == subject && asInt((*row)[1]) >= s.now();

@@ -1,18 +1,17 @@
 // The development identity provider: authorization page, token endpoint and
 // discovery document.
-#include "routes/routes.h"
+#include <httplib.h>
+
+#include <cctype>
 
 #include "crypto.h"
 #include "html.h"
 #include "idp.h"
 #include "jwt.h"
 #include "router.h"
+#include "routes/routes.h"
 #include "services.h"
 #include "store.h"
-
-#include <httplib.h>
-
-#include <cctype>
 
 namespace qserver {
 
@@ -44,7 +43,8 @@ bool isBase64UrlText(const std::string &text) {
 bool isValidVerifier(const std::string &v) {
     if (v.size() < 43 || v.size() > 128) return false;
     for (const char c : v)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~')) return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~'))
+            return false;
     return true;
 }
 
@@ -102,7 +102,8 @@ void authorizePage(Services &s, const httplib::Request &req, httplib::Response &
     // Never redirect anywhere before the redirect address is known to be safe.
     if (!isAllowedRedirect(s, clientId, redirectUri))
         return refusePage(res, "The redirect address must be a loopback http address registered for this client.");
-    if (req.get_param_value("response_type") != "code") return refusePage(res, "Only the authorization code flow is offered.");
+    if (req.get_param_value("response_type") != "code")
+        return refusePage(res, "Only the authorization code flow is offered.");
 
     const std::string challenge = req.get_param_value("code_challenge");
     const std::string method = req.get_param_value("code_challenge_method");
@@ -112,19 +113,22 @@ void authorizePage(Services &s, const httplib::Request &req, httplib::Response &
         return refusePage(res, "Only PKCE with the S256 method is offered.");
 
     const std::string id = crypto::randomHex(16);
-    s.store->exec("INSERT INTO idp_requests (id, client_id, redirect_uri, state, nonce, code_challenge, created_at) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                  {id, clientId, redirectUri, req.get_param_value("state"), req.get_param_value("nonce"),
-                   challenge.empty() ? Value(nullptr) : Value(challenge), s.now()});
+    s.store->exec(
+        "INSERT INTO idp_requests (id, client_id, redirect_uri, state, nonce, code_challenge, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {id, clientId, redirectUri, req.get_param_value("state"), req.get_param_value("nonce"),
+         challenge.empty() ? Value(nullptr) : Value(challenge), s.now()});
     sendPage(res, 200, "Sign in",
              "<h1>Sign in</h1><p>Development sign-in: name the local account to use. It is made on first use.</p>"
              "<form method=\"post\" action=\"/dev-idp/authorize\">"
-             "<input type=\"hidden\" name=\"request\" value=\"" + id + "\">"
-             "<label for=\"email\">E-mail</label><input id=\"email\" name=\"email\" type=\"email\" required>"
-             "<label for=\"name\">Name</label><input id=\"name\" name=\"name\" type=\"text\">"
-             "<button type=\"submit\" name=\"action\" value=\"allow\">Sign in</button> "
-             "<button type=\"submit\" name=\"action\" value=\"cancel\" formnovalidate>Cancel</button>"
-             "</form>");
+             "<input type=\"hidden\" name=\"request\" value=\"" +
+                 id +
+                 "\">"
+                 "<label for=\"email\">E-mail</label><input id=\"email\" name=\"email\" type=\"email\" required>"
+                 "<label for=\"name\">Name</label><input id=\"name\" name=\"name\" type=\"text\">"
+                 "<button type=\"submit\" name=\"action\" value=\"allow\">Sign in</button> "
+                 "<button type=\"submit\" name=\"action\" value=\"cancel\" formnovalidate>Cancel</button>"
+                 "</form>");
 }
 
 bool plausibleEmail(const std::string &email) {
@@ -145,7 +149,8 @@ void authorizeSubmit(Services &s, const httplib::Request &req, httplib::Response
     const std::string id = field(form, "request");
     const auto request = s.store->transaction([&]() -> std::optional<Row> {
         auto row = s.store->queryOne(
-            "SELECT client_id, redirect_uri, state, nonce, code_challenge, created_at FROM idp_requests WHERE id = ?", {id});
+            "SELECT client_id, redirect_uri, state, nonce, code_challenge, created_at FROM idp_requests WHERE id = ?",
+            {id});
         if (row) s.store->exec("DELETE FROM idp_requests WHERE id = ?", {id});
         return row;
     });
@@ -171,9 +176,10 @@ void authorizeSubmit(Services &s, const httplib::Request &req, httplib::Response
             return fresh;
         });
         const std::string code = crypto::randomHex(32);
-        s.store->exec("INSERT INTO idp_codes (code, client_id, redirect_uri, code_challenge, nonce, subject, expires_at) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                      {code, clientId, redirectUri, (*request)[4], (*request)[3], subject, s.now() + kCodeLifetime});
+        s.store->exec(
+            "INSERT INTO idp_codes (code, client_id, redirect_uri, code_challenge, nonce, subject, expires_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {code, clientId, redirectUri, (*request)[4], (*request)[3], subject, s.now() + kCodeLifetime});
         reply = {{"code", code}};
     }
     if (!state.empty()) reply.emplace_back("state", state);
@@ -187,10 +193,9 @@ void tokenEndpoint(Services &s, const httplib::Request &req, httplib::Response &
     if (field(form, "grant_type") != "authorization_code")
         return oauthFailure(res, 400, "unsupported_grant_type", "Only the authorization_code grant is offered");
     const std::string clientId = field(form, "client_id");
-    if (clientId != s.options.googleClientId)
-        return oauthFailure(res, 401, "invalid_client", "Unknown client");
-    const auto grant = redeemCode(s, field(form, "code"), clientId, field(form, "redirect_uri"),
-                                  field(form, "code_verifier"));
+    if (clientId != s.options.googleClientId) return oauthFailure(res, 401, "invalid_client", "Unknown client");
+    const auto grant =
+        redeemCode(s, field(form, "code"), clientId, field(form, "redirect_uri"), field(form, "code_verifier"));
     if (grant.idToken.empty()) return oauthFailure(res, 400, grant.failure, grant.description);
     res.set_header("Cache-Control", "no-store");
     sendJson(res, 200,
@@ -207,7 +212,8 @@ bool isLoopbackRedirect(const std::string &uri) {
     const std::string scheme = "http://";
     if (uri.rfind(scheme, 0) != 0 || uri.find('#') != std::string::npos) return false;
     const auto end = uri.find_first_of("/?", scheme.size());
-    const std::string authority = uri.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
+    const std::string authority =
+        uri.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
     if (authority.find('@') != std::string::npos) return false;
     std::string host = authority;
     std::string port;
@@ -234,8 +240,9 @@ bool isLoopbackRedirect(const std::string &uri) {
 std::string issueIdToken(Services &s, const std::string &subject, const std::string &email, const std::string &name,
                          const std::string &audience, const std::string &nonce) {
     const std::int64_t now = s.now();
-    nlohmann::json claims = {{"iss", kIdpIssuer}, {"sub", subject}, {"aud", audience},  {"iat", now},
-                             {"exp", now + kIdTokenLifetime},   {"name", name},       {"email_verified", true}};
+    nlohmann::json claims = {
+        {"iss", kIdpIssuer}, {"sub", subject},        {"aud", audience}, {"iat", now}, {"exp", now + kIdTokenLifetime},
+        {"name", name},      {"email_verified", true}};
     if (!email.empty()) claims["email"] = email;
     if (!nonce.empty()) claims["nonce"] = nonce;
     return jwt::sign(claims, s.idpKey);
@@ -281,9 +288,12 @@ TokenGrant redeemCode(Services &s, const std::string &code, const std::string &c
 
 void addDevIdpRoutes(Router &router) {
     Services &s = router.services();
-    router.page("GET", "/dev-idp/authorize", [&s](const httplib::Request &q, httplib::Response &r) { authorizePage(s, q, r); });
-    router.page("POST", "/dev-idp/authorize", [&s](const httplib::Request &q, httplib::Response &r) { authorizeSubmit(s, q, r); });
-    router.page("POST", "/dev-idp/token", [&s](const httplib::Request &q, httplib::Response &r) { tokenEndpoint(s, q, r); });
+    router.page("GET", "/dev-idp/authorize",
+                [&s](const httplib::Request &q, httplib::Response &r) { authorizePage(s, q, r); });
+    router.page("POST", "/dev-idp/authorize",
+                [&s](const httplib::Request &q, httplib::Response &r) { authorizeSubmit(s, q, r); });
+    router.page("POST", "/dev-idp/token",
+                [&s](const httplib::Request &q, httplib::Response &r) { tokenEndpoint(s, q, r); });
     router.get("/dev-idp/.well-known/openid-configuration", Access::Public, [&s](Call &) -> nlohmann::json {
         const std::string base = s.baseUrl();
         return {{"issuer", kIdpIssuer},

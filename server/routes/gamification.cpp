@@ -1,12 +1,11 @@
 // Stars and the profile theme.
-#include "routes/routes.h"
-
-#include "router.h"
-#include "services.h"
-#include "store.h"
-
 #include <array>
 #include <string_view>
+
+#include "router.h"
+#include "routes/routes.h"
+#include "services.h"
+#include "store.h"
 
 namespace qserver {
 
@@ -25,7 +24,8 @@ std::string themeOf(const Call &call) {
 
 void addGamificationRoutes(Router &router) {
     router.get("/v1/gamification/user/stars", Access::Account, [](Call &call) -> nlohmann::json {
-        const auto row = call.services.store->queryOne("SELECT stars FROM accounts WHERE ugid = ?", {call.account().ugid});
+        const auto row =
+            call.services.store->queryOne("SELECT stars FROM accounts WHERE ugid = ?", {call.account().ugid});
         return {{"data", row ? asInt((*row)[0]) : 0}};
     });
     // PUT changes the chosen theme; the app falls back to POST, which sets

@@ -1,10 +1,9 @@
 // The three legal pages of the web origin, as plain HTML.
-#include "routes/routes.h"
+#include <httplib.h>
 
 #include "html.h"
 #include "router.h"
-
-#include <httplib.h>
+#include "routes/routes.h"
 
 namespace qserver {
 

@@ -1,7 +1,6 @@
 // Reachability and the release version with its messages.
-#include "routes/routes.h"
-
 #include "router.h"
+#include "routes/routes.h"
 #include "services.h"
 
 namespace qserver {

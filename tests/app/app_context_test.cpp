@@ -1,9 +1,10 @@
 #include "app_context.h"
+
+#include <stdexcept>
+
 #include "features/productivity/focus/focus.provider.h"
 #include "support/app_test.h"
 #include "utils/value_notifier.h"
-
-#include <stdexcept>
 
 namespace quillory {
 namespace {

@@ -1,17 +1,18 @@
+#include "quillory_app.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
-#include "quillory_app.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "ui/navigator.h"
 #include "utils/device_helper.h"
 #include "utils/diagnostics.h"
 #include "widgets/common/app_direction.h"
-
-#include <QGuiApplication>
-#include <QLabel>
 
 namespace quillory {
 namespace {
@@ -44,8 +45,8 @@ TEST_F(QuilloryAppTest, SwitchingThemeAndLanguageKeepsOpenScreensAndRestylesThem
     app.context().localeProvider().setLocale(QStringLiteral("fa"));
     EXPECT_EQ(app.navigator().currentRoute()->page(), deck);
     EXPECT_EQ(app.identityKey(), QStringLiteral("fa_papercraft"));
-    EXPECT_EQ(deck->layoutDirection(), Qt::RightToLeft);   // the screen mirrors
-    EXPECT_EQ(app.layoutDirection(), Qt::LeftToRight);     // the frame does not
+    EXPECT_EQ(deck->layoutDirection(), Qt::RightToLeft);  // the screen mirrors
+    EXPECT_EQ(app.layoutDirection(), Qt::LeftToRight);    // the frame does not
     EXPECT_EQ(deck->font().family(), QStringLiteral("Vazirmatn"));
 }
 
@@ -71,7 +72,9 @@ TEST(DeviceHelper, ShorterSideOf600SelectsTheWideLayout) {
 
 namespace {
 QStringList g_seen;
-void capture(QtMsgType, const QMessageLogContext &, const QString &message) { g_seen << message; }
+void capture(QtMsgType, const QMessageLogContext &, const QString &message) {
+    g_seen << message;
+}
 }  // namespace
 
 TEST(Diagnostics, DebugLinesAreDroppedWarningsPassOn) {

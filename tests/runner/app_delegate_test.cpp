@@ -1,8 +1,8 @@
 #include "app_delegate.h"
-#include "main_window.h"
 
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
+#include "main_window.h"
 #include "quillory_app.h"
 #include "support/app_test.h"
 
@@ -10,7 +10,7 @@ using namespace quillory;
 
 namespace {
 class RunnerStartTest : public quillory::test::AppTest {};
-}
+}  // namespace
 
 TEST_F(RunnerStartTest, AttachesEveryRunnerChannelButOpenWith) {
     runner::AppDelegate::attachChannels();

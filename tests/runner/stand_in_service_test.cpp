@@ -1,11 +1,10 @@
-#include "support/server_process.h"
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QUrl>
+#include <nlohmann/json.hpp>
+
+#include "support/server_process.h"
 
 TEST(StandInServiceProcess, StartsOnLoopbackAnswersVersionAndStopsCleanly) {
     quillory::test::ServerProcess server;

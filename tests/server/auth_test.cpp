@@ -1,10 +1,9 @@
-#include "server_fixture.h"
+#include <regex>
 
 #include "idp.h"
 #include "jwt.h"
+#include "server_fixture.h"
 #include "store.h"
-
-#include <regex>
 
 using namespace qserver;
 using namespace qserver::test;
@@ -62,17 +61,23 @@ TEST_F(AuthTest, CredentialRefusals) {
         const char *message;
     } cases[] = {
         {"no authorization", {{"Cache-Control", "deviceid=" + who.deviceId}}, "No token provided!"},
-        {"the app's null token", {{"Authorization", "Bearer null"}, {"Cache-Control", "deviceid=null"}}, "No token provided!"},
+        {"the app's null token",
+         {{"Authorization", "Bearer null"}, {"Cache-Control", "deviceid=null"}},
+         "No token provided!"},
         {"not a bearer", {{"Authorization", "Basic abc"}}, "No token provided!"},
         {"garbage", {{"Authorization", "Bearer abc.def"}}, "Provided token is not correct!"},
-        {"changed signature", {{"Authorization", "Bearer " + forged}, {"Cache-Control", "deviceid=" + who.deviceId}},
+        {"changed signature",
+         {{"Authorization", "Bearer " + forged}, {"Cache-Control", "deviceid=" + who.deviceId}},
          "Provided token is not correct!"},
-        {"changed unused bits", {{"Authorization", "Bearer " + padded}, {"Cache-Control", "deviceid=" + who.deviceId}},
+        {"changed unused bits",
+         {{"Authorization", "Bearer " + padded}, {"Cache-Control", "deviceid=" + who.deviceId}},
          "Provided token is not correct!"},
-        {"foreign key", {{"Authorization", "Bearer " + foreignKey}, {"Cache-Control", "deviceid=" + who.deviceId}},
+        {"foreign key",
+         {{"Authorization", "Bearer " + foreignKey}, {"Cache-Control", "deviceid=" + who.deviceId}},
          "Provided token is not correct!"},
         {"no device header", {{"Authorization", "Bearer " + who.token}}, "Device is not active!"},
-        {"another account's device", {{"Authorization", "Bearer " + who.token}, {"Cache-Control", "deviceid=" + other.deviceId}},
+        {"another account's device",
+         {{"Authorization", "Bearer " + who.token}, {"Cache-Control", "deviceid=" + other.deviceId}},
          "Device is not active!"},
     };
     for (const auto &c : cases) {
@@ -85,9 +90,9 @@ TEST_F(AuthTest, CredentialRefusals) {
         }
     }
     // The device header may sit among other Cache-Control directives.
-    const auto mixed = client->Get("/v1/authentication/user-info",
-                                   {{"Authorization", "Bearer " + who.token},
-                                    {"Cache-Control", "no-cache, DeviceId=" + who.deviceId}});
+    const auto mixed = client->Get(
+        "/v1/authentication/user-info",
+        {{"Authorization", "Bearer " + who.token}, {"Cache-Control", "no-cache, DeviceId=" + who.deviceId}});
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed->status, 200);
 }
@@ -121,10 +126,10 @@ TEST_F(AuthTest, GoogleExchangeAcceptsOnlyThisProvidersCurrentTokensForTheApp) {
     const std::string good = googleIdToken("ada@example.org");
     const std::string sub = tokenClaims(good)["sub"];
     const std::string wrongAudience = issueIdToken(s, sub, "ada@example.org", "Ada", s.options.webClientId, "");
-    const std::string wrongIssuer =
-        jwt::sign({{"iss", "elsewhere"}, {"sub", sub}, {"aud", s.options.googleClientId}, {"exp", kStart + 60}}, s.idpKey);
-    const std::string sessionKeyed =
-        jwt::sign({{"iss", kIdpIssuer}, {"sub", sub}, {"aud", s.options.googleClientId}, {"exp", kStart + 60}}, s.sessionKey);
+    const std::string wrongIssuer = jwt::sign(
+        {{"iss", "elsewhere"}, {"sub", sub}, {"aud", s.options.googleClientId}, {"exp", kStart + 60}}, s.idpKey);
+    const std::string sessionKeyed = jwt::sign(
+        {{"iss", kIdpIssuer}, {"sub", sub}, {"aud", s.options.googleClientId}, {"exp", kStart + 60}}, s.sessionKey);
 
     struct Case {
         const char *what;
@@ -146,8 +151,8 @@ TEST_F(AuthTest, GoogleExchangeAcceptsOnlyThisProvidersCurrentTokensForTheApp) {
         EXPECT_FALSE(json(res).contains("data")) << c.what;
     }
     now += 3600;  // the id token's lifetime
-    const auto expired = client->Post("/v1/authentication/oauth2/mobile/google",
-                                      nlohmann::json{{"token", good}}.dump(), "application/json");
+    const auto expired = client->Post("/v1/authentication/oauth2/mobile/google", nlohmann::json{{"token", good}}.dump(),
+                                      "application/json");
     EXPECT_EQ(expired->status, 401);
 }
 
@@ -179,8 +184,8 @@ protected:
 
     httplib::Result authenticate(const nlohmann::json &body) {
         return client->Post("/v1/authentication/oauth2/apple/authenticate-link",
-                            {{"Origin", "com.corvanecore.quillory"}, {"Cache-Control", "deviceid=stable"}},
-                            body.dump(), "application/json");
+                            {{"Origin", "com.corvanecore.quillory"}, {"Cache-Control", "deviceid=stable"}}, body.dump(),
+                            "application/json");
     }
 };
 
@@ -264,7 +269,8 @@ TEST_F(AuthTest, RestartWithTheSameDataKeepsAccountsAndTheSigningKey) {
     EXPECT_EQ(json(info)["data"]["username"], "Ada");
     EXPECT_EQ(signInWithGoogle("ada@example.org").ugid, who.ugid);
     const auto perms = std::filesystem::status(dir.path() / "session.key").permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "crypto.h"
-#include "jwt.h"
 
 #include <gtest/gtest.h>
+
+#include "jwt.h"
 
 using namespace qserver;
 

@@ -1,6 +1,5 @@
-#include "server_fixture.h"
-
 #include "idp.h"
+#include "server_fixture.h"
 
 using namespace qserver;
 using namespace qserver::test;
@@ -13,9 +12,9 @@ protected:
 
     std::string authorizePath(const std::string &redirectUri, const std::string &challenge,
                               const std::string &method = "S256") {
-        std::string path = "/dev-idp/authorize?response_type=code&client_id=" +
-                           server->services().options.googleClientId +
-                           "&redirect_uri=" + httplib::detail::encode_query_param(redirectUri) + "&state=xyz";
+        std::string path =
+            "/dev-idp/authorize?response_type=code&client_id=" + server->services().options.googleClientId +
+            "&redirect_uri=" + httplib::detail::encode_query_param(redirectUri) + "&state=xyz";
         if (!challenge.empty()) path += "&code_challenge=" + challenge + "&code_challenge_method=" + method;
         return path;
     }
@@ -84,8 +83,10 @@ TEST_F(DevIdpTest, AuthorizeRefusesUnsafeRequestsWithoutRedirecting) {
         {"fragment", authorizePath("http://127.0.0.1:5000/cb#x", challenge)},
         {"no PKCE", authorizePath("http://127.0.0.1:5000/cb", "")},
         {"plain PKCE", authorizePath("http://127.0.0.1:5000/cb", challenge, "plain")},
-        {"unknown client", "/dev-idp/authorize?response_type=code&client_id=someone&redirect_uri=http%3A%2F%2F127.0.0.1%2Fcb"
-                           "&code_challenge=" + challenge + "&code_challenge_method=S256"},
+        {"unknown client",
+         "/dev-idp/authorize?response_type=code&client_id=someone&redirect_uri=http%3A%2F%2F127.0.0.1%2Fcb"
+         "&code_challenge=" +
+             challenge + "&code_challenge_method=S256"},
     };
     for (const auto &c : cases) {
         const auto res = client->Get(c.path);

@@ -1,6 +1,6 @@
-#include "server_fixture.h"
-
 #include "file_store.h"
+
+#include "server_fixture.h"
 
 using namespace qserver;
 using namespace qserver::test;

@@ -1,5 +1,4 @@
 #include "server_fixture.h"
-
 #include "store.h"
 
 using namespace qserver;
@@ -36,14 +35,16 @@ TEST_F(GamificationTest, ProfileThemePutNeedsAThemeFirstPostSetsIt) {
     res = send("PUT", "anime");
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(json(res)["data"]["themeName"], "anime");
-    const auto row = server->services().store->queryOne("SELECT profile_theme FROM accounts WHERE ugid = ?", {who.ugid});
+    const auto row =
+        server->services().store->queryOne("SELECT profile_theme FROM accounts WHERE ugid = ?", {who.ugid});
     EXPECT_EQ(asText((*row)[0]), "anime");
 
     EXPECT_EQ(send("POST", "neon")->status, 400);
     EXPECT_EQ(client->Put("/v1/gamification/profile-theme", credentials(who), "null", "application/json")->status, 400);
-    EXPECT_EQ(client->Put("/v1/gamification/profile-theme", nlohmann::json{{"themeName", "anime"}}.dump(),
-                          "application/json")->status,
-              400);  // no credentials
+    EXPECT_EQ(
+        client->Put("/v1/gamification/profile-theme", nlohmann::json{{"themeName", "anime"}}.dump(), "application/json")
+            ->status,
+        400);  // no credentials
 }
 
 }  // namespace

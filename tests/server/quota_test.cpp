@@ -1,7 +1,7 @@
-#include "server_fixture.h"
-
 #include "quota.h"
+
 #include "router.h"
+#include "server_fixture.h"
 
 using namespace qserver;
 using namespace qserver::test;
@@ -31,8 +31,12 @@ TEST_F(QuotaTest, ChargesUntilADayIsUsedUpThenRefusesWithTheDetails) {
     EXPECT_EQ(error.status, 429);
     const auto body = errorBody(error.message, error.data);
     EXPECT_EQ(body["message"], "RATE_LIMIT_EXCEEDED");
-    EXPECT_EQ(body["data"], (nlohmann::json{{"period", "day"}, {"resetsAt", refusal->resetsAt}, {"needed", 2},
-                                            {"remaining", 1}, {"limit", 3}, {"used", 2}}));
+    EXPECT_EQ(body["data"], (nlohmann::json{{"period", "day"},
+                                            {"resetsAt", refusal->resetsAt},
+                                            {"needed", 2},
+                                            {"remaining", 1},
+                                            {"limit", 3},
+                                            {"used", 2}}));
 }
 
 TEST_F(QuotaTest, TheLongestBlockedPeriodIsReportedAndCountsStartAgain) {

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "server.h"
-#include "services.h"
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "server.h"
+#include "services.h"
 
 namespace qserver::test {
 
@@ -71,7 +70,8 @@ protected:
     static nlohmann::json json(const httplib::Result &res) { return nlohmann::json::parse(res->body, nullptr, false); }
 
     httplib::Headers credentials(const SignedIn &who) const {
-        return {{"Authorization", "Bearer " + who.token}, {"Cache-Control", "deviceid=" + who.deviceId},
+        return {{"Authorization", "Bearer " + who.token},
+                {"Cache-Control", "deviceid=" + who.deviceId},
                 {"Accept", "application/json"}};
     }
 

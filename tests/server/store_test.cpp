@@ -1,11 +1,11 @@
-#include "server_fixture.h"
-
-#include "keys.h"
 #include "store.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
+
+#include "keys.h"
+#include "server_fixture.h"
 
 using namespace qserver;
 using namespace qserver::test;
@@ -18,11 +18,13 @@ TEST(Store, MigratesOnceKeepsDataAndRefusesANewerSchema) {
         EXPECT_EQ(store.schemaVersion(), Store::latestSchemaVersion());
         store.exec("INSERT INTO accounts (ugid, created_at) VALUES (?, ?)", {std::string("u1"), std::int64_t{1}});
         // Text that looks like SQL stays text.
-        store.exec("UPDATE accounts SET username = ? WHERE ugid = ?", {std::string("x'); DROP TABLE accounts;--"), std::string("u1")});
+        store.exec("UPDATE accounts SET username = ? WHERE ugid = ?",
+                   {std::string("x'); DROP TABLE accounts;--"), std::string("u1")});
         EXPECT_THROW(store.transaction([&] {
             store.exec("UPDATE accounts SET stars = 5");
             throw std::runtime_error("abandon");
-        }), std::runtime_error);
+        }),
+                     std::runtime_error);
     }
     {
         Store store(file);

@@ -1,6 +1,6 @@
-#include "server_fixture.h"
-
 #include <fstream>
+
+#include "server_fixture.h"
 
 using namespace qserver;
 using namespace qserver::test;
@@ -59,14 +59,18 @@ TEST_F(ServerCore, UnknownPathsAndForeignHostNamesGetJsonRefusals) {
 // Nothing outside the data directory is ever served, however the path is spelled.
 TEST_F(ServerCore, NoPathReachesFilesOutsideTheDataDirectory) {
     TempDir outside;
-    {
-        std::ofstream(outside.path() / "secret.txt") << "TOP-SECRET";
-    }
+    { std::ofstream(outside.path() / "secret.txt") << "TOP-SECRET"; }
     const std::string rel = std::filesystem::relative(outside.path() / "secret.txt", dir.path()).string();
-    const std::string prefixes[] = {"/", "/privacy/", "/eula/", "/dev-idp/", "/api/auth/apple/callback/", "/v1/version/"};
-    const std::string spellings[] = {rel, "../../../../../../etc/passwd", "..%2f..%2f..%2f..%2fetc%2fpasswd",
-                                     "%2e%2e/%2e%2e/%2e%2e/etc/passwd", "....//....//etc/passwd",
-                                     "%252e%252e%252fetc%252fpasswd", "session.key", "files/../session.key"};
+    const std::string prefixes[] = {"/",           "/privacy/", "/eula/", "/dev-idp/", "/api/auth/apple/callback/",
+                                    "/v1/version/"};
+    const std::string spellings[] = {rel,
+                                     "../../../../../../etc/passwd",
+                                     "..%2f..%2f..%2f..%2fetc%2fpasswd",
+                                     "%2e%2e/%2e%2e/%2e%2e/etc/passwd",
+                                     "....//....//etc/passwd",
+                                     "%252e%252e%252fetc%252fpasswd",
+                                     "session.key",
+                                     "files/../session.key"};
     for (const auto &prefix : prefixes) {
         for (const auto &spelling : spellings) {
             const auto res = client->Get(prefix + spelling);

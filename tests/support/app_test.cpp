@@ -1,12 +1,12 @@
 #include "app_test.h"
 
-#include "channels/binary_messenger.h"
-#include "services/preferences.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QStandardPaths>
 #include <QThread>
+
+#include "channels/binary_messenger.h"
+#include "services/preferences.h"
 
 namespace quillory::test {
 
@@ -44,9 +44,13 @@ void AppTest::TearDown() {
     }
 }
 
-QString AppTest::dataDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+QString AppTest::dataDir() const {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
 
-QString AppTest::configDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation); }
+QString AppTest::configDir() const {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
 
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) {
     QDeadlineTimer deadline(timeout);

@@ -1,26 +1,25 @@
 #pragma once
 
-#include "services/credential_store.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTemporaryDir>
-
-#include <QCoro/QCoroTask>
-
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <type_traits>
 
-#include <ostream>
+#include "services/credential_store.h"
 
 // Readable QString values in assertion messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace quillory::test {
 

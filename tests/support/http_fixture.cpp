@@ -9,8 +9,8 @@ namespace quillory::test {
 
 std::string RecordedRequest::header(const std::string &name) const {
     for (const auto &[k, v] : headers) {
-        if (k.size() == name.size() &&
-            std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(),
+                                                  [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
             return v;
     }
     return {};
@@ -46,7 +46,9 @@ HttpFixture::~HttpFixture() {
     if (_thread.joinable()) _thread.join();
 }
 
-std::string HttpFixture::baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+std::string HttpFixture::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(_port);
+}
 
 void HttpFixture::reply(const std::string &method, const std::string &path, ScriptedReply reply) {
     std::lock_guard lock(_mutex);
@@ -103,9 +105,8 @@ void HttpFixture::handle(const RecordedRequest &req, void *response) {
     if (reply.drop) {
         // A provider that fails at once makes the server close the socket
         // without a complete reply.
-        res.set_content_provider(
-            reply.body.size() + 1, reply.contentType,
-            [](size_t, size_t, httplib::DataSink &) { return false; });
+        res.set_content_provider(reply.body.size() + 1, reply.contentType,
+                                 [](size_t, size_t, httplib::DataSink &) { return false; });
         return;
     }
     if (reply.partialBodyBytes >= 0) {

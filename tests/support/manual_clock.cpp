@@ -10,7 +10,9 @@ Clock::TimerId ManualClock::callLater(qint64 delayMs, std::function<void()> fn) 
     return id;
 }
 
-void ManualClock::cancel(TimerId id) { _timers.erase(id); }
+void ManualClock::cancel(TimerId id) {
+    _timers.erase(id);
+}
 
 qint64 ManualClock::nextDue() const {
     qint64 best = -1;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "utils/clock.h"
-
 #include <map>
+
+#include "utils/clock.h"
 
 namespace quillory::test {
 

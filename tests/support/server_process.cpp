@@ -7,9 +7,9 @@ namespace quillory::test {
 
 ServerProcess::ServerProcess(const QStringList &extraArgs) {
     _process.setProgram(QStringLiteral(QUILLORY_SERVER_BINARY));
-    _process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
-                                      _dataDir.path()} +
-                          extraArgs);
+    _process.setArguments(
+        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), _dataDir.path()} +
+        extraArgs);
     _process.setProcessChannelMode(QProcess::MergedChannels);
     _process.start();
     if (!_process.waitForStarted(5000)) return;
@@ -26,7 +26,9 @@ ServerProcess::ServerProcess(const QStringList &extraArgs) {
     }
 }
 
-ServerProcess::~ServerProcess() { stop(); }
+ServerProcess::~ServerProcess() {
+    stop();
+}
 
 int ServerProcess::stop() {
     if (_process.state() == QProcess::NotRunning) return _process.exitCode();

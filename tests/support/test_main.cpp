@@ -1,11 +1,11 @@
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <gmock/gmock.h>
 
 namespace {
 

@@ -1,15 +1,14 @@
 #include "widgets/common/adaptive_draggable.h"
 
-#include "ui/haptics.h"
-
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTimer>
 #include <QWidget>
-
 #include <cmath>
+
+#include "ui/haptics.h"
 
 namespace quillory {
 
@@ -21,20 +20,26 @@ PointerKind kindOf(const QMouseEvent *event) {
     const QPointingDevice *device = event->pointingDevice();
     if (!device) return PointerKind::Mouse;
     switch (device->type()) {
-    case QInputDevice::DeviceType::Mouse: return PointerKind::Mouse;
-    case QInputDevice::DeviceType::TouchPad: return PointerKind::Trackpad;
-    case QInputDevice::DeviceType::TouchScreen: return PointerKind::Touch;
-    case QInputDevice::DeviceType::Stylus:
-    case QInputDevice::DeviceType::Airbrush:
-        return device->pointerType() == QPointingDevice::PointerType::Eraser ? PointerKind::InvertedStylus
-                                                                              : PointerKind::Stylus;
-    default: return PointerKind::Unknown;
+        case QInputDevice::DeviceType::Mouse:
+            return PointerKind::Mouse;
+        case QInputDevice::DeviceType::TouchPad:
+            return PointerKind::Trackpad;
+        case QInputDevice::DeviceType::TouchScreen:
+            return PointerKind::Touch;
+        case QInputDevice::DeviceType::Stylus:
+        case QInputDevice::DeviceType::Airbrush:
+            return device->pointerType() == QPointingDevice::PointerType::Eraser ? PointerKind::InvertedStylus
+                                                                                 : PointerKind::Stylus;
+        default:
+            return PointerKind::Unknown;
     }
 }
 
 }  // namespace
 
-std::optional<PointerKind> lastDragPointerKind() { return g_lastKind; }
+std::optional<PointerKind> lastDragPointerKind() {
+    return g_lastKind;
+}
 
 AdaptiveDraggable::AdaptiveDraggable(QWidget *child) : QObject(child), _child(child), _holdTimer(new QTimer(this)) {
     _holdTimer->setSingleShot(true);
@@ -45,7 +50,9 @@ AdaptiveDraggable::AdaptiveDraggable(QWidget *child) : QObject(child), _child(ch
 
 AdaptiveDraggable::~AdaptiveDraggable() = default;
 
-bool AdaptiveDraggable::holdsFor(PointerKind) const { return false; }
+bool AdaptiveDraggable::holdsFor(PointerKind) const {
+    return false;
+}
 
 void AdaptiveDraggable::pointerDown(PointerKind kind, QPointF position) {
     _pending = false;
@@ -110,21 +117,21 @@ void AdaptiveDraggable::start() {
 bool AdaptiveDraggable::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _child) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            if (e->button() == Qt::LeftButton) pointerDown(kindOf(e), e->position());
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            if (e->buttons() & Qt::LeftButton) pointerMove(e->position());
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            pointerUp();
-            break;
-        default:
-            break;
+            case QEvent::MouseButtonPress: {
+                auto *e = static_cast<QMouseEvent *>(event);
+                if (e->button() == Qt::LeftButton) pointerDown(kindOf(e), e->position());
+                break;
+            }
+            case QEvent::MouseMove: {
+                auto *e = static_cast<QMouseEvent *>(event);
+                if (e->buttons() & Qt::LeftButton) pointerMove(e->position());
+                break;
+            }
+            case QEvent::MouseButtonRelease:
+                pointerUp();
+                break;
+            default:
+                break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QPointer>
-
 #include <functional>
 #include <optional>
 

@@ -1,12 +1,14 @@
 #include "widgets/common/app_direction.h"
 
-#include "providers/locale.provider.h"
-
 #include <QWidget>
+
+#include "providers/locale.provider.h"
 
 namespace quillory {
 
-AppDirection *AppDirection::apply(QWidget *widget, LocaleProvider &locale) { return new AppDirection(widget, locale); }
+AppDirection *AppDirection::apply(QWidget *widget, LocaleProvider &locale) {
+    return new AppDirection(widget, locale);
+}
 
 AppDirection::AppDirection(QWidget *widget, LocaleProvider &locale)
     : QObject(widget), _widget(widget), _locale(&locale), _rtl(locale.isRTL()) {

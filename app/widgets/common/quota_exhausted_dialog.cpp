@@ -1,7 +1,6 @@
 #include "widgets/common/quota_exhausted_dialog.h"
 
-#include "utils/fixed_text.h"
-
+#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QEvent>
@@ -19,7 +18,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroSignal>
+#include "utils/fixed_text.h"
 
 namespace quillory {
 
@@ -173,8 +172,9 @@ QuotaExhaustedDialog::QuotaExhaustedDialog(QWidget *window, const QString &title
     scroll->setWidgetResizable(false);  // place() sizes the content for its width
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Whatever style sheet the window carries, the card's inside stays clear.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget,"
-                                         " QLabel { background: transparent; border: none; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget,"
+                       " QLabel { background: transparent; border: none; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("content"));
@@ -211,10 +211,10 @@ QuotaExhaustedDialog::QuotaExhaustedDialog(QWidget *window, const QString &title
     buttonFont.setPixelSize(16);
     buttonFont.setBold(true);
     _button->setFont(buttonFont);
-    _button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; border: none; border-radius: 14px; padding: 12px 32px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #4ECDC4, stop:1 #44A08D); }"
-        "QPushButton:focus { outline: none; }"));
+    _button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; border: none; border-radius: 14px; padding: 12px 32px;"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #4ECDC4, stop:1 #44A08D); }"
+                       "QPushButton:focus { outline: none; }"));
     connect(_button, &QPushButton::clicked, this, &QuotaExhaustedDialog::dismiss);
     column->addWidget(_button, 0, Qt::AlignHCenter);
 

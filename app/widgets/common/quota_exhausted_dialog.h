@@ -1,13 +1,11 @@
 #pragma once
 
-#include "services/api.service.h"
-
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
-
 #include <optional>
+
+#include "services/api.service.h"
 
 class QPushButton;
 

@@ -1,20 +1,19 @@
 #include "widgets/login/ai_card_generator_animation.h"
 
-#include "l10n/app_localizations.h"
-#include "ui/animation_controller.h"
-#include "ui/soft_paint.h"
-#include "widgets/login/particle_flow.painter.h"
-
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "l10n/app_localizations.h"
+#include "ui/animation_controller.h"
+#include "ui/soft_paint.h"
+#include "widgets/login/particle_flow.painter.h"
 
 namespace quillory {
 
@@ -56,7 +55,8 @@ QTransform AiCardGeneratorAnimation::cardTurn(qreal flip) {
     return QTransform(std::cos(a), 0, -0.001 * std::sin(a), 0, 1, 0, 0, 0, 1);
 }
 
-AiCardGeneratorAnimation::AiCardGeneratorAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale, QWidget *parent)
+AiCardGeneratorAnimation::AiCardGeneratorAnimation(std::chrono::milliseconds startDelay, QString fontFamily,
+                                                   qreal scale, QWidget *parent)
     : LoginFeatureModule(startDelay, std::move(fontFamily), scale,
                          Header{500, 700, 4 * scale, 20 * scale, LoginIcon::MagicWand}, parent) {
     _sources = makeController(1200);
@@ -76,21 +76,37 @@ AiCardGeneratorAnimation::AiCardGeneratorAnimation(std::chrono::milliseconds sta
 
 AiCardGeneratorAnimation::~AiCardGeneratorAnimation() = default;
 
-QSize AiCardGeneratorAnimation::sizeHint() const { return LoginFeatureModule::sizeHint(); }
+QSize AiCardGeneratorAnimation::sizeHint() const {
+    return LoginFeatureModule::sizeHint();
+}
 
-QString AiCardGeneratorAnimation::titleText() const { return texts().aiCardGenerator(); }
+QString AiCardGeneratorAnimation::titleText() const {
+    return texts().aiCardGenerator();
+}
 
-QString AiCardGeneratorAnimation::subtitleText() const { return texts().aiCardGeneratorSubtitle(); }
+QString AiCardGeneratorAnimation::subtitleText() const {
+    return texts().aiCardGeneratorSubtitle();
+}
 
-QSizeF AiCardGeneratorAnimation::areaSize() const { return {300 * scale(), 160 * scale()}; }
+QSizeF AiCardGeneratorAnimation::areaSize() const {
+    return {300 * scale(), 160 * scale()};
+}
 
-void AiCardGeneratorAnimation::titleCompleted() { _sources->forward(); }
+void AiCardGeneratorAnimation::titleCompleted() {
+    _sources->forward();
+}
 
-qreal AiCardGeneratorAnimation::sourcesValue() const { return curved(Curves::easeOutCubic(), _sources); }
+qreal AiCardGeneratorAnimation::sourcesValue() const {
+    return curved(Curves::easeOutCubic(), _sources);
+}
 
-qreal AiCardGeneratorAnimation::cardScale() const { return curved(Curves::elasticOut(), _card); }
+qreal AiCardGeneratorAnimation::cardScale() const {
+    return curved(Curves::elasticOut(), _card);
+}
 
-qreal AiCardGeneratorAnimation::cardOpacity() const { return std::clamp<qreal>(cardScale(), 0, 1); }
+qreal AiCardGeneratorAnimation::cardOpacity() const {
+    return std::clamp<qreal>(cardScale(), 0, 1);
+}
 
 void AiCardGeneratorAnimation::paintArea(QPainter &painter, const QRectF &area) const {
     const qreal s = scale();
@@ -175,7 +191,8 @@ void AiCardGeneratorAnimation::paintFlatCard(QPainter &painter, const QRectF &ca
     QPainterPath glow;
     const QRectF spread = card.adjusted(-2 * s, -2 * s, 2 * s, 2 * s);
     glow.addRoundedRect(spread, radius + 2 * s, radius + 2 * s);
-    soft::drawBlurredFill(painter, glow, withOpacity(kCardLight, 0.4 + 0.2 * g), soft::sigmaForBlurRadius((16 + 10 * g) * s));
+    soft::drawBlurredFill(painter, glow, withOpacity(kCardLight, 0.4 + 0.2 * g),
+                          soft::sigmaForBlurRadius((16 + 10 * g) * s));
 
     QLinearGradient fill(card.topLeft(), card.bottomRight());
     fill.setColorAt(0, back ? kCardDeep : kCardLight);

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "widgets/login/login_feature_module.h"
-
 #include <QColor>
 #include <QPointF>
 #include <QString>
 #include <QTransform>
-
 #include <array>
 #include <chrono>
+
+#include "widgets/login/login_feature_module.h"
 
 namespace quillory {
 
@@ -18,7 +17,8 @@ namespace quillory {
 class AiCardGeneratorAnimation : public LoginFeatureModule {
     Q_OBJECT
 public:
-    AiCardGeneratorAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale, QWidget *parent = nullptr);
+    AiCardGeneratorAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
+                             QWidget *parent = nullptr);
     ~AiCardGeneratorAnimation() override;
 
     QSize sizeHint() const override;
@@ -26,7 +26,7 @@ public:
     struct Source {
         LoginIcon icon;
         QColor color;
-        QPointF offset;  // from the area's centre, × scale
+        QPointF offset;    // from the area's centre, × scale
         qreal startDelay;  // a fraction of the sources phase
     };
     static const std::array<Source, 4> &sources();

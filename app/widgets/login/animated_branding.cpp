@@ -1,13 +1,13 @@
 #include "widgets/login/animated_branding.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "ui/animation_controller.h"
-
-#include <QPainter>
-#include <QPixmap>
-#include <QTimer>
 
 namespace quillory {
 
@@ -20,7 +20,9 @@ qreal interval(qreal t, qreal begin, qreal end, const QEasingCurve &curve) {
     return curve.valueForProgress(qBound<qreal>(0, (t - begin) / (end - begin), 1));
 }
 
-int scaled(int ms) { return qMax(1, int(ms * gTimeScale)); }
+int scaled(int ms) {
+    return qMax(1, int(ms * gTimeScale));
+}
 
 const QPixmap &logo() {
     static const QPixmap pixmap(QStringLiteral(":/logos/logo.png"));
@@ -29,12 +31,18 @@ const QPixmap &logo() {
 
 }  // namespace
 
-void AnimatedBranding::setTimeScale(qreal scale) { gTimeScale = scale; }
+void AnimatedBranding::setTimeScale(qreal scale) {
+    gTimeScale = scale;
+}
 
 AnimatedBranding::AnimatedBranding(QString fontFamily, std::chrono::milliseconds startDelay, qreal mottoRiseDistance,
                                    qreal scale, QWidget *parent)
-    : QWidget(parent), _fontFamily(std::move(fontFamily)), _startDelay(startDelay), _mottoRise(mottoRiseDistance),
-      _scale(scale), _logoFadeController(new AnimationController(scaled(700), this)),
+    : QWidget(parent),
+      _fontFamily(std::move(fontFamily)),
+      _startDelay(startDelay),
+      _mottoRise(mottoRiseDistance),
+      _scale(scale),
+      _logoFadeController(new AnimationController(scaled(700), this)),
       _logoSlideRightController(new AnimationController(scaled(900), this)),
       _logoSlideLeftController(new AnimationController(scaled(1000), this)),
       _mottoSlideUpController(new AnimationController(scaled(800), this)) {
@@ -67,7 +75,9 @@ AnimatedBranding::AnimatedBranding(QString fontFamily, std::chrono::milliseconds
 
 AnimatedBranding::~AnimatedBranding() = default;
 
-QSize AnimatedBranding::sizeHint() const { return QSize(int(300 * _scale), int(50 * _scale)); }
+QSize AnimatedBranding::sizeHint() const {
+    return QSize(int(300 * _scale), int(50 * _scale));
+}
 
 void AnimatedBranding::setFontFamily(const QString &family) {
     if (family == _fontFamily) return;
@@ -92,10 +102,18 @@ void AnimatedBranding::after(qreal ms, void (AnimatedBranding::*step)()) {
     QTimer::singleShot(scaled(int(ms)), Qt::PreciseTimer, this, step);
 }
 
-void AnimatedBranding::fadeIn() { _logoFadeController->forward(); }
-void AnimatedBranding::slideRight() { _logoSlideRightController->forward(); }
-void AnimatedBranding::slideLeft() { _logoSlideLeftController->forward(); }
-void AnimatedBranding::rise() { _mottoSlideUpController->forward(); }
+void AnimatedBranding::fadeIn() {
+    _logoFadeController->forward();
+}
+void AnimatedBranding::slideRight() {
+    _logoSlideRightController->forward();
+}
+void AnimatedBranding::slideLeft() {
+    _logoSlideLeftController->forward();
+}
+void AnimatedBranding::rise() {
+    _mottoSlideUpController->forward();
+}
 
 void AnimatedBranding::setPhase(int phase) {
     _phase = phase;

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <chrono>
 
 namespace quillory {
@@ -27,12 +26,12 @@ public:
     // What the three layers show at this moment.
     struct Layers {
         bool nameShown = false;
-        qreal nameReveal = 0;   // visible fraction of the name, from its left edge
-        qreal logoX = 0;        // horizontal shift of the logo from the centre
+        qreal nameReveal = 0;  // visible fraction of the name, from its left edge
+        qreal logoX = 0;       // horizontal shift of the logo from the centre
         qreal logoOpacity = 0;
         bool mottoShown = false;
         qreal mottoOpacity = 0;
-        qreal mottoShift = 0;   // upwards
+        qreal mottoShift = 0;  // upwards
     };
     Layers layers() const;
 

@@ -1,17 +1,16 @@
 #include "widgets/login/learning_analytics_animation.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
 #include "ui/soft_paint.h"
 #include "widgets/login/wave_to_pie.painter.h"
-
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPainterPath>
-
-#include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace quillory {
 
@@ -48,9 +47,10 @@ qreal LearningAnalyticsAnimation::tagAppearance(int index, qreal tagsPhase) {
     return std::clamp<qreal>((tagsPhase - start) / (end - start), 0, 1);
 }
 
-LearningAnalyticsAnimation::LearningAnalyticsAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale, QWidget *parent)
-    : LoginFeatureModule(startDelay, std::move(fontFamily), scale, Header{500, 700, 4 * scale, 20 * scale, LoginIcon::Sparkle},
-                         parent) {
+LearningAnalyticsAnimation::LearningAnalyticsAnimation(std::chrono::milliseconds startDelay, QString fontFamily,
+                                                       qreal scale, QWidget *parent)
+    : LoginFeatureModule(startDelay, std::move(fontFamily), scale,
+                         Header{500, 700, 4 * scale, 20 * scale, LoginIcon::Sparkle}, parent) {
     _wave = makeController(2000);
     _morph = makeController(1200);
     _rotate = makeController(8000);
@@ -67,22 +67,34 @@ LearningAnalyticsAnimation::LearningAnalyticsAnimation(std::chrono::milliseconds
 
 LearningAnalyticsAnimation::~LearningAnalyticsAnimation() = default;
 
-QSize LearningAnalyticsAnimation::sizeHint() const { return LoginFeatureModule::sizeHint(); }
+QSize LearningAnalyticsAnimation::sizeHint() const {
+    return LoginFeatureModule::sizeHint();
+}
 
-QString LearningAnalyticsAnimation::titleText() const { return texts().personalizedInsights(); }
+QString LearningAnalyticsAnimation::titleText() const {
+    return texts().personalizedInsights();
+}
 
-QString LearningAnalyticsAnimation::subtitleText() const { return texts().learnHowYouLearn(); }
+QString LearningAnalyticsAnimation::subtitleText() const {
+    return texts().learnHowYouLearn();
+}
 
-QSizeF LearningAnalyticsAnimation::areaSize() const { return {300 * scale(), 160 * scale()}; }
+QSizeF LearningAnalyticsAnimation::areaSize() const {
+    return {300 * scale(), 160 * scale()};
+}
 
 void LearningAnalyticsAnimation::titleCompleted() {
     _wave->repeat();
     after(1500, [this] { _morph->forward(); });
 }
 
-qreal LearningAnalyticsAnimation::morphValue() const { return curved(Curves::easeInOutCubic(), _morph); }
+qreal LearningAnalyticsAnimation::morphValue() const {
+    return curved(Curves::easeInOutCubic(), _morph);
+}
 
-qreal LearningAnalyticsAnimation::tagsValue() const { return curved(Curves::easeOutCubic(), _tags); }
+qreal LearningAnalyticsAnimation::tagsValue() const {
+    return curved(Curves::easeOutCubic(), _tags);
+}
 
 QPointF LearningAnalyticsAnimation::tagTopLeft(int index) const {
     const qreal s = scale();

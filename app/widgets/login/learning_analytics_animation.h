@@ -1,14 +1,13 @@
 #pragma once
 
-#include "widgets/login/login_feature_module.h"
-
 #include <QColor>
 #include <QPointF>
 #include <QString>
-
 #include <array>
 #include <chrono>
 #include <optional>
+
+#include "widgets/login/login_feature_module.h"
 
 namespace quillory {
 
@@ -18,7 +17,8 @@ namespace quillory {
 class LearningAnalyticsAnimation : public LoginFeatureModule {
     Q_OBJECT
 public:
-    LearningAnalyticsAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale, QWidget *parent = nullptr);
+    LearningAnalyticsAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
+                               QWidget *parent = nullptr);
     ~LearningAnalyticsAnimation() override;
 
     QSize sizeHint() const override;

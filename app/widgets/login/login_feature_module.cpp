@@ -1,16 +1,15 @@
 #include "widgets/login/login_feature_module.h"
 
-#include "l10n/app_localizations.h"
-#include "ui/animation_controller.h"
-
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include "l10n/app_localizations.h"
+#include "ui/animation_controller.h"
 
 namespace quillory {
 
@@ -48,13 +47,21 @@ LoginFeatureModule::~LoginFeatureModule() {
     _steps.clear();
 }
 
-int LoginFeatureModule::livePendingSteps() { return g_liveSteps; }
+int LoginFeatureModule::livePendingSteps() {
+    return g_liveSteps;
+}
 
-void LoginFeatureModule::setTimeDilation(qreal factor) { g_dilation = factor > 0 ? factor : 1.0; }
+void LoginFeatureModule::setTimeDilation(qreal factor) {
+    g_dilation = factor > 0 ? factor : 1.0;
+}
 
-qreal LoginFeatureModule::timeDilation() { return g_dilation; }
+qreal LoginFeatureModule::timeDilation() {
+    return g_dilation;
+}
 
-int LoginFeatureModule::dilated(qint64 ms) const { return int(std::lround(std::max<qreal>(0, qreal(ms) * _dilation))); }
+int LoginFeatureModule::dilated(qint64 ms) const {
+    return int(std::lround(std::max<qreal>(0, qreal(ms) * _dilation)));
+}
 
 AnimationController *LoginFeatureModule::makeController(int durationMs) {
     auto *c = new AnimationController(dilated(durationMs), this);
@@ -78,20 +85,23 @@ void LoginFeatureModule::after(int delayMs, std::function<void()> step) {
 }
 
 void LoginFeatureModule::whenCompleted(AnimationController *controller, std::function<void()> step) {
-    connect(
-        controller, &AnimationController::statusChanged, this,
-        [step = std::move(step)](AnimationController::Status status) {
-            if (status == AnimationController::Status::Completed) step();
-        });
+    connect(controller, &AnimationController::statusChanged, this,
+            [step = std::move(step)](AnimationController::Status status) {
+                if (status == AnimationController::Status::Completed) step();
+            });
 }
 
 qreal LoginFeatureModule::curved(const QEasingCurve &curve, const AnimationController *controller) {
     return curve.valueForProgress(controller->value());
 }
 
-qreal LoginFeatureModule::fadeInValue() const { return curved(Curves::easeOut(), _fadeIn); }
+qreal LoginFeatureModule::fadeInValue() const {
+    return curved(Curves::easeOut(), _fadeIn);
+}
 
-qreal LoginFeatureModule::titleValue() const { return curved(Curves::easeOutCubic(), _title); }
+qreal LoginFeatureModule::titleValue() const {
+    return curved(Curves::easeOutCubic(), _title);
+}
 
 const AppLocalizations &LoginFeatureModule::texts() {
     if (const AppLocalizations *current = AppLocalizations::current()) return *current;

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "widgets/login/login_icons.h"
-
 #include <QEasingCurve>
 #include <QFont>
 #include <QList>
 #include <QString>
 #include <QWidget>
-
 #include <chrono>
 #include <functional>
+
+#include "widgets/login/login_icons.h"
 
 class QTimer;
 

@@ -1,12 +1,11 @@
 #include "widgets/login/particle_flow.painter.h"
 
-#include "ui/soft_paint.h"
-
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
+
+#include "ui/soft_paint.h"
 
 namespace quillory {
 

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QPointF>
 #include <QSizeF>
-
 #include <array>
 
 class QPainter;

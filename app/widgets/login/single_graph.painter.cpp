@@ -1,13 +1,12 @@
 #include "widgets/login/single_graph.painter.h"
 
-#include "ui/soft_paint.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <algorithm>
 #include <cmath>
+
+#include "ui/soft_paint.h"
 
 namespace quillory {
 

@@ -1,12 +1,11 @@
 #include "widgets/login/spaced_repetition_animation.h"
 
-#include "l10n/app_localizations.h"
-#include "ui/animation_controller.h"
-
 #include <QFontMetricsF>
 #include <QPainter>
-
 #include <algorithm>
+
+#include "l10n/app_localizations.h"
+#include "ui/animation_controller.h"
 
 namespace quillory {
 
@@ -19,29 +18,45 @@ constexpr std::array<int, 3> kGraphDelayMs{300, 600, 900};
 
 const std::array<SpacedRepetitionAnimation::Graph, 3> &SpacedRepetitionAnimation::graphs() {
     static const std::array<Graph, 3> all{{
-        {QColor(0xFF4CAF50), &AppLocalizations::subjectsMath,
+        {QColor(0xFF4CAF50),
+         &AppLocalizations::subjectsMath,
          {{0, 0.2, 1.0}, {0.2, 0.5, 0.6}, {0.5, 0.85, 0.3}, {0.85, 1.0, 0.15}}},
-        {QColor(0xFFFF9800), &AppLocalizations::subjectsEnglish,
-         {{0, 0.12, 1.0}, {0.12, 0.26, 0.85}, {0.26, 0.42, 0.7}, {0.42, 0.58, 0.55}, {0.58, 0.76, 0.4},
-          {0.76, 0.9, 0.25}, {0.9, 1.0, 0.15}}},
-        {QColor(0xFF2196F3), &AppLocalizations::subjectsMedicine,
+        {QColor(0xFFFF9800),
+         &AppLocalizations::subjectsEnglish,
+         {{0, 0.12, 1.0},
+          {0.12, 0.26, 0.85},
+          {0.26, 0.42, 0.7},
+          {0.42, 0.58, 0.55},
+          {0.58, 0.76, 0.4},
+          {0.76, 0.9, 0.25},
+          {0.9, 1.0, 0.15}}},
+        {QColor(0xFF2196F3),
+         &AppLocalizations::subjectsMedicine,
          {{0, 0.15, 1.0}, {0.15, 0.35, 0.75}, {0.35, 0.6, 0.5}, {0.6, 0.82, 0.3}, {0.82, 1.0, 0.15}}},
     }};
     return all;
 }
 
-SpacedRepetitionAnimation::SpacedRepetitionAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale, QWidget *parent)
-    : LoginFeatureModule(startDelay, std::move(fontFamily), scale, Header{600, 800, 6, 20, LoginIcon::Sparkle}, parent) {
+SpacedRepetitionAnimation::SpacedRepetitionAnimation(std::chrono::milliseconds startDelay, QString fontFamily,
+                                                     qreal scale, QWidget *parent)
+    : LoginFeatureModule(startDelay, std::move(fontFamily), scale, Header{600, 800, 6, 20, LoginIcon::Sparkle},
+                         parent) {
     for (size_t i = 0; i < _graphs.size(); ++i) _graphs[i] = makeController(kGraphMs[i]);
 }
 
 SpacedRepetitionAnimation::~SpacedRepetitionAnimation() = default;
 
-QSize SpacedRepetitionAnimation::sizeHint() const { return LoginFeatureModule::sizeHint(); }
+QSize SpacedRepetitionAnimation::sizeHint() const {
+    return LoginFeatureModule::sizeHint();
+}
 
-QString SpacedRepetitionAnimation::titleText() const { return texts().dynamicSpacedRepetition(); }
+QString SpacedRepetitionAnimation::titleText() const {
+    return texts().dynamicSpacedRepetition();
+}
 
-QString SpacedRepetitionAnimation::subtitleText() const { return texts().aiAdaptiveLearning(); }
+QString SpacedRepetitionAnimation::subtitleText() const {
+    return texts().aiAdaptiveLearning();
+}
 
 QSizeF SpacedRepetitionAnimation::areaSize() const {
     const qreal s = scale();
@@ -77,9 +92,13 @@ QRectF SpacedRepetitionAnimation::rowLabel(int index) const {
     return QRectF(x - kShift * s, top, kLabelWidth * s, kLabelHeight * s);
 }
 
-QRectF SpacedRepetitionAnimation::graphRect(int index) const { return rowGraph(index).translated(areaRect().topLeft()); }
+QRectF SpacedRepetitionAnimation::graphRect(int index) const {
+    return rowGraph(index).translated(areaRect().topLeft());
+}
 
-QRectF SpacedRepetitionAnimation::labelRect(int index) const { return rowLabel(index).translated(areaRect().topLeft()); }
+QRectF SpacedRepetitionAnimation::labelRect(int index) const {
+    return rowLabel(index).translated(areaRect().topLeft());
+}
 
 void SpacedRepetitionAnimation::paintArea(QPainter &painter, const QRectF &area) const {
     const qreal s = scale();
@@ -98,8 +117,8 @@ void SpacedRepetitionAnimation::paintArea(QPainter &painter, const QRectF &area)
             const QRectF box = rowLabel(i);
             const qreal textWidth = metrics.horizontalAdvance(label);
             const qreal textHeight = metrics.height();
-            const qreal fit = std::min<qreal>({1.0, box.width() / std::max<qreal>(textWidth, 1),
-                                               box.height() / std::max<qreal>(textHeight, 1)});
+            const qreal fit = std::min<qreal>(
+                {1.0, box.width() / std::max<qreal>(textWidth, 1), box.height() / std::max<qreal>(textHeight, 1)});
             painter.save();
             painter.setOpacity(base * shown);
             const QPointF anchor(rtl ? box.left() : box.right(), box.center().y());

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "widgets/login/login_feature_module.h"
-#include "widgets/login/single_graph.painter.h"
-
 #include <QColor>
 #include <QString>
-
 #include <array>
 #include <chrono>
+
+#include "widgets/login/login_feature_module.h"
+#include "widgets/login/single_graph.painter.h"
 
 namespace quillory {
 
@@ -17,7 +16,8 @@ namespace quillory {
 class SpacedRepetitionAnimation : public LoginFeatureModule {
     Q_OBJECT
 public:
-    SpacedRepetitionAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale, QWidget *parent = nullptr);
+    SpacedRepetitionAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
+                              QWidget *parent = nullptr);
     ~SpacedRepetitionAnimation() override;
 
     QSize sizeHint() const override;

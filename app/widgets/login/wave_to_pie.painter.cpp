@@ -1,14 +1,13 @@
 #include "widgets/login/wave_to_pie.painter.h"
 
-#include "ui/soft_paint.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "ui/soft_paint.h"
 
 namespace quillory {
 
@@ -33,11 +32,17 @@ const QColor kHole(0xFF0D1B3F);
 WaveToPiePainter::WaveToPiePainter(qreal wave, qreal morph, qreal rotation, std::array<QColor, 4> colors, qreal scale)
     : _wave(wave), _morph(morph), _rotation(rotation), _colors(colors), _scale(scale) {}
 
-qreal WaveToPiePainter::waveFade() const { return _morph < 1 ? std::clamp<qreal>(1 - _morph, 0, 1) : 0; }
+qreal WaveToPiePainter::waveFade() const {
+    return _morph < 1 ? std::clamp<qreal>(1 - _morph, 0, 1) : 0;
+}
 
-qreal WaveToPiePainter::chartStrength() const { return _morph > 0 ? std::clamp<qreal>(_morph, 0, 1) : 0; }
+qreal WaveToPiePainter::chartStrength() const {
+    return _morph > 0 ? std::clamp<qreal>(_morph, 0, 1) : 0;
+}
 
-qreal WaveToPiePainter::waveLength(QSizeF size) const { return 0.8 * size.width() * (1 - 0.5 * _morph); }
+qreal WaveToPiePainter::waveLength(QSizeF size) const {
+    return 0.8 * size.width() * (1 - 0.5 * _morph);
+}
 
 QList<QPointF> WaveToPiePainter::wavePoints(int index, QSizeF size) const {
     QList<QPointF> points;

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
-
 #include <array>
 
 class QPainter;

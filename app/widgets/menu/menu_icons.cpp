@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-
 #include <cmath>
 #include <memory>
 
@@ -25,8 +24,8 @@ QSvgRenderer *renderer(const QString &resource) {
 QPixmap tinted(const QString &resource, qreal size, const QColor &color, qreal dpr) {
     // Whole device pixels: animated sizes then share a few cache entries.
     const int px = qMax(1, int(std::ceil(size * dpr)));
-    const QString key = resource + QLatin1Char('|') + QString::number(px) + QLatin1Char('|') +
-                        QString::number(color.rgba(), 16);
+    const QString key =
+        resource + QLatin1Char('|') + QString::number(px) + QLatin1Char('|') + QString::number(color.rgba(), 16);
     static QCache<QString, QPixmap> cache(400);
     if (QPixmap *hit = cache.object(key)) return *hit;
     QSvgRenderer *svg = renderer(resource);

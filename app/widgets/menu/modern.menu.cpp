@@ -1,5 +1,12 @@
 #include "widgets/menu/modern.menu.h"
 
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cmath>
+
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
@@ -12,14 +19,6 @@
 #include "utils/text_scale.h"
 #include "widgets/menu/menu_icons.h"
 #include "widgets/menu/nav_look.h"
-
-#include <QAbstractButton>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
-
-#include <cmath>
 
 namespace quillory {
 
@@ -42,12 +41,16 @@ const QColor kFoldGrey = QColor::fromRgba(0xFFD7CCC8);
 const QColor kAnimePink = QColor::fromRgba(0xFFFF69B4);
 const QColor kAnimeTile = QColor::fromRgba(0xFF1B2A5E);
 
-QString menuIcon(const char *name) { return QStringLiteral(":/images/menu/%1.svg").arg(QLatin1String(name)); }
+QString menuIcon(const char *name) {
+    return QStringLiteral(":/images/menu/%1.svg").arg(QLatin1String(name));
+}
 QString paperPicture(const char *name) {
     return QStringLiteral(":/images/theme/papercraft/%1.svg").arg(QLatin1String(name));
 }
 
-qreal eased(const AnimationController *c) { return Curves::easeInOut().valueForProgress(c->value()); }
+qreal eased(const AnimationController *c) {
+    return Curves::easeInOut().valueForProgress(c->value());
+}
 
 // Every attribute set, so nothing of the surrounding widget's font (letter
 // spacing of a look, for one) changes what was measured.
@@ -130,9 +133,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         switch (_menu->look()) {
-        case Look::Anime: paintAnime(p); break;
-        case Look::Papercraft: paintPaper(p); break;
-        default: paintLabelled(p, _menu->look() == Look::Fantasy); break;
+            case Look::Anime:
+                paintAnime(p);
+                break;
+            case Look::Papercraft:
+                paintPaper(p);
+                break;
+            default:
+                paintLabelled(p, _menu->look() == Look::Fantasy);
+                break;
         }
         if (hasFocus()) {
             p.setBrush(Qt::NoBrush);
@@ -271,9 +280,7 @@ public:
             _dashboard->reverse();
     }
 
-    qreal diameter() const {
-        return _menu->look() == Look::Default ? 56 : lerp(56, 60, eased(_dashboard));
-    }
+    qreal diameter() const { return _menu->look() == Look::Default ? 56 : lerp(56, 60, eased(_dashboard)); }
     qreal pressScale() const { return 1.0 - 0.08 * eased(_press); }
     QPointF circleCentre() const { return QPointF(width() / 2.0, kHeight - 10 - diameter() / 2); }
 
@@ -308,66 +315,66 @@ protected:
         const QRectF circle(c.x() - r, c.y() - r, 2 * r, 2 * r);
         p.setPen(Qt::NoPen);
         switch (_menu->look()) {
-        case Look::Default: {
-            QRadialGradient glow(c, r + 12);
-            glow.setColorAt(0.6, withAlpha(Qt::white, lerp(0.05, 0.22, t)));
-            glow.setColorAt(1, withAlpha(Qt::white, 0));
-            p.setBrush(glow);
-            p.drawEllipse(c, r + 12, r + 12);
-            QPainterPath clip;
-            clip.addEllipse(circle);
-            p.save();
-            p.setClipPath(clip);
-            p.drawImage(-pos(), _menu->backdrop());
-            p.restore();
-            p.setBrush(withAlpha(Qt::white, lerp(0.12, 0.24, t)));
-            p.setPen(QPen(withAlpha(Qt::white, lerp(0.28, 0.55, t)), 1));
-            p.drawEllipse(circle);
-            MenuIcons::draw(p, menuIcon("house"), c, 26, withAlpha(Qt::white, lerp(0.65, 1, t)));
-            break;
-        }
-        case Look::Fantasy: {
-            QRadialGradient glow(c, r + 10);
-            glow.setColorAt(0.6, withAlpha(QColor::fromRgba(0xFFFFA726), lerp(0.25, 0.5, t)));
-            glow.setColorAt(1, withAlpha(QColor::fromRgba(0xFFFFA726), 0));
-            p.setBrush(glow);
-            p.drawEllipse(c, r + 10, r + 10);
-            QLinearGradient fill(circle.topLeft(), circle.bottomRight());
-            fill.setColorAt(0, QColor::fromRgba(0xFFFFD54F));
-            fill.setColorAt(1, QColor::fromRgba(0xFFFF8F00));
-            p.setBrush(fill);
-            p.drawEllipse(circle);
-            p.save();
-            p.translate(c);
-            p.setTransform(rocketTransform(), true);
-            MenuIcons::draw(p, menuIcon("rocket"), QPointF(), 28, Qt::white);
-            p.restore();
-            break;
-        }
-        case Look::Anime: {
-            if (t > 0) {
-                QRadialGradient glow(c, r + 14);
-                glow.setColorAt(0.55, withAlpha(Qt::white, 0.45 * t));
+            case Look::Default: {
+                QRadialGradient glow(c, r + 12);
+                glow.setColorAt(0.6, withAlpha(Qt::white, lerp(0.05, 0.22, t)));
                 glow.setColorAt(1, withAlpha(Qt::white, 0));
                 p.setBrush(glow);
-                p.drawEllipse(c, r + 14, r + 14);
+                p.drawEllipse(c, r + 12, r + 12);
+                QPainterPath clip;
+                clip.addEllipse(circle);
+                p.save();
+                p.setClipPath(clip);
+                p.drawImage(-pos(), _menu->backdrop());
+                p.restore();
+                p.setBrush(withAlpha(Qt::white, lerp(0.12, 0.24, t)));
+                p.setPen(QPen(withAlpha(Qt::white, lerp(0.28, 0.55, t)), 1));
+                p.drawEllipse(circle);
+                MenuIcons::draw(p, menuIcon("house"), c, 26, withAlpha(Qt::white, lerp(0.65, 1, t)));
+                break;
             }
-            QLinearGradient fill(circle.topLeft(), circle.bottomRight());
-            fill.setColorAt(0, QColor::fromRgba(0xFF1A237E));
-            fill.setColorAt(1, QColor::fromRgba(0xFF4B0082));
-            p.setBrush(fill);
-            p.setPen(QPen(withAlpha(Qt::white, 0.18), 1));
-            p.drawEllipse(circle);
-            MenuIcons::draw(p, menuIcon("capture_ball"), c, 32, Qt::white);
-            break;
-        }
-        case Look::Papercraft: {
-            drawSoftRoundedRect(p, circle.translated(0, 2), r, QColor(93, 64, 55, 70), 3);
-            p.setBrush(mix(QColor::fromRgba(0xFFBDB5AE), kPaperPrimary, t));
-            p.drawEllipse(circle);
-            MenuIcons::draw(p, paperPicture("bird"), c, 30, mix(kPaperPrimary, Qt::white, t));
-            break;
-        }
+            case Look::Fantasy: {
+                QRadialGradient glow(c, r + 10);
+                glow.setColorAt(0.6, withAlpha(QColor::fromRgba(0xFFFFA726), lerp(0.25, 0.5, t)));
+                glow.setColorAt(1, withAlpha(QColor::fromRgba(0xFFFFA726), 0));
+                p.setBrush(glow);
+                p.drawEllipse(c, r + 10, r + 10);
+                QLinearGradient fill(circle.topLeft(), circle.bottomRight());
+                fill.setColorAt(0, QColor::fromRgba(0xFFFFD54F));
+                fill.setColorAt(1, QColor::fromRgba(0xFFFF8F00));
+                p.setBrush(fill);
+                p.drawEllipse(circle);
+                p.save();
+                p.translate(c);
+                p.setTransform(rocketTransform(), true);
+                MenuIcons::draw(p, menuIcon("rocket"), QPointF(), 28, Qt::white);
+                p.restore();
+                break;
+            }
+            case Look::Anime: {
+                if (t > 0) {
+                    QRadialGradient glow(c, r + 14);
+                    glow.setColorAt(0.55, withAlpha(Qt::white, 0.45 * t));
+                    glow.setColorAt(1, withAlpha(Qt::white, 0));
+                    p.setBrush(glow);
+                    p.drawEllipse(c, r + 14, r + 14);
+                }
+                QLinearGradient fill(circle.topLeft(), circle.bottomRight());
+                fill.setColorAt(0, QColor::fromRgba(0xFF1A237E));
+                fill.setColorAt(1, QColor::fromRgba(0xFF4B0082));
+                p.setBrush(fill);
+                p.setPen(QPen(withAlpha(Qt::white, 0.18), 1));
+                p.drawEllipse(circle);
+                MenuIcons::draw(p, menuIcon("capture_ball"), c, 32, Qt::white);
+                break;
+            }
+            case Look::Papercraft: {
+                drawSoftRoundedRect(p, circle.translated(0, 2), r, QColor(93, 64, 55, 70), 3);
+                p.setBrush(mix(QColor::fromRgba(0xFFBDB5AE), kPaperPrimary, t));
+                p.drawEllipse(circle);
+                MenuIcons::draw(p, paperPicture("bird"), c, 30, mix(kPaperPrimary, Qt::white, t));
+                break;
+            }
         }
         if (hasFocus()) {
             p.setBrush(Qt::NoBrush);
@@ -398,9 +405,7 @@ public:
         update();
     }
     const QString &text() const { return _text; }
-    QFont textFont() const {
-        return menuFont(_menu->fontFamily(), 10 * _menu->textScale(), QFont::DemiBold);
-    }
+    QFont textFont() const { return menuFont(_menu->fontFamily(), 10 * _menu->textScale(), QFont::DemiBold); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -455,7 +460,9 @@ ModernMenu::ModernMenu(AppContext &context, int currentIndex, TabCallback onTab,
 
 ModernMenu::~ModernMenu() = default;
 
-qreal ModernMenu::textScale() const { return TextScale::capped(this, kMaxTextScale); }
+qreal ModernMenu::textScale() const {
+    return TextScale::capped(this, kMaxTextScale);
+}
 
 void ModernMenu::rebuild() {
     const QString theme = _context.themeProvider().themeName();
@@ -472,14 +479,15 @@ void ModernMenu::rebuild() {
     const AppLocalizations &l = texts();
     const QString labels[kButtonCount] = {l.navNotebooks(), l.navFlashcards(), l.navCloudShort(), l.navTodos()};
     static const char *const icons[4][kButtonCount] = {
-        {"book", "cards", "cloud", "checklist"},                 // default
-        {"quill_scroll", "cards", "cloud", "check_circle"},      // fantasy
-        {"note_pencil", "cards", "cloud", "checklist"},          // anime
+        {"book", "cards", "cloud", "checklist"},                                   // default
+        {"quill_scroll", "cards", "cloud", "check_circle"},                        // fantasy
+        {"note_pencil", "cards", "cloud", "checklist"},                            // anime
         {"horse", "butterfly", "cloud-origami-paper", "checklist-origami-paper"},  // papercraft
     };
     const int row = int(_look);
     for (int i = 0; i < kButtonCount; ++i)
-        _buttons[i]->configure(_look == Look::Papercraft ? paperPicture(icons[row][i]) : menuIcon(icons[row][i]), labels[i]);
+        _buttons[i]->configure(_look == Look::Papercraft ? paperPicture(icons[row][i]) : menuIcon(icons[row][i]),
+                               labels[i]);
     _centre->setAccessibleName(l.navHome());
     _badge->refresh();
     _badge->setVisible(!_online);
@@ -495,7 +503,8 @@ void ModernMenu::updateRocketLoop() {
     if (wanted && !_rocketRegistered) {
         _rocketRegistered = true;
         // Back and forth, 2 s each way; half way while the user is away.
-        _loops->idleLoop(_rocket, [rocket = _rocket] { rocket->repeat(true); }, 0.5);
+        _loops->idleLoop(
+            _rocket, [rocket = _rocket] { rocket->repeat(true); }, 0.5);
     } else if (!wanted && _rocketRegistered) {
         _rocketRegistered = false;
         _loops->cancelIdleLoop(_rocket);
@@ -512,7 +521,9 @@ void ModernMenu::setCurrentIndex(int index) {
     _centre->update();
 }
 
-void ModernMenu::setOnTab(TabCallback onTab) { _onTab = std::move(onTab); }
+void ModernMenu::setOnTab(TabCallback onTab) {
+    _onTab = std::move(onTab);
+}
 
 void ModernMenu::setOnline(bool online) {
     if (online == _online) return;
@@ -528,8 +539,12 @@ void ModernMenu::select(int tab) {
 QAbstractButton *ModernMenu::tabButton(int position) const {
     return position >= 0 && position < kButtonCount ? _buttons[position] : nullptr;
 }
-QAbstractButton *ModernMenu::centreButton() const { return _centre; }
-QWidget *ModernMenu::offlineBadge() const { return _badge; }
+QAbstractButton *ModernMenu::centreButton() const {
+    return _centre;
+}
+QWidget *ModernMenu::offlineBadge() const {
+    return _badge;
+}
 
 int ModernMenu::selectedPosition() const {
     for (int i = 0; i < kButtonCount; ++i)
@@ -537,11 +552,21 @@ int ModernMenu::selectedPosition() const {
     return -1;
 }
 
-QFont ModernMenu::labelFont(int position) const { return _buttons.at(position)->labelFont(); }
-qreal ModernMenu::labelFit(int position) const { return _buttons.at(position)->labelFit(); }
-qreal ModernMenu::centreDiameter() const { return _centre->diameter(); }
-qreal ModernMenu::centreScale() const { return _centre->pressScale(); }
-QTransform ModernMenu::rocketTransform() const { return _centre->rocketTransform(); }
+QFont ModernMenu::labelFont(int position) const {
+    return _buttons.at(position)->labelFont();
+}
+qreal ModernMenu::labelFit(int position) const {
+    return _buttons.at(position)->labelFit();
+}
+qreal ModernMenu::centreDiameter() const {
+    return _centre->diameter();
+}
+qreal ModernMenu::centreScale() const {
+    return _centre->pressScale();
+}
+QTransform ModernMenu::rocketTransform() const {
+    return _centre->rocketTransform();
+}
 
 QRect ModernMenu::barRect() const {
     return QRect(kBarSide, kHeight - kBarBottom - kBarHeight, qMax(0, width() - 2 * kBarSide), kBarHeight);
@@ -621,19 +646,19 @@ void ModernMenu::paintEvent(QPaintEvent *) {
     p.restore();
 
     switch (_look) {
-    case Look::Default:
-    case Look::Fantasy:
-        p.setBrush(withAlpha(Qt::white, 0.08));
-        p.setPen(QPen(withAlpha(Qt::white, 0.14), 1));
-        break;
-    case Look::Anime:
-        p.setBrush(QColor(42, 20, 70, 205));
-        p.setPen(QPen(withAlpha(kAnimePink, 0.35), 1));
-        break;
-    case Look::Papercraft:
-        p.setBrush(withAlpha(kPaper, 0.97));
-        p.setPen(QPen(kFoldGrey, 1));
-        break;
+        case Look::Default:
+        case Look::Fantasy:
+            p.setBrush(withAlpha(Qt::white, 0.08));
+            p.setPen(QPen(withAlpha(Qt::white, 0.14), 1));
+            break;
+        case Look::Anime:
+            p.setBrush(QColor(42, 20, 70, 205));
+            p.setPen(QPen(withAlpha(kAnimePink, 0.35), 1));
+            break;
+        case Look::Papercraft:
+            p.setBrush(withAlpha(kPaper, 0.97));
+            p.setPen(QPen(kFoldGrey, 1));
+            break;
     }
     p.drawPath(shape);
 }

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QTransform>
 #include <QWidget>
-
 #include <array>
 #include <functional>
 

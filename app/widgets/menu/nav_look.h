@@ -15,7 +15,9 @@ inline const QColor kFantasyPink = QColor::fromRgba(0xFFFF7EB3);
 inline const QColor kFantasyYellow = QColor::fromRgba(0xFFFFE66D);
 inline const QColor kLavender = QColor::fromRgba(0xFFB9A4FF);
 
-inline qreal lerp(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
+inline qreal lerp(qreal a, qreal b, qreal t) {
+    return a + (b - a) * t;
+}
 inline QColor mix(const QColor &a, const QColor &b, qreal t) {
     return QColor::fromRgbF(float(lerp(a.redF(), b.redF(), t)), float(lerp(a.greenF(), b.greenF(), t)),
                             float(lerp(a.blueF(), b.blueF(), t)), float(lerp(a.alphaF(), b.alphaF(), t)));

@@ -1,5 +1,12 @@
 #include "widgets/menu/tablet_navigation_rail.h"
 
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
@@ -10,14 +17,6 @@
 #include "ui/haptics.h"
 #include "widgets/menu/menu_icons.h"
 #include "widgets/menu/nav_look.h"
-
-#include <QAbstractButton>
-#include <QFocusEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
-#include <QVBoxLayout>
-
 
 namespace quillory {
 
@@ -45,27 +44,39 @@ const char *const kIcons[4][TabletNavigationRail::kItemCount] = {
 };
 const char *const kSettingsIcons[4] = {"menu/gear", "menu/palette", "menu/gear", "theme/papercraft/tulip"};
 
-QString picture(const char *name) { return QStringLiteral(":/images/%1.svg").arg(QLatin1String(name)); }
-
+QString picture(const char *name) {
+    return QStringLiteral(":/images/%1.svg").arg(QLatin1String(name));
+}
 
 QColor restingColor(Look look) {
     switch (look) {
-    case Look::Papercraft: return kPaperBrown;
-    case Look::Anime: return kAnimePurple;
-    default: return withAlpha(Qt::white, 0.6);
+        case Look::Papercraft:
+            return kPaperBrown;
+        case Look::Anime:
+            return kAnimePurple;
+        default:
+            return withAlpha(Qt::white, 0.6);
     }
 }
-QColor selectedColor(Look look) { return look == Look::Papercraft ? kPaperPrimary : QColor(Qt::white); }
+QColor selectedColor(Look look) {
+    return look == Look::Papercraft ? kPaperPrimary : QColor(Qt::white);
+}
 
 QString label(int item) {
     const AppLocalizations *l = AppLocalizations::current();
     switch (item) {
-    case 0: return l ? l->navHome() : QStringLiteral("Home");
-    case 1: return l ? l->navNotebooks() : QStringLiteral("Notebooks");
-    case 2: return l ? l->navFlashcards() : QStringLiteral("Flashcards");
-    case 3: return l ? l->navMyCloud() : QStringLiteral("Cloud");
-    case 4: return l ? l->navTodos() : QStringLiteral("To-dos");
-    default: return l ? l->commonSettings() : QStringLiteral("Settings");
+        case 0:
+            return l ? l->navHome() : QStringLiteral("Home");
+        case 1:
+            return l ? l->navNotebooks() : QStringLiteral("Notebooks");
+        case 2:
+            return l ? l->navFlashcards() : QStringLiteral("Flashcards");
+        case 3:
+            return l ? l->navMyCloud() : QStringLiteral("Cloud");
+        case 4:
+            return l ? l->navTodos() : QStringLiteral("To-dos");
+        default:
+            return l ? l->commonSettings() : QStringLiteral("Settings");
     }
 }
 
@@ -125,7 +136,8 @@ protected:
         if (underMouse() && isEnabled() && t < 1) paintHover(p, look, 1 - t);
         if (t > 0) paintDecoration(p, look, t);
         // White on the light fantasy circle needs a faint shadow to read.
-        if (look == Look::Fantasy && t > 0) MenuIcons::draw(p, _icon, c + QPointF(0, 1), _size, QColor(90, 30, 60, int(110 * t)));
+        if (look == Look::Fantasy && t > 0)
+            MenuIcons::draw(p, _icon, c + QPointF(0, 1), _size, QColor(90, 30, 60, int(110 * t)));
         MenuIcons::draw(p, _icon, c, _size, iconColor());
         if (hasFocus() && _keyboardFocus) {
             p.setBrush(Qt::NoBrush);
@@ -155,44 +167,44 @@ private:
     void paintDecoration(QPainter &p, Look look, qreal t) {
         const QPointF c(width() / 2.0, height() / 2.0);
         switch (look) {
-        case Look::Anime: {
-            const QRectF tile(c.x() - 21, c.y() - 21, 42, 42);
-            p.setOpacity(t);
-            drawSoftRoundedRect(p, tile, 12, withAlpha(kAnimeBlueGlow, 0.8), 3);
-            QLinearGradient fill(tile.topLeft(), tile.bottomRight());
-            fill.setColorAt(0, kAnimeTileTop);
-            fill.setColorAt(1, kAnimeTileBottom);
-            p.setPen(QPen(withAlpha(kAnimeBlueGlow, 0.7), 1));
-            p.setBrush(fill);
-            p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-            p.setOpacity(1);
-            break;
-        }
-        case Look::Papercraft:
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(withAlpha(kPaperPrimary, t), 1.5));
-            p.drawRoundedRect(QRectF(c.x() - 22, c.y() - 22, 44, 44), 8, 8);
-            break;
-        case Look::Fantasy: {
-            QRadialGradient glow(c, 28);
-            glow.setColorAt(0.6, withAlpha(kLavender, 0.6 * t));
-            glow.setColorAt(1, withAlpha(kLavender, 0));
-            p.setPen(Qt::NoPen);
-            p.setBrush(glow);
-            p.drawEllipse(c, 28, 28);
-            const qreal r = 20 * lerp(0.7, 1, t);
-            QLinearGradient fill(c - QPointF(r, r), c + QPointF(r, r));
-            fill.setColorAt(0, withAlpha(kFantasyPink, t));
-            fill.setColorAt(1, withAlpha(kFantasyYellow, t));
-            p.setBrush(fill);
-            p.drawEllipse(c, r, r);
-            break;
-        }
-        case Look::Default:
-            p.setBrush(withAlpha(Qt::white, 0.12 * t));
-            p.setPen(QPen(withAlpha(Qt::white, 0.3 * t), 1));
-            p.drawRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 14, 14);
-            break;
+            case Look::Anime: {
+                const QRectF tile(c.x() - 21, c.y() - 21, 42, 42);
+                p.setOpacity(t);
+                drawSoftRoundedRect(p, tile, 12, withAlpha(kAnimeBlueGlow, 0.8), 3);
+                QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+                fill.setColorAt(0, kAnimeTileTop);
+                fill.setColorAt(1, kAnimeTileBottom);
+                p.setPen(QPen(withAlpha(kAnimeBlueGlow, 0.7), 1));
+                p.setBrush(fill);
+                p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+                p.setOpacity(1);
+                break;
+            }
+            case Look::Papercraft:
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(withAlpha(kPaperPrimary, t), 1.5));
+                p.drawRoundedRect(QRectF(c.x() - 22, c.y() - 22, 44, 44), 8, 8);
+                break;
+            case Look::Fantasy: {
+                QRadialGradient glow(c, 28);
+                glow.setColorAt(0.6, withAlpha(kLavender, 0.6 * t));
+                glow.setColorAt(1, withAlpha(kLavender, 0));
+                p.setPen(Qt::NoPen);
+                p.setBrush(glow);
+                p.drawEllipse(c, 28, 28);
+                const qreal r = 20 * lerp(0.7, 1, t);
+                QLinearGradient fill(c - QPointF(r, r), c + QPointF(r, r));
+                fill.setColorAt(0, withAlpha(kFantasyPink, t));
+                fill.setColorAt(1, withAlpha(kFantasyYellow, t));
+                p.setBrush(fill);
+                p.drawEllipse(c, r, r);
+                break;
+            }
+            case Look::Default:
+                p.setBrush(withAlpha(Qt::white, 0.12 * t));
+                p.setPen(QPen(withAlpha(Qt::white, 0.3 * t), 1));
+                p.drawRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 14, 14);
+                break;
         }
     }
 
@@ -263,7 +275,9 @@ int TabletNavigationRail::itemForTab(int tab) {
     return 0;  // library and settings have no item of their own
 }
 
-int TabletNavigationRail::tabForItem(int item) { return item >= 0 && item < kItemCount ? kTabOfItem[item] : 2; }
+int TabletNavigationRail::tabForItem(int item) {
+    return item >= 0 && item < kItemCount ? kTabOfItem[item] : 2;
+}
 
 TabletNavigationRail::TabletNavigationRail(AppContext &context, std::function<void(int)> onSelect,
                                            std::function<void()> onSettings, QWidget *parent)
@@ -311,13 +325,19 @@ void TabletNavigationRail::setSelectedItem(int item) {
     for (int i = 0; i < _items.size(); ++i) _items[i]->setSelected(i == item, isVisible());
 }
 
-void TabletNavigationRail::setOnline(bool online) { _offline->setVisible(!online); }
+void TabletNavigationRail::setOnline(bool online) {
+    _offline->setVisible(!online);
+}
 
 QAbstractButton *TabletNavigationRail::item(int item) const {
     return item >= 0 && item < _items.size() ? _items[item] : nullptr;
 }
-QAbstractButton *TabletNavigationRail::settingsItem() const { return _settings; }
-QWidget *TabletNavigationRail::offlineBadge() const { return _offline; }
+QAbstractButton *TabletNavigationRail::settingsItem() const {
+    return _settings;
+}
+QWidget *TabletNavigationRail::offlineBadge() const {
+    return _offline;
+}
 
 QString TabletNavigationRail::iconResource(int item) const {
     return item >= 0 && item < _items.size() ? _items[item]->icon() : QString();
@@ -328,7 +348,9 @@ QColor TabletNavigationRail::iconColor(int item) const {
 qreal TabletNavigationRail::iconSize(int item) const {
     return item >= 0 && item < _items.size() ? _items[item]->iconSize() : 0;
 }
-QString TabletNavigationRail::settingsIconResource() const { return _settings->icon(); }
+QString TabletNavigationRail::settingsIconResource() const {
+    return _settings->icon();
+}
 
 void TabletNavigationRail::restyle() {
     const QString theme = _context.themeProvider().themeName();
@@ -354,7 +376,7 @@ void TabletNavigationRail::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), withAlpha(base, 0.96));
     // The edge towards the content is on the right in every language.
     const QColor edge = _look == Look::Papercraft ? withAlpha(kPaperBrown, 0.22)
-                      : _look == Look::Anime      ? withAlpha(QColor::fromRgba(0xFFFF69B4), 0.22)
+                        : _look == Look::Anime    ? withAlpha(QColor::fromRgba(0xFFFF69B4), 0.22)
                                                   : withAlpha(Qt::white, 0.12);
     p.fillRect(QRect(width() - 1, 0, 1, height()), edge);
 }

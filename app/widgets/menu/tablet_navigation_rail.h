@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QList>
 #include <QWidget>
-
 #include <functional>
 
 class QAbstractButton;
@@ -31,8 +30,8 @@ public:
     // The papercraft primary colour, the selected picture's tint.
     static constexpr QRgb kPaperPrimary = 0xFFD9B204;
 
-    TabletNavigationRail(AppContext &context, std::function<void(int item)> onSelect,
-                         std::function<void()> onSettings, QWidget *parent = nullptr);
+    TabletNavigationRail(AppContext &context, std::function<void(int item)> onSelect, std::function<void()> onSettings,
+                         QWidget *parent = nullptr);
     ~TabletNavigationRail() override;
 
     // Lights `item` (0 to 4; anything else lights none), its decoration

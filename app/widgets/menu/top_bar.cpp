@@ -1,19 +1,18 @@
 #include "widgets/menu/top_bar.h"
 
+#include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <cmath>
+
 #include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
 #include "services/user_stars.service.h"
-
-#include <QCoro/QCoroTask>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPointer>
-#include <QToolButton>
-
-#include <cmath>
 
 namespace quillory {
 
@@ -71,7 +70,9 @@ TopBar::TopBar(AppContext &context, std::function<void()> onSettings, QWidget *p
     loadStars();
 }
 
-TopBar::~TopBar() { UserStars::removeListener(_listener); }
+TopBar::~TopBar() {
+    UserStars::removeListener(_listener);
+}
 
 QString TopBar::formatStars(qint64 stars) {
     if (stars < 100000) return QString::number(stars);
@@ -101,7 +102,9 @@ void TopBar::setSettingsVisible(bool visible) {
     if (_settings) _settings->setVisible(visible);
 }
 
-void TopBar::becameVisibleAgain() { loadStars(); }
+void TopBar::becameVisibleAgain() {
+    loadStars();
+}
 
 void TopBar::restyle() {
     const bool paper = _context.themeProvider().themeName() == QLatin1String("papercraft");

@@ -1,12 +1,12 @@
-#include "channels/binary_messenger.h"
-#include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "channels/standard_codec.h"
-#include "support/app_test.h"
 
 #include <QPoint>
-
 #include <limits>
+
+#include "channels/binary_messenger.h"
+#include "channels/channel_names.h"
+#include "channels/standard_codec.h"
+#include "support/app_test.h"
 
 using namespace quillory;
 using quillory::test::await;
@@ -48,14 +48,15 @@ TEST_F(MethodChannelTest, CodecRoundTripsEveryValueTypeWithItsType) {
 TEST_F(MethodChannelTest, CodecRejectsMalformedBytes) {
     const QByteArray good = StandardCodec::encode(nestedValue());
     const QByteArray cases[] = {
-        good.left(good.size() / 2),                   // truncated
-        good + QByteArray(1, '\0'),                   // trailing bytes
-        QByteArray("\x63", 1),                        // unknown tag
-        QByteArray("\x0c\xff\xff\xff\xff\x7f", 6),    // list count far beyond the data
+        good.left(good.size() / 2),                         // truncated
+        good + QByteArray(1, '\0'),                         // trailing bytes
+        QByteArray("\x63", 1),                              // unknown tag
+        QByteArray("\x0c\xff\xff\xff\xff\x7f", 6),          // list count far beyond the data
         QByteArray("\x0d\x01\x03\x01\x00\x00\x00\x00", 8),  // map key not a string
-        QByteArray(100, '\x0c').append('\x01'),       // nesting past the limit
+        QByteArray(100, '\x0c').append('\x01'),             // nesting past the limit
     };
-    for (const QByteArray &bytes : cases) EXPECT_THROW(StandardCodec::decode(bytes), CodecError) << bytes.toHex().toStdString();
+    for (const QByteArray &bytes : cases)
+        EXPECT_THROW(StandardCodec::decode(bytes), CodecError) << bytes.toHex().toStdString();
 }
 
 TEST_F(MethodChannelTest, CallReachesHandlerAndReplyComesBack) {
@@ -73,7 +74,8 @@ TEST_F(MethodChannelTest, CallReachesHandlerAndReplyComesBack) {
 
 TEST_F(MethodChannelTest, UnknownMethodAndMissingHandlerAreTold) {
     MethodChannel handled(channels::kCalendar);
-    handled.setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &) { return MethodResult::notImplemented(); }));
+    handled.setMethodCallHandler(
+        MethodChannel::SyncHandler([](const MethodCall &) { return MethodResult::notImplemented(); }));
     try {
         await(handled.invokeMethod(QStringLiteral("nope")));
         FAIL() << "expected MissingPluginException";
@@ -160,6 +162,8 @@ TEST_F(MethodChannelTest, MalformedPayloadsFallBackToDefaults) {
 
 TEST_F(MethodChannelTest, ValuesOutsideTheSetAreRefusedAtTheSender) {
     MethodChannel channel(channels::kMenuBar);
-    channel.setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &) { return MethodResult::success(); }));
-    EXPECT_THROW(await(channel.invokeMethod(QStringLiteral("x"), QVariant::fromValue(QPoint(1, 2)))), PlatformException);
+    channel.setMethodCallHandler(
+        MethodChannel::SyncHandler([](const MethodCall &) { return MethodResult::success(); }));
+    EXPECT_THROW(await(channel.invokeMethod(QStringLiteral("x"), QVariant::fromValue(QPoint(1, 2)))),
+                 PlatformException);
 }

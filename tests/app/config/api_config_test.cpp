@@ -1,10 +1,11 @@
 #include "config/api_config.h"
-#include "services/preferences.h"
-#include "support/app_test.h"
+
+#include <gtest/gtest.h>
 
 #include <QUrl>
 
-#include <gtest/gtest.h>
+#include "services/preferences.h"
+#include "support/app_test.h"
 
 namespace quillory {
 namespace {
@@ -28,9 +29,15 @@ protected:
 
 TEST_F(ApiConfigTest, PlainHttpOnlyToLoopback) {
     const std::pair<const char *, bool> cases[] = {
-        {"https://api.example.com", true},   {"http://127.0.0.1:8787", true}, {"http://localhost:9000", true},
-        {"http://[::1]:8787", true},         {"http://api.example.com", false}, {"http://192.168.1.5:8787", false},
-        {"ftp://127.0.0.1", false},          {"https://user:pw@api.example.com", false}, {"not a url", false},
+        {"https://api.example.com", true},
+        {"http://127.0.0.1:8787", true},
+        {"http://localhost:9000", true},
+        {"http://[::1]:8787", true},
+        {"http://api.example.com", false},
+        {"http://192.168.1.5:8787", false},
+        {"ftp://127.0.0.1", false},
+        {"https://user:pw@api.example.com", false},
+        {"not a url", false},
     };
     for (const auto &[url, ok] : cases) EXPECT_EQ(isAcceptableApiBaseUrl(QUrl(QString::fromLatin1(url))), ok) << url;
 }

@@ -48,8 +48,8 @@ TEST(LocalDate, ParsesOnlyExactValidKeys) {
         bool valid;
     };
     const Case cases[] = {
-        {"2024-02-29", true},  {"2023-02-29", false}, {"2024-13-01", false}, {"2024-00-10", false},
-        {"2024-04-31", false}, {"2024-3-9", false},   {" 2024-03-09", false}, {"2024-03-09T00:00", false},
+        {"2024-02-29", true},  {"2023-02-29", false},     {"2024-13-01", false},  {"2024-00-10", false},
+        {"2024-04-31", false}, {"2024-3-9", false},       {" 2024-03-09", false}, {"2024-03-09T00:00", false},
         {"", false},           {"２０２４-03-09", false},
     };
     for (const Case &c : cases) {

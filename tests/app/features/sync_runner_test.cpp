@@ -1,12 +1,12 @@
 #include "features/productivity/common/sync_runner.h"
-#include "support/manual_clock.h"
-
-#include <QCoreApplication>
-#include <QCoro/QCoroFuture>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <deque>
+
+#include "support/manual_clock.h"
 
 using namespace quillory;
 using quillory::test::ManualClock;
@@ -182,10 +182,12 @@ TEST_F(SyncRunnerTest, ResetRunsTheNextTriggerAtOnceAndDisposeStopsForGood) {
 }
 
 TEST_F(SyncRunnerTest, AThrowingPassCountsAsRetriable) {
-    SyncRunner throwing([]() -> QCoro::Task<SyncOutcome> {
-        throw std::runtime_error("boom");
-        co_return SyncOutcome::ok;
-    }, clock);
+    SyncRunner throwing(
+        []() -> QCoro::Task<SyncOutcome> {
+            throw std::runtime_error("boom");
+            co_return SyncOutcome::ok;
+        },
+        clock);
     throwing.trigger();
     spin();
     EXPECT_EQ(throwing.failures(), 1);

@@ -1,5 +1,7 @@
 #include "l10n/app_localizations.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,17 +9,16 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
 using namespace quillory;
 
 namespace {
 
 QString unsupportedMessage(const QString &locale) {
     return QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"") + locale +
-           QStringLiteral("\". This is likely an issue with the localizations generation tool. Please file an "
-                          "issue on GitHub with a reproducible sample app and the gen-l10n configuration that "
-                          "was used.");
+           QStringLiteral(
+               "\". This is likely an issue with the localizations generation tool. Please file an "
+               "issue on GitHub with a reproducible sample app and the gen-l10n configuration that "
+               "was used.");
 }
 
 // Forms labelled by their category, so a test sees which one was chosen.
@@ -34,14 +35,14 @@ l10n::PluralForms forms(std::initializer_list<const char *> present) {
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(AppLocalizationsLookup, FindsTheLanguageOfALocale) {
     const struct {
         const char *locale;
         const char *name;
-    } cases[] = {{"en", "en"},       {"de_AT", "de"},  {"de-AT", "de"}, {"zh_Hans_CN", "zh"},
-                 {"no", "no"},       {"FA", "fa"},     {"ar_EG", "ar"}, {"ja_JP.UTF-8", "ja"}};
+    } cases[] = {{"en", "en"}, {"de_AT", "de"}, {"de-AT", "de"}, {"zh_Hans_CN", "zh"},
+                 {"no", "no"}, {"FA", "fa"},    {"ar_EG", "ar"}, {"ja_JP.UTF-8", "ja"}};
     for (const auto &c : cases) {
         const auto catalogue = lookupAppLocalizations(QString::fromLatin1(c.locale));
         ASSERT_TRUE(catalogue) << c.locale;
@@ -54,8 +55,8 @@ TEST(AppLocalizationsLookup, FindsTheLanguageOfALocale) {
 TEST(AppLocalizationsLookup, RefusesOtherLanguagesNamingTheLocale) {
     const struct {
         const char *locale;
-        const char *shown; // after the deprecated code is replaced
-    } cases[] = {{"nb", "nb"}, {"nn", "nn"},       {"pt", "pt"}, {"he", "he"}, {"iw", "he"},
+        const char *shown;  // after the deprecated code is replaced
+    } cases[] = {{"nb", "nb"}, {"nn", "nn"},       {"pt", "pt"},       {"he", "he"}, {"iw", "he"},
                  {"in", "id"}, {"mo_MD", "ro_MD"}, {"pt-br", "pt_BR"}, {"", ""}};
     for (const auto &c : cases) {
         const QString locale = QString::fromLatin1(c.locale);
@@ -115,24 +116,47 @@ TEST(AppLocalizationsPlural, FollowsTheLanguageRulesWithExactCountsFirst) {
         const char *form;
     } cases[] = {
         // Russian: one / few / many by the last digits.
-        {"ru", &noZeroNoTwo, 1, "one"},   {"ru", &noZeroNoTwo, 2, "few"},    {"ru", &noZeroNoTwo, 5, "many"},
-        {"ru", &noZeroNoTwo, 11, "many"}, {"ru", &noZeroNoTwo, 21, "one"},   {"ru", &noZeroNoTwo, 22, "few"},
-        {"ru", &noZeroNoTwo, 25, "many"}, {"ru", &noZeroNoTwo, 0, "many"},   {"ru", &noZeroNoTwo, 112, "many"},
+        {"ru", &noZeroNoTwo, 1, "one"},
+        {"ru", &noZeroNoTwo, 2, "few"},
+        {"ru", &noZeroNoTwo, 5, "many"},
+        {"ru", &noZeroNoTwo, 11, "many"},
+        {"ru", &noZeroNoTwo, 21, "one"},
+        {"ru", &noZeroNoTwo, 22, "few"},
+        {"ru", &noZeroNoTwo, 25, "many"},
+        {"ru", &noZeroNoTwo, 0, "many"},
+        {"ru", &noZeroNoTwo, 112, "many"},
         {"ru", &all, 0, "zero"},
         // Arabic: all six, and the fallbacks of a text that lacks some.
-        {"ar", &all, 0, "zero"},          {"ar", &oneOther, 0, "other"},     {"ar", &all, 1, "one"},
-        {"ar", &all, 2, "two"},           {"ar", &all, 3, "few"},            {"ar", &all, 103, "few"},
-        {"ar", &all, 11, "many"},         {"ar", &all, 99, "many"},          {"ar", &all, 100, "other"},
-        {"ar", &noZeroNoTwo, 2, "few"},   {"ar", &oneOther, 2, "other"},     {"ar", &oneOther, 11, "other"},
+        {"ar", &all, 0, "zero"},
+        {"ar", &oneOther, 0, "other"},
+        {"ar", &all, 1, "one"},
+        {"ar", &all, 2, "two"},
+        {"ar", &all, 3, "few"},
+        {"ar", &all, 103, "few"},
+        {"ar", &all, 11, "many"},
+        {"ar", &all, 99, "many"},
+        {"ar", &all, 100, "other"},
+        {"ar", &noZeroNoTwo, 2, "few"},
+        {"ar", &oneOther, 2, "other"},
+        {"ar", &oneOther, 11, "other"},
         {"ar", &twoOnly, 3, "other"},
         // French and Persian put 0 in one; English does not.
-        {"fr", &oneOther, 0, "one"},      {"fr", &oneOther, 1, "one"},       {"fr", &oneOther, 2, "other"},
-        {"fr", &all, 1000000, "many"},    {"fr", &oneOther, 1000000, "other"},
-        {"fa", &oneOther, 0, "one"},      {"fa", &oneOther, 1, "one"},       {"fa", &oneOther, 2, "other"},
-        {"en", &oneOther, 0, "other"},    {"en", &all, 0, "zero"},
+        {"fr", &oneOther, 0, "one"},
+        {"fr", &oneOther, 1, "one"},
+        {"fr", &oneOther, 2, "other"},
+        {"fr", &all, 1000000, "many"},
+        {"fr", &oneOther, 1000000, "other"},
+        {"fa", &oneOther, 0, "one"},
+        {"fa", &oneOther, 1, "one"},
+        {"fa", &oneOther, 2, "other"},
+        {"en", &oneOther, 0, "other"},
+        {"en", &all, 0, "zero"},
         // Japanese: other for every count, but exact 0/1/2 forms win.
-        {"ja", &oneOther, 1, "one"},      {"ja", &oneOther, 5, "other"},     {"ja", &all, 0, "zero"},
-        {"ja", &all, 2, "two"},           {"ja", &all, 21, "other"},
+        {"ja", &oneOther, 1, "one"},
+        {"ja", &oneOther, 5, "other"},
+        {"ja", &all, 0, "zero"},
+        {"ja", &all, 2, "two"},
+        {"ja", &all, 21, "other"},
     };
     for (const auto &c : cases) {
         EXPECT_STREQ(l10n::choosePluralForm(*c.forms, c.count, QString::fromLatin1(c.lang)), c.form)
@@ -194,7 +218,8 @@ TEST(AppLocalizationsTexts, EveryKeyAnswersInEveryLanguage) {
     for (const QString &code : supportedLanguageCodes()) {
         const auto catalogue = lookupAppLocalizations(code);
         for (const QString &key : keys)
-            ASSERT_FALSE(catalogue->byName(key, {"1", "2", "3"}).isEmpty()) << code.toStdString() << " " << key.toStdString();
+            ASSERT_FALSE(catalogue->byName(key, {"1", "2", "3"}).isEmpty())
+                << code.toStdString() << " " << key.toStdString();
     }
     EXPECT_TRUE(lookupAppLocalizations("en")->byName("noSuchKey").isNull());
 }
@@ -211,11 +236,9 @@ TEST(AppLocalizationsTexts, QuotedForeignTextsComeOutAsQuoted) {
         const auto catalogue = lookupAppLocalizations(e["lang"].toString());
         const QString key = e["key"].toString();
         EXPECT_TRUE(catalogue->isTranslated(key)) << e["lang"].toString().toStdString() << " " << key.toStdString();
-        if (!e.contains("args"))
-            continue;
+        if (!e.contains("args")) continue;
         QStringList args;
-        for (const auto &a : e["args"].toArray())
-            args << a.toString();
+        for (const auto &a : e["args"].toArray()) args << a.toString();
         EXPECT_EQ(catalogue->byName(key, args), e["result"].toString())
             << e["lang"].toString().toStdString() << " " << key.toStdString();
         ++built;

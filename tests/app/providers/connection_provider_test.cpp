@@ -1,21 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <stdexcept>
+
 #include "app_context.h"
 #include "providers/connection.provider.h"
 #include "services/connection.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "utils/idle_gate.h"
-
-#include <QSignalSpy>
-#include <QTcpServer>
-#include <QTimer>
-#include <QWidget>
-
-#include <QCoro/QCoroTimer>
-
-#include <gtest/gtest.h>
-
-#include <deque>
-#include <stdexcept>
 
 namespace quillory {
 namespace {

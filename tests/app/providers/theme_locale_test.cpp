@@ -1,13 +1,12 @@
+#include <QCoro/QCoroTimer>
+#include <QGuiApplication>
+#include <QSignalSpy>
+
 #include "app_context.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
-
-#include <QGuiApplication>
-#include <QSignalSpy>
-
-#include <QCoro/QCoroTimer>
 
 namespace quillory {
 namespace {
@@ -72,7 +71,8 @@ TEST(LocaleProviderNames, NativeNamesAndCanonicalCodes) {
     EXPECT_EQ(LocaleProvider::canonicalCode(QStringLiteral("de_AT")), QStringLiteral("de"));
     EXPECT_EQ(LocaleProvider::canonicalCode(QStringLiteral("iw")), QStringLiteral("he"));
     EXPECT_EQ(LocaleProvider::appLocales().size(), 16);
-    for (const QString &code : LocaleProvider::appLocales()) EXPECT_TRUE(LocaleProvider::isSupported(code)) << code.toStdString();
+    for (const QString &code : LocaleProvider::appLocales())
+        EXPECT_TRUE(LocaleProvider::isSupported(code)) << code.toStdString();
 }
 
 // A scripted server side of the profile-theme request.

@@ -1,6 +1,10 @@
-#include "app/support/app_server_test.h"
+#include <QLabel>
+#include <QPushButton>
 
+#include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
 #include "quillory_app.h"
@@ -17,12 +21,6 @@
 #include "ui/navigator.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
-
-#include <QLabel>
-#include <QPushButton>
-
-#include "channels/channel_names.h"
-#include "channels/method_channel.h"
 
 namespace quillory {
 namespace {
@@ -66,7 +64,8 @@ TEST_F(HomeScreenTest, SignedInLandsOnDashboardRecordsVersionAndSyncsOncePerToke
     EXPECT_FALSE(home->isVisited(HomeScreen::Library));
     EXPECT_TRUE(test::waitUntil([&] { return syncRuns == 1 && HomeScreen::lastFullSyncToken(); }));
     EXPECT_EQ(HomeScreen::lastFullSyncToken(), ApiService::token());
-    EXPECT_TRUE(test::waitUntil([] { return await(DatabaseService::instance().getAppVersion()) == QStringLiteral("7"); }));
+    EXPECT_TRUE(
+        test::waitUntil([] { return await(DatabaseService::instance().getAppVersion()) == QStringLiteral("7"); }));
 
     // A second home screen with the same token skips the full synchronisation.
     home = openHome(app);
@@ -168,8 +167,8 @@ TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, false);
         Preferences::instance().remove(reengagement_prefs::kEnabled);
         QStringList calls;
-        MethodChannel(channels::kNotification).setMethodCallHandler(MethodChannel::SyncHandler(
-            [&](const MethodCall &call) {
+        MethodChannel(channels::kNotification)
+            .setMethodCallHandler(MethodChannel::SyncHandler([&](const MethodCall &call) {
                 calls << call.method;
                 return MethodResult::success(true);
             }));
@@ -181,8 +180,7 @@ TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
         const QString name = allow ? QStringLiteral("reengagementAllow") : QStringLiteral("reengagementNotNow");
         ASSERT_TRUE(test::waitUntil([&] { return (button = app.findChild<QPushButton *>(name)) != nullptr; }));
         button->click();
-        ASSERT_TRUE(test::waitUntil(
-            [] { return Preferences::instance().getBool(reengagement_prefs::kDialogShown); }));
+        ASSERT_TRUE(test::waitUntil([] { return Preferences::instance().getBool(reengagement_prefs::kDialogShown); }));
         EXPECT_EQ(Preferences::instance().getBool(reengagement_prefs::kEnabled, !allow), allow);
         EXPECT_EQ(calls.contains(QStringLiteral("requestPermission")), allow);
         MethodChannel(channels::kNotification).clearMethodCallHandler();

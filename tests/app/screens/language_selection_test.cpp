@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
 #include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
@@ -5,11 +10,6 @@
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "ui/navigator.h"
-
-#include <QLabel>
-#include <QPushButton>
-
-#include <gtest/gtest.h>
 
 namespace quillory {
 namespace {
@@ -36,7 +36,8 @@ TEST_F(LanguageSelectionTest, SystemLanguageGivesTheOfferedDefault) {
         {"de_DE", "de"}, {"nb_NO", "no"}, {"nn-NO", "no"}, {"pt_BR", "en"}, {"fa_IR", "fa"}, {"C", "en"}, {"", "en"},
     };
     for (const auto &[system, expected] : cases)
-        EXPECT_EQ(LanguageSelectionScreen::defaultLanguageFor(QString::fromLatin1(system)), QString::fromLatin1(expected))
+        EXPECT_EQ(LanguageSelectionScreen::defaultLanguageFor(QString::fromLatin1(system)),
+                  QString::fromLatin1(expected))
             << system;
 }
 
@@ -46,8 +47,8 @@ TEST_F(LanguageSelectionTest, ContinueUsesTheTappedLanguageAndSkipTheDefault) {
         _context.localeProvider().setLocale(QStringLiteral("en"));
         Preferences::instance().clear();
         LanguageSelectionScreen *screen = open();
-        const QString other = screen->defaultLanguage() == QLatin1String("fa") ? QStringLiteral("de")
-                                                                                : QStringLiteral("fa");
+        const QString other =
+            screen->defaultLanguage() == QLatin1String("fa") ? QStringLiteral("de") : QStringLiteral("fa");
         screen->select(other);
         // A tap changes only the selection, not the screen's own language.
         EXPECT_EQ(_context.localeProvider().languageCode(), QStringLiteral("en"));

@@ -97,7 +97,7 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
         int status;          // 0: offline
         const char *reply;
         const char *shown;
-        bool cut = false;    // the connection drops after part of the body
+        bool cut = false;  // the connection drops after part of the body
     };
     const Case cases[] = {
         {"first visit online", nullptr, 200, "<h1 id=doc>Fresh</h1>", "Fresh"},

@@ -1,6 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+
 #include "app_context.h"
 #include "config/app_fonts.h"
 #include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
 #include "screens/login.screen.h"
 #include "screens/login_parts.view.h"
 #include "services/api.service.h"
@@ -10,19 +17,11 @@
 #include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
-
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QPushButton>
-
-#include "providers/locale.provider.h"
 #include "ui/navigator.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/animated_branding.h"
 #include "widgets/login/learning_analytics_animation.h"
 #include "widgets/login/spaced_repetition_animation.h"
-
-#include <gtest/gtest.h>
 
 namespace quillory {
 namespace {
@@ -119,7 +118,8 @@ TEST_F(LoginScreenTest, LegalPagesAreCachedOnePageAtATime) {
 }
 
 TEST_F(LoginScreenTest, UnreachableWebsiteLeavesUncachedLinksDimAndSaysSo) {
-    Preferences::instance().setString(QString::fromLatin1(LoginScreen::kLegalBaseKey), QStringLiteral("http://127.0.0.1:1"));
+    Preferences::instance().setString(QString::fromLatin1(LoginScreen::kLegalBaseKey),
+                                      QStringLiteral("http://127.0.0.1:1"));
     auto screen = open();
     ASSERT_TRUE(test::waitUntil([] { return !ToastService::currentMessage().isEmpty(); }));
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
@@ -424,8 +424,8 @@ TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
     auto portrait = open({800, 1000});
     QElapsedTimer clock;
     clock.start();
-    const std::pair<int, const char *> moments[] = {{1000, "1s"},  {1700, "1s7"}, {3000, "3s"}, {5000, "5s"},  {9000, "9s"},
-                                                    {13800, "13s8"}, {16500, "16s"}, {23500, "finale"}};
+    const std::pair<int, const char *> moments[] = {{1000, "1s"}, {1700, "1s7"},   {3000, "3s"},   {5000, "5s"},
+                                                    {9000, "9s"}, {13800, "13s8"}, {16500, "16s"}, {23500, "finale"}};
     for (const auto &[ms, name] : moments) {
         test::waitUntil([&] { return clock.elapsed() >= ms; }, std::chrono::milliseconds(ms + 1000));
         wide->grab().save(dir + QStringLiteral("/login_wide_%1_%2.png").arg(language, QLatin1String(name)));

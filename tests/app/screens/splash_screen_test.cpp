@@ -1,3 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "screens/splash.screen.h"
@@ -12,14 +20,6 @@
 #include "support/http_fixture.h"
 #include "ui/navigator.h"
 
-#include <QDate>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <gtest/gtest.h>
-
 namespace quillory {
 namespace {
 
@@ -31,8 +31,8 @@ using test::ScriptedReply;
 QString tokenFor(const QString &ugid) {
     const QByteArray claims =
         QJsonDocument(QJsonObject{{"ugid", ugid}, {"device_id", "dev-1"}}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("h.") + QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding |
-                                                                          QByteArray::OmitTrailingEquals)) +
+    return QStringLiteral("h.") +
+           QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
            QStringLiteral(".s");
 }
 
@@ -249,8 +249,8 @@ TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
         EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);
         const AppLocalizations *l10n = AppLocalizations::current();
         ASSERT_NE(l10n, nullptr);
-        EXPECT_EQ(ToastService::currentMessage(), l10n->splashStreakNotCounted() + QLatin1Char(' ') +
-                                                      l10n->splashSignInUnreadable());
+        EXPECT_EQ(ToastService::currentMessage(),
+                  l10n->splashStreakNotCounted() + QLatin1Char(' ') + l10n->splashSignInUnreadable());
         EXPECT_TRUE(code == std::string("en") || l10n->isTranslated(QStringLiteral("splashSignInUnreadable")));
     }
     AppLocalizations::setCurrentLocale(QStringLiteral("en"));

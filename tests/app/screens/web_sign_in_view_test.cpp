@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
 #include "screens/web_sign_in.view.h"
 #include "services/secure_storage.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/server_process.h"
-
-#include <QWebEnginePage>
-#include <QWebEngineView>
-
-#include <gtest/gtest.h>
 
 namespace quillory {
 namespace {

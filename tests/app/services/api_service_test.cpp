@@ -1,14 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QWidget>
+#include <ostream>
+
 #include "services/api.service.h"
 #include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
-
-#include <QTcpServer>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
-#include <ostream>
 
 namespace quillory {
 namespace {
@@ -65,9 +64,9 @@ struct ReplyCase {
     const char *name;
     ScriptedReply reply;
     bool silent;
-    const char *message;           // expected failure message; nullptr for success
-    std::optional<int> status;     // expected status of the failure
-    const char *toast;             // expected toast; nullptr for none
+    const char *message;        // expected failure message; nullptr for success
+    std::optional<int> status;  // expected status of the failure
+    const char *toast;          // expected toast; nullptr for none
 };
 
 TEST_F(ApiServiceTest, RepliesMapToResultsAndToasts) {
@@ -79,18 +78,17 @@ TEST_F(ApiServiceTest, RepliesMapToResultsAndToasts) {
          "An unexpected error occurred"},
         {"null 200", replyOf(200, "null"), true, "An unexpected error occurred", std::nullopt, nullptr},
         {"error in 200", replyOf(200, R"({"error":"x"})"), false, "x", std::nullopt, "x"},
-        {"message with error", replyOf(200, R"({"message":"No errors found"})"), false, "No errors found",
-         std::nullopt, "No errors found"},
-        {"capital Error is fine", replyOf(200, R"({"message":"Error","ok":1})"), false, nullptr, std::nullopt,
-         nullptr},
+        {"message with error", replyOf(200, R"({"message":"No errors found"})"), false, "No errors found", std::nullopt,
+         "No errors found"},
+        {"capital Error is fine", replyOf(200, R"({"message":"Error","ok":1})"), false, nullptr, std::nullopt, nullptr},
         {"null error is fine", replyOf(200, R"({"error":null})"), false, nullptr, std::nullopt, nullptr},
         {"429 limit signal", replyOf(429, R"({"message":"RATE_LIMIT_EXCEEDED","data":{"period":"day"}})"), false,
          "RATE_LIMIT_EXCEEDED", 429, nullptr},
         {"429 other message", replyOf(429, R"({"message":"Slow down"})"), false, "Slow down", 429, "Slow down"},
         {"400 without message", replyOf(400, R"({"x":1})"), false, "An error occurred", 400, "An error occurred"},
         {"500 silent", replyOf(500, R"({"message":"Boom"})"), true, "Boom", 500, nullptr},
-        {"500 message not text", replyOf(500, R"({"message":42})"), false, "An unexpected error occurred",
-         std::nullopt, "An unexpected error occurred"},
+        {"500 message not text", replyOf(500, R"({"message":42})"), false, "An unexpected error occurred", std::nullopt,
+         "An unexpected error occurred"},
         {"declared utf-8 but invalid", replyOf(200, "{\"message\":\"caf\xe9\"}"), false, "Invalid response format",
          std::nullopt, "Invalid response format"},
     };
@@ -182,10 +180,18 @@ TEST_F(ApiServiceTest, UnsupportedMethodFailsAtOnceWithoutToast) {
 
 TEST_F(ApiServiceTest, TimeoutFollowsThePathTable) {
     const std::pair<const char *, int> cases[] = {
-        {"/v1/card/ai/file/jobs/42", 30},  {"/v1/analytics/ai-usage", 30},  {"/v1/note/n1/files/copy", 300},
-        {"/v1/file-folder/files", 20},     {"/v1/card", 5},                 {"/v1/text-actions/save", 20},
-        {"/v1/text-actions/explain", 135}, {"/v1/test/card/9", 20},         {"/v1/calendar/events", 30},
-        {"/v1/review/week/feedback", 60},  {"/v1/talkme/generate", 60},     {"/v1/user-account/me", 30},
+        {"/v1/card/ai/file/jobs/42", 30},
+        {"/v1/analytics/ai-usage", 30},
+        {"/v1/note/n1/files/copy", 300},
+        {"/v1/file-folder/files", 20},
+        {"/v1/card", 5},
+        {"/v1/text-actions/save", 20},
+        {"/v1/text-actions/explain", 135},
+        {"/v1/test/card/9", 20},
+        {"/v1/calendar/events", 30},
+        {"/v1/review/week/feedback", 60},
+        {"/v1/talkme/generate", 60},
+        {"/v1/user-account/me", 30},
     };
     for (const auto &[path, seconds] : cases)
         EXPECT_EQ(ApiService::timeoutFor(QString::fromLatin1(path)), std::chrono::seconds(seconds)) << path;
@@ -259,7 +265,8 @@ TEST_F(ApiServiceTest, TransportFailures) {
     ScriptedReply dropped = replyOf(200, R"({"ok":true})");
     dropped.drop = true;
     _http.reply("GET", "/v1/drop", dropped);
-    const ApiException e = failure(ApiService::get(QStringLiteral("/v1/drop"), QStringLiteral("GET"), std::nullopt, true));
+    const ApiException e =
+        failure(ApiService::get(QStringLiteral("/v1/drop"), QStringLiteral("GET"), std::nullopt, true));
     EXPECT_EQ(e.message(), "An unexpected error occurred");
     EXPECT_FALSE(e.status().has_value());
 }

@@ -1,3 +1,10 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QUrlQuery>
+#include <regex>
+#include <thread>
+
 #include "app_context.h"
 #include "screens/splash.screen.h"
 #include "services/api.service.h"
@@ -10,15 +17,6 @@
 #include "support/http_fixture.h"
 #include "support/server_process.h"
 #include "ui/navigator.h"
-
-#include <QUrlQuery>
-
-#include <httplib.h>
-
-#include <gtest/gtest.h>
-
-#include <regex>
-#include <thread>
 
 namespace quillory {
 namespace {
@@ -45,13 +43,14 @@ struct BrowserStandIn {
     void drive(const QUrl &url) {
         const std::string origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString().toStdString();
         httplib::Client idp(origin);
-        const auto page = idp.Get(url.path(QUrl::FullyEncoded).toStdString() + "?" + url.query(QUrl::FullyEncoded).toStdString());
+        const auto page =
+            idp.Get(url.path(QUrl::FullyEncoded).toStdString() + "?" + url.query(QUrl::FullyEncoded).toStdString());
         if (!page || page->status != 200) return void(failure = "authorize page failed");
         std::smatch m;
         if (!std::regex_search(page->body, m, std::regex("name=\"request\" value=\"([0-9a-f]+)\"")))
             return void(failure = "no request id in " + page->body);
-        const auto submitted = idp.Post("/dev-idp/authorize",
-                                        httplib::Params{{"request", m[1]}, {"email", email}, {"action", action}});
+        const auto submitted =
+            idp.Post("/dev-idp/authorize", httplib::Params{{"request", m[1]}, {"email", email}, {"action", action}});
         if (!submitted || submitted->status != 303) return void(failure = "form not accepted");
         const QUrl back(QString::fromStdString(submitted->get_header_value("Location")));
         httplib::Client app(back.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString().toStdString());
@@ -160,14 +159,15 @@ TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     EXPECT_NE(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))).find("TimeoutException"),
               std::string::npos);
     http.reply("POST", "/v1/authentication/oauth2/mobile/google", 200, R"({"data":{"token":"x"}})");
-    EXPECT_EQ(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))), "Response missing token data");
+    EXPECT_EQ(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))),
+              "Response missing token data");
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
 }
 
 TEST_F(GoogleSignInTest, DeviceIdComesFromTheTokenOnlyWhenItCarriesOne) {
     const auto part = [](const char *json) {
-        return QString::fromLatin1(QByteArray(json).toBase64(QByteArray::Base64UrlEncoding |
-                                                             QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            QByteArray(json).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     const std::pair<QString, QString> cases[] = {
         {"h." + part(R"({"device_id":"dev-9"})") + ".s", "dev-9"},

@@ -1,11 +1,11 @@
+#include <QDir>
+#include <QFile>
+
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "services/notification.service.h"
 #include "services/open_with.service.h"
 #include "support/app_test.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace quillory {
 namespace {
@@ -24,7 +24,8 @@ TEST_F(NotificationServiceTest, EachCallGivesTheRunnersBooleanAndFalseOnAnyFailu
             return MethodResult::success(true);
         }
         if (call.method == QLatin1String("cancelNotification")) return MethodResult::success(true);
-        if (call.method == QLatin1String("checkNotificationStatus")) return MethodResult::success(QStringLiteral("yes"));
+        if (call.method == QLatin1String("checkNotificationStatus"))
+            return MethodResult::success(QStringLiteral("yes"));
         return MethodResult::error(QStringLiteral("DENIED"), QStringLiteral("no"));
     }));
     EXPECT_TRUE(test::await(scheduleDailyNotification(QTime(7, 5), "Time to learn!", "Hi!")));
@@ -41,9 +42,8 @@ protected:
     void SetUp() override {
         test::AppTest::SetUp();
         OpenWithService::instance().markNotReady();
-        OpenWithService::instance().setFileOpener([this](const QString &path, const QString &title) {
-            opened << title + QLatin1Char('|') + path;
-        });
+        OpenWithService::instance().setFileOpener(
+            [this](const QString &path, const QString &title) { opened << title + QLatin1Char('|') + path; });
     }
     void TearDown() override {
         OpenWithService::instance().markNotReady();
@@ -51,10 +51,11 @@ protected:
         test::AppTest::TearDown();
     }
     void answer(QVariant reply) {
-        MethodChannel(channels::kOpenWith).setMethodCallHandler(MethodChannel::SyncHandler([this, reply](const MethodCall &) {
-            ++asked;
-            return MethodResult::success(reply);
-        }));
+        MethodChannel(channels::kOpenWith)
+            .setMethodCallHandler(MethodChannel::SyncHandler([this, reply](const MethodCall &) {
+                ++asked;
+                return MethodResult::success(reply);
+            }));
     }
     QStringList opened;
     int asked = 0;

@@ -13,7 +13,6 @@ namespace {
 
 using test::await;
 
-
 class OutboxServerTest : public test::AppServerTest {
 protected:
     void SetUp() override {

@@ -1,11 +1,10 @@
-#include "services/reengagement_notification.service.h"
+#include <gtest/gtest.h>
 
 #include "app/services/database_fixture.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "services/preferences.h"
-
-#include <gtest/gtest.h>
+#include "services/reengagement_notification.service.h"
 
 namespace quillory {
 namespace {
@@ -20,8 +19,8 @@ protected:
     }
     // Records every call; replies true, or not-implemented like the runner today.
     void recordCalls(bool implemented) {
-        MethodChannel(channels::kNotification).setMethodCallHandler(MethodChannel::SyncHandler(
-            [this, implemented](const MethodCall &call) {
+        MethodChannel(channels::kNotification)
+            .setMethodCallHandler(MethodChannel::SyncHandler([this, implemented](const MethodCall &call) {
                 calls << call.method;
                 if (call.method == QLatin1String("scheduleReengagementNotification")) scheduled << call.argumentsMap();
                 return implemented ? MethodResult::success(true) : MethodResult::notImplemented();
@@ -123,7 +122,8 @@ TEST(ReengagementMessagesTest, LearnedCountReplacesTheSampleNumberInAnyDigits) {
         {"تا الان ۴۷ کارت", "تا الان 123 کارت"},
         {"حتى الآن ٤٧ بطاقة", "حتى الآن 123 بطاقة"},
     };
-    for (const auto &c : cases) EXPECT_EQ(withLearnedCount(QString::fromUtf8(c.text), 123), QString::fromUtf8(c.expected));
+    for (const auto &c : cases)
+        EXPECT_EQ(withLearnedCount(QString::fromUtf8(c.text), 123), QString::fromUtf8(c.expected));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
 #include "services/device.service.h"
 #include "services/keychain_credential_store.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "support/app_test.h"
-
-#include <QRandomGenerator>
-
-#include <gtest/gtest.h>
 
 namespace quillory {
 namespace {

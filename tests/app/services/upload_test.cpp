@@ -1,16 +1,15 @@
-#include "services/api.service.h"
-#include "services/resilient_upload.h"
-#include "support/app_test.h"
-#include "support/http_fixture.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
-
-#include <gtest/gtest.h>
-
 #include <ostream>
-#include <unistd.h>
+
+#include "services/api.service.h"
+#include "services/resilient_upload.h"
+#include "support/app_test.h"
+#include "support/http_fixture.h"
 
 namespace quillory {
 namespace {
@@ -188,16 +187,18 @@ TEST_F(UploadTest, RefusedConnectionIsTriedTwice) {
     useBase(QStringLiteral("http://127.0.0.1:%1").arg(port));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(failure(ApiService::uploadFile(QStringLiteral("/v1/up"), writeFile(QStringLiteral("a.png"), "x"))).message(),
-              "No internet connection");
+    EXPECT_EQ(
+        failure(ApiService::uploadFile(QStringLiteral("/v1/up"), writeFile(QStringLiteral("a.png"), "x"))).message(),
+        "No internet connection");
     EXPECT_GE(clock.elapsed(), 150);
 }
 
 TEST_F(UploadTest, ContentTypeFollowsTheLastExtension) {
     const std::pair<const char *, const char *> cases[] = {
-        {"notes.TXT", "text/plain"}, {"archive.tar.gz", "application/octet-stream"}, {"clip.mp4", "audio/mp4"},
-        {"a.JPEG", "image/jpeg"},    {"doc.pdf", "application/pdf"},               {"README", "application/octet-stream"},
-        {"voice.m4a", "audio/mp4"},  {"s.ogg", "audio/ogg"},
+        {"notes.TXT", "text/plain"},    {"archive.tar.gz", "application/octet-stream"},
+        {"clip.mp4", "audio/mp4"},      {"a.JPEG", "image/jpeg"},
+        {"doc.pdf", "application/pdf"}, {"README", "application/octet-stream"},
+        {"voice.m4a", "audio/mp4"},     {"s.ogg", "audio/ogg"},
     };
     for (const auto &[name, type] : cases) EXPECT_EQ(uploadContentType(QString::fromLatin1(name)), type) << name;
 }
@@ -206,8 +207,8 @@ TEST_F(UploadTest, FieldsUpload) {
     _http.reply("POST", "/v1/card/ai/file", 200, R"({"jobId":"j1"})");
     const QString notes = writeFile(QStringLiteral("notes.TXT"), "hello");
     const QString pdf = writeFile(QStringLiteral("b.pdf"), "%PDF");
-    const Json reply = await(ApiService::uploadFileWithFields(notes, {{QStringLiteral("count"), QStringLiteral("10")}},
-                                                              {pdf}));
+    const Json reply =
+        await(ApiService::uploadFileWithFields(notes, {{QStringLiteral("count"), QStringLiteral("10")}}, {pdf}));
     EXPECT_EQ(reply["jobId"], "j1");
     EXPECT_EQ(_http.requests().at(0).header("Authorization"), "Bearer tok");
     EXPECT_EQ(_http.requests().at(0).header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u);
@@ -215,8 +216,9 @@ TEST_F(UploadTest, FieldsUpload) {
     // Fields only.
     _http.clear();
     _http.reply("POST", "/v1/card/ai/file", 200, R"({"ok":true})");
-    EXPECT_EQ(await(ApiService::uploadFileWithFields(std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}))["ok"],
-              true);
+    EXPECT_EQ(
+        await(ApiService::uploadFileWithFields(std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}))["ok"],
+        true);
 
     struct Case {
         int status;
@@ -245,8 +247,9 @@ TEST_F(UploadTest, FieldsUploadTimesOutWaitingForTheReply) {
     test::ScriptedReply slow;
     slow.delay = 700ms;
     _http.reply("POST", "/v1/card/ai/file", slow);
-    EXPECT_EQ(failure(ApiService::uploadFileWithFields(std::nullopt, {{QStringLiteral("a"), QStringLiteral("b")}})).message(),
-              "File upload timed out");
+    EXPECT_EQ(
+        failure(ApiService::uploadFileWithFields(std::nullopt, {{QStringLiteral("a"), QStringLiteral("b")}})).message(),
+        "File upload timed out");
     EXPECT_EQ(_http.requestCount(), 1u);
 }
 

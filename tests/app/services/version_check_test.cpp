@@ -1,14 +1,13 @@
-#include "services/version_check.service.h"
-
-#include "services/api.service.h"
-#include "services/toast.service.h"
-#include "support/http_fixture.h"
-#include "app/services/database_fixture.h"
+#include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
 #include <QWidget>
 
-#include <gtest/gtest.h>
+#include "app/services/database_fixture.h"
+#include "services/api.service.h"
+#include "services/toast.service.h"
+#include "services/version_check.service.h"
+#include "support/http_fixture.h"
 
 namespace quillory {
 namespace {

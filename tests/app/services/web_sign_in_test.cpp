@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <regex>
+
 #include "services/api.service.h"
 #include "services/google_sign_in.service.h"
 #include "services/preferences.h"
@@ -6,12 +11,6 @@
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/server_process.h"
-
-#include <httplib.h>
-
-#include <gtest/gtest.h>
-
-#include <regex>
 
 namespace quillory {
 namespace {
@@ -50,11 +49,13 @@ protected:
         const auto page = idp.Get(link.path().toStdString() + "?" + link.query(QUrl::FullyEncoded).toStdString());
         std::smatch m;
         if (!page || !std::regex_search(page->body, m, std::regex("name=\"request\" value=\"([0-9a-f]+)\""))) return {};
-        const auto sent = idp.Post("/dev-idp/authorize",
-                                   httplib::Params{{"request", m[1]}, {"email", "eve@example.test"}, {"action", "allow"}});
+        const auto sent =
+            idp.Post("/dev-idp/authorize",
+                     httplib::Params{{"request", m[1]}, {"email", "eve@example.test"}, {"action", "allow"}});
         if (!sent || sent->status != 303) return {};
         const QUrl callback(QString::fromStdString(sent->get_header_value("Location")));
-        const auto shown = idp.Get(callback.path().toStdString() + "?" + callback.query(QUrl::FullyEncoded).toStdString());
+        const auto shown =
+            idp.Get(callback.path().toStdString() + "?" + callback.query(QUrl::FullyEncoded).toStdString());
         return {callback, shown ? shown->body : std::string()};
     }
 
@@ -88,10 +89,10 @@ TEST_F(WebSignInTest, OnlyTheCallbackPathOnTheServiceOrProviderOriginIsTrusted) 
     const std::pair<QString, bool> cases[] = {
         {base + "/api/auth/apple/callback", true},
         {base + "/api/auth/apple/callback?code=1&state=2", true},
-        {other + "/api/auth/apple/callback", false},                                  // another port
-        {"https://evil.test/api/auth/apple/callback", false},                        // another host
-        {"https://evil.test/x?next=" + base + "/api/auth/apple/callback", false},      // only mentioned
-        {"https://evil.test/api/auth/apple/callback/" , false},
+        {other + "/api/auth/apple/callback", false},                               // another port
+        {"https://evil.test/api/auth/apple/callback", false},                      // another host
+        {"https://evil.test/x?next=" + base + "/api/auth/apple/callback", false},  // only mentioned
+        {"https://evil.test/api/auth/apple/callback/", false},
         {base + "/api/auth/apple/callbackx", false},
         {base + "/other/api/auth/apple/callback", false},
         {QString(base).replace("http://", "https://") + "/api/auth/apple/callback", false},  // another scheme

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <string>
+
 #include "server_fixture.h"
 #include "support/app_test.h"
-
-#include <QByteArray>
-
-#include <string>
 
 namespace quillory::test {
 

@@ -1,10 +1,10 @@
+#include <QSignalSpy>
+#include <QWidget>
+
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
 #include "ui/app_lifecycle.h"
 #include "utils/idle_pausable_loops.h"
-
-#include <QSignalSpy>
-#include <QWidget>
 
 namespace quillory {
 namespace {
@@ -83,13 +83,22 @@ TEST(IdlePausableLoops, LoopsRestWhileIdleAndStartOnReturn) {
     int restingStarts = 0, freezingStarts = 0;
 
     gate.setActive(false);
-    loops.idleLoop(&resting, [&] { ++restingStarts; resting.repeat(); }, 0.5);
+    loops.idleLoop(
+        &resting,
+        [&] {
+            ++restingStarts;
+            resting.repeat();
+        },
+        0.5);
     EXPECT_DOUBLE_EQ(resting.value(), 0.5);  // shown at rest at once
     EXPECT_EQ(restingStarts, 0);
 
     gate.setActive(true);
     EXPECT_EQ(restingStarts, 1);
-    loops.idleLoop(&freezing, [&] { ++freezingStarts; freezing.repeat(); });
+    loops.idleLoop(&freezing, [&] {
+        ++freezingStarts;
+        freezing.repeat();
+    });
     EXPECT_EQ(freezingStarts, 1);  // gate open: starts now
     ASSERT_TRUE(test::waitUntil([&] { return freezing.value() > 0.1; }));
 

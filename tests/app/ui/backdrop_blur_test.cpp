@@ -1,9 +1,9 @@
 #include "ui/backdrop_blur.h"
 
+#include <gtest/gtest.h>
+
 #include <QPainter>
 #include <QWidget>
-
-#include <gtest/gtest.h>
 
 namespace quillory {
 namespace {
@@ -30,9 +30,9 @@ TEST(BackdropBlurTest, KeepsFlatColourAndSoftensAnEdgeSymmetrically) {
             previous = v;
         }
         EXPECT_NEAR(qRed(out.pixel(59, 20)) + qRed(out.pixel(60, 20)), 255, 24);
-        EXPECT_GT(qRed(out.pixel(55, 20)), 0);       // the edge spread out
+        EXPECT_GT(qRed(out.pixel(55, 20)), 0);  // the edge spread out
         EXPECT_LT(qRed(out.pixel(64, 20)), 255);
-        EXPECT_EQ(qAlpha(out.pixel(0, 0)), 255);     // borders repeat, no dark rim
+        EXPECT_EQ(qAlpha(out.pixel(0, 0)), 255);  // borders repeat, no dark rim
     }
 }
 
@@ -59,9 +59,9 @@ TEST(BackdropBlurTest, GrabBehindSeesWhatIsBelowAndNothingAbove) {
 
     const QImage behind = grabBehind(self, self->rect());
     ASSERT_EQ(behind.size(), self->size());
-    EXPECT_EQ(QColor(behind.pixel(10, 10)), QColor(Qt::red));     // the sibling below
-    EXPECT_EQ(QColor(behind.pixel(60, 10)), QColor(Qt::green));   // the parent itself
-    EXPECT_EQ(QColor(behind.pixel(90, 10)), QColor(Qt::green));   // not the sibling above
+    EXPECT_EQ(QColor(behind.pixel(10, 10)), QColor(Qt::red));    // the sibling below
+    EXPECT_EQ(QColor(behind.pixel(60, 10)), QColor(Qt::green));  // the parent itself
+    EXPECT_EQ(QColor(behind.pixel(90, 10)), QColor(Qt::green));  // not the sibling above
 }
 
 }  // namespace

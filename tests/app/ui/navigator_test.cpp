@@ -1,11 +1,12 @@
 #include "ui/navigator.h"
-#include "utils/route_utils.h"
+
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
+#include "utils/route_utils.h"
 
 namespace quillory {
 namespace {
@@ -30,9 +31,7 @@ protected:
     NavigatorTest() {
         nav.resize(400, 300);
         nav.addObserver(&observer);
-        nav.registerRoute(QStringLiteral("deck"), [](const QVariant &args) {
-            return new QLabel(args.toString());
-        });
+        nav.registerRoute(QStringLiteral("deck"), [](const QVariant &args) { return new QLabel(args.toString()); });
     }
     QWidget *page() { return new QWidget; }
     Navigator nav;
@@ -72,7 +71,8 @@ TEST_F(NavigatorTest, PushAndRemoveUntilAndPopUntil) {
     nav.pushAndRemoveUntil(page(), Navigator::withName("home"), "d");
     EXPECT_EQ(names(nav), (QStringList{"home", "d"}));
 
-    nav.pushAndRemoveUntil(page(), [](const Route *) { return false; }, "login");
+    nav.pushAndRemoveUntil(
+        page(), [](const Route *) { return false; }, "login");
     EXPECT_EQ(names(nav), (QStringList{"login"}));
 
     for (const char *n : {"x", "y", "z"}) nav.push(page(), n);

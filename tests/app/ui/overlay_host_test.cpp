@@ -1,10 +1,10 @@
 #include "ui/overlay_host.h"
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace quillory {
 namespace {

@@ -1,11 +1,10 @@
 #include "ui/soft_paint.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 
@@ -127,7 +126,8 @@ TEST(SoftPaint, HighDensityTargetsKeepTheLogicalGeometry) {
 TEST(SoftPaint, StrokeOutlineCoversWhatTheStrokerCovers) {
     // A smooth wave, as the login waves are, stroked both ways.
     QList<QPointF> points;
-    for (int x = 0; x <= 160; x += 2) points.append(QPointF(20 + x, 50 + 25 * std::sin(3 * std::numbers::pi * x / 160.0)));
+    for (int x = 0; x <= 160; x += 2)
+        points.append(QPointF(20 + x, 50 + 25 * std::sin(3 * std::numbers::pi * x / 160.0)));
     QPainterPath path(points.first());
     for (qsizetype i = 1; i < points.size(); ++i) path.lineTo(points[i]);
     QImage stroked = blank(200, 100), filled = blank(200, 100);
@@ -143,7 +143,8 @@ TEST(SoftPaint, StrokeOutlineCoversWhatTheStrokerCovers) {
     }
     qint64 differing = 0;
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) differing += std::abs(qAlpha(stroked.pixel(x, y)) - qAlpha(filled.pixel(x, y))) > 64;
+        for (int x = 0; x < 200; ++x)
+            differing += std::abs(qAlpha(stroked.pixel(x, y)) - qAlpha(filled.pixel(x, y))) > 64;
     EXPECT_LT(double(differing), 0.02 * double(alphaSum(stroked)) / 255);
     // Round ends reach half the width past the last point.
     EXPECT_GT(qAlpha(filled.pixel(182, int(points.last().y()))), 100);

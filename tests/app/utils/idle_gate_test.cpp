@@ -1,12 +1,13 @@
-#include "support/app_test.h"
 #include "utils/idle_gate.h"
+
+#include <gtest/gtest.h>
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "support/app_test.h"
 
 namespace quillory {
 namespace {

@@ -1,5 +1,3 @@
-#include "services/api.service.h"
-#include "support/app_test.h"
 #include "utils/server_error_localizer.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +5,15 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "services/api.service.h"
+#include "support/app_test.h"
+
 namespace quillory {
 namespace {
 
-ApiException limit(Json data) { return ApiException(QStringLiteral("RATE_LIMIT_EXCEEDED"), 429, std::move(data)); }
+ApiException limit(Json data) {
+    return ApiException(QStringLiteral("RATE_LIMIT_EXCEEDED"), 429, std::move(data));
+}
 
 TEST(ServerErrorLocalizer, ServerMessagesBecomeSentences) {
     const std::pair<const char *, const char *> cases[] = {
@@ -45,11 +48,14 @@ TEST(ServerErrorLocalizer, LimitRulesUseTheQuotaData) {
         {{{"remaining", 2}}, 5, "That's more files than your limit allows right now. You can add 2 more."},
         {{{"remaining", 2}}, 2, "You've reached your limit for cards and notes from files. Please try again later."},
         {{{"limit", 10}, {"used", 8}, {"needed", 4}}, 1, "This file is long, so it counts as 4. You have 2 left."},
-        {{{"needed", 2}, {"remaining", 5}}, 6,
+        {{{"needed", 2}, {"remaining", 5}},
+         6,
          "That's more files than your limit allows right now. You can add 5 more."},
-        {{{"needed", 2}, {"remaining", 5}}, 1,
+        {{{"needed", 2}, {"remaining", 5}},
+         1,
          "You've reached your limit for cards and notes from files. Please try again later."},
-        {{{"needed", 3.0}, {"remaining", 1}}, 1,  // not an integer: no shortfall
+        {{{"needed", 3.0}, {"remaining", 1}},
+         1,  // not an integer: no shortfall
          "You've reached your limit for cards and notes from files. Please try again later."},
     };
     for (const Case &c : cases) {

@@ -1,7 +1,8 @@
-#include "support/app_test.h"
 #include "widgets/common/adaptive_draggable.h"
 
 #include <QWidget>
+
+#include "support/app_test.h"
 
 namespace quillory {
 namespace {
@@ -25,9 +26,8 @@ TEST(AdaptiveDraggable, SlopDependsOnThePointerKind) {
         bool starts;
     };
     const Case cases[] = {
-        {PointerKind::Mouse, 4.0, false},     {PointerKind::Mouse, 4.1, true},
-        {PointerKind::Trackpad, 10.0, false}, {PointerKind::Trackpad, 18.5, true},
-        {PointerKind::Touch, 18.0, false},    {PointerKind::Stylus, 19.0, true},
+        {PointerKind::Mouse, 4.0, false},    {PointerKind::Mouse, 4.1, true},   {PointerKind::Trackpad, 10.0, false},
+        {PointerKind::Trackpad, 18.5, true}, {PointerKind::Touch, 18.0, false}, {PointerKind::Stylus, 19.0, true},
     };
     for (const Case &c : cases) {
         Harness h;

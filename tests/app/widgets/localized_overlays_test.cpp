@@ -1,14 +1,14 @@
-#include "l10n/app_localizations.h"
-#include "services/toast.service.h"
-#include "support/app_test.h"
-#include "utils/fixed_text.h"
-#include "widgets/common/quota_exhausted_dialog.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 
-#include <gtest/gtest.h>
+#include "l10n/app_localizations.h"
+#include "services/toast.service.h"
+#include "support/app_test.h"
+#include "utils/fixed_text.h"
+#include "widgets/common/quota_exhausted_dialog.h"
 
 namespace quillory {
 namespace {
@@ -40,8 +40,9 @@ TEST_P(LocalizedOverlaysTest, QuotaDialogAndToastUseTheCurrentLanguage) {
     window.show();
 
     EXPECT_EQ(fixedText("dailyQuotaExhaustedTitle"), catalogue->dailyQuotaExhaustedTitle());
-    auto *dialog = QuotaExhaustedDialog::open(&window, catalogue->dailyQuotaExhaustedTitle(),
-                                              catalogue->dailyQuotaExhaustedMessage(), QuotaExhaustedDialog::Icon::Clock);
+    auto *dialog =
+        QuotaExhaustedDialog::open(&window, catalogue->dailyQuotaExhaustedTitle(),
+                                   catalogue->dailyQuotaExhaustedMessage(), QuotaExhaustedDialog::Icon::Clock);
     ASSERT_NE(dialog, nullptr);
     ToastService::showError(&window, fixedText("loginNoInternet"));
     EXPECT_EQ(ToastService::currentMessage(), catalogue->loginNoInternet());

@@ -1,6 +1,4 @@
-#include "services/toast.service.h"
-#include "support/app_test.h"
-#include "widgets/common/quota_exhausted_dialog.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,10 +8,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
-
-#include <gtest/gtest.h>
-
 #include <ostream>
+
+#include "services/toast.service.h"
+#include "support/app_test.h"
+#include "widgets/common/quota_exhausted_dialog.h"
 
 namespace quillory {
 namespace {
@@ -95,9 +94,10 @@ TEST_F(OverlayTest, WaitMessage) {
     EXPECT_EQ(QuotaExhaustedDialog::waitMessage(std::nullopt), "You can check your usage details in Settings.");
     EXPECT_EQ(QuotaExhaustedDialog::waitMessage(Json("soon")), "You can check your usage details in Settings.");
     const QDateTime utc(QDate(2026, 3, 5), QTime(14, 30), QTimeZone::utc());
-    const QString expected = QStringLiteral("Available again: ") +
-                             QLocale(QStringLiteral("en")).toString(utc.toLocalTime(), QStringLiteral("ddd d MMM, HH:mm")) +
-                             QStringLiteral("\n\nYou can check your usage details in Settings.");
+    const QString expected =
+        QStringLiteral("Available again: ") +
+        QLocale(QStringLiteral("en")).toString(utc.toLocalTime(), QStringLiteral("ddd d MMM, HH:mm")) +
+        QStringLiteral("\n\nYou can check your usage details in Settings.");
     EXPECT_EQ(QuotaExhaustedDialog::waitMessage(Json("2026-03-05T14:30:00Z")), expected);
     EXPECT_EQ(QuotaExhaustedDialog::waitMessage(Json("2026-03-05T14:30:00.000Z")), expected);
 }

@@ -26,6 +26,8 @@ std::optional<QDateTime> parseLocalDate(const QString &key) {
     return QDateTime(date, QTime(0, 0), Qt::LocalTime);
 }
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 }  // namespace quillory

@@ -1,7 +1,6 @@
 #include "features/productivity/common/sync_runner.h"
 
 #include <QPointer>
-
 #include <algorithm>
 
 namespace quillory {
@@ -15,7 +14,8 @@ QFuture<void> completedFuture() {
 }
 }  // namespace
 
-SyncRunner::SyncRunner(Pass pass, Clock &clock, QObject *parent) : SyncRunner(std::move(pass), Settings{}, clock, parent) {}
+SyncRunner::SyncRunner(Pass pass, Clock &clock, QObject *parent)
+    : SyncRunner(std::move(pass), Settings{}, clock, parent) {}
 
 SyncRunner::SyncRunner(Pass pass, Settings settings, Clock &clock, QObject *parent)
     : QObject(parent), _pass(std::move(pass)), _settings(settings), _clock(clock) {}
@@ -76,32 +76,32 @@ QCoro::Task<void> SyncRunner::run(std::shared_ptr<QPromise<void>> promise) {
 
         bool again = false;
         switch (outcome) {
-        case SyncOutcome::ok:
-            self->_failures = 0;
-            self->_backoffUntil = 0;
-            again = self->_rerunRequested;
-            break;
-        case SyncOutcome::more:
-            self->_failures = 0;
-            self->_backoffUntil = 0;
-            again = true;
-            break;
-        case SyncOutcome::skipped:
-            again = self->_rerunRequested;
-            break;
-        case SyncOutcome::offline:
-        case SyncOutcome::auth:
-            break;
-        case SyncOutcome::retriable:
-        case SyncOutcome::rejected: {
-            self->_failures += 1;
-            const qint64 delay =
-                outcome == SyncOutcome::rejected ? self->_settings.maxBackoffMs : self->backoffFor(self->_failures);
-            self->_backoffUntil = self->_clock.nowMs() + delay;
-            if (self->_rerunRequested && outcome != SyncOutcome::rejected && !self->_retryTimer)
-                self->armRetry(delay);
-            break;
-        }
+            case SyncOutcome::ok:
+                self->_failures = 0;
+                self->_backoffUntil = 0;
+                again = self->_rerunRequested;
+                break;
+            case SyncOutcome::more:
+                self->_failures = 0;
+                self->_backoffUntil = 0;
+                again = true;
+                break;
+            case SyncOutcome::skipped:
+                again = self->_rerunRequested;
+                break;
+            case SyncOutcome::offline:
+            case SyncOutcome::auth:
+                break;
+            case SyncOutcome::retriable:
+            case SyncOutcome::rejected: {
+                self->_failures += 1;
+                const qint64 delay =
+                    outcome == SyncOutcome::rejected ? self->_settings.maxBackoffMs : self->backoffFor(self->_failures);
+                self->_backoffUntil = self->_clock.nowMs() + delay;
+                if (self->_rerunRequested && outcome != SyncOutcome::rejected && !self->_retryTimer)
+                    self->armRetry(delay);
+                break;
+            }
         }
         if (!again) break;
     }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "utils/clock.h"
-
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <memory>
+
+#include "utils/clock.h"
 
 namespace quillory {
 

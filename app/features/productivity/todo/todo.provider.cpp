@@ -6,6 +6,8 @@ namespace quillory {
 
 TodoProvider::TodoProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
 
-void TodoProvider::syncNow(bool force) { Q_UNUSED(force); }
+void TodoProvider::syncNow(bool force) {
+    Q_UNUSED(force);
+}
 
 }  // namespace quillory

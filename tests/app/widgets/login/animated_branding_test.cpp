@@ -1,16 +1,15 @@
 #include "widgets/login/animated_branding.h"
 
-#include "l10n/app_localizations.h"
-#include "support/app_test.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include "l10n/app_localizations.h"
+#include "support/app_test.h"
 
 namespace quillory {
 namespace {
@@ -69,26 +68,26 @@ TEST_F(AnimatedBrandingTest, NameSlidesOutThenGivesWayToTheMotto) {
         EXPECT_GE(l.logoOpacity, 0);
         EXPECT_LE(l.logoOpacity, 1);
         switch (s.phase) {
-        case 0:
-            EXPECT_EQ(l.logoX, 0);
-            break;
-        case 1:  // wiped in from the left while the logo goes right
-            sawName = sawName || l.nameReveal > 0;
-            EXPECT_GE(l.nameReveal, lastReveal);
-            EXPECT_GE(l.logoX, lastX - 1e-9);
-            EXPECT_LE(l.logoX, travel + 1e-9);
-            EXPECT_DOUBLE_EQ(l.logoOpacity, 1);
-            break;
-        case 2:  // wiped out from the right while the logo goes left
-            EXPECT_LE(l.nameReveal, lastReveal);
-            EXPECT_LE(l.logoX, travel + 1e-9);
-            EXPECT_GE(l.logoX, -travel - 1e-9);
-            break;
-        default:  // from phase 3 on: the motto alone, the logo gone at the left
-            EXPECT_EQ(l.nameReveal, 0);
-            EXPECT_DOUBLE_EQ(l.logoOpacity, 0);
-            EXPECT_NEAR(l.logoX, -travel, 1e-9);
-            EXPECT_DOUBLE_EQ(l.mottoOpacity, 1);
+            case 0:
+                EXPECT_EQ(l.logoX, 0);
+                break;
+            case 1:  // wiped in from the left while the logo goes right
+                sawName = sawName || l.nameReveal > 0;
+                EXPECT_GE(l.nameReveal, lastReveal);
+                EXPECT_GE(l.logoX, lastX - 1e-9);
+                EXPECT_LE(l.logoX, travel + 1e-9);
+                EXPECT_DOUBLE_EQ(l.logoOpacity, 1);
+                break;
+            case 2:  // wiped out from the right while the logo goes left
+                EXPECT_LE(l.nameReveal, lastReveal);
+                EXPECT_LE(l.logoX, travel + 1e-9);
+                EXPECT_GE(l.logoX, -travel - 1e-9);
+                break;
+            default:  // from phase 3 on: the motto alone, the logo gone at the left
+                EXPECT_EQ(l.nameReveal, 0);
+                EXPECT_DOUBLE_EQ(l.logoOpacity, 0);
+                EXPECT_NEAR(l.logoX, -travel, 1e-9);
+                EXPECT_DOUBLE_EQ(l.mottoOpacity, 1);
         }
         lastPhase = s.phase;
         lastReveal = l.nameReveal;

@@ -1,14 +1,13 @@
+#include <QPointer>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/learning_analytics_animation.h"
 #include "widgets/login/spaced_repetition_animation.h"
-
-#include <QPointer>
-
-#include <cmath>
-#include <memory>
-#include <numbers>
 
 namespace quillory {
 namespace {
@@ -56,8 +55,8 @@ TEST_F(LoginFeatureModules, RemovalStopsEverythingAndLeavesNoStepBehind) {
     // delays pending).
     for (const Case &c : {Case{"start delay", 2000ms, [](LoginFeatureModule &m) { return m.pendingStepCount() > 0; }},
                           Case{"between phases", 0ms, [](LoginFeatureModule &m) {
-                               return m.titleController().status() == Status::Completed;
-                           }}}) {
+                                   return m.titleController().status() == Status::Completed;
+                               }}}) {
         auto module = shown<SpacedRepetitionAnimation>(c.delay);
         ASSERT_TRUE(test::waitUntil([&] { return c.reached(*module); }, 1s)) << c.when;
         EXPECT_GT(LoginFeatureModule::livePendingSteps(), before) << c.when;
@@ -85,9 +84,12 @@ TEST_F(LoginFeatureModules, SpacedRepetitionRunsItsGraphsOnceInTurn) {
         QObject::connect(&module->graphController(i), &AnimationController::statusChanged, [&started, i](Status s) {
             if (s == Status::Forward) started << i;
         });
-    ASSERT_TRUE(test::waitUntil([&] {
-        return module->graphController(1).status() == Status::Completed && module->graphController(2).status() == Status::Completed;
-    }, 2s));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return module->graphController(1).status() == Status::Completed &&
+                   module->graphController(2).status() == Status::Completed;
+        },
+        2s));
     EXPECT_EQ(started, (QList<int>{0, 1, 2}));
     for (int i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(module->graphValue(i), 1.0);
@@ -111,7 +113,8 @@ TEST_F(LoginFeatureModules, AnalyticsTurnsTheChartWhenTheWavesStopAndDriftsFullT
         if (s != Status::Completed) return;
         checkedTags = true;
         EXPECT_TRUE(module->floatController().isAnimating());
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(LearningAnalyticsAnimation::tagAppearance(i, module->tagsValue()), 1) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(LearningAnalyticsAnimation::tagAppearance(i, module->tagsValue()), 1) << i;
     });
     ASSERT_TRUE(test::waitUntil([&] { return module->waveController().isAnimating(); }, 1s));
     EXPECT_EQ(module->morphController().status(), Status::Dismissed);  // 1.5 s after the title
@@ -137,7 +140,9 @@ TEST(LearningAnalyticsTags, AppearOneAfterAnotherAndAllByTheEndOfThePhase) {
     // Never a later tag ahead of an earlier one; each needs time of its own.
     for (qreal t = 0; t <= 1.0001; t += 0.05) {
         for (int i = 1; i < 4; ++i)
-            EXPECT_LE(LearningAnalyticsAnimation::tagAppearance(i, t), LearningAnalyticsAnimation::tagAppearance(i - 1, t)) << t;
+            EXPECT_LE(LearningAnalyticsAnimation::tagAppearance(i, t),
+                      LearningAnalyticsAnimation::tagAppearance(i - 1, t))
+                << t;
     }
     EXPECT_GT(LearningAnalyticsAnimation::tagAppearance(0, 0.3), 0.4);
     EXPECT_EQ(LearningAnalyticsAnimation::tagAppearance(3, 0.3), 0);
@@ -174,8 +179,9 @@ TEST(AiCardGeneratorCard, ChangesSideExactlyAtAQuarterAndThreeQuartersOfATurn) {
         qreal flip;
         bool back;
     };
-    for (const Case &c : {Case{0, false}, Case{0.25, false}, Case{0.2500001, true}, Case{0.5, true}, Case{0.7499999, true},
-                          Case{0.75, false}, Case{0.99, false}, Case{1.25, false}, Case{1.3, true}}) {
+    for (const Case &c :
+         {Case{0, false}, Case{0.25, false}, Case{0.2500001, true}, Case{0.5, true}, Case{0.7499999, true},
+          Case{0.75, false}, Case{0.99, false}, Case{1.25, false}, Case{1.3, true}}) {
         EXPECT_EQ(AiCardGeneratorAnimation::cardShowsBack(c.flip), c.back) << c.flip;
     }
     // Perspective turn: flat at rest, mirrored at half a turn.
@@ -189,9 +195,10 @@ TEST(AiCardGeneratorSources, AppearInTurnOverTheSourcesPhase) {
         int index;
         qreal phase, p;
     };
-    for (const Case &c : {Case{0, 0, 0}, Case{0, 0.55, 1}, Case{1, 0.15, 0}, Case{2, 0.575, 0.5}, Case{3, 0.45, 0},
-                          Case{3, 1.0, 1}})
-        EXPECT_NEAR(AiCardGeneratorAnimation::sourceAppearance(c.index, c.phase), c.p, 1e-9) << c.index << " " << c.phase;
+    for (const Case &c :
+         {Case{0, 0, 0}, Case{0, 0.55, 1}, Case{1, 0.15, 0}, Case{2, 0.575, 0.5}, Case{3, 0.45, 0}, Case{3, 1.0, 1}})
+        EXPECT_NEAR(AiCardGeneratorAnimation::sourceAppearance(c.index, c.phase), c.p, 1e-9)
+            << c.index << " " << c.phase;
 }
 
 TEST_F(LoginFeatureModules, ScaleGrowsTheLayoutButNotTheFixedGaps) {

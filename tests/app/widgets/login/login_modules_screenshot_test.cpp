@@ -2,6 +2,13 @@
 // on the login screen's navy background, for looking at by eye. Written only
 // when QUILLORY_SCREENSHOT_DIR names a folder.
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QWidget>
+
 #include "config/app_fonts.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
@@ -9,13 +16,6 @@
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/learning_analytics_animation.h"
 #include "widgets/login/spaced_repetition_animation.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QHBoxLayout>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QWidget>
 
 namespace quillory {
 namespace {

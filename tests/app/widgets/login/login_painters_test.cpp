@@ -1,15 +1,14 @@
-#include "widgets/login/particle_flow.painter.h"
-#include "widgets/login/single_graph.painter.h"
-#include "widgets/login/wave_to_pie.painter.h"
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "widgets/login/particle_flow.painter.h"
+#include "widgets/login/single_graph.painter.h"
+#include "widgets/login/wave_to_pie.painter.h"
 
 namespace quillory {
 namespace {
@@ -82,9 +81,9 @@ TEST(SingleGraphPainter, BallFollowsTheHopsAndRestsOnTheirBoundaries) {
         qreal progress;
         QPointF ball;
     };
-    for (const Case &c : {Case{0.1, {18, y0 - top}},           // peak of the first (full) hop
-                          Case{0.2, {36, y0}},                 // boundary of hops 1 and 2
-                          Case{0.35, {63, y0 - 0.6 * top}},    // peak of the second
+    for (const Case &c : {Case{0.1, {18, y0 - top}},         // peak of the first (full) hop
+                          Case{0.2, {36, y0}},               // boundary of hops 1 and 2
+                          Case{0.35, {63, y0 - 0.6 * top}},  // peak of the second
                           Case{0.5, {90, y0}}, Case{0.85, {153, y0}}}) {
         expectNear(SingleGraphPainter(c.progress, kMath, kGreen, 1).ballCentre(size), c.ball, "ball");
     }
@@ -129,7 +128,8 @@ TEST(LoginPainters, RepaintOnlyWhenTheirAnimatedValuesMove) {
 
 qreal waveSwing(const WaveToPiePainter &painter, int index, QSizeF size) {
     qreal swing = 0;
-    for (const QPointF &p : painter.wavePoints(index, size)) swing = std::max(swing, std::abs(p.y() - size.height() / 2));
+    for (const QPointF &p : painter.wavePoints(index, size))
+        swing = std::max(swing, std::abs(p.y() - size.height() / 2));
     return swing;
 }
 
@@ -140,8 +140,9 @@ TEST(WaveToPiePainter, MorphTradesTheWavesForTheChart) {
         qreal morph, fade, chart, length, radius, swing0;
     };
     // Wave 0 has amplitude factor 2 on 30 s; its samples get within 2 % of the crest.
-    for (const Case &c : {Case{0, 1, 0, 0.8 * size.width(), 0, 60 * s}, Case{0.5, 0.5, 0.5, 0.6 * size.width(), 17.5 * s, 30 * s},
-                          Case{1, 0, 1, 0.4 * size.width(), 35 * s, 0}}) {
+    for (const Case &c :
+         {Case{0, 1, 0, 0.8 * size.width(), 0, 60 * s}, Case{0.5, 0.5, 0.5, 0.6 * size.width(), 17.5 * s, 30 * s},
+          Case{1, 0, 1, 0.4 * size.width(), 35 * s, 0}}) {
         const WaveToPiePainter painter(0, c.morph, 0, kFour, s);
         EXPECT_NEAR(painter.waveFade(), c.fade, 1e-9) << c.morph;
         EXPECT_NEAR(painter.chartStrength(), c.chart, 1e-9) << c.morph;
@@ -215,7 +216,8 @@ TEST(ParticleFlowPainter, SourcesParticlesAndTrails) {
         qreal t;
     };
     for (const Case &k : {Case{0, 0, 0}, Case{0, 3, 0.6}, Case{0.25, 0, 0.5}, Case{0.5, 2, 0.4}, Case{0.45, 4, 0.7}})
-        EXPECT_NEAR(ParticleFlowPainter(k.value, 1, kFour, 1).particleProgress(k.j), k.t, 1e-9) << k.value << " " << k.j;
+        EXPECT_NEAR(ParticleFlowPainter(k.value, 1, kFour, 1).particleProgress(k.j), k.t, 1e-9)
+            << k.value << " " << k.j;
 }
 
 }  // namespace

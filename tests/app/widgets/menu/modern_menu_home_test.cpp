@@ -1,5 +1,7 @@
-#include "app/support/app_server_test.h"
+#include <QAbstractButton>
+#include <QTest>
 
+#include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "providers/connection.provider.h"
 #include "quillory_app.h"
@@ -13,9 +15,6 @@
 #include "support/app_test.h"
 #include "ui/navigator.h"
 #include "widgets/menu/modern.menu.h"
-
-#include <QAbstractButton>
-#include <QTest>
 
 namespace quillory {
 namespace {
@@ -68,9 +67,9 @@ TEST_F(PhoneHomeTest, RendersEachLookOfflineAndInArabic) {
         const char *theme;
         int tab;
         bool offline;
-    } shots[] = {{"default", "en", "default", 2, false},     {"fantasy", "en", "fantasy", 2, false},
-                 {"anime", "en", "anime", 3, false},         {"papercraft", "en", "papercraft", 5, false},
-                 {"offline", "en", "default", 6, true},      {"arabic", "ar", "fantasy", 3, true}};
+    } shots[] = {{"default", "en", "default", 2, false}, {"fantasy", "en", "fantasy", 2, false},
+                 {"anime", "en", "anime", 3, false},     {"papercraft", "en", "papercraft", 5, false},
+                 {"offline", "en", "default", 6, true},  {"arabic", "ar", "fantasy", 3, true}};
     for (const auto &s : shots) {
         QuilloryApp app(QString::fromLatin1(s.lang), QString::fromLatin1(s.theme));
         app.resize(420, 860);

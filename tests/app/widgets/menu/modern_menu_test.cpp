@@ -1,3 +1,10 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QTest>
+#include <memory>
+
 #include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
@@ -7,14 +14,6 @@
 #include "utils/idle_pausable_loops.h"
 #include "utils/text_scale.h"
 #include "widgets/menu/modern.menu.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QFontMetricsF>
-#include <QMouseEvent>
-#include <QTest>
-
-#include <memory>
 
 namespace quillory {
 namespace {
@@ -36,7 +35,8 @@ protected:
     ModernMenu &menu(int tab, bool online = true, int width = 420) {
         _host = std::make_unique<QWidget>();
         _host->resize(width, 300);
-        auto *m = new ModernMenu(context, tab, [this](int t) { tabs << t; }, online, _host.get());
+        auto *m = new ModernMenu(
+            context, tab, [this](int t) { tabs << t; }, online, _host.get());
         m->setGeometry(0, 300 - ModernMenu::kHeight, width, ModernMenu::kHeight);
         _host->show();
         return *m;
@@ -181,8 +181,9 @@ TEST_F(ModernMenuTest, FontFollowsTheThemeAndArabicOrPersianUseVazirmatn) {
         const char *theme;
         const char *lang;
         const char *family;
-    } cases[] = {{"default", "en", "LexendDeca"},  {"fantasy", "en", "Cinzel"},     {"anime", "en", "Flower"},
-                 {"papercraft", "en", "LucidaGrande"}, {"fantasy", "ar", "Vazirmatn"}, {"papercraft", "fa", "Vazirmatn"},
+    } cases[] = {{"default", "en", "LexendDeca"}, {"fantasy", "en", "Cinzel"},
+                 {"anime", "en", "Flower"},       {"papercraft", "en", "LucidaGrande"},
+                 {"fantasy", "ar", "Vazirmatn"},  {"papercraft", "fa", "Vazirmatn"},
                  {"default", "fa", "Vazirmatn"}};
     ModernMenu &m = menu(3);
     for (const auto &c : cases) {

@@ -1,5 +1,8 @@
-#include "app/support/app_server_test.h"
+#include <QAbstractButton>
+#include <QImage>
+#include <QTest>
 
+#include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "providers/connection.provider.h"
 #include "quillory_app.h"
@@ -13,10 +16,6 @@
 #include "support/app_test.h"
 #include "ui/navigator.h"
 #include "widgets/menu/tablet_navigation_rail.h"
-
-#include <QAbstractButton>
-#include <QImage>
-#include <QTest>
 
 namespace quillory {
 namespace {

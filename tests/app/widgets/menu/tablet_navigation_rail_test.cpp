@@ -1,16 +1,16 @@
+#include "widgets/menu/tablet_navigation_rail.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QTest>
+#include <memory>
+
 #include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/app_test.h"
 #include "widgets/menu/menu_icons.h"
-#include "widgets/menu/tablet_navigation_rail.h"
-
-#include <QAbstractButton>
-#include <QImage>
-#include <QTest>
-
-#include <memory>
 
 namespace quillory {
 namespace {
@@ -59,17 +59,22 @@ TEST_F(NavigationRailTest, EachLookDrawsItsOwnPictureOnEveryItem) {
         TabletNavigationRail::Look look;
         const char *icons[TabletNavigationRail::kItemCount + 1];  // the five items, then settings
     } cases[] = {
-        {"default", TabletNavigationRail::Look::Default,
+        {"default",
+         TabletNavigationRail::Look::Default,
          {"menu/house", "menu/book", "menu/cards", "menu/cloud", "menu/checklist", "menu/gear"}},
-        {"anime", TabletNavigationRail::Look::Anime,
+        {"anime",
+         TabletNavigationRail::Look::Anime,
          {"menu/capture_ball", "menu/note_pencil", "menu/cards", "menu/cloud", "menu/checklist", "menu/gear"}},
-        {"fantasy", TabletNavigationRail::Look::Fantasy,
+        {"fantasy",
+         TabletNavigationRail::Look::Fantasy,
          {"menu/rocket", "menu/quill_scroll", "menu/cards", "menu/cloud", "menu/check_circle", "menu/palette"}},
-        {"papercraft", TabletNavigationRail::Look::Papercraft,
+        {"papercraft",
+         TabletNavigationRail::Look::Papercraft,
          {"theme/papercraft/bird", "theme/papercraft/horse", "theme/papercraft/butterfly",
           "theme/papercraft/cloud-origami-paper", "theme/papercraft/checklist-origami-paper",
           "theme/papercraft/tulip"}},
-        {"no-such-theme", TabletNavigationRail::Look::Default,
+        {"no-such-theme",
+         TabletNavigationRail::Look::Default,
          {"menu/house", "menu/book", "menu/cards", "menu/cloud", "menu/checklist", "menu/gear"}},
     };
     TabletNavigationRail &r = rail();  // one rail: a theme change restyles it

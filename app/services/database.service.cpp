@@ -87,7 +87,12 @@ const char *const kCreateFileFolder =
     "files_count INTEGER DEFAULT 0, child_folder_count INTEGER DEFAULT 0, time_created TEXT, pending_op TEXT)";
 const char *const kCreateOutbox =
     "CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, op_type TEXT NOT NULL, "
-    "payload TEXT NOT NULL, local_file_path TEXT, created_at INTEGER NOT NULL, retry_count INTEGER DEFAULT 0)";
+    "payload TEXT NOT NULL, local_file_path TEXT, created_at INTEGER NOT NULL, retry_count INTEGER DEFAULT 0, "
+    "idempotency_key TEXT)";
+// Every queued row carries a key of its own; the server answers a repeat of
+// a request with the same key with its first result.
+const char *const kFillOutboxKeys =
+    "UPDATE outbox SET idempotency_key = lower(hex(randomblob(16))) WHERE idempotency_key IS NULL";
 const char *const kCreateTestAction =
     "CREATE TABLE IF NOT EXISTS test_action (id INTEGER PRIMARY KEY AUTOINCREMENT, op TEXT NOT NULL, "
     "action_id TEXT NOT NULL UNIQUE, session_id TEXT, box_ugid TEXT NOT NULL, card_ugid TEXT, "
@@ -190,6 +195,11 @@ void upgradeSchema(Connection &db, qint64 from) {
             logLine(QStringLiteral("[DatabaseService] test_action table skipped: ") + errorText(e));
         }
     }
+    if (from < 10) {
+        tolerated(db, "ALTER TABLE outbox ADD COLUMN idempotency_key TEXT",
+                  QStringLiteral("[DatabaseService] idempotency_key may already exist in outbox: "));
+        db.execute(kFillOutboxKeys);
+    }
     // The tables other code creates on first use, so an upgraded file ends
     // with the same tables as a new one.
     db.execute(kCreateLibraryCategories);
@@ -276,6 +286,8 @@ void salvageQueues(Connection &db, const QString &asidePath) {
             logLine(QStringLiteral("[DB] outbox salvage incomplete: ") + errorText(e));
         }
     }
+    // Rows of a file older than the keys get theirs now.
+    tolerated(db, kFillOutboxKeys, QStringLiteral("[DB] outbox salvage: keys not filled: "));
     try {
         db.execute("DETACH DATABASE old");
     } catch (const DatabaseException &) {

@@ -185,6 +185,8 @@ void corruptTable(const QString &path, const char *table) {
 
 TEST_F(RecoveryTest, CorruptFileIsRebuiltWithItsQueuedWork) {
     fillQueuesAndCaches();
+    const QVariant key = await(outbox().getOutboxOps()).at(0).value("idempotency_key");
+    ASSERT_TRUE(key.isValid());
     db().closeAndReset();
     corruptTable(dbPath(), "card");
 
@@ -195,6 +197,7 @@ TEST_F(RecoveryTest, CorruptFileIsRebuiltWithItsQueuedWork) {
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(queued[0].value("payload").toString(), R"({"name":"a.pdf"})");
     EXPECT_EQ(queued[0].value("local_file_path").toString(), "/staged/a.pdf");
+    EXPECT_EQ(queued[0].value("idempotency_key"), key) << "a replay stays a repeat of the first request";
     const auto recorded = await(answers().getTestActions());
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded[0].value("action_id").toString(), "a1");

@@ -81,8 +81,7 @@ SignInFailure classifyAppleFailure(const QString &text) {
 }
 
 QString LoginScreen::legalBaseUrl() {
-    const QString stored = Preferences::instance().getString(QString::fromLatin1(kLegalBaseKey));
-    return stored.isEmpty() ? apiBaseUrl() : stored;
+    return checkedAddressPreference(kLegalBaseKey, apiBaseUrl());
 }
 
 void LoginScreen::setTimelineScale(double scale) {

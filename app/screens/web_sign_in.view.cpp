@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <memory>
+#include <optional>
 
 #include "l10n/app_localizations.h"
 #include "services/google_sign_in.service.h"
@@ -23,6 +26,7 @@ namespace quillory {
 namespace {
 
 int gSettleDelay = 500;
+int gRevealLimit = 3000;
 
 // Keeps the web app's own pages out of the sign-in view.
 class SignInPage : public QWebEnginePage {
@@ -49,6 +53,10 @@ QVariantMap success(const WebSignInService::Session &s) {
 
 void WebSignInView::setSettleDelay(int ms) {
     gSettleDelay = ms;
+}
+
+void WebSignInView::setRevealLimit(int ms) {
+    gRevealLimit = ms;
 }
 
 WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
@@ -85,9 +93,41 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
         Q_EMIT cancelled();
     });
     connect(_web, &QWebEngineView::loadProgress, this, [this](int p) { _loading->setVisible(p < 100); });
-    connect(_web, &QWebEngineView::loadFinished, this,
-            [this](bool) { QCoro::connect(readCallback(_web->url()), this, [] {}); });
+    connect(_web, &QWebEngineView::loadFinished, this, [this](bool) {
+        if (!_ready && !_awaitingFrame) QCoro::connect(awaitFirstFrame(), this, [] {});
+        QCoro::connect(readCallback(_web->url()), this, [] {});
+    });
+    QTimer::singleShot(gRevealLimit, this, &WebSignInView::markReady);
     QCoro::connect(load(), this, [] {});
+}
+
+// Two animation frames after the load the page has been drawn once; the
+// probe runs in a world of its own and leaves the page's scripts alone.
+QCoro::Task<void> WebSignInView::awaitFirstFrame() {
+    QPointer<WebSignInView> self(this);
+    _awaitingFrame = true;
+    _web->page()->runJavaScript(
+        QStringLiteral(
+            "requestAnimationFrame(function(){requestAnimationFrame(function(){window.__painted=true;});});"),
+        QWebEngineScript::ApplicationWorld);
+    for (;;) {
+        auto painted = std::make_shared<std::optional<bool>>();
+        _web->page()->runJavaScript(QStringLiteral("window.__painted===true"), QWebEngineScript::ApplicationWorld,
+                                    [painted](const QVariant &v) { *painted = v.toBool(); });
+        while (self && !*painted) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!self || _ready || _closed) co_return;
+        if (**painted) break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(15));
+        if (!self) co_return;
+    }
+    _awaitingFrame = false;
+    markReady();
+}
+
+void WebSignInView::markReady() {
+    if (_ready || _closed) return;
+    _ready = true;
+    Q_EMIT ready();
 }
 
 // The page goes before its profile.

@@ -22,8 +22,15 @@ public:
     QWebEngineView *webView() const { return _web; }
     // How long the callback page gets to fill its elements (500 ms).
     static void setSettleDelay(int ms);
+    // How long the screen below waits for the first page to paint before
+    // this view shows anyway, with its loading sign (3 s).
+    static void setRevealLimit(int ms);
+    bool isReady() const { return _ready; }
 
 Q_SIGNALS:
+    // Once: the first page has painted, or it takes too long. Until then the
+    // screen that opened the view stays in front.
+    void ready();
     void finished(const QVariantMap &result);
     void cancelled();
 
@@ -31,10 +38,14 @@ private:
     QCoro::Task<void> load();
     QCoro::Task<void> readCallback(QUrl page);
     void close(const QVariantMap &result);
+    QCoro::Task<void> awaitFirstFrame();
+    void markReady();
 
     QWebEngineView *_web;
     QLabel *_loading;
     bool _closed = false;
+    bool _ready = false;
+    bool _awaitingFrame = false;
 };
 
 }  // namespace quillory

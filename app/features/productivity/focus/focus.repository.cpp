@@ -51,6 +51,19 @@ FocusIdSet idsOf(const Json *list) {
     return ids;
 }
 
+// The records of a stored list that are objects with a usable id.
+template <typename Record>
+QList<Record> recordsOf(const Json *list, QString Record::*id) {
+    QList<Record> records;
+    if (!list) return records;
+    for (const Json &item : *list) {
+        if (!item.is_object()) continue;
+        Record record = Record::fromJson(item);
+        if (FocusLimits::isId(record.*id)) records << std::move(record);
+    }
+    return records;
+}
+
 Json listOf(const FocusIdSet &ids) {
     Json out = Json::array();
     for (const QString &id : ids) out.push_back(utf8(id));
@@ -158,16 +171,10 @@ FocusCache FocusRepository::loadCache() const {
     if (!text) return FocusCache::empty();
     try {
         const Json root = parseStored(*text, true);
-        const Json *timers = listMember(root, "timers");
         FocusCache cache;
+        cache.timers = recordsOf(listMember(root, "timers"), &FocusTimer::timerUgid);
         cache.dirty = idsOf(listMember(root, "dirty"));
         cache.deletes = idsOf(listMember(root, "deletes"));
-        if (timers)
-            for (const Json &item : *timers) {
-                if (!item.is_object()) continue;
-                const FocusTimer timer = FocusTimer::fromJson(item);
-                if (FocusLimits::isId(timer.timerUgid)) cache.timers << timer;
-            }
         return cache;
     } catch (const std::exception &e) {
         log(line("[Focus] cache read failed: ", e.what()));
@@ -239,16 +246,10 @@ FocusLabelCache FocusRepository::loadLabels() const {
     if (!text) return FocusLabelCache::empty();
     try {
         const Json root = parseStored(*text, true);
-        const Json *labels = listMember(root, "labels");
         FocusLabelCache cache;
+        cache.labels = recordsOf(listMember(root, "labels"), &FocusLabel::labelUgid);
         cache.dirty = idsOf(listMember(root, "dirty"));
         cache.deletes = idsOf(listMember(root, "deletes"));
-        if (labels)
-            for (const Json &item : *labels) {
-                if (!item.is_object()) continue;
-                const FocusLabel label = FocusLabel::fromJson(item);
-                if (FocusLimits::isId(label.labelUgid)) cache.labels << label;
-            }
         if (const Json *map = member(root, "timer_labels"); map && map->is_object())
             for (const auto &[timer, label] : map->items())
                 if (!label.is_null()) cache.timerLabels.insert(fromUtf8(timer), textOf(label));

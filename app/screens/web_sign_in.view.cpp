@@ -18,8 +18,11 @@
 #include <optional>
 
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "services/google_sign_in.service.h"
 #include "services/web_sign_in.service.h"
+#include "widgets/common/bar_button.h"
+#include "widgets/common/loading_ring.h"
 
 namespace quillory {
 
@@ -68,9 +71,9 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     bar->setAutoFillBackground(true);
     bar->setStyleSheet(QStringLiteral("background:black;color:white;"));
     auto *row = new QHBoxLayout(bar);
-    auto *back = new QPushButton(QStringLiteral("←"), bar);
+    auto *back = new BarButton(BarButton::Back, bar);
     back->setObjectName(QStringLiteral("webSignInBack"));
-    back->setFlat(true);
+    back->setToolTip(currentText(&AppLocalizations::commonBack, "Back"));
     row->addWidget(back);
     auto *title = new QLabel(bar);
     title->setTextFormat(Qt::PlainText);
@@ -84,10 +87,11 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     profile->setHttpUserAgent(QStringLiteral("ZorviApp/1.0 WebView"));
     _web->setPage(new SignInPage(profile, _web));
     column->addWidget(_web, 1);
-    _loading = new QLabel(QStringLiteral("…"), _web);
-    _loading->setAlignment(Qt::AlignCenter);
+    // Grey: the sign-in pages may be light or dark.
+    _loading = new LoadingRing(_web, this, QColor(0x80, 0x80, 0x80));
+    _loading->setObjectName(QStringLiteral("webSignInLoading"));
 
-    connect(back, &QPushButton::clicked, this, [this] {
+    connect(back, &QToolButton::clicked, this, [this] {
         if (_closed) return;
         _closed = true;
         Q_EMIT cancelled();

@@ -5,10 +5,11 @@
 #include <QVariantMap>
 #include <QWidget>
 
-class QLabel;
 class QWebEngineView;
 
 namespace quillory {
+
+class LoadingRing;
 
 // The full-screen page of the web sign-in. Closes with `finished`: a map with
 // success, token and user, or success false and error; `cancelled` when the
@@ -42,7 +43,7 @@ private:
     void markReady();
 
     QWebEngineView *_web;
-    QLabel *_loading;
+    LoadingRing *_loading;
     bool _closed = false;
     bool _ready = false;
     bool _awaitingFrame = false;

@@ -21,6 +21,7 @@
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/look_check.h"
 #include "ui/navigator.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
@@ -282,19 +283,24 @@ TEST(HomeChromeTest, StarCountsAndRailMapping) {
 namespace quillory {
 namespace {
 
-// Renders the home screen for a look check when QUILLORY_SCREENSHOT_DIR is set.
+// The home screen's wide layout in both directions: drawn, with the rail, the
+// top bar with the stars and the open tab in view.
 TEST_F(HomeScreenTest, RendersInEnglishAndArabic) {
-    const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     signIn();
     Preferences::instance().setInt(UserStars::kPrefKey, 1234);
     for (const char *lang : {"en", "ar"}) {
         QuilloryApp app(QString::fromLatin1(lang), QStringLiteral("default"));
         app.resize(1100, 780);
         app.show();
-        openHome(app);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
-        app.grab().save(QString::fromLatin1(dir) + QStringLiteral("/home_%1.png").arg(QLatin1String(lang)));
+        ASSERT_NE(openHome(app), nullptr);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));  // the picture after the animations
+        EXPECT_TRUE(test::looksDrawn(app, QStringLiteral("home_%1").arg(QLatin1String(lang)),
+                                     {{"navigationRail", {TabletNavigationRail::kWidth, 700}},
+                                      {"topBar", {900, 40}},
+                                      {"starChip", {92, 32}},
+                                      {"tab2", {900, 600}}},
+                                     std::chrono::seconds(5)))
+            << lang;
     }
 }
 

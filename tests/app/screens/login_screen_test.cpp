@@ -19,6 +19,7 @@
 #include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/look_check.h"
 #include "ui/navigator.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/animated_branding.h"
@@ -401,7 +402,7 @@ TEST_F(LoginScreenTest, WebSignInFailureOrBackActionEndsTheFlow) {
                 R"({"data":{"url":"about:blank"}})");
     apple->click();
     ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == 2; }, 20s));
-    navigator.currentRoute()->page()->findChild<QPushButton *>(QStringLiteral("webSignInBack"))->click();
+    navigator.currentRoute()->page()->findChild<QAbstractButton *>(QStringLiteral("webSignInBack"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->appleBusy(); }, 10s));
     EXPECT_TRUE(ToastService::currentMessage().isEmpty());
     EXPECT_EQ(navigator.depth(), 1);
@@ -468,27 +469,33 @@ TEST_F(LoginScreenTest, WebSignInPageShowsOnlyOnceItHasDrawn) {
 namespace quillory {
 namespace {
 
-// Plays the introduction in both layouts at real speed and keeps pictures of
-// its moments when QUILLORY_SCREENSHOT_DIR is set.
+// Plays the introduction in both layouts at real speed: at each of its
+// moments every layout is drawn with its sign-in buttons in view, and the
+// wide one ends on its closing picture.
 TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
-    const QString dir = qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     registerAppFonts();
     const QString language = qEnvironmentVariable("QUILLORY_SCREENSHOT_LANGUAGE", QStringLiteral("en"));
     _context.localeProvider().setLocale(language);
     auto wide = open({1100, 780});
     auto narrow = open({500, 900});
     auto portrait = open({800, 1000});
+    const std::pair<const char *, LoginScreen *> layouts[] = {
+        {"wide", wide.get()}, {"phone", narrow.get()}, {"portrait", portrait.get()}};
     QElapsedTimer clock;
     clock.start();
     const std::pair<int, const char *> moments[] = {{1000, "1s"}, {1700, "1s7"},   {3000, "3s"},   {5000, "5s"},
                                                     {9000, "9s"}, {13800, "13s8"}, {16500, "16s"}, {23500, "finale"}};
-    for (const auto &[ms, name] : moments) {
+    for (const auto &[ms, moment] : moments) {
         test::waitUntil([&] { return clock.elapsed() >= ms; }, std::chrono::milliseconds(ms + 1000));
-        wide->grab().save(dir + QStringLiteral("/login_wide_%1_%2.png").arg(language, QLatin1String(name)));
-        narrow->grab().save(dir + QStringLiteral("/login_phone_%1_%2.png").arg(language, QLatin1String(name)));
-        portrait->grab().save(dir + QStringLiteral("/login_portrait_%1_%2.png").arg(language, QLatin1String(name)));
+        for (const auto &[layout, screen] : layouts) {
+            const QString name =
+                QStringLiteral("login_%1_%2_%3").arg(QLatin1String(layout), language, QLatin1String(moment));
+            EXPECT_TRUE(test::looksDrawn(*screen, name, {{"googleButton", {200, 44}}, {"appleButton", {200, 44}}}))
+                << layout << " at " << moment;
+        }
     }
+    EXPECT_TRUE(
+        test::looksDrawn(*wide, QStringLiteral("login_wide_%1_finale").arg(language), {{"loginFinale", {200, 100}}}));
     EXPECT_FALSE(narrow->introductionRunning());
 }
 

@@ -1,7 +1,6 @@
 #include "screens/login.screen.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -23,10 +22,11 @@
 #include "services/plain_page.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
-#include "services/toast.service.h"
 #include "ui/animation_controller.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
+#include "ui/toast.service.h"
+#include "utils/async.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/animated_branding.h"
 #include "widgets/login/learning_analytics_animation.h"
@@ -156,7 +156,7 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
                                    _phase3FadeOut, _phase3SlideUp, _phase4FadeOut, _wideFadeOut})
         connect(c, &AnimationController::valueChanged, this, &LoginScreen::relayout);
 
-    QCoro::connect(cacheLegalDocuments(), this, [] {});
+    detach(cacheLegalDocuments(), this, "Login: legal pages");
     checkCachedDocuments();
     restyle();
 }
@@ -513,7 +513,7 @@ void LoginScreen::openLegal(int index) {
 
 void LoginScreen::handleGoogleSignIn() {
     if (_googleBusy || _appleBusy) return;
-    QCoro::connect(runGoogleSignIn(), this, [] {});
+    detach(runGoogleSignIn(), this, "Login: Google sign-in");
 }
 
 QCoro::Task<void> LoginScreen::runGoogleSignIn() {
@@ -521,10 +521,10 @@ QCoro::Task<void> LoginScreen::runGoogleSignIn() {
     _googleBusy = true;
     _google->setBusy(true);
     try {
-        const QString idToken = co_await GoogleSignInService::obtainIdToken();
-        co_await GoogleSignInService::verifyWithServer(idToken);
+        const QString idToken = co_await GoogleSignInService::obtainIdToken(this);
+        co_await GoogleSignInService::verifyWithServer(idToken, this);
         if (self) {
-            co_await DatabaseService::instance().database();
+            co_await _context.database().database();
             qDebug().noquote() << "[Login] navigating to Home (Google), DB ready";
             co_await SessionCleanupService::ensureLocalDataOwner();
             if (self) {
@@ -568,7 +568,7 @@ void LoginScreen::showSignInFailure(SignInFailure kind, bool apple) {
 
 void LoginScreen::handleAppleSignIn() {
     if (_googleBusy || _appleBusy) return;
-    QCoro::connect(runAppleSignIn(), this, [] {});
+    detach(runAppleSignIn(), this, "Login: Apple sign-in");
 }
 
 QCoro::Task<void> LoginScreen::runAppleSignIn() {
@@ -578,20 +578,17 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
     _appleBusy = true;
     _apple->setBusy(true);
     auto *view = new WebSignInView;
-    QPointer<WebSignInView> page(view);
-    // Wakes the flow when the page closes, however it closes.
-    auto *wake = new QTimer(this);
-    wake->setSingleShot(true);
-    connect(view, &QObject::destroyed, wake, [wake] { wake->start(0); });
+    // The page ends with its result, or without one when it is left with the
+    // back action, when it goes some other way, or when this screen goes.
     auto result = std::make_shared<std::optional<QVariantMap>>();
-    connect(view, &WebSignInView::finished, wake, [wake, result](const QVariantMap &r) {
+    auto *ended = new AsyncEvent(view);
+    connect(view, &WebSignInView::finished, ended, [ended, result](const QVariantMap &r) {
         *result = r;
-        wake->start(0);
+        ended->fire();
     });
-    connect(view, &WebSignInView::cancelled, wake, [wake] { wake->start(0); });
+    connect(view, &WebSignInView::cancelled, ended, &AsyncEvent::fire);
     QPointer<Route> route = navigator->push(view, QStringLiteral("/web-sign-in"));
-    co_await qCoro(wake, &QTimer::timeout);
-    wake->deleteLater();
+    co_await waitForSignal(ended, &AsyncEvent::fired, this, std::chrono::milliseconds(-1));
     if (route && route->navigator()) route->navigator()->removeRoute(route);
     try {
         if (!*result || !(*result)->value(QStringLiteral("success")).toBool()) {
@@ -599,7 +596,7 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
             throw SignInError(error.isEmpty() ? "Sign in cancelled" : error.toStdString());
         }
         if (self) {
-            co_await DatabaseService::instance().database();
+            co_await _context.database().database();
             qDebug().noquote() << "[Login] navigating to Home (Apple), DB ready";
             co_await SessionCleanupService::ensureLocalDataOwner();
             if (self) {

@@ -1,7 +1,5 @@
 #include "screens/web_sign_in.view.h"
 
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -17,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "services/google_sign_in.service.h"
 #include "services/web_sign_in.service.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -86,8 +85,8 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     });
     connect(_web, &QWebEngineView::loadProgress, this, [this](int p) { _loading->setVisible(p < 100); });
     connect(_web, &QWebEngineView::loadFinished, this,
-            [this](bool) { QCoro::connect(readCallback(_web->url()), this, [] {}); });
-    QCoro::connect(load(), this, [] {});
+            [this](bool) { detach(readCallback(_web->url()), this, "Web sign-in: callback page"); });
+    detach(load(), this, "Web sign-in: page");
 }
 
 // The page goes before its profile.
@@ -120,20 +119,21 @@ QCoro::Task<void> WebSignInView::readCallback(QUrl page) {
                              << page.adjusted(QUrl::RemoveQuery).toString();
         co_return;
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(gSettleDelay));
-    if (!self || _closed) co_return;
-    const auto read = [this, self](const char *id) -> QCoro::Task<QString> {
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(gSettleDelay)) || _closed) co_return;
+    const auto read = [this](const char *id) -> QCoro::Task<QString> {
         auto answer = std::make_shared<QString>(QStringLiteral("null"));
-        auto done = std::make_shared<bool>(false);
+        // The answer never comes once the page is gone: the wait ends with it.
+        const QPointer<AsyncEvent> answered = new AsyncEvent(this);
         _web->page()->runJavaScript(
             QStringLiteral("(function(){var e=document.getElementById('%1');return e?e.innerText:null;})()")
                 .arg(QString::fromLatin1(id)),
-            [answer, done](const QVariant &v) {
+            [answer, answered](const QVariant &v) {
                 *answer = v.isNull() ? QStringLiteral("null") : v.toString();
-                *done = true;
+                if (answered) answered->fire();
             });
-        // The answer never comes once the page is gone.
-        while (!*done && self) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!answered->isFired())
+            co_await waitForSignal(answered.data(), &AsyncEvent::fired, this, std::chrono::milliseconds(-1));
+        if (answered) answered->deleteLater();
         co_return *answer;
     };
     try {

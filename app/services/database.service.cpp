@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QObject>
 #include <QStandardPaths>
@@ -16,8 +17,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "app_context.h"
 #include "models/db_fields.h"
 #include "services/sqlite/pending_open.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -617,12 +620,14 @@ QCoro::Task<void> runWrite(DatabaseService &service, F work) {
 // --- Lifecycle ---------------------------------------------------------------------
 
 DatabaseService &DatabaseService::instance() {
-    static DatabaseService service;
-    return service;
+    return AppContext::current().database();
 }
 
-DatabaseService::DatabaseService() = default;
-DatabaseService::~DatabaseService() = default;
+DatabaseService::DatabaseService(Clock &clock) : _clock(clock) {}
+
+DatabaseService::~DatabaseService() {
+    if (_handle) _handle->close();
+}
 
 QString DatabaseService::fileName() {
     return kDbFileName;
@@ -632,32 +637,32 @@ QString DatabaseService::databasePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(kDbFileName);
 }
 
-void DatabaseService::setSleeper(Sleeper sleeper) {
-    _sleeper = std::move(sleeper);
-}
-
 QCoro::Task<void> DatabaseService::sleep(std::chrono::milliseconds delay) {
-    if (_sleeper) {
-        co_await _sleeper(delay);
-    } else {
-        co_await QCoro::sleepFor(delay);
-    }
+    const std::weak_ptr<int> alive = _lifetime;
+    co_await sleepWhileAlive(nullptr, delay, _clock);
+    if (alive.expired()) throw DatabaseException(sqlite::kAbort, QStringLiteral("the local store was closed"));
 }
 
 void DatabaseService::acquireLock(const QString &dir) {
     const QString path = QDir(dir).filePath(kLockFileName);
     if (_lock && _lock->isLocked() && _lock->fileName() == path) return;
-    _lock = std::make_unique<QLockFile>(path);
-    // Never stale by age; a lock left by a process that is gone is taken over.
-    _lock->setStaleLockTime(0);
-    if (!_lock->tryLock(0)) {
-        _lock.reset();
-        throw DatabaseException(sqlite::kBusy, QStringLiteral("the local database is in use by another instance"));
+    // The lock keeps other processes out; stores of this process share it.
+    static QHash<QString, std::weak_ptr<QLockFile>> held;
+    if (auto shared = held.value(path).lock(); shared && shared->isLocked()) {
+        _lock = std::move(shared);
+        return;
     }
+    auto lock = std::make_shared<QLockFile>(path);
+    // Never stale by age; a lock left by a process that is gone is taken over.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        throw DatabaseException(sqlite::kBusy, QStringLiteral("the local database is in use by another instance"));
+    held.insert(path, lock);
+    _lock = std::move(lock);
 }
 
 void DatabaseService::releaseLock() {
-    if (_lock) _lock->unlock();
+    // The last store of the process to let go unlocks the file.
     _lock.reset();
 }
 

@@ -22,6 +22,7 @@ class QLockFile;
 
 namespace quillory {
 
+class Clock;
 class PendingOpen;
 
 // The one local SQLite store: the file `quillory.db` in the app-data
@@ -37,7 +38,13 @@ class PendingOpen;
 // queues and caches as plain column maps.
 class DatabaseService {
 public:
+    // The current app context's store.
     static DatabaseService &instance();
+
+    // Busy retries wait on `clock`, which outlives the service. The app
+    // context makes the one store of the app; closing it releases the file.
+    explicit DatabaseService(Clock &clock);
+    ~DatabaseService();
 
     static constexpr int kSchemaVersion = 9;
     static QString fileName();  // "quillory.db"
@@ -129,18 +136,10 @@ public:
     QCoro::Task<void> saveLibraryCategories(QString languageCode, nlohmann::ordered_json categories);
     QCoro::Task<nlohmann::ordered_json> getLibraryCategories(QString languageCode);
 
-    // --- Test hooks -------------------------------------------------------------------
-    // How the busy retries wait; the default is a timer. Null restores it.
-    using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
-    void setSleeper(Sleeper sleeper);
-
     DatabaseService(const DatabaseService &) = delete;
     DatabaseService &operator=(const DatabaseService &) = delete;
 
 private:
-    DatabaseService();
-    ~DatabaseService();
-
     QCoro::Task<std::shared_ptr<sqlite::Connection>> initDb();
     QCoro::Task<void> withRecovery(const char *label, std::function<void(sqlite::Connection &)> action);
     QCoro::Task<void> recoverCorruptDb();
@@ -150,9 +149,11 @@ private:
 
     std::shared_ptr<sqlite::Connection> _handle;
     std::shared_ptr<PendingOpen> _pending;
-    std::unique_ptr<QLockFile> _lock;
+    std::shared_ptr<QLockFile> _lock;  // shared by the stores of one process
     quint64 _generation = 0;
-    Sleeper _sleeper;
+    Clock &_clock;
+    // Tells a retry that woke up whether the service is still there.
+    std::shared_ptr<int> _lifetime = std::make_shared<int>(0);
 };
 
 }  // namespace quillory

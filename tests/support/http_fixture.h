@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,9 @@ struct ScriptedReply {
     // Send the headers and this many body bytes, then hang for `stall` and close.
     long partialBodyBytes = -1;
     std::chrono::milliseconds stall{0};
+    // Hold the request open without a byte of reply until the fixture goes
+    // (or releaseHeld()); the client gives up first.
+    bool hang = false;
 };
 
 struct RecordedRequest {
@@ -53,7 +57,11 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
+    // Requests to METHOD PATH seen so far.
+    size_t requestCount(const std::string &method, const std::string &path) const;
     void clear();
+    // Lets every held request end (without a reply).
+    void releaseHeld();
 
 private:
     void handle(const struct RecordedRequest &req, void *response);
@@ -62,6 +70,8 @@ private:
     std::thread _thread;
     int _port = -1;
     mutable std::mutex _mutex;
+    std::condition_variable _released;
+    bool _releasing = false;
     std::map<std::string, std::vector<ScriptedReply>> _replies;
     std::map<std::string, size_t> _served;
     std::vector<RecordedRequest> _requests;

@@ -12,10 +12,10 @@
 #include "services/activity_streak.service.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/notices.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
-#include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "ui/navigator.h"
@@ -48,9 +48,16 @@ protected:
         ApiService::setDeviceId(std::nullopt);
         AppLocalizations::setCurrentLocale(QStringLiteral("en"));
         SplashScreen::setMinimumDisplay(120ms);
+        // What the root view would show: the latest notice.
+        Notices &notices = _context.notices();
+        for (auto signal : {&Notices::error, &Notices::offline, &Notices::info})
+            QObject::connect(&notices, signal,
+                             [this, signal](const QString &m, std::chrono::milliseconds, Notices::Kind) {
+                                 _notice = m;
+                                 _noticeWasOffline = signal == &Notices::offline;
+                             });
     }
     void TearDown() override {
-        ToastService::hideCurrentToast();
         _navigator.reset();
         SplashScreen::setMinimumDisplay(800ms);
         ApiService::setToken(std::nullopt);
@@ -100,6 +107,8 @@ protected:
 
     HttpFixture _http;
     AppContext _context;
+    QString _notice;
+    bool _noticeWasOffline = false;
     std::unique_ptr<Navigator> _navigator;
     QByteArray _savedBase;
 };
@@ -156,7 +165,7 @@ TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ToastService::hideCurrentToast();
+        _notice.clear();
         _http.clear();
         _http.reply("GET", kStatusPath, c.status, c.body);
         Preferences::instance().setBool(QStringLiteral("language_selected"), true);
@@ -173,8 +182,7 @@ TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {
         }
         EXPECT_EQ(storedTokenPresent(), c.credentialsKept);
         EXPECT_EQ(ApiService::token().has_value(), c.credentialsKept);
-        EXPECT_EQ(ToastService::currentMessage() == QStringLiteral("Entering offline mode"), c.offlineToast)
-            << ToastService::currentMessage().toStdString();
+        EXPECT_EQ(_notice == QStringLiteral("Entering offline mode"), c.offlineToast) << _notice.toStdString();
         ASSERT_EQ(statusRequests(), 1u);
         // The stored pair went out with the status request.
         const auto sent = _http.requests().front();
@@ -208,7 +216,7 @@ TEST_F(SplashTest, NoServerAnswerIsAnOfflineStartThatKeepsTheSession) {
     EXPECT_EQ(r.outcome, SplashOutcome::Offline);
     EXPECT_EQ(r.route, QString::fromLatin1(SplashScreen::kHomeRoute));
     EXPECT_TRUE(storedTokenPresent());
-    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Entering offline mode"));
+    EXPECT_EQ(_notice, QStringLiteral("Entering offline mode"));
 }
 
 TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
@@ -223,7 +231,7 @@ TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
     EXPECT_TRUE(storedTokenPresent());
     EXPECT_EQ(Preferences::instance().getString(SessionCleanupService::kOwnerKey), QStringLiteral("acct-1"));
     EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_stars")), QStringLiteral("12"));
-    EXPECT_FALSE(ToastService::currentMessage().isEmpty());
+    EXPECT_FALSE(_notice.isEmpty());
 }
 
 TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
@@ -232,8 +240,7 @@ TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
     const Result r = run();
     EXPECT_EQ(r.outcome, SplashOutcome::SignedOut);
     EXPECT_EQ(r.route, QString::fromLatin1(SplashScreen::kLanguageRoute));
-    EXPECT_TRUE(ToastService::currentMessage().contains(QStringLiteral("streak")))
-        << ToastService::currentMessage().toStdString();
+    EXPECT_TRUE(_notice.contains(QStringLiteral("streak"))) << _notice.toStdString();
 }
 
 TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
@@ -242,15 +249,14 @@ TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
     for (const char *code : {"en", "de", "ja", "ar"}) {
         SCOPED_TRACE(code);
         AppLocalizations::setCurrentLocale(QString::fromLatin1(code));
-        ToastService::hideCurrentToast();
+        _notice.clear();
         Preferences::setStoragePath(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
         credentials().setFailing(true);
         const Result r = run();
         EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);
         const AppLocalizations *l10n = AppLocalizations::current();
         ASSERT_NE(l10n, nullptr);
-        EXPECT_EQ(ToastService::currentMessage(),
-                  l10n->splashStreakNotCounted() + QLatin1Char(' ') + l10n->splashSignInUnreadable());
+        EXPECT_EQ(_notice, l10n->splashStreakNotCounted() + QLatin1Char(' ') + l10n->splashSignInUnreadable());
         EXPECT_TRUE(code == std::string("en") || l10n->isTranslated(QStringLiteral("splashSignInUnreadable")));
     }
     AppLocalizations::setCurrentLocale(QStringLiteral("en"));

@@ -1,37 +1,36 @@
 #pragma once
 
-#include <QCoro/QCoroTimer>
 #include <chrono>
 #include <functional>
 #include <vector>
 
+#include "app_context.h"
 #include "services/database.service.h"
 #include "services/sqlite/sqlite.h"
 #include "support/app_test.h"
 
 namespace quillory::test {
 
-// A clean store per test: no handle left from an earlier test, busy waits
-// recorded instead of slept, no injected faults.
+// A clean store per test, in the test's own app context: busy waits are
+// recorded and pass at once on the manual clock; no injected faults.
 class DatabaseTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        db().closeAndReset();
-        db().setSleeper([this](std::chrono::milliseconds delay) -> QCoro::Task<void> {
-            delays.push_back(int(delay.count()));
+        clock().setAutoAdvance(true);
+        clock().onArm([this](qint64 delay) {
+            delays.push_back(int(delay));
             if (onSleep) onSleep(int(delays.size()));
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         });
+        context();
     }
     void TearDown() override {
         sqlite::setFaultHook({});
         db().closeAndReset();
-        db().setSleeper({});
         AppTest::TearDown();
     }
 
-    static DatabaseService &db() { return DatabaseService::instance(); }
+    DatabaseService &db() { return context().database(); }
     static QString dbPath() { return DatabaseService::databasePath(); }
 
     // Injects `code` into the next `times` statements whose SQL starts with

@@ -80,7 +80,6 @@ protected:
     void TearDown() override {
         GoogleSignInService::setOpener({});
         GoogleSignInService::setBrowserTimeout(std::chrono::minutes(5));
-        GoogleSignInService::setExchangeTimeout(30s);
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         DatabaseService::instance().closeAndReset();
@@ -151,13 +150,28 @@ TEST_F(GoogleSignInTest, RefusedIdTokenCarriesTheServiceMessageAndStoresNothing)
 TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     test::HttpFixture http;
     useBase(QString::fromStdString(http.baseUrl()));
-    GoogleSignInService::setExchangeTimeout(200ms);
-    test::ScriptedReply slow;
-    slow.delay = 700ms;
-    slow.body = R"({"data":"a.b.c"})";
-    http.reply("POST", "/v1/authentication/oauth2/mobile/google", slow);
-    EXPECT_NE(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))).find("TimeoutException"),
-              std::string::npos);
+    context();  // the exchange's time-out runs on the test's clock
+    test::ScriptedReply held;
+    held.hang = true;
+    const std::string exchange = "/v1/authentication/oauth2/mobile/google";
+    http.reply("POST", exchange, held);
+    std::optional<std::string> failure;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            co_await GoogleSignInService::verifyWithServer(QStringLiteral("id"));
+            failure = "(succeeded)";
+        } catch (const std::exception &e) {
+            failure = e.what();
+        }
+    };
+    auto task = run();
+    ASSERT_TRUE(test::waitUntil([&] { return http.requestCount("POST", exchange) == 1; }));
+    clock().advance(GoogleSignInService::kExchangeTimeout.count() - 1);
+    EXPECT_FALSE(failure.has_value());
+    clock().advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return failure.has_value(); }));
+    EXPECT_NE(failure->find("TimeoutException"), std::string::npos) << *failure;
+    http.clear();
     http.reply("POST", "/v1/authentication/oauth2/mobile/google", 200, R"({"data":{"token":"x"}})");
     EXPECT_EQ(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))),
               "Response missing token data");

@@ -73,17 +73,13 @@ class OutboxTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        DatabaseService::instance().closeAndReset();
-        OutboxService::resetState();
-        OutboxService::setClock(&_clock);
+        context();  // a queue of its own, on the test's clock
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         online();
         ApiService::setToken(QStringLiteral("tok"));
         ApiService::setDeviceId(QStringLiteral("dev"));
     }
     void TearDown() override {
-        OutboxService::setClock(nullptr);
-        OutboxService::resetState();
         ApiService::setToken(std::nullopt);
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
         DatabaseService::instance().closeAndReset();
@@ -107,7 +103,6 @@ protected:
     }
 
     test::HttpFixture _http;
-    test::ManualClock _clock;
     QByteArray _savedBase;
 };
 
@@ -142,15 +137,15 @@ TEST_F(OutboxTest, RepeatedAnnotationSavesMergeIntoOneRowWithTheNewestFile) {
 TEST_F(OutboxTest, ServerOutagesBackOffAndAForcedPassRunsAtOnce) {
     _http.reply("DELETE", "/v1/file-folder/files/f1", 500, R"({"message":"down"})");
     await(OutboxService::enqueue(QStringLiteral("deleteFile"), Json{{"fileUgid", "f1"}}));
-    const qint64 t0 = _clock.nowMs();
+    const qint64 t0 = clock().nowMs();
     await(OutboxService::process());
     EXPECT_EQ(OutboxService::nextAttemptMs(), t0 + 5000);
     await(OutboxService::process());  // inside the window: nothing sent
     EXPECT_EQ(_http.requestCount(), 1u);
-    _clock.advance(5000);
+    clock().advance(5000);
     await(OutboxService::process());
     EXPECT_EQ(_http.requestCount(), 2u);
-    EXPECT_EQ(OutboxService::nextAttemptMs(), _clock.nowMs() + 10000);
+    EXPECT_EQ(OutboxService::nextAttemptMs(), clock().nowMs() + 10000);
     EXPECT_EQ(queue()[0].value("retry_count").toInt(), 2);
     _http.reply("DELETE", "/v1/file-folder/files/f1", 200, R"({"message":"File deleted successfully"})");
     await(OutboxService::process(true));
@@ -172,7 +167,7 @@ TEST_F(OutboxTest, RetriableFailuresNeverDeleteTheUsersOnlyCopy) {
         await(OutboxService::process(true));
         ASSERT_EQ(queue().size(), 1) << c.status;
         EXPECT_TRUE(QFile::exists(staged)) << c.status;
-        EXPECT_EQ(OutboxService::nextAttemptMs(), _clock.nowMs() + OutboxService::kMaxBackoffMs) << c.status;
+        EXPECT_EQ(OutboxService::nextAttemptMs(), clock().nowMs() + OutboxService::kMaxBackoffMs) << c.status;
         await(OutboxService::dropEditsFor(QStringLiteral("f1")));
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "utils/clock.h"
+
 namespace quillory {
 
 QString localDate(const QDateTime &instant) {
@@ -27,7 +29,7 @@ std::optional<QDateTime> parseLocalDate(const QString &key) {
 }
 
 qint64 nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
+    return Clock::system().nowMs();
 }
 
 }  // namespace quillory

@@ -217,6 +217,7 @@ TEST_F(SplashTest, NoServerAnswerIsAnOfflineStartThatKeepsTheSession) {
     EXPECT_EQ(r.route, QString::fromLatin1(SplashScreen::kHomeRoute));
     EXPECT_TRUE(storedTokenPresent());
     EXPECT_EQ(_notice, QStringLiteral("Entering offline mode"));
+    EXPECT_TRUE(_noticeWasOffline) << "told as the offline notice, which offline failures do not bury";
 }
 
 TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {

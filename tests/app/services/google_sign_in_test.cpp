@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -176,6 +179,58 @@ TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     EXPECT_EQ(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))),
               "Response missing token data");
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+}
+
+// A peer that closes the first connection once it has read the whole request,
+// without a byte of reply, and answers later ones. Counts the requests.
+class DroppingPeer : public QObject {
+public:
+    explicit DroppingPeer(QByteArray reply) : _reply(std::move(reply)) {
+        _server.listen(QHostAddress::LocalHost);
+        QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0) return;
+                    const QByteArray head = buffer->left(end).toLower();
+                    const qsizetype at = head.indexOf("content-length:");
+                    const qsizetype length =
+                        at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length) return;
+                    buffer->clear();
+                    if (++_requests == 1) {
+                        socket->abort();  // the connection drops before any reply
+                        return;
+                    }
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(_reply.size()) + "\r\n\r\n" + _reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
+    int requests() const { return _requests; }
+
+private:
+    QTcpServer _server;
+    QByteArray _reply;
+    int _requests = 0;
+};
+
+TEST_F(GoogleSignInTest, DroppedExchangeIsNotSentAgain) {
+    DroppingPeer peer(R"({"data":"h.e30.s"})");
+    useBase(peer.baseUrl());
+    const std::string failure = test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id")));
+    EXPECT_EQ(peer.requests(), 1) << "the id token went out twice";
+    EXPECT_NE(failure.find("SocketException"), std::string::npos) << failure;
+    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(ApiService::token().has_value());
 }
 
 TEST_F(GoogleSignInTest, DeviceIdComesFromTheTokenOnlyWhenItCarriesOne) {

@@ -361,7 +361,7 @@ QCoro::Task<void> HomeScreen::checkToken() {
 
 QCoro::Task<void> HomeScreen::clearLocalDataAndLogout() {
     QPointer<HomeScreen> self(this);
-    co_await SessionCleanupService::wipe();
+    co_await _context.sessionCleanup().wipe();
     if (!self) co_return;
     Navigator *nav = Navigator::of(this);
     if (!nav) co_return;

@@ -526,7 +526,7 @@ QCoro::Task<void> LoginScreen::runGoogleSignIn() {
         if (self) {
             co_await _context.database().database();
             qDebug().noquote() << "[Login] navigating to Home (Google), DB ready";
-            co_await SessionCleanupService::ensureLocalDataOwner();
+            co_await _context.sessionCleanup().ensureLocalDataOwner();
             if (self) {
                 if (Navigator *navigator = Navigator::of(self))
                     navigator->pushReplacementNamed(QString::fromLatin1(kHomeRoute), 2);
@@ -598,7 +598,7 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
         if (self) {
             co_await _context.database().database();
             qDebug().noquote() << "[Login] navigating to Home (Apple), DB ready";
-            co_await SessionCleanupService::ensureLocalDataOwner();
+            co_await _context.sessionCleanup().ensureLocalDataOwner();
             if (self) {
                 if (Navigator *nav = Navigator::of(self)) nav->pushReplacementNamed(QString::fromLatin1(kHomeRoute), 2);
             }

@@ -155,7 +155,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     ApiService::setDeviceId(stored.deviceId);
 
     const auto signOut = [&]() -> QCoro::Task<void> {
-        co_await SessionCleanupService::ensureLocalDataOwner();
+        co_await _context.sessionCleanup().ensureLocalDataOwner();
         try {
             co_await SecureStorageService::clearCredentials();
         } catch (const std::exception &e) {
@@ -177,7 +177,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         if (isTrue(*data, "tokenIsValid") && isTrue(*data, "active")) {
             qDebug().noquote() << QStringLiteral("[Splash] status ok in %1ms").arg(stopwatch.elapsed());
             detach(UserInfoService::fetchAndSave(), this, "Splash: user info");
-            co_await SessionCleanupService::ensureLocalDataOwner();
+            co_await _context.sessionCleanup().ensureLocalDataOwner();
         } else {
             qDebug().noquote() << "[Splash] invalid token → login";
             co_await signOut();

@@ -1,6 +1,5 @@
 #include "ui/toast.service.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -162,19 +161,6 @@ private:
 QPointer<ToastWidget> g_current;
 
 }  // namespace
-
-QWidget *ToastService::rootContext() {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return nullptr;
-    // Floating tool panels and popups are not where app-wide messages go.
-    if (QWidget *active = QApplication::activeWindow();
-        active && (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog))
-        return active;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (w->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return w;
-    }
-    return nullptr;
-}
 
 void ToastService::show(QWidget *context, const QString &message, ToastIcon icon, std::chrono::milliseconds duration) {
     if (!context) return;

@@ -118,6 +118,11 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     // sign-in work without them, and the user is told what failed. The list
     // lives in the frame: the screen may be gone when a wait ends.
     QStringList problems;
+    // The screen is put in its navigator right after it is made; the opening
+    // of the store runs on the UI thread and may take longer than the minimum
+    // display, so without this turn the outcome could come before there is
+    // anywhere to navigate.
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(0), clock)) co_return;
     try {
         co_await _context.database().database();
     } catch (const std::exception &e) {

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 
+#include "app_context.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/notices.h"
 #include "services/outbox.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
@@ -183,11 +186,16 @@ TEST_F(OutboxTest, RefusedContentRemovesTheFileAndItsEdits) {
                                      Json{{"fileUgid", "f1"}}));
     int changes = 0;
     OutboxService::setChangeHook([&] { ++changes; });
+    QSignalSpy told(&context().notices(), &Notices::error);
     await(OutboxService::process());
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(QFile::exists(staged));
     EXPECT_TRUE(await(DatabaseService::instance().getCloudFiles()).isEmpty());
     EXPECT_EQ(changes, 1);
+    // The user hears once that the edits did not reach the server.
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.at(0).at(0).toString(), QStringLiteral("Some PDF edits couldn't be synced"));
+    EXPECT_EQ(told.at(0).at(2).value<Notices::Kind>(), Notices::Kind::SyncProblem);
 }
 
 TEST_F(OutboxTest, CancelMatchesWholeIdsOnly) {

@@ -1,6 +1,8 @@
 #include "app_context.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QList>
 #include <exception>
 
 #include "features/productivity/focus/focus.provider.h"
@@ -16,14 +18,86 @@
 #include "providers/theme.provider.h"
 #include "providers/video_player.provider.h"
 #include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/full_sync.service.h"
+#include "services/notices.h"
 #include "services/outbox.service.h"
+#include "services/session_cleanup.service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/value_notifier.h"
 
 namespace quillory {
 
-AppContext::AppContext(QObject *parent) : QObject(parent) {}
+namespace {
 
-AppContext::~AppContext() = default;
+// The contexts alive, oldest first.
+QList<AppContext *> &alive() {
+    static QList<AppContext *> contexts;
+    return contexts;
+}
+
+}  // namespace
+
+AppContext::AppContext(QObject *parent) : AppContext(Clock::system(), parent) {}
+
+AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(clock) {
+    alive().append(this);
+}
+
+AppContext::~AppContext() {
+    alive().removeAll(this);
+    // The state objects go before the services they use, the services in the
+    // reverse order of their seams.
+    for (QObject *p : {static_cast<QObject *>(_videoPlayerProvider), static_cast<QObject *>(_audioPlayerProvider),
+                       static_cast<QObject *>(_cloudFilesProvider), static_cast<QObject *>(_noteProvider),
+                       static_cast<QObject *>(_plannerProvider), static_cast<QObject *>(_dailyGoalService),
+                       static_cast<QObject *>(_focusGoalSource), static_cast<QObject *>(_focusProvider),
+                       static_cast<QObject *>(_todoProvider), static_cast<QObject *>(_localeProvider),
+                       static_cast<QObject *>(_themeProvider), static_cast<QObject *>(_connectionProvider)})
+        delete p;
+    _fullSync.reset();
+    _sessionCleanup.reset();
+    _outbox.reset();
+    _api.reset();
+    _database.reset();
+    _notices.reset();
+}
+
+AppContext &AppContext::current() {
+    if (alive().isEmpty()) new AppContext(QCoreApplication::instance());
+    return *alive().last();
+}
+
+Notices &AppContext::notices() {
+    if (!_notices) _notices = std::make_unique<Notices>();
+    return *_notices;
+}
+
+ApiClient &AppContext::api() {
+    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices());
+    return *_api;
+}
+
+DatabaseService &AppContext::database() {
+    if (!_database) _database = std::make_unique<DatabaseService>(_clock);
+    return *_database;
+}
+
+Outbox &AppContext::outbox() {
+    if (!_outbox) _outbox = std::make_unique<Outbox>(_clock, notices(), database());
+    return *_outbox;
+}
+
+SessionCleanup &AppContext::sessionCleanup() {
+    if (!_sessionCleanup) _sessionCleanup = std::make_unique<SessionCleanup>(_clock, database());
+    return *_sessionCleanup;
+}
+
+FullSyncService &AppContext::fullSync() {
+    if (!_fullSync) _fullSync = std::make_unique<FullSyncService>();
+    return *_fullSync;
+}
 
 void AppContext::setInitialSettings(QString languageCode, QString themeName) {
     _initialLanguage = std::move(languageCode);
@@ -37,8 +111,8 @@ ConnectionProvider &AppContext::connectionProvider() {
         // Monitoring starts and the test-answer queue's online test, connection
         // check and finish-confirmed hook are wired here by the connection
         // object and the queue.
-        _onlineServices.flushOutbox = [] { return OutboxService::process(true); };
-        appendOnOnline(QStringLiteral("connection"), [this] { connectionBackOnline(); });
+        _onlineServices.flushOutbox = [this] { return outbox().process(true); };
+        _connectionProvider->appendOnOnline(QStringLiteral("connection"), [this] { connectionBackOnline(); });
     }
     return *_connectionProvider;
 }
@@ -74,8 +148,7 @@ LocaleProvider &AppContext::localeProvider() {
 TodoProvider &AppContext::todoProvider() {
     if (!_todoProvider) {
         _todoProvider = new TodoProvider(*this, this);
-        connectionProvider();
-        appendOnOnline(QStringLiteral("todo"), [this] {
+        connectionProvider().appendOnOnline(QStringLiteral("todo"), [this] {
             if (_todoProvider->isLoaded()) _todoProvider->syncNow(true);
         });
     }
@@ -90,8 +163,7 @@ FocusProvider &AppContext::focusProvider() {
         // first keeps its callback ahead of the focus one.
         localeProvider();
         todoProvider();
-        connectionProvider();
-        appendOnOnline(QStringLiteral("focus"), [this] { _focusProvider->onOnline(); });
+        connectionProvider().appendOnOnline(QStringLiteral("focus"), [this] { _focusProvider->onOnline(); });
     }
     return *_focusProvider;
 }
@@ -156,30 +228,11 @@ void AppContext::createAll() {
     videoPlayerProvider();
 }
 
-void AppContext::appendOnOnline(QString owner, std::function<void()> run) {
-    _onOnline.append(OnlineCallback{owner, run});
-    // The connection object runs its list on each reconnection, in order and
-    // with each failure isolated.
-    connectionProvider().onlineCallbacks().push_back(std::move(run));
-}
-
-void AppContext::runOnOnlineCallbacks() {
-    const QList<OnlineCallback> callbacks = _onOnline;
-    for (const OnlineCallback &callback : callbacks) {
-        try {
-            callback.run();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "[Connection] onOnline callback failed: " << e.what();
-        } catch (...) {
-            qDebug().noquote() << "[Connection] onOnline callback failed: unknown error";
-        }
-    }
-}
-
 void AppContext::connectionBackOnline() {
     qDebug().noquote() << "[Connection] back online → outbox+mirror+tabs";
     if (_onlineServices.drainTestAnswers) _onlineServices.drainTestAnswers();
-    flushOutboxThenMirror();  // runs on; the tabs refresh without waiting for it
+    // Runs on; the tabs refresh without waiting for it.
+    detach(flushOutboxThenMirror(), this, "Connection: outbox and mirror");
     dashboardRefreshTick().bump();
     homeMainRefreshTick().bump();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace quillory {
 
@@ -20,15 +20,41 @@ class NoteProvider;
 class CloudFilesProvider;
 class AudioPlayerProvider;
 class VideoPlayerProvider;
+class Clock;
+class Notices;
+class ApiClient;
+class DatabaseService;
+class Outbox;
+class SessionCleanup;
+class FullSyncService;
 
-// Owns the twelve app-wide state objects. Each is created on first use and
-// lives as long as the context (the root view); creating one binds it to the
-// others it serves.
+// Owns the services and the twelve app-wide state objects. Each is created
+// on first use and lives as long as the context (the root view); creating one
+// binds it to the others it serves. Every service gets its seams from here:
+// the one clock, the notices, the store.
 class AppContext : public QObject {
     Q_OBJECT
 public:
+    // On the system clock.
     explicit AppContext(QObject *parent = nullptr);
+    // `clock` outlives the context.
+    explicit AppContext(Clock &clock, QObject *parent = nullptr);
     ~AppContext() override;
+
+    // The context the static facades of the services reach (ApiService::get,
+    // DatabaseService::instance, OutboxService::process …): the newest one
+    // alive, which in the app is the root view's. Code that runs before or
+    // without any gets one on the system clock that lives as long as the
+    // application object.
+    static AppContext &current();
+
+    Clock &clock() { return _clock; }
+    Notices &notices();
+    ApiClient &api();
+    DatabaseService &database();
+    Outbox &outbox();
+    SessionCleanup &sessionCleanup();
+    FullSyncService &fullSync();
 
     ConnectionProvider &connectionProvider();
     ThemeProvider &themeProvider();
@@ -50,20 +76,6 @@ public:
     // from the preferences when the start-up did not set them.
     void setInitialSettings(QString languageCode, QString themeName);
 
-    // Work run when the connection returns. Exactly three are registered, in
-    // this order, by the objects' creation: the connection's own ("connection":
-    // test-answer queue, outbox then offline mirror, tab refresh), the todo
-    // sync ("todo") and the focus sync ("focus").
-    struct OnlineCallback {
-        QString owner;
-        std::function<void()> run;
-    };
-    void appendOnOnline(QString owner, std::function<void()> run);
-    const QList<OnlineCallback> &onOnlineCallbacks() const { return _onOnline; }
-    // Runs every callback in order, each guarded on its own. The connection
-    // object calls this on a change from offline to online.
-    void runOnOnlineCallbacks();
-
     // Services the connection's callback drives; each is wired by the service
     // once it exists and skipped while unset.
     struct OnlineServices {
@@ -80,8 +92,15 @@ private:
     QString _initialLanguage;
     QString _initialTheme;
     bool _initialRead = false;
-    QList<OnlineCallback> _onOnline;
     OnlineServices _onlineServices;
+
+    Clock &_clock;
+    std::unique_ptr<Notices> _notices;
+    std::unique_ptr<ApiClient> _api;
+    std::unique_ptr<DatabaseService> _database;
+    std::unique_ptr<Outbox> _outbox;
+    std::unique_ptr<SessionCleanup> _sessionCleanup;
+    std::unique_ptr<FullSyncService> _fullSync;
 
     ConnectionProvider *_connectionProvider = nullptr;
     ThemeProvider *_themeProvider = nullptr;

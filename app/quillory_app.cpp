@@ -11,15 +11,21 @@
 #include "providers/theme.provider.h"
 #include "screens/home.screen.h"
 #include "screens/sign_in_routes.h"
-#include "ui/app_lifecycle.h"
+#include "services/notices.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "ui/toast.service.h"
+#include "utils/app_lifecycle.h"
+#include "utils/clock.h"
 #include "widgets/common/app_direction.h"
 
 namespace quillory {
 
 QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, QWidget *parent)
-    : QWidget(parent), _context(new AppContext(this)), _navigator(nullptr), _overlay(nullptr) {
+    : QuilloryApp(languageCode, themeName, Clock::system(), parent) {}
+
+QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, Clock &clock, QWidget *parent)
+    : QWidget(parent), _context(new AppContext(clock, this)), _navigator(nullptr), _overlay(nullptr) {
     setObjectName(QStringLiteral("QuilloryApp"));
     setWindowTitle(QStringLiteral("Quillory"));
     registerAppFonts();
@@ -40,6 +46,16 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     setRootNavigator(_navigator);
     setRootOverlay(_overlay);
 
+    Notices &notices = _context->notices();
+    connect(&notices, &Notices::error, this, [this](const QString &m, std::chrono::milliseconds d, Notices::Kind k) {
+        showNotice(false, m, d, int(k));
+    });
+    connect(&notices, &Notices::info, this, [this](const QString &m, std::chrono::milliseconds d, Notices::Kind k) {
+        showNotice(false, m, d, int(k));
+    });
+    connect(&notices, &Notices::offline, this,
+            [this](const QString &m, std::chrono::milliseconds d, Notices::Kind k) { showNotice(true, m, d, int(k)); });
+
     connect(&_context->themeProvider(), &ThemeProvider::changed, this, &QuilloryApp::applyLook);
     connect(&_context->localeProvider(), &LocaleProvider::changed, this, &QuilloryApp::applyLook);
     applyLook();
@@ -52,6 +68,34 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
 }
 
 QuilloryApp::~QuilloryApp() = default;
+
+void QuilloryApp::showNotice(bool offline, const QString &message, std::chrono::milliseconds duration, int kind) {
+    const auto k = Notices::Kind(kind);
+    // Requests that fail for want of a connection while the toast says the
+    // app works offline would only bury it.
+    if (offline && k == Notices::Kind::Offline && _offlineModeToast &&
+        ToastService::currentToast() == _offlineModeToast)
+        return;
+    ToastIcon icon = ToastIcon::None;
+    switch (k) {
+        case Notices::Kind::Plain:
+            break;
+        case Notices::Kind::Error:
+            icon = ToastIcon::Error;
+            break;
+        case Notices::Kind::Success:
+            icon = ToastIcon::Success;
+            break;
+        case Notices::Kind::Offline:
+            icon = ToastIcon::WifiOff;
+            break;
+        case Notices::Kind::SyncProblem:
+            icon = ToastIcon::SyncProblem;
+            break;
+    }
+    ToastService::show(this, message, icon, duration);
+    _offlineModeToast = offline && k != Notices::Kind::Offline ? ToastService::currentToast() : nullptr;
+}
 
 void QuilloryApp::applyLook() {
     const QString code = _context->localeProvider().languageCode();

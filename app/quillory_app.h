@@ -1,23 +1,29 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 
 namespace quillory {
 
 class AppContext;
+class Clock;
 class Navigator;
 class OverlayHost;
 
-// The root view of the UI program: owns the app-wide state objects, the root
-// navigator with the screens and the overlay above them, and applies the
-// current look and language to everything inside. A change of either keeps
-// the open screens and redraws them.
+// The root view of the UI program: owns the app context (services and
+// app-wide state objects), the root navigator with the screens and the overlay
+// above them, shows the context's notices as toasts, and applies the current
+// look and language to everything inside. A change of either keeps the open
+// screens and redraws them.
 class QuilloryApp : public QWidget {
     Q_OBJECT
 public:
     // Empty codes are read from the preferences.
     explicit QuilloryApp(const QString &languageCode = {}, const QString &themeName = {}, QWidget *parent = nullptr);
+    // On `clock`, which outlives the view.
+    QuilloryApp(const QString &languageCode, const QString &themeName, Clock &clock, QWidget *parent = nullptr);
     ~QuilloryApp() override;
 
     AppContext &context() { return *_context; }
@@ -36,12 +42,15 @@ protected:
 
 private:
     void applyLook();
+    void showNotice(bool offline, const QString &message, std::chrono::milliseconds duration, int kind);
 
     AppContext *_context;
     Navigator *_navigator;
     OverlayHost *_overlay;
     QString _identityKey;
     bool _watchingWindow = false;
+    // The toast that says the app works offline, while it shows.
+    QPointer<QWidget> _offlineModeToast;
 };
 
 }  // namespace quillory

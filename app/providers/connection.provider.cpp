@@ -1,14 +1,13 @@
 #include "providers/connection.provider.h"
 
-#include <QApplication>
 #include <QDebug>
-#include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
-#include <QWidget>
 #include <exception>
 
 #include "app_context.h"
 #include "services/connection.service.h"
+#include "utils/async.h"
 #include "utils/idle_gate.h"
 
 namespace quillory {
@@ -16,8 +15,10 @@ namespace quillory {
 ConnectionProvider::ConnectionProvider(AppContext &context, QObject *parent)
     : QObject(parent), _context(context), _check([] { return ConnectionService::isOnline(); }) {}
 
-ConnectionProvider::~ConnectionProvider() {
-    if (_started && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+ConnectionProvider::~ConnectionProvider() = default;
+
+void ConnectionProvider::appendOnOnline(QString owner, std::function<void()> run) {
+    _onlineCallbacks.push_back(OnlineCallback{std::move(owner), std::move(run)});
 }
 
 void ConnectionProvider::setIdleGate(IdleGate *gate) {
@@ -53,10 +54,12 @@ void ConnectionProvider::startMonitoring() {
                     break;
             }
         });
-        // Window shown / hidden / minimised, which the desktop does not report
-        // as an application state.
-        app->installEventFilter(this);
     }
+    // Window shown / hidden / minimised, which the desktop does not report as
+    // an application state.
+    AppLifecycle::instance().trackWindows();
+    connect(&AppLifecycle::instance(), &AppLifecycle::windowsChanged, this,
+            &ConnectionProvider::updateWindowVisibility);
     startPolling();
     startCheck();
 }
@@ -89,7 +92,7 @@ void ConnectionProvider::tick() {
 
 void ConnectionProvider::startCheck() {
     // Deliberately not awaited: the check applies its own result.
-    [[maybe_unused]] auto task = checkNow();
+    detach(checkNow(), this, "Connection: check");
 }
 
 QCoro::Task<void> ConnectionProvider::checkNow() {
@@ -116,7 +119,7 @@ void ConnectionProvider::setOnline(bool online) {
     const std::vector<OnlineCallback> callbacks = _onlineCallbacks;
     for (const OnlineCallback &callback : callbacks) {
         try {
-            if (callback) callback();
+            if (callback.run) callback.run();
         } catch (const std::exception &e) {
             qDebug().noquote() << "[Connection] onOnline callback failed:" << e.what();
         } catch (...) {
@@ -141,26 +144,8 @@ void ConnectionProvider::didChangeAppLifecycleState(AppLifecycleState state) {
     }
 }
 
-bool ConnectionProvider::eventFilter(QObject *watched, QEvent *event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange) {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->isWindow() && widget->windowType() == Qt::Window) {
-            // Hide events arrive before the widget counts as hidden.
-            QTimer::singleShot(0, this, &ConnectionProvider::updateWindowVisibility);
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void ConnectionProvider::updateWindowVisibility() {
-    bool shown = false;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->windowType() == Qt::Window && w->isVisible() && !w->isMinimized()) {
-            shown = true;
-            break;
-        }
-    }
+    const bool shown = AppLifecycle::anyWindowShown();
     if (shown == _windowShown) return;
     _windowShown = shown;
     didChangeAppLifecycleState(shown ? AppLifecycleState::Resumed : AppLifecycleState::Hidden);

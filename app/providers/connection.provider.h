@@ -3,12 +3,13 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "ui/app_lifecycle.h"
+#include "utils/app_lifecycle.h"
 
 class QTimer;
 
@@ -23,15 +24,23 @@ class IdleGate;
 class ConnectionProvider : public QObject {
     Q_OBJECT
 public:
-    using OnlineCallback = std::function<void()>;
+    // Work run on each reconnection, with the name of the object it is for.
+    struct OnlineCallback {
+        QString owner;
+        std::function<void()> run;
+    };
     using ReachabilityCheck = std::function<QCoro::Task<bool>()>;
 
     explicit ConnectionProvider(AppContext &context, QObject *parent = nullptr);
     ~ConnectionProvider() override;
 
     bool isOnline() const { return _isOnline; }
-    // Later parts append here; callbacks run in order, once per reconnection.
-    std::vector<OnlineCallback> &onlineCallbacks() { return _onlineCallbacks; }
+    // Callbacks run in order, once per reconnection, each failure on its own.
+    // Exactly three are registered by the app-wide objects, in this order: the
+    // connection's own ("connection": test-answer queue, outbox then offline
+    // mirror, tab refresh), the todo sync ("todo") and the focus sync ("focus").
+    void appendOnOnline(QString owner, std::function<void()> run);
+    const std::vector<OnlineCallback> &onlineCallbacks() const { return _onlineCallbacks; }
 
     void startMonitoring();
     // One check; returns at once when one is already running.
@@ -50,9 +59,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startPolling();

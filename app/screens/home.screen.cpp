@@ -1,8 +1,5 @@
 #include "screens/home.screen.h"
 
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-#include <QDateTime>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +19,7 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
+#include "services/full_sync.service.h"
 #include "services/notification.service.h"
 #include "services/open_with.service.h"
 #include "services/preferences.h"
@@ -29,11 +27,12 @@
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
 #include "services/version_check.service.h"
-#include "ui/app_lifecycle.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "utils/app_lifecycle.h"
+#include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/device_helper.h"
-#include "utils/owned_wait.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
 #include "widgets/menu/modern.menu.h"
@@ -44,24 +43,9 @@ namespace quillory {
 
 namespace {
 
-std::optional<QString> &lastSyncToken() {
-    static std::optional<QString> token;
-    return token;
-}
-QList<HomeScreen::SyncStep> &syncSteps() {
-    static QList<HomeScreen::SyncStep> steps;
-    return steps;
-}
 QHash<int, HomeScreen::TabRefresh> &tabRefreshes() {
     static QHash<int, HomeScreen::TabRefresh> r;
     return r;
-}
-std::function<qint64()> &nowFn() {
-    static std::function<qint64()> f;
-    return f;
-}
-qint64 nowMs() {
-    return nowFn() ? nowFn()() : QDateTime::currentMSecsSinceEpoch();
 }
 
 QString currentToken() {
@@ -139,25 +123,12 @@ private:
 
 }  // namespace
 
-std::optional<QString> HomeScreen::lastFullSyncToken() {
-    return lastSyncToken();
-}
-void HomeScreen::resetLastFullSyncToken() {
-    lastSyncToken().reset();
-}
-void HomeScreen::setSyncSteps(QList<SyncStep> steps) {
-    syncSteps() = std::move(steps);
-}
 void HomeScreen::setTabRefresh(int tab, TabRefresh refresh) {
     if (refresh)
         tabRefreshes().insert(tab, std::move(refresh));
     else
         tabRefreshes().remove(tab);
 }
-void HomeScreen::setNowForTests(std::function<qint64()> now) {
-    nowFn() = std::move(now);
-}
-
 HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
     : QWidget(parent), _context(context), _currentIndex(qBound(0, initialTab, TabCount - 1)) {
     setObjectName(QStringLiteral("home"));
@@ -175,13 +146,17 @@ HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
     });
     connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { retranslate(); });
     connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { retranslate(); });
+    FullSyncService &sync = _context.fullSync();
+    connect(&sync, &FullSyncService::started, this, &HomeScreen::showSyncBanner);
+    connect(&sync, &FullSyncService::progress, this, &HomeScreen::showSyncProgress);
+    connect(&sync, &FullSyncService::finished, this, &HomeScreen::hideSyncBanner);
 
-    QCoro::connect(checkToken(), this, [] {});
-    QCoro::connect(updateLastAppOpenTime(), this, [] {});
+    detach(checkToken(), this, "Home: token check");
+    detach(updateLastAppOpenTime(), this, "Home: last open time");
 }
 
 HomeScreen::~HomeScreen() {
-    if (_banner) _banner->close();
+    hideSyncBanner();
 }
 
 void HomeScreen::buildLayout() {
@@ -264,13 +239,13 @@ void HomeScreen::updateIndex(int index) {
     if (_topBar) _topBar->setDashboardActive(index == Dashboard);
     placeUpdatePill();
     if (firstVisit)
-        _lastTabRefresh.insert(index, nowMs());  // freshly built, nothing to refresh
+        _lastTabRefresh.insert(index, _context.clock().nowMs());  // freshly built, nothing to refresh
     else
         maybeRefreshTab(index);
 }
 
 void HomeScreen::maybeRefreshTab(int index) {
-    const qint64 now = nowMs();
+    const qint64 now = _context.clock().nowMs();
     const auto last = _lastTabRefresh.constFind(index);
     if (last != _lastTabRefresh.constEnd() && now - *last < kRefreshThrottleMs) {
         qDebug().noquote() << "[TabRefresh] tab=" + QString::number(index) + " throttled";
@@ -332,13 +307,14 @@ void HomeScreen::showEvent(QShowEvent *event) {
 }
 
 void HomeScreen::firstFrame() {
-    QCoro::connect(checkAndShowReengagementDialog(), this, [] {});
+    detach(checkAndShowReengagementDialog(), this, "Home: re-engagement dialog");
     OpenWithService::instance().notifyReady();
     // Planner loading, the review reminder, cloud files, the test-answer queue,
     // the menu-bar panel and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
-    QCoro::connect(VersionCheckService::checkVersion(this), this, [] {});
-    if (lastSyncToken().value_or(QString()) != currentToken()) QCoro::connect(runFullSync(), this, [] {});
+    detach(VersionCheckService::checkVersion(_context, this), this, "Home: version check");
+    FullSyncService &sync = _context.fullSync();
+    if (sync.isDue()) detach(sync.run(this), this, "Home: full sync");
 }
 
 void HomeScreen::onRoutesChanged() {
@@ -352,10 +328,10 @@ void HomeScreen::onRoutesChanged() {
 void HomeScreen::onLifecycle(int state) {
     switch (AppLifecycleState(state)) {
         case AppLifecycleState::Resumed:
-            QCoro::connect(updateLastAppOpenTime(), this, [] {});
+            detach(updateLastAppOpenTime(), this, "Home: last open time");
             break;
         case AppLifecycleState::Paused:
-            QCoro::connect(scheduleReengagementNotifications(), this, [] {});
+            detach(scheduleReengagementNotifications(), this, "Home: re-engagement notifications");
             break;
         default:
             break;
@@ -384,7 +360,7 @@ QCoro::Task<void> HomeScreen::checkToken() {
 
 QCoro::Task<void> HomeScreen::clearLocalDataAndLogout() {
     QPointer<HomeScreen> self(this);
-    co_await SessionCleanupService::wipe();
+    co_await _context.sessionCleanup().wipe();
     if (!self) co_return;
     Navigator *nav = Navigator::of(this);
     if (!nav) co_return;
@@ -408,48 +384,31 @@ QString HomeScreen::syncBannerText() const {
     return _banner && _banner->isOpen() ? _bannerText : QString();
 }
 
-QCoro::Task<void> HomeScreen::runFullSync() {
-    QPointer<HomeScreen> self(this);
-    const QString token = currentToken();
-    const QList<SyncStep> steps = syncSteps();
-    if (steps.isEmpty()) {
-        // Nothing of the account is synchronised yet: the pass is complete.
-        lastSyncToken() = token;
-        co_return;
-    }
-    if (OverlayHost *overlay = OverlayHost::of(this)) {
-        auto *label = new QLabel;
-        label->setObjectName(QStringLiteral("syncBanner"));
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("background:rgba(0,18,62,230);color:white;padding:8px;"));
-        _banner = overlay->showBanner(label);
+void HomeScreen::showSyncBanner() {
+    if (!_banner) {
+        if (OverlayHost *overlay = OverlayHost::of(this)) {
+            auto *label = new QLabel;
+            label->setObjectName(QStringLiteral("syncBanner"));
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignCenter);
+            label->setStyleSheet(QStringLiteral("background:rgba(0,18,62,230);color:white;padding:8px;"));
+            _banner = overlay->showBanner(label);
+        }
     }
     setBanner(texts().syncInProgress());
-    const ProgressCallback progress = [self](const QString &text) {
-        if (!self) return;
-        static const QRegularExpression pattern(QStringLiteral("(\\d+)/(\\d+)"));
-        const QRegularExpressionMatch m = pattern.match(text);
-        self->setBanner(m.hasMatch() ? texts().cloudSyncingCount(m.captured(0)) : texts().syncInProgress());
-    };
-    bool completed = false;
-    try {
-        int i = 0;
-        for (const SyncStep &step : steps) {
-            co_await step(progress);
-            if (!self) break;
-            if (i++ == 0) dashboardRefreshTick().bump();
-        }
-        completed = self;
-    } catch (const std::exception &e) {
-        qWarning() << "[Home] full sync failed:" << e.what();
-    }
-    if (!self) co_return;  // the banner went with the screen
+}
+
+void HomeScreen::showSyncProgress(const QString &text) {
+    static const QRegularExpression pattern(QStringLiteral("(\\d+)/(\\d+)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    setBanner(m.hasMatch() ? texts().cloudSyncingCount(m.captured(0)) : texts().syncInProgress());
+}
+
+void HomeScreen::hideSyncBanner() {
     if (_banner) {
         _banner->close();
         _banner = nullptr;
     }
-    if (completed) lastSyncToken() = token;
 }
 
 QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
@@ -471,7 +430,7 @@ QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
 QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {
     QPointer<HomeScreen> self(this);
     if (Preferences::instance().getBool(QLatin1String(reengagement_prefs::kDialogShown))) co_return;
-    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(500))) co_return;
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(500), _context.clock())) co_return;
     const std::optional<bool> answer = co_await showReengagementPermissionDialog();
     // A dialog that went with the screen was not answered: it is asked again.
     if (!self || !answer) co_return;
@@ -528,22 +487,12 @@ QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() 
     QPointer<OverlayEntry> entry = overlay->showDialog(card, options);
     connect(allow, &QPushButton::clicked, entry, [entry] { entry->close(true); });
     connect(notNow, &QPushButton::clicked, entry, [entry] { entry->close(false); });
-    // The wait ends when the entry goes: after its close, or with the screen
-    // (then without an answer), so it never outlives the dialog suspended.
-    std::optional<QVariant> answer;
-    QTimer wake;  // fires at once on the answer or when the entry goes
-    wake.setSingleShot(true);
-    connect(entry, &OverlayEntry::closed, &wake, [&answer, &wake](const QVariant &result) {
-        answer = result;
-        wake.start(0);
-    });
-    connect(entry, &QObject::destroyed, &wake, [&wake] { wake.start(0); });
-    while (entry && !answer) {
-        wake.start(std::chrono::hours(1));
-        co_await qCoro(wake).waitForTimeout();
-    }
+    // The wait ends when the entry closes, or without an answer when it goes
+    // (with the screen): it never outlives the dialog suspended.
+    const std::optional<QVariant> answer =
+        co_await waitForSignal(entry.data(), &OverlayEntry::closed, this, std::chrono::milliseconds(-1));
     if (!answer) co_return std::nullopt;
-    const QVariant &result = *answer;
+    const QVariant result = *answer;
     co_return result.typeId() == QMetaType::Bool &&result.toBool();
 }
 

@@ -25,9 +25,6 @@ public:
     enum Tab { Library = 0, Cloud, Dashboard, Decks, Settings, Notebooks, Planner, TabCount };
     static constexpr qint64 kRefreshThrottleMs = 10000;
 
-    // One part of the full synchronisation; reports progress texts.
-    using ProgressCallback = std::function<void(const QString &)>;
-    using SyncStep = std::function<QCoro::Task<void>(ProgressCallback)>;
     // The tab refresh of a feature (cloud files, notebooks) once it exists.
     using TabRefresh = std::function<void()>;
 
@@ -46,16 +43,9 @@ public:
     bool showTodosSection();
     void showSettingsBottomSheet();
 
-    // Process-wide: the token whose full synchronisation last completed.
-    static std::optional<QString> lastFullSyncToken();
-    static void resetLastFullSyncToken();
-    // Parts of the full synchronisation, in order; none are registered until
-    // decks, notes and cloud files are synchronised.
-    static void setSyncSteps(QList<SyncStep> steps);
     static void setTabRefresh(int tab, TabRefresh refresh);
-    // Tests: the clock of the refresh throttle (ms since epoch).
-    static void setNowForTests(std::function<qint64()> now);
-    // The banner text while the full synchronisation runs (empty otherwise).
+    // The banner text while the full synchronisation (FullSyncService) runs,
+    // empty otherwise.
     QString syncBannerText() const;
     int refreshCount(int tab) const { return _refreshCount.value(tab); }
 
@@ -76,7 +66,9 @@ private:
     void retranslate();
     QCoro::Task<void> checkToken();
     QCoro::Task<void> clearLocalDataAndLogout();
-    QCoro::Task<void> runFullSync();
+    void showSyncBanner();
+    void hideSyncBanner();
+    void showSyncProgress(const QString &text);
     QCoro::Task<void> scheduleReengagementNotifications();
     QCoro::Task<void> checkAndShowReengagementDialog();
     // The answer; none when the dialog went without one (with the screen).

@@ -27,9 +27,10 @@
 #include "l10n/current_text.h"
 #include "services/plain_page.h"
 #include "services/preferences.h"
-#include "services/toast.service.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
+#include "ui/toast.service.h"
+#include "utils/async.h"
 #include "widgets/common/bar_button.h"
 #include "widgets/common/loading_ring.h"
 
@@ -264,7 +265,7 @@ LegalWebView::LegalWebView(const QString &title, const QString &url, QWidget *pa
     _ring->setObjectName(QStringLiteral("legalLoading"));
     _ring->show();
 
-    QCoro::connect(loadContent(), this, [] {});
+    detach(loadContent(), this, "Legal page: content");
 }
 
 // The page goes before its profile; a pending fetch ends once we are gone.

@@ -1,7 +1,6 @@
 #include "screens/login.screen.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -23,10 +22,11 @@
 #include "services/plain_page.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
-#include "services/toast.service.h"
 #include "ui/animation_controller.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
+#include "ui/toast.service.h"
+#include "utils/async.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/animated_branding.h"
 #include "widgets/login/learning_analytics_animation.h"
@@ -155,7 +155,7 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
                                    _phase3FadeOut, _phase3SlideUp, _phase4FadeOut, _wideFadeOut})
         connect(c, &AnimationController::valueChanged, this, &LoginScreen::relayout);
 
-    QCoro::connect(cacheLegalDocuments(), this, [] {});
+    detach(cacheLegalDocuments(), this, "Login: legal pages");
     checkCachedDocuments();
     restyle();
 }
@@ -512,7 +512,7 @@ void LoginScreen::openLegal(int index) {
 
 void LoginScreen::handleGoogleSignIn() {
     if (_googleBusy || _appleBusy) return;
-    QCoro::connect(runGoogleSignIn(), this, [] {});
+    detach(runGoogleSignIn(), this, "Login: Google sign-in");
 }
 
 QCoro::Task<void> LoginScreen::runGoogleSignIn() {
@@ -520,12 +520,12 @@ QCoro::Task<void> LoginScreen::runGoogleSignIn() {
     _googleBusy = true;
     _google->setBusy(true);
     try {
-        const QString idToken = co_await GoogleSignInService::obtainIdToken();
-        co_await GoogleSignInService::verifyWithServer(idToken);
+        const QString idToken = co_await GoogleSignInService::obtainIdToken(this);
+        co_await GoogleSignInService::verifyWithServer(idToken, this);
         if (self) {
-            co_await DatabaseService::instance().database();
+            co_await _context.database().database();
             qDebug().noquote() << "[Login] navigating to Home (Google), DB ready";
-            co_await SessionCleanupService::ensureLocalDataOwner();
+            co_await _context.sessionCleanup().ensureLocalDataOwner();
             if (self) {
                 if (Navigator *navigator = Navigator::of(self))
                     navigator->pushReplacementNamed(QString::fromLatin1(kHomeRoute), 2);
@@ -567,7 +567,7 @@ void LoginScreen::showSignInFailure(SignInFailure kind, bool apple) {
 
 void LoginScreen::handleAppleSignIn() {
     if (_googleBusy || _appleBusy) return;
-    QCoro::connect(runAppleSignIn(), this, [] {});
+    detach(runAppleSignIn(), this, "Login: Apple sign-in");
 }
 
 QCoro::Task<void> LoginScreen::runAppleSignIn() {
@@ -577,19 +577,18 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
     _appleBusy = true;
     _apple->setBusy(true);
     auto *view = new WebSignInView;
-    QPointer<WebSignInView> page(view);
-    // Wakes the flow when the page closes, however it closes.
-    auto *wake = new QTimer(this);
-    wake->setSingleShot(true);
-    connect(view, &QObject::destroyed, wake, [wake] { wake->start(0); });
+    // The page ends with its result, or without one when it is left with the
+    // back action, when it goes some other way, or when this screen goes.
     auto result = std::make_shared<std::optional<QVariantMap>>();
-    connect(view, &WebSignInView::finished, wake, [wake, result](const QVariantMap &r) {
+    auto *ended = new AsyncEvent(view);
+    connect(view, &WebSignInView::finished, ended, [ended, result](const QVariantMap &r) {
         *result = r;
-        wake->start(0);
+        ended->fire();
     });
-    connect(view, &WebSignInView::cancelled, wake, [wake] { wake->start(0); });
+    connect(view, &WebSignInView::cancelled, ended, &AsyncEvent::fire);
     // This screen stays in front until the page has drawn itself: an empty
     // web view would show as a black window meanwhile.
+    QPointer<WebSignInView> page(view);
     auto route = std::make_shared<QPointer<Route>>();
     connect(view, &WebSignInView::ready, this,
             [navigator, view, route] { *route = navigator->push(view, QStringLiteral("/web-sign-in")); });
@@ -598,8 +597,7 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
         if (page && !Navigator::routeOf(page)) page->deleteLater();
     });
     navigator->prepare(view);
-    co_await qCoro(wake, &QTimer::timeout);
-    wake->deleteLater();
+    co_await waitForSignal(ended, &AsyncEvent::fired, this, std::chrono::milliseconds(-1));
     if (*route && (*route)->navigator())
         (*route)->navigator()->removeRoute(*route);
     else if (page)
@@ -610,9 +608,9 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
             throw SignInError(error.isEmpty() ? "Sign in cancelled" : error.toStdString());
         }
         if (self) {
-            co_await DatabaseService::instance().database();
+            co_await _context.database().database();
             qDebug().noquote() << "[Login] navigating to Home (Apple), DB ready";
-            co_await SessionCleanupService::ensureLocalDataOwner();
+            co_await _context.sessionCleanup().ensureLocalDataOwner();
             if (self) {
                 if (Navigator *nav = Navigator::of(self)) nav->pushReplacementNamed(QString::fromLatin1(kHomeRoute), 2);
             }

@@ -15,13 +15,14 @@
 #include "services/activity_streak.service.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/notices.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
-#include "services/toast.service.h"
+#include "services/user_info.service.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
-#include "utils/owned_wait.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -66,7 +67,7 @@ SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(paren
     restyle();
 
     // The check starts with the screen, not after its first paint.
-    QCoro::connect(checkAuthAndNavigate(), this, [] {});
+    detach(checkAuthAndNavigate(), this, "Splash: session check");
 }
 
 SplashScreen::~SplashScreen() = default;
@@ -94,6 +95,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     const auto mounted = [&self] {
         if (!self) return false;
         if (Navigator::routeOf(self)) return true;
+        if (Navigator::wasRemoved(self)) return false;
         // A replaced splash lingers until its deferred deletion, hidden in
         // the navigator and on no route: it must not navigate any more. One
         // not pushed yet has no parent.
@@ -103,17 +105,24 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     stopwatch.start();
     // The minimum display time runs alongside the work; it ends early when
     // the splash goes.
-    const auto waitMinimum = [&stopwatch, &self]() -> QCoro::Task<void> {
-        const auto left = gMinimumDisplay - std::chrono::milliseconds(stopwatch.elapsed());
-        if (left.count() > 0) co_await sleepWhileAlive(self.data(), left);
+    Clock &clock = _context.clock();
+    const qint64 startedAt = clock.nowMs();
+    const auto waitMinimum = [&clock, startedAt, &self]() -> QCoro::Task<void> {
+        const auto left = gMinimumDisplay - std::chrono::milliseconds(clock.nowMs() - startedAt);
+        if (left.count() > 0) co_await sleepWhileAlive(self.data(), left, clock);
     };
 
     // Neither failure may keep the app on the splash: the home screen and the
     // sign-in work without them, and the user is told what failed. The list
     // lives in the frame: the screen may be gone when a wait ends.
     QStringList problems;
+    // The screen is put in its navigator right after it is made; the opening
+    // of the store runs on the UI thread and may take longer than the minimum
+    // display, so without this turn the outcome could come before there is
+    // anywhere to navigate.
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(0), clock)) co_return;
     try {
-        co_await DatabaseService::instance().database();
+        co_await _context.database().database();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] local database failed to open:" << e.what();
         problems << currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened.");
@@ -149,7 +158,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     ApiService::setDeviceId(stored.deviceId);
 
     const auto signOut = [&]() -> QCoro::Task<void> {
-        co_await SessionCleanupService::ensureLocalDataOwner();
+        co_await _context.sessionCleanup().ensureLocalDataOwner();
         try {
             co_await SecureStorageService::clearCredentials();
         } catch (const std::exception &e) {
@@ -170,8 +179,8 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         if (data == reply.end() || !data->is_object()) throw std::runtime_error("the status reply has no data object");
         if (isTrue(*data, "tokenIsValid") && isTrue(*data, "active")) {
             qDebug().noquote() << QStringLiteral("[Splash] status ok in %1ms").arg(stopwatch.elapsed());
-            QCoro::connect(fetchAndSaveUserInfo(), this, [] {});
-            co_await SessionCleanupService::ensureLocalDataOwner();
+            detach(UserInfoService::fetchAndSave(), this, "Splash: user info");
+            co_await _context.sessionCleanup().ensureLocalDataOwner();
         } else {
             qDebug().noquote() << "[Splash] invalid token → login";
             co_await signOut();
@@ -204,6 +213,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
             break;
         case Next::OfflineHome:
             _problems.prepend(currentText(&AppLocalizations::offlineMode, "Entering offline mode"));
+            _offline = true;
             navigateToHome(outcome);
             break;
         case Next::Home:
@@ -224,31 +234,20 @@ void SplashScreen::navigateToHome(SplashOutcome outcome) {
 
 void SplashScreen::go(SplashOutcome outcome, const QString &route) {
     // Shown only now, when the window is surely up; one toast says it all.
-    if (!_problems.isEmpty())
-        ToastService::showError(this, _problems.join(QLatin1Char(' ')), std::chrono::milliseconds(3000));
+    // Offline, it is the offline notice, which the failures of the start-up
+    // requests that follow do not bury.
+    if (!_problems.isEmpty()) {
+        const QString text = _problems.join(QLatin1Char(' '));
+        if (_offline)
+            _context.notices().showOfflineMode(text, std::chrono::milliseconds(3000));
+        else
+            _context.notices().showError(text, std::chrono::milliseconds(3000));
+    }
     Q_EMIT finished(outcome, route);
     Navigator *navigator = Navigator::of(this);
     if (!navigator) return;
     const QVariant arguments = route == QLatin1String(kHomeRoute) ? QVariant(kDashboardTab) : QVariant();
     navigator->pushReplacementNamed(route, arguments);
-}
-
-QCoro::Task<void> fetchAndSaveUserInfo() {
-    try {
-        const Json reply = co_await ApiService::get(QStringLiteral("/v1/authentication/user-info"));
-        const auto data = reply.find("data");
-        if (data == reply.end() || !data->is_object()) co_return;
-        Preferences &prefs = Preferences::instance();
-        const std::pair<const char *, const char *> fields[] = {
-            {"email", "user_email"}, {"username", "username"}, {"location", "user_location"}};
-        for (const auto &[member, key] : fields) {
-            const auto value = data->find(member);
-            if (value == data->end() || !value->is_string()) co_return;
-            prefs.setString(QString::fromLatin1(key), QString::fromStdString(value->get<std::string>()));
-        }
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "[Splash] user info refresh failed:" << e.what();
-    }
 }
 
 }  // namespace quillory

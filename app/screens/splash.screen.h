@@ -60,10 +60,8 @@ private:
     QLabel *_title;
     // What failed on the way, told in the toast of the navigation.
     QStringList _problems;
+    // The start is offline: the toast says the app works from its local data.
+    bool _offline = false;
 };
-
-// Refreshes user_email, username and user_location from the server; failures
-// end it silently.
-QCoro::Task<void> fetchAndSaveUserInfo();
 
 }  // namespace quillory

@@ -1,7 +1,5 @@
 #include "screens/web_sign_in.view.h"
 
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -21,6 +19,7 @@
 #include "l10n/current_text.h"
 #include "services/google_sign_in.service.h"
 #include "services/web_sign_in.service.h"
+#include "utils/async.h"
 #include "widgets/common/bar_button.h"
 #include "widgets/common/loading_ring.h"
 
@@ -98,11 +97,11 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     });
     connect(_web, &QWebEngineView::loadProgress, this, [this](int p) { _loading->setVisible(p < 100); });
     connect(_web, &QWebEngineView::loadFinished, this, [this](bool) {
-        if (!_ready && !_awaitingFrame) QCoro::connect(awaitFirstFrame(), this, [] {});
-        QCoro::connect(readCallback(_web->url()), this, [] {});
+        if (!_ready && !_awaitingFrame) detach(awaitFirstFrame(), this, "Web sign-in: first frame");
+        detach(readCallback(_web->url()), this, "Web sign-in: callback page");
     });
     QTimer::singleShot(gRevealLimit, this, &WebSignInView::markReady);
-    QCoro::connect(load(), this, [] {});
+    detach(load(), this, "Web sign-in: page");
 }
 
 // Two animation frames after the load the page has been drawn once; the
@@ -118,11 +117,11 @@ QCoro::Task<void> WebSignInView::awaitFirstFrame() {
         auto painted = std::make_shared<std::optional<bool>>();
         _web->page()->runJavaScript(QStringLiteral("window.__painted===true"), QWebEngineScript::ApplicationWorld,
                                     [painted](const QVariant &v) { *painted = v.toBool(); });
-        while (self && !*painted) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        if (!self || _ready || _closed) co_return;
+        while (!*painted)
+            if (!co_await sleepWhileAlive(self, std::chrono::milliseconds(10))) co_return;
+        if (_ready || _closed) co_return;
         if (**painted) break;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(15));
-        if (!self) co_return;
+        if (!co_await sleepWhileAlive(self, std::chrono::milliseconds(15))) co_return;
     }
     _awaitingFrame = false;
     markReady();
@@ -164,20 +163,21 @@ QCoro::Task<void> WebSignInView::readCallback(QUrl page) {
                              << page.adjusted(QUrl::RemoveQuery).toString();
         co_return;
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(gSettleDelay));
-    if (!self || _closed) co_return;
-    const auto read = [this, self](const char *id) -> QCoro::Task<QString> {
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(gSettleDelay)) || _closed) co_return;
+    const auto read = [this](const char *id) -> QCoro::Task<QString> {
         auto answer = std::make_shared<QString>(QStringLiteral("null"));
-        auto done = std::make_shared<bool>(false);
+        // The answer never comes once the page is gone: the wait ends with it.
+        const QPointer<AsyncEvent> answered = new AsyncEvent(this);
         _web->page()->runJavaScript(
             QStringLiteral("(function(){var e=document.getElementById('%1');return e?e.innerText:null;})()")
                 .arg(QString::fromLatin1(id)),
-            [answer, done](const QVariant &v) {
+            [answer, answered](const QVariant &v) {
                 *answer = v.isNull() ? QStringLiteral("null") : v.toString();
-                *done = true;
+                if (answered) answered->fire();
             });
-        // The answer never comes once the page is gone.
-        while (!*done && self) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!answered->isFired())
+            co_await waitForSignal(answered.data(), &AsyncEvent::fired, this, std::chrono::milliseconds(-1));
+        if (answered) answered->deleteLater();
         co_return *answer;
     };
     try {

@@ -1,18 +1,20 @@
 #include "services/api.service.h"
 
-#include <QCoro/QCoroNetworkReply>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
+#include "app_context.h"
 #include "config/api_config.h"
 #include "services/network_errors.h"
-#include "services/toast.service.h"
+#include "services/notices.h"
+#include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/fixed_text.h"
 
 namespace quillory {
@@ -24,9 +26,10 @@ ApiException::ApiException(QString message, std::optional<int> status, std::opti
 
 namespace {
 
+// The credentials are the process's, not a context's: a request reads them
+// when it is built.
 std::optional<QString> g_token;
 std::optional<QString> g_deviceId;
-double g_timeoutScale = 1.0;
 
 QNetworkAccessManager &network() {
     // Owned by the application object, so it goes before the event loop does.
@@ -86,28 +89,29 @@ const char *failureMessage(Failure f) {
     return api_messages::kUnexpected;
 }
 
-void toastFailure(Failure f) {
+constexpr std::chrono::milliseconds kToastDuration = 3s;
+
+void showError(Notices *notices, const QString &text) {
+    if (notices) notices->showError(text, kToastDuration);
+}
+
+void toastFailure(Notices *notices, Failure f) {
+    if (!notices) return;
     switch (f) {
         case Failure::Offline:
-            ApiService::showOfflineSnackbar();
+            notices->showOffline(fixedText("loginNoInternet"), kToastDuration);
             return;
         case Failure::Timeout:
-            ApiService::showErrorSnackbar(fixedText("apiTimeout"));
+            showError(notices, fixedText("apiTimeout"));
             return;
         case Failure::InvalidFormat:
-            ApiService::showErrorSnackbar(fixedText("apiInvalidResponse"));
+            showError(notices, fixedText("apiInvalidResponse"));
             return;
         case Failure::Unexpected:
-            ApiService::showErrorSnackbar(fixedText("errorUnexpected"));
+            showError(notices, fixedText("errorUnexpected"));
             return;
     }
 }
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *r) const {
-        if (r) r->deleteLater();
-    }
-};
 
 }  // namespace
 
@@ -160,11 +164,7 @@ std::chrono::milliseconds ApiService::timeoutFor(const QString &path) {
             break;
         }
     }
-    return std::chrono::milliseconds(qint64(double(chosen.count()) * g_timeoutScale));
-}
-
-void ApiService::setTimeoutScale(double scale) {
-    g_timeoutScale = scale > 0 ? scale : 1.0;
+    return chosen;
 }
 
 bool ApiService::isLimitSignal(std::optional<int> status, const QString &message) {
@@ -178,13 +178,24 @@ std::optional<Json> ApiService::errorData(const Json &reply) {
     return *it;
 }
 
+ApiClient::ApiClient(Clock &clock, Notices &notices) : _clock(clock), _notices(notices) {}
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::showErrorSnackbar(const QString &text) {
+    showError(&_notices, text);
+}
+
+void ApiClient::showOfflineSnackbar() {
+    toastFailure(&_notices, Failure::Offline);
+}
+
 void ApiService::showErrorSnackbar(const QString &text) {
-    if (QWidget *context = ToastService::rootContext()) ToastService::show(context, text, ToastIcon::Error, 3s);
+    AppContext::current().api().showErrorSnackbar(text);
 }
 
 void ApiService::showOfflineSnackbar() {
-    if (QWidget *context = ToastService::rootContext())
-        ToastService::show(context, fixedText("loginNoInternet"), ToastIcon::WifiOff, 3s);
+    AppContext::current().api().showOfflineSnackbar();
 }
 
 QCoro::Task<Json> ApiService::deleteCard(QString ugid) {
@@ -204,18 +215,26 @@ QCoro::Task<Json> ApiService::get(QString path, QString method, std::optional<Js
 }
 
 QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
+    return AppContext::current().api().get(std::move(path), std::move(options));
+}
+
+QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
+    // Only these are used once the request is on its way: the client may be
+    // gone by the time the reply comes.
+    QPointer<Notices> notices(&_notices);
+    Clock &clock = _clock;
     const QString method = options.method.toUpper();
     if (method != QLatin1String("GET") && method != QLatin1String("POST") && method != QLatin1String("PUT") &&
         method != QLatin1String("DELETE"))
         throw ApiException(QLatin1String(api_messages::kUnsupportedMethod) + options.method);
 
     const bool silent = options.silent;
-    const auto timeout = options.timeoutOverride.value_or(timeoutFor(path));
+    const auto timeout = options.timeoutOverride.value_or(ApiService::timeoutFor(path));
 
     QNetworkRequest request(QUrl(apiBaseUrl() + path));
-    request.setRawHeader("Authorization", authorizationHeader());
+    request.setRawHeader("Authorization", ApiService::authorizationHeader());
     request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Cache-Control", cacheControlHeader());
+    request.setRawHeader("Cache-Control", ApiService::cacheControlHeader());
     request.setRawHeader("Content-Type", "application/json");
     if (!options.idempotencyKey.isEmpty()) request.setRawHeader("Idempotency-Key", options.idempotencyKey.toUtf8());
 
@@ -224,7 +243,7 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
         return QByteArray(text.data(), qsizetype(text.size()));
     };
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
+    ReplyPtr reply;
     try {
         if (method == QLatin1String("GET"))
             reply.reset(network().get(request));
@@ -239,34 +258,16 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
     } catch (const std::exception &e) {
         // A body the encoder refuses (invalid UTF-8 in a string, say).
         qWarning().noquote() << "[Api] could not send request:" << e.what();
-        if (!silent) toastFailure(Failure::Unexpected);
+        if (!silent) toastFailure(notices, Failure::Unexpected);
         throw ApiException(QLatin1String(api_messages::kUnexpected));
     }
 
     // Qt's own transfer timeout only measures inactivity; this one bounds the
-    // whole exchange.
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
+    // whole exchange. The owner's end cancels the request.
     QNetworkReply *raw = reply.get();
-    QObject::connect(&deadline, &QTimer::timeout, raw, [&timedOut, raw] {
-        timedOut = true;
-        raw->abort();
-    });
-    // The abort comes on the next turn of the loop, once the owner is gone
-    // for good (never inside its destructor), and ends the wait below.
-    bool ownerGone = false;
-    QMetaObject::Connection ownerWatch;
-    if (options.owner)
-        ownerWatch = QObject::connect(options.owner, &QObject::destroyed, raw, [&ownerGone, raw] {
-            ownerGone = true;
-            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
-        });
-    deadline.start(timeout);
-    if (!raw->isFinished()) co_await raw;
-    deadline.stop();
-    QObject::disconnect(ownerWatch);
-    if (ownerGone) throw ApiException(QLatin1String(api_messages::kCancelled));
+    const ReplyWait wait = co_await waitForReply(raw, options.owner, timeout, clock);
+    if (wait == ReplyWait::OwnerGone) throw ApiException(QLatin1String(api_messages::kCancelled));
+    const bool timedOut = wait == ReplyWait::TimedOut;
 
     std::optional<Failure> failure;
     if (timedOut || isTransportError(raw)) {
@@ -294,9 +295,9 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
             } else {
                 const std::optional<QString> serverMessage = api_detail::textOf(decoded, "message");
                 const QString text = serverMessage.value_or(QLatin1String(api_messages::kErrorOccurred));
-                if (!silent && !isLimitSignal(status, text))
-                    showErrorSnackbar(serverMessage ? *serverMessage : fixedText("errorOccurred"));
-                throw ApiException(text, status, errorData(decoded));
+                if (!silent && !ApiService::isLimitSignal(status, text))
+                    showError(notices, serverMessage ? *serverMessage : fixedText("errorOccurred"));
+                throw ApiException(text, status, ApiService::errorData(decoded));
             }
         }
         if (!failure) {
@@ -310,11 +311,11 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
                 text = QString::fromStdString(decoded["error"].dump());
             else
                 text = QLatin1String(api_messages::kErrorOccurred);
-            if (!silent) showErrorSnackbar(text);
+            if (!silent) showError(notices, text);
             throw ApiException(text);
         }
     }
-    if (!silent) toastFailure(*failure);
+    if (!silent) toastFailure(notices, *failure);
     throw ApiException(QLatin1String(failureMessage(*failure)));
 }
 

@@ -14,6 +14,9 @@ class QObject;
 
 namespace quillory {
 
+class Clock;
+class Notices;
+
 // Wire JSON keeps the key order the server sent (card sides and other stored
 // JSON round-trip in that order) and tells "not JSON" from "not an object".
 using Json = nlohmann::ordered_json;
@@ -70,12 +73,35 @@ struct ApiRequestOptions {
     QString idempotencyKey;
 };
 
-// The client of the REST service. Process-wide state is the pair of
-// credentials; every request reads them when it is built.
+// The client of the REST service, one per app context: it times requests on
+// the context's clock and tells failures through its notices. The pair of
+// credentials is process-wide (ApiService); every request reads them when it
+// is built.
+class ApiClient {
+public:
+    ApiClient(Clock &clock, Notices &notices);
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
+    // One request to apiBaseUrl() + path. Completes with the reply object or
+    // throws ApiException; never retries. A request in flight needs nothing
+    // of the client once sent: it may outlive it.
+    QCoro::Task<Json> get(QString path, ApiRequestOptions options = {});
+
+    // Error toast (3 s) and the no-connection toast, as notices.
+    void showErrorSnackbar(const QString &text);
+    void showOfflineSnackbar();
+
+private:
+    Clock &_clock;
+    Notices &_notices;
+};
+
+// The operations the rest of the app calls, over the current app context's
+// client, and the process-wide credentials.
 class ApiService {
 public:
-    // One request to apiBaseUrl() + path. Completes with the reply object or
-    // throws ApiException; never retries.
     static QCoro::Task<Json> get(QString path, ApiRequestOptions options = {});
     static QCoro::Task<Json> get(QString path, QString method, std::optional<Json> body = std::nullopt,
                                  bool silent = false,
@@ -94,14 +120,12 @@ public:
     static std::optional<QString> deviceId();
     static void setDeviceId(std::optional<QString> deviceId);
 
-    // Error toast on the active window (3 s); nothing when there is no window.
+    // Error toast on the root view (3 s); nothing when there is none.
     static void showErrorSnackbar(const QString &text);
     static void showOfflineSnackbar();
 
     // The time-out chosen from the path (before any override).
     static std::chrono::milliseconds timeoutFor(const QString &path);
-    // Tests shrink every time-out of the table by this factor.
-    static void setTimeoutScale(double scale);
 
     static bool isLimitSignal(std::optional<int> status, const QString &message);
     // The reply's "data" when it is an object, else absent.

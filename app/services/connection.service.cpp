@@ -1,15 +1,14 @@
 #include "services/connection.service.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
 #include "config/api_config.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -17,16 +16,10 @@ QCoro::Task<bool> ConnectionService::isOnline(std::chrono::milliseconds timeout)
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
     try {
-        // Deleted from the event loop: the reply finishes inside its own signal.
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            manager->get(QNetworkRequest(QUrl(apiBaseUrl()))), [](QNetworkReply *r) { r->deleteLater(); });
+        ReplyPtr reply(manager->get(QNetworkRequest(QUrl(apiBaseUrl()))));
         QNetworkReply *raw = reply.get();
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
-        deadline.start(timeout);
-        if (!raw->isFinished()) co_await raw;
-        deadline.stop();
+        // A reply late past the time-out is aborted: not reachable.
+        co_await waitForReply(raw, nullptr, timeout);
         const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         co_return raw->error() == QNetworkReply::NoError &&status == 200;
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QObject>
 #include <QStandardPaths>
@@ -14,8 +15,10 @@
 #include <exception>
 #include <string>
 
+#include "app_context.h"
 #include "services/sqlite/pending_open.h"
 #include "utils/app_dirs.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -302,12 +305,14 @@ void salvageQueues(Connection &db, const QString &asidePath) {
 // --- Lifecycle ---------------------------------------------------------------------
 
 DatabaseService &DatabaseService::instance() {
-    static DatabaseService service;
-    return service;
+    return AppContext::current().database();
 }
 
-DatabaseService::DatabaseService() = default;
-DatabaseService::~DatabaseService() = default;
+DatabaseService::DatabaseService(Clock &clock) : _clock(clock) {}
+
+DatabaseService::~DatabaseService() {
+    if (_handle) _handle->close();
+}
 
 QString DatabaseService::fileName() {
     return kDbFileName;
@@ -317,35 +322,37 @@ QString DatabaseService::databasePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(kDbFileName);
 }
 
-void DatabaseService::setSleeper(Sleeper sleeper) {
-    _sleeper = std::move(sleeper);
-}
-
 QCoro::Task<void> DatabaseService::sleep(std::chrono::milliseconds delay) {
-    if (_sleeper) {
-        co_await _sleeper(delay);
-    } else {
-        co_await QCoro::sleepFor(delay);
-    }
+    const std::weak_ptr<int> alive = _lifetime;
+    co_await sleepWhileAlive(nullptr, delay, _clock);
+    if (alive.expired()) throw DatabaseException(sqlite::kAbort, QStringLiteral("the local store was closed"));
 }
 
 void DatabaseService::acquireLock(const QString &dir) {
     const QString path = QDir(dir).filePath(kLockFileName);
     if (_lock && _lock->isLocked() && _lock->fileName() == path) return;
-    _lock = std::make_unique<QLockFile>(path);
-    // Never stale by age; a lock left by a process that is gone is taken over.
-    _lock->setStaleLockTime(0);
-    if (_lock->tryLock(0)) {
-        app_dirs::makePrivate(path);
+    // The lock keeps other processes out; stores of this process share it.
+    static QHash<QString, std::weak_ptr<QLockFile>> held;
+    if (auto shared = held.value(path).lock(); shared && shared->isLocked()) {
+        _lock = std::move(shared);
         return;
     }
-    const QLockFile::LockError error = _lock->error();
+    auto lock = std::make_shared<QLockFile>(path);
+    // Never stale by age; a lock left by a process that is gone is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        app_dirs::makePrivate(path);
+        held.insert(path, lock);
+        _lock = std::move(lock);
+        return;
+    }
+    const QLockFile::LockError error = lock->error();
     qint64 pid = 0;
     QString host, app;
     // A lock someone holds names its holder; anything else at that path is not a lock.
-    const bool held = error == QLockFile::LockFailedError && _lock->getLockInfo(&pid, &host, &app);
-    _lock.reset();
-    if (held)
+    const bool isHeld = error == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &app);
+    lock.reset();
+    if (isHeld)
         throw DatabaseException(
             sqlite::kBusy,
             QStringLiteral("the local database is in use by another instance (process %1 of %2)").arg(pid).arg(app));
@@ -365,7 +372,7 @@ void DatabaseService::acquireLock(const QString &dir) {
 }
 
 void DatabaseService::releaseLock() {
-    if (_lock) _lock->unlock();
+    // The last store of the process to let go unlocks the file.
     _lock.reset();
 }
 

@@ -12,6 +12,7 @@ class QLockFile;
 
 namespace quillory {
 
+class Clock;
 class PendingOpen;
 
 // The one local SQLite store: the file `quillory.db` in the app-data
@@ -28,7 +29,13 @@ class PendingOpen;
 // connection (services/stores/).
 class DatabaseService {
 public:
+    // The current app context's store.
     static DatabaseService &instance();
+
+    // Busy retries wait on `clock`, which outlives the service. The app
+    // context makes the one store of the app; closing it releases the file.
+    explicit DatabaseService(Clock &clock);
+    ~DatabaseService();
 
     static constexpr int kSchemaVersion = 10;
     static QString fileName();  // "quillory.db"
@@ -53,18 +60,10 @@ public:
     // opens the file again. Releases the single-instance lock.
     void closeAndReset();
 
-    // --- Test hooks -------------------------------------------------------------------
-    // How the busy retries wait; the default is a timer. Null restores it.
-    using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
-    void setSleeper(Sleeper sleeper);
-
     DatabaseService(const DatabaseService &) = delete;
     DatabaseService &operator=(const DatabaseService &) = delete;
 
 private:
-    DatabaseService();
-    ~DatabaseService();
-
     QCoro::Task<std::shared_ptr<sqlite::Connection>> initDb();
     QCoro::Task<void> recoverCorruptDb();
     QCoro::Task<void> sleep(std::chrono::milliseconds delay);
@@ -73,9 +72,11 @@ private:
 
     std::shared_ptr<sqlite::Connection> _handle;
     std::shared_ptr<PendingOpen> _pending;
-    std::unique_ptr<QLockFile> _lock;
+    std::shared_ptr<QLockFile> _lock;  // shared by the stores of one process
     quint64 _generation = 0;
-    Sleeper _sleeper;
+    Clock &_clock;
+    // Tells a retry that woke up whether the service is still there.
+    std::shared_ptr<int> _lifetime = std::make_shared<int>(0);
 };
 
 }  // namespace quillory

@@ -10,6 +10,7 @@
 
 #include "config/api_config.h"
 #include "services/resilient_upload.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -36,7 +37,9 @@ QCoro::Task<Json> call(QString path, QString method, Json body, QString idempote
 // ApiException with the reply's message.
 QCoro::Task<Json> multipart(QString method, QString path, QList<QPair<QString, QString>> fields,
                             QList<QPair<QString, QString>> files, QByteArray fileType, QString idempotencyKey = {}) {
-    auto client = std::make_unique<QNetworkAccessManager>();
+    // The reply and its manager go from the event loop, never inside the
+    // reply's own signal.
+    LaterPtr<QNetworkAccessManager> client(new QNetworkAccessManager);
     auto *body = new MultipartBody(client.get());
     for (const auto &[name, value] : fields) body->addField(name, value);
     for (const auto &[name, file] : files) {
@@ -52,9 +55,8 @@ QCoro::Task<Json> multipart(QString method, QString path, QList<QPair<QString, Q
     request.setHeader(QNetworkRequest::ContentTypeHeader, body->contentTypeHeader());
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     request.setTransferTimeout(300000);
-    QNetworkReply *raw = client->sendCustomRequest(request, method.toLatin1(), body);
-    co_await raw;
-    std::unique_ptr<QNetworkReply> reply(raw);
+    ReplyPtr reply(client->sendCustomRequest(request, method.toLatin1(), body));
+    co_await waitForReply(reply.get(), nullptr, std::chrono::milliseconds(-1));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = reply->readAll();
     if (status == 0) {

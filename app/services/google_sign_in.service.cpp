@@ -1,9 +1,6 @@
 #include "services/google_sign_in.service.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDesktopServices>
@@ -16,16 +13,20 @@
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUrlQuery>
 #include <memory>
 
+#include "app_context.h"
 #include "config/api_config.h"
 #include "services/api.service.h"
 #include "services/device.service.h"
+#include "services/post_once.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
+#include "services/user_info.service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -33,7 +34,6 @@ namespace {
 
 GoogleSignInService::Opener gOpener;
 std::chrono::milliseconds gBrowserTimeout{std::chrono::minutes(5)};
-std::chrono::milliseconds gExchangeTimeout{std::chrono::seconds(30)};
 
 QNetworkAccessManager &network() {
     static QPointer<QNetworkAccessManager> manager;
@@ -86,11 +86,9 @@ void GoogleSignInService::setOpener(Opener opener) {
 void GoogleSignInService::setBrowserTimeout(std::chrono::milliseconds timeout) {
     gBrowserTimeout = timeout;
 }
-void GoogleSignInService::setExchangeTimeout(std::chrono::milliseconds timeout) {
-    gExchangeTimeout = timeout;
-}
-
-QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
+QCoro::Task<QString> GoogleSignInService::obtainIdToken(const QObject *owner) {
+    QPointer<const QObject> ownerAlive(owner);
+    Clock &clock = AppContext::current().clock();
     auto server = std::make_unique<QTcpServer>();
     // Loopback only: nothing outside this machine can hand us a code.
     if (!server->listen(QHostAddress::LocalHost, 0)) throw SignInError("network_error: no loopback port");
@@ -113,13 +111,11 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
 
     auto redirect = std::make_shared<Redirect>();
     QTcpServer *listener = server.get();
-    // Fires at the deadline, or at once when the answer has come.
-    auto *wake = new QTimer(listener);
-    wake->setSingleShot(true);
-    QObject::connect(listener, &QTcpServer::newConnection, listener, [listener, wake, redirect, state] {
+    auto *answered = new AsyncEvent(listener);
+    QObject::connect(listener, &QTcpServer::newConnection, listener, [listener, answered, redirect, state] {
         while (QTcpSocket *socket = listener->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, wake, redirect, state] {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answered, redirect, state] {
                 const QByteArray head = socket->peek(8192);
                 if (!head.contains("\r\n")) return;
                 const QList<QByteArray> parts = head.left(head.indexOf("\r\n")).split(' ');
@@ -139,7 +135,7 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
                 answer(socket, 200,
                        "<!doctype html><meta charset=utf-8><title>Quillory</title>"
                        "<p>You can close this tab and return to Quillory.</p>");
-                wake->start(0);
+                answered->fire();
             });
         }
     });
@@ -147,9 +143,8 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
     const Opener open = gOpener ? gOpener : [](const QUrl &u) { return QDesktopServices::openUrl(u); };
     if (!open(url)) throw SignInError("the browser could not be opened");  // not a connection problem
 
-    wake->start(gBrowserTimeout);
-    // Awaited as a timer, not through its private timeout signal.
-    co_await qCoro(wake).waitForTimeout();
+    co_await waitForSignal(answered, &AsyncEvent::fired, owner, gBrowserTimeout, clock);
+    if (owner && !ownerAlive) throw SignInError("sign_in_canceled: the sign-in screen went away");
     if (!redirect->received) throw SignInError("sign_in_canceled: the browser sign-in was not finished");
     if (redirect->query.hasQueryItem(QStringLiteral("error")))
         throw SignInError("sign_in_canceled: " + redirect->query.queryItemValue(QStringLiteral("error")).toStdString());
@@ -158,7 +153,6 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
 
     QNetworkRequest request(tokenUrl());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(int(gExchangeTimeout.count()));
     // One-off calls: no idle connection is kept open afterwards.
     request.setRawHeader("Connection", "close");
     QUrlQuery form;
@@ -167,7 +161,11 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken() {
     form.addQueryItem(QStringLiteral("client_id"), clientId());
     form.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
     form.addQueryItem(QStringLiteral("code_verifier"), QString::fromLatin1(verifier));
-    std::unique_ptr<QNetworkReply> reply(co_await network().post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+    // The code is good for one exchange.
+    ReplyPtr reply = postOnce(network(), request, form.toString(QUrl::FullyEncoded).toUtf8());
+    const ReplyWait waited = co_await waitForReply(reply.get(), owner, kExchangeTimeout, clock);
+    if (waited == ReplyWait::OwnerGone) throw SignInError("sign_in_canceled: the sign-in screen went away");
+    if (waited == ReplyWait::TimedOut) throw SignInError("TimeoutException: the provider took too long");
     if (reply->error() != QNetworkReply::NoError &&
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0)
         throw SignInError("network_error: " + reply->errorString().toStdString());
@@ -194,7 +192,8 @@ QString GoogleSignInService::deviceIdFromToken(const QString &token, const QStri
     return id.isString() && !id.toString().isEmpty() ? id.toString() : fallback;
 }
 
-QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken) {
+QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken, const QObject *owner) {
+    Clock &clock = AppContext::current().clock();
     const QString stableId = co_await generateStableDeviceId();
     QNetworkRequest request(QUrl(apiBaseUrl() + QStringLiteral("/v1/authentication/oauth2/mobile/google")));
     request.setRawHeader("Accept", "application/json");
@@ -202,14 +201,16 @@ QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken) {
     request.setRawHeader("Origin", "com.corvane.quillory");
     request.setRawHeader("User-Agent", "ZorviApp/1.0 (iOS; macOS-" + QSysInfo::productType().toUtf8() + ")");
     request.setRawHeader("Cache-Control", "deviceid=" + stableId.toUtf8());
-    request.setTransferTimeout(int(gExchangeTimeout.count()));
     request.setRawHeader("Connection", "close");
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("token"), idToken}}).toJson(QJsonDocument::Compact);
-    std::unique_ptr<QNetworkReply> reply(co_await network().post(request, body));
+    ReplyPtr reply = postOnce(network(), request, body);
+    const ReplyWait waited = co_await waitForReply(reply.get(), owner, kExchangeTimeout, clock);
+    if (waited == ReplyWait::OwnerGone) throw SignInError("sign_in_canceled: the sign-in screen went away");
+    if (waited == ReplyWait::TimedOut) throw SignInError("TimeoutException: the sign-in exchange took too long");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
-        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        if (reply->error() == QNetworkReply::TimeoutError)
             throw SignInError("TimeoutException: the sign-in exchange took too long");
         throw SignInError("SocketException: " + reply->errorString().toStdString());
     }
@@ -229,27 +230,13 @@ QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken) {
     ApiService::setToken(token);
     ApiService::setDeviceId(deviceId);
 
-    try {
-        const Json info = co_await ApiService::get(QStringLiteral("/v1/authentication/user-info"));
-        const auto d = info.find("data");
-        if (d != info.end() && d->is_object()) {
-            Preferences &prefs = Preferences::instance();
-            const std::pair<const char *, const char *> fields[] = {
-                {"email", "user_email"}, {"username", "username"}, {"location", "user_location"}};
-            for (const auto &[member, key] : fields) {
-                const auto v = d->find(member);
-                if (v == d->end() || !v->is_string()) break;
-                prefs.setString(QString::fromLatin1(key), QString::fromStdString(v->get<std::string>()));
-            }
-        }
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "[Login][Google] user info not refreshed:" << e.what();
-    }
+    // Signed in already: a failure here changes nothing of that.
+    co_await UserInfoService::fetchAndSave();
 }
 
-QCoro::Task<void> GoogleSignInService::signIn() {
-    const QString idToken = co_await obtainIdToken();
-    co_await verifyWithServer(idToken);
+QCoro::Task<void> GoogleSignInService::signIn(const QObject *owner) {
+    const QString idToken = co_await obtainIdToken(owner);
+    co_await verifyWithServer(idToken, owner);
     co_await SessionCleanupService::ensureLocalDataOwner();
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
+class QObject;
+
 namespace quillory {
 
 // A failed sign-in. The text carries the words the login screen classifies
@@ -35,19 +37,25 @@ public:
     static void setOpener(Opener opener);  // empty restores the default
     // How long the browser step may take before it counts as cancelled.
     static void setBrowserTimeout(std::chrono::milliseconds timeout);
-    // The time-out of the exchange with the REST service (30 s).
-    static void setExchangeTimeout(std::chrono::milliseconds timeout);
+    // The exchange with the REST service may take this long, on the current
+    // app context's clock.
+    static constexpr std::chrono::milliseconds kExchangeTimeout{30000};
+
+    // The waits of the flow end with `owner` (the screen that started it),
+    // as a cancellation, when it goes first.
 
     // The browser step and the provider's token endpoint: gives the id token.
     // Throws SignInError ("sign_in_canceled" when the user declined or gave up).
-    static QCoro::Task<QString> obtainIdToken();
+    static QCoro::Task<QString> obtainIdToken(const QObject *owner = nullptr);
 
     // Exchanges an id token for a session, stores it (credential store and
-    // REST client) and refreshes the user's details. Throws SignInError.
-    static QCoro::Task<void> verifyWithServer(QString idToken);
+    // REST client) and refreshes the user's details. Throws SignInError. The
+    // exchange is sent once: a dropped connection is not answered by sending
+    // the token again.
+    static QCoro::Task<void> verifyWithServer(QString idToken, const QObject *owner = nullptr);
 
     // The whole flow including the owner check of the local data.
-    static QCoro::Task<void> signIn();
+    static QCoro::Task<void> signIn(const QObject *owner = nullptr);
 
     // The device id carried by a session token, or `fallback`.
     static QString deviceIdFromToken(const QString &token, const QString &fallback);

@@ -5,7 +5,7 @@
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "ui/app_lifecycle.h"
+#include "utils/app_lifecycle.h"
 
 namespace quillory {
 

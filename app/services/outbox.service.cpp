@@ -6,44 +6,49 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPromise>
 #include <algorithm>
 #include <memory>
 
+#include "app_context.h"
 #include "features/productivity/common/sync_errors.h"
 #include "services/database.service.h"
 #include "services/file_folder.service.h"
+#include "services/notices.h"
 #include "services/resilient_upload.h"
 #include "services/session_cleanup.service.h"
 #include "services/sqlite/sqlite.h"
 #include "services/stores/cloud_file.store.h"
 #include "services/stores/outbox.store.h"
-#include "services/toast.service.h"
 #include "utils/app_dirs.h"
 #include "utils/clock.h"
 #include "utils/fixed_text.h"
 
 namespace quillory {
 
+struct Outbox::State {
+    State(Clock &c, Notices &n, DatabaseService &d) : clock(&c), notices(&n), db(d) {}
+    bool running = false;
+    qint64 nextAttempt = 0;
+    std::optional<qint64> current;
+    QFuture<void> lockTail;
+    std::function<void()> changeHook;
+    QPointer<Clock> clock;
+    QPointer<Notices> notices;
+    DatabaseService &db;
+};
+
 namespace {
+
+using State = Outbox::State;
+using StatePtr = std::shared_ptr<Outbox::State>;
 
 const QString kUpload = QStringLiteral("upload");
 const QString kCreateFolder = QStringLiteral("createFolder");
 const QString kReplaceFile = QStringLiteral("replaceFile");
 const QString kSaveAnnotations = QStringLiteral("saveAnnotations");
 
-struct State {
-    bool running = false;
-    qint64 nextAttempt = 0;
-    std::optional<qint64> current;
-    QFuture<void> lockTail;
-    std::function<void()> changeHook;
-    Clock *clock = nullptr;
-};
-State &state() {
-    static State s;
-    return s;
-}
 // Microseconds since the epoch, strictly increasing, so two stages in one
 // millisecond never share a name.
 qint64 uniqueMicros() {
@@ -51,14 +56,8 @@ qint64 uniqueMicros() {
     last = std::max(last + 1, QDateTime::currentMSecsSinceEpoch() * 1000);
     return last;
 }
-OutboxStore queueStore() {
-    return OutboxStore(DatabaseService::instance());
-}
-CloudFileStore cloudStore() {
-    return CloudFileStore(DatabaseService::instance());
-}
-qint64 now() {
-    return (state().clock ? *state().clock : Clock::system()).nowMs();
+qint64 now(const State &s) {
+    return (s.clock ? *s.clock : Clock::system()).nowMs();
 }
 
 class StagedMissing : public std::runtime_error {
@@ -73,12 +72,12 @@ struct LockHold {
         if (promise) promise->finish();
     }
 };
-QCoro::Task<std::unique_ptr<LockHold>> acquireLock() {
+QCoro::Task<std::unique_ptr<LockHold>> acquireLock(StatePtr state) {
     auto hold = std::make_unique<LockHold>();
     hold->promise = std::make_shared<QPromise<void>>();
     hold->promise->start();
-    QFuture<void> previous = state().lockTail;
-    state().lockTail = hold->promise->future();
+    QFuture<void> previous = state->lockTail;
+    state->lockTail = hold->promise->future();
     if (previous.isValid() && !previous.isFinished()) co_await previous;
     co_return hold;
 }
@@ -115,10 +114,10 @@ void deleteStaged(const QVariant &path) {
     QFile::remove(info.absoluteFilePath());
 }
 
-void notifyChange() {
-    if (state().changeHook) {
+void notifyChange(const State &s) {
+    if (s.changeHook) {
         try {
-            state().changeHook();
+            s.changeHook();
         } catch (...) {
         }
     }
@@ -231,8 +230,10 @@ QCoro::Task<Outcome> execute(QString kind, Json payload, QString stagedPath, QSt
 
 // Undoes the local effect of a refused operation; true when the not-synced
 // toast is due.
-QCoro::Task<bool> rollback(QString kind, Json payload, QString stagedPath, std::exception_ptr error) {
-    auto cloud = cloudStore();
+QCoro::Task<void> dropEdits(StatePtr state, QString fileUgid);
+
+QCoro::Task<bool> rollback(StatePtr state, QString kind, Json payload, QString stagedPath, std::exception_ptr error) {
+    CloudFileStore cloud(state->db);
     try {
         if (kind == kUpload) {
             co_await cloud.deleteCloudFile(text(payload, "localUgid").value_or(QString()));
@@ -253,7 +254,7 @@ QCoro::Task<bool> rollback(QString kind, Json payload, QString stagedPath, std::
             } catch (...) {
             }
             if (status == 404 || status == 410) co_await cloud.deleteCloudFile(fileUgid);
-            co_await OutboxService::dropEditsFor(fileUgid);
+            co_await dropEdits(state, fileUgid);
             deleteStaged(stagedPath);
             co_return true;
         }
@@ -274,26 +275,6 @@ qint64 OutboxService::backoffFor(int retryCount) {
     if (retryCount < 0) retryCount = 0;
     if (retryCount >= 20) return kMaxBackoffMs;
     return std::min(kBaseBackoffMs << retryCount, kMaxBackoffMs);
-}
-
-void OutboxService::setChangeHook(std::function<void()> hook) {
-    state().changeHook = std::move(hook);
-}
-void OutboxService::clearChangeHook() {
-    state().changeHook = nullptr;
-}
-void OutboxService::setClock(Clock *clock) {
-    state().clock = clock;
-}
-qint64 OutboxService::nextAttemptMs() {
-    return state().nextAttempt;
-}
-void OutboxService::resetState() {
-    auto &s = state();
-    s.running = false;
-    s.nextAttempt = 0;
-    s.current.reset();
-    s.changeHook = nullptr;
 }
 
 QString OutboxService::safeNamePart(const QString &textIn) {
@@ -334,12 +315,16 @@ QString OutboxService::stageUpload(const QString &localUgid, const QString &sour
     return path;
 }
 
-QCoro::Task<qint64> OutboxService::enqueue(QString kind, Json payload, std::optional<QString> localFilePath) {
+namespace {
+
+QCoro::Task<qint64> enqueueOp(DatabaseService &db, QString kind, Json payload, std::optional<QString> localFilePath) {
     const QString text = QString::fromStdString(payload.dump());
-    const qint64 id = co_await queueStore().insertOutboxOp(kind, text, localFilePath);
+    const qint64 id = co_await OutboxStore(db).insertOutboxOp(kind, text, localFilePath);
     qDebug().noquote() << "[Outbox] enqueued " + kind + " " + text;
     co_return id;
 }
+
+}  // namespace
 
 CoalesceDecision OutboxService::coalesceDecision(const QList<QVariantMap> &rows, const QString &kind,
                                                  const QString &fileUgid, std::optional<qint64> currentId) {
@@ -360,11 +345,13 @@ CoalesceDecision OutboxService::coalesceDecision(const QList<QVariantMap> &rows,
     return {std::nullopt, candidateId};
 }
 
-QCoro::Task<void> OutboxService::enqueueEdit(QString kind, QString fileUgid, QString stagedPath, Json payload) {
-    auto hold = co_await acquireLock();
-    auto queue = queueStore();
+namespace {
+
+QCoro::Task<void> enqueueEditOp(StatePtr state, QString kind, QString fileUgid, QString stagedPath, Json payload) {
+    auto hold = co_await acquireLock(state);
+    OutboxStore queue(state->db);
     const auto rows = co_await queue.getOutboxOps();
-    const auto decision = coalesceDecision(rows, kind, fileUgid, state().current);
+    const auto decision = OutboxService::coalesceDecision(rows, kind, fileUgid, state->current);
     const auto superseded = decision.updateId ? decision.updateId : decision.deleteId;
     QVariant oldPath;
     for (const auto &row : rows)
@@ -375,27 +362,27 @@ QCoro::Task<void> OutboxService::enqueueEdit(QString kind, QString fileUgid, QSt
         qDebug().noquote() << "[Outbox] merged " + kind + " for " + fileUgid;
     } else {
         if (decision.deleteId) co_await queue.deleteOutboxOp(*decision.deleteId);
-        co_await enqueue(kind, payload, stagedPath);
+        co_await enqueueOp(state->db, kind, payload, stagedPath);
     }
     if (!oldPath.isNull() && oldPath.toString() != stagedPath) deleteStaged(oldPath);
 }
 
-QCoro::Task<void> OutboxService::dropEditsFor(QString fileUgid) {
-    auto hold = co_await acquireLock();
-    auto queue = queueStore();
+QCoro::Task<void> dropEdits(StatePtr state, QString fileUgid) {
+    auto hold = co_await acquireLock(state);
+    OutboxStore queue(state->db);
     for (const auto &row : co_await queue.getOutboxOps()) {
         const qint64 id = row.value("id").toLongLong();
         const QString kind = row.value("op_type").toString();
-        if ((state().current && id == *state().current) || !isEditKind(kind) || payloadUgid(row) != fileUgid) continue;
+        if ((state->current && id == *state->current) || !isEditKind(kind) || payloadUgid(row) != fileUgid) continue;
         co_await queue.deleteOutboxOp(id);
         deleteStaged(row.value("local_file_path"));
         qDebug().noquote() << "[Outbox] dropped " + kind + " for " + fileUgid;
     }
 }
 
-QCoro::Task<void> OutboxService::cancelOpsFor(QString ugid) {
+QCoro::Task<void> cancelOps(DatabaseService &db, QString ugid) {
     static const char *const kIdKeys[] = {"localUgid", "fileUgid", "folderUgid", "parentUgid", "parentFolderUgid"};
-    auto queue = queueStore();
+    OutboxStore queue(db);
     for (const auto &row : co_await queue.getOutboxOps()) {
         const Json payload = decode(row.value("payload"));
         bool names = false;
@@ -403,24 +390,25 @@ QCoro::Task<void> OutboxService::cancelOpsFor(QString ugid) {
         if (!names) continue;
         const QString kind = row.value("op_type").toString();
         deleteStaged(row.value("local_file_path"));
-        if (kind == kUpload) co_await cloudStore().deleteCloudFile(text(payload, "localUgid").value_or(QString()));
+        if (kind == kUpload)
+            co_await CloudFileStore(db).deleteCloudFile(text(payload, "localUgid").value_or(QString()));
         co_await queue.deleteOutboxOp(row.value("id").toLongLong());
         qDebug().noquote() << "[Outbox] cancelled " + kind + " for " + ugid;
     }
 }
 
-QCoro::Task<QSet<QString>> OutboxService::pendingEditUgids() {
+QCoro::Task<QSet<QString>> pendingEdits(DatabaseService &db) {
     QSet<QString> out;
-    for (const auto &row : co_await queueStore().getOutboxOps()) {
+    for (const auto &row : co_await OutboxStore(db).getOutboxOps()) {
         if (!isEditKind(row.value("op_type").toString())) continue;
         if (auto ugid = payloadUgid(row)) out.insert(*ugid);
     }
     co_return out;
 }
 
-QCoro::Task<QueuedEdit> OutboxService::queuedEditFor(QString fileUgid) {
+QCoro::Task<QueuedEdit> queuedEdit(DatabaseService &db, QString fileUgid) {
     QueuedEdit out;
-    for (const auto &row : co_await queueStore().getOutboxOps()) {
+    for (const auto &row : co_await OutboxStore(db).getOutboxOps()) {
         const QString kind = row.value("op_type").toString();
         const QString path = row.value("local_file_path").toString();
         if (!isEditKind(kind) || payloadUgid(row) != fileUgid || path.isEmpty() || !QFileInfo::exists(path)) continue;
@@ -429,22 +417,22 @@ QCoro::Task<QueuedEdit> OutboxService::queuedEditFor(QString fileUgid) {
     co_return out;
 }
 
-QCoro::Task<void> OutboxService::process(bool force) {
-    auto &s = state();
+QCoro::Task<void> processPass(StatePtr state, bool force) {
+    State &s = *state;
     const auto token = ApiService::token();
     if (!token || token->isEmpty()) co_return;
     if (!co_await SessionCleanupService::isLocalDataOwner()) co_return;
-    if (!force && s.nextAttempt > now()) co_return;
+    if (!force && s.nextAttempt > now(s)) co_return;
     if (s.running) co_return;
     s.running = true;
     s.nextAttempt = 0;
     bool toastDue = false;
-    auto queue = queueStore();
+    OutboxStore queue(s.db);
     try {
         while (true) {
             QVariantMap row;
             {
-                auto hold = co_await acquireLock();
+                auto hold = co_await acquireLock(state);
                 const auto rows = co_await queue.getOutboxOps();
                 if (rows.isEmpty()) break;
                 row = rows.first();
@@ -474,11 +462,11 @@ QCoro::Task<void> OutboxService::process(bool force) {
                 co_await queue.completeOutboxOp(id, outcome.record, outcome.idChange);
                 qDebug().noquote() << "[Outbox] " + kind + " recorded";
                 if (isEditKind(kind) || kind == kUpload) deleteStaged(staged);
-                notifyChange();
+                notifyChange(s);
             } else if (missing) {
                 qDebug().noquote() << "[Outbox] " + kind + " dropped: staged file missing";
                 co_await queue.deleteOutboxOp(id);
-                notifyChange();
+                notifyChange(s);
             } else {
                 const Failure failure = classify(error);
                 if (failure == Failure::Waiting) {
@@ -487,25 +475,25 @@ QCoro::Task<void> OutboxService::process(bool force) {
                     break;
                 }
                 if (failure == Failure::Retriable) {
-                    if (retries < kMaxRetries) {
+                    if (retries < OutboxService::kMaxRetries) {
                         qDebug().noquote() << "[Outbox] " + kind + " parked (retry " + QString::number(retries) +
                                                   "): " + errorText(error);
                         co_await queue.updateOutboxOp(id, std::nullopt, retries + 1);
-                        s.nextAttempt = now() + backoffFor(retries);
+                        s.nextAttempt = now(s) + OutboxService::backoffFor(retries);
                     } else {
                         // An outage never costs the user their change: it stays
                         // first in the queue until a forced pass.
                         qDebug().noquote() << "[Outbox] " + kind + " still failing after " + QString::number(retries) +
                                                   " retries; held: " + errorText(error);
-                        s.nextAttempt = now() + kMaxBackoffMs;
+                        s.nextAttempt = now(s) + OutboxService::kMaxBackoffMs;
                     }
                     s.current.reset();
                     break;
                 }
                 qDebug().noquote() << "[Outbox] " + kind + " dropped: " + errorText(error);
-                if (co_await rollback(kind, payload, staged, error)) toastDue = true;
+                if (co_await rollback(state, kind, payload, staged, error)) toastDue = true;
                 co_await queue.deleteOutboxOp(id);
-                notifyChange();
+                notifyChange(s);
             }
             s.current.reset();
         }
@@ -516,10 +504,83 @@ QCoro::Task<void> OutboxService::process(bool force) {
     }
     s.running = false;
     s.current.reset();
-    if (toastDue) {
-        if (QWidget *root = ToastService::rootContext())
-            ToastService::show(root, fixedText("pdfEditsNotSynced"), ToastIcon::SyncProblem);
-    }
+    if (toastDue && s.notices)
+        s.notices->showError(fixedText("pdfEditsNotSynced"), Notices::kDefaultDuration, Notices::Kind::SyncProblem);
+}
+
+}  // namespace
+
+Outbox::Outbox(Clock &clock, Notices &notices, DatabaseService &database)
+    : _state(std::make_shared<State>(clock, notices, database)) {}
+
+Outbox::~Outbox() = default;
+
+QCoro::Task<qint64> Outbox::enqueue(QString kind, Json payload, std::optional<QString> localFilePath) {
+    return enqueueOp(_state->db, std::move(kind), std::move(payload), std::move(localFilePath));
+}
+QCoro::Task<void> Outbox::enqueueEdit(QString kind, QString fileUgid, QString stagedPath, Json payload) {
+    return enqueueEditOp(_state, std::move(kind), std::move(fileUgid), std::move(stagedPath), std::move(payload));
+}
+QCoro::Task<void> Outbox::process(bool force) {
+    return processPass(_state, force);
+}
+QCoro::Task<void> Outbox::dropEditsFor(QString fileUgid) {
+    return dropEdits(_state, std::move(fileUgid));
+}
+QCoro::Task<void> Outbox::cancelOpsFor(QString ugid) {
+    return cancelOps(_state->db, std::move(ugid));
+}
+QCoro::Task<QSet<QString>> Outbox::pendingEditUgids() {
+    return pendingEdits(_state->db);
+}
+QCoro::Task<QueuedEdit> Outbox::queuedEditFor(QString fileUgid) {
+    return queuedEdit(_state->db, std::move(fileUgid));
+}
+void Outbox::setChangeHook(std::function<void()> hook) {
+    _state->changeHook = std::move(hook);
+}
+void Outbox::clearChangeHook() {
+    _state->changeHook = nullptr;
+}
+qint64 Outbox::nextAttemptMs() const {
+    return _state->nextAttempt;
+}
+
+namespace {
+Outbox &queue() {
+    return AppContext::current().outbox();
+}
+}  // namespace
+
+QCoro::Task<qint64> OutboxService::enqueue(QString kind, Json payload, std::optional<QString> localFilePath) {
+    return queue().enqueue(std::move(kind), std::move(payload), std::move(localFilePath));
+}
+QCoro::Task<void> OutboxService::enqueueEdit(QString kind, QString fileUgid, QString stagedPath, Json payload) {
+    return queue().enqueueEdit(std::move(kind), std::move(fileUgid), std::move(stagedPath), std::move(payload));
+}
+QCoro::Task<void> OutboxService::process(bool force) {
+    return queue().process(force);
+}
+QCoro::Task<void> OutboxService::dropEditsFor(QString fileUgid) {
+    return queue().dropEditsFor(std::move(fileUgid));
+}
+QCoro::Task<void> OutboxService::cancelOpsFor(QString ugid) {
+    return queue().cancelOpsFor(std::move(ugid));
+}
+QCoro::Task<QSet<QString>> OutboxService::pendingEditUgids() {
+    return queue().pendingEditUgids();
+}
+QCoro::Task<QueuedEdit> OutboxService::queuedEditFor(QString fileUgid) {
+    return queue().queuedEditFor(std::move(fileUgid));
+}
+void OutboxService::setChangeHook(std::function<void()> hook) {
+    queue().setChangeHook(std::move(hook));
+}
+void OutboxService::clearChangeHook() {
+    queue().clearChangeHook();
+}
+qint64 OutboxService::nextAttemptMs() {
+    return queue().nextAttemptMs();
 }
 
 }  // namespace quillory

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "services/api.service.h"
@@ -12,6 +13,8 @@
 namespace quillory {
 
 class Clock;
+class DatabaseService;
+class Notices;
 
 struct CoalesceDecision {
     std::optional<qint64> deleteId;
@@ -25,7 +28,37 @@ struct QueuedEdit {
 
 // The durable queue of cloud-file operations: sent one at a time in queue
 // order once the server can be reached, with back-off on outages, undo of
-// refused operations, and coalescing of document edits. Process-wide.
+// refused operations, and coalescing of document edits. One per app context,
+// on its clock, store and notices.
+class Outbox {
+public:
+    Outbox(Clock &clock, Notices &notices, DatabaseService &database);
+    ~Outbox();
+    Outbox(const Outbox &) = delete;
+    Outbox &operator=(const Outbox &) = delete;
+
+    QCoro::Task<qint64> enqueue(QString kind, Json payload, std::optional<QString> localFilePath = std::nullopt);
+    QCoro::Task<void> enqueueEdit(QString kind, QString fileUgid, QString stagedPath, Json payload);
+    QCoro::Task<void> process(bool force = false);
+    QCoro::Task<void> dropEditsFor(QString fileUgid);
+    QCoro::Task<void> cancelOpsFor(QString ugid);
+    QCoro::Task<QSet<QString>> pendingEditUgids();
+    QCoro::Task<QueuedEdit> queuedEditFor(QString fileUgid);
+
+    void setChangeHook(std::function<void()> hook);
+    void clearChangeHook();
+    // The time before which an unforced pass does nothing (0 = none).
+    qint64 nextAttemptMs() const;
+
+    // What a pass in flight uses; it may outlive the queue object.
+    struct State;
+
+private:
+    std::shared_ptr<State> _state;
+};
+
+// The queue's operations as the rest of the app calls them, over the current
+// app context's queue.
 class OutboxService {
 public:
     static constexpr int kMaxRetries = 20;
@@ -51,10 +84,8 @@ public:
 
     static void setChangeHook(std::function<void()> hook);
     static void clearChangeHook();
-    static void setClock(Clock *clock);  // null restores the wall clock
     // The time before which an unforced pass does nothing (0 = none).
     static qint64 nextAttemptMs();
-    static void resetState();  // tests
 
     // A staged-file name part: [A-Za-z0-9_-] kept, everything else encoded.
     static QString safeNamePart(const QString &text);

@@ -1,7 +1,6 @@
 #include "services/plain_page.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "services/network_errors.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -23,20 +23,11 @@ QNetworkAccessManager &network() {
 }  // namespace
 
 QCoro::Task<PlainPage> fetchPlainPage(QUrl url, const QObject *owner) {
-    QPointer<const QObject> alive(owner);
-    const auto later = [](QNetworkReply *r) { r->deleteLater(); };
-    std::unique_ptr<QNetworkReply, decltype(later)> reply(network().get(QNetworkRequest(url)), later);
-    if (owner) {
-        // Queued: aborting inside the owner's destructor would resume the
-        // caller while the owner still looks alive.
-        QPointer<QNetworkReply> pending(reply.get());
-        QObject::connect(owner, &QObject::destroyed, reply.get(), [pending] {
-            if (pending) QMetaObject::invokeMethod(pending.data(), &QNetworkReply::abort, Qt::QueuedConnection);
-        });
-    }
-    co_await reply.get();
+    ReplyPtr reply(network().get(QNetworkRequest(url)));
+    // The owner's end aborts the fetch, on the next turn after it is gone.
+    const ReplyWait waited = co_await waitForReply(reply.get(), owner, std::chrono::milliseconds(-1));
     PlainPage page;
-    page.ownerGone = owner && !alive;
+    page.ownerGone = waited == ReplyWait::OwnerGone;
     page.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     page.complete = page.status != 0 && !isTransportError(reply.get());
     if (page.status == 0 || !page.complete)

@@ -16,6 +16,7 @@
 #include "config/api_config.h"
 #include "services/api.service.h"
 #include "services/network_errors.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -50,13 +51,7 @@ UploadError::Kind kindOf(QNetworkReply::NetworkError e) {
 
 // Replies and clients finish inside their own signals; they go from the
 // event loop, never in the middle of an emission.
-struct LaterDeleter {
-    void operator()(QObject *o) const {
-        if (o) o->deleteLater();
-    }
-};
-using ClientPtr = std::unique_ptr<QNetworkAccessManager, LaterDeleter>;
-using ReplyPtr = std::unique_ptr<QNetworkReply, LaterDeleter>;
+using ClientPtr = LaterPtr<QNetworkAccessManager>;
 
 // Detaches a body's callbacks from the attempt that set them, however it ends.
 struct BodyCallbacksGuard {
@@ -192,7 +187,8 @@ QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, Heade
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool stalled = false;
-    QPointer<QNetworkReply> reply;
+    ReplyPtr owned;
+    QNetworkReply *reply = nullptr;
     auto arm = [&watchdog](std::chrono::milliseconds d) { watchdog.start(d); };
     QObject::connect(&watchdog, &QTimer::timeout, [&stalled, &reply] {
         stalled = true;
@@ -202,11 +198,11 @@ QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, Heade
     body->onChunk = [&arm](qint64) { arm(g_timing.stall); };
     body->onDone = [&arm] { arm(g_timing.replyWait); };
 
-    reply = client->post(uploadRequest(url, headers, *body), body);
-    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &watchdog, [&arm] { arm(g_timing.replyWait); });
-    if (!reply->isFinished()) co_await reply.data();
+    owned.reset(client->post(uploadRequest(url, headers, *body), body));
+    reply = owned.get();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watchdog, [&arm] { arm(g_timing.replyWait); });
+    co_await waitForReply(reply, nullptr, std::chrono::milliseconds(-1));
     watchdog.stop();
-    ReplyPtr owned(reply.data());
 
     if (stalled) throw UploadError(UploadError::Kind::Timeout, "The upload stopped");
     if (isTransportError(owned.get())) throw UploadError(kindOf(owned->error()), owned->errorString().toStdString());
@@ -298,7 +294,8 @@ QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePa
     if (!readable || !body->finish()) throw ApiException(QStringLiteral("File upload failed unexpectedly"));
 
     const QUrl url(apiBaseUrl() + QStringLiteral("/v1/card/ai/file"));
-    QPointer<QNetworkReply> reply = client->post(uploadRequest(url, credentialHeaders(), *body), body);
+    ReplyPtr owned(client->post(uploadRequest(url, credentialHeaders(), *body), body));
+    QNetworkReply *reply = owned.get();
     // The time-out covers sending and the reply's headers; the body may take
     // as long as it takes.
     bool timedOut = false;
@@ -308,11 +305,10 @@ QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePa
         timedOut = true;
         if (reply) reply->abort();
     });
-    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &deadline, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &deadline, &QTimer::stop);
     deadline.start(g_timing.fieldsUpload);
-    if (!reply->isFinished()) co_await reply.data();
+    co_await waitForReply(reply, nullptr, std::chrono::milliseconds(-1));
     deadline.stop();
-    ReplyPtr owned(reply.data());
 
     if (timedOut) throw ApiException(QStringLiteral("File upload timed out"));
     if (isTransportError(owned.get())) {

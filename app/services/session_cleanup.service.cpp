@@ -1,15 +1,16 @@
 #include "services/session_cleanup.service.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <algorithm>
 #include <map>
 #include <vector>
 
+#include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/productivity/common/sync_clock.h"
@@ -19,34 +20,41 @@
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "utils/app_dirs.h"
+#include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
 namespace {
-
-constexpr int kAttempts = 3;
 
 struct Entry {
     int id;
     ResetStage stage;
     int order;
     QString name;
-    SessionCleanupService::Reset reset;
+    SessionCleanup::Reset reset;
 };
 
-std::vector<Entry> &registry() {
-    static std::vector<Entry> entries;
-    return entries;
-}
-int &nextId() {
-    static int id = 0;
-    return id;
-}
+}  // namespace
+
+struct SessionCleanup::State {
+    State(Clock &c, DatabaseService &d) : clock(&c), db(d) {}
+    std::vector<Entry> registry;
+    int nextId = 0;
+    QPointer<Clock> clock;
+    DatabaseService &db;
+};
+
+namespace {
+
+using StatePtr = std::shared_ptr<SessionCleanup::State>;
+
+constexpr int kAttempts = 3;
 
 // Runs the resets of one stage in order; each failure is logged and skipped.
-QCoro::Task<void> runStage(ResetStage stage, bool await) {
+QCoro::Task<void> runStage(StatePtr state, ResetStage stage, bool await) {
     std::vector<Entry> entries;
-    for (const auto &e : registry())
+    for (const auto &e : state->registry)
         if (e.stage == stage) entries.push_back(e);
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.order < b.order; });
     for (const auto &e : entries) {
@@ -55,8 +63,7 @@ QCoro::Task<void> runStage(ResetStage stage, bool await) {
                 co_await e.reset();
             } else {
                 // Started, not awaited: the task runs on by itself.
-                auto task = e.reset();
-                QCoro::connect(std::move(task), QCoreApplication::instance(), [] {});
+                detach(e.reset(), nullptr, "SessionCleanup: reset");
             }
         } catch (const std::exception &err) {
             qDebug().noquote() << "[SessionCleanup] reset" << e.name << "failed:" << err.what();
@@ -76,7 +83,7 @@ QCoro::Task<void> invokeQuietly(QString channel, QString method, QString failure
     }
 }
 
-QCoro::Task<void> cancelScheduledNotifications(bool includeDaily) {
+QCoro::Task<void> cancelScheduledNotifications(StatePtr state, bool includeDaily) {
     if (includeDaily) {
         co_await invokeQuietly(channels::kNotification, QStringLiteral("cancelNotification"),
                                QStringLiteral("[Notification] Cancel error:"));
@@ -85,30 +92,30 @@ QCoro::Task<void> cancelScheduledNotifications(bool includeDaily) {
                            QStringLiteral("Error canceling re-engagement notifications:"));
     co_await invokeQuietly(channels::kFocusAlerts, QStringLiteral("cancelAllFocusAlerts"),
                            QStringLiteral("[FocusAlerts] cancelAll failed:"));
-    co_await runStage(ResetStage::Notifications, true);
+    co_await runStage(state, ResetStage::Notifications, true);
     co_await invokeQuietly(channels::kReminders, QStringLiteral("cancelAll"),
                            QStringLiteral("[Reminders] cancelAll failed:"));
 }
 
-QCoro::Task<void> resetStateObjects() {
-    co_await runStage(ResetStage::StateObjects, false);
+QCoro::Task<void> resetStateObjects(StatePtr state) {
+    co_await runStage(state, ResetStage::StateObjects, false);
     // The menu bar forgets what it was last sent.
     co_await invokeQuietly(channels::kMenuBar, QStringLiteral("clear"), QStringLiteral("[MenuBar] clear failed:"));
 }
 
-QCoro::Task<void> resetBridges() {
+QCoro::Task<void> resetBridges(StatePtr state) {
     co_await invokeQuietly(channels::kTextActions, QStringLiteral("clear"),
                            QStringLiteral("[TextActions] clear failed:"));
-    co_await runStage(ResetStage::Bridges, false);
+    co_await runStage(state, ResetStage::Bridges, false);
 }
 
 // Empties the tables and checks that no queued work is left. True when both
 // queues are confirmed empty.
-QCoro::Task<bool> clearDatabase() {
+QCoro::Task<bool> clearDatabase(StatePtr state) {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         try {
-            co_await DatabaseService::instance().clearAllTables();
-            auto db = co_await DatabaseService::instance().database();
+            co_await state->db.clearAllTables();
+            auto db = co_await state->db.database();
             const qint64 left =
                 db->scalar("SELECT (SELECT COUNT(*) FROM outbox) + (SELECT COUNT(*) FROM test_action)").toLongLong();
             if (left == 0) co_return true;
@@ -136,11 +143,12 @@ void wipeFiles() {
     }
 }
 
-QCoro::Task<void> wipeLocalStoreAndFiles(bool &queuesEmpty) {
-    queuesEmpty = co_await clearDatabase();
-    co_await runStage(ResetStage::ImageCaches, false);
-    co_await runStage(ResetStage::TempFiles, false);
+QCoro::Task<bool> wipeLocalStoreAndFiles(StatePtr state) {
+    const bool queuesEmpty = co_await clearDatabase(state);
+    co_await runStage(state, ResetStage::ImageCaches, false);
+    co_await runStage(state, ResetStage::TempFiles, false);
     wipeFiles();
+    co_return queuesEmpty;
 }
 
 // A credential clear that does not throw; true when neither item remains.
@@ -169,11 +177,12 @@ bool clearPreferencesChecked() {
     return false;
 }
 
-void markTodayActive() {
+void markTodayActive(const SessionCleanup::State &state) {
     auto &prefs = Preferences::instance();
     const QString key = QStringLiteral("user_activity_streak");
     QJsonObject days = QJsonDocument::fromJson(prefs.getString(key).toUtf8()).object();
-    const QString today = localDate(QDateTime::currentDateTime());
+    const qint64 now = (state.clock ? *state.clock : Clock::system()).nowMs();
+    const QString today = localDate(QDateTime::fromMSecsSinceEpoch(now));
     if (days.contains(today)) return;
     days.insert(today, true);
     prefs.setString(key, QString::fromUtf8(QJsonDocument(days).toJson(QJsonDocument::Compact)));
@@ -181,12 +190,11 @@ void markTodayActive() {
 
 // Between two sign-ins of different accounts: the previous account's data
 // goes, credentials and device settings stay. True when the queues are empty.
-QCoro::Task<bool> wipeAccountData() {
-    co_await resetStateObjects();
-    co_await resetBridges();
-    co_await cancelScheduledNotifications(false);
-    bool queuesEmpty = false;
-    co_await wipeLocalStoreAndFiles(queuesEmpty);
+QCoro::Task<bool> wipeAccountData(StatePtr state) {
+    co_await resetStateObjects(state);
+    co_await resetBridges(state);
+    co_await cancelScheduledNotifications(state, false);
+    const bool queuesEmpty = co_await wipeLocalStoreAndFiles(state);
     auto &prefs = Preferences::instance();
     for (const QString &key : prefs.keys()) {
         const bool prefixed = std::any_of(SessionCleanupService::accountKeyPrefixes().begin(),
@@ -194,29 +202,60 @@ QCoro::Task<bool> wipeAccountData() {
                                           [&](const QString &p) { return key.startsWith(p); });
         if (prefixed || SessionCleanupService::accountKeys().contains(key)) prefs.remove(key);
     }
-    markTodayActive();
+    markTodayActive(*state);
     co_return queuesEmpty;
 }
 
 }  // namespace
 
-int SessionCleanupService::registerReset(ResetStage stage, int order, QString name, Reset reset) {
-    const int id = ++nextId();
-    registry().push_back(Entry{id, stage, order, std::move(name), std::move(reset)});
+SessionCleanup::SessionCleanup(Clock &clock, DatabaseService &database)
+    : _state(std::make_shared<State>(clock, database)) {}
+
+SessionCleanup::~SessionCleanup() = default;
+
+int SessionCleanup::registerReset(ResetStage stage, int order, QString name, Reset reset) {
+    const int id = ++_state->nextId;
+    _state->registry.push_back(Entry{id, stage, order, std::move(name), std::move(reset)});
     return id;
 }
 
+int SessionCleanup::registerReset(ResetStage stage, int order, QString name, SyncReset reset) {
+    // The sync reset lives in the frame, not in a lambda's captures.
+    auto run = [](SyncReset r) -> QCoro::Task<void> {
+        r();
+        co_return;
+    };
+    return registerReset(stage, order, std::move(name), Reset([run, reset = std::move(reset)] { return run(reset); }));
+}
+
+void SessionCleanup::unregisterReset(int id) {
+    auto &entries = _state->registry;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [id](const Entry &e) { return e.id == id; }),
+                  entries.end());
+}
+
+int SessionCleanupService::registerReset(ResetStage stage, int order, QString name, Reset reset) {
+    return AppContext::current().sessionCleanup().registerReset(stage, order, std::move(name), std::move(reset));
+}
+
 int SessionCleanupService::registerReset(ResetStage stage, int order, QString name, SyncReset reset) {
-    return registerReset(stage, order, std::move(name), Reset([reset = std::move(reset)]() -> QCoro::Task<void> {
-                             reset();
-                             co_return;
-                         }));
+    return AppContext::current().sessionCleanup().registerReset(stage, order, std::move(name), std::move(reset));
 }
 
 void SessionCleanupService::unregisterReset(int id) {
-    auto &entries = registry();
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [id](const Entry &e) { return e.id == id; }),
-                  entries.end());
+    AppContext::current().sessionCleanup().unregisterReset(id);
+}
+
+QCoro::Task<bool> SessionCleanupService::wipe() {
+    return AppContext::current().sessionCleanup().wipe();
+}
+
+QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner() {
+    return AppContext::current().sessionCleanup().ensureLocalDataOwner();
+}
+
+QCoro::Task<bool> SessionCleanupService::isLocalDataOwner() {
+    return AppContext::current().sessionCleanup().isLocalDataOwner();
 }
 
 const QStringList &SessionCleanupService::accountKeys() {
@@ -281,23 +320,24 @@ std::optional<QString> SessionCleanupService::ownerOf(const QString &token) {
     return ugid.toString();
 }
 
-QCoro::Task<bool> SessionCleanupService::isLocalDataOwner() {
-    const auto owner = ownerOf(ApiService::token().value_or(QString()));
+QCoro::Task<bool> SessionCleanup::isLocalDataOwner() {
+    const auto owner = SessionCleanupService::ownerOf(ApiService::token().value_or(QString()));
     if (!owner) co_return true;
-    const QString key = QString::fromLatin1(kOwnerKey);
+    const QString key = QString::fromLatin1(SessionCleanupService::kOwnerKey);
     if (!Preferences::instance().contains(key)) co_return true;
     co_return Preferences::instance().getString(key) == *owner;
 }
 
-QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner() {
+QCoro::Task<void> SessionCleanup::ensureLocalDataOwner() {
+    const StatePtr state = _state;
     try {
-        const auto owner = ownerOf(ApiService::token().value_or(QString()));
+        const auto owner = SessionCleanupService::ownerOf(ApiService::token().value_or(QString()));
         if (!owner || owner->isEmpty()) co_return;
-        const QString key = QString::fromLatin1(kOwnerKey);
+        const QString key = QString::fromLatin1(SessionCleanupService::kOwnerKey);
         auto &prefs = Preferences::instance();
         if (prefs.contains(key) && prefs.getString(key) != *owner) {
             qDebug().noquote() << "[SessionCleanup] local data belongs to another account → wiping";
-            if (!co_await wipeAccountData()) {
+            if (!co_await wipeAccountData(state)) {
                 // The old owner stays recorded, so every queue keeps holding its
                 // work; the next check runs the wipe again.
                 qDebug().noquote() << "[SessionCleanup] owner check failed: queues not empty; owner kept";
@@ -312,16 +352,17 @@ QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner() {
     }
 }
 
-QCoro::Task<bool> SessionCleanupService::wipe() {
+QCoro::Task<bool> SessionCleanup::wipe() {
+    const StatePtr state = _state;
     qDebug().noquote() << "[SessionCleanup] wiping session state…";
     bool clean = true;
     try {
-        co_await runStage(ResetStage::LogoutOnly, false);
-        co_await resetStateObjects();
-        co_await cancelScheduledNotifications(true);
+        co_await runStage(state, ResetStage::LogoutOnly, false);
+        co_await resetStateObjects(state);
+        co_await cancelScheduledNotifications(state, true);
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
-        co_await resetBridges();
+        co_await resetBridges(state);
         if (!co_await clearCredentialsChecked()) {
             qDebug().noquote() << "[SessionCleanup] credentials could not be removed";
             clean = false;
@@ -330,8 +371,7 @@ QCoro::Task<bool> SessionCleanupService::wipe() {
             qDebug().noquote() << "[SessionCleanup] preferences could not be removed";
             clean = false;
         }
-        bool queuesEmpty = false;
-        co_await wipeLocalStoreAndFiles(queuesEmpty);
+        co_await wipeLocalStoreAndFiles(state);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[SessionCleanup] wipe step failed:" << e.what();
         clean = false;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillory {
@@ -25,30 +26,60 @@ enum class ResetStage {
     TempFiles,
 };
 
+class Clock;
+class DatabaseService;
+
 // Removes a user's local traces: the logout wipe, and the account wipe when
 // another account signs in on this installation. Each state object and bridge
 // registers its own reset when it is created and removes it when destroyed.
-class SessionCleanupService {
+// One per app context, over its store and clock.
+class SessionCleanup {
 public:
     using Reset = std::function<QCoro::Task<void>()>;
     using SyncReset = std::function<void()>;
 
-    static constexpr const char *kOwnerKey = "local_data_owner_ugid";
+    SessionCleanup(Clock &clock, DatabaseService &database);
+    ~SessionCleanup();
+    SessionCleanup(const SessionCleanup &) = delete;
+    SessionCleanup &operator=(const SessionCleanup &) = delete;
 
     // Lower `order` runs first within a stage. Gives an id for unregister.
-    static int registerReset(ResetStage stage, int order, QString name, Reset reset);
-    static int registerReset(ResetStage stage, int order, QString name, SyncReset reset);
-    static void unregisterReset(int id);
+    int registerReset(ResetStage stage, int order, QString name, Reset reset);
+    int registerReset(ResetStage stage, int order, QString name, SyncReset reset);
+    void unregisterReset(int id);
 
     // The logout wipe. Never throws. True when no credential and no preference
     // is left; false means a step kept failing (logged) and the caller must not
     // report the logout as done.
-    static QCoro::Task<bool> wipe();
+    QCoro::Task<bool> wipe();
     // Records the token's account as the owner of the local data, wiping the
     // previous account's data first. The owner is recorded only once the
     // queues are confirmed empty. Never throws.
-    static QCoro::Task<void> ensureLocalDataOwner();
+    QCoro::Task<void> ensureLocalDataOwner();
     // Whether the local data may be used with the current token.
+    QCoro::Task<bool> isLocalDataOwner();
+
+    // What a wipe in flight uses; it may outlive this object.
+    struct State;
+
+private:
+    std::shared_ptr<State> _state;
+};
+
+// The cleanup as the rest of the app calls it, over the current app context's.
+class SessionCleanupService {
+public:
+    using Reset = SessionCleanup::Reset;
+    using SyncReset = SessionCleanup::SyncReset;
+
+    static constexpr const char *kOwnerKey = "local_data_owner_ugid";
+
+    static int registerReset(ResetStage stage, int order, QString name, Reset reset);
+    static int registerReset(ResetStage stage, int order, QString name, SyncReset reset);
+    static void unregisterReset(int id);
+
+    static QCoro::Task<bool> wipe();
+    static QCoro::Task<void> ensureLocalDataOwner();
     static QCoro::Task<bool> isLocalDataOwner();
     static std::optional<QString> ownerOf(const QString &token);
 

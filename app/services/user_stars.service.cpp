@@ -49,7 +49,7 @@ void UserStars::removeListener(int id) {
     state().listeners.remove(id);
 }
 
-void UserStars::resetForTests() {
+void UserStars::reset() {
     state().total.reset();
 }
 

@@ -19,7 +19,8 @@ public:
     static std::optional<int> cached();
     static int addListener(Listener listener);
     static void removeListener(int id);
-    static void resetForTests();
+    // Forgets the total (the cached count stays).
+    static void reset();
 };
 
 }  // namespace quillory

@@ -1,29 +1,19 @@
 #include "services/version_check.service.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
+#include "app_context.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/notices.h"
 #include "services/stores/cache.store.h"
-#include "services/toast.service.h"
+#include "utils/async.h"
 
 namespace quillory {
 
 namespace {
-
-VersionCheckService::Sleeper &sleeper() {
-    static VersionCheckService::Sleeper s;
-    return s;
-}
-
-VersionCheckService::ToastSink &toastSink() {
-    static VersionCheckService::ToastSink s;
-    return s;
-}
 
 // The text form of any JSON value: strings as they are, the rest as JSON.
 QString textForm(const Json &value) {
@@ -31,27 +21,13 @@ QString textForm(const Json &value) {
     return QString::fromStdString(value.dump());
 }
 
-QCoro::Task<void> pause(std::chrono::milliseconds delay) {
-    if (sleeper()) {
-        co_await sleeper()(delay);
-        co_return;
-    }
-    co_await QCoro::sleepFor(delay);
-}
-
 }  // namespace
 
-void VersionCheckService::setSleeper(Sleeper s) {
-    sleeper() = std::move(s);
-}
-void VersionCheckService::setToastSink(ToastSink s) {
-    toastSink() = std::move(s);
-}
-
-QCoro::Task<void> VersionCheckService::checkVersion(QWidget *context) {
-    QPointer<QWidget> guard(context);
+QCoro::Task<void> VersionCheckService::checkVersion(AppContext &context, const QObject *owner) {
+    QPointer<const QObject> guard(owner);
+    QPointer<AppContext> alive(&context);
     try {
-        const Json reply = co_await ApiService::get(QStringLiteral("/v1/version"));
+        const Json reply = co_await context.api().get(QStringLiteral("/v1/version"));
         if (!reply.is_object()) co_return;
         const auto found = reply.find("version");
         if (found == reply.end() || found->is_null()) co_return;
@@ -68,8 +44,10 @@ QCoro::Task<void> VersionCheckService::checkVersion(QWidget *context) {
             }
         }
 
-        CacheStore db(DatabaseService::instance());
+        if (!alive) co_return;
+        CacheStore db(context.database());
         const std::optional<QString> stored = co_await db.getAppVersion();
+        if (!alive) co_return;
         if (!stored) {
             co_await db.saveAppVersion(version);
             co_return;
@@ -77,13 +55,11 @@ QCoro::Task<void> VersionCheckService::checkVersion(QWidget *context) {
         if (*stored == version) co_return;
         // Saved before showing: leaving midway does not repeat the messages.
         co_await db.saveAppVersion(version);
-        if (messages.isEmpty() || guard.isNull()) co_return;
+        if (messages.isEmpty() || guard.isNull() || !alive) co_return;
         for (int i = 0; i < messages.size(); ++i) {
-            if (i > 0) co_await pause(kToastSpacing);
-            if (toastSink())
-                toastSink()(guard.data(), messages[i], kToastDuration);
-            else if (guard)
-                ToastService::show(guard.data(), messages[i], ToastIcon::None, kToastDuration);
+            if (i > 0 && !co_await sleepWhileAlive(guard.data(), kToastSpacing, context.clock())) co_return;
+            if (!alive || !guard) co_return;
+            context.notices().showInfo(messages[i], kToastDuration);
         }
     } catch (const std::exception &e) {
         qDebug() << "Version check stopped:" << e.what();

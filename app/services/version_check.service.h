@@ -3,11 +3,12 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
-#include <functional>
 
-class QWidget;
+class QObject;
 
 namespace quillory {
+
+class AppContext;
 
 // Asks the REST service for its version once per home screen and shows the
 // release messages of a version not seen before, one toast after another.
@@ -17,13 +18,9 @@ public:
     static constexpr std::chrono::milliseconds kToastSpacing{4500};
 
     // Never throws. The first check on a device only records the version.
-    static QCoro::Task<void> checkVersion(QWidget *context);
-
-    // Tests replace the pause between two messages and the toast itself.
-    using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
-    using ToastSink = std::function<void(QWidget *, const QString &, std::chrono::milliseconds)>;
-    static void setSleeper(Sleeper sleeper);
-    static void setToastSink(ToastSink sink);
+    // The messages are the context's info notices, spaced on its clock, and
+    // stop when `owner` (the screen that asked) goes.
+    static QCoro::Task<void> checkVersion(AppContext &context, const QObject *owner);
 };
 
 }  // namespace quillory

@@ -1,7 +1,6 @@
 #include "services/web_sign_in.service.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,8 +12,10 @@
 #include "services/api.service.h"
 #include "services/device.service.h"
 #include "services/google_sign_in.service.h"
+#include "services/post_once.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -85,8 +86,9 @@ bool WebSignInService::isRefusedNavigation(const QUrl &target) {
 }
 
 QCoro::Task<QUrl> WebSignInService::generateLink() {
-    std::unique_ptr<QNetworkReply> reply(co_await network().post(
-        jsonRequest(QStringLiteral("/v1/authentication/oauth2/mobile/apple/generate-link")), QByteArray()));
+    ReplyPtr reply(network().post(jsonRequest(QStringLiteral("/v1/authentication/oauth2/mobile/apple/generate-link")),
+                                  QByteArray()));
+    co_await waitForReply(reply.get(), nullptr, std::chrono::milliseconds(-1));
     const int status = statusOf(*reply);
     if (status != 200) {
         qDebug().noquote() << "[AppleWebView] generate-link failed:" << status;
@@ -137,7 +139,9 @@ QCoro::Task<WebSignInService::Session> WebSignInService::authenticate(CallbackDa
     request.setRawHeader("Cache-Control", "deviceid=" + stableId.toUtf8());
     OJson body = {{"code", data.code.toStdString()}, {"id_token", data.idToken.toStdString()}, {"state", nullptr}};
     if (data.state) body["state"] = data.state->toStdString();
-    std::unique_ptr<QNetworkReply> reply(co_await network().post(request, QByteArray::fromStdString(body.dump())));
+    // The code is good for one exchange: never sent twice.
+    ReplyPtr reply = postOnce(network(), request, QByteArray::fromStdString(body.dump()));
+    co_await waitForReply(reply.get(), nullptr, std::chrono::milliseconds(-1));
     const int status = statusOf(*reply);
     const OJson answer = OJson::parse(reply->readAll().toStdString(), nullptr, false);
     if (status != 200) {

@@ -192,6 +192,12 @@ Route *Navigator::routeOf(const QWidget *widget) {
     return nullptr;
 }
 
+bool Navigator::wasRemoved(const QWidget *page) {
+    if (!page) return true;
+    const QVariant v = page->property(kRouteProperty);
+    return v.isValid() && !qobject_cast<Route *>(v.value<QObject *>());
+}
+
 Navigator *Navigator::of(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget())
         if (auto *nav = qobject_cast<Navigator *>(const_cast<QWidget *>(w))) return nav;

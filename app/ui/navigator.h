@@ -114,6 +114,9 @@ public:
 
     // The route whose page holds `widget` (the page itself or any descendant).
     static Route *routeOf(const QWidget *widget);
+    // Whether the page was shown by a navigator and has been taken off its
+    // stack since (its deletion may still be pending).
+    static bool wasRemoved(const QWidget *page);
     static Navigator *of(const QWidget *widget);
 
     static RoutePredicate withName(const QString &name);

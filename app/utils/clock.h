@@ -1,17 +1,20 @@
 #pragma once
 
+#include <QObject>
 #include <QtGlobal>
 #include <functional>
 
 namespace quillory {
 
 // Wall clock and one-shot timers behind one seam, so back-off and debounce
-// schedules can be tested without waiting for them.
-class Clock {
+// schedules can be tested without waiting for them. A QObject so that waits
+// can tell when their clock is gone.
+class Clock : public QObject {
 public:
     using TimerId = quint64;
 
-    virtual ~Clock() = default;
+    Clock() = default;
+    ~Clock() override = default;
     virtual qint64 nowMs() const = 0;
     // Calls `fn` once, `delayMs` from now, on the event loop.
     virtual TimerId callLater(qint64 delayMs, std::function<void()> fn) = 0;

@@ -3,7 +3,14 @@
 #include <stdexcept>
 
 #include "features/productivity/focus/focus.provider.h"
+#include "providers/connection.provider.h"
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/outbox.service.h"
+#include "services/session_cleanup.service.h"
+#include "services/stores/outbox.store.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "utils/value_notifier.h"
 
 namespace quillory {
@@ -11,9 +18,9 @@ namespace {
 
 class AppContextTest : public test::AppTest {};
 
-QStringList owners(const AppContext &context) {
+QStringList owners(AppContext &context) {
     QStringList out;
-    for (const auto &c : context.onOnlineCallbacks()) out << c.owner;
+    for (const auto &c : context.connectionProvider().onlineCallbacks()) out << c.owner;
     return out;
 }
 
@@ -43,20 +50,52 @@ TEST_F(AppContextTest, BackOnlineRunsEachCallbackOnceGuardedAndRefreshesTheTabs)
     };
     context.onlineServices().syncMirror = [&] { ++mirrored; };
     QStringList ran;
-    context.appendOnOnline(QStringLiteral("failing"), [&] {
+    ConnectionProvider &connection = context.connectionProvider();
+    connection.appendOnOnline(QStringLiteral("failing"), [&] {
         ran << QStringLiteral("failing");
         throw std::runtime_error("boom");
     });
-    context.appendOnOnline(QStringLiteral("after"), [&] { ran << QStringLiteral("after"); });
+    connection.appendOnOnline(QStringLiteral("after"), [&] { ran << QStringLiteral("after"); });
 
     const int dash = dashboardRefreshTick().value(), decks = homeMainRefreshTick().value();
-    context.runOnOnlineCallbacks();
+    connection.setOnline(false);
+    connection.setOnline(true);
     EXPECT_EQ(ran, (QStringList{"failing", "after"}));
     EXPECT_EQ(drained, 1);
     EXPECT_EQ(flushed, 1);
     EXPECT_EQ(mirrored, 1);  // after the outbox pass
     EXPECT_EQ(dashboardRefreshTick().value(), dash + 1);
     EXPECT_EQ(homeMainRefreshTick().value(), decks + 1);
+}
+
+TEST_F(AppContextTest, FacadesReachTheNewestContextAliveAndItsClock) {
+    test::ManualClock clock;
+    AppContext &before = AppContext::current();
+    {
+        AppContext outer(clock);
+        EXPECT_EQ(&AppContext::current(), &outer);
+        EXPECT_EQ(&DatabaseService::instance(), &outer.database());
+        {
+            AppContext inner;
+            EXPECT_EQ(&DatabaseService::instance(), &inner.database());
+        }
+        EXPECT_EQ(&AppContext::current(), &outer);
+        EXPECT_EQ(&AppContext::current().clock(), &clock);
+        // Each context has its own queue state.
+        EXPECT_EQ(OutboxService::nextAttemptMs(), 0);
+    }
+    EXPECT_EQ(&AppContext::current(), &before);
+}
+
+TEST_F(AppContextTest, TwoStoresOfOneProcessShareTheFileLock) {
+    AppContext first;
+    test::await(first.database().database());
+    AppContext second;
+    EXPECT_NO_THROW(test::await(second.database().database()));
+    second.database().closeAndReset();
+    // The other still holds the lock: another process would be refused.
+    EXPECT_NO_THROW(test::await(OutboxStore(first.database()).getOutboxOps()));
+    first.database().closeAndReset();
 }
 
 }  // namespace

@@ -2,14 +2,22 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTcpServer>
 
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
+#include "screens/splash.screen.h"
+#include "services/api.service.h"
+#include "services/notices.h"
 #include "services/preferences.h"
+#include "services/reengagement_notification.service.h"
+#include "services/secure_storage.service.h"
 #include "support/app_test.h"
 #include "ui/navigator.h"
+#include "ui/toast.service.h"
 #include "utils/device_helper.h"
 #include "utils/diagnostics.h"
 #include "widgets/common/app_direction.h"
@@ -56,6 +64,45 @@ TEST_F(QuilloryAppTest, StoredChoicesAreUsedAtStart) {
     QuilloryApp app;
     EXPECT_EQ(app.identityKey(), QStringLiteral("ar_fantasy"));
     EXPECT_EQ(app.palette().color(QPalette::Window).rgba(), 0xFF1A0F0Au);
+}
+
+TEST_F(QuilloryAppTest, NoticesBecomeToastsInTheOverlayAndOfflineFailuresDoNotBuryTheOfflineStart) {
+    // A stored session and nothing listening at the service's address.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(probe.serverPort());
+    probe.close();
+    const QByteArray savedBase = qgetenv("QUILLORY_API_BASE_URL");
+    qputenv("QUILLORY_API_BASE_URL", base);
+    test::await(SecureStorageService::saveCredentials(QStringLiteral("dev-1"), QStringLiteral("h.e30.s")));
+    Preferences::instance().setBool(QStringLiteral("language_selected"), true);
+    Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+    SplashScreen::setMinimumDisplay(std::chrono::milliseconds(0));
+    {
+        QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+        app.resize(1100, 780);
+        app.show();
+        QSignalSpy offline(&app.context().notices(), &Notices::offline);
+        ASSERT_TRUE(test::waitUntil([&] { return app.navigator().currentRoute()->name() == QStringLiteral("/home"); }));
+        // The home's start-up calls (version, stars) fail for want of a
+        // connection after the splash said the app goes on offline.
+        ASSERT_TRUE(test::waitUntil([&] { return offline.count() >= 3; }));
+        test::settleStartedWork();
+        EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Entering offline mode"));
+        ASSERT_NE(ToastService::currentToast(), nullptr);
+        EXPECT_EQ(ToastService::currentToast()->parentWidget(), &app) << "in the root view's toast layer";
+
+        // Anything else replaces it, and once it is gone offline failures show.
+        app.context().notices().showError(QStringLiteral("The server is busy"));
+        EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("The server is busy"));
+        app.context().notices().showOffline(QStringLiteral("No internet connection"));
+        EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
+        ToastService::hideCurrentToast();
+    }
+    SplashScreen::setMinimumDisplay(std::chrono::milliseconds(800));
+    ApiService::setToken(std::nullopt);
+    ApiService::setDeviceId(std::nullopt);
+    qputenv("QUILLORY_API_BASE_URL", savedBase);
 }
 
 TEST(DeviceHelper, ShorterSideOf600SelectsTheWideLayout) {

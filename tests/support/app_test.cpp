@@ -2,9 +2,11 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QThread>
 
+#include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "services/preferences.h"
 
@@ -32,7 +34,41 @@ void AppTest::SetUp() {
     BinaryMessenger::instance().reset();
 }
 
+AppTest::AppTest() = default;
+AppTest::~AppTest() = default;
+
+ManualClock &AppTest::clock() {
+    if (!_manualClock) _manualClock = std::make_unique<ManualClock>();
+    return *_manualClock;
+}
+
+AppContext &AppTest::context() {
+    if (!_manualContext) _manualContext = std::make_unique<AppContext>(clock());
+    return *_manualContext;
+}
+
+void settleStartedWork(std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int idleRounds = 0;
+    while (idleRounds < 3 && elapsed.elapsed() < limit.count()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (loop.processEvents(QEventLoop::AllEvents)) {
+            idleRounds = 0;
+        } else {
+            ++idleRounds;
+            QThread::msleep(5);
+        }
+    }
+}
+
 void AppTest::TearDown() {
+    if (_manualContext) {
+        settleStartedWork();
+        _manualContext.reset();
+    }
+    _manualClock.reset();
     BinaryMessenger::instance().reset();
     // Let deferred deletions and zero timers of this test run before the next.
     QCoreApplication::processEvents();

@@ -9,16 +9,22 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
 
 #include "services/credential_store.h"
+#include "support/manual_clock.h"
 
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
+}
+
+namespace quillory {
+class AppContext;
 }
 
 namespace quillory::test {
@@ -27,9 +33,19 @@ namespace quillory::test {
 // directories, its own preference file, an in-memory credential store and a
 // messenger with no channel handlers.
 class AppTest : public ::testing::Test {
+public:
+    AppTest();
+    ~AppTest() override;
+
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // This test's manual clock, and an app context on it whose services the
+    // static facades reach while it lives (the newest context alive). Both
+    // are made on first use and go at TearDown, after the work they started.
+    ManualClock &clock();
+    AppContext &context();
 
     QString dataDir() const;    // AppDataLocation
     QString configDir() const;  // AppConfigLocation
@@ -40,7 +56,13 @@ private:
     QTemporaryDir _root;
     InMemoryCredentialStore *_credentials = nullptr;
     QByteArray _savedEnv[4];
+    std::unique_ptr<ManualClock> _manualClock;
+    std::unique_ptr<AppContext> _manualContext;
 };
+
+// Runs the event loop until it has been idle for a few rounds (at most
+// `limit`): work started and left runs to its end.
+void settleStartedWork(std::chrono::milliseconds limit = std::chrono::milliseconds(300));
 
 // Runs the event loop until the task finishes and gives its result; an
 // exception of the task is rethrown here. (QCoro's own waitFor never returns
@@ -85,6 +107,8 @@ std::string failureOf(QCoro::Task<T> &&task) {
 // The per-test app environment as a member, for fixtures that derive from
 // another base (such as the in-process stand-in service's).
 struct AppEnvironment : AppTest {
+    using AppTest::clock;
+    using AppTest::context;
     using AppTest::SetUp;
     using AppTest::TearDown;
     using AppTest::tempRoot;

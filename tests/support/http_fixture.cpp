@@ -42,6 +42,7 @@ HttpFixture::HttpFixture() : _server(std::make_unique<httplib::Server>()) {
 }
 
 HttpFixture::~HttpFixture() {
+    releaseHeld();
     _server->stop();
     if (_thread.joinable()) _thread.join();
 }
@@ -72,6 +73,20 @@ size_t HttpFixture::requestCount() const {
     return _requests.size();
 }
 
+size_t HttpFixture::requestCount(const std::string &method, const std::string &path) const {
+    std::lock_guard lock(_mutex);
+    return size_t(std::count_if(_requests.begin(), _requests.end(),
+                                [&](const RecordedRequest &r) { return r.method == method && r.path == path; }));
+}
+
+void HttpFixture::releaseHeld() {
+    {
+        std::lock_guard lock(_mutex);
+        _releasing = true;
+    }
+    _released.notify_all();
+}
+
 void HttpFixture::clear() {
     std::lock_guard lock(_mutex);
     _replies.clear();
@@ -100,6 +115,11 @@ void HttpFixture::handle(const RecordedRequest &req, void *response) {
         return;
     }
     if (reply.hold) reply.hold();
+    if (reply.hang) {
+        std::unique_lock lock(_mutex);
+        _released.wait(lock, [this] { return _releasing; });
+        reply.drop = true;
+    }
     if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
     res.status = reply.status;
     for (const auto &[k, v] : reply.headers) res.set_header(k, v);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,9 @@ struct ScriptedReply {
     // Runs on the server's thread before anything is sent: a test holds the
     // reply in it until it lets go (it must let go before the fixture ends).
     std::function<void()> hold;
+    // Hold the request open without a byte of reply until the fixture goes
+    // (or releaseHeld()); the client gives up first.
+    bool hang = false;
 };
 
 struct RecordedRequest {
@@ -57,7 +61,11 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
+    // Requests to METHOD PATH seen so far.
+    size_t requestCount(const std::string &method, const std::string &path) const;
     void clear();
+    // Lets every held request end (without a reply).
+    void releaseHeld();
 
 private:
     void handle(const struct RecordedRequest &req, void *response);
@@ -66,6 +74,8 @@ private:
     std::thread _thread;
     int _port = -1;
     mutable std::mutex _mutex;
+    std::condition_variable _released;
+    bool _releasing = false;
     std::map<std::string, std::vector<ScriptedReply>> _replies;
     std::map<std::string, size_t> _served;
     std::vector<RecordedRequest> _requests;

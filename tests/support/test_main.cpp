@@ -1,11 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include "app_test.h"
 
 namespace {
 
@@ -14,21 +13,7 @@ namespace {
 // before the next test starts and before the process exits, as it would in
 // the running app. Stops once the loop has been idle for a few rounds.
 class FinishStartedWork : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo &) override {
-        QEventLoop loop;
-        QElapsedTimer clock;
-        clock.start();
-        int idleRounds = 0;
-        while (idleRounds < 3 && clock.elapsed() < 300) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (loop.processEvents(QEventLoop::AllEvents)) {
-                idleRounds = 0;
-            } else {
-                ++idleRounds;
-                QThread::msleep(5);
-            }
-        }
-    }
+    void OnTestEnd(const ::testing::TestInfo &) override { quillory::test::settleStartedWork(); }
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "widgets/common/quota_exhausted_dialog.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QEvent>
@@ -18,6 +17,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "utils/async.h"
 #include "utils/fixed_text.h"
 
 namespace quillory {
@@ -354,7 +354,8 @@ namespace {
 QCoro::Task<void> showAndWait(QWidget *context, QString title, QString message, QuotaExhaustedDialog::Icon icon) {
     QuotaExhaustedDialog *dialog = QuotaExhaustedDialog::open(context, title, message, icon);
     if (!dialog) co_return;
-    co_await qCoro(dialog, &QuotaExhaustedDialog::closed);
+    // Ends with the dialog however it goes, or with the screen that asked.
+    co_await waitForSignal(dialog, &QuotaExhaustedDialog::closed, context, std::chrono::milliseconds(-1));
 }
 
 }  // namespace

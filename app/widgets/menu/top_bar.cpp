@@ -13,6 +13,7 @@
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
 #include "services/user_stars.service.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -89,7 +90,7 @@ void TopBar::loadStars() {
     show(total ? *total : UserStars::cached().value_or(0));
     // Offline the cached total stands and nothing is asked.
     if (!_context.connectionProvider().isOnline()) return;
-    QCoro::connect(fetchStars(this), this, [] {});
+    detach(fetchStars(this), this, "TopBar: stars");
 }
 
 void TopBar::setDashboardActive(bool active) {

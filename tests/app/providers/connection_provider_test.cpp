@@ -59,7 +59,7 @@ protected:
 TEST_F(ConnectionProviderTest, ReachableAtStartNotifiesNothing) {
     QSignalSpy changed(_provider.get(), &ConnectionProvider::changed);
     int ran = 0;
-    _provider->onlineCallbacks().push_back([&] { ++ran; });
+    _provider->appendOnOnline(QStringLiteral("test"), [&] { ++ran; });
     _provider->startMonitoring();
     ASSERT_TRUE(waitUntil([&] { return _checks == 1; }));
     QCoreApplication::processEvents();
@@ -72,15 +72,14 @@ TEST_F(ConnectionProviderTest, ReconnectRunsEachCallbackOnceInOrder) {
     _results = {false, true, true};
     QSignalSpy changed(_provider.get(), &ConnectionProvider::changed);
     std::vector<int> order;
-    auto &callbacks = _provider->onlineCallbacks();
-    callbacks.push_back([&] { order.push_back(1); });
-    callbacks.push_back([&] {
+    _provider->appendOnOnline(QStringLiteral("one"), [&] { order.push_back(1); });
+    _provider->appendOnOnline(QStringLiteral("two"), [&] {
         order.push_back(2);
         // Appended during the pass: runs at the next reconnection only.
-        _provider->onlineCallbacks().push_back([&] { order.push_back(4); });
+        _provider->appendOnOnline(QStringLiteral("four"), [&] { order.push_back(4); });
         throw std::runtime_error("boom");
     });
-    callbacks.push_back([&] { order.push_back(3); });
+    _provider->appendOnOnline(QStringLiteral("three"), [&] { order.push_back(3); });
 
     _provider->startMonitoring();
     ASSERT_TRUE(waitUntil([&] { return !_provider->isOnline(); }));

@@ -13,16 +13,17 @@
 #include "services/api.service.h"
 #include "services/credential_store.h"
 #include "services/database.service.h"
+#include "services/full_sync.service.h"
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
 #include "services/secure_storage.service.h"
 #include "services/stores/cache.store.h"
-#include "services/toast.service.h"
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
+#include "ui/toast.service.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
 
@@ -39,11 +40,6 @@ protected:
         options.releaseVersion = "7";
         options.releaseMessages = {"First news"};
     }
-    void TearDown() override {
-        HomeScreen::setSyncSteps({});
-        HomeScreen::setNowForTests({});
-        AppServerTest::TearDown();
-    }
     void signIn() { useSessionOf("ada@example.com"); }
     HomeScreen *openHome(QuilloryApp &app) {
         app.navigator().pushReplacementNamed(QStringLiteral("/home"), 2);
@@ -54,11 +50,12 @@ protected:
 TEST_F(HomeScreenTest, SignedInLandsOnDashboardRecordsVersionAndSyncsOncePerToken) {
     signIn();
     int syncRuns = 0;
-    HomeScreen::setSyncSteps({[&](HomeScreen::ProgressCallback) -> QCoro::Task<void> {
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    FullSyncService &sync = app.context().fullSync();
+    sync.registerStep(QStringLiteral("count"), [&](FullSyncService::Progress) -> QCoro::Task<void> {
         ++syncRuns;
         co_return;
-    }});
-    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    });
     app.resize(1100, 780);
     app.show();
     HomeScreen *home = openHome(app);
@@ -66,8 +63,8 @@ TEST_F(HomeScreenTest, SignedInLandsOnDashboardRecordsVersionAndSyncsOncePerToke
     EXPECT_EQ(home->currentIndex(), HomeScreen::Dashboard);
     EXPECT_TRUE(home->isVisited(HomeScreen::Dashboard));
     EXPECT_FALSE(home->isVisited(HomeScreen::Library));
-    EXPECT_TRUE(test::waitUntil([&] { return syncRuns == 1 && HomeScreen::lastFullSyncToken(); }));
-    EXPECT_EQ(HomeScreen::lastFullSyncToken(), ApiService::token());
+    EXPECT_TRUE(test::waitUntil([&] { return syncRuns == 1 && sync.lastFullSyncToken(); }));
+    EXPECT_EQ(sync.lastFullSyncToken(), ApiService::token());
     EXPECT_TRUE(test::waitUntil(
         [] { return await(CacheStore(DatabaseService::instance()).getAppVersion()) == QStringLiteral("7"); }));
 
@@ -111,9 +108,7 @@ TEST_F(HomeScreenTest, StoredTokenKeepsTheSessionAndStarsComeFromTheServer) {
 
 TEST_F(HomeScreenTest, TabReturnsRefreshAtMostOncePerTenSeconds) {
     signIn();
-    qint64 now = 1'000'000;
-    HomeScreen::setNowForTests([&] { return now; });
-    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
     app.resize(1100, 780);
     app.show();
     HomeScreen *home = openHome(app);
@@ -124,10 +119,10 @@ TEST_F(HomeScreenTest, TabReturnsRefreshAtMostOncePerTenSeconds) {
     EXPECT_EQ(home->refreshCount(HomeScreen::Decks), 0);
     home->updateIndex(HomeScreen::Dashboard);  // initial tab, no time yet: refreshes at once
     EXPECT_EQ(home->refreshCount(HomeScreen::Dashboard), 1);
-    now += 9'999;
+    _env.clock().advance(9'999);
     home->updateIndex(HomeScreen::Dashboard);  // reselecting within 10 s is throttled
     EXPECT_EQ(home->refreshCount(HomeScreen::Dashboard), 1);
-    now += 1;
+    _env.clock().advance(1);
     home->updateIndex(HomeScreen::Dashboard);
     EXPECT_EQ(home->refreshCount(HomeScreen::Dashboard), 2);
     home->updateIndex(HomeScreen::Decks);  // visited 10 s ago
@@ -140,15 +135,16 @@ TEST_F(HomeScreenTest, ProgressTextsDriveTheBannerAndAFailedPassIsRetried) {
     std::vector<QString> seen;
     HomeScreen *homePtr = nullptr;
     bool fail = true;
-    HomeScreen::setSyncSteps({[&](HomeScreen::ProgressCallback progress) -> QCoro::Task<void> {
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    FullSyncService &sync = app.context().fullSync();
+    sync.registerStep(QStringLiteral("progress"), [&](FullSyncService::Progress progress) -> QCoro::Task<void> {
         progress(QStringLiteral("Syncing folder 2/7"));
         seen.push_back(homePtr->syncBannerText());
         progress(QStringLiteral("Cloud synced"));
         seen.push_back(homePtr->syncBannerText());
         if (fail) throw std::runtime_error("boom");
         co_return;
-    }});
-    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    });
     app.resize(1100, 780);
     app.show();
     homePtr = openHome(app);
@@ -157,11 +153,11 @@ TEST_F(HomeScreenTest, ProgressTextsDriveTheBannerAndAFailedPassIsRetried) {
     EXPECT_EQ(seen[0], l.cloudSyncingCount(QStringLiteral("2/7")));
     EXPECT_EQ(seen[1], l.syncInProgress());
     EXPECT_TRUE(test::waitUntil([&] { return homePtr->syncBannerText().isEmpty(); }));
-    EXPECT_FALSE(HomeScreen::lastFullSyncToken());
+    EXPECT_FALSE(sync.lastFullSyncToken());
 
     fail = false;
     homePtr = openHome(app);
-    EXPECT_TRUE(test::waitUntil([&] { return HomeScreen::lastFullSyncToken().has_value(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return sync.lastFullSyncToken().has_value(); }));
 }
 
 TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
@@ -217,8 +213,6 @@ protected:
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(_http.baseUrl()));
         DatabaseService::instance().closeAndReset();
-        HomeScreen::resetLastFullSyncToken();
-        UserStars::resetForTests();
         SplashScreen::setMinimumDisplay(std::chrono::milliseconds(0));
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         _http.reply("GET", "/v1/authentication/find-status", 200, R"({"data":{"tokenIsValid":true,"active":true}})");

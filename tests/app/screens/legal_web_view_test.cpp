@@ -17,12 +17,12 @@
 #include "screens/login.screen.h"
 #include "screens/sign_in_routes.h"
 #include "services/preferences.h"
-#include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
 #include "support/server_process.h"
 #include "ui/navigator.h"
+#include "ui/toast.service.h"
 
 namespace quillory {
 namespace {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrlQuery>
 #include <future>
 
 #include "app_context.h"
@@ -16,11 +19,11 @@
 #include "services/database.service.h"
 #include "services/google_sign_in.service.h"
 #include "services/preferences.h"
-#include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
+#include "ui/toast.service.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/animated_branding.h"
 #include "widgets/login/learning_analytics_animation.h"
@@ -376,6 +379,51 @@ TEST_F(LoginScreenTest, FailedGoogleSignInTellsWhyAndCanBeTriedAgain) {
     ASSERT_TRUE(test::waitUntil([&] { return !screen->googleBusy(); }));
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Unable to sign in. Please try again."));
     EXPECT_TRUE(button->isEnabled());
+}
+
+// The browser step done at once: the provider's answer reaches the loopback
+// address the flow listens on.
+GoogleSignInService::Opener answeringBrowser(QNetworkAccessManager &browser) {
+    return [&browser](const QUrl &url) {
+        const QUrlQuery query(url);
+        QUrl back(query.queryItemValue(QStringLiteral("redirect_uri")));
+        back.setQuery(QStringLiteral("code=c0de&state=") + query.queryItemValue(QStringLiteral("state")));
+        QNetworkReply *reply = browser.get(QNetworkRequest(back));
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        return true;
+    };
+}
+
+TEST_F(LoginScreenTest, GoogleExchangeHeldOpenTimesOutBackOnTheLoginScreen) {
+    const std::string exchange = "/v1/authentication/oauth2/mobile/google";
+    Preferences::instance().setString(QString::fromLatin1(GoogleSignInService::kTokenUrlKey),
+                                      QString::fromStdString(_http.baseUrl() + "/token"));
+    _http.reply("POST", "/token", 200, R"({"id_token":"id-token"})");
+    test::ScriptedReply held;
+    held.hang = true;
+    _http.reply("POST", exchange, held);
+    QNetworkAccessManager browser;
+    GoogleSignInService::setOpener(answeringBrowser(browser));
+
+    // The screen in an app context on the test's clock, which drives the
+    // exchange's time-out.
+    Navigator navigator;
+    navigator.resize(1100, 780);
+    navigator.show();
+    auto *screen = new LoginScreen(context());
+    navigator.push(screen, QStringLiteral("/login"));
+    screen->skipAnimations();
+    screen->findChild<QPushButton *>(QStringLiteral("googleButton"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return _http.requestCount("POST", exchange) == 1; }));
+    clock().advance(GoogleSignInService::kExchangeTimeout.count() - 1);
+    EXPECT_TRUE(screen->googleBusy());
+    clock().advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->googleBusy(); }));
+    // The app goes on: the failure is told and the screen stays.
+    test::settleStartedWork();
+    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
+    EXPECT_EQ(navigator.currentRoute()->page(), screen);
+    EXPECT_EQ(_http.requestCount("POST", exchange), 1u);
 }
 
 TEST_F(LoginScreenTest, WebSignInFailureOrBackActionEndsTheFlow) {

@@ -14,10 +14,10 @@
 #include "services/activity_streak.service.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/notices.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
-#include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "ui/navigator.h"
@@ -50,9 +50,16 @@ protected:
         ApiService::setDeviceId(std::nullopt);
         AppLocalizations::setCurrentLocale(QStringLiteral("en"));
         SplashScreen::setMinimumDisplay(120ms);
+        // What the root view would show: the latest notice.
+        Notices &notices = _context.notices();
+        for (auto signal : {&Notices::error, &Notices::offline, &Notices::info})
+            QObject::connect(&notices, signal,
+                             [this, signal](const QString &m, std::chrono::milliseconds, Notices::Kind) {
+                                 _notice = m;
+                                 _noticeWasOffline = signal == &Notices::offline;
+                             });
     }
     void TearDown() override {
-        ToastService::hideCurrentToast();
         _navigator.reset();
         SplashScreen::setMinimumDisplay(800ms);
         ApiService::setToken(std::nullopt);
@@ -104,6 +111,8 @@ protected:
 
     HttpFixture _http;
     AppContext _context;
+    QString _notice;
+    bool _noticeWasOffline = false;
     std::unique_ptr<Navigator> _navigator;
     QByteArray _savedBase;
 };
@@ -197,7 +206,7 @@ TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ToastService::hideCurrentToast();
+        _notice.clear();
         _http.clear();
         _http.reply("GET", kStatusPath, c.status, c.body);
         Preferences::instance().setBool(QStringLiteral("language_selected"), true);
@@ -214,8 +223,7 @@ TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {
         }
         EXPECT_EQ(storedTokenPresent(), c.credentialsKept);
         EXPECT_EQ(ApiService::token().has_value(), c.credentialsKept);
-        EXPECT_EQ(ToastService::currentMessage() == QStringLiteral("Entering offline mode"), c.offlineToast)
-            << ToastService::currentMessage().toStdString();
+        EXPECT_EQ(_notice == QStringLiteral("Entering offline mode"), c.offlineToast) << _notice.toStdString();
         ASSERT_EQ(statusRequests(), 1u);
         // The stored pair went out with the status request.
         const auto sent = _http.requests().front();
@@ -249,7 +257,8 @@ TEST_F(SplashTest, NoServerAnswerIsAnOfflineStartThatKeepsTheSession) {
     EXPECT_EQ(r.outcome, SplashOutcome::Offline);
     EXPECT_EQ(r.route, QString::fromLatin1(SplashScreen::kHomeRoute));
     EXPECT_TRUE(storedTokenPresent());
-    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Entering offline mode"));
+    EXPECT_EQ(_notice, QStringLiteral("Entering offline mode"));
+    EXPECT_TRUE(_noticeWasOffline) << "told as the offline notice, which offline failures do not bury";
 }
 
 TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
@@ -264,7 +273,7 @@ TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
     EXPECT_TRUE(storedTokenPresent());
     EXPECT_EQ(Preferences::instance().getString(SessionCleanupService::kOwnerKey), QStringLiteral("acct-1"));
     EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_stars")), QStringLiteral("12"));
-    EXPECT_FALSE(ToastService::currentMessage().isEmpty());
+    EXPECT_FALSE(_notice.isEmpty());
 }
 
 TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
@@ -273,8 +282,7 @@ TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
     const Result r = run();
     EXPECT_EQ(r.outcome, SplashOutcome::SignedOut);
     EXPECT_EQ(r.route, QString::fromLatin1(SplashScreen::kLanguageRoute));
-    EXPECT_TRUE(ToastService::currentMessage().contains(QStringLiteral("streak")))
-        << ToastService::currentMessage().toStdString();
+    EXPECT_TRUE(_notice.contains(QStringLiteral("streak"))) << _notice.toStdString();
 }
 
 TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
@@ -283,15 +291,14 @@ TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
     for (const char *code : {"en", "de", "ja", "ar"}) {
         SCOPED_TRACE(code);
         AppLocalizations::setCurrentLocale(QString::fromLatin1(code));
-        ToastService::hideCurrentToast();
+        _notice.clear();
         Preferences::setStoragePath(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
         credentials().setFailing(true);
         const Result r = run();
         EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);
         const AppLocalizations *l10n = AppLocalizations::current();
         ASSERT_NE(l10n, nullptr);
-        EXPECT_EQ(ToastService::currentMessage(),
-                  l10n->splashStreakNotCounted() + QLatin1Char(' ') + l10n->splashSignInUnreadable());
+        EXPECT_EQ(_notice, l10n->splashStreakNotCounted() + QLatin1Char(' ') + l10n->splashSignInUnreadable());
         EXPECT_TRUE(code == std::string("en") || l10n->isTranslated(QStringLiteral("splashSignInUnreadable")));
     }
     AppLocalizations::setCurrentLocale(QStringLiteral("en"));

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
-#include <QWidget>
 #include <ostream>
 
+#include "app_context.h"
 #include "services/api.service.h"
-#include "services/toast.service.h"
+#include "services/notices.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 
@@ -25,12 +25,15 @@ protected:
         useBase(QString::fromStdString(_http.baseUrl()));
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
-        _window.resize(1000, 800);
-        _window.show();
+        // The client of this test's context, on its manual clock: time-outs
+        // pass when the test moves the clock.
+        Notices &notices = context().notices();
+        for (auto signal : {&Notices::error, &Notices::offline, &Notices::info})
+            QObject::connect(&notices, signal, [this](const QString &m, std::chrono::milliseconds, Notices::Kind k) {
+                _notices.push_back({m, k});
+            });
     }
     void TearDown() override {
-        ToastService::hideCurrentToast();
-        ApiService::setTimeoutScale(1.0);
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
         AppTest::TearDown();
     }
@@ -47,9 +50,38 @@ protected:
         return ApiException(QString());
     }
 
+    // The text of the latest notice, empty when there was none.
+    QString lastNotice() const { return _notices.empty() ? QString() : _notices.back().message; }
+
+    // Starts a call that gets no reply and checks that it fails with the
+    // time-out exactly `ms` after it was sent.
+    void expectTimeoutAt(const QString &path, qint64 ms, ApiRequestOptions options = {}) {
+        std::optional<QString> outcome;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await ApiService::get(path, options);
+                outcome = QStringLiteral("(succeeded)");
+            } catch (const ApiException &e) {
+                outcome = e.message();
+            }
+        };
+        const size_t before = _http.requestCount();
+        auto task = run();
+        ASSERT_TRUE(test::waitUntil([&] { return _http.requestCount() > before; }));
+        clock().advance(ms - 1);
+        EXPECT_FALSE(outcome.has_value()) << path.toStdString();
+        clock().advance(1);
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(*outcome, QStringLiteral("Request timed out")) << path.toStdString();
+    }
+
+    struct Notice {
+        QString message;
+        Notices::Kind kind;
+    };
     HttpFixture _http;
-    QWidget _window;
     QByteArray _savedBase;
+    std::vector<Notice> _notices;
 };
 
 ScriptedReply replyOf(int status, std::string body, std::string contentType = "application/json; charset=utf-8") {
@@ -95,7 +127,7 @@ TEST_F(ApiServiceTest, RepliesMapToResultsAndToasts) {
     for (const ReplyCase &c : cases) {
         SCOPED_TRACE(c.name);
         _http.clear();
-        ToastService::hideCurrentToast();
+        _notices.clear();
         _http.reply("GET", "/v1/thing", c.reply);
         ApiRequestOptions options;
         options.silent = c.silent;
@@ -107,10 +139,12 @@ TEST_F(ApiServiceTest, RepliesMapToResultsAndToasts) {
         } else {
             EXPECT_NO_THROW(await(ApiService::get(QStringLiteral("/v1/thing"), options)));
         }
-        if (c.toast)
-            EXPECT_EQ(ToastService::currentMessage(), QString::fromUtf8(c.toast));
-        else
-            EXPECT_EQ(ToastService::currentToast(), nullptr);
+        if (c.toast) {
+            ASSERT_EQ(_notices.size(), 1u);
+            EXPECT_EQ(lastNotice(), QString::fromUtf8(c.toast));
+        } else {
+            EXPECT_TRUE(_notices.empty());
+        }
     }
 }
 
@@ -174,7 +208,7 @@ TEST_F(ApiServiceTest, UnsupportedMethodFailsAtOnceWithoutToast) {
     const ApiException e = failure(ApiService::get(QStringLiteral("/v1/m"), QStringLiteral("Patch")));
     EXPECT_EQ(e.message(), "Unsupported HTTP method: Patch");
     EXPECT_FALSE(e.status().has_value());
-    EXPECT_EQ(ToastService::currentToast(), nullptr);
+    EXPECT_TRUE(_notices.empty());
     EXPECT_EQ(_http.requestCount(), 0u);
 }
 
@@ -198,25 +232,25 @@ TEST_F(ApiServiceTest, TimeoutFollowsThePathTable) {
 }
 
 TEST_F(ApiServiceTest, TimeOutBoundsTheWholeExchange) {
-    ApiService::setTimeoutScale(0.02);  // 5 s -> 100 ms, 30 s -> 600 ms
-    ScriptedReply slow = replyOf(200, R"({"ok":true})");
-    slow.delay = 300ms;
-    _http.reply("GET", "/v1/card", slow);
-    _http.reply("GET", "/v1/analytics/ai-usage", slow);
+    ScriptedReply held;
+    held.hang = true;
+    _http.reply("GET", "/v1/card", held);
+    _http.reply("GET", "/v1/analytics/ai-usage", held);
     // Headers and part of the body arrive at once, then the body stalls.
     ScriptedReply trickle = replyOf(200, R"({"ok":true,"padding":"........"})");
     trickle.partialBodyBytes = 5;
-    trickle.stall = 600ms;
+    trickle.stall = 300ms;
     _http.reply("GET", "/v1/stall", trickle);
 
-    EXPECT_EQ(failure(ApiService::get(QStringLiteral("/v1/card"))).message(), "Request timed out");
-    EXPECT_EQ(ToastService::currentMessage(), "Request timed out");
-    EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/analytics/ai-usage")))["ok"], true);
-    EXPECT_EQ(failure(ApiService::get(QStringLiteral("/v1/stall"))).message(), "Request timed out");
+    expectTimeoutAt(QStringLiteral("/v1/card"), 5000);
+    EXPECT_EQ(lastNotice(), "Request timed out");
+    EXPECT_EQ(_notices.back().kind, Notices::Kind::Error);
+    expectTimeoutAt(QStringLiteral("/v1/analytics/ai-usage"), 30000);
+    expectTimeoutAt(QStringLiteral("/v1/stall"), 5000);
     // An override replaces the path's choice.
-    ApiRequestOptions generous;
-    generous.timeoutOverride = 2s;
-    EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/card"), generous))["ok"], true);
+    ApiRequestOptions brief;
+    brief.timeoutOverride = 2s;
+    expectTimeoutAt(QStringLiteral("/v1/card"), 2000, brief);
 }
 
 TEST_F(ApiServiceTest, OwnerGoneEndsTheCallSoonAndSilently) {
@@ -242,7 +276,7 @@ TEST_F(ApiServiceTest, OwnerGoneEndsTheCallSoonAndSilently) {
     // Ended on the next turn of the loop, not at the reply or the deadline.
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 500ms));
     EXPECT_EQ(*outcome, api_messages::kCancelled);
-    EXPECT_TRUE(ToastService::currentMessage().isEmpty());
+    EXPECT_TRUE(_notices.empty());
 
     // An owner that stays changes nothing.
     QObject staying;
@@ -258,7 +292,8 @@ TEST_F(ApiServiceTest, TransportFailures) {
     probe.close();
     useBase(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
     EXPECT_EQ(failure(ApiService::get(QStringLiteral("/v1/card"))).message(), "No internet connection");
-    EXPECT_EQ(ToastService::currentMessage(), "No internet connection");
+    EXPECT_EQ(lastNotice(), "No internet connection");
+    EXPECT_EQ(_notices.back().kind, Notices::Kind::Offline);
 
     // The connection is closed before the reply is complete.
     useBase(QString::fromStdString(_http.baseUrl()));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QCoro/QCoroTimer>
 #include <chrono>
 #include <functional>
 #include <vector>
 
+#include "app_context.h"
 #include "services/database.service.h"
 #include "services/sqlite/sqlite.h"
 #include "services/stores/cache.store.h"
@@ -17,8 +17,8 @@
 
 namespace quillory::test {
 
-// A clean store per test: no handle left from an earlier test, busy waits
-// recorded instead of slept, no injected faults.
+// A clean store per test, in the test's own app context: busy waits are
+// recorded and pass at once on the manual clock; no injected faults.
 class DatabaseTest : public AppTest {
 public:
     static DatabaseService &db() { return DatabaseService::instance(); }
@@ -51,17 +51,16 @@ public:
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        db().closeAndReset();
-        db().setSleeper([this](std::chrono::milliseconds delay) -> QCoro::Task<void> {
-            delays.push_back(int(delay.count()));
+        clock().setAutoAdvance(true);
+        clock().onArm([this](qint64 delay) {
+            delays.push_back(int(delay));
             if (onSleep) onSleep(int(delays.size()));
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         });
+        context();
     }
     void TearDown() override {
         sqlite::setFaultHook({});
         db().closeAndReset();
-        db().setSleeper({});
         AppTest::TearDown();
     }
 

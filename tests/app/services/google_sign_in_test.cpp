@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -80,7 +83,6 @@ protected:
     void TearDown() override {
         GoogleSignInService::setOpener({});
         GoogleSignInService::setBrowserTimeout(std::chrono::minutes(5));
-        GoogleSignInService::setExchangeTimeout(30s);
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         DatabaseService::instance().closeAndReset();
@@ -151,17 +153,84 @@ TEST_F(GoogleSignInTest, RefusedIdTokenCarriesTheServiceMessageAndStoresNothing)
 TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     test::HttpFixture http;
     useBase(QString::fromStdString(http.baseUrl()));
-    GoogleSignInService::setExchangeTimeout(200ms);
-    test::ScriptedReply slow;
-    slow.delay = 700ms;
-    slow.body = R"({"data":"a.b.c"})";
-    http.reply("POST", "/v1/authentication/oauth2/mobile/google", slow);
-    EXPECT_NE(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))).find("TimeoutException"),
-              std::string::npos);
+    context();  // the exchange's time-out runs on the test's clock
+    test::ScriptedReply held;
+    held.hang = true;
+    const std::string exchange = "/v1/authentication/oauth2/mobile/google";
+    http.reply("POST", exchange, held);
+    std::optional<std::string> failure;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            co_await GoogleSignInService::verifyWithServer(QStringLiteral("id"));
+            failure = "(succeeded)";
+        } catch (const std::exception &e) {
+            failure = e.what();
+        }
+    };
+    auto task = run();
+    ASSERT_TRUE(test::waitUntil([&] { return http.requestCount("POST", exchange) == 1; }));
+    clock().advance(GoogleSignInService::kExchangeTimeout.count() - 1);
+    EXPECT_FALSE(failure.has_value());
+    clock().advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return failure.has_value(); }));
+    EXPECT_NE(failure->find("TimeoutException"), std::string::npos) << *failure;
+    http.clear();
     http.reply("POST", "/v1/authentication/oauth2/mobile/google", 200, R"({"data":{"token":"x"}})");
     EXPECT_EQ(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))),
               "Response missing token data");
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+}
+
+// A peer that closes the first connection once it has read the whole request,
+// without a byte of reply, and answers later ones. Counts the requests.
+class DroppingPeer : public QObject {
+public:
+    explicit DroppingPeer(QByteArray reply) : _reply(std::move(reply)) {
+        _server.listen(QHostAddress::LocalHost);
+        QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0) return;
+                    const QByteArray head = buffer->left(end).toLower();
+                    const qsizetype at = head.indexOf("content-length:");
+                    const qsizetype length =
+                        at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length) return;
+                    buffer->clear();
+                    if (++_requests == 1) {
+                        socket->abort();  // the connection drops before any reply
+                        return;
+                    }
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(_reply.size()) + "\r\n\r\n" + _reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
+    int requests() const { return _requests; }
+
+private:
+    QTcpServer _server;
+    QByteArray _reply;
+    int _requests = 0;
+};
+
+TEST_F(GoogleSignInTest, DroppedExchangeIsNotSentAgain) {
+    DroppingPeer peer(R"({"data":"h.e30.s"})");
+    useBase(peer.baseUrl());
+    const std::string failure = test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id")));
+    EXPECT_EQ(peer.requests(), 1) << "the id token went out twice";
+    EXPECT_NE(failure.find("SocketException"), std::string::npos) << failure;
+    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(ApiService::token().has_value());
 }
 
 TEST_F(GoogleSignInTest, DeviceIdComesFromTheTokenOnlyWhenItCarriesOne) {

@@ -19,11 +19,7 @@ class OutboxServerTest : public test::AppServerTest {
 protected:
     void SetUp() override {
         AppServerTest::SetUp();
-        OutboxService::resetState();
-    }
-    void TearDown() override {
-        OutboxService::resetState();
-        AppServerTest::TearDown();
+        _env.context();  // a queue of its own
     }
 };
 

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 
+#include "app_context.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/notices.h"
 #include "services/outbox.service.h"
 #include "services/preferences.h"
 #include "services/stores/cloud_file.store.h"
@@ -75,17 +78,13 @@ class OutboxTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        DatabaseService::instance().closeAndReset();
-        OutboxService::resetState();
-        OutboxService::setClock(&_clock);
+        context();  // a queue of its own, on the test's clock
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         online();
         ApiService::setToken(QStringLiteral("tok"));
         ApiService::setDeviceId(QStringLiteral("dev"));
     }
     void TearDown() override {
-        OutboxService::setClock(nullptr);
-        OutboxService::resetState();
         ApiService::setToken(std::nullopt);
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
         DatabaseService::instance().closeAndReset();
@@ -109,7 +108,6 @@ protected:
     }
 
     test::HttpFixture _http;
-    test::ManualClock _clock;
     QByteArray _savedBase;
 };
 
@@ -144,15 +142,15 @@ TEST_F(OutboxTest, RepeatedAnnotationSavesMergeIntoOneRowWithTheNewestFile) {
 TEST_F(OutboxTest, ServerOutagesBackOffAndAForcedPassRunsAtOnce) {
     _http.reply("DELETE", "/v1/file-folder/files/f1", 500, R"({"message":"down"})");
     await(OutboxService::enqueue(QStringLiteral("deleteFile"), Json{{"fileUgid", "f1"}}));
-    const qint64 t0 = _clock.nowMs();
+    const qint64 t0 = clock().nowMs();
     await(OutboxService::process());
     EXPECT_EQ(OutboxService::nextAttemptMs(), t0 + 5000);
     await(OutboxService::process());  // inside the window: nothing sent
     EXPECT_EQ(_http.requestCount(), 1u);
-    _clock.advance(5000);
+    clock().advance(5000);
     await(OutboxService::process());
     EXPECT_EQ(_http.requestCount(), 2u);
-    EXPECT_EQ(OutboxService::nextAttemptMs(), _clock.nowMs() + 10000);
+    EXPECT_EQ(OutboxService::nextAttemptMs(), clock().nowMs() + 10000);
     EXPECT_EQ(queue()[0].value("retry_count").toInt(), 2);
     _http.reply("DELETE", "/v1/file-folder/files/f1", 200, R"({"message":"File deleted successfully"})");
     await(OutboxService::process(true));
@@ -174,7 +172,7 @@ TEST_F(OutboxTest, RetriableFailuresNeverDeleteTheUsersOnlyCopy) {
         await(OutboxService::process(true));
         ASSERT_EQ(queue().size(), 1) << c.status;
         EXPECT_TRUE(QFile::exists(staged)) << c.status;
-        EXPECT_EQ(OutboxService::nextAttemptMs(), _clock.nowMs() + OutboxService::kMaxBackoffMs) << c.status;
+        EXPECT_EQ(OutboxService::nextAttemptMs(), clock().nowMs() + OutboxService::kMaxBackoffMs) << c.status;
         await(OutboxService::dropEditsFor(QStringLiteral("f1")));
     }
 }
@@ -190,11 +188,16 @@ TEST_F(OutboxTest, RefusedContentRemovesTheFileAndItsEdits) {
                                      Json{{"fileUgid", "f1"}}));
     int changes = 0;
     OutboxService::setChangeHook([&] { ++changes; });
+    QSignalSpy told(&context().notices(), &Notices::error);
     await(OutboxService::process());
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(QFile::exists(staged));
     EXPECT_TRUE(await(CloudFileStore(DatabaseService::instance()).getCloudFiles()).isEmpty());
     EXPECT_EQ(changes, 1);
+    // The user hears once that the edits did not reach the server.
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.at(0).at(0).toString(), QStringLiteral("Some PDF edits couldn't be synced"));
+    EXPECT_EQ(told.at(0).at(2).value<Notices::Kind>(), Notices::Kind::SyncProblem);
 }
 
 TEST_F(OutboxTest, CancelMatchesWholeIdsOnly) {
@@ -293,7 +296,7 @@ TEST_F(OutboxTest, AReplyLostOnTheWayIsAskedForAgainWithTheSameKey) {
     _http.reply("DELETE", "/v1/file-folder/files/f9", 200, R"({"message":"File deleted successfully"})");
     await(OutboxService::process(true));
     ASSERT_EQ(queue().size(), 2) << "parked after the lost reply";
-    _clock.advance(OutboxService::kBaseBackoffMs);
+    clock().advance(OutboxService::kBaseBackoffMs);
     await(OutboxService::process());
     EXPECT_TRUE(queue().isEmpty());
     const auto requests = _http.requests();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroTimer>
 #include <QWidget>
 
 #include "app/services/database_fixture.h"
+#include "app_context.h"
 #include "services/api.service.h"
-#include "services/toast.service.h"
+#include "services/notices.h"
 #include "services/version_check.service.h"
 #include "support/http_fixture.h"
 
@@ -18,7 +18,7 @@ using test::await;
 struct Shown {
     QString text;
     qint64 durationMs;
-    qint64 pausedBeforeMs;  // total pause requested before this toast
+    qint64 atMs;  // on the test's clock, from the start of the check
 };
 
 class VersionCheckTest : public test::DatabaseTest {
@@ -28,20 +28,17 @@ protected:
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(_http.baseUrl()));
         ApiService::setToken(QStringLiteral("tok"));
-        VersionCheckService::setSleeper([this](std::chrono::milliseconds d) -> QCoro::Task<void> {
-            _paused += d.count();
-            co_await QCoro::sleepFor(0ms);
-        });
-        VersionCheckService::setToastSink([this](QWidget *, const QString &text, std::chrono::milliseconds d) {
-            _shown.push_back({text, d.count(), _paused});
-        });
+        // The pauses between messages pass only when the test moves the clock.
+        clock().setAutoAdvance(false);
+        _start = clock().nowMs();
+        QObject::connect(&context().notices(), &Notices::info,
+                         [this](const QString &text, std::chrono::milliseconds d, Notices::Kind) {
+                             _shown.push_back({text, d.count(), clock().nowMs() - _start});
+                         });
         _window.resize(400, 300);
         _window.show();
     }
     void TearDown() override {
-        VersionCheckService::setSleeper({});
-        VersionCheckService::setToastSink({});
-        ToastService::hideCurrentToast();
         ApiService::setToken(std::nullopt);
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
         DatabaseTest::TearDown();
@@ -53,12 +50,12 @@ protected:
     QWidget _window;
     QByteArray _savedBase;
     std::vector<Shown> _shown;
-    qint64 _paused = 0;
+    qint64 _start = 0;
 };
 
 TEST_F(VersionCheckTest, FirstCheckOnlyRecordsTheVersion) {
     serve(R"({"version":12,"messages":[{"message":"a"},{"message":"b"},{"message":"c"}]})");
-    await(VersionCheckService::checkVersion(&_window));
+    await(VersionCheckService::checkVersion(context(), &_window));
     EXPECT_EQ(stored(), QStringLiteral("12"));
     EXPECT_TRUE(_shown.empty());
 }
@@ -66,19 +63,29 @@ TEST_F(VersionCheckTest, FirstCheckOnlyRecordsTheVersion) {
 TEST_F(VersionCheckTest, NewVersionShowsEachUsableMessageOnceSpacedApart) {
     await(caches().saveAppVersion(QStringLiteral("12")));
     serve(R"({"version":"13","messages":[{"message":"A"},{"other":1},"B",{"message":null},{"message":"C"}]})");
-    await(VersionCheckService::checkVersion(&_window));
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await VersionCheckService::checkVersion(context(), &_window);
+        done = true;
+    };
+    auto task = run();
+    ASSERT_TRUE(test::waitUntil([&] { return _shown.size() == 1; }));
     EXPECT_EQ(stored(), QStringLiteral("13"));
+    clock().advance(4499);
+    EXPECT_EQ(_shown.size(), 1u);
+    clock().advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
     ASSERT_EQ(_shown.size(), 2u);
     EXPECT_EQ(_shown[0].text, QStringLiteral("A"));
     EXPECT_EQ(_shown[0].durationMs, 4000);
-    EXPECT_EQ(_shown[0].pausedBeforeMs, 0);
+    EXPECT_EQ(_shown[0].atMs, 0);
     EXPECT_EQ(_shown[1].text, QStringLiteral("C"));
     EXPECT_EQ(_shown[1].durationMs, 4000);
-    EXPECT_EQ(_shown[1].pausedBeforeMs, 4500);
+    EXPECT_EQ(_shown[1].atMs, 4500);
 
     // Seen once: the same version again shows nothing.
     _shown.clear();
-    await(VersionCheckService::checkVersion(&_window));
+    await(VersionCheckService::checkVersion(context(), &_window));
     EXPECT_TRUE(_shown.empty());
 }
 
@@ -98,7 +105,7 @@ TEST_F(VersionCheckTest, RepliesThatChangeNothing) {
         await(caches().saveAppVersion(QStringLiteral("13")));
         _http.clear();
         serve(c.body, c.status);
-        await(VersionCheckService::checkVersion(&_window));
+        await(VersionCheckService::checkVersion(context(), &_window));
         EXPECT_EQ(stored(), QStringLiteral("13"));
         EXPECT_TRUE(_shown.empty());
     }
@@ -108,7 +115,7 @@ TEST_F(VersionCheckTest, ClosedScreenStillSavesButShowsNothing) {
     await(caches().saveAppVersion(QStringLiteral("1")));
     serve(R"({"version":"2","messages":[{"message":"A"}]})");
     auto *screen = new QWidget(&_window);
-    auto task = VersionCheckService::checkVersion(screen);
+    auto task = VersionCheckService::checkVersion(context(), screen);
     delete screen;
     await(std::move(task));
     EXPECT_EQ(stored(), QStringLiteral("2"));
@@ -117,7 +124,7 @@ TEST_F(VersionCheckTest, ClosedScreenStillSavesButShowsNothing) {
 
 TEST_F(VersionCheckTest, OfflineStoresNothingSoALaterCheckCompares) {
     qputenv("QUILLORY_API_BASE_URL", "http://127.0.0.1:1");
-    await(VersionCheckService::checkVersion(&_window));
+    await(VersionCheckService::checkVersion(context(), &_window));
     EXPECT_EQ(stored(), std::nullopt);
 }
 

@@ -1,12 +1,11 @@
 #include "app/support/app_server_test.h"
 
-#include "screens/home.screen.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
-#include "services/toast.service.h"
 #include "services/user_stars.service.h"
+#include "ui/toast.service.h"
 
 namespace quillory::test {
 
@@ -14,8 +13,7 @@ void AppServerTest::SetUp() {
     ServerTest::SetUp();
     _env.SetUp();
     DatabaseService::instance().closeAndReset();
-    HomeScreen::resetLastFullSyncToken();
-    UserStars::resetForTests();
+    UserStars::reset();
     _savedBase = qgetenv("QUILLORY_API_BASE_URL");
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
     Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);

@@ -3,7 +3,7 @@
 
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
-#include "ui/app_lifecycle.h"
+#include "utils/app_lifecycle.h"
 #include "utils/idle_pausable_loops.h"
 
 namespace quillory {

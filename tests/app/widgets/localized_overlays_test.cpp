@@ -4,9 +4,9 @@
 #include <QLabel>
 
 #include "l10n/app_localizations.h"
-#include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "ui/toast.service.h"
 #include "utils/fixed_text.h"
 #include "widgets/common/quota_exhausted_dialog.h"
 

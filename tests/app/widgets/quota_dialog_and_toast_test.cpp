@@ -9,9 +9,9 @@
 #include <QTimeZone>
 #include <ostream>
 
-#include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "ui/toast.service.h"
 #include "widgets/common/quota_exhausted_dialog.h"
 
 namespace quillory {

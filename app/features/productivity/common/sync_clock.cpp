@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include "utils/clock.h"
+
 namespace quillory {
 
 QString localDate(const QDateTime &instant) {
@@ -28,7 +30,7 @@ std::optional<QDateTime> parseLocalDate(const QString &key) {
 }
 
 qint64 nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
+    return Clock::system().nowMs();
 }
 
 QString newUgid() {

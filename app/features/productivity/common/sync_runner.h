@@ -26,8 +26,9 @@ public:
         qint64 maxBackoffMs = 30000;
     };
 
-    explicit SyncRunner(Pass pass, Clock &clock = Clock::system(), QObject *parent = nullptr);
-    SyncRunner(Pass pass, Settings settings, Clock &clock = Clock::system(), QObject *parent = nullptr);
+    // `clock` is the app context's (tests: the manual clock); it outlives the runner.
+    SyncRunner(Pass pass, Clock &clock, QObject *parent = nullptr);
+    SyncRunner(Pass pass, Settings settings, Clock &clock, QObject *parent = nullptr);
     ~SyncRunner() override;
 
     void schedule();

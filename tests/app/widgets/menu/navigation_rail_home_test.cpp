@@ -11,11 +11,11 @@
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
-#include "services/toast.service.h"
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
+#include "ui/toast.service.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 
 namespace quillory {

@@ -1,7 +1,8 @@
-#include "ui/app_lifecycle.h"
+#include "utils/app_lifecycle.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace quillory {
@@ -25,6 +26,29 @@ int rank(AppLifecycleState s) {
 }
 const AppLifecycleState kChain[] = {AppLifecycleState::Resumed, AppLifecycleState::Inactive, AppLifecycleState::Hidden,
                                     AppLifecycleState::Paused, AppLifecycleState::Detached};
+
+// Watches every object's events for the windows' show, hide and state changes.
+class WindowTracker : public QObject {
+public:
+    explicit WindowTracker(AppLifecycle *lifecycle) : QObject(lifecycle), _lifecycle(lifecycle) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->isWindow() && widget->windowType() == Qt::Window) {
+                // Hide events arrive before the widget counts as hidden.
+                QTimer::singleShot(0, _lifecycle, &AppLifecycle::windowsChanged);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    AppLifecycle *_lifecycle;
+};
+
 }  // namespace
 
 AppLifecycle &AppLifecycle::instance() {
@@ -37,7 +61,21 @@ AppLifecycle::AppLifecycle() {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this] { follow(); });
 }
 
-void AppLifecycle::watchWindow(QWidget *window) {
+void AppLifecycle::trackWindows() {
+    if (_windowTracker || !QCoreApplication::instance()) return;
+    _windowTracker = new WindowTracker(this);
+    QCoreApplication::instance()->installEventFilter(_windowTracker);
+}
+
+bool AppLifecycle::anyWindowShown() {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() == Qt::Window && w->isVisible() && !w->isMinimized()) return true;
+    }
+    return false;
+}
+
+void AppLifecycle::watchWindow(QObject *window) {
     if (_window) _window->removeEventFilter(this);
     _window = window;
     _closed = false;
@@ -68,9 +106,10 @@ bool AppLifecycle::eventFilter(QObject *watched, QEvent *event) {
 
 void AppLifecycle::follow() {
     AppLifecycleState target;
-    if (_window && (_closed || !_window->isVisible()))
+    auto *window = qobject_cast<QWidget *>(_window.data());
+    if (window && (_closed || !window->isVisible()))
         target = AppLifecycleState::Paused;
-    else if (_window && _window->isMinimized())
+    else if (window && window->isMinimized())
         target = AppLifecycleState::Hidden;
     else {
         switch (QGuiApplication::applicationState()) {

@@ -1,6 +1,5 @@
-#include "services/toast.service.h"
+#include "ui/toast.service.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -13,6 +12,7 @@
 #include <QTimer>
 
 #include "services/text.service.h"
+#include "ui/overlay_host.h"
 
 namespace quillory {
 
@@ -59,6 +59,8 @@ QPixmap iconPixmap(ToastIcon icon, qreal dpr) {
 
 class ToastWidget : public QWidget {
 public:
+    // `window` is the widget the toast floats over: the window, or the root
+    // view that holds the overlay.
     ToastWidget(QWidget *window, const QString &message, ToastIcon icon) : QWidget(window), _message(message) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -160,19 +162,6 @@ QPointer<ToastWidget> g_current;
 
 }  // namespace
 
-QWidget *ToastService::rootContext() {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return nullptr;
-    // Floating tool panels and popups are not where app-wide messages go.
-    if (QWidget *active = QApplication::activeWindow();
-        active && (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog))
-        return active;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (w->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return w;
-    }
-    return nullptr;
-}
-
 void ToastService::show(QWidget *context, const QString &message, ToastIcon icon, std::chrono::milliseconds duration) {
     if (!context) return;
     QWidget *window = context->window();
@@ -181,8 +170,15 @@ void ToastService::show(QWidget *context, const QString &message, ToastIcon icon
         return;
     }
     hideCurrentToast();
-    auto *toast = new ToastWidget(window, message, icon);
-    toast->show();
+    // Over the screens in the overlay's toast layer when the window has one
+    // (the root view's), above its sheets and dialogs.
+    OverlayHost *overlay = OverlayHost::of(context);
+    const bool layered = overlay && overlay->host() && overlay->host()->window() == window;
+    auto *toast = new ToastWidget(layered ? overlay->host() : window, message, icon);
+    if (layered)
+        overlay->insertFloating(toast, OverlayHost::ToastLayer);
+    else
+        toast->show();
     g_current = toast;
     // The timer belongs to the toast: a replaced toast takes its timer along,
     // and the toast that replaced it keeps its own full time.

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QWidget;
-
 namespace quillory {
 
 enum class AppLifecycleState { Detached, Resumed, Inactive, Hidden, Paused };
@@ -19,14 +17,23 @@ public:
     static AppLifecycle &instance();
 
     AppLifecycleState state() const { return _state; }
-    // Follows a top-level window's show, minimise and close as well as the
-    // application's own state.
-    void watchWindow(QWidget *window);
+    // Follows a top-level window's (widget's) show, minimise and close as well
+    // as the application's own state.
+    void watchWindow(QObject *window);
+
+    // Starts telling, by windowsChanged(), when a normal top-level window is
+    // shown, hidden or minimised anywhere in the app.
+    void trackWindows();
+    // Whether a normal top-level window is shown and not minimised.
+    static bool anyWindowShown();
     // Moves to `target` through the states in between.
     void moveTo(AppLifecycleState target);
 
 Q_SIGNALS:
     void stateChanged(AppLifecycleState state);
+    // After the show, hide or state change of a top-level window has taken
+    // effect.
+    void windowsChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,7 +44,8 @@ private:
     void step(AppLifecycleState state);
 
     AppLifecycleState _state = AppLifecycleState::Resumed;
-    QPointer<QWidget> _window;
+    QPointer<QObject> _window;
+    QObject *_windowTracker = nullptr;
     bool _closed = false;
 };
 

@@ -24,10 +24,6 @@ public:
     static void showSuccess(QWidget *context, const QString &message,
                             std::chrono::milliseconds duration = kDefaultDuration);
 
-    // The window that app-wide messages go to: the active window, else the
-    // first visible top-level window; null when there is none.
-    static QWidget *rootContext();
-
     // The toast on screen, or null.
     static QWidget *currentToast();
     static QString currentMessage();

@@ -17,7 +17,7 @@
 #include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "screens/login_parts.view.h"
-#include "screens/web_sign_in.view.h"
+#include "screens/web_views.h"
 #include "services/database.service.h"
 #include "services/google_sign_in.service.h"
 #include "services/plain_page.h"
@@ -577,19 +577,26 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
     if (!navigator) co_return;
     _appleBusy = true;
     _apple->setBusy(true);
-    auto *view = new WebSignInView;
-    QPointer<WebSignInView> page(view);
     // Wakes the flow when the page closes, however it closes.
     auto *wake = new QTimer(this);
     wake->setSingleShot(true);
-    connect(view, &QObject::destroyed, wake, [wake] { wake->start(0); });
+    QPointer<QTimer> waking(wake);
     auto result = std::make_shared<std::optional<QVariantMap>>();
-    connect(view, &WebSignInView::finished, wake, [wake, result](const QVariantMap &r) {
-        *result = r;
-        wake->start(0);
-    });
-    connect(view, &WebSignInView::cancelled, wake, [wake] { wake->start(0); });
-    QPointer<Route> route = navigator->push(view, QStringLiteral("/web-sign-in"));
+    QWidget *view = WebViews::signInView(
+        [waking, result](const QVariantMap &r) {
+            *result = r;
+            if (waking) waking->start(0);
+        },
+        [waking] {
+            if (waking) waking->start(0);
+        });
+    QPointer<Route> route;
+    if (view) {
+        connect(view, &QObject::destroyed, wake, [wake] { wake->start(0); });
+        route = navigator->push(view, QStringLiteral("/web-sign-in"));
+    } else {
+        wake->start(0);  // no web view to sign in with: unable to sign in
+    }
     co_await qCoro(wake, &QTimer::timeout);
     wake->deleteLater();
     if (route && route->navigator()) route->navigator()->removeRoute(route);

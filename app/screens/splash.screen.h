@@ -49,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void startCheck();
     QCoro::Task<void> checkAuthAndNavigate();
     void navigateToLogin(SplashOutcome outcome);
     void navigateToHome(SplashOutcome outcome);
@@ -60,6 +61,7 @@ private:
     QLabel *_title;
     // What failed on the way, told in the toast of the navigation.
     QStringList _problems;
+    bool _checkStarted = false;
 };
 
 // Refreshes user_email, username and user_location from the server; failures

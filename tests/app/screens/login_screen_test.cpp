@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <functional>
+#include <vector>
 
 #include "app_context.h"
 #include "config/app_fonts.h"
@@ -270,6 +273,34 @@ TEST_F(LoginScreenTest, SkipShowsTheFinaleAndLaterEventsLeaveIt) {
     }
 }
 
+// Runs a check on every show and hide inside the watched screens: at a
+// hundredth of the time a phase may begin and end between two looks.
+class OnEachChange : public QObject {
+public:
+    OnEachChange(std::initializer_list<QWidget *> screens, std::function<void()> check)
+        : _screens(screens), _check(std::move(check)) {
+        qApp->installEventFilter(this);
+    }
+    ~OnEachChange() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            for (QWidget *screen : _screens)
+                if (screen == widget || screen->isAncestorOf(widget)) {
+                    _check();
+                    break;
+                }
+        }
+        return false;
+    }
+
+private:
+    std::vector<QWidget *> _screens;
+    std::function<void()> _check;
+};
+
 TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
     LoginScreen::setTimelineScale(0.01);
     auto wide = open({1100, 780});
@@ -278,7 +309,7 @@ TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
     ASSERT_NE(repetition, nullptr);
     const int repetitionTop = repetition->mapTo(phone.get(), QPoint()).y();
     bool sawAnalytics = false, sawGenerator = false, wideEndedFirst = false;
-    ASSERT_TRUE(test::waitUntil([&] {
+    const auto check = [&] {
         const Shown s = shownOn(*phone);
         // One module of phases 3 and 4 at a time, each only in its phase.
         EXPECT_LE(s.analytics + s.generator, 1);
@@ -295,8 +326,14 @@ TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
             EXPECT_EQ(s.analytics + s.generator, 0);
         }
         if (!wide->introductionRunning() && phone->introductionRunning()) wideEndedFirst = true;
-        return !phone->introductionRunning();
-    }));
+    };
+    {
+        const OnEachChange watch({wide.get(), phone.get()}, check);
+        ASSERT_TRUE(test::waitUntil([&] {
+            check();
+            return !phone->introductionRunning();
+        }));
+    }
     EXPECT_TRUE(sawAnalytics);
     EXPECT_TRUE(sawGenerator);
     // The wide layout ends at 14.3 s, after phase 3 and before phase 4; the phone at 22.2 s.

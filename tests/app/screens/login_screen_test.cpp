@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app_context.h"
@@ -153,6 +154,34 @@ TEST_F(LoginScreenTest, PageCutOffMidwayKeepsTheOldCopyAndEndsTheFetching) {
     EXPECT_EQ(_http.requestCount(), 1u) << "the pages after a failure wait for the next visit";
 }
 
+// Runs a check on every show and hide inside the watched screens: at a
+// hundredth of the time a phase may begin and end between two looks.
+class OnEachChange : public QObject {
+public:
+    OnEachChange(std::initializer_list<QWidget *> screens, std::function<void()> check)
+        : _screens(screens), _check(std::move(check)) {
+        qApp->installEventFilter(this);
+    }
+    ~OnEachChange() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            for (QWidget *screen : _screens)
+                if (screen == widget || screen->isAncestorOf(widget)) {
+                    _check();
+                    break;
+                }
+        }
+        return false;
+    }
+
+private:
+    std::vector<QWidget *> _screens;
+    std::function<void()> _check;
+};
+
 TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
     {
         auto screen = open();
@@ -169,8 +198,15 @@ TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
     auto wide = open({1100, 780});
     auto narrow = open({500, 580});
     EXPECT_FALSE(narrow->isWide());
-    ASSERT_TRUE(test::waitUntil([&] { return !wide->introductionRunning(); }));
-    EXPECT_TRUE(narrow->introductionRunning());
+    std::optional<bool> narrowRunningAtWideEnd;
+    {
+        const OnEachChange watch({wide.get()}, [&] {
+            if (!wide->introductionRunning() && !narrowRunningAtWideEnd)
+                narrowRunningAtWideEnd = narrow->introductionRunning();
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return !wide->introductionRunning(); }));
+    }
+    EXPECT_EQ(narrowRunningAtWideEnd, true);
     EXPECT_TRUE(test::waitUntil([&] { return !narrow->introductionRunning(); }));
 }
 
@@ -272,34 +308,6 @@ TEST_F(LoginScreenTest, SkipShowsTheFinaleAndLaterEventsLeaveIt) {
         ASSERT_TRUE(test::waitUntil([&] { return bottom->y() == size.height() - bottom->height(); }, 3s));
     }
 }
-
-// Runs a check on every show and hide inside the watched screens: at a
-// hundredth of the time a phase may begin and end between two looks.
-class OnEachChange : public QObject {
-public:
-    OnEachChange(std::initializer_list<QWidget *> screens, std::function<void()> check)
-        : _screens(screens), _check(std::move(check)) {
-        qApp->installEventFilter(this);
-    }
-    ~OnEachChange() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            for (QWidget *screen : _screens)
-                if (screen == widget || screen->isAncestorOf(widget)) {
-                    _check();
-                    break;
-                }
-        }
-        return false;
-    }
-
-private:
-    std::vector<QWidget *> _screens;
-    std::function<void()> _check;
-};
 
 TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
     LoginScreen::setTimelineScale(0.01);

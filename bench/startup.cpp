@@ -13,7 +13,8 @@
 // It reports and never fails. scripts/bench-startup gives it a virtual
 // display, a session bus and an unlocked keyring:
 //   scripts/bench-startup [--runs N] [--idle-seconds S] [--no-idle] [--runner PATH]
-// --runner times another build of the runner (an earlier one, to compare).
+// --runner times another build of the runner (an earlier one, to compare);
+// QUILLORY_BENCH_KEEP=1 keeps the scenes' folders and the programs' logs.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -375,6 +376,7 @@ int main(int argc, char **argv) {
     }
     QTemporaryDir root;
     root.setAutoRemove(qEnvironmentVariableIsEmpty("QUILLORY_BENCH_KEEP"));
+    if (!root.autoRemove()) std::printf("startup: the scenes are kept in %s\n", qPrintable(root.path()));
 
     // The stand-in service, in this process, with one signed-in device.
     qserver::ServerOptions options;

@@ -7,8 +7,9 @@
 #include "utils/app_dirs.h"
 
 int main(int argc, char **argv) {
-    // The web sign-in view needs contexts shared before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared OpenGL contexts asked for here: they would load the whole
+    // graphics stack at every start. The web views' module sets them up when
+    // the first web view opens (screens/web_views.h).
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));

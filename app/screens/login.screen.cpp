@@ -16,7 +16,7 @@
 #include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "screens/login_parts.view.h"
-#include "screens/web_sign_in.view.h"
+#include "screens/web_views.h"
 #include "services/database.service.h"
 #include "services/google_sign_in.service.h"
 #include "services/plain_page.h"
@@ -576,32 +576,42 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
     if (!navigator) co_return;
     _appleBusy = true;
     _apple->setBusy(true);
-    auto *view = new WebSignInView;
     // The page ends with its result, or without one when it is left with the
     // back action, when it goes some other way, or when this screen goes.
     auto result = std::make_shared<std::optional<QVariantMap>>();
-    auto *ended = new AsyncEvent(view);
-    connect(view, &WebSignInView::finished, ended, [ended, result](const QVariantMap &r) {
-        *result = r;
-        ended->fire();
-    });
-    connect(view, &WebSignInView::cancelled, ended, &AsyncEvent::fire);
-    // This screen stays in front until the page has drawn itself: an empty
-    // web view would show as a black window meanwhile.
-    QPointer<WebSignInView> page(view);
+    auto ending = std::make_shared<QPointer<AsyncEvent>>();
     auto route = std::make_shared<QPointer<Route>>();
-    connect(view, &WebSignInView::ready, this,
-            [navigator, view, route] { *route = navigator->push(view, QStringLiteral("/web-sign-in")); });
-    // A page still getting ready goes with this screen.
-    connect(this, &QObject::destroyed, view, [page] {
-        if (page && !Navigator::routeOf(page)) page->deleteLater();
-    });
-    navigator->prepare(view);
-    co_await waitForSignal(ended, &AsyncEvent::fired, this, std::chrono::milliseconds(-1));
-    if (*route && (*route)->navigator())
-        (*route)->navigator()->removeRoute(*route);
-    else if (page)
-        page->deleteLater();  // closed before it was shown
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    QPointer<Navigator> stack(navigator);
+    QWidget *view = WebViews::signInView(
+        [ending, result](const QVariantMap &r) {
+            *result = r;
+            if (*ending) (*ending)->fire();
+        },
+        [ending] {
+            if (*ending) (*ending)->fire();
+        },
+        // This screen stays in front until the page has drawn itself: an
+        // empty web view would show as a black window meanwhile.
+        [stack, shown, route] {
+            if (stack && *shown) *route = stack->push(*shown, QStringLiteral("/web-sign-in"));
+        });
+    if (view) {
+        *shown = view;
+        auto *ended = new AsyncEvent(view);
+        *ending = ended;
+        QPointer<QWidget> page(view);
+        // A page still getting ready goes with this screen.
+        connect(this, &QObject::destroyed, view, [page] {
+            if (page && !Navigator::routeOf(page)) page->deleteLater();
+        });
+        navigator->prepare(view);
+        co_await waitForSignal(ended, &AsyncEvent::fired, this, std::chrono::milliseconds(-1));
+        if (*route && (*route)->navigator())
+            (*route)->navigator()->removeRoute(*route);
+        else if (page)
+            page->deleteLater();  // closed before it was shown
+    }                             // without a web view to sign in with: unable to sign in
     try {
         if (!*result || !(*result)->value(QStringLiteral("success")).toBool()) {
             const QString error = *result ? (*result)->value(QStringLiteral("error")).toString() : QString();

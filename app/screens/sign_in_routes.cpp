@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 
 #include "screens/language_selection.screen.h"
-#include "screens/legal_web.view.h"
 #include "screens/login.screen.h"
 #include "screens/splash.screen.h"
+#include "screens/web_views.h"
 #include "ui/navigator.h"
 
 namespace quillory {
@@ -36,8 +36,8 @@ void registerSignInRoutes(Navigator &navigator, AppContext &context) {
     // A legal page over the screen that opens it: {"title": …, "url": …}.
     navigator.registerRoute(QString::fromLatin1(LoginScreen::kLegalRoute), [](const QVariant &arguments) -> QWidget * {
         const QVariantMap map = arguments.toMap();
-        return new LegalWebView(map.value(QStringLiteral("title")).toString(),
-                                map.value(QStringLiteral("url")).toString());
+        return WebViews::legalView(map.value(QStringLiteral("title")).toString(),
+                                   map.value(QStringLiteral("url")).toString());
     });
     if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kHomeRoute)))
         navigator.registerRoute(QString::fromLatin1(SplashScreen::kHomeRoute),

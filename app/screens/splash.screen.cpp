@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app_context.h"
@@ -29,6 +30,7 @@ namespace quillory {
 namespace {
 
 std::chrono::milliseconds gMinimumDisplay{800};
+constexpr std::chrono::milliseconds kUndrawnStart{250};
 
 bool isTrue(const Json &object, const char *key) {
     const auto it = object.find(key);
@@ -66,7 +68,15 @@ SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(paren
     connect(&_context.localeProvider(), &LocaleProvider::changed, this, &SplashScreen::restyle);
     restyle();
 
-    // The check starts with the screen, not after its first paint.
+    // The check opens the local store, which blocks for a moment: it starts
+    // right after the first frame is drawn, so the window shows at once. A
+    // splash that is not drawn soon (a hidden window) starts it all the same.
+    QTimer::singleShot(kUndrawnStart, this, &SplashScreen::startCheck);
+}
+
+void SplashScreen::startCheck() {
+    if (_checkStarted) return;
+    _checkStarted = true;
     detach(checkAuthAndNavigate(), this, "Splash: session check");
 }
 
@@ -87,6 +97,8 @@ void SplashScreen::restyle() {
 void SplashScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     paintSignInBackdrop(painter, rect());
+    // Once this frame is on the screen.
+    if (!_checkStarted) QTimer::singleShot(0, this, &SplashScreen::startCheck);
 }
 
 QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {

@@ -49,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void startCheck();
     QCoro::Task<void> checkAuthAndNavigate();
     void navigateToLogin(SplashOutcome outcome);
     void navigateToHome(SplashOutcome outcome);
@@ -62,6 +63,7 @@ private:
     QStringList _problems;
     // The start is offline: the toast says the app works from its local data.
     bool _offline = false;
+    bool _checkStarted = false;
 };
 
 }  // namespace quillory

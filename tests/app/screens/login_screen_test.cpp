@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrlQuery>
+#include <functional>
 #include <future>
+#include <optional>
+#include <vector>
 
 #include "app_context.h"
 #include "config/app_fonts.h"
@@ -155,6 +159,34 @@ TEST_F(LoginScreenTest, PageCutOffMidwayKeepsTheOldCopyAndEndsTheFetching) {
     EXPECT_EQ(_http.requestCount(), 1u) << "the pages after a failure wait for the next visit";
 }
 
+// Runs a check on every show and hide inside the watched screens: at a
+// hundredth of the time a phase may begin and end between two looks.
+class OnEachChange : public QObject {
+public:
+    OnEachChange(std::initializer_list<QWidget *> screens, std::function<void()> check)
+        : _screens(screens), _check(std::move(check)) {
+        qApp->installEventFilter(this);
+    }
+    ~OnEachChange() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            for (QWidget *screen : _screens)
+                if (screen == widget || screen->isAncestorOf(widget)) {
+                    _check();
+                    break;
+                }
+        }
+        return false;
+    }
+
+private:
+    std::vector<QWidget *> _screens;
+    std::function<void()> _check;
+};
+
 TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
     {
         auto screen = open();
@@ -171,8 +203,15 @@ TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
     auto wide = open({1100, 780});
     auto narrow = open({500, 580});
     EXPECT_FALSE(narrow->isWide());
-    ASSERT_TRUE(test::waitUntil([&] { return !wide->introductionRunning(); }));
-    EXPECT_TRUE(narrow->introductionRunning());
+    std::optional<bool> narrowRunningAtWideEnd;
+    {
+        const OnEachChange watch({wide.get()}, [&] {
+            if (!wide->introductionRunning() && !narrowRunningAtWideEnd)
+                narrowRunningAtWideEnd = narrow->introductionRunning();
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return !wide->introductionRunning(); }));
+    }
+    EXPECT_EQ(narrowRunningAtWideEnd, true);
     EXPECT_TRUE(test::waitUntil([&] { return !narrow->introductionRunning(); }));
 }
 
@@ -283,7 +322,7 @@ TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
     ASSERT_NE(repetition, nullptr);
     const int repetitionTop = repetition->mapTo(phone.get(), QPoint()).y();
     bool sawAnalytics = false, sawGenerator = false, wideEndedFirst = false;
-    ASSERT_TRUE(test::waitUntil([&] {
+    const auto check = [&] {
         const Shown s = shownOn(*phone);
         // One module of phases 3 and 4 at a time, each only in its phase.
         EXPECT_LE(s.analytics + s.generator, 1);
@@ -300,8 +339,14 @@ TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
             EXPECT_EQ(s.analytics + s.generator, 0);
         }
         if (!wide->introductionRunning() && phone->introductionRunning()) wideEndedFirst = true;
-        return !phone->introductionRunning();
-    }));
+    };
+    {
+        const OnEachChange watch({wide.get(), phone.get()}, check);
+        ASSERT_TRUE(test::waitUntil([&] {
+            check();
+            return !phone->introductionRunning();
+        }));
+    }
     EXPECT_TRUE(sawAnalytics);
     EXPECT_TRUE(sawGenerator);
     // The wide layout ends at 14.3 s, after phase 3 and before phase 4; the phone at 22.2 s.

@@ -25,7 +25,13 @@ void usage() {
                  "  --ai-weekly-limit N      ... per week from Monday (0 = unlimited)\n"
                  "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
                  "  --release-version V      version reported by /v1/version\n"
-                 "  --release-message TEXT   a release message of that version (repeatable)\n");
+                 "  --release-message TEXT   a release message of that version (repeatable)\n"
+                 "  --seed FILE              accounts with folders, decks and cards to put in place at start:\n"
+                 "                           {\"accounts\":[{\"email\",\"folders\":[...],\"decks\":[{deck keys,\n"
+                 "                           \"time_created\"?,\"archived\"?,\"level\"?,\"cards\":[...] or\n"
+                 "                           \"card_count\":N}]}]}; values as given; each account is the one a\n"
+                 "                           development sign-in with that e-mail reaches\n"
+                 "  --request-log FILE       append a JSON line per request: method, path, body (no headers)\n");
 }
 
 [[noreturn]] void badUsage(const std::string &why) {
@@ -79,6 +85,10 @@ int main(int argc, char **argv) {
             options.releaseVersion = next();
         else if (arg == "--release-message")
             options.releaseMessages.push_back(next());
+        else if (arg == "--seed")
+            options.seedFile = next();
+        else if (arg == "--request-log")
+            options.requestLogFile = next();
         else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;

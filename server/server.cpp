@@ -8,8 +8,10 @@
 
 #include "file_store.h"
 #include "keys.h"
+#include "request_log.h"
 #include "router.h"
 #include "routes/routes.h"
+#include "seed.h"
 #include "services.h"
 #include "store.h"
 
@@ -54,6 +56,9 @@ Server::Server(ServerOptions options)
     _services->idpKey = loadOrCreateKey(dir / "dev-idp.key");
     _services->files = std::make_unique<FileStore>(dir / "files", *_services->store);
     _services->baseUrl = [this] { return baseUrl(); };
+    if (!_services->options.seedFile.empty()) applySeedFile(*_services, _services->options.seedFile);
+    if (!_services->options.requestLogFile.empty())
+        _requestLog = std::make_unique<RequestLog>(_services->options.requestLogFile);
     // Bodies are read into memory; keep one request from taking it all.
     _http->set_payload_max_length(64u * 1024 * 1024);
     // Idle keep-alive connections hold a worker (and stop()) for this long.
@@ -78,6 +83,13 @@ void Server::registerRoutes() {
     addLegalRoutes(*_router);
     addDevIdpRoutes(*_router);
     addFileFolderRoutes(*_router);
+    addBoxRoutes(*_router);
+    addCardRoutes(*_router);
+    addFolderRoutes(*_router);
+    // After the handler has read the body, before the reply goes out.
+    if (_requestLog)
+        _http->set_post_routing_handler(
+            [log = _requestLog.get()](const httplib::Request &req, httplib::Response &) { log->write(req); });
 }
 
 int Server::bind() {

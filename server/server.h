@@ -12,6 +12,7 @@ class Server;
 
 namespace qserver {
 
+class RequestLog;
 class Router;
 struct Services;
 
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<Services> _services;
     std::unique_ptr<httplib::Server> _http;
     std::unique_ptr<Router> _router;
+    std::unique_ptr<RequestLog> _requestLog;
     std::thread _thread;
     int _port = -1;
     int _requestedPort = 0;

@@ -153,9 +153,9 @@ QCoro::Task<QList<Folder>> FolderService::localFolders() {
         if (!db->scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {QStringLiteral("folder")})
                  .isValid())
             co_return folders;
-        for (const QVariantMap &row : db->query(
-                 "SELECT folder_ugid, folder_name, folder_color, boxes_count, time_created FROM folder "
-                 "ORDER BY time_created DESC"))
+        for (const QVariantMap &row :
+             db->query("SELECT folder_ugid, folder_name, folder_color, boxes_count, time_created FROM folder "
+                       "ORDER BY time_created DESC"))
             folders.append(Folder::fromDb(row));
     } catch (const std::exception &e) {
         log("Error getting folders from local:", e);

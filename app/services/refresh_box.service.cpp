@@ -30,8 +30,8 @@ QCoro::Task<std::optional<Json>> RefreshBoxService::refreshBox(Json given) {
     const Json list = member(listReply, "data");
     for (const Json &d : list.is_array() ? list : Json::array()) {
         if (deck::boxUgid(d) != id) continue;
-        for (const char *key : {"sections", "box_ugid", "box_title", "box_image", "time_last_finish",
-                                "test_positions", "box_theme", "boxStatus"})
+        for (const char *key : {"sections", "box_ugid", "box_title", "box_image", "time_last_finish", "test_positions",
+                                "box_theme", "boxStatus"})
             result[key] = member(d, key);
         for (const char *key : {"test_time_interval", "total_cards_count", "position_one_cards_count"})
             result[key] = FieldBoxThemeUtils::safeParseInt(member(d, key));

@@ -143,10 +143,12 @@ QCoro::Task<void> DataHandlers::merge(bool showSyncMessage) {
         QSet<QString> cardsMissing;
         if (count > 0) {
             if (syncing()) _seams.banner.update(QStringLiteral("Syncing %1 boxes...").arg(count));
-            co_await deck_sync::atMostAtOnce(
-                deck_sync::kMaxCardDownloads, count, [self, &changed, &cardsMissing](int i) -> QCoro::Task<void> {
-                    return self->syncChangedDeck(changed[i], cardsMissing);
-                });
+            // Named, not a temporary: g++ 12 destroys temporaries of a
+            // co_await expression twice.
+            const std::function<QCoro::Task<void>(int)> download = [self, &changed, &cardsMissing](int i) {
+                return self->syncChangedDeck(changed[i], cardsMissing);
+            };
+            co_await deck_sync::atMostAtOnce(deck_sync::kMaxCardDownloads, count, download);
         }
 
         const Json valid = deck::validOnly(serverDecks);
@@ -201,10 +203,10 @@ QCoro::Task<void> DataHandlers::syncArchivedBoxes() {
             const int n = int(archived.size());
             if (syncing()) _seams.banner.update(QStringLiteral("Syncing %1 archived boxes...").arg(n));
             DatabaseService &db = _seams.db;
-            co_await deck_sync::atMostAtOnce(deck_sync::kMaxCardDownloads, n,
-                                             [&db, &archived](int i) -> QCoro::Task<void> {
-                                                 return fetchCardsOf(db, deck::boxUgid(archived[i]));
-                                             });
+            const std::function<QCoro::Task<void>(int)> download = [&db, &archived](int i) {
+                return fetchCardsOf(db, deck::boxUgid(archived[i]));
+            };
+            co_await deck_sync::atMostAtOnce(deck_sync::kMaxCardDownloads, n, download);
         }
         if (mounted()) {
             _state->archivedBoxes = archived;

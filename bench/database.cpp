@@ -16,11 +16,13 @@
 
 #include "services/database.service.h"
 #include "services/sqlite/sqlite.h"
+#include "services/stores/deck.store.h"
 
 namespace {
 
 using nlohmann::ordered_json;
 using quillory::DatabaseService;
+using quillory::DeckStore;
 
 QTemporaryDir &scratch() {
     static QTemporaryDir dir;
@@ -104,6 +106,7 @@ void BM_ReplaceCardsOfDeck(benchmark::State &state) {
     auto &db = DatabaseService::instance();
     db.closeAndReset();
     QFile::remove(DatabaseService::databasePath());
+    DeckStore decks(db);
     const int kCards = int(state.range(0));
     const ordered_json cards = deckCards(kCards);
     for (auto _ : state) {
@@ -111,7 +114,7 @@ void BM_ReplaceCardsOfDeck(benchmark::State &state) {
         state.PauseTiming();
         ordered_json copy = cards;
         state.ResumeTiming();
-        run(db.replaceCardsForBox(QStringLiteral("deck-1"), std::move(copy)));
+        run(decks.replaceCardsForBox(QStringLiteral("deck-1"), std::move(copy)));
     }
     state.SetItemsProcessed(state.iterations() * kCards);
     db.closeAndReset();
@@ -123,9 +126,10 @@ void BM_ReadCardsOfDeck(benchmark::State &state) {
     auto &db = DatabaseService::instance();
     db.closeAndReset();
     QFile::remove(DatabaseService::databasePath());
+    DeckStore decks(db);
     const int kCards = int(state.range(0));
-    run(db.replaceCardsForBox(QStringLiteral("deck-1"), deckCards(kCards)));
-    for (auto _ : state) benchmark::DoNotOptimize(run(db.getCardsForBox(QStringLiteral("deck-1"))));
+    run(decks.replaceCardsForBox(QStringLiteral("deck-1"), deckCards(kCards)));
+    for (auto _ : state) benchmark::DoNotOptimize(run(decks.getCardsForBox(QStringLiteral("deck-1"))));
     state.SetItemsProcessed(state.iterations() * kCards);
     db.closeAndReset();
 }

@@ -51,7 +51,6 @@ std::string base64UrlEncode(std::string_view bytes) {
 }
 
 std::optional<std::string> base64UrlDecode(std::string_view text) {
-    while (!text.empty() && text.back() == '=') text.remove_suffix(1);
     if (text.size() % 4 == 1) return std::nullopt;
     std::string out;
     out.reserve(text.size() * 3 / 4);

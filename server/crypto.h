@@ -7,7 +7,8 @@
 namespace qserver::crypto {
 
 std::string base64UrlEncode(std::string_view bytes);
-// Accepts input with or without '=' padding; nothing on any invalid character.
+// Unpadded base64url only (as in tokens): nothing on '=' or any other
+// character outside the alphabet, so each byte string has one text.
 std::optional<std::string> base64UrlDecode(std::string_view text);
 
 std::string hmacSha256(std::string_view key, std::string_view message);

@@ -15,6 +15,7 @@ constexpr std::size_t kIdBytes = 16;
 
 FileStore::FileStore(std::filesystem::path root, Store &store) : _root(std::move(root)), _store(store) {
     std::filesystem::create_directories(_root);
+    std::filesystem::permissions(_root, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
 }
 
 bool FileStore::isValidId(const std::string &id) {
@@ -32,14 +33,7 @@ std::filesystem::path FileStore::pathOf(const std::string &id) const {
 std::string FileStore::put(const std::string &accountUgid, const std::string &name, const std::string &bytes,
                            std::int64_t now) {
     const std::string id = crypto::randomHex(kIdBytes);
-    const auto path = pathOf(id);
-    const auto partial = _root / (id + ".part");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw std::runtime_error("cannot write a stored file");
-    }
-    std::filesystem::rename(partial, path);
+    writeWhole(pathOf(id), bytes);
     _store.exec("INSERT INTO files (id, account_ugid, name, size, created_at) VALUES (?, ?, ?, ?, ?)",
                 {id, accountUgid, name, static_cast<std::int64_t>(bytes.size()), now});
     return id;
@@ -58,6 +52,43 @@ std::optional<std::string> FileStore::read(const std::string &accountUgid, const
     std::ifstream in(pathOf(id), std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void FileStore::writeWhole(const std::filesystem::path &target, const std::string &bytes) const {
+    // A name of its own per write, so that two writes of one file never mix.
+    const auto partial = _root / (target.filename().string() + "." + crypto::randomHex(4) + ".part");
+    try {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        std::filesystem::permissions(partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) throw std::runtime_error("cannot write a stored file");
+        out.close();
+        std::filesystem::rename(partial, target);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(partial, ec);
+        throw;
+    }
+}
+
+bool FileStore::replace(const std::string &accountUgid, const std::string &id, const std::string &bytes) {
+    if (!info(accountUgid, id)) return false;
+    writeWhole(pathOf(id), bytes);
+    _store.exec("UPDATE files SET size = ? WHERE id = ? AND account_ugid = ?",
+                {static_cast<std::int64_t>(bytes.size()), id, accountUgid});
+    return true;
+}
+
+void FileStore::removeLeftovers() {
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(_root, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool partial = name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+        const bool unrecorded =
+            isValidId(name) && !_store.queryOne("SELECT 1 FROM files WHERE id = ?", {name}).has_value();
+        if (partial || unrecorded) std::filesystem::remove(entry.path(), ec);
+    }
 }
 
 bool FileStore::remove(const std::string &accountUgid, const std::string &id) {

@@ -29,12 +29,20 @@ public:
     // owned by the account.
     std::optional<Info> info(const std::string &accountUgid, const std::string &id);
     std::optional<std::string> read(const std::string &accountUgid, const std::string &id);
+    // Puts new bytes in place of the file's (whole, or not at all); false
+    // when the account has no such file.
+    bool replace(const std::string &accountUgid, const std::string &id, const std::string &bytes);
     bool remove(const std::string &accountUgid, const std::string &id);
+    // Deletes what an interrupted write left: ".part" files, and blobs
+    // without a record.
+    void removeLeftovers();
 
     static bool isValidId(const std::string &id);
 
 private:
     std::filesystem::path pathOf(const std::string &id) const;
+    // Writes the bytes next to `target` and renames them over it.
+    void writeWhole(const std::filesystem::path &target, const std::string &bytes) const;
 
     std::filesystem::path _root;
     Store &_store;

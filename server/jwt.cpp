@@ -1,6 +1,7 @@
 #include "jwt.h"
 
 #include "crypto.h"
+#include "request_body.h"
 
 namespace qserver::jwt {
 
@@ -22,17 +23,18 @@ Verified verify(const std::string &token, const std::string &key, std::int64_t n
     const auto signature = crypto::base64UrlDecode(std::string_view(token).substr(second + 1));
     if (!header || !payload || !signature) return result;
 
-    const auto headerJson = nlohmann::json::parse(*header, nullptr, false);
+    const auto headerJson = request::parseJson(*header).value;
     // The algorithm is fixed here, never taken from the token ("none" and
     // friends are refused).
     if (!headerJson.is_object() || headerJson.value("alg", "") != "HS256") return result;
-    const auto claims = nlohmann::json::parse(*payload, nullptr, false);
+    const auto claims = request::parseJson(*payload).value;
     if (!claims.is_object()) return result;
 
     if (!crypto::constantTimeEquals(*signature, crypto::hmacSha256(key, token.substr(0, second)))) {
         result.failure = Failure::BadSignature;
         return result;
     }
+
     const auto exp = claims.find("exp");
     if (exp == claims.end() || !exp->is_number_integer()) return result;
     if (exp->get<std::int64_t>() <= now) {

@@ -26,6 +26,17 @@ void usage() {
                  "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
                  "  --release-version V      version reported by /v1/version\n"
                  "  --release-message TEXT   a release message of that version (repeatable)\n"
+                 "  --fail \"METHOD PATH OUTCOME\"\n"
+                 "                           fail matching requests on purpose (repeatable; the first\n"
+                 "                           matching rule applies). PATH is exact, or a prefix when it\n"
+                 "                           ends in '*'; the query is not part of it. OUTCOME is\n"
+                 "                             an HTTP status (400-599): that status with a JSON error body,\n"
+                 "                               the request is not handled\n"
+                 "                             hang: no reply until the client closes the connection\n"
+                 "                             drop: the connection is closed without a reply\n"
+                 "                             drop-reply: the request is handled, then the connection is\n"
+                 "                               closed instead of sending the reply\n"
+                 "                           e.g. --fail \"POST /v1/file-folder 500\" --fail \"GET /v1/* hang\"\n"
                  "  --seed FILE              accounts with folders, decks and cards to put in place at start:\n"
                  "                           {\"accounts\":[{\"email\",\"folders\":[...],\"decks\":[{deck keys,\n"
                  "                           \"time_created\"?,\"archived\"?,\"level\"?,\"cards\":[...] or\n"
@@ -89,7 +100,12 @@ int main(int argc, char **argv) {
             options.seedFile = next();
         else if (arg == "--request-log")
             options.requestLogFile = next();
-        else if (arg == "--help" || arg == "-h") {
+        else if (arg == "--fail") {
+            std::string why;
+            const auto rule = qserver::parseFaultRule(next(), &why);
+            if (!rule) badUsage("--fail: " + why);
+            options.failures.push_back(*rule);
+        } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
         } else

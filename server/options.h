@@ -1,9 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "faults.h"
 
 #ifndef QUILLORY_SERVER_VERSION
 #define QUILLORY_SERVER_VERSION "0.0.0"
@@ -16,6 +20,28 @@ struct AiLimits {
     std::int64_t daily = 50;
     std::int64_t weekly = 200;
     std::int64_t monthly = 500;
+};
+
+// How long one connection may take over each step before it is closed.
+struct ConnectionLimits {
+    // The request line and headers, from their first byte.
+    std::chrono::milliseconds headers{10'000};
+    // The body, from the end of the headers.
+    std::chrono::milliseconds body{120'000};
+    // Any single wait for more bytes from the client, or for room to send.
+    std::chrono::milliseconds idle{5'000};
+    // An idle kept-alive connection.
+    std::chrono::milliseconds keepAlive{1'000};
+    // Connections served at once; more wait in the listen queue.
+    std::size_t workers = 32;
+    int backlog = 128;
+};
+
+// The largest request bodies read, by kind. Everything is read into memory,
+// so these bound what one request can cost.
+struct BodyLimits {
+    std::size_t json = 1u * 1024 * 1024;
+    std::size_t upload = 64u * 1024 * 1024;
 };
 
 struct ServerOptions {
@@ -39,6 +65,11 @@ struct ServerOptions {
     std::string requestLogFile;
     // Seconds since the epoch; empty means the system clock. Tests move time.
     std::function<std::int64_t()> clock;
+    ConnectionLimits connection;
+    BodyLimits bodies;
+    // Failures shown on purpose (see FaultRule); tests may also change them
+    // while the service runs, through Services::faults.
+    std::vector<FaultRule> failures;
 };
 
 }  // namespace qserver

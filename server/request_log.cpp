@@ -4,8 +4,17 @@
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 namespace qserver {
+
+namespace {
+thread_local nlohmann::json noted;
+}
+
+void noteRequestBody(const nlohmann::json &body) {
+    noted = body;
+}
 
 RequestLog::RequestLog(const std::string &file) : _out(std::fopen(file.c_str(), "a")) {
     if (!_out) throw std::runtime_error("cannot open the request log " + file);
@@ -16,8 +25,8 @@ RequestLog::~RequestLog() {
 }
 
 void RequestLog::write(const httplib::Request &request) {
-    nlohmann::json body = nullptr;
-    if (request.body.find_first_not_of(" \t\r\n") != std::string::npos) {
+    nlohmann::json body = std::exchange(noted, nullptr);
+    if (body.is_null() && request.body.find_first_not_of(" \t\r\n") != std::string::npos) {
         body = nlohmann::json::parse(request.body, nullptr, false);
         if (body.is_discarded()) body = {{"bytes", request.body.size()}};
     }

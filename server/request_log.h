@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace httplib {
@@ -13,7 +14,12 @@ namespace qserver {
 // One JSON line per request: {"method", "path", "body"}. Headers are never
 // written (they carry the credentials). The body is its JSON when it is JSON,
 // null when empty, otherwise only its size. Each line is flushed before the
-// request is handled, so a client that has its reply can read its line.
+// reply goes out, so a client that has its reply can read its line.
+// Routes read their JSON bodies themselves, past the library's copy; the
+// router notes the decoded body here for the log line of this request
+// (kept per worker thread, taken by the next write on it).
+void noteRequestBody(const nlohmann::json &body);
+
 class RequestLog {
 public:
     // Appends to `file`; throws std::runtime_error when it cannot be opened.

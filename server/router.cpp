@@ -6,13 +6,19 @@
 #include <cctype>
 #include <cstdio>
 
+#include "http_server.h"
 #include "jwt.h"
+#include "request_log.h"
+#include "request_body.h"
 #include "services.h"
 #include "store.h"
 
 namespace qserver {
 
 namespace {
+
+// Idempotency keys are client-made ids: short printable text.
+constexpr std::size_t kMaxIdempotencyKeyLength = 200;
 
 std::string trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -43,11 +49,109 @@ std::string deviceIdOf(const httplib::Request &request) {
     return {};
 }
 
-nlohmann::json parseBody(const httplib::Request &request) {
-    if (trim(request.body).empty()) return nullptr;
-    auto body = nlohmann::json::parse(request.body, nullptr, false);
-    if (body.is_discarded()) throw ApiError(400, "The request body is not valid JSON");
-    return body;
+bool sendsBody(const httplib::Request &req) {
+    if (req.has_header("Transfer-Encoding")) return true;
+    const std::string length = req.get_header_value("Content-Length");
+    return !length.empty() && length != "0";
+}
+
+// Reads the body of a route through the library's reader, refusing what the
+// route does not take. A refusal before the body is read skips it; one in the
+// middle of it closes the connection after the reply.
+class BodyReader {
+public:
+    BodyReader(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader,
+               const BodyLimits &limits)
+        : _request(req), _response(res), _reader(reader), _limits(limits) {}
+
+    nlohmann::json json() {
+        if (!_reader || !sendsBody(_request)) {
+            done();
+            return nullptr;
+        }
+        if (!request::isJsonMediaType(_request.get_header_value("Content-Type")))
+            throw ApiError(415, "The request body must be JSON (Content-Type: application/json)");
+        std::string text;
+        bool tooLarge = false;
+        _started = true;
+        const bool ok = (*_reader)([&](const char *data, std::size_t size) {
+            if (text.size() + size > _limits.json) return !(tooLarge = true);
+            text.append(data, size);
+            return true;
+        });
+        // The library refuses a body longer than any route takes (413) itself.
+        if (tooLarge || (!ok && _response.status == 413)) throw ApiError(413, "The request is too large");
+        if (!ok) throw ApiError(400, "The request body could not be read");
+        done();
+        auto parsed = request::parseJson(text);
+        if (parsed.error == request::JsonError::TooDeep)
+            throw ApiError(400, "The request body is nested too deeply (at most " +
+                                    std::to_string(request::kMaxJsonDepth) + " levels)");
+        if (parsed.error != request::JsonError::None) throw ApiError(400, "The request body is not valid JSON");
+        return std::move(parsed.value);
+    }
+
+    void form(FormParts &parts) {
+        if (!_reader || !sendsBody(_request)) {
+            done();
+            return;
+        }
+        if (!_request.is_multipart_form_data()) throw ApiError(415, "The request body must be multipart/form-data");
+        constexpr std::size_t kMaxParts = 1000;
+        httplib::MultipartFormData *current = nullptr;
+        std::size_t total = 0;
+        bool tooLarge = false;
+        _started = true;
+        const bool ok = (*_reader)(
+            [&](const httplib::MultipartFormData &header) {
+                if (parts.size() >= kMaxParts) return !(tooLarge = true);
+                current = &parts.emplace(header.name, header)->second;
+                return true;
+            },
+            [&](const char *data, std::size_t size) {
+                total += size;
+                if (total > _limits.upload) return !(tooLarge = true);
+                if (current) current->content.append(data, size);
+                return true;
+            });
+        if (tooLarge || (!ok && _response.status == 413)) throw ApiError(413, "The request is too large");
+        if (!ok) throw ApiError(400, "The form could not be read");
+        done();
+    }
+
+    // Leaves the connection ready for the next request after a refusal.
+    void finish() {
+        // Without a reader the library has dealt with the body already.
+        if (_finished || !_reader) return;
+        _finished = true;
+        if (Connection *connection = Connection::current()) {
+            if (_started)
+                connection->closeAfterReply(_response);
+            else
+                connection->skipBody(_request, _response, _limits.upload);
+        }
+    }
+
+private:
+    void done() { _finished = true; }
+
+    const httplib::Request &_request;
+    httplib::Response &_response;
+    const httplib::ContentReader *_reader;
+    const BodyLimits &_limits;
+    bool _started = false;
+    bool _finished = false;
+};
+
+std::string fieldMessage(request::FieldError error, const char *key, std::size_t maxLength) {
+    if (error == request::FieldError::TooLong)
+        return std::string("Field too long: ") + key + " (at most " + std::to_string(maxLength) + " characters)";
+    return std::string("Missing or invalid field: ") + key;
+}
+
+bool isPrintableKey(const std::string &key) {
+    if (key.empty() || key.size() > kMaxIdempotencyKeyLength) return false;
+    return std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
 }  // namespace
@@ -57,16 +161,34 @@ const nlohmann::json &Call::object() const {
     return body;
 }
 
-std::string Call::requireString(const char *key) const {
-    const auto &o = object();
-    const auto it = o.find(key);
-    if (it == o.end() || !it->is_string() || it->get<std::string>().empty())
-        throw ApiError(400, std::string("Missing or invalid field: ") + key);
-    return it->get<std::string>();
+std::string Call::requireString(const char *key, std::size_t maxLength) const {
+    std::string out;
+    const auto error = request::stringField(object(), key, maxLength, true, out);
+    if (error != request::FieldError::None) throw ApiError(400, fieldMessage(error, key, maxLength));
+    return out;
+}
+
+std::string Call::optionalString(const char *key, const std::string &fallback, std::size_t maxLength) const {
+    std::string out = fallback;
+    const auto error = request::stringField(object(), key, maxLength, false, out);
+    if (error != request::FieldError::None) throw ApiError(400, fieldMessage(error, key, maxLength));
+    return out;
 }
 
 std::string Call::deviceIdHeader() const {
     return deviceIdOf(request);
+}
+
+std::vector<const httplib::MultipartFormData *> Call::parts(const std::string &name) const {
+    std::vector<const httplib::MultipartFormData *> out;
+    if (!form) return out;
+    for (auto [it, end] = form->equal_range(name); it != end; ++it) out.push_back(&it->second);
+    return out;
+}
+
+std::string Call::partText(const std::string &name) const {
+    const auto found = parts(name);
+    return found.empty() ? std::string() : found.front()->content;
 }
 
 void sendJson(httplib::Response &res, int status, const nlohmann::json &body) {
@@ -113,6 +235,35 @@ Session authenticate(const httplib::Request &request, Services &services, Access
     return session;
 }
 
+JsonHandler idempotent(JsonHandler handler) {
+    return [handler = std::move(handler)](Call &call) -> nlohmann::json {
+        const std::string key = call.request.get_header_value("Idempotency-Key");
+        if (key.empty()) return handler(call);
+        if (!isPrintableKey(key))
+            throw ApiError(400, "Idempotency-Key must be 1 to " + std::to_string(kMaxIdempotencyKeyLength) +
+                                    " printable characters");
+        const std::string account = call.session ? call.session->ugid : std::string();
+        Store &store = *call.services.store;
+        const std::vector<Value> id = {account, call.request.method, call.request.path, key};
+        return store.transaction([&]() -> nlohmann::json {
+            if (const auto row = store.queryOne(
+                    "SELECT status, body FROM idempotency_keys WHERE account_ugid = ? AND method = ? AND path = ? "
+                    "AND key = ?",
+                    id)) {
+                call.status = static_cast<int>(asInt((*row)[0]));
+                return nlohmann::json::parse(asText((*row)[1]), nullptr, false);
+            }
+            nlohmann::json reply = handler(call);
+            store.exec(
+                "INSERT INTO idempotency_keys (account_ugid, method, path, key, status, body, created_at) VALUES (?, "
+                "?, ?, ?, ?, ?, ?)",
+                {account, call.request.method, call.request.path, key, static_cast<std::int64_t>(call.status),
+                 reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), call.services.now()});
+            return reply;
+        });
+    };
+}
+
 Router::Router(httplib::Server &http, Services &services) : _http(http), _services(services) {
     // Unknown paths and methods get the same JSON reply form as the rest.
     _http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
@@ -126,48 +277,84 @@ Router::Router(httplib::Server &http, Services &services) : _http(http), _servic
     });
 }
 
-void Router::add(const std::string &method, const std::string &pattern, Access access, JsonHandler handler) {
-    const bool readsBody = method != "GET";
-    auto wrapped = [this, access, readsBody, handler = std::move(handler)](const httplib::Request &req,
-                                                                           httplib::Response &res) {
-        Call call{req, res, _services, nullptr, std::nullopt};
-        try {
-            if (access != Access::Public) call.session = authenticate(req, _services, access);
-            if (readsBody) call.body = parseBody(req);
-            const nlohmann::json body = handler(call);
-            sendJson(res, call.status, body);
-        } catch (const ApiError &e) {
-            sendJson(res, e.status, errorBody(e.message, e.data));
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "quillory-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
-            sendJson(res, 500, errorBody("Internal server failure"));
+void Router::serve(const Route &route, const httplib::Request &req, httplib::Response &res,
+                   const httplib::ContentReader *reader) {
+    Call call{req, res, _services, nullptr, std::nullopt};
+    BodyReader body(req, res, reader, _services.options.bodies);
+    FormParts form;
+    try {
+        // Credentials first: a request that will be refused costs no body.
+        if (route.access != Access::Public) call.session = authenticate(req, _services, route.access);
+        if (route.kind == BodyKind::Json) {
+            call.body = body.json();
+            noteRequestBody(call.body);
         }
+        if (route.kind == BodyKind::Form) {
+            body.form(form);
+            call.form = &form;
+        }
+        body.finish();
+        const nlohmann::json reply = route.handler(call);
+        sendJson(res, call.status, reply);
+    } catch (const ApiError &e) {
+        body.finish();
+        sendJson(res, e.status, errorBody(e.message, e.data));
+    } catch (const nlohmann::json::exception &) {
+        // A member of the body of another type than the handler reads.
+        body.finish();
+        sendJson(res, 400, errorBody("The request body has a field of the wrong type"));
+    } catch (const std::exception &e) {
+        body.finish();
+        std::fprintf(stderr, "quillory-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+        sendJson(res, 500, errorBody("Internal server failure"));
+    }
+}
+
+void Router::add(const std::string &method, const std::string &pattern, Route route) {
+    auto shared = std::make_shared<Route>(std::move(route));
+    auto plain = [this, shared](const httplib::Request &req, httplib::Response &res) {
+        serve(*shared, req, res, nullptr);
     };
-    if (method == "GET")
-        _http.Get(pattern, wrapped);
-    else if (method == "POST")
-        _http.Post(pattern, wrapped);
-    else if (method == "PUT")
-        _http.Put(pattern, wrapped);
-    else
-        _http.Delete(pattern, wrapped);
+    auto reading = [this, shared](const httplib::Request &req, httplib::Response &res,
+                                  const httplib::ContentReader &reader) { serve(*shared, req, res, &reader); };
+    // The library calls the reading form when a body may follow and the plain
+    // one otherwise; both lead to the same route.
+    if (method == "GET") {
+        _http.Get(pattern, plain);
+    } else if (method == "POST") {
+        _http.Post(pattern, reading);
+        _http.Post(pattern, plain);
+    } else if (method == "PUT") {
+        _http.Put(pattern, reading);
+        _http.Put(pattern, plain);
+    } else {
+        _http.Delete(pattern, reading);
+        _http.Delete(pattern, plain);
+    }
 }
 
 void Router::get(const std::string &p, Access a, JsonHandler h) {
-    add("GET", p, a, std::move(h));
+    add("GET", p, {a, BodyKind::None, std::move(h)});
 }
 void Router::post(const std::string &p, Access a, JsonHandler h) {
-    add("POST", p, a, std::move(h));
+    add("POST", p, {a, BodyKind::Json, std::move(h)});
 }
 void Router::put(const std::string &p, Access a, JsonHandler h) {
-    add("PUT", p, a, std::move(h));
+    add("PUT", p, {a, BodyKind::Json, std::move(h)});
 }
 void Router::del(const std::string &p, Access a, JsonHandler h) {
-    add("DELETE", p, a, std::move(h));
+    add("DELETE", p, {a, BodyKind::Json, std::move(h)});
+}
+void Router::postForm(const std::string &p, Access a, JsonHandler h) {
+    add("POST", p, {a, BodyKind::Form, std::move(h)});
+}
+void Router::putForm(const std::string &p, Access a, JsonHandler h) {
+    add("PUT", p, {a, BodyKind::Form, std::move(h)});
 }
 
 void Router::page(const std::string &method, const std::string &pattern, PageHandler handler) {
-    auto wrapped = [handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
+    const BodyLimits &limits = _services.options.bodies;
+    auto run = [handler](const httplib::Request &req, httplib::Response &res) {
         try {
             handler(req, res);
         } catch (const std::exception &e) {
@@ -176,10 +363,44 @@ void Router::page(const std::string &method, const std::string &pattern, PageHan
             res.set_content("Internal server failure", "text/plain; charset=utf-8");
         }
     };
-    if (method == "GET")
-        _http.Get(pattern, wrapped);
-    else
-        _http.Post(pattern, wrapped);
+    if (method == "GET") {
+        _http.Get(pattern, run);
+        return;
+    }
+    // Forms are small: read at most the JSON size, then hand the page the
+    // request with its body as usual.
+    _http.Post(pattern, [run, &limits](const httplib::Request &req, httplib::Response &res,
+                                       const httplib::ContentReader &reader) {
+        httplib::Request copy = req;
+        bool tooLarge = false;
+        const bool ok = !req.is_multipart_form_data() && reader([&](const char *data, std::size_t size) {
+            if (copy.body.size() + size > limits.json) return !(tooLarge = true);
+            copy.body.append(data, size);
+            return true;
+        });
+        if (!ok) {
+            if (Connection *connection = Connection::current()) connection->closeAfterReply(res);
+            res.status = tooLarge ? 413 : 400;
+            res.set_content(tooLarge ? "The request is too large" : "Bad request", "text/plain; charset=utf-8");
+            return;
+        }
+        run(copy, res);
+    });
+    _http.Post(pattern, run);
+}
+
+void Router::addFallbacks() {
+    // Registered last, so they only see what no route took; the body of such a
+    // request is skipped, never read into memory.
+    const std::size_t limit = _services.options.bodies.upload;
+    auto notFound = [limit](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &) {
+        if (Connection *connection = Connection::current()) connection->skipBody(req, res, limit);
+        sendJson(res, 404, errorBody("Not found"));
+    };
+    _http.Post(".*", notFound);
+    _http.Put(".*", notFound);
+    _http.Patch(".*", notFound);
+    _http.Delete(".*", notFound);
 }
 
 }  // namespace qserver

@@ -1,12 +1,13 @@
 #include "server.h"
 
-#include <httplib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
 #include "file_store.h"
+#include "http_server.h"
 #include "keys.h"
 #include "request_log.h"
 #include "router.h"
@@ -19,20 +20,35 @@ namespace qserver {
 
 namespace {
 
-// A Host header naming a loopback address; anything else is refused, so a
-// web page whose name resolves to 127.0.0.1 cannot talk to the service.
-bool isLoopbackHostHeader(const std::string &header) {
-    std::string host = header;
-    if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
-    if (const auto colon = host.find(':'); colon != std::string::npos) host = host.substr(0, colon);
-    return host == "localhost" || (host.rfind("127.", 0) == 0 && isLoopbackHost(host));
+namespace fs = std::filesystem;
+
+// Replies kept for repeated create requests; an app that was offline longer
+// sends its queued creates as new ones.
+constexpr std::int64_t kIdempotencyKeyLifetime = 30LL * 24 * 3600;
+
+// The data directory and everything in it is the user's alone; an existing
+// directory is made so as well, and one the user cannot make private (owned
+// by someone else) is not used.
+void makePrivate(const fs::path &path, fs::perms perms) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return;
+    if (S_ISLNK(info.st_mode)) throw std::runtime_error(path.string() + " is a symbolic link");
+    if (info.st_uid != ::geteuid()) throw std::runtime_error(path.string() + " belongs to another user");
+    fs::permissions(path, perms, fs::perm_options::replace);
+}
+
+void makeDatabasePrivate(const fs::path &db) {
+    for (const char *suffix : {"", "-wal", "-shm"})
+        makePrivate(db.string() + suffix, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Methods whose body the library reads; any other request's body is skipped
+// so that it cannot be taken for the next request.
+bool libraryReadsBody(const std::string &method) {
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
 }  // namespace
-
-bool isLoopbackHost(const std::string &host) {
-    return host == "127.0.0.1" || host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-}
 
 std::int64_t Services::now() const {
     if (options.clock) return options.clock();
@@ -43,15 +59,18 @@ std::int64_t Services::now() const {
 Server::Server(ServerOptions options)
     : _host(options.host),
       _services(std::make_unique<Services>()),
-      _http(std::make_unique<httplib::Server>()),
+      _http(std::make_unique<HttpServer>(options.connection)),
       _requestedPort(options.port) {
     if (options.dataDir.empty()) throw std::runtime_error("no data directory given");
-    const std::filesystem::path dir(options.dataDir);
-    // A directory made here is private to the user; an existing one is left as it is.
-    if (std::filesystem::create_directories(dir))
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    const fs::path dir(options.dataDir);
+    fs::create_directories(dir);
+    makePrivate(dir, fs::perms::owner_all);
+    const fs::path db = dir / "quillory-server.db";
+    makeDatabasePrivate(db);
+    _services->faults.set(options.failures);
     _services->options = std::move(options);
-    _services->store = std::make_unique<Store>(dir / "quillory-server.db");
+    _services->store = std::make_unique<Store>(db);
+    makeDatabasePrivate(db);
     _services->sessionKey = loadOrCreateKey(dir / "session.key");
     _services->idpKey = loadOrCreateKey(dir / "dev-idp.key");
     _services->files = std::make_unique<FileStore>(dir / "files", *_services->store);
@@ -59,10 +78,9 @@ Server::Server(ServerOptions options)
     if (!_services->options.seedFile.empty()) applySeedFile(*_services, _services->options.seedFile);
     if (!_services->options.requestLogFile.empty())
         _requestLog = std::make_unique<RequestLog>(_services->options.requestLogFile);
-    // Bodies are read into memory; keep one request from taking it all.
-    _http->set_payload_max_length(64u * 1024 * 1024);
-    // Idle keep-alive connections hold a worker (and stop()) for this long.
-    _http->set_keep_alive_timeout(1);
+    cleanUpAfterStop();
+    // The largest body of any kind; routes read less where they take less.
+    _http->set_payload_max_length(_services->options.bodies.upload);
     _router = std::make_unique<Router>(*_http, *_services);
     registerRoutes();
 }
@@ -71,11 +89,49 @@ Server::~Server() {
     stop();
 }
 
+void Server::cleanUpAfterStop() {
+    Store &store = *_services->store;
+    // Stored blobs that no cloud file names: the upload that made one did not
+    // finish (a kill between the two writes, before they shared a transaction).
+    for (const auto &row : store.query("SELECT id, account_ugid FROM files WHERE id NOT IN (SELECT ugid FROM "
+                                       "cloud_files)"))
+        _services->files->remove(asText(row[1]), asText(row[0]));
+    _services->files->removeLeftovers();
+    store.exec("DELETE FROM idempotency_keys WHERE created_at < ?", {_services->now() - kIdempotencyKeyLifetime});
+}
+
 void Server::registerRoutes() {
-    _http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
-        if (isLoopbackHostHeader(req.get_header_value("Host"))) return httplib::Server::HandlerResponse::Unhandled;
-        sendJson(res, 403, errorBody("Only loopback host names are served"));
-        return httplib::Server::HandlerResponse::Handled;
+    _http->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        using Handled = httplib::Server::HandlerResponse;
+        Connection *connection = Connection::current();
+        const BodyLimits &limits = _services->options.bodies;
+        if (!isLoopbackHostHeader(req.get_header_value("Host"))) {
+            if (connection) connection->skipBody(req, res, limits.json);
+            sendJson(res, 403, errorBody("Only loopback host names are served"));
+            return Handled::Handled;
+        }
+        if (const auto rule = _services->faults.find(req.method, req.path); rule && connection) {
+            switch (rule->outcome) {
+                case FaultRule::Outcome::Status:
+                    connection->skipBody(req, res, limits.upload);
+                    sendJson(res, rule->status, errorBody("Simulated failure"));
+                    return Handled::Handled;
+                case FaultRule::Outcome::Hang:
+                    connection->holdUntilClosed();
+                    return Handled::Handled;
+                case FaultRule::Outcome::Drop:
+                    connection->drop();
+                    return Handled::Handled;
+                case FaultRule::Outcome::DropReply:
+                    connection->dropReply();
+                    break;
+            }
+        }
+        if (connection) {
+            connection->startBody();
+            if (!libraryReadsBody(req.method)) connection->skipBody(req, res, limits.json);
+        }
+        return Handled::Unhandled;
     });
     addVersionRoutes(*_router);
     addAuthRoutes(*_router);
@@ -90,6 +146,7 @@ void Server::registerRoutes() {
     if (_requestLog)
         _http->set_post_routing_handler(
             [log = _requestLog.get()](const httplib::Request &req, httplib::Response &) { log->write(req); });
+    _router->addFallbacks();
 }
 
 int Server::bind() {
@@ -98,6 +155,7 @@ int Server::bind() {
         _port = _http->bind_to_any_port(_host);
     else
         _port = _http->bind_to_port(_host, _requestedPort) ? _requestedPort : -1;
+    if (_port > 0) _http->applyBacklog();
     return _port;
 }
 
@@ -113,7 +171,12 @@ int Server::startInBackground() {
 }
 
 void Server::stop() {
-    if (_http) _http->stop();
+    if (_http) {
+        // Connections waiting for their clients end first, so that the
+        // workers can be joined.
+        _http->wakeAll();
+        _http->stop();
+    }
     if (_thread.joinable()) _thread.join();
 }
 

@@ -4,20 +4,19 @@
 #include <string>
 #include <thread>
 
+#include "loopback.h"
 #include "options.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace qserver {
 
+class HttpServer;
 class RequestLog;
 class Router;
 struct Services;
 
 // The stand-in REST service. Loopback only. Its data (SQLite file, signing
-// keys, stored files) lives in the data directory, made when missing.
+// keys, stored files) lives in the data directory, made when missing and
+// kept private to the user.
 class Server {
 public:
     // Throws std::runtime_error when the data directory cannot be used.
@@ -38,18 +37,18 @@ public:
 
 private:
     void registerRoutes();
+    // What a kill can leave behind: half-written blobs, blobs of unfinished
+    // uploads, and replies kept past their time.
+    void cleanUpAfterStop();
 
     std::string _host;
     std::unique_ptr<Services> _services;
-    std::unique_ptr<httplib::Server> _http;
+    std::unique_ptr<HttpServer> _http;
     std::unique_ptr<Router> _router;
     std::unique_ptr<RequestLog> _requestLog;
     std::thread _thread;
     int _port = -1;
     int _requestedPort = 0;
 };
-
-// Refuses anything but a loopback address.
-bool isLoopbackHost(const std::string &host);
 
 }  // namespace qserver

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "faults.h"
 #include "options.h"
 
 namespace qserver {
@@ -19,6 +20,7 @@ struct Services {
     std::string sessionKey;  // signs the bearer tokens
     std::string idpKey;      // signs the development identity provider's id tokens
     std::function<std::string()> baseUrl;
+    FaultRules faults;
 
     std::int64_t now() const;
 };

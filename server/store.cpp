@@ -105,6 +105,18 @@ const std::vector<std::string> kMigrations = {
         created_at INTEGER NOT NULL
     );
     )sql",
+    R"sql(
+    CREATE TABLE idempotency_keys (
+        account_ugid TEXT NOT NULL,
+        method TEXT NOT NULL,
+        path TEXT NOT NULL,
+        key TEXT NOT NULL,
+        status INTEGER NOT NULL,
+        body TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        PRIMARY KEY (account_ugid, method, path, key)
+    );
+    )sql",
     // Decks, their cards and deck folders. Values that the app takes as they
     // come (titles, times, the interval) are kept as given; counts, sections
     // and the level are worked out from the cards when a deck is read.
@@ -298,6 +310,31 @@ std::optional<Row> Store::queryOne(const std::string &sql, const std::vector<Val
     auto rows = query(sql, params);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
+}
+
+void Store::commit(bool nested) {
+    --_depth;
+    try {
+        exec(nested ? "RELEASE nested" : "COMMIT");
+    } catch (...) {
+        ++_depth;
+        rollback(nested);
+        throw;
+    }
+}
+
+void Store::rollback(bool nested) noexcept {
+    --_depth;
+    try {
+        if (nested) {
+            exec("ROLLBACK TO nested");
+            exec("RELEASE nested");
+        } else {
+            exec("ROLLBACK");
+        }
+    } catch (...) {
+        // Nothing more can be done; the connection ends the transaction when it closes.
+    }
 }
 
 std::int64_t Store::changes() {

@@ -40,30 +40,43 @@ public:
     std::int64_t changes();
 
     // Runs `work` inside BEGIN IMMEDIATE … COMMIT; rolls back when it throws.
+    // Inside another transaction it runs in a savepoint, so its own failure
+    // undoes only its own writes.
     template <class F>
     auto transaction(F &&work) {
         std::lock_guard lock(_mutex);
-        exec("BEGIN IMMEDIATE");
-        try {
-            if constexpr (std::is_void_v<decltype(work())>) {
-                work();
-                exec("COMMIT");
-            } else {
-                auto result = work();
-                exec("COMMIT");
-                return result;
+        const bool nested = _depth > 0;
+        exec(nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+        ++_depth;
+        // Rolls back when `work` throws.
+        struct Undo {
+            Store &store;
+            bool nested;
+            bool armed = true;
+            ~Undo() {
+                if (armed) store.rollback(nested);
             }
-        } catch (...) {
-            exec("ROLLBACK");
-            throw;
+        } undo{*this, nested};
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            undo.armed = false;
+            commit(nested);
+        } else {
+            auto result = work();
+            undo.armed = false;
+            commit(nested);
+            return result;
         }
     }
 
 private:
     void migrate();
+    void commit(bool nested);
+    void rollback(bool nested) noexcept;
 
     sqlite3 *_db = nullptr;
     std::recursive_mutex _mutex;
+    int _depth = 0;  // open transactions of the thread holding the lock
 };
 
 }  // namespace qserver

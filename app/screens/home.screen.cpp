@@ -22,6 +22,8 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
+#include "services/box_sync.service.h"
+#include "services/database.service.h"
 #include "services/notification.service.h"
 #include "services/open_with.service.h"
 #include "services/preferences.h"
@@ -36,6 +38,7 @@
 #include "utils/owned_wait.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
+#include "widgets/home/main/sync_overlay_service.h"
 #include "widgets/menu/modern.menu.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
@@ -49,7 +52,7 @@ std::optional<QString> &lastSyncToken() {
     return token;
 }
 QList<HomeScreen::SyncStep> &syncSteps() {
-    static QList<HomeScreen::SyncStep> steps;
+    static QList<HomeScreen::SyncStep> steps = {HomeScreen::deckSyncStep()};
     return steps;
 }
 QHash<int, HomeScreen::TabRefresh> &tabRefreshes() {
@@ -145,6 +148,13 @@ std::optional<QString> HomeScreen::lastFullSyncToken() {
 void HomeScreen::resetLastFullSyncToken() {
     lastSyncToken().reset();
 }
+HomeScreen::SyncStep HomeScreen::deckSyncStep() {
+    return [](ProgressCallback progress) -> QCoro::Task<void> {
+        BoxSyncService sync(DeckStore(DatabaseService::instance()));
+        co_await sync.syncAll(std::move(progress));
+    };
+}
+
 void HomeScreen::setSyncSteps(QList<SyncStep> steps) {
     syncSteps() = std::move(steps);
 }
@@ -181,7 +191,8 @@ HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
 }
 
 HomeScreen::~HomeScreen() {
-    if (_banner) _banner->close();
+    // The banner is the app's; it goes with the pass that showed it.
+    if (_syncBanner) _syncBanner->hide();
 }
 
 void HomeScreen::buildLayout() {
@@ -399,14 +410,8 @@ QCoro::Task<void> HomeScreen::clearLocalDataAndLogout() {
     }
 }
 
-void HomeScreen::setBanner(const QString &text) {
-    _bannerText = text;
-    if (_banner)
-        if (auto *label = qobject_cast<QLabel *>(_banner->content())) label->setText(text);
-}
-
 QString HomeScreen::syncBannerText() const {
-    return _banner && _banner->isOpen() ? _bannerText : QString();
+    return _syncBanner && _syncBanner->isShown() ? _syncBanner->text() : QString();
 }
 
 QCoro::Task<void> HomeScreen::runFullSync() {
@@ -418,20 +423,15 @@ QCoro::Task<void> HomeScreen::runFullSync() {
         lastSyncToken() = token;
         co_return;
     }
-    if (OverlayHost *overlay = OverlayHost::of(this)) {
-        auto *label = new QLabel;
-        label->setObjectName(QStringLiteral("syncBanner"));
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("background:rgba(0,18,62,230);color:white;padding:8px;"));
-        _banner = overlay->showBanner(label);
-    }
-    setBanner(texts().syncInProgress());
+    _syncBanner = SyncOverlayService::of(this);
+    if (_syncBanner) _syncBanner->show(texts().syncInProgress());
     const ProgressCallback progress = [self](const QString &text) {
         if (!self) return;
         static const QRegularExpression pattern(QStringLiteral("(\\d+)/(\\d+)"));
         const QRegularExpressionMatch m = pattern.match(text);
-        self->setBanner(m.hasMatch() ? texts().cloudSyncingCount(m.captured(0)) : texts().syncInProgress());
+        if (self->_syncBanner)
+            self->_syncBanner->update(m.hasMatch() ? texts().cloudSyncingCount(m.captured(0))
+                                                   : texts().syncInProgress());
     };
     bool completed = false;
     try {
@@ -446,10 +446,8 @@ QCoro::Task<void> HomeScreen::runFullSync() {
         qWarning() << "[Home] full sync failed:" << e.what();
     }
     if (!self) co_return;  // the banner went with the screen
-    if (_banner) {
-        _banner->close();
-        _banner = nullptr;
-    }
+    if (_syncBanner) _syncBanner->hide();
+    _syncBanner = nullptr;
     if (completed) lastSyncToken() = token;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@ namespace quillory {
 class AppContext;
 class ModernMenu;
 class OverlayEntry;
+class SyncOverlayService;
 class TabletNavigationRail;
 class TopBar;
 
@@ -49,9 +51,10 @@ public:
     // Process-wide: the token whose full synchronisation last completed.
     static std::optional<QString> lastFullSyncToken();
     static void resetLastFullSyncToken();
-    // Parts of the full synchronisation, in order; none are registered until
-    // decks, notes and cloud files are synchronised.
+    // Parts of the full synchronisation, in order: the decks and their cards
+    // first; notes and cloud files join as they are built.
     static void setSyncSteps(QList<SyncStep> steps);
+    static SyncStep deckSyncStep();
     static void setTabRefresh(int tab, TabRefresh refresh);
     // Tests: the clock of the refresh throttle (ms since epoch).
     static void setNowForTests(std::function<qint64()> now);
@@ -81,7 +84,6 @@ private:
     QCoro::Task<void> checkAndShowReengagementDialog();
     // The answer; none when the dialog went without one (with the screen).
     QCoro::Task<std::optional<bool>> showReengagementPermissionDialog();
-    void setBanner(const QString &text);
 
     AppContext &_context;
     int _currentIndex;
@@ -94,8 +96,7 @@ private:
     TabletNavigationRail *_rail = nullptr;
     ModernMenu *_bottomMenu = nullptr;
     QWidget *_updatePill = nullptr;
-    OverlayEntry *_banner = nullptr;
-    QString _bannerText;
+    QPointer<SyncOverlayService> _syncBanner;  // while this screen's full sync shows it
     bool _wide = false;
     bool _firstFrameDone = false;
     bool _wasCovered = false;

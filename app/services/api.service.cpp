@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -104,18 +103,6 @@ void toastFailure(Failure f) {
     }
 }
 
-QByteArray charsetOf(const QByteArray &contentType) {
-    for (const QByteArray &param : contentType.split(';')) {
-        const QByteArray p = param.trimmed();
-        if (p.size() > 8 && p.left(8).toLower() == "charset=") {
-            QByteArray v = p.mid(8).trimmed();
-            if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
-            return v.toLower();
-        }
-    }
-    return {};
-}
-
 struct ReplyDeleter {
     void operator()(QNetworkReply *r) const {
         if (r) r->deleteLater();
@@ -125,27 +112,6 @@ struct ReplyDeleter {
 }  // namespace
 
 namespace api_detail {
-
-DecodeError decodeReplyBody(const QByteArray &body, const QByteArray &contentType, Json &out) {
-    // JSON is UTF-8 unless the server says otherwise; a declared character set
-    // is honoured, an unknown one is read as UTF-8.
-    QByteArray utf8 = body;
-    const QByteArray charset = charsetOf(contentType);
-    if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid()) {
-            const QString text = decoder.decode(body);
-            if (decoder.hasError()) return DecodeError::NotJson;
-            utf8 = text.toUtf8();
-        }
-    }
-    // The parser rejects ill-formed UTF-8 inside strings.
-    Json parsed = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return DecodeError::NotJson;
-    if (!parsed.is_object()) return DecodeError::NotObject;
-    out = std::move(parsed);
-    return DecodeError::None;
-}
 
 std::optional<QString> textOf(const Json &object, const char *key) {
     const auto it = object.find(key);

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "models/deck.model.h"
-#include "services/database.service.h"
 #include "services/deck_requests.h"
 
 namespace quillory {
 
 namespace deck_sync {
 
-QCoro::Task<int> removeDecksGoneFromServer(DatabaseService &db, Json serverDecks, Json localRows) {
+QCoro::Task<int> removeDecksGoneFromServer(DeckStore &db, Json serverDecks, Json localRows) {
     QSet<QString> listed;
     for (const Json &d : serverDecks) {
         const QString id = deck::boxUgid(d);
@@ -29,7 +28,7 @@ QCoro::Task<int> removeDecksGoneFromServer(DatabaseService &db, Json serverDecks
     co_return removed;
 }
 
-QCoro::Task<std::optional<qint64>> downloadCards(DatabaseService &db, QString boxUgid) {
+QCoro::Task<std::optional<qint64>> downloadCards(DeckStore &db, QString boxUgid) {
     try {
         const std::optional<Json> cards = co_await deck_requests::cardsOf(boxUgid);
         if (!cards) {
@@ -82,7 +81,7 @@ Json withStampsKept(const Json &decks, const QSet<QString> &failed, const QHash<
 
 }  // namespace deck_sync
 
-BoxSyncService::BoxSyncService(DatabaseService &db) : _db(db) {}
+BoxSyncService::BoxSyncService(DeckStore store) : _db(store) {}
 
 QCoro::Task<Json> BoxSyncService::syncFromServer() {
     try {

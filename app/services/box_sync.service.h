@@ -8,10 +8,11 @@
 #include <optional>
 
 #include "services/api.service.h"
+#include "services/stores/deck.store.h"
 
 namespace quillory {
 
-class DatabaseService;
+class DeckStore;
 
 // Steps every deck-list sync shares.
 namespace deck_sync {
@@ -21,11 +22,11 @@ inline constexpr int kMaxCardDownloads = 4;
 
 // Local decks the server no longer lists, removed with their cards. Only
 // ever given a list the server answered successfully.
-QCoro::Task<int> removeDecksGoneFromServer(DatabaseService &db, Json serverDecks, Json localRows);
+QCoro::Task<int> removeDecksGoneFromServer(DeckStore &store, Json serverDecks, Json localRows);
 // The deck's cards from the server in place of the local ones: the number
 // stored, or nothing when the download or the write failed (logged; the
 // client has shown its own toast).
-QCoro::Task<std::optional<qint64>> downloadCards(DatabaseService &db, QString boxUgid);
+QCoro::Task<std::optional<qint64>> downloadCards(DeckStore &store, QString boxUgid);
 // Runs work(0) … work(count - 1), at most `limit` at a time; completes when
 // all have. `work` must not throw.
 QCoro::Task<void> atMostAtOnce(int limit, int count, std::function<QCoro::Task<void>(int)> work);
@@ -44,7 +45,7 @@ class BoxSyncService {
 public:
     using Progress = std::function<void(const QString &)>;
 
-    explicit BoxSyncService(DatabaseService &db);
+    explicit BoxSyncService(DeckStore store);
 
     // Progress texts are fixed English: "Syncing box i/n", then "Boxes
     // synced"; nothing when no deck changed.
@@ -56,7 +57,7 @@ public:
     QCoro::Task<bool> syncCards(QString boxUgid);
 
 private:
-    DatabaseService &_db;
+    DeckStore _db;
 };
 
 }  // namespace quillory

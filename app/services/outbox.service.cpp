@@ -15,6 +15,8 @@
 #include "services/file_folder.service.h"
 #include "services/resilient_upload.h"
 #include "services/session_cleanup.service.h"
+#include "services/stores/cloud_file.store.h"
+#include "services/stores/outbox.store.h"
 #include "services/toast.service.h"
 #include "utils/app_dirs.h"
 #include "utils/clock.h"
@@ -47,6 +49,12 @@ qint64 uniqueMicros() {
     static qint64 last = 0;
     last = std::max(last + 1, QDateTime::currentMSecsSinceEpoch() * 1000);
     return last;
+}
+OutboxStore queueStore() {
+    return OutboxStore(DatabaseService::instance());
+}
+CloudFileStore cloudStore() {
+    return CloudFileStore(DatabaseService::instance());
 }
 qint64 now() {
     return (state().clock ? *state().clock : Clock::system()).nowMs();
@@ -148,8 +156,8 @@ QString errorText(std::exception_ptr error) {
 
 // Rewrites every queued payload naming `from` at the top level to `to`.
 QCoro::Task<void> remapQueuedPayloads(QString from, QString to) {
-    auto &db = DatabaseService::instance();
-    const auto rows = co_await db.getOutboxOps();
+    auto queue = queueStore();
+    const auto rows = co_await queue.getOutboxOps();
     for (const auto &row : rows) {
         const QString raw = row.value("payload").toString();
         if (!raw.contains(from)) continue;
@@ -162,27 +170,28 @@ QCoro::Task<void> remapQueuedPayloads(QString from, QString to) {
                 changed = true;
             }
         }
-        if (changed) co_await db.updateOutboxOp(row.value("id").toLongLong(), QString::fromStdString(payload.dump()));
+        if (changed)
+            co_await queue.updateOutboxOp(row.value("id").toLongLong(), QString::fromStdString(payload.dump()));
     }
 }
 
 QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
-    auto &db = DatabaseService::instance();
+    auto cloud = cloudStore();
     const auto str = [&](const char *key) { return text(payload, key); };
     if (kind == kCreateFolder) {
         const QString localId = str("localUgid").value_or(QString());
         auto folder = co_await FileFolderService::createFolder(
             str("name").value_or(QString()), str("color").value_or(QStringLiteral("#6366f1")), str("parentUgid"));
         if (!folder) throw ApiException(QStringLiteral("create folder failed"), 400);
-        auto handle = co_await db.database();
+        auto handle = co_await DatabaseService::instance().database();
         QVariantList ids;
         ids << folder->folderUgid << localId;
         handle->execute("UPDATE cloud_file SET folder_ugid = ? WHERE folder_ugid = ?", ids);
         handle->execute("UPDATE file_folder SET parent_folder_ugid = ? WHERE parent_folder_ugid = ?", ids);
-        co_await db.deleteFileFolder(localId);
+        co_await cloud.deleteFileFolder(localId);
         QList<FileFolder> created;
         created.append(*folder);
-        co_await db.insertFileFolders(created);
+        co_await cloud.insertFileFolders(created);
         co_await remapQueuedPayloads(localId, folder->folderUgid);
     } else if (kind == QLatin1String("updateFolder")) {
         co_await FileFolderService::updateFolder(str("folderUgid").value_or(QString()), str("name").value_or(QString()),
@@ -209,10 +218,10 @@ QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
         const auto files = co_await FileFolderService::uploadFiles(paths, names, folder);
         if (files.isEmpty()) throw ApiException(QStringLiteral("upload failed"), 400);
         const QString localId = str("localUgid").value_or(QString());
-        co_await db.deleteCloudFile(localId);
+        co_await cloud.deleteCloudFile(localId);
         QList<CloudFile> uploaded;
         uploaded.append(files.first());
-        co_await db.insertCloudFiles(uploaded);
+        co_await cloud.insertCloudFiles(uploaded);
         co_await remapQueuedPayloads(localId, files.first().fileUgid);
         // The mirror downloads the server's copy on its next sync.
         deleteStaged(stagedPath);
@@ -221,7 +230,7 @@ QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
         if (stagedPath.isEmpty() || !info.isFile()) throw StagedMissing();
         const QString fileUgid = str("fileUgid").value_or(QString());
         co_await FileFolderService::updateFileContent(fileUgid, stagedPath);
-        co_await db.updateCloudFileSize(fileUgid, info.size());
+        co_await cloud.updateCloudFileSize(fileUgid, info.size());
     } else if (kind == kSaveAnnotations) {
         QFile file(stagedPath);
         if (stagedPath.isEmpty() || !file.open(QIODevice::ReadOnly)) throw StagedMissing();
@@ -237,15 +246,15 @@ QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
 // Undoes the local effect of a refused operation; true when the not-synced
 // toast is due.
 QCoro::Task<bool> rollback(QString kind, Json payload, QString stagedPath, std::exception_ptr error) {
-    auto &db = DatabaseService::instance();
+    auto cloud = cloudStore();
     try {
         if (kind == kUpload) {
-            co_await db.deleteCloudFile(text(payload, "localUgid").value_or(QString()));
+            co_await cloud.deleteCloudFile(text(payload, "localUgid").value_or(QString()));
             deleteStaged(stagedPath);
             co_return false;
         }
         if (kind == kCreateFolder) {
-            co_await db.deleteFileFolder(text(payload, "localUgid").value_or(QString()));
+            co_await cloud.deleteFileFolder(text(payload, "localUgid").value_or(QString()));
             co_return false;
         }
         if (kind == kReplaceFile) {
@@ -257,7 +266,7 @@ QCoro::Task<bool> rollback(QString kind, Json payload, QString stagedPath, std::
                 status = e.status();
             } catch (...) {
             }
-            if (status == 404 || status == 410) co_await db.deleteCloudFile(fileUgid);
+            if (status == 404 || status == 410) co_await cloud.deleteCloudFile(fileUgid);
             co_await OutboxService::dropEditsFor(fileUgid);
             deleteStaged(stagedPath);
             co_return true;
@@ -341,7 +350,7 @@ QString OutboxService::stageUpload(const QString &localUgid, const QString &sour
 
 QCoro::Task<qint64> OutboxService::enqueue(QString kind, Json payload, std::optional<QString> localFilePath) {
     const QString text = QString::fromStdString(payload.dump());
-    const qint64 id = co_await DatabaseService::instance().insertOutboxOp(kind, text, localFilePath);
+    const qint64 id = co_await queueStore().insertOutboxOp(kind, text, localFilePath);
     qDebug().noquote() << "[Outbox] enqueued " + kind + " " + text;
     co_return id;
 }
@@ -367,19 +376,19 @@ CoalesceDecision OutboxService::coalesceDecision(const QList<QVariantMap> &rows,
 
 QCoro::Task<void> OutboxService::enqueueEdit(QString kind, QString fileUgid, QString stagedPath, Json payload) {
     auto hold = co_await acquireLock();
-    auto &db = DatabaseService::instance();
-    const auto rows = co_await db.getOutboxOps();
+    auto queue = queueStore();
+    const auto rows = co_await queue.getOutboxOps();
     const auto decision = coalesceDecision(rows, kind, fileUgid, state().current);
     const auto superseded = decision.updateId ? decision.updateId : decision.deleteId;
     QVariant oldPath;
     for (const auto &row : rows)
         if (superseded && row.value("id").toLongLong() == *superseded) oldPath = row.value("local_file_path");
     if (decision.updateId) {
-        co_await db.updateOutboxOp(*decision.updateId, QString::fromStdString(payload.dump()), std::nullopt,
-                                   stagedPath);
+        co_await queue.updateOutboxOp(*decision.updateId, QString::fromStdString(payload.dump()), std::nullopt,
+                                      stagedPath);
         qDebug().noquote() << "[Outbox] merged " + kind + " for " + fileUgid;
     } else {
-        if (decision.deleteId) co_await db.deleteOutboxOp(*decision.deleteId);
+        if (decision.deleteId) co_await queue.deleteOutboxOp(*decision.deleteId);
         co_await enqueue(kind, payload, stagedPath);
     }
     if (!oldPath.isNull() && oldPath.toString() != stagedPath) deleteStaged(oldPath);
@@ -387,12 +396,12 @@ QCoro::Task<void> OutboxService::enqueueEdit(QString kind, QString fileUgid, QSt
 
 QCoro::Task<void> OutboxService::dropEditsFor(QString fileUgid) {
     auto hold = co_await acquireLock();
-    auto &db = DatabaseService::instance();
-    for (const auto &row : co_await db.getOutboxOps()) {
+    auto queue = queueStore();
+    for (const auto &row : co_await queue.getOutboxOps()) {
         const qint64 id = row.value("id").toLongLong();
         const QString kind = row.value("op_type").toString();
         if ((state().current && id == *state().current) || !isEditKind(kind) || payloadUgid(row) != fileUgid) continue;
-        co_await db.deleteOutboxOp(id);
+        co_await queue.deleteOutboxOp(id);
         deleteStaged(row.value("local_file_path"));
         qDebug().noquote() << "[Outbox] dropped " + kind + " for " + fileUgid;
     }
@@ -400,23 +409,23 @@ QCoro::Task<void> OutboxService::dropEditsFor(QString fileUgid) {
 
 QCoro::Task<void> OutboxService::cancelOpsFor(QString ugid) {
     static const char *const kIdKeys[] = {"localUgid", "fileUgid", "folderUgid", "parentUgid", "parentFolderUgid"};
-    auto &db = DatabaseService::instance();
-    for (const auto &row : co_await db.getOutboxOps()) {
+    auto queue = queueStore();
+    for (const auto &row : co_await queue.getOutboxOps()) {
         const Json payload = decode(row.value("payload"));
         bool names = false;
         for (const char *key : kIdKeys) names = names || text(payload, key) == ugid;
         if (!names) continue;
         const QString kind = row.value("op_type").toString();
         deleteStaged(row.value("local_file_path"));
-        if (kind == kUpload) co_await db.deleteCloudFile(text(payload, "localUgid").value_or(QString()));
-        co_await db.deleteOutboxOp(row.value("id").toLongLong());
+        if (kind == kUpload) co_await cloudStore().deleteCloudFile(text(payload, "localUgid").value_or(QString()));
+        co_await queue.deleteOutboxOp(row.value("id").toLongLong());
         qDebug().noquote() << "[Outbox] cancelled " + kind + " for " + ugid;
     }
 }
 
 QCoro::Task<QSet<QString>> OutboxService::pendingEditUgids() {
     QSet<QString> out;
-    for (const auto &row : co_await DatabaseService::instance().getOutboxOps()) {
+    for (const auto &row : co_await queueStore().getOutboxOps()) {
         if (!isEditKind(row.value("op_type").toString())) continue;
         if (auto ugid = payloadUgid(row)) out.insert(*ugid);
     }
@@ -425,7 +434,7 @@ QCoro::Task<QSet<QString>> OutboxService::pendingEditUgids() {
 
 QCoro::Task<QueuedEdit> OutboxService::queuedEditFor(QString fileUgid) {
     QueuedEdit out;
-    for (const auto &row : co_await DatabaseService::instance().getOutboxOps()) {
+    for (const auto &row : co_await queueStore().getOutboxOps()) {
         const QString kind = row.value("op_type").toString();
         const QString path = row.value("local_file_path").toString();
         if (!isEditKind(kind) || payloadUgid(row) != fileUgid || path.isEmpty() || !QFileInfo::exists(path)) continue;
@@ -444,13 +453,13 @@ QCoro::Task<void> OutboxService::process(bool force) {
     s.running = true;
     s.nextAttempt = 0;
     bool toastDue = false;
-    auto &db = DatabaseService::instance();
+    auto queue = queueStore();
     try {
         while (true) {
             QVariantMap row;
             {
                 auto hold = co_await acquireLock();
-                const auto rows = co_await db.getOutboxOps();
+                const auto rows = co_await queue.getOutboxOps();
                 if (rows.isEmpty()) break;
                 row = rows.first();
                 s.current = row.value("id").toLongLong();
@@ -470,12 +479,12 @@ QCoro::Task<void> OutboxService::process(bool force) {
                 error = std::current_exception();
             }
             if (!error && !missing) {
-                co_await db.deleteOutboxOp(id);
+                co_await queue.deleteOutboxOp(id);
                 if (isEditKind(kind)) deleteStaged(staged);
                 notifyChange();
             } else if (missing) {
                 qDebug().noquote() << "[Outbox] " + kind + " dropped: staged file missing";
-                co_await db.deleteOutboxOp(id);
+                co_await queue.deleteOutboxOp(id);
                 notifyChange();
             } else {
                 const Failure failure = classify(error);
@@ -488,7 +497,7 @@ QCoro::Task<void> OutboxService::process(bool force) {
                     if (retries < kMaxRetries) {
                         qDebug().noquote() << "[Outbox] " + kind + " parked (retry " + QString::number(retries) +
                                                   "): " + errorText(error);
-                        co_await db.updateOutboxOp(id, std::nullopt, retries + 1);
+                        co_await queue.updateOutboxOp(id, std::nullopt, retries + 1);
                         s.nextAttempt = now() + backoffFor(retries);
                     } else {
                         // An outage never costs the user their change: it stays
@@ -502,7 +511,7 @@ QCoro::Task<void> OutboxService::process(bool force) {
                 }
                 qDebug().noquote() << "[Outbox] " + kind + " dropped: " + errorText(error);
                 if (co_await rollback(kind, payload, staged, error)) toastDue = true;
-                co_await db.deleteOutboxOp(id);
+                co_await queue.deleteOutboxOp(id);
                 notifyChange();
             }
             s.current.reset();

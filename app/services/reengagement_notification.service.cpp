@@ -8,6 +8,7 @@
 #include "channels/method_channel.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
+#include "services/stores/deck.store.h"
 
 namespace quillory {
 
@@ -123,7 +124,7 @@ QCoro::Task<void> scheduleAllReengagementNotifications(std::function<QString(con
     if (!co_await isReengagementEnabled()) co_return;
     const int hour = co_await getTypicalUsageHour();
     const int lastSent = co_await getLastCategorySent();
-    const qint64 learned = co_await DatabaseService::instance().countCardsWithPositionGreaterThanOne();
+    const qint64 learned = co_await DeckStore(DatabaseService::instance()).countCardsWithPositionGreaterThanOne();
     co_await cancelReengagementNotifications();
     for (const ReengagementCategoryInfo &info : ReengagementMessages::categories()) {
         const int index = int(info.category);

@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include "models/deck.model.h"
-#include "services/database.service.h"
 #include "services/deck_requests.h"
 #include "utils/clock.h"
 #include "widgets/home/box/components/field_box_theme_utils.h"
@@ -20,7 +19,7 @@ Json member(const Json &object, const char *key, Json fallback = nullptr) {
 
 }  // namespace
 
-RefreshBoxService::RefreshBoxService(DatabaseService &db, Clock &clock) : _db(db), _clock(clock) {}
+RefreshBoxService::RefreshBoxService(DeckStore store, Clock &clock) : _db(store), _clock(clock) {}
 
 QCoro::Task<std::optional<Json>> RefreshBoxService::refreshBox(Json given) {
     const QString id = deck::boxUgid(given);

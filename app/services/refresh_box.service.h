@@ -4,17 +4,17 @@
 #include <optional>
 
 #include "services/api.service.h"
+#include "services/stores/deck.store.h"
 
 namespace quillory {
 
 class Clock;
-class DatabaseService;
 
 // The refresh of one deck for the deck screen: from the deck list, else from
 // the single-deck reply; the result is written to the deck's row.
 class RefreshBoxService {
 public:
-    RefreshBoxService(DatabaseService &db, Clock &clock);
+    RefreshBoxService(DeckStore store, Clock &clock);
 
     // The refreshed copy of `deck`, or nothing when the server has no data
     // for it. Its `last_update` becomes the local time, so the next list
@@ -22,7 +22,7 @@ public:
     QCoro::Task<std::optional<Json>> refreshBox(Json deck);
 
 private:
-    DatabaseService &_db;
+    DeckStore _db;
     Clock &_clock;
 };
 

@@ -8,6 +8,7 @@
 
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/stores/cache.store.h"
 #include "services/toast.service.h"
 
 namespace quillory {
@@ -67,7 +68,7 @@ QCoro::Task<void> VersionCheckService::checkVersion(QWidget *context) {
             }
         }
 
-        DatabaseService &db = DatabaseService::instance();
+        CacheStore db(DatabaseService::instance());
         const std::optional<QString> stored = co_await db.getAppVersion();
         if (!stored) {
             co_await db.saveAppVersion(version);

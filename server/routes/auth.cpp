@@ -16,6 +16,8 @@ namespace qserver {
 namespace {
 
 constexpr std::int64_t kLinkStateLifetime = 900;
+// Id tokens and codes are far longer than names.
+constexpr std::size_t kMaxTokenLength = 8192;
 constexpr std::int64_t kLinkCodeLifetime = 600;
 
 std::string deviceLabel(const Call &call) {
@@ -27,7 +29,7 @@ std::string deviceLabel(const Call &call) {
 
 nlohmann::json googleExchange(Call &call) {
     Services &s = call.services;
-    const std::string idToken = call.requireString("token");
+    const std::string idToken = call.requireString("token", kMaxTokenLength);
     const auto claims = verifyIdToken(s, idToken, s.options.googleClientId);
     if (!claims) throw ApiError(401, "The Google sign-in could not be verified");
     const Identity identity{"google", (*claims)["sub"].get<std::string>(), claims->value("email", ""),
@@ -95,8 +97,8 @@ void callbackPage(Services &s, const httplib::Request &req, httplib::Response &r
 
 nlohmann::json authenticateLink(Call &call) {
     Services &s = call.services;
-    const std::string code = call.requireString("code");
-    const std::string idToken = call.requireString("id_token");
+    const std::string code = call.requireString("code", kMaxTokenLength);
+    const std::string idToken = call.requireString("id_token", kMaxTokenLength);
     const auto claims = verifyIdToken(s, idToken, s.options.webClientId);
     if (!claims) throw ApiError(401, "The sign-in could not be verified");
     const std::string subject = (*claims)["sub"].get<std::string>();

@@ -88,19 +88,22 @@ void addBoxRoutes(Router &router) {
                   {"boxTestTimeInterval", d["test_time_interval"]}}}};
     });
 
-    router.post("/v1/box", Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string title = call.requireString("boxTitle");
-        const std::string image = requireText(call, "boxImage");
-        const std::string theme = call.requireString("boxTheme");
-        const std::string boxUgid = crypto::randomHex(12);
-        Services &s = call.services;
-        s.store->exec(
-            "INSERT INTO decks (box_ugid, account_ugid, ugid, box_title, box_theme, box_image, time_created, stamp_ms) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {boxUgid, call.account().ugid, crypto::randomHex(12), title, theme, image, isoUtc(s.now()),
-             s.now() * 1000});
-        return {{"message", "Box created successfully"}, {"data", *decks::find(s, call.account().ugid, boxUgid)}};
-    });
+    // A repeated create (same Idempotency-Key) makes no second deck.
+    router.post(
+        "/v1/box", Access::Account, idempotent([](Call &call) -> nlohmann::json {
+            const std::string title = call.requireString("boxTitle");
+            const std::string image = requireText(call, "boxImage");
+            const std::string theme = call.requireString("boxTheme");
+            const std::string boxUgid = crypto::randomHex(12);
+            Services &s = call.services;
+            s.store->exec(
+                "INSERT INTO decks (box_ugid, account_ugid, ugid, box_title, box_theme, box_image, time_created, "
+                "stamp_ms) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                {boxUgid, call.account().ugid, crypto::randomHex(12), title, theme, image, isoUtc(s.now()),
+                 s.now() * 1000});
+            return {{"message", "Box created successfully"}, {"data", *decks::find(s, call.account().ugid, boxUgid)}};
+        }));
     router.put("/v1/box", Access::Account, [](Call &call) -> nlohmann::json {
         const std::string boxUgid = requireOwnDeck(call);
         // Editing changes the title and the picture; the subject stays.

@@ -51,17 +51,18 @@ void addFolderRoutes(Router &router) {
                                {"boxes_count", asInt(row[4])}});
         return {{"data", {{"folders", folders}}}};
     });
-    router.post("/v1/folder", Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string name = call.requireString("folderName");
-        const std::string color = requireColor(call);
-        const std::string ugid = crypto::randomHex(12);
-        call.services.store->exec(
-            "INSERT INTO deck_folders (folder_ugid, account_ugid, folder_name, folder_color, time_created) VALUES (?, "
-            "?, ?, ?, ?)",
-            {ugid, call.account().ugid, name, color, isoUtc(call.services.now())});
-        return {{"message", "Folder created successfully"},
-                {"data", {{"folder_ugid", ugid}, {"folder_name", name}, {"folder_color", color}}}};
-    });
+    router.post("/v1/folder", Access::Account, idempotent([](Call &call) -> nlohmann::json {
+                    const std::string name = call.requireString("folderName");
+                    const std::string color = requireColor(call);
+                    const std::string ugid = crypto::randomHex(12);
+                    call.services.store->exec(
+                        "INSERT INTO deck_folders (folder_ugid, account_ugid, folder_name, folder_color, time_created) "
+                        "VALUES (?, "
+                        "?, ?, ?, ?)",
+                        {ugid, call.account().ugid, name, color, isoUtc(call.services.now())});
+                    return {{"message", "Folder created successfully"},
+                            {"data", {{"folder_ugid", ugid}, {"folder_name", name}, {"folder_color", color}}}};
+                }));
     router.put("/v1/folder/" + kSegment, Access::Account, [](Call &call) -> nlohmann::json {
         const std::string ugid = requireOwnFolder(call, call.request.matches[1].str());
         const std::string name = call.requireString("folderName");

@@ -15,7 +15,9 @@ TEST(Base64Url, RoundTripsAndRefusesOtherAlphabets) {
         EXPECT_EQ(crypto::base64UrlEncode(c.bytes), c.text);
         EXPECT_EQ(crypto::base64UrlDecode(c.text), c.bytes);
     }
-    EXPECT_EQ(crypto::base64UrlDecode("Zg=="), "f");
+    // Padding is not part of the form: a token with '=' added is another text.
+    EXPECT_FALSE(crypto::base64UrlDecode("Zg=="));
+    EXPECT_FALSE(crypto::base64UrlDecode("Zm9v="));
     EXPECT_FALSE(crypto::base64UrlDecode("+/8"));
     EXPECT_FALSE(crypto::base64UrlDecode("Z"));
     // Non-zero leftover bits ("Zh" also reads as "f") are refused.

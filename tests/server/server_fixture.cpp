@@ -1,10 +1,78 @@
 #include "server_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <regex>
 
 #include "crypto.h"
 
 namespace qserver::test {
+
+RawConnection::RawConnection(int port) {
+    _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (_fd >= 0 && ::connect(_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) close();
+}
+
+RawConnection::~RawConnection() {
+    close();
+}
+
+bool RawConnection::send(const std::string &bytes) {
+    std::size_t sent = 0;
+    while (_fd >= 0 && sent < bytes.size()) {
+        const ssize_t n = ::send(_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return _fd >= 0;
+}
+
+std::string RawConnection::readUntil(const std::string &marker) {
+    char buffer[4096];
+    while (_fd >= 0 && (marker.empty() || _pending.find(marker) == std::string::npos)) {
+        const ssize_t n = ::recv(_fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        _pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    return std::exchange(_pending, {});
+}
+
+std::string RawConnection::readUntilClosed() {
+    return readUntil("");
+}
+
+bool RawConnection::hasUnread() const {
+    if (!_pending.empty()) return true;
+    if (_fd < 0) return false;
+    pollfd fd{_fd, POLLIN, 0};
+    char byte;
+    return ::poll(&fd, 1, 0) == 1 && ::recv(_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+}
+
+void RawConnection::shutdown() {
+    if (_fd >= 0) ::shutdown(_fd, SHUT_RDWR);
+}
+
+void RawConnection::close() {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+}
+
+std::string rawRequest(const std::string &method, const std::string &path, const std::string &headers,
+                       const std::string &body) {
+    std::string out = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers;
+    if (!body.empty() || method == "POST" || method == "PUT")
+        out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    return out + "\r\n" + body;
+}
 
 std::string challengeOf(const std::string &verifier) {
     return crypto::base64UrlEncode(crypto::sha256(verifier));

@@ -32,6 +32,39 @@ private:
     std::filesystem::path _path;
 };
 
+// A plain TCP connection to the service, for requests no HTTP client would
+// send and for watching what the service does with the connection.
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    bool isOpen() const { return _fd >= 0; }
+    bool send(const std::string &bytes);
+    // Everything received until the service closes the connection (or
+    // resets it).
+    std::string readUntilClosed();
+    // Reads until `marker` has arrived, or the connection closes; gives
+    // what arrived.
+    std::string readUntil(const std::string &marker);
+    // Whether bytes have arrived that were not read yet (does not wait).
+    bool hasUnread() const;
+    // Ends both directions but keeps the descriptor (safe while another
+    // thread still sends on it).
+    void shutdown();
+    void close();
+
+private:
+    int _fd = -1;
+    std::string _pending;
+};
+
+// A minimal request with the given extra header lines (each ending "\r\n").
+std::string rawRequest(const std::string &method, const std::string &path, const std::string &headers = "",
+                       const std::string &body = "");
+
 struct SignedIn {
     std::string token;
     std::string deviceId;

@@ -15,6 +15,7 @@
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
 #include "services/secure_storage.service.h"
+#include "services/stores/cache.store.h"
 #include "services/toast.service.h"
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
@@ -64,8 +65,8 @@ TEST_F(HomeScreenTest, SignedInLandsOnDashboardRecordsVersionAndSyncsOncePerToke
     EXPECT_FALSE(home->isVisited(HomeScreen::Library));
     EXPECT_TRUE(test::waitUntil([&] { return syncRuns == 1 && HomeScreen::lastFullSyncToken(); }));
     EXPECT_EQ(HomeScreen::lastFullSyncToken(), ApiService::token());
-    EXPECT_TRUE(
-        test::waitUntil([] { return await(DatabaseService::instance().getAppVersion()) == QStringLiteral("7"); }));
+    EXPECT_TRUE(test::waitUntil(
+        [] { return await(CacheStore(DatabaseService::instance()).getAppVersion()) == QStringLiteral("7"); }));
 
     // A second home screen with the same token skips the full synchronisation.
     home = openHome(app);

@@ -24,22 +24,19 @@ QStringList setAside(const QString &dir, const QString &tag) {
     return QDir(dir).entryList({"quillory.db." + tag + "-*"}, QDir::Files);
 }
 
-DatabaseService &db() {
-    return DatabaseService::instance();
-}
-
 // Queued work plus rows that the server can send again.
 void fillQueuesAndCaches() {
-    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
-    await(db().replaceCardsForBox("b1", cards(50)));
-    await(db().insertOutboxOp("upload", R"({"name":"a.pdf"})", QStringLiteral("/staged/a.pdf")));
-    await(db().insertTestAction({{"op", "know"}, {"action_id", "a1"}, {"box_ugid", "b1"}, {"created_at", 5}}));
+    await(DatabaseTest::decks().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    await(DatabaseTest::decks().replaceCardsForBox("b1", cards(50)));
+    await(DatabaseTest::outbox().insertOutboxOp("upload", R"({"name":"a.pdf"})", QStringLiteral("/staged/a.pdf")));
+    await(DatabaseTest::answers().insertTestAction(
+        {{"op", "know"}, {"action_id", "a1"}, {"box_ugid", "b1"}, {"created_at", 5}}));
     CloudFile pending;
     pending.fileUgid = "f-pending";
     pending.pendingOp = QStringLiteral("rename");
     CloudFile synced;
     synced.fileUgid = "f-synced";
-    await(db().insertCloudFiles({pending, synced}));
+    await(DatabaseTest::cloud().insertCloudFiles({pending, synced}));
 }
 
 using RecoveryTest = DatabaseTest;
@@ -47,16 +44,16 @@ using RecoveryTest = DatabaseTest;
 TEST_F(RecoveryTest, BusyWriterSucceedsOnTheThirdRetry) {
     await(db().database());
     failNext("BEGIN IMMEDIATE", sqlite::kBusy, 3);
-    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    await(decks().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
     EXPECT_EQ(delays, (std::vector<int>{200, 400, 800}));
-    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+    EXPECT_EQ(await(decks().getBoxes()).size(), 1u);
 }
 
 TEST_F(RecoveryTest, FourthBusyErrorReachesTheCaller) {
     await(db().database());
     failNext("BEGIN IMMEDIATE", sqlite::kLocked, 4);
     try {
-        await(db().saveCards("b1", cards(1)));
+        await(decks().saveCards("b1", cards(1)));
         FAIL() << "expected the busy error";
     } catch (const DatabaseException &e) {
         EXPECT_EQ(e.code(), sqlite::kLocked);
@@ -71,33 +68,33 @@ TEST_F(RecoveryTest, WriterWaitsForAnotherConnectionToReleaseItsLock) {
     onSleep = [&](int retry) {
         if (retry == 2) other->execute("COMMIT");
     };
-    await(db().replaceCardsForBox("b1", cards(3)));
+    await(decks().replaceCardsForBox("b1", cards(3)));
     EXPECT_EQ(delays, (std::vector<int>{200, 400}));
-    EXPECT_EQ(await(db().getCardsForBox("b1")).size(), 3u);
+    EXPECT_EQ(await(decks().getCardsForBox("b1")).size(), 3u);
 }
 
 TEST_F(RecoveryTest, PlainAccessorsDoNotRetry) {
     await(db().database());
     failNext("DELETE FROM card", sqlite::kBusy);
-    EXPECT_THROW(await(db().deleteCard("c1")), DatabaseException);
+    EXPECT_THROW(await(decks().deleteCard("c1")), DatabaseException);
     EXPECT_TRUE(delays.empty());
 }
 
 TEST_F(RecoveryTest, BusyFileAtOpenIsRetriedAndNotSetAside) {
-    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    await(decks().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
     db().closeAndReset();
     auto other = Connection::open(dbPath());
     other->execute("BEGIN EXCLUSIVE");
     onSleep = [&](int retry) {
         if (retry == 3) other->execute("ROLLBACK");
     };
-    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+    EXPECT_EQ(await(decks().getBoxes()).size(), 1u);
     EXPECT_EQ(delays, (std::vector<int>{200, 400, 800}));
     EXPECT_TRUE(setAside(dataDir(), "broken").isEmpty());
 }
 
 TEST_F(RecoveryTest, FileHeldTooLongFailsTheOpenButIsKept) {
-    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    await(decks().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
     db().closeAndReset();
     auto other = Connection::open(dbPath());
     other->execute("BEGIN EXCLUSIVE");
@@ -110,7 +107,7 @@ TEST_F(RecoveryTest, FileHeldTooLongFailsTheOpenButIsKept) {
     other->execute("ROLLBACK");
     EXPECT_TRUE(setAside(dataDir(), "broken").isEmpty());
     // The failed open is forgotten; the next call opens the kept file.
-    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+    EXPECT_EQ(await(decks().getBoxes()).size(), 1u);
 }
 
 TEST_F(RecoveryTest, SecondInstanceCannotOpenTheStore) {
@@ -147,8 +144,8 @@ TEST_F(RecoveryTest, GarbageFileIsSetAsideAndANewStoreOpens) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(8192, 'x'));
     }
-    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
-    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
+    await(decks().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    EXPECT_EQ(await(decks().getBoxes()).size(), 1u);
     const QStringList broken = setAside(dataDir(), "broken");
     ASSERT_EQ(broken.size(), 1);
     EXPECT_TRUE(QRegularExpression("^quillory\\.db\\.broken-\\d{13}$").match(broken.first()).hasMatch());
@@ -164,9 +161,9 @@ TEST_F(RecoveryTest, UnupgradableFileIsSetAsideWithItsQueuesSalvaged) {
     db().closeAndReset();
     failNext("CREATE TABLE IF NOT EXISTS archived_box", sqlite::kError);
 
-    EXPECT_EQ(await(db().getOutboxOps()).size(), 1u);
-    EXPECT_EQ(await(db().getTestActions()).size(), 1u);
-    EXPECT_EQ(await(db().getBoxes()).size(), 0u);
+    EXPECT_EQ(await(outbox().getOutboxOps()).size(), 1u);
+    EXPECT_EQ(await(answers().getTestActions()).size(), 1u);
+    EXPECT_EQ(await(decks().getBoxes()).size(), 0u);
     EXPECT_EQ(setAside(dataDir(), "broken").size(), 1);
 }
 
@@ -191,26 +188,26 @@ TEST_F(RecoveryTest, CorruptFileIsRebuiltWithItsQueuedWork) {
     db().closeAndReset();
     corruptTable(dbPath(), "card");
 
-    await(db().replaceCardsForBox("b1", cards(2, "new")));
+    await(decks().replaceCardsForBox("b1", cards(2, "new")));
 
     EXPECT_EQ(setAside(dataDir(), "corrupt").size(), 1);
-    const auto outbox = await(db().getOutboxOps());
-    ASSERT_EQ(outbox.size(), 1);
-    EXPECT_EQ(outbox[0].value("payload").toString(), R"({"name":"a.pdf"})");
-    EXPECT_EQ(outbox[0].value("local_file_path").toString(), "/staged/a.pdf");
-    const auto answers = await(db().getTestActions());
-    ASSERT_EQ(answers.size(), 1);
-    EXPECT_EQ(answers[0].value("action_id").toString(), "a1");
-    const auto files = await(db().getCloudFiles());
+    const auto queued = await(outbox().getOutboxOps());
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0].value("payload").toString(), R"({"name":"a.pdf"})");
+    EXPECT_EQ(queued[0].value("local_file_path").toString(), "/staged/a.pdf");
+    const auto recorded = await(answers().getTestActions());
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].value("action_id").toString(), "a1");
+    const auto files = await(cloud().getCloudFiles());
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].fileUgid, "f-pending");
     // Everything else comes from the server again; the write went to the new file.
-    EXPECT_TRUE(await(db().getBoxes()).empty());
-    EXPECT_EQ(await(db().getCardsForBox("b1")).size(), 2u);
+    EXPECT_TRUE(await(decks().getBoxes()).empty());
+    EXPECT_EQ(await(decks().getCardsForBox("b1")).size(), 2u);
 }
 
 TEST_F(RecoveryTest, CallersArrivingDuringARepairWaitForTheNewFile) {
-    await(db().insertOutboxOp("upload", "{}", std::nullopt));
+    await(outbox().insertOutboxOp("upload", "{}", std::nullopt));
     bool corrupted = false;
     int opensAfter = 0;
     sqlite::setFaultHook([&](std::string_view what) {
@@ -224,26 +221,26 @@ TEST_F(RecoveryTest, CallersArrivingDuringARepairWaitForTheNewFile) {
     });
     bool wrote = false;
     std::optional<size_t> readCount;
-    const ordered_json decks = ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}});
+    const ordered_json deckList = ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}});
     auto writer = [&]() -> QCoro::Task<void> {
-        co_await db().saveBoxes(decks);
+        co_await decks().saveBoxes(deckList);
         wrote = true;
     };
-    auto reader = [&]() -> QCoro::Task<void> { readCount = (co_await db().getBoxes()).size(); };
+    auto reader = [&]() -> QCoro::Task<void> { readCount = (co_await decks().getBoxes()).size(); };
     auto w = writer();
     ASSERT_FALSE(wrote) << "the repair is waiting";
     auto r = reader();
     ASSERT_TRUE(waitUntil([&] { return wrote && readCount; }));
     EXPECT_EQ(setAside(dataDir(), "corrupt").size(), 1);
-    EXPECT_EQ(await(db().getBoxes()).size(), 1u);
-    EXPECT_EQ(await(db().getOutboxOps()).size(), 1);
+    EXPECT_EQ(await(decks().getBoxes()).size(), 1u);
+    EXPECT_EQ(await(outbox().getOutboxOps()).size(), 1);
 }
 
 TEST_F(RecoveryTest, SecondCorruptionInOneCallReachesTheCaller) {
     await(db().database());
     failNext("INSERT OR REPLACE INTO box", sqlite::kCorrupt, 2);
     try {
-        await(db().saveBoxes(ordered_json::array({{{"box_ugid", "b1"}}})));
+        await(decks().saveBoxes(ordered_json::array({{{"box_ugid", "b1"}}})));
         FAIL() << "expected the corruption error";
     } catch (const DatabaseException &e) {
         EXPECT_EQ(e.code(), sqlite::kCorrupt);
@@ -253,8 +250,8 @@ TEST_F(RecoveryTest, SecondCorruptionInOneCallReachesTheCaller) {
 
 TEST_F(RecoveryTest, LogoutWipeEmptiesUserTablesKeepsCachesAndRemovesSetAsideCopies) {
     fillQueuesAndCaches();
-    await(db().saveAppVersion("1.2.3"));
-    await(db().saveLibraryCategories("en", ordered_json{{"Science", {"Physics"}}}));
+    await(caches().saveAppVersion("1.2.3"));
+    await(caches().saveLibraryCategories("en", ordered_json{{"Science", {"Physics"}}}));
     QFile::copy(dbPath(), dbPath() + ".corrupt-1700000000000");
     QFile::copy(dbPath(), dbPath() + ".broken-1700000000000-journal");
     QFile::copy(dbPath(), QDir(dataDir()).filePath("keep-me.db"));
@@ -265,8 +262,8 @@ TEST_F(RecoveryTest, LogoutWipeEmptiesUserTablesKeepsCachesAndRemovesSetAsideCop
     for (const char *table : {"box", "card", "archived_box", "folder", "note", "note_file", "note_folder", "cloud_file",
                               "file_folder", "outbox", "test_action"})
         EXPECT_EQ(handle->scalar(std::string("SELECT COUNT(*) FROM ") + table).toInt(), 0) << table;
-    EXPECT_EQ(await(db().getAppVersion()), std::optional<QString>("1.2.3"));
-    EXPECT_EQ(await(db().getLibraryCategories("en")).size(), 1u);
+    EXPECT_EQ(await(caches().getAppVersion()), std::optional<QString>("1.2.3"));
+    EXPECT_EQ(await(caches().getLibraryCategories("en")).size(), 1u);
     EXPECT_TRUE(setAside(dataDir(), "corrupt").isEmpty());
     EXPECT_TRUE(setAside(dataDir(), "broken").isEmpty());
     EXPECT_TRUE(QFile::exists(QDir(dataDir()).filePath("keep-me.db")));

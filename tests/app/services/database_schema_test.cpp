@@ -173,11 +173,11 @@ TEST_P(UpgradeTest, OlderFileUpgradesToTheNewSchemaAndKeepsItsRows) {
     EXPECT_EQ(schemaOf(*handle), fresh);
     EXPECT_TRUE(QDir(dataDir()).entryList({"quillory.db.broken-*"}).isEmpty()) << "upgraded in place";
 
-    const auto decks = await(db().getBoxes());
-    ASSERT_EQ(decks.size(), 1u);
-    EXPECT_EQ(decks[0]["box_title"], "Old deck");
-    EXPECT_TRUE(decks[0]["folder_ugid"].is_null());
-    const auto cards = await(db().getCardsForBox("b-old"));
+    const auto boxes = await(decks().getBoxes());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["box_title"], "Old deck");
+    EXPECT_TRUE(boxes[0]["folder_ugid"].is_null());
+    const auto cards = await(decks().getCardsForBox("b-old"));
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0]["cardColor"], nlohmann::ordered_json::array());
 }

@@ -7,6 +7,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "decks.h"
+#include "faults.h"
 #include "providers/connection.provider.h"
 #include "seed.h"
 #include "services/box_sync.service.h"
@@ -14,6 +15,7 @@
 #include "services/preferences.h"
 #include "services/refresh_box.service.h"
 #include "services/sqlite/sqlite.h"
+#include "services/stores/deck.store.h"
 #include "services/sync_banner.h"
 #include "store.h"
 #include "support/manual_clock.h"
@@ -23,6 +25,10 @@ namespace quillory::test {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+DeckStore decks() {
+    return DeckStore(DatabaseService::instance());
+}
 
 class RecordingBanner : public SyncBanner {
 public:
@@ -90,11 +96,11 @@ protected:
 
     std::shared_ptr<DataHandlers> handlersFor(DeckListState &state) {
         return std::make_shared<DataHandlers>(
-            &state,
-            DataHandlers::Seams{DatabaseService::instance(), Preferences::instance(), _context->connectionProvider(),
-                                banner, clock, [this](const QString &text) { notices << text; }});
+            &state, DataHandlers::Seams{DeckStore(DatabaseService::instance()), Preferences::instance(),
+                                        _context->connectionProvider(), banner, clock,
+                                        [this](const QString &text) { notices << text; }});
     }
-    static Json localDecks() { return await(DatabaseService::instance().getBoxes()); }
+    static Json localDecks() { return await(decks().getBoxes()); }
     static QStringList localIds() {
         QStringList ids;
         for (const Json &d : localDecks()) ids << QString::fromStdString(d["box_ugid"].get<std::string>());
@@ -106,9 +112,7 @@ protected:
             if (d["box_ugid"] == id) return d;
         return nullptr;
     }
-    static size_t localCards(const char *id) {
-        return await(DatabaseService::instance().getCardsForBox(QString::fromLatin1(id))).size();
-    }
+    static size_t localCards(const char *id) { return await(decks().getCardsForBox(QString::fromLatin1(id))).size(); }
     static void markSyncedBefore() { Preferences::instance().setBool(DataHandlers::kHasSyncedBefore, true); }
     // Storing the cards of this deck fails (the first statement of the replace).
     static void failCardWrites() {
@@ -137,8 +141,8 @@ TEST_F(DeckSyncTest, MergeFetchesOnlyChangedCardsAndRemovesDecksOnlyAfterAGoodLi
     seed({seedDeck("a1", 3), seedDeck("b2", 2), seedDeck("bad", 4, "")});
     // A deck deleted elsewhere, still on this machine with its cards.
     Json gone = {{"id", 999}, {"box_ugid", "gone"}, {"box_title", "Gone"}, {"box_image", "x"}};
-    await(DatabaseService::instance().saveBoxes(Json::array({gone})));
-    await(DatabaseService::instance().replaceCardsForBox("gone", Json::array({{{"card_ugid", "g1"}}})));
+    await(decks().saveBoxes(Json::array({gone})));
+    await(decks().replaceCardsForBox("gone", Json::array({{{"card_ugid", "g1"}}})));
     markSyncedBefore();
 
     DeckListState state;
@@ -168,7 +172,7 @@ TEST_F(DeckSyncTest, MergeFetchesOnlyChangedCardsAndRemovesDecksOnlyAfterAGoodLi
     EXPECT_EQ(localDeck("b2")["last_update"], serverStamp("b2"));
 
     // A refused list removes nothing.
-    await(DatabaseService::instance().saveBoxes(Json::array({gone})));
+    await(decks().saveBoxes(Json::array({gone})));
     ApiService::setToken(QStringLiteral("not-a-token"));
     await(handlers->fetchBoxes());
     EXPECT_EQ(localIds(), (QStringList{"a1", "b2", "gone"}));
@@ -236,7 +240,7 @@ TEST_F(DeckSyncTest, FirstSyncShowsItsBannerInTurnAndMarksTheSyncOnlyWhenItSucce
     EXPECT_FALSE(state.isFirstSync);
     EXPECT_EQ(localCards("old"), 2u);  // archived decks' cards on a first sync
     EXPECT_EQ(state.archivedBoxes.size(), 1u);
-    EXPECT_EQ(await(DatabaseService::instance().getArchivedBoxes()).size(), 1u);
+    EXPECT_EQ(await(decks().getArchivedBoxes()).size(), 1u);
     EXPECT_TRUE(notices.isEmpty());
 }
 
@@ -289,6 +293,38 @@ TEST_F(DeckSyncTest, ADeckWhoseCardsFailedIsFetchedAgainNextTime) {
     EXPECT_EQ(cardRequests(requestsSince(from)), 1);
 }
 
+TEST_F(DeckSyncTest, ACardListTheServerFailsIsAskedForAgain) {
+    seed({seedDeck("p1", 2), seedDeck("p2", 1)});
+    markSyncedBefore();
+    const auto failCards = [this](const char *rule) {
+        std::vector<qserver::FaultRule> rules;
+        if (*rule) rules.push_back(*qserver::parseFaultRule(rule));
+        server->services().faults.set(rules);
+    };
+    DeckListState state;
+    auto handlers = handlersFor(state);
+    failCards("GET /v1/card/list/p1 500");
+    await(handlers->fetchBoxes());
+    EXPECT_EQ(localCards("p1"), 0u);
+    EXPECT_EQ(localCards("p2"), 1u);
+    failCards("");
+    size_t from = logSize();
+    await(handlers->fetchBoxes());
+    EXPECT_EQ(requestsSince(from).filter("/v1/card/list/"), (QStringList{"GET /v1/card/list/p1"}));
+    EXPECT_EQ(localCards("p1"), 2u);
+
+    // The full sync's deck step the same way.
+    touchOnServer("p2");
+    BoxSyncService sync{DeckStore(DatabaseService::instance())};
+    failCards("GET /v1/card/list/p2 503");
+    await(sync.syncAll({}));
+    failCards("");
+    from = logSize();
+    await(sync.syncAll({}));
+    EXPECT_EQ(requestsSince(from).filter("/v1/card/list/"), (QStringList{"GET /v1/card/list/p2"}));
+    EXPECT_EQ(localDeck("p2")["last_update"], serverStamp("p2"));
+}
+
 TEST_F(DeckSyncTest, OverlappingMergesBecomeOneFollowUpAndLoseNoRows) {
     seed({seedDeck("o1", 1)});
     markSyncedBefore();
@@ -320,7 +356,7 @@ TEST_F(DeckSyncTest, ALocalLoadShowsValidRowsInTheSavedOrder) {
     for (const char *id : {"x", "y", "z"})
         rows.push_back({{"box_ugid", id}, {"box_title", id}, {"box_image", "i"}, {"time_created", id}});
     rows.push_back({{"box_ugid", "w"}, {"box_title", "W"}, {"box_image", ""}});
-    await(DatabaseService::instance().saveBoxes(rows));
+    await(decks().saveBoxes(rows));
     Preferences::instance().setString(BoxOrderService::kPreferenceKey, "[\"x\",\"z\"]");
     DeckListState state;
     auto handlers = handlersFor(state);
@@ -333,9 +369,8 @@ TEST_F(DeckSyncTest, ALocalLoadShowsValidRowsInTheSavedOrder) {
 
 TEST_F(DeckSyncTest, FullSyncWritesDecksThenCardsAndRemovesDroppedDecks) {
     seed({seedDeck("s1", 2), seedDeck("s2", 3), seedDeck("sx", 1, "")});
-    await(DatabaseService::instance().saveBoxes(
-        Json::array({{{"box_ugid", "gone"}, {"box_title", "G"}, {"box_image", "i"}}})));
-    BoxSyncService sync(DatabaseService::instance());
+    await(decks().saveBoxes(Json::array({{{"box_ugid", "gone"}, {"box_title", "G"}, {"box_image", "i"}}})));
+    BoxSyncService sync{DeckStore(DatabaseService::instance())};
     QStringList progress;
     const auto record = [&progress](const QString &text) { progress << text; };
     await(sync.syncAll(record));
@@ -375,11 +410,11 @@ TEST_F(DeckSyncTest, RefreshBoxTakesTheListedDeckElseTheSingleDeck) {
            {"box_image", "i"},
            {"archived", true},
            {"test_time_interval", "12"}}});
-    await(DatabaseService::instance().saveBoxes(Json::array(
+    await(decks().saveBoxes(Json::array(
         {{{"box_ugid", "r1"}, {"box_title", "Old"}, {"box_image", "i"}, {"ugid", "u"}, {"folder_ugid", "f"}},
          {{"box_ugid", "arch"}, {"box_title", "Old"}, {"box_image", "i"}}})));
     ManualClock at(QDateTime(QDate(2026, 5, 1), QTime(10, 0)).toMSecsSinceEpoch());
-    RefreshBoxService refresh(DatabaseService::instance(), at);
+    RefreshBoxService refresh{DeckStore(DatabaseService::instance()), at};
 
     size_t from = logSize();
     const auto listed = await(refresh.refreshBox(localDeck("r1")));

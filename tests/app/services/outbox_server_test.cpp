@@ -5,6 +5,8 @@
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
+#include "services/stores/cloud_file.store.h"
+#include "services/stores/outbox.store.h"
 #include "support/app_test.h"
 #include "utils/app_dirs.h"
 
@@ -46,17 +48,17 @@ TEST_F(OutboxServerTest, FolderAndUploadsMadeOfflineArriveInTheRealFolder) {
                                      Json{{"localUgid", id}, {"folderUgid", "local_1"}, {"filename", id}}, staged));
     }
     await(OutboxService::process());
-    EXPECT_EQ(await(DatabaseService::instance().getOutboxOps()).size(), 3);
+    EXPECT_EQ(await(OutboxStore(DatabaseService::instance()).getOutboxOps()).size(), 3);
 
     qputenv("QUILLORY_API_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(server->port()));
     await(OutboxService::process(true));
-    EXPECT_TRUE(await(DatabaseService::instance().getOutboxOps()).isEmpty());
+    EXPECT_TRUE(await(OutboxStore(DatabaseService::instance()).getOutboxOps()).isEmpty());
 
     auto res = client->Get("/v1/file-folder/files", credentials(who));
     ASSERT_TRUE(res);
     const auto files = json(res)["data"];
     ASSERT_EQ(files.size(), 2u);
-    const auto folders = await(DatabaseService::instance().getFileFolders());
+    const auto folders = await(CloudFileStore(DatabaseService::instance()).getFileFolders());
     ASSERT_EQ(folders.size(), 1);
     for (const auto &f : files) EXPECT_EQ(f["folder_ugid"], folders[0].folderUgid.toStdString());
     EXPECT_EQ(files[0]["original_filename"], "local_2_1");

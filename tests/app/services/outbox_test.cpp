@@ -8,6 +8,8 @@
 #include "services/database.service.h"
 #include "services/outbox.service.h"
 #include "services/preferences.h"
+#include "services/stores/cloud_file.store.h"
+#include "services/stores/outbox.store.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/manual_clock.h"
@@ -97,7 +99,7 @@ protected:
         probe.close();
         qputenv("QUILLORY_API_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
     }
-    QList<QVariantMap> queue() { return await(DatabaseService::instance().getOutboxOps()); }
+    QList<QVariantMap> queue() { return await(OutboxStore(DatabaseService::instance()).getOutboxOps()); }
     QString sourceFile(const QString &name, const QByteArray &bytes) {
         const QString path = QDir(tempRoot()).filePath(name);
         QFile f(path);
@@ -167,8 +169,8 @@ TEST_F(OutboxTest, RetriableFailuresNeverDeleteTheUsersOnlyCopy) {
         const QString staged = OutboxService::stageBytes(QStringLiteral("f1"), "%PDF", QStringLiteral("pdf"));
         await(OutboxService::enqueueEdit(QStringLiteral("replaceFile"), QStringLiteral("f1"), staged,
                                          Json{{"fileUgid", "f1"}, {"filename", "a.pdf"}}));
-        await(DatabaseService::instance().updateOutboxOp(queue()[0].value("id").toLongLong(), std::nullopt,
-                                                         OutboxService::kMaxRetries));
+        await(OutboxStore(DatabaseService::instance())
+                  .updateOutboxOp(queue()[0].value("id").toLongLong(), std::nullopt, OutboxService::kMaxRetries));
         await(OutboxService::process(true));
         ASSERT_EQ(queue().size(), 1) << c.status;
         EXPECT_TRUE(QFile::exists(staged)) << c.status;
@@ -181,7 +183,7 @@ TEST_F(OutboxTest, RefusedContentRemovesTheFileAndItsEdits) {
     CloudFile file;
     file.fileUgid = QStringLiteral("f1");
     file.originalFilename = QStringLiteral("a.pdf");
-    await(DatabaseService::instance().insertCloudFiles({file}));
+    await(CloudFileStore(DatabaseService::instance()).insertCloudFiles({file}));
     _http.reply("PUT", "/v1/file-folder/files/f1/content", 404, R"({"message":"File not found"})");
     const QString staged = OutboxService::stageBytes(QStringLiteral("f1"), "%PDF", QStringLiteral("pdf"));
     await(OutboxService::enqueueEdit(QStringLiteral("replaceFile"), QStringLiteral("f1"), staged,
@@ -191,7 +193,7 @@ TEST_F(OutboxTest, RefusedContentRemovesTheFileAndItsEdits) {
     await(OutboxService::process());
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(QFile::exists(staged));
-    EXPECT_TRUE(await(DatabaseService::instance().getCloudFiles()).isEmpty());
+    EXPECT_TRUE(await(CloudFileStore(DatabaseService::instance()).getCloudFiles()).isEmpty());
     EXPECT_EQ(changes, 1);
 }
 
@@ -221,7 +223,7 @@ TEST_F(OutboxTest, NoSessionOrAnotherOwnerSendsNothing) {
 }
 
 TEST_F(OutboxTest, OfflineFolderWithTwoUploadsReachesTheServerWithTheRealFolderId) {
-    auto &db = DatabaseService::instance();
+    CloudFileStore db(DatabaseService::instance());
     FileFolder folder;
     folder.folderUgid = QStringLiteral("local_100");
     folder.folderName = QStringLiteral("Trip");

@@ -9,6 +9,8 @@
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
+#include "services/stores/outbox.store.h"
+#include "services/stores/test_action.store.h"
 #include "support/app_test.h"
 #include "utils/app_dirs.h"
 
@@ -49,16 +51,16 @@ protected:
         AppTest::TearDown();
     }
     void queueWork() {
-        await(DatabaseService::instance().insertOutboxOp(QStringLiteral("deleteFile"), QStringLiteral("{}"),
-                                                         std::nullopt));
+        await(OutboxStore(DatabaseService::instance())
+                  .insertOutboxOp(QStringLiteral("deleteFile"), QStringLiteral("{}"), std::nullopt));
         QVariantMap row{{"op", "answer"},   {"action_id", "a1"}, {"session_id", "s"}, {"box_ugid", "b"},
                         {"card_ugid", "c"}, {"is_night", 0},     {"created_at", 1},   {"state", "pending"},
                         {"attempts", 0},    {"next_try_at", 0}};
-        await(DatabaseService::instance().insertTestAction(row));
+        await(TestActionStore(DatabaseService::instance()).insertTestAction(row));
     }
     qint64 queuedRows() {
-        return await(DatabaseService::instance().getOutboxOps()).size() +
-               await(DatabaseService::instance().getTestActions()).size();
+        return await(OutboxStore(DatabaseService::instance()).getOutboxOps()).size() +
+               await(TestActionStore(DatabaseService::instance()).getTestActions()).size();
     }
     std::vector<int> _ids;
 };

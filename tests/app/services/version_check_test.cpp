@@ -47,7 +47,7 @@ protected:
         DatabaseTest::TearDown();
     }
     void serve(const std::string &body, int status = 200) { _http.reply("GET", "/v1/version", status, body); }
-    std::optional<QString> stored() { return await(db().getAppVersion()); }
+    std::optional<QString> stored() { return await(caches().getAppVersion()); }
 
     test::HttpFixture _http;
     QWidget _window;
@@ -64,7 +64,7 @@ TEST_F(VersionCheckTest, FirstCheckOnlyRecordsTheVersion) {
 }
 
 TEST_F(VersionCheckTest, NewVersionShowsEachUsableMessageOnceSpacedApart) {
-    await(db().saveAppVersion(QStringLiteral("12")));
+    await(caches().saveAppVersion(QStringLiteral("12")));
     serve(R"({"version":"13","messages":[{"message":"A"},{"other":1},"B",{"message":null},{"message":"C"}]})");
     await(VersionCheckService::checkVersion(&_window));
     EXPECT_EQ(stored(), QStringLiteral("13"));
@@ -95,7 +95,7 @@ TEST_F(VersionCheckTest, RepliesThatChangeNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        await(db().saveAppVersion(QStringLiteral("13")));
+        await(caches().saveAppVersion(QStringLiteral("13")));
         _http.clear();
         serve(c.body, c.status);
         await(VersionCheckService::checkVersion(&_window));
@@ -105,7 +105,7 @@ TEST_F(VersionCheckTest, RepliesThatChangeNothing) {
 }
 
 TEST_F(VersionCheckTest, ClosedScreenStillSavesButShowsNothing) {
-    await(db().saveAppVersion(QStringLiteral("1")));
+    await(caches().saveAppVersion(QStringLiteral("1")));
     serve(R"({"version":"2","messages":[{"message":"A"}]})");
     auto *screen = new QWidget(&_window);
     auto task = VersionCheckService::checkVersion(screen);

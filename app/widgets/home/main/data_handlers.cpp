@@ -8,7 +8,6 @@
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
 #include "services/box_sync.service.h"
-#include "services/database.service.h"
 #include "services/deck_requests.h"
 #include "services/preferences.h"
 #include "services/sync_banner.h"
@@ -23,7 +22,7 @@ const AppLocalizations &texts() {
     return *AppLocalizations::current();
 }
 
-QCoro::Task<void> fetchCardsOf(DatabaseService &db, QString boxUgid) {
+QCoro::Task<void> fetchCardsOf(DeckStore &db, QString boxUgid) {
     co_await deck_sync::downloadCards(db, std::move(boxUgid));
 }
 
@@ -202,7 +201,7 @@ QCoro::Task<void> DataHandlers::syncArchivedBoxes() {
         if (mounted() && _state->isFirstSync && !archived.empty()) {
             const int n = int(archived.size());
             if (syncing()) _seams.banner.update(QStringLiteral("Syncing %1 archived boxes...").arg(n));
-            DatabaseService &db = _seams.db;
+            DeckStore &db = _seams.db;
             const std::function<QCoro::Task<void>(int)> download = [&db, &archived](int i) {
                 return fetchCardsOf(db, deck::boxUgid(archived[i]));
             };

@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "services/box_order.service.h"
+#include "services/stores/deck.store.h"
 #include "widgets/home/main/deck_list_state.h"
 
 namespace quillory {
 
 class Clock;
 class ConnectionProvider;
-class DatabaseService;
 class Preferences;
 class SyncBanner;
 
@@ -36,7 +36,7 @@ public:
     static constexpr qint64 kErrorBannerMs = 3000;
 
     struct Seams {
-        DatabaseService &db;
+        DeckStore db;
         Preferences &preferences;
         ConnectionProvider &connection;
         SyncBanner &banner;

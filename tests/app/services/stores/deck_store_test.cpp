@@ -1,5 +1,5 @@
 // Deck, card and library-deck rows: conversions in both directions and the
-// atomic replace operations.
+// atomic replace and delete operations.
 #include <QDateTime>
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
@@ -10,14 +10,6 @@ namespace quillory::test {
 namespace {
 
 using nlohmann::ordered_json;
-
-DatabaseService &db() {
-    return DatabaseService::instance();
-}
-
-QVariant stored(const char *sql, const QVariantList &params = {}) {
-    return await(db().database())->scalar(sql, params);
-}
 
 struct DeckCase {
     const char *name;
@@ -34,12 +26,12 @@ TEST_P(DeckConversionTest, StoresAndReadsBack) {
     const DeckCase &c = GetParam();
     ordered_json deck = {{"id", 1}, {"box_ugid", "b1"}};
     deck.update(c.fields);
-    await(db().saveBoxes(ordered_json::array({deck})));
-    const QVariant value = stored((std::string("SELECT ") + c.column + " FROM box").c_str());
+    await(decks().saveBoxes(ordered_json::array({deck})));
+    const QVariant value = stored(std::string("SELECT ") + c.column + " FROM box");
     EXPECT_EQ(value, c.storedValue);
-    const auto decks = await(db().getBoxes());
-    ASSERT_EQ(decks.size(), 1u);
-    EXPECT_EQ(decks[0][c.key], c.readValue);
+    const auto boxes = await(decks().getBoxes());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0][c.key], c.readValue);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,29 +85,29 @@ INSTANTIATE_TEST_SUITE_P(
 using DeckTest = DatabaseTest;
 
 TEST_F(DeckTest, DecksWithoutIdInOneSaveAreAllKept) {
-    await(db().saveBoxes(
+    await(decks().saveBoxes(
         ordered_json::array({{{"box_ugid", "a"}}, {{"box_ugid", "b"}}, {{"id", "x"}, {"box_ugid", "c"}}})));
-    const auto decks = await(db().getBoxes());
-    ASSERT_EQ(decks.size(), 3u);
-    EXPECT_NE(decks[0]["id"], decks[1]["id"]);
+    const auto boxes = await(decks().getBoxes());
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0]["id"], boxes[1]["id"]);
     // Still one row per deck ugid: saving a deck again replaces it.
-    await(db().saveBoxes(ordered_json::array({{{"box_ugid", "a"}, {"box_title", "renamed"}}})));
+    await(decks().saveBoxes(ordered_json::array({{{"box_ugid", "a"}, {"box_title", "renamed"}}})));
     EXPECT_EQ(stored("SELECT COUNT(*) FROM box").toInt(), 3);
     EXPECT_EQ(stored("SELECT box_title FROM box WHERE box_ugid = 'a'").toString(), "renamed");
 }
 
 TEST_F(DeckTest, StoredJsonThatDoesNotDecodeReadsAsItsFallback) {
-    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    await(decks().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
     await(db().database())->execute("UPDATE box SET sections = 'not json', test_positions = NULL, box_status = 7");
-    const auto deck = await(db().getBoxes()).at(0);
+    const auto deck = await(decks().getBoxes()).at(0);
     EXPECT_EQ(deck["sections"], ordered_json::object());
     EXPECT_EQ(deck["test_positions"], ordered_json::array());
     EXPECT_EQ(deck["boxStatus"], 7) << "a stored value that is not text comes back unchanged";
 }
 
 TEST_F(DeckTest, ReadKeysComeInTheirFixedOrder) {
-    await(db().saveBoxes(ordered_json::array({{{"box_ugid", "b1"}}})));
-    const ordered_json deck = await(db().getBoxes()).at(0);
+    await(decks().saveBoxes(ordered_json::array({{{"box_ugid", "b1"}}})));
+    const ordered_json deck = await(decks().getBoxes()).at(0);
     std::vector<std::string> keys;
     for (const auto &item : deck.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "box_ugid", "ugid", "box_title", "box_theme", "box_image",
@@ -125,10 +117,10 @@ TEST_F(DeckTest, ReadKeysComeInTheirFixedOrder) {
 }
 
 TEST_F(DeckTest, UpdateKeepsIdentityAndFolder) {
-    await(db().saveBoxes(ordered_json::array(
+    await(decks().saveBoxes(ordered_json::array(
         {{{"id", 5}, {"box_ugid", "b1"}, {"ugid", "u"}, {"time_created", "t0"}, {"folder_ugid", "f1"}}})));
-    await(db().updateBox({{"id", 9}, {"box_ugid", "b1"}, {"box_title", "New"}, {"total_cards_count", "3"}}));
-    const auto deck = await(db().getBoxes()).at(0);
+    await(decks().updateBox({{"id", 9}, {"box_ugid", "b1"}, {"box_title", "New"}, {"total_cards_count", "3"}}));
+    const auto deck = await(decks().getBoxes()).at(0);
     EXPECT_EQ(deck["id"], 5);
     EXPECT_EQ(deck["ugid"], "u");
     EXPECT_EQ(deck["time_created"], "t0");
@@ -138,24 +130,34 @@ TEST_F(DeckTest, UpdateKeepsIdentityAndFolder) {
 }
 
 TEST_F(DeckTest, ArchivedDecksAreReplacedWholeOrNotAtAll) {
-    await(db().replaceArchivedBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "old"}}})));
+    await(decks().replaceArchivedBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "old"}}})));
     failNext("INSERT OR REPLACE INTO archived_box", sqlite::kConstraint);
-    EXPECT_THROW(await(db().replaceArchivedBoxes(ordered_json::array({{{"id", 2}, {"box_ugid", "new"}}}))),
+    EXPECT_THROW(await(decks().replaceArchivedBoxes(ordered_json::array({{{"id", 2}, {"box_ugid", "new"}}}))),
                  DatabaseException);
-    auto archived = await(db().getArchivedBoxes());
+    auto archived = await(decks().getArchivedBoxes());
     ASSERT_EQ(archived.size(), 1u);
     EXPECT_EQ(archived[0]["box_ugid"], "old");
-    await(db().replaceArchivedBoxes(ordered_json::array({{{"id", 2}, {"box_ugid", "new"}}})));
-    archived = await(db().getArchivedBoxes());
+    await(decks().replaceArchivedBoxes(ordered_json::array({{{"id", 2}, {"box_ugid", "new"}}})));
+    archived = await(decks().getArchivedBoxes());
     ASSERT_EQ(archived.size(), 1u);
     EXPECT_EQ(archived[0]["box_ugid"], "new");
 }
 
+TEST_F(DeckTest, DeletingADeckTakesItsCardsInOneTransaction) {
+    await(decks().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    await(decks().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}}})));
+    expectOneTransaction(
+        "DELETE FROM box", [] { return decks().deleteBox("b1"); }, "SELECT COUNT(*) FROM card WHERE box_ugid = 'b1'");
+    await(decks().deleteBox("b1"));
+    EXPECT_TRUE(await(decks().getBoxes()).empty());
+    EXPECT_TRUE(await(decks().getCardsForBox("b1")).empty());
+}
+
 TEST_F(DeckTest, ArchivedReaderNeverThrows) {
     await(db().database())->execute("DROP TABLE archived_box");
-    EXPECT_TRUE(await(db().getArchivedBoxes()).empty());
+    EXPECT_TRUE(await(decks().getArchivedBoxes()).empty());
     await(db().database())->execute("DROP TABLE card");
-    EXPECT_EQ(await(db().countCardsWithPositionGreaterThanOne()), 0);
+    EXPECT_EQ(await(decks().countCardsWithPositionGreaterThanOne()), 0);
 }
 
 // --- Cards ---------------------------------------------------------------------
@@ -175,9 +177,9 @@ TEST_P(CardConversionTest, StoresAndReadsBack) {
     const CardCase &c = GetParam();
     ordered_json card = {{"card_ugid", "c1"}};
     card.update(c.fields);
-    await(db().saveCards("b1", ordered_json::array({card})));
-    EXPECT_EQ(stored((std::string("SELECT ") + c.column + " FROM card").c_str()), c.storedValue);
-    EXPECT_EQ(await(db().getCardsForBox("b1")).at(0)[c.key], c.readValue);
+    await(decks().saveCards("b1", ordered_json::array({card})));
+    EXPECT_EQ(stored(std::string("SELECT ") + c.column + " FROM card"), c.storedValue);
+    EXPECT_EQ(await(decks().getCardsForBox("b1")).at(0)[c.key], c.readValue);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,18 +213,18 @@ INSTANTIATE_TEST_SUITE_P(
 using CardTest = DatabaseTest;
 
 TEST_F(CardTest, StoredColorsThatAreNotAListOfNamesReadAsEmpty) {
-    await(db().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}}})));
+    await(decks().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}}})));
     for (const char *bad : {"[1,2]", "oops", "{}", ""}) {
         await(db().database())->execute("UPDATE card SET card_color = ?", {QString(bad)});
-        EXPECT_EQ(await(db().getCardsForBox("b1")).at(0)["cardColor"], ordered_json::array()) << bad;
+        EXPECT_EQ(await(decks().getCardsForBox("b1")).at(0)["cardColor"], ordered_json::array()) << bad;
     }
 }
 
 TEST_F(CardTest, WriteTimesAreNowInLocalIsoText) {
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
-    await(db().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}, {"last_update", "1999"}}})));
+    await(decks().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}, {"last_update", "1999"}}})));
     const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
-    const auto card = await(db().getCardsForBox("b1")).at(0);
+    const auto card = await(decks().getCardsForBox("b1")).at(0);
     for (const char *key : {"last_seen", "last_update"}) {
         const QString text = QString::fromStdString(card[key].get<std::string>());
         EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?$)").match(text).hasMatch())
@@ -233,8 +235,8 @@ TEST_F(CardTest, WriteTimesAreNowInLocalIsoText) {
 }
 
 TEST_F(CardTest, ReplaceTouchesOnlyThatDeckAndIsAtomic) {
-    await(db().saveCards("b1", ordered_json::array({{{"card_ugid", "a1"}}, {{"card_ugid", "a2"}}})));
-    await(db().saveCards("b2", ordered_json::array({{{"card_ugid", "other"}}})));
+    await(decks().saveCards("b1", ordered_json::array({{{"card_ugid", "a1"}}, {{"card_ugid", "a2"}}})));
+    await(decks().saveCards("b2", ordered_json::array({{{"card_ugid", "other"}}})));
 
     // A failure part way leaves the old cards in place.
     auto inserts = std::make_shared<int>(0);
@@ -243,50 +245,50 @@ TEST_F(CardTest, ReplaceTouchesOnlyThatDeckAndIsAtomic) {
     });
     const ordered_json replacement =
         ordered_json::array({{{"card_ugid", "n1"}, {"card_position", 2}}, {{"card_ugid", "n2"}, {"card_position", 1}}});
-    EXPECT_THROW(await(db().replaceCardsForBox("b1", replacement)), DatabaseException);
-    EXPECT_EQ(await(db().getCardsForBox("b1")).size(), 2u);
+    EXPECT_THROW(await(decks().replaceCardsForBox("b1", replacement)), DatabaseException);
+    EXPECT_EQ(await(decks().getCardsForBox("b1")).size(), 2u);
     sqlite::setFaultHook({});
 
-    await(db().replaceCardsForBox("b1", replacement));
-    const auto cards = await(db().getCardsForBox("b1"));
+    await(decks().replaceCardsForBox("b1", replacement));
+    const auto cards = await(decks().getCardsForBox("b1"));
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0]["card_ugid"], "n2") << "ordered by position";
 
-    await(db().replaceCardsForBox("b1", ordered_json::array()));
-    EXPECT_TRUE(await(db().getCardsForBox("b1")).empty());
-    EXPECT_EQ(await(db().getCardsForBox("b2")).size(), 1u);
+    await(decks().replaceCardsForBox("b1", ordered_json::array()));
+    EXPECT_TRUE(await(decks().getCardsForBox("b1")).empty());
+    EXPECT_EQ(await(decks().getCardsForBox("b2")).size(), 1u);
 }
 
 TEST_F(CardTest, ColorAndContentUpdates) {
-    await(db().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}, {"card_position", 2}},
-                                                    {{"card_ugid", "c2"}, {"card_position", 1}}})));
-    await(db().updateCardColor("c1", {"green"}));
+    await(decks().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}, {"card_position", 2}},
+                                                       {{"card_ugid", "c2"}, {"card_position", 1}}})));
+    await(decks().updateCardColor("c1", {"green"}));
     EXPECT_EQ(stored("SELECT card_color FROM card WHERE card_ugid = 'c1'").toString(), R"(["green"])");
-    await(db().updateCardColor("c1", {}));
+    await(decks().updateCardColor("c1", {}));
     EXPECT_FALSE(stored("SELECT card_color FROM card WHERE card_ugid = 'c1'").isValid());
-    await(db().updateCardContent("c1", "front", "back"));
+    await(decks().updateCardContent("c1", "front", "back"));
     EXPECT_EQ(stored("SELECT card_top || '/' || card_bottom FROM card WHERE card_ugid = 'c1'").toString(),
               "front/back");
-    EXPECT_EQ(await(db().countCardsWithPositionGreaterThanOne()), 1);
-    await(db().deleteCard("c1"));
-    EXPECT_EQ(await(db().countCardsWithPositionGreaterThanOne()), 0);
+    EXPECT_EQ(await(decks().countCardsWithPositionGreaterThanOne()), 1);
+    await(decks().deleteCard("c1"));
+    EXPECT_EQ(await(decks().countCardsWithPositionGreaterThanOne()), 0);
 }
 
 TEST_F(CardTest, MalformedListsAreRefusedBeforeAnyWrite) {
-    await(db().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}}})));
-    EXPECT_THROW(await(db().replaceCardsForBox("b1", ordered_json::object())), std::invalid_argument);
-    EXPECT_THROW(await(db().saveBoxes(ordered_json::array({"not a deck"}))), std::invalid_argument);
-    EXPECT_EQ(await(db().getCardsForBox("b1")).size(), 1u);
+    await(decks().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}}})));
+    EXPECT_THROW(await(decks().replaceCardsForBox("b1", ordered_json::object())), std::invalid_argument);
+    EXPECT_THROW(await(decks().saveBoxes(ordered_json::array({"not a deck"}))), std::invalid_argument);
+    EXPECT_EQ(await(decks().getCardsForBox("b1")).size(), 1u);
 }
 
 TEST_F(CardTest, LibraryDecksCache) {
     await(db().ensureCategoriesTableExists());
-    EXPECT_EQ(await(db().getSharedBoxes("en", "Science", "Physics")), std::nullopt);
-    await(db().saveSharedBoxes("en", "Science", "Physics", ordered_json::array({{{"title", "v1"}}})));
-    await(db().saveSharedBoxes("en", "Science", "Physics", ordered_json::array({{{"title", "v2"}}})));
+    EXPECT_EQ(await(decks().getSharedBoxes("en", "Science", "Physics")), std::nullopt);
+    await(decks().saveSharedBoxes("en", "Science", "Physics", ordered_json::array({{{"title", "v1"}}})));
+    await(decks().saveSharedBoxes("en", "Science", "Physics", ordered_json::array({{{"title", "v2"}}})));
     EXPECT_EQ(stored("SELECT COUNT(*) FROM shared_boxes").toInt(), 1);
-    EXPECT_EQ(await(db().getSharedBoxes("en", "Science", "Physics")), ordered_json::array({{{"title", "v2"}}}));
-    EXPECT_EQ(await(db().getSharedBoxes("de", "Science", "Physics")), std::nullopt);
+    EXPECT_EQ(await(decks().getSharedBoxes("en", "Science", "Physics")), ordered_json::array({{{"title", "v2"}}}));
+    EXPECT_EQ(await(decks().getSharedBoxes("de", "Science", "Physics")), std::nullopt);
 }
 
 }  // namespace

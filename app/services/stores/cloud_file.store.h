@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "models/cloud_file.model.h"
+#include "models/file_folder.model.h"
+
+namespace quillory {
+
+class DatabaseService;
+
+// The personal cloud's local tables: files (cloud_file) and their folders
+// (file_folder). A row with a pending_op waits for the outbox.
+class CloudFileStore {
+public:
+    explicit CloudFileStore(DatabaseService &db) : _db(db) {}
+
+    // Without a folder every file of every folder. Errors give an empty list
+    // unless `rethrowErrors`.
+    QCoro::Task<QList<CloudFile>> getCloudFiles(std::optional<QString> folderUgid = std::nullopt,
+                                                bool rethrowErrors = false);
+    QCoro::Task<void> insertCloudFiles(QList<CloudFile> files);
+    QCoro::Task<void> deleteCloudFile(QString fileUgid);
+    QCoro::Task<void> updateCloudFileSize(QString fileUgid, qint64 sizeBytes);
+    QCoro::Task<QList<FileFolder>> getFileFolders();  // never throws
+    QCoro::Task<void> insertFileFolders(QList<FileFolder> folders);
+    QCoro::Task<void> deleteFileFolder(QString folderUgid);
+
+private:
+    DatabaseService &_db;
+};
+
+}  // namespace quillory

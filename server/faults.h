@@ -1,0 +1,46 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qserver {
+
+// A failure the service shows on purpose, so clients can be tested against
+// errors, lost replies and servers that never answer.
+struct FaultRule {
+    enum class Outcome {
+        Status,     // reply `status` with a JSON error body, without handling the request
+        Hang,       // no reply until the client closes the connection
+        Drop,       // close the connection at once, without a reply
+        DropReply,  // handle the request, then close the connection instead of replying
+    };
+    std::string method;
+    std::string path;  // exact, or a prefix when `prefix` is set (written with a trailing '*')
+    bool prefix = false;
+    Outcome outcome = Outcome::Status;
+    int status = 500;
+
+    bool matches(std::string_view method, std::string_view path) const;
+};
+
+// Reads "METHOD PATH OUTCOME", OUTCOME being an HTTP status (400-599),
+// "hang", "drop" or "drop-reply". Nothing, with the reason in `why`, when
+// the text is not of that form.
+std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why = nullptr);
+
+// The rules in force; tests may change them while the service runs.
+class FaultRules {
+public:
+    void set(std::vector<FaultRule> rules);
+    // The first rule that matches the request.
+    std::optional<FaultRule> find(std::string_view method, std::string_view path) const;
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<FaultRule> _rules;
+};
+
+}  // namespace qserver

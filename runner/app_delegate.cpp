@@ -5,6 +5,7 @@
 #include "channels/method_channel.h"
 #include "main_window.h"
 #include "quillory_app.h"
+#include "single_instance.h"
 
 namespace quillory::runner {
 
@@ -28,6 +29,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     attachChannels();
     _window = new MainWindow(startApp());
     _window->showCentred();
+}
+
+void AppDelegate::listenForLaterStarts(SingleInstance &instance) {
+    instance.setHandler(QStringLiteral("activate"), [this](const QJsonObject &) {
+        if (!_window) return QStringLiteral("no window yet");
+        _window->bringToFront();
+        return QString();
+    });
 }
 
 }  // namespace quillory::runner

@@ -5,6 +5,7 @@
 namespace quillory::runner {
 
 class MainWindow;
+class SingleInstance;
 
 // The runner's start: attaches every channel, then opens the main window
 // around the UI program's root view.
@@ -19,6 +20,9 @@ public:
     static void attachChannels();
 
     void applicationDidFinishLaunching();
+    // Answers later starts on the same data folder: "activate" brings the
+    // window to the front.
+    void listenForLaterStarts(SingleInstance &instance);
     MainWindow *mainWindow() const { return _window; }
 
 private:

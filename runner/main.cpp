@@ -1,6 +1,10 @@
 #include <QApplication>
+#include <QDebug>
+#include <QJsonObject>
 
 #include "app_delegate.h"
+#include "single_instance.h"
+#include "utils/app_dirs.h"
 
 int main(int argc, char **argv) {
     // The web sign-in view needs contexts shared before the application exists.
@@ -10,7 +14,25 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));
     QApplication::setDesktopFileName(QStringLiteral("quillory"));
 
+    quillory::app_dirs::securePrivateFolders();
+    // A later start on the same data folder brings the running window forward.
+    using quillory::runner::SingleInstance;
+    SingleInstance instance;
+    switch (instance.start(QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")}})) {
+        case SingleInstance::Start::HandedOver:
+            if (instance.reply().value(QStringLiteral("ok")).toBool()) return 0;
+            qCritical().noquote() << "Quillory is running but refused:"
+                                  << instance.reply().value(QStringLiteral("error")).toString();
+            return 1;
+        case SingleInstance::Start::Unreachable:
+            qCritical().noquote() << "Quillory is running but cannot be reached:" << instance.problem();
+            return 1;
+        case SingleInstance::Start::Primary:
+            break;
+    }
+
     quillory::runner::AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
+    delegate.listenForLaterStarts(instance);
     return app.exec();
 }

@@ -24,4 +24,11 @@ void MainWindow::showCentred() {
     show();
 }
 
+void MainWindow::bringToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 }  // namespace quillory::runner

@@ -14,6 +14,8 @@ public:
 
     // Shows the first frame at its first size, centred on the primary screen.
     void showCentred();
+    // Shown, restored from the task bar, raised and given the focus.
+    void bringToFront();
 };
 
 }  // namespace quillory::runner

@@ -1,6 +1,7 @@
 #include "config/api_config.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QHostAddress>
 #include <QUrl>
 
@@ -8,16 +9,22 @@
 
 namespace quillory {
 
-bool isAcceptableApiBaseUrl(const QUrl &url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) return false;
+QString credentialAddressRefusal(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty()) return QStringLiteral("not an address with a host");
+    if (!url.userInfo().isEmpty()) return QStringLiteral("it carries user info");
+    if (url.hasFragment()) return QStringLiteral("it carries a fragment");
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) return true;
-    if (scheme != QLatin1String("http")) return false;
+    if (scheme == QLatin1String("https")) return {};
+    if (scheme != QLatin1String("http")) return QStringLiteral("only https or http is accepted");
     const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return {};
     const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    if (!address.isNull() && address.isLoopback()) return {};
+    return QStringLiteral("plain http is accepted only to a loopback host");
+}
+
+bool isAcceptableApiBaseUrl(const QUrl &url) {
+    return credentialAddressRefusal(url).isEmpty() && !url.hasQuery();
 }
 
 namespace {
@@ -28,15 +35,21 @@ QString normalised(QString value) {
     return value;
 }
 
-bool acceptable(const QString &value, const char *source) {
+// Says once per source and value why it was refused.
+void warnRefused(const QString &source, const QString &value, const QString &why) {
+    static QHash<QString, QString> warned;
+    if (warned.value(source) == value) return;
+    warned.insert(source, value);
+    qWarning().noquote() << "[Config] ignoring the address from" << source << "(" + why + "):" << value;
+}
+
+bool acceptableBase(const QString &value, const char *source) {
     if (value.isEmpty()) return false;
-    if (isAcceptableApiBaseUrl(QUrl(value, QUrl::StrictMode))) return true;
-    static QString warned;
-    if (warned != value) {
-        warned = value;
-        qWarning().noquote() << "[Api] ignoring base URL from" << source
-                             << "(only https, or http to a loopback host, is accepted):" << value;
-    }
+    const QUrl url(value, QUrl::StrictMode);
+    QString why = credentialAddressRefusal(url);
+    if (why.isEmpty() && url.hasQuery()) why = QStringLiteral("a base address carries no query");
+    if (why.isEmpty()) return true;
+    warnRefused(QString::fromLatin1(source), value, why);
     return false;
 }
 
@@ -44,10 +57,19 @@ bool acceptable(const QString &value, const char *source) {
 
 QString apiBaseUrl() {
     const QString fromEnv = normalised(qEnvironmentVariable("QUILLORY_API_BASE_URL"));
-    if (acceptable(fromEnv, "QUILLORY_API_BASE_URL")) return fromEnv;
+    if (acceptableBase(fromEnv, "QUILLORY_API_BASE_URL")) return fromEnv;
     const QString fromPrefs = normalised(Preferences::instance().getString(QLatin1String(kApiBaseUrlPreference)));
-    if (acceptable(fromPrefs, "preferences")) return fromPrefs;
+    if (acceptableBase(fromPrefs, kApiBaseUrlPreference)) return fromPrefs;
     return QString::fromLatin1(kDefaultApiBaseUrl);
+}
+
+QString checkedAddressPreference(const char *key, const QString &fallback) {
+    const QString stored = Preferences::instance().getString(QString::fromLatin1(key)).trimmed();
+    if (stored.isEmpty()) return fallback;
+    const QString why = credentialAddressRefusal(QUrl(stored, QUrl::StrictMode));
+    if (why.isEmpty()) return stored;
+    warnRefused(QString::fromLatin1(key), stored, why);
+    return fallback;
 }
 
 }  // namespace quillory

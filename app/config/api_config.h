@@ -17,8 +17,18 @@ inline constexpr const char *kApiBaseUrlPreference = "api_base_url";
 // next source.
 QString apiBaseUrl();
 
-// https anywhere; plain http only to a loopback host, so tokens never cross a
-// network in the clear.
+// The rule for every address the app sends credentials or sign-in codes to:
+// https anywhere, plain http only to a loopback host (so nothing secret
+// crosses a network in the clear), never user info or a fragment. Gives why
+// `url` breaks it, or an empty text when it may be used.
+QString credentialAddressRefusal(const QUrl &url);
+
+// The address rule, and no query either: paths are appended to it.
 bool isAcceptableApiBaseUrl(const QUrl &url);
+
+// The address in the preference `key` when it keeps the rule, else
+// `fallback` (also when the preference is empty). A refused value is logged
+// with the reason.
+QString checkedAddressPreference(const char *key, const QString &fallback);
 
 }  // namespace quillory

@@ -217,7 +217,7 @@ void HomeScreen::buildLayout() {
         _context, [select](int item) { select(TabletNavigationRail::tabForItem(item)); }, settings, this);
     _rail->setOnline(_context.connectionProvider().isOnline());
     row->addWidget(_rail);
-    _topBar = new TopBar(_context, settings, content);
+    _topBar = new TopBar(_context, settings, _currentIndex == Dashboard, content);
     column->addWidget(_topBar);
     column->addWidget(_stack, 1);
     row->addWidget(content, 1);
@@ -226,7 +226,6 @@ void HomeScreen::buildLayout() {
     // The initial tab has no refresh time yet: its first return refreshes.
     _stack->setCurrentIndex(_currentIndex);
     _rail->setSelectedItem(TabletNavigationRail::itemForTab(_currentIndex));
-    _topBar->setDashboardActive(_currentIndex == Dashboard);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event) {

@@ -4,12 +4,10 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,37 +30,10 @@
 #include "services/toast.service.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
+#include "widgets/common/bar_button.h"
+#include "widgets/common/loading_ring.h"
 
 namespace quillory {
-
-// A white ring turning over the page while it loads.
-class LoadingRing : public QWidget {
-public:
-    explicit LoadingRing(QWidget *parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("legalLoading"));
-        setFixedSize(40, 40);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        _timer.setInterval(16);
-        connect(&_timer, &QTimer::timeout, this, [this] {
-            _angle = (_angle + 6) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { _timer.start(); }
-    void hideEvent(QHideEvent *) override { _timer.stop(); }
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), -_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer _timer;
-    int _angle = 0;
-};
 
 namespace {
 
@@ -232,73 +203,6 @@ const char *kCleanupScript = R"JS(
 })();
 )JS";
 
-// A title-bar action drawn as a white outline symbol.
-class BarButton : public QToolButton {
-public:
-    enum Symbol { Back, Share, OpenInBrowser };
-    BarButton(Symbol symbol, QWidget *parent) : QToolButton(parent), _symbol(symbol) {
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setAutoRaise(true);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || _keyboardFocus) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 30));
-            p.drawEllipse(rect().adjusted(2, 2, -2, -2));
-        }
-        p.translate(width() / 2.0 - 12, height() / 2.0 - 12);  // 24 × 24 symbol box
-        if (_symbol == Back && layoutDirection() == Qt::RightToLeft) {
-            p.translate(24, 0);  // back points to the start edge
-            p.scale(-1, 1);
-        }
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        switch (_symbol) {
-            case Back:
-                p.drawLine(QPointF(5, 12), QPointF(19, 12));
-                p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
-                break;
-            case Share:
-                p.drawLine(QPointF(17, 6), QPointF(7, 12));
-                p.drawLine(QPointF(7, 12), QPointF(17, 18));
-                p.setBrush(Qt::white);
-                for (const QPointF c : {QPointF(17, 6), QPointF(7, 12), QPointF(17, 18)}) p.drawEllipse(c, 2.6, 2.6);
-                break;
-            case OpenInBrowser: {
-                QPainterPath box;
-                box.moveTo(11, 5);
-                box.lineTo(5, 5);
-                box.lineTo(5, 19);
-                box.lineTo(19, 19);
-                box.lineTo(19, 13);
-                p.drawPath(box);
-                p.drawLine(QPointF(11, 13), QPointF(19, 5));
-                p.drawPolyline(QPolygonF({QPointF(14, 5), QPointF(19, 5), QPointF(19, 10)}));
-                break;
-            }
-        }
-    }
-
-    void focusInEvent(QFocusEvent *event) override {
-        _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QToolButton::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent *event) override {
-        _keyboardFocus = false;
-        QToolButton::focusOutEvent(event);
-    }
-
-private:
-    Symbol _symbol;
-    bool _keyboardFocus = false;
-};
-
 }  // namespace
 
 QString LegalWebView::wrapperDocument(const QString &body) {
@@ -356,11 +260,9 @@ LegalWebView::LegalWebView(const QString &title, const QString &url, QWidget *pa
     column->addWidget(_web, 1);
     // Keys scroll the document from the start.
     setFocusProxy(_web);
-    _ring = new LoadingRing(this);
-    _web->installEventFilter(this);
-    placeRing();
+    _ring = new LoadingRing(_web, this);
+    _ring->setObjectName(QStringLiteral("legalLoading"));
     _ring->show();
-    _ring->raise();
 
     QCoro::connect(loadContent(), this, [] {});
 }
@@ -492,18 +394,6 @@ void LegalWebView::openInBrowser() {
 
 void LegalWebView::goBack() {
     if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop()) navigator->pop();
-}
-
-void LegalWebView::placeRing() {
-    if (!_ring || !_web) return;
-    const QRect area = _web->geometry();
-    _ring->move(area.center() - QPoint(_ring->width() / 2, _ring->height() / 2));
-    _ring->raise();
-}
-
-bool LegalWebView::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == _web && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeRing();
-    return QWidget::eventFilter(watched, event);
 }
 
 void LegalWebView::paintEvent(QPaintEvent *) {

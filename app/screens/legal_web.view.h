@@ -51,14 +51,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void initializeWebView();
     QCoro::Task<void> loadContent();
     void cleanupWebView();
     void setLoading(bool loading);
-    void placeRing();
     void goBack();
 
     QString _title;

@@ -81,8 +81,7 @@ SignInFailure classifyAppleFailure(const QString &text) {
 }
 
 QString LoginScreen::legalBaseUrl() {
-    const QString stored = Preferences::instance().getString(QString::fromLatin1(kLegalBaseKey));
-    return stored.isEmpty() ? apiBaseUrl() : stored;
+    return checkedAddressPreference(kLegalBaseKey, apiBaseUrl());
 }
 
 void LoginScreen::setTimelineScale(double scale) {
@@ -589,10 +588,22 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
         wake->start(0);
     });
     connect(view, &WebSignInView::cancelled, wake, [wake] { wake->start(0); });
-    QPointer<Route> route = navigator->push(view, QStringLiteral("/web-sign-in"));
+    // This screen stays in front until the page has drawn itself: an empty
+    // web view would show as a black window meanwhile.
+    auto route = std::make_shared<QPointer<Route>>();
+    connect(view, &WebSignInView::ready, this,
+            [navigator, view, route] { *route = navigator->push(view, QStringLiteral("/web-sign-in")); });
+    // A page still getting ready goes with this screen.
+    connect(this, &QObject::destroyed, view, [page] {
+        if (page && !Navigator::routeOf(page)) page->deleteLater();
+    });
+    navigator->prepare(view);
     co_await qCoro(wake, &QTimer::timeout);
     wake->deleteLater();
-    if (route && route->navigator()) route->navigator()->removeRoute(route);
+    if (*route && (*route)->navigator())
+        (*route)->navigator()->removeRoute(*route);
+    else if (page)
+        page->deleteLater();  // closed before it was shown
     try {
         if (!*result || !(*result)->value(QStringLiteral("success")).toBool()) {
             const QString error = *result ? (*result)->value(QStringLiteral("error")).toString() : QString();

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -52,12 +51,8 @@ SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(paren
     _logo->setObjectName(QStringLiteral("splashLogo"));
     _logo->setFixedSize(200, 140);
     _logo->setAlignment(Qt::AlignCenter);
-    for (const QString &path : {QStringLiteral(":/assets/logos/logo.png"), QStringLiteral("assets/logos/logo.png")}) {
-        if (!QFile::exists(path)) continue;
-        const QPixmap logo(path);
-        if (!logo.isNull()) _logo->setPixmap(logo.scaled(_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        break;
-    }
+    const QPixmap logo(QStringLiteral(":/logos/logo.png"));
+    _logo->setPixmap(logo.scaled(_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     column->addWidget(_logo, 0, Qt::AlignHCenter);
     column->addSpacing(20);
     _title = new QLabel(this);

@@ -8,21 +8,28 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <memory>
+#include <optional>
 
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "services/google_sign_in.service.h"
 #include "services/web_sign_in.service.h"
+#include "widgets/common/bar_button.h"
+#include "widgets/common/loading_ring.h"
 
 namespace quillory {
 
 namespace {
 
 int gSettleDelay = 500;
+int gRevealLimit = 3000;
 
 // Keeps the web app's own pages out of the sign-in view.
 class SignInPage : public QWebEnginePage {
@@ -51,6 +58,10 @@ void WebSignInView::setSettleDelay(int ms) {
     gSettleDelay = ms;
 }
 
+void WebSignInView::setRevealLimit(int ms) {
+    gRevealLimit = ms;
+}
+
 WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("webSignIn"));
     auto *column = new QVBoxLayout(this);
@@ -60,9 +71,9 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     bar->setAutoFillBackground(true);
     bar->setStyleSheet(QStringLiteral("background:black;color:white;"));
     auto *row = new QHBoxLayout(bar);
-    auto *back = new QPushButton(QStringLiteral("←"), bar);
+    auto *back = new BarButton(BarButton::Back, bar);
     back->setObjectName(QStringLiteral("webSignInBack"));
-    back->setFlat(true);
+    back->setToolTip(currentText(&AppLocalizations::commonBack, "Back"));
     row->addWidget(back);
     auto *title = new QLabel(bar);
     title->setTextFormat(Qt::PlainText);
@@ -76,18 +87,51 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     profile->setHttpUserAgent(QStringLiteral("ZorviApp/1.0 WebView"));
     _web->setPage(new SignInPage(profile, _web));
     column->addWidget(_web, 1);
-    _loading = new QLabel(QStringLiteral("…"), _web);
-    _loading->setAlignment(Qt::AlignCenter);
+    // Grey: the sign-in pages may be light or dark.
+    _loading = new LoadingRing(_web, this, QColor(0x80, 0x80, 0x80));
+    _loading->setObjectName(QStringLiteral("webSignInLoading"));
 
-    connect(back, &QPushButton::clicked, this, [this] {
+    connect(back, &QToolButton::clicked, this, [this] {
         if (_closed) return;
         _closed = true;
         Q_EMIT cancelled();
     });
     connect(_web, &QWebEngineView::loadProgress, this, [this](int p) { _loading->setVisible(p < 100); });
-    connect(_web, &QWebEngineView::loadFinished, this,
-            [this](bool) { QCoro::connect(readCallback(_web->url()), this, [] {}); });
+    connect(_web, &QWebEngineView::loadFinished, this, [this](bool) {
+        if (!_ready && !_awaitingFrame) QCoro::connect(awaitFirstFrame(), this, [] {});
+        QCoro::connect(readCallback(_web->url()), this, [] {});
+    });
+    QTimer::singleShot(gRevealLimit, this, &WebSignInView::markReady);
     QCoro::connect(load(), this, [] {});
+}
+
+// Two animation frames after the load the page has been drawn once; the
+// probe runs in a world of its own and leaves the page's scripts alone.
+QCoro::Task<void> WebSignInView::awaitFirstFrame() {
+    QPointer<WebSignInView> self(this);
+    _awaitingFrame = true;
+    _web->page()->runJavaScript(
+        QStringLiteral(
+            "requestAnimationFrame(function(){requestAnimationFrame(function(){window.__painted=true;});});"),
+        QWebEngineScript::ApplicationWorld);
+    for (;;) {
+        auto painted = std::make_shared<std::optional<bool>>();
+        _web->page()->runJavaScript(QStringLiteral("window.__painted===true"), QWebEngineScript::ApplicationWorld,
+                                    [painted](const QVariant &v) { *painted = v.toBool(); });
+        while (self && !*painted) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!self || _ready || _closed) co_return;
+        if (**painted) break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(15));
+        if (!self) co_return;
+    }
+    _awaitingFrame = false;
+    markReady();
+}
+
+void WebSignInView::markReady() {
+    if (_ready || _closed) return;
+    _ready = true;
+    Q_EMIT ready();
 }
 
 // The page goes before its profile.

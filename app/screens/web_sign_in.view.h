@@ -5,10 +5,11 @@
 #include <QVariantMap>
 #include <QWidget>
 
-class QLabel;
 class QWebEngineView;
 
 namespace quillory {
+
+class LoadingRing;
 
 // The full-screen page of the web sign-in. Closes with `finished`: a map with
 // success, token and user, or success false and error; `cancelled` when the
@@ -22,8 +23,15 @@ public:
     QWebEngineView *webView() const { return _web; }
     // How long the callback page gets to fill its elements (500 ms).
     static void setSettleDelay(int ms);
+    // How long the screen below waits for the first page to paint before
+    // this view shows anyway, with its loading sign (3 s).
+    static void setRevealLimit(int ms);
+    bool isReady() const { return _ready; }
 
 Q_SIGNALS:
+    // Once: the first page has painted, or it takes too long. Until then the
+    // screen that opened the view stays in front.
+    void ready();
     void finished(const QVariantMap &result);
     void cancelled();
 
@@ -31,10 +39,14 @@ private:
     QCoro::Task<void> load();
     QCoro::Task<void> readCallback(QUrl page);
     void close(const QVariantMap &result);
+    QCoro::Task<void> awaitFirstFrame();
+    void markReady();
 
     QWebEngineView *_web;
-    QLabel *_loading;
+    LoadingRing *_loading;
     bool _closed = false;
+    bool _ready = false;
+    bool _awaitingFrame = false;
 };
 
 }  // namespace quillory

@@ -217,6 +217,7 @@ QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", cacheControlHeader());
     request.setRawHeader("Content-Type", "application/json");
+    if (!options.idempotencyKey.isEmpty()) request.setRawHeader("Idempotency-Key", options.idempotencyKey.toUtf8());
 
     auto encode = [&](const std::optional<Json> &body) {
         const std::string text = body ? body->dump() : std::string("null");

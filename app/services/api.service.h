@@ -65,6 +65,9 @@ struct ApiRequestOptions {
     // fails silently with an ApiException whose message is
     // api_messages::kCancelled.
     const QObject *owner = nullptr;
+    // Sent as the Idempotency-Key header when set: the service answers a
+    // repeat of the request with the same key with its first result.
+    QString idempotencyKey;
 };
 
 // The client of the REST service. Process-wide state is the pair of

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "services/sqlite/pending_open.h"
+#include "utils/app_dirs.h"
 
 namespace quillory {
 
@@ -87,7 +88,12 @@ const char *const kCreateFileFolder =
     "files_count INTEGER DEFAULT 0, child_folder_count INTEGER DEFAULT 0, time_created TEXT, pending_op TEXT)";
 const char *const kCreateOutbox =
     "CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, op_type TEXT NOT NULL, "
-    "payload TEXT NOT NULL, local_file_path TEXT, created_at INTEGER NOT NULL, retry_count INTEGER DEFAULT 0)";
+    "payload TEXT NOT NULL, local_file_path TEXT, created_at INTEGER NOT NULL, retry_count INTEGER DEFAULT 0, "
+    "idempotency_key TEXT)";
+// Every queued row carries a key of its own; the server answers a repeat of
+// a request with the same key with its first result.
+const char *const kFillOutboxKeys =
+    "UPDATE outbox SET idempotency_key = lower(hex(randomblob(16))) WHERE idempotency_key IS NULL";
 const char *const kCreateTestAction =
     "CREATE TABLE IF NOT EXISTS test_action (id INTEGER PRIMARY KEY AUTOINCREMENT, op TEXT NOT NULL, "
     "action_id TEXT NOT NULL UNIQUE, session_id TEXT, box_ugid TEXT NOT NULL, card_ugid TEXT, "
@@ -190,6 +196,11 @@ void upgradeSchema(Connection &db, qint64 from) {
             logLine(QStringLiteral("[DatabaseService] test_action table skipped: ") + errorText(e));
         }
     }
+    if (from < 10) {
+        tolerated(db, "ALTER TABLE outbox ADD COLUMN idempotency_key TEXT",
+                  QStringLiteral("[DatabaseService] idempotency_key may already exist in outbox: "));
+        db.execute(kFillOutboxKeys);
+    }
     // The tables other code creates on first use, so an upgraded file ends
     // with the same tables as a new one.
     db.execute(kCreateLibraryCategories);
@@ -200,6 +211,8 @@ void upgradeSchema(Connection &db, qint64 from) {
 // cannot be read or upgraded.
 std::shared_ptr<Connection> openAndMigrate(const QString &path) {
     auto db = Connection::open(path);
+    // Its journals take the file's mode when SQLite makes them.
+    app_dirs::makePrivate(path);
     const qint64 version = db->scalar("PRAGMA user_version").toLongLong();
     if (version == DatabaseService::kSchemaVersion) return db;
     if (version > DatabaseService::kSchemaVersion) {
@@ -276,6 +289,8 @@ void salvageQueues(Connection &db, const QString &asidePath) {
             logLine(QStringLiteral("[DB] outbox salvage incomplete: ") + errorText(e));
         }
     }
+    // Rows of a file older than the keys get theirs now.
+    tolerated(db, kFillOutboxKeys, QStringLiteral("[DB] outbox salvage: keys not filled: "));
     try {
         db.execute("DETACH DATABASE old");
     } catch (const DatabaseException &) {
@@ -320,10 +335,33 @@ void DatabaseService::acquireLock(const QString &dir) {
     _lock = std::make_unique<QLockFile>(path);
     // Never stale by age; a lock left by a process that is gone is taken over.
     _lock->setStaleLockTime(0);
-    if (!_lock->tryLock(0)) {
-        _lock.reset();
-        throw DatabaseException(sqlite::kBusy, QStringLiteral("the local database is in use by another instance"));
+    if (_lock->tryLock(0)) {
+        app_dirs::makePrivate(path);
+        return;
     }
+    const QLockFile::LockError error = _lock->error();
+    qint64 pid = 0;
+    QString host, app;
+    // A lock someone holds names its holder; anything else at that path is not a lock.
+    const bool held = error == QLockFile::LockFailedError && _lock->getLockInfo(&pid, &host, &app);
+    _lock.reset();
+    if (held)
+        throw DatabaseException(
+            sqlite::kBusy,
+            QStringLiteral("the local database is in use by another instance (process %1 of %2)").arg(pid).arg(app));
+    const QFileInfo info(path);
+    QString what;
+    if (info.isDir())
+        what = QStringLiteral("a folder is in its place");
+    else if (info.exists())
+        what = QStringLiteral("the file there cannot be read as a lock");
+    else if (!QFileInfo(dir).isDir())
+        what = QStringLiteral("the data folder %1 does not exist or is not a folder").arg(dir);
+    else if (error == QLockFile::PermissionError)
+        what = QStringLiteral("permission denied in %1").arg(dir);
+    else
+        what = QStringLiteral("the data folder %1 refused a new file").arg(dir);
+    throw DatabaseException(sqlite::kCantOpen, QStringLiteral("cannot create the lock file %1: %2").arg(path, what));
 }
 
 void DatabaseService::releaseLock() {
@@ -371,16 +409,18 @@ QCoro::Task<std::shared_ptr<Connection>> DatabaseService::database() {
 
 QCoro::Task<std::shared_ptr<Connection>> DatabaseService::initDb() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
+    app_dirs::ensurePrivateDir(dir);
     const QString path = QDir(dir).filePath(kDbFileName);
     const quint64 generation = _generation;
     int retries = 0;
     QString failure;
     for (;;) {
         bool transient = false;
+        bool locked = false;
         std::exception_ptr error;
         try {
             acquireLock(dir);
+            locked = true;
             co_return openAndMigrate(path);
         } catch (const DatabaseException &e) {
             transient = e.isTransient();
@@ -389,6 +429,7 @@ QCoro::Task<std::shared_ptr<Connection>> DatabaseService::initDb() {
         }
         // Busy, locked or an I/O error says nothing about the file itself:
         // wait and try again, and never set the file aside for it.
+        if (!transient && !locked) std::rethrow_exception(error);
         if (!transient) break;
         if (retries >= kMaxBusyRetries) std::rethrow_exception(error);
         const auto delay = kFirstBusyDelay * (1 << retries);

@@ -15,7 +15,8 @@ namespace quillory {
 class PendingOpen;
 
 // The one local SQLite store: the file `quillory.db` in the app-data
-// directory at schema version 9, opened once and shared by every caller.
+// directory at schema version kSchemaVersion, opened once and shared by every
+// caller.
 //
 // Statements run on the calling (UI) thread on one connection; they are short
 // and the batches are single transactions (see bench/database.cpp). The
@@ -29,7 +30,7 @@ class DatabaseService {
 public:
     static DatabaseService &instance();
 
-    static constexpr int kSchemaVersion = 9;
+    static constexpr int kSchemaVersion = 10;
     static QString fileName();  // "quillory.db"
     // The file's path in the current app-data directory.
     static QString databasePath();

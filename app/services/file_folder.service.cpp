@@ -24,14 +24,19 @@ Json optionalText(const std::optional<QString> &v) {
     return v ? Json(v->toStdString()) : Json(nullptr);
 }
 
-QCoro::Task<Json> call(QString path, QString method, Json body) {
-    co_return co_await ApiService::get(std::move(path), std::move(method), std::move(body), true);
+QCoro::Task<Json> call(QString path, QString method, Json body, QString idempotencyKey = {}) {
+    ApiRequestOptions options;
+    options.method = std::move(method);
+    options.body = std::move(body);
+    options.silent = true;
+    options.idempotencyKey = std::move(idempotencyKey);
+    co_return co_await ApiService::get(std::move(path), std::move(options));
 }
 
 // One multipart request with the credential headers; error statuses become
 // ApiException with the reply's message.
 QCoro::Task<Json> multipart(QString method, QString path, QList<QPair<QString, QString>> fields,
-                            QList<QPair<QString, QString>> files, QByteArray fileType) {
+                            QList<QPair<QString, QString>> files, QByteArray fileType, QString idempotencyKey = {}) {
     auto client = std::make_unique<QNetworkAccessManager>();
     auto *body = new MultipartBody(client.get());
     for (const auto &[name, value] : fields) body->addField(name, value);
@@ -44,6 +49,7 @@ QCoro::Task<Json> multipart(QString method, QString path, QList<QPair<QString, Q
     request.setRawHeader("Authorization", ApiService::authorizationHeader());
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", ApiService::cacheControlHeader());
+    if (!idempotencyKey.isEmpty()) request.setRawHeader("Idempotency-Key", idempotencyKey.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, body->contentTypeHeader());
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     request.setTransferTimeout(300000);
@@ -97,12 +103,14 @@ CloudFile FileFolderService::cloudFileFromJson(const Json &object) {
 }
 
 QCoro::Task<std::optional<FileFolder>> FileFolderService::createFolder(QString name, QString color,
-                                                                       std::optional<QString> parentUgid) {
+                                                                       std::optional<QString> parentUgid,
+                                                                       QString idempotencyKey) {
     Json body = Json::object();
     body["folderName"] = name.toStdString();
     body["folderColor"] = color.toStdString();
     if (parentUgid) body["parentFolderUgid"] = parentUgid->toStdString();
-    const Json reply = co_await logged("creating folder:", call(QStringLiteral("/v1/file-folder"), "POST", body));
+    const Json reply =
+        co_await logged("creating folder:", call(QStringLiteral("/v1/file-folder"), "POST", body, idempotencyKey));
     const auto data = reply.find("data");
     if (data == reply.end() || !data->is_object()) co_return std::nullopt;
     const auto id = api_detail::textOf(*data, "folder_ugid");
@@ -162,7 +170,8 @@ QCoro::Task<bool> FileFolderService::moveFile(QString fileUgid, std::optional<QS
 }
 
 QCoro::Task<QList<CloudFile>> FileFolderService::uploadFiles(QStringList paths, QStringList filenames,
-                                                             std::optional<QString> folderUgid) {
+                                                             std::optional<QString> folderUgid,
+                                                             QString idempotencyKey) {
     QList<QPair<QString, QString>> fields;
     if (folderUgid) fields.append({QStringLiteral("folderUgid"), *folderUgid});
     Json names = Json::array();
@@ -170,9 +179,9 @@ QCoro::Task<QList<CloudFile>> FileFolderService::uploadFiles(QStringList paths, 
     fields.append({QStringLiteral("filenames"), QString::fromStdString(names.dump())});
     QList<QPair<QString, QString>> files;
     for (const auto &p : paths) files.append({QStringLiteral("files"), p});
-    const Json reply = co_await logged(
-        "uploading files:",
-        multipart(QStringLiteral("POST"), QStringLiteral("/v1/file-folder/files"), fields, files, QByteArray()));
+    const Json reply =
+        co_await logged("uploading files:", multipart(QStringLiteral("POST"), QStringLiteral("/v1/file-folder/files"),
+                                                      fields, files, QByteArray(), idempotencyKey));
     QList<CloudFile> out;
     const auto data = reply.find("data");
     if (data != reply.end() && data->is_array())

@@ -16,8 +16,11 @@ namespace quillory {
 // silently; a thrown error is the only failure signal it reads.
 class FileFolderService {
 public:
+    // `idempotencyKey`, when given, makes a repeat of the call harmless: the
+    // service answers it with the first result.
     static QCoro::Task<std::optional<FileFolder>> createFolder(QString name, QString color,
-                                                               std::optional<QString> parentUgid);
+                                                               std::optional<QString> parentUgid,
+                                                               QString idempotencyKey = {});
     static QCoro::Task<bool> deleteFolder(QString folderUgid);
     static QCoro::Task<bool> deleteFile(QString fileUgid);
     static QCoro::Task<bool> updateFolder(QString folderUgid, QString name, QString color);
@@ -26,7 +29,7 @@ public:
     static QCoro::Task<bool> moveFile(QString fileUgid, std::optional<QString> folderUgid, QString source);
     // `filenames` are the names the files get on the server, in order.
     static QCoro::Task<QList<CloudFile>> uploadFiles(QStringList paths, QStringList filenames,
-                                                     std::optional<QString> folderUgid);
+                                                     std::optional<QString> folderUgid, QString idempotencyKey = {});
     static QCoro::Task<void> updateFileContent(QString fileUgid, QString path);
     static QCoro::Task<bool> saveAnnotations(QString fileUgid, Json annotations);
 

@@ -48,8 +48,7 @@ QByteArray randomUrlSafe(int bytes) {
 }
 
 QUrl setting(const char *key, const char *path) {
-    const QString stored = Preferences::instance().getString(QString::fromLatin1(key));
-    return QUrl(stored.isEmpty() ? apiBaseUrl() + QString::fromLatin1(path) : stored);
+    return QUrl(checkedAddressPreference(key, apiBaseUrl() + QString::fromLatin1(path)));
 }
 
 // What the loopback listener caught: the query of the first request whose

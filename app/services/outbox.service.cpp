@@ -15,6 +15,7 @@
 #include "services/file_folder.service.h"
 #include "services/resilient_upload.h"
 #include "services/session_cleanup.service.h"
+#include "services/sqlite/sqlite.h"
 #include "services/stores/cloud_file.store.h"
 #include "services/stores/outbox.store.h"
 #include "services/toast.service.h"
@@ -154,45 +155,29 @@ QString errorText(std::exception_ptr error) {
     }
 }
 
-// Rewrites every queued payload naming `from` at the top level to `to`.
-QCoro::Task<void> remapQueuedPayloads(QString from, QString to) {
-    auto queue = queueStore();
-    const auto rows = co_await queue.getOutboxOps();
-    for (const auto &row : rows) {
-        const QString raw = row.value("payload").toString();
-        if (!raw.contains(from)) continue;
-        Json payload = decode(raw);
-        if (!payload.is_object()) continue;
-        bool changed = false;
-        for (auto it = payload.begin(); it != payload.end(); ++it) {
-            if (it->is_string() && QString::fromStdString(it->get<std::string>()) == from) {
-                *it = to.toStdString();
-                changed = true;
-            }
-        }
-        if (changed)
-            co_await queue.updateOutboxOp(row.value("id").toLongLong(), QString::fromStdString(payload.dump()));
-    }
-}
+// What a sent operation leaves to record, in the transaction that removes
+// it from the queue.
+struct Outcome {
+    bool sent = true;
+    std::function<void(sqlite::Connection &)> record;
+    std::optional<OutboxStore::IdChange> idChange;
+};
 
-QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
-    auto cloud = cloudStore();
-    const auto str = [&](const char *key) { return text(payload, key); };
+// Sends one operation. Creates carry the row's key, so a repeat after a crash
+// or a lost reply is answered with the first result instead of a second copy.
+QCoro::Task<Outcome> execute(QString kind, Json payload, QString stagedPath, QString key) {
+    const auto str = [&](const char *name) { return text(payload, name); };
+    Outcome outcome;
     if (kind == kCreateFolder) {
         const QString localId = str("localUgid").value_or(QString());
         auto folder = co_await FileFolderService::createFolder(
-            str("name").value_or(QString()), str("color").value_or(QStringLiteral("#6366f1")), str("parentUgid"));
+            str("name").value_or(QString()), str("color").value_or(QStringLiteral("#6366f1")), str("parentUgid"), key);
         if (!folder) throw ApiException(QStringLiteral("create folder failed"), 400);
-        auto handle = co_await DatabaseService::instance().database();
-        QVariantList ids;
-        ids << folder->folderUgid << localId;
-        handle->execute("UPDATE cloud_file SET folder_ugid = ? WHERE folder_ugid = ?", ids);
-        handle->execute("UPDATE file_folder SET parent_folder_ugid = ? WHERE parent_folder_ugid = ?", ids);
-        co_await cloud.deleteFileFolder(localId);
-        QList<FileFolder> created;
-        created.append(*folder);
-        co_await cloud.insertFileFolders(created);
-        co_await remapQueuedPayloads(localId, folder->folderUgid);
+        const FileFolder created = *folder;
+        outcome.record = [localId, created](sqlite::Connection &db) {
+            CloudFileStore::adoptCreatedFolder(db, localId, created);
+        };
+        outcome.idChange = OutboxStore::IdChange{localId, created.folderUgid};
     } else if (kind == QLatin1String("updateFolder")) {
         co_await FileFolderService::updateFolder(str("folderUgid").value_or(QString()), str("name").value_or(QString()),
                                                  str("color").value_or(QString()));
@@ -215,22 +200,21 @@ QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
         if (folder && folder->startsWith(QLatin1String("local_"))) folder.reset();
         const QString name = str("filename").value_or(stagedPath.section(QLatin1Char('/'), -1));
         QStringList paths(stagedPath), names(name);
-        const auto files = co_await FileFolderService::uploadFiles(paths, names, folder);
+        const auto files = co_await FileFolderService::uploadFiles(paths, names, folder, key);
         if (files.isEmpty()) throw ApiException(QStringLiteral("upload failed"), 400);
         const QString localId = str("localUgid").value_or(QString());
-        co_await cloud.deleteCloudFile(localId);
-        QList<CloudFile> uploaded;
-        uploaded.append(files.first());
-        co_await cloud.insertCloudFiles(uploaded);
-        co_await remapQueuedPayloads(localId, files.first().fileUgid);
-        // The mirror downloads the server's copy on its next sync.
-        deleteStaged(stagedPath);
+        const CloudFile uploaded = files.first();
+        outcome.record = [localId, uploaded](sqlite::Connection &db) {
+            CloudFileStore::adoptUploadedFile(db, localId, uploaded);
+        };
+        outcome.idChange = OutboxStore::IdChange{localId, uploaded.fileUgid};
     } else if (kind == kReplaceFile) {
         const QFileInfo info(stagedPath);
         if (stagedPath.isEmpty() || !info.isFile()) throw StagedMissing();
         const QString fileUgid = str("fileUgid").value_or(QString());
+        const qint64 size = info.size();
         co_await FileFolderService::updateFileContent(fileUgid, stagedPath);
-        co_await cloud.updateCloudFileSize(fileUgid, info.size());
+        outcome.record = [fileUgid, size](sqlite::Connection &db) { CloudFileStore::setFileSize(db, fileUgid, size); };
     } else if (kind == kSaveAnnotations) {
         QFile file(stagedPath);
         if (stagedPath.isEmpty() || !file.open(QIODevice::ReadOnly)) throw StagedMissing();
@@ -240,7 +224,9 @@ QCoro::Task<void> execute(QString kind, Json payload, QString stagedPath) {
             throw ApiException(QStringLiteral("save annotations failed"), 400);
     } else {
         qDebug().noquote() << "[Outbox] unknown op " + kind + " — dropping";
+        outcome.sent = false;
     }
+    co_return outcome;
 }
 
 // Undoes the local effect of a refused operation; true when the not-synced
@@ -469,18 +455,25 @@ QCoro::Task<void> OutboxService::process(bool force) {
             const Json payload = decode(row.value("payload"));
             const QString staged = row.value("local_file_path").toString();
             const int retries = row.value("retry_count").isNull() ? 0 : row.value("retry_count").toInt();
+            const QString key = row.value("idempotency_key").toString();
             std::exception_ptr error;
             bool missing = false;
+            Outcome outcome;
             try {
-                co_await execute(kind, payload, staged);
+                outcome = co_await execute(kind, payload, staged, key);
             } catch (const StagedMissing &) {
                 missing = true;
             } catch (...) {
                 error = std::current_exception();
             }
             if (!error && !missing) {
-                co_await queue.deleteOutboxOp(id);
-                if (isEditKind(kind)) deleteStaged(staged);
+                if (outcome.sent) qDebug().noquote() << "[Outbox] " + kind + " accepted by the server";
+                // The result and the end of the operation commit together; the
+                // staged file goes only after that, so a crash in between
+                // leaves the operation to send again, never a lost upload.
+                co_await queue.completeOutboxOp(id, outcome.record, outcome.idChange);
+                qDebug().noquote() << "[Outbox] " + kind + " recorded";
+                if (isEditKind(kind) || kind == kUpload) deleteStaged(staged);
                 notifyChange();
             } else if (missing) {
                 qDebug().noquote() << "[Outbox] " + kind + " dropped: staged file missing";

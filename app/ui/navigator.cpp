@@ -38,8 +38,24 @@ void Navigator::registerRoute(const QString &name, RouteFactory factory) {
     _factories.insert(name, std::move(factory));
 }
 
+void Navigator::prepare(QWidget *page) {
+    Q_ASSERT(page);
+    page->setParent(this);
+    page->setGeometry(rect());
+    page->lower();
+    page->show();
+    _prepared.append(page);
+}
+
+void Navigator::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    _prepared.removeAll(nullptr);
+    for (QWidget *page : std::as_const(_prepared)) page->setGeometry(rect());
+}
+
 Route *Navigator::attach(QWidget *page, const QString &name, const QVariant &arguments) {
     Q_ASSERT(page);
+    _prepared.removeAll(page);
     auto *route = new Route(this, page, name, arguments);
     page->setProperty(kRouteProperty, QVariant::fromValue(static_cast<QObject *>(route)));
     _stack->addWidget(page);

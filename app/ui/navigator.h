@@ -79,6 +79,10 @@ public:
     bool hasRoute(const QString &name) const { return _factories.contains(name); }
 
     Route *push(QWidget *page, const QString &name = {}, const QVariant &arguments = {});
+    // Lays `page` out behind the current page, shown, so it can draw its
+    // first frame unseen; push() it once it is ready. Until then the page is
+    // the navigator's child and on no route.
+    void prepare(QWidget *page);
     // nullptr when no route of that name is registered.
     Route *pushNamed(const QString &name, const QVariant &arguments = {});
     // Puts `page` in place of the top route, which completes with `result`.
@@ -118,6 +122,9 @@ public:
 Q_SIGNALS:
     void routesChanged();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     Route *attach(QWidget *page, const QString &name, const QVariant &arguments);
     void detach(Route *route, const QVariant &result);
@@ -127,6 +134,7 @@ private:
     QList<Route *> _routes;
     QHash<QString, RouteFactory> _factories;
     QList<NavigatorObserver *> _observers;
+    QList<QPointer<QWidget>> _prepared;
 };
 
 // The app-wide root navigator, for code outside any screen (null before the

@@ -18,6 +18,17 @@ QString temp();
 // Staged outbox files: <app-data>/outbox_files.
 QString outboxFiles();
 
+// Creates `path` (and missing parents) and leaves it readable by the user
+// alone (0700). False when it cannot be made a folder.
+bool ensurePrivateDir(const QString &path);
+// Takes the group's and others' access away from a file or folder; links
+// are left as they are.
+void makePrivate(const QString &path);
+// Start-up: the app-data, config and cache folders become 0700, and what lies
+// directly in them loses the group's and others' access. What lies deeper is
+// reachable only through those folders.
+void securePrivateFolders();
+
 // Deletes a file, link or folder tree without following symbolic links (a
 // link is removed, never its target). True when nothing is left at `path`.
 bool removeTree(const QString &path);

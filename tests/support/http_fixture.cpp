@@ -99,6 +99,7 @@ void HttpFixture::handle(const RecordedRequest &req, void *response) {
         res.set_content(R"({"message":"Not found"})", "application/json; charset=utf-8");
         return;
     }
+    if (reply.hold) reply.hold();
     if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
     res.status = reply.status;
     for (const auto &[k, v] : reply.headers) res.set_header(k, v);

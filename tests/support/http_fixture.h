@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,9 @@ struct ScriptedReply {
     // Send the headers and this many body bytes, then hang for `stall` and close.
     long partialBodyBytes = -1;
     std::chrono::milliseconds stall{0};
+    // Runs on the server's thread before anything is sent: a test holds the
+    // reply in it until it lets go (it must let go before the fixture ends).
+    std::function<void()> hold;
 };
 
 struct RecordedRequest {

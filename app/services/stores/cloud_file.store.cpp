@@ -22,6 +22,19 @@ const QStringList kFileFolderColumns = {
     QStringLiteral("time_created"),       QStringLiteral("pending_op"),
 };
 
+void insertFiles(Connection &db, const QList<CloudFile> &files) {
+    insertRows(db, "INSERT OR REPLACE", "cloud_file", kCloudFileColumns, rowsOf(files, kCloudFileColumns));
+}
+
+void insertFolders(Connection &db, const QList<FileFolder> &folders) {
+    insertRows(db, "INSERT OR REPLACE", "file_folder", kFileFolderColumns, rowsOf(folders, kFileFolderColumns));
+}
+
+void deleteFolderRow(Connection &db, const QString &folderUgid) {
+    db.execute("DELETE FROM file_folder WHERE folder_ugid = ?", {folderUgid});
+    db.execute("UPDATE cloud_file SET folder_ugid = NULL WHERE folder_ugid = ?", {folderUgid});
+}
+
 }  // namespace
 
 QCoro::Task<QList<CloudFile>> CloudFileStore::getCloudFiles(std::optional<QString> folderUgid, bool rethrowErrors) {
@@ -34,9 +47,7 @@ QCoro::Task<QList<CloudFile>> CloudFileStore::getCloudFiles(std::optional<QStrin
 }
 
 QCoro::Task<void> CloudFileStore::insertCloudFiles(QList<CloudFile> files) {
-    const auto rows = rowsOf(files, kCloudFileColumns);
-    co_await writeInTransaction(
-        _db, [&](Connection &db) { insertRows(db, "INSERT OR REPLACE", "cloud_file", kCloudFileColumns, rows); });
+    co_await writeInTransaction(_db, [&](Connection &db) { insertFiles(db, files); });
 }
 
 QCoro::Task<void> CloudFileStore::deleteCloudFile(QString fileUgid) {
@@ -46,7 +57,7 @@ QCoro::Task<void> CloudFileStore::deleteCloudFile(QString fileUgid) {
 
 QCoro::Task<void> CloudFileStore::updateCloudFileSize(QString fileUgid, qint64 sizeBytes) {
     auto db = co_await _db.database();
-    db->execute("UPDATE cloud_file SET file_size_bytes = ? WHERE file_ugid = ?", {sizeBytes, fileUgid});
+    setFileSize(*db, fileUgid, sizeBytes);
 }
 
 QCoro::Task<QList<FileFolder>> CloudFileStore::getFileFolders() {
@@ -55,16 +66,28 @@ QCoro::Task<QList<FileFolder>> CloudFileStore::getFileFolders() {
 }
 
 QCoro::Task<void> CloudFileStore::insertFileFolders(QList<FileFolder> folders) {
-    const auto rows = rowsOf(folders, kFileFolderColumns);
-    co_await writeInTransaction(
-        _db, [&](Connection &db) { insertRows(db, "INSERT OR REPLACE", "file_folder", kFileFolderColumns, rows); });
+    co_await writeInTransaction(_db, [&](Connection &db) { insertFolders(db, folders); });
 }
 
 QCoro::Task<void> CloudFileStore::deleteFileFolder(QString folderUgid) {
-    co_await writeInTransaction(_db, [&](Connection &db) {
-        db.execute("DELETE FROM file_folder WHERE folder_ugid = ?", {folderUgid});
-        db.execute("UPDATE cloud_file SET folder_ugid = NULL WHERE folder_ugid = ?", {folderUgid});
-    });
+    co_await writeInTransaction(_db, [&](Connection &db) { deleteFolderRow(db, folderUgid); });
+}
+
+void CloudFileStore::adoptCreatedFolder(Connection &db, const QString &localUgid, const FileFolder &folder) {
+    db.execute("UPDATE cloud_file SET folder_ugid = ? WHERE folder_ugid = ?", {folder.folderUgid, localUgid});
+    db.execute("UPDATE file_folder SET parent_folder_ugid = ? WHERE parent_folder_ugid = ?",
+               {folder.folderUgid, localUgid});
+    deleteFolderRow(db, localUgid);
+    insertFolders(db, {folder});
+}
+
+void CloudFileStore::adoptUploadedFile(Connection &db, const QString &localUgid, const CloudFile &file) {
+    db.execute("DELETE FROM cloud_file WHERE file_ugid = ?", {localUgid});
+    insertFiles(db, {file});
+}
+
+void CloudFileStore::setFileSize(Connection &db, const QString &fileUgid, qint64 sizeBytes) {
+    db.execute("UPDATE cloud_file SET file_size_bytes = ? WHERE file_ugid = ?", {sizeBytes, fileUgid});
 }
 
 }  // namespace quillory

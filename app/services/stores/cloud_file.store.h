@@ -11,6 +11,9 @@
 namespace quillory {
 
 class DatabaseService;
+namespace sqlite {
+class Connection;
+}
 
 // The personal cloud's local tables: files (cloud_file) and their folders
 // (file_folder). A row with a pending_op waits for the outbox.
@@ -28,6 +31,15 @@ public:
     QCoro::Task<QList<FileFolder>> getFileFolders();  // never throws
     QCoro::Task<void> insertFileFolders(QList<FileFolder> folders);
     QCoro::Task<void> deleteFileFolder(QString folderUgid);
+
+    // Statements for a caller's transaction (the outbox records a result in
+    // the same transaction that removes its operation).
+    // The server's folder replaces the temporary one: its files and
+    // sub-folders follow it.
+    static void adoptCreatedFolder(sqlite::Connection &db, const QString &localUgid, const FileFolder &folder);
+    // The server's record replaces the temporary row of an uploaded file.
+    static void adoptUploadedFile(sqlite::Connection &db, const QString &localUgid, const CloudFile &file);
+    static void setFileSize(sqlite::Connection &db, const QString &fileUgid, qint64 sizeBytes);
 
 private:
     DatabaseService &_db;

@@ -19,6 +19,7 @@
 #include "utils/text_scale.h"
 #include "widgets/menu/menu_icons.h"
 #include "widgets/menu/nav_look.h"
+#include "widgets/menu/offline_badge.h"
 
 namespace quillory {
 
@@ -389,50 +390,9 @@ private:
     AnimationController *_dashboard;
 };
 
-// "offline" in a dark pill with a crossed-out signal.
-class OfflineBadge : public QWidget {
-public:
-    explicit OfflineBadge(ModernMenu *menu) : QWidget(menu), _menu(menu) {
-        setObjectName(QStringLiteral("offlineBadge"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void refresh() {
-        _text = texts().navOffline();
-        setAccessibleName(_text);
-        const QFontMetricsF fm(textFont());
-        const qreal h = qMax<qreal>(20, fm.height() + 6);
-        setFixedSize(int(std::ceil(8 + 12 + 4 + fm.horizontalAdvance(_text) + 10)), int(std::ceil(h)));
-        update();
-    }
-    const QString &text() const { return _text; }
-    QFont textFont() const { return menuFont(_menu->fontFamily(), 10 * _menu->textScale(), QFont::DemiBold); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(18, 16, 28, 225));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        MenuIcons::draw(p, menuIcon("wifi_off"), QPointF(8 + 6, height() / 2.0), 12, QColor(255, 120, 120));
-        const QFont font = textFont();
-        p.setFont(font);
-        p.setPen(Qt::white);
-        // A box of the text's own width: right-to-left text aligns to its
-        // start, which must not move it in a left-to-right pill.
-        const qreal w = QFontMetricsF(font).horizontalAdvance(_text) + 1;
-        p.drawText(QRectF(8 + 12 + 4, 0, w, height()), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, _text);
-    }
-
-private:
-    ModernMenu *_menu;
-    QString _text;
-};
-
 }  // namespace modern_menu
 
 using modern_menu::CentreButton;
-using modern_menu::OfflineBadge;
 using modern_menu::TabButton;
 
 ModernMenu::ModernMenu(AppContext &context, int currentIndex, TabCallback onTab, bool online, QWidget *parent)
@@ -445,7 +405,8 @@ ModernMenu::ModernMenu(AppContext &context, int currentIndex, TabCallback onTab,
     // Below the tab buttons: its corners reach under their edges.
     _centre = new CentreButton(this);
     for (int i = 0; i < kButtonCount; ++i) _buttons[i] = new TabButton(this, i);
-    _badge = new OfflineBadge(this);
+    _badge = new OfflineBadge(OfflineBadge::Shape::Pill, this);
+    _badge->setObjectName(QStringLiteral("offlineBadge"));
     _loops = new IdlePausableLoops(this);
     connect(_rocket, &AnimationController::valueChanged, this, [this] {
         // The rocket moves only on the dashboard; elsewhere nothing to redraw.
@@ -489,7 +450,7 @@ void ModernMenu::rebuild() {
         _buttons[i]->configure(_look == Look::Papercraft ? paperPicture(icons[row][i]) : menuIcon(icons[row][i]),
                                labels[i]);
     _centre->setAccessibleName(l.navHome());
-    _badge->refresh();
+    _badge->setLabel(l.navOffline(), menuFont(_fontFamily, 10 * textScale(), QFont::DemiBold));
     _badge->setVisible(!_online);
     updateRocketLoop();
     layoutChildren();

@@ -18,8 +18,8 @@ class IdlePausableLoops;
 namespace modern_menu {
 class TabButton;
 class CentreButton;
-class OfflineBadge;
 }  // namespace modern_menu
+class OfflineBadge;
 
 // The floating navigation bar of the home screen's phone layout: four tab
 // buttons on a rounded frosted bar, a raised centre button for the
@@ -100,7 +100,7 @@ private:
     QString _fontFamily;
     std::array<modern_menu::TabButton *, kButtonCount> _buttons{};
     modern_menu::CentreButton *_centre = nullptr;
-    modern_menu::OfflineBadge *_badge = nullptr;
+    OfflineBadge *_badge = nullptr;
     AnimationController *_rocket = nullptr;
     IdlePausableLoops *_loops = nullptr;
     bool _rocketRegistered = false;

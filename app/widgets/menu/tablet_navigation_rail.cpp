@@ -17,6 +17,7 @@
 #include "ui/haptics.h"
 #include "widgets/menu/menu_icons.h"
 #include "widgets/menu/nav_look.h"
+#include "widgets/menu/offline_badge.h"
 
 namespace quillory {
 
@@ -32,7 +33,6 @@ const QColor kAnimeBase = QColor::fromRgba(0xFF1E0D36);
 const QColor kNavyBase = QColor::fromRgba(0xFF00123E);
 const QColor kAnimeTileTop = QColor::fromRgba(0xFF2B3F9E);
 const QColor kAnimeTileBottom = QColor::fromRgba(0xFF141C52);
-const QColor kOfflineRed = QColor::fromRgba(0xFFFF5252);
 
 // Pictures by item, one row per look (the order of Look).
 const char *const kIcons[4][TabletNavigationRail::kItemCount] = {
@@ -216,27 +216,6 @@ private:
     bool _keyboardFocus = false;
 };
 
-// A small red round badge with a crossed-out signal, shown while offline.
-class OfflineBadge : public QWidget {
-public:
-    explicit OfflineBadge(QWidget *parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("railOffline"));
-        setFixedSize(28, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kOfflineRed);
-        p.drawEllipse(r);
-        MenuIcons::draw(p, picture("menu/wifi_off"), r.center(), 16, Qt::white);
-    }
-};
-
 // The app's logo, fitted into its box at the screen's pixel density.
 class Logo : public QWidget {
 public:
@@ -266,7 +245,6 @@ private:
 }  // namespace navigation_rail
 
 using navigation_rail::Logo;
-using navigation_rail::OfflineBadge;
 using navigation_rail::RailButton;
 
 int TabletNavigationRail::itemForTab(int tab) {
@@ -308,7 +286,8 @@ TabletNavigationRail::TabletNavigationRail(AppContext &context, std::function<vo
         if (onSettings) onSettings();
     });
     column->addWidget(_settings, 0, Qt::AlignHCenter);
-    _offline = new OfflineBadge(this);
+    _offline = new OfflineBadge(OfflineBadge::Shape::Disc, this);
+    _offline->setObjectName(QStringLiteral("railOffline"));
     _offline->hide();
     column->addSpacing(4);
     column->addWidget(_offline, 0, Qt::AlignHCenter);

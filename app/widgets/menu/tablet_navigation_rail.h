@@ -13,8 +13,8 @@ class AppContext;
 
 namespace navigation_rail {
 class RailButton;
-class OfflineBadge;
 }  // namespace navigation_rail
+class OfflineBadge;
 
 // The wide layout's vertical rail: the logo, then home, notebooks,
 // flashcards, cloud and to-dos, the settings item at the bottom and, offline,
@@ -66,7 +66,7 @@ private:
     Look _look = Look::Default;
     QList<navigation_rail::RailButton *> _items;
     navigation_rail::RailButton *_settings = nullptr;
-    navigation_rail::OfflineBadge *_offline = nullptr;
+    OfflineBadge *_offline = nullptr;
     int _selected = 0;
 };
 

@@ -36,8 +36,8 @@ QCoro::Task<void> fetchStars(const QObject *owner) {
 
 }  // namespace
 
-TopBar::TopBar(AppContext &context, std::function<void()> onSettings, QWidget *parent)
-    : QWidget(parent), _context(context) {
+TopBar::TopBar(AppContext &context, std::function<void()> onSettings, bool dashboard, QWidget *parent)
+    : QWidget(parent), _context(context), _dashboard(dashboard) {
     setObjectName(QStringLiteral("topBar"));
     setLayoutDirection(Qt::LeftToRight);
     auto *row = new QHBoxLayout(this);

@@ -14,7 +14,8 @@ class AppContext;
 // only) and the star chip. Always laid out left to right.
 class TopBar : public QWidget {
 public:
-    TopBar(AppContext &context, std::function<void()> onSettings, QWidget *parent = nullptr);
+    // `dashboard`: whether the dashboard tab is shown as the bar is made.
+    TopBar(AppContext &context, std::function<void()> onSettings, bool dashboard, QWidget *parent = nullptr);
     ~TopBar() override;
 
     // True while the dashboard tab is shown; turning true reloads the stars.

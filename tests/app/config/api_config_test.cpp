@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include "screens/login.screen.h"
+#include "services/google_sign_in.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 
@@ -27,19 +29,63 @@ protected:
     QByteArray _saved;
 };
 
-TEST_F(ApiConfigTest, PlainHttpOnlyToLoopback) {
-    const std::pair<const char *, bool> cases[] = {
-        {"https://api.example.com", true},
-        {"http://127.0.0.1:8787", true},
-        {"http://localhost:9000", true},
-        {"http://[::1]:8787", true},
-        {"http://api.example.com", false},
-        {"http://192.168.1.5:8787", false},
-        {"ftp://127.0.0.1", false},
-        {"https://user:pw@api.example.com", false},
-        {"not a url", false},
+TEST_F(ApiConfigTest, CredentialsGoOnlyOverHttpsOrToLoopback) {
+    const struct {
+        const char *url;
+        bool address;  // may receive credentials or codes
+        bool base;     // may be the REST origin
+    } cases[] = {
+        {"https://api.example.com", true, true},
+        {"https://accounts.example.com/o/oauth2/auth", true, true},
+        {"http://127.0.0.1:8787", true, true},
+        {"http://127.4.5.6:8787/dev-idp/token", true, true},
+        {"http://localhost:9000", true, true},
+        {"http://[::1]:8787", true, true},
+        {"https://idp.example.com/authorize?tenant=1", true, false},
+        {"http://api.example.com", false, false},
+        {"http://localhost.example.com", false, false},
+        {"http://192.168.1.5:8787", false, false},
+        {"ftp://127.0.0.1", false, false},
+        {"file:///etc/passwd", false, false},
+        {"https://user:pw@api.example.com", false, false},
+        {"https://user@api.example.com", false, false},
+        {"https://api.example.com/#x", false, false},
+        {"not a url", false, false},
+        {"", false, false},
     };
-    for (const auto &[url, ok] : cases) EXPECT_EQ(isAcceptableApiBaseUrl(QUrl(QString::fromLatin1(url))), ok) << url;
+    for (const auto &c : cases) {
+        const QUrl url(QString::fromLatin1(c.url), QUrl::StrictMode);
+        const QString why = credentialAddressRefusal(url);
+        EXPECT_EQ(why.isEmpty(), c.address) << c.url << ": " << why.toStdString();
+        EXPECT_EQ(isAcceptableApiBaseUrl(url), c.base) << c.url;
+    }
+}
+
+TEST_F(ApiConfigTest, RefusedAddressPreferencesFallBackToTheDefault) {
+    const QString fallback = QStringLiteral("http://127.0.0.1:8787/dev-idp/token");
+    const struct {
+        const char *stored;
+        const char *expected;  // nullptr: the fallback
+    } cases[] = {
+        {"", nullptr},
+        {"https://oauth2.example.com/token", "https://oauth2.example.com/token"},
+        {"http://localhost:7000/token", "http://localhost:7000/token"},
+        {"http://oauth2.example.com/token", nullptr},
+        {"https://me:secret@oauth2.example.com/token", nullptr},
+        {"javascript:alert(1)", nullptr},
+    };
+    for (const char *key : {"google_token_url", "google_authorize_url", "legal_base_url"}) {
+        for (const auto &c : cases) {
+            Preferences::instance().setString(QString::fromLatin1(key), QString::fromLatin1(c.stored));
+            EXPECT_EQ(checkedAddressPreference(key, fallback), c.expected ? QString::fromLatin1(c.expected) : fallback)
+                << key << " = " << c.stored;
+        }
+        Preferences::instance().setString(QString::fromLatin1(key), QStringLiteral("http://idp.example.com/x"));
+    }
+    // The readers of those preferences go by the rule.
+    EXPECT_EQ(GoogleSignInService::tokenUrl(), QUrl(apiBaseUrl() + QStringLiteral("/dev-idp/token")));
+    EXPECT_EQ(GoogleSignInService::authorizeUrl(), QUrl(apiBaseUrl() + QStringLiteral("/dev-idp/authorize")));
+    EXPECT_EQ(LoginScreen::legalBaseUrl(), apiBaseUrl());
 }
 
 TEST_F(ApiConfigTest, EnvironmentThenPreferenceThenDefault) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QSet>
 #include <cstdlib>
 #include <ctime>
 
@@ -69,4 +71,16 @@ TEST(LocalDate, SmallYearsArePaddedAndRoundTrip) {
     const auto back = parseLocalDate(QStringLiteral("0987-05-06"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->date(), QDate(987, 5, 6));
+}
+
+TEST(NewUgid, RandomVersion4InLowerCaseWithDashes) {
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString id = newUgid();
+        EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 50);
 }

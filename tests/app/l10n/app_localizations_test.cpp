@@ -212,6 +212,23 @@ TEST(AppLocalizationsTexts, LocalDigitsOnlyForPersian) {
         EXPECT_EQ(localDigits("12:05", QString::fromLatin1(code)), "12:05") << code;
 }
 
+// The name stays in Latin letters except in Persian, which writes it in its
+// own script.
+TEST(AppLocalizationsTexts, AppNameIsLatinButInPersianScript) {
+    for (const QString &code : supportedLanguageCodes()) {
+        const QString name = lookupAppLocalizations(code)->appName();
+        if (code != QLatin1String("fa")) {
+            EXPECT_EQ(name, QStringLiteral("Quillory")) << code.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(name.isEmpty());
+        for (const QChar c : name) {
+            if (!c.isLetter()) continue;
+            EXPECT_EQ(c.script(), QChar::Script_Arabic) << name.toStdString();
+        }
+    }
+}
+
 TEST(AppLocalizationsTexts, EveryKeyAnswersInEveryLanguage) {
     const QStringList keys = AppLocalizations::keyNames();
     ASSERT_GT(keys.size(), 1300);

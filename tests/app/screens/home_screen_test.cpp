@@ -9,6 +9,7 @@
 #include "providers/connection.provider.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
+#include "screens/splash.screen.h"
 #include "services/api.service.h"
 #include "services/credential_store.h"
 #include "services/database.service.h"
@@ -19,6 +20,8 @@
 #include "services/toast.service.h"
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
+#include "support/http_fixture.h"
+#include "support/look_check.h"
 #include "ui/navigator.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
@@ -205,6 +208,63 @@ TEST_F(HomeScreenTest, PermissionDialogThatGoesWithTheScreenIsAskedAgain) {
     EXPECT_FALSE(Preferences::instance().contains(reengagement_prefs::kEnabled));
 }
 
+// A signed-in start from the splash against a scripted peer that counts
+// what it is asked.
+class SignedInStartTest : public test::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(_http.baseUrl()));
+        DatabaseService::instance().closeAndReset();
+        HomeScreen::resetLastFullSyncToken();
+        UserStars::resetForTests();
+        SplashScreen::setMinimumDisplay(std::chrono::milliseconds(0));
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        _http.reply("GET", "/v1/authentication/find-status", 200, R"({"data":{"tokenIsValid":true,"active":true}})");
+        _http.reply("GET", "/v1/authentication/user-info", 200,
+                    R"({"data":{"email":"ada@example.com","username":"ada","location":"here"}})");
+        _http.reply("GET", "/v1/gamification/user/stars", 200, R"({"data":42})");
+        _http.reply("GET", "/v1/version", 200, R"({"version":"3","messages":[]})");
+    }
+    void TearDown() override {
+        ToastService::hideCurrentToast();
+        SplashScreen::setMinimumDisplay(std::chrono::milliseconds(800));
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        DatabaseService::instance().closeAndReset();
+        AppTest::TearDown();
+    }
+    size_t asked(const std::string &path) const {
+        size_t n = 0;
+        for (const auto &r : _http.requests()) n += r.path == path;
+        return n;
+    }
+
+    test::HttpFixture _http;
+    QByteArray _savedBase;
+};
+
+TEST_F(SignedInStartTest, StarsAreAskedOnceAndAgainOnlyWhenTheDashboardIsShownAgain) {
+    await(SecureStorageService::saveCredentials(QStringLiteral("dev-1"), QStringLiteral("h.e30.s")));
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1100, 780);
+    app.show();
+    ASSERT_TRUE(test::waitUntil([&] { return app.navigator().currentRoute()->name() == QStringLiteral("/home"); }));
+    auto *home = dynamic_cast<HomeScreen *>(app.navigator().currentRoute()->page());
+    ASSERT_NE(home, nullptr);
+    // The version check goes out after the first frame, well after the stars.
+    ASSERT_TRUE(test::waitUntil([&] { return UserStars::total() == 42 && asked("/v1/version") > 0; }));
+    EXPECT_EQ(asked("/v1/gamification/user/stars"), 1u);
+    EXPECT_EQ(home->topBar()->shownStars(), 42);
+
+    home->updateIndex(HomeScreen::Decks);
+    EXPECT_EQ(asked("/v1/gamification/user/stars"), 1u);
+    home->updateIndex(HomeScreen::Dashboard);
+    EXPECT_TRUE(test::waitUntil([&] { return asked("/v1/gamification/user/stars") == 2; }));
+}
+
 TEST(HomeChromeTest, StarCountsAndRailMapping) {
     const struct {
         qint64 stars;
@@ -223,19 +283,24 @@ TEST(HomeChromeTest, StarCountsAndRailMapping) {
 namespace quillory {
 namespace {
 
-// Renders the home screen for a look check when QUILLORY_SCREENSHOT_DIR is set.
+// The home screen's wide layout in both directions: drawn, with the rail, the
+// top bar with the stars and the open tab in view.
 TEST_F(HomeScreenTest, RendersInEnglishAndArabic) {
-    const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     signIn();
     Preferences::instance().setInt(UserStars::kPrefKey, 1234);
     for (const char *lang : {"en", "ar"}) {
         QuilloryApp app(QString::fromLatin1(lang), QStringLiteral("default"));
         app.resize(1100, 780);
         app.show();
-        openHome(app);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
-        app.grab().save(QString::fromLatin1(dir) + QStringLiteral("/home_%1.png").arg(QLatin1String(lang)));
+        ASSERT_NE(openHome(app), nullptr);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));  // the picture after the animations
+        EXPECT_TRUE(test::looksDrawn(app, QStringLiteral("home_%1").arg(QLatin1String(lang)),
+                                     {{"navigationRail", {TabletNavigationRail::kWidth, 700}},
+                                      {"topBar", {900, 40}},
+                                      {"starChip", {92, 32}},
+                                      {"tab2", {900, 600}}},
+                                     std::chrono::seconds(5)))
+            << lang;
     }
 }
 

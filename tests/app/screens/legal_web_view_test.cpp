@@ -20,6 +20,7 @@
 #include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/look_check.h"
 #include "support/server_process.h"
 #include "ui/navigator.h"
 
@@ -305,20 +306,26 @@ TEST_F(LegalWebViewTest, LeavingWhileTheFetchRunsEndsItAndStoresNothing) {
     EXPECT_FALSE(Preferences::instance().contains(LegalWebView::cacheKey(url)));
 }
 
-// Renders the stand-in service's privacy page for a look check when
-// QUILLORY_SCREENSHOT_DIR is set.
+// The stand-in service's privacy page: drawn, the title bar with its actions
+// and the page itself in view (a page without its first frame is blank).
 TEST_F(LegalWebViewTest, LookOfThePrivacyPage) {
-    const QString dir = qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     test::ServerProcess server;
     ASSERT_TRUE(server.isRunning());
     auto view =
         std::make_unique<LegalWebView>(QStringLiteral("Privacy"), server.baseUrl() + QStringLiteral("/privacy"));
+    view->webView()->setObjectName(QStringLiteral("legalPage"));
     view->resize(1100, 780);
     view->show();
     ASSERT_TRUE(test::waitUntil([&] { return view->content() != Content::None && !view->isLoading(); }, 20s));
-    test::waitUntil([] { return false; }, 800ms);  // the wrapper's late clean-up and a few frames
-    EXPECT_TRUE(view->grab().save(QDir(dir).filePath(QStringLiteral("legal_privacy.png"))));
+    test::waitUntil([] { return false; }, 800ms);  // the wrapper's late clean-up and a few frames, for the picture
+    EXPECT_TRUE(test::looksDrawn(*view, QStringLiteral("legal_privacy"),
+                                 {{"legalTitleBar", {1100, 56}},
+                                  {"legalBack", {40, 40}},
+                                  {"legalTitle", {200, 20}},
+                                  {"legalShare", {40, 40}},
+                                  {"legalOpenInBrowser", {40, 40}},
+                                  {"legalPage", {1100, 700}}},
+                                 10s));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <future>
 
 #include "app_context.h"
 #include "config/app_fonts.h"
@@ -10,6 +11,7 @@
 #include "providers/locale.provider.h"
 #include "screens/login.screen.h"
 #include "screens/login_parts.view.h"
+#include "screens/web_sign_in.view.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/google_sign_in.service.h"
@@ -17,6 +19,7 @@
 #include "services/toast.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/look_check.h"
 #include "ui/navigator.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/animated_branding.h"
@@ -398,11 +401,66 @@ TEST_F(LoginScreenTest, WebSignInFailureOrBackActionEndsTheFlow) {
     _http.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
                 R"({"data":{"url":"about:blank"}})");
     apple->click();
-    ASSERT_EQ(navigator.depth(), 2);
-    navigator.currentRoute()->page()->findChild<QPushButton *>(QStringLiteral("webSignInBack"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == 2; }, 20s));
+    navigator.currentRoute()->page()->findChild<QAbstractButton *>(QStringLiteral("webSignInBack"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->appleBusy(); }, 10s));
     EXPECT_TRUE(ToastService::currentMessage().isEmpty());
     EXPECT_EQ(navigator.depth(), 1);
+}
+
+// An empty web view draws black: the login screen stays in front until the
+// page has drawn itself.
+TEST_F(LoginScreenTest, WebSignInPageShowsOnlyOnceItHasDrawn) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // the web page needs it as root
+    WebSignInView::setRevealLimit(60000);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    bool let = false;
+    const auto letGo = [&] {
+        if (!let) release.set_value();
+        let = true;
+    };
+    // The fixture's thread must not stay held, whatever fails below.
+    const std::unique_ptr<void, std::function<void(void *)>> guard(&let, [&](void *) { letGo(); });
+    test::ScriptedReply page;
+    page.body = "<html><body style='background:#123456'><h1>Sign in</h1></body></html>";
+    page.contentType = "text/html; charset=utf-8";
+    page.hold = [released] { released.wait(); };
+    _http.reply("GET", "/provider", page);
+    _http.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
+                R"({"data":{"url":")" + _http.baseUrl() + R"(/provider"}})");
+    Navigator navigator;
+    navigator.resize(1100, 780);
+    navigator.show();
+    auto *screen = new LoginScreen(_context);
+    navigator.push(screen, QStringLiteral("/login"));
+    screen->skipAnimations();
+    screen->findChild<QPushButton *>(QStringLiteral("appleButton"))->click();
+    const auto pageAsked = [&] {
+        for (const auto &r : _http.requests())
+            if (r.path == "/provider") return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil(pageAsked, 30s));
+    // The page is on its way but has not come: the login screen is what shows.
+    auto *view = navigator.findChild<WebSignInView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isReady());
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(screen->appleBusy());
+    QWidget *top = navigator.childAt(navigator.rect().center());
+    EXPECT_TRUE(top == screen || screen->isAncestorOf(top)) << "the login screen is on top";
+
+    letGo();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == 2; }, 30s));
+    EXPECT_TRUE(view->isReady());
+    EXPECT_EQ(navigator.currentRoute()->page(), view);
+    EXPECT_TRUE(view->isVisible());
+    view->findChild<QPushButton *>(QStringLiteral("webSignInBack"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->appleBusy(); }, 10s));
+    EXPECT_EQ(navigator.depth(), 1);
+    WebSignInView::setRevealLimit(3000);
 }
 
 }  // namespace
@@ -411,27 +469,33 @@ TEST_F(LoginScreenTest, WebSignInFailureOrBackActionEndsTheFlow) {
 namespace quillory {
 namespace {
 
-// Plays the introduction in both layouts at real speed and keeps pictures of
-// its moments when QUILLORY_SCREENSHOT_DIR is set.
+// Plays the introduction in both layouts at real speed: at each of its
+// moments every layout is drawn with its sign-in buttons in view, and the
+// wide one ends on its closing picture.
 TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
-    const QString dir = qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     registerAppFonts();
     const QString language = qEnvironmentVariable("QUILLORY_SCREENSHOT_LANGUAGE", QStringLiteral("en"));
     _context.localeProvider().setLocale(language);
     auto wide = open({1100, 780});
     auto narrow = open({500, 900});
     auto portrait = open({800, 1000});
+    const std::pair<const char *, LoginScreen *> layouts[] = {
+        {"wide", wide.get()}, {"phone", narrow.get()}, {"portrait", portrait.get()}};
     QElapsedTimer clock;
     clock.start();
     const std::pair<int, const char *> moments[] = {{1000, "1s"}, {1700, "1s7"},   {3000, "3s"},   {5000, "5s"},
                                                     {9000, "9s"}, {13800, "13s8"}, {16500, "16s"}, {23500, "finale"}};
-    for (const auto &[ms, name] : moments) {
+    for (const auto &[ms, moment] : moments) {
         test::waitUntil([&] { return clock.elapsed() >= ms; }, std::chrono::milliseconds(ms + 1000));
-        wide->grab().save(dir + QStringLiteral("/login_wide_%1_%2.png").arg(language, QLatin1String(name)));
-        narrow->grab().save(dir + QStringLiteral("/login_phone_%1_%2.png").arg(language, QLatin1String(name)));
-        portrait->grab().save(dir + QStringLiteral("/login_portrait_%1_%2.png").arg(language, QLatin1String(name)));
+        for (const auto &[layout, screen] : layouts) {
+            const QString name =
+                QStringLiteral("login_%1_%2_%3").arg(QLatin1String(layout), language, QLatin1String(moment));
+            EXPECT_TRUE(test::looksDrawn(*screen, name, {{"googleButton", {200, 44}}, {"appleButton", {200, 44}}}))
+                << layout << " at " << moment;
+        }
     }
+    EXPECT_TRUE(
+        test::looksDrawn(*wide, QStringLiteral("login_wide_%1_finale").arg(language), {{"loginFinale", {200, 100}}}));
     EXPECT_FALSE(narrow->introductionRunning());
 }
 

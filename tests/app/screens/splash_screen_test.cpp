@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPixmap>
 
 #include "app_context.h"
 #include "l10n/app_localizations.h"
@@ -70,7 +72,8 @@ protected:
         QString route;
         qint64 elapsedMs;
     };
-    Result run() {
+    // `whileShown` looks at the splash before it replaces itself.
+    Result run(const std::function<void(SplashScreen &)> &whileShown = {}) {
         QElapsedTimer clock;
         clock.start();
         std::optional<Result> result;
@@ -84,6 +87,7 @@ protected:
         _navigator->resize(800, 600);
         _navigator->show();
         _navigator->push(splash, QStringLiteral("/splash"));
+        if (whileShown) whileShown(*splash);
         EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }, 8s));
         if (!result) return {SplashOutcome::Failed, {}, -1};
         // The splash replaced itself: it is not below the next screen.
@@ -132,6 +136,24 @@ TEST_F(SplashTest, WithoutCredentialsGoesToTheLanguageChoiceOrLoginWithoutAsking
     const QJsonObject days =
         QJsonDocument::fromJson(Preferences::instance().getString(ActivityStreakService::kKey).toUtf8()).object();
     EXPECT_TRUE(days.value(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))).toBool());
+}
+
+TEST_F(SplashTest, ShowsTheLogoFittedIntoItsBoxAboveTheName) {
+    run([](SplashScreen &splash) {
+        const auto *logo = splash.findChild<QLabel *>(QStringLiteral("splashLogo"));
+        ASSERT_NE(logo, nullptr);
+        const QPixmap shown = logo->pixmap();
+        ASSERT_FALSE(shown.isNull()) << "the logo box is empty";
+        EXPECT_TRUE(shown.width() == 200 || shown.height() == 140) << shown.width() << "x" << shown.height();
+        EXPECT_LE(shown.width(), 200);
+        EXPECT_LE(shown.height(), 140);
+        // Not a blank picture: the logo has opaque pixels.
+        const QImage image = shown.toImage();
+        bool opaque = false;
+        for (int y = 0; y < image.height() && !opaque; y += 4)
+            for (int x = 0; x < image.width() && !opaque; x += 4) opaque = qAlpha(image.pixel(x, y)) > 200;
+        EXPECT_TRUE(opaque);
+    });
 }
 
 TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {

@@ -1,8 +1,11 @@
 // Opening, busy retries, set-aside files and the repair of a corrupt store.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/services/database_fixture.h"
@@ -121,6 +124,66 @@ TEST_F(RecoveryTest, SecondInstanceCannotOpenTheStore) {
     EXPECT_NO_THROW(await(db().database()));
 }
 
+TEST_F(RecoveryTest, LockThatCannotBeMadeSaysWhatFailedAndKeepsTheFile) {
+    const QString lockPath = QDir(dataDir()).filePath("quillory.db.lock");
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        const char *says;
+    } cases[] = {
+        {"a folder in the lock's place", [&] { QDir().mkpath(lockPath); }, "a folder is in its place"},
+        {"a file in the data folder's place",
+         [&] {
+             QDir(dataDir()).removeRecursively();
+             QFile file(dataDir());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         "is not a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(dataDir());
+        QFile(dbPath()).remove();
+        c.arrange();
+        delays.clear();
+        try {
+            await(db().database());
+            ADD_FAILURE() << "the store opened";
+        } catch (const DatabaseException &e) {
+            const QString text = e.message();
+            EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+            EXPECT_TRUE(text.contains(lockPath)) << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String("another instance"))) << text.toStdString();
+        }
+        EXPECT_TRUE(delays.empty()) << "waiting does not make a lock possible";
+        EXPECT_TRUE(setAside(dataDir(), "broken").isEmpty());
+        QFile(dataDir()).remove();
+        QDir(dataDir()).removeRecursively();
+    }
+    // The lock held by a live process still reads as another instance.
+    QDir().mkpath(dataDir());
+    QLockFile other(lockPath);
+    ASSERT_TRUE(other.tryLock(0));
+    try {
+        await(db().database());
+        ADD_FAILURE() << "the store opened";
+    } catch (const DatabaseException &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("in use by another instance"))) << e.what();
+    }
+}
+
+TEST_F(RecoveryTest, FolderStoreAndLockArePrivateToTheUser) {
+    const mode_t saved = ::umask(022);
+    await(db().database());
+    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    ::umask(saved);
+    namespace fs = std::filesystem;
+    const auto mode = [](const QString &path) { return fs::status(path.toStdString()).permissions(); };
+    EXPECT_EQ(mode(dataDir()), fs::perms::owner_all);
+    for (const QString &file : {dbPath(), QDir(dataDir()).filePath("quillory.db.lock")})
+        EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write) << file.toStdString();
+}
+
 TEST_F(RecoveryTest, ConcurrentCallersShareOneOpen) {
     int opens = 0;
     sqlite::setFaultHook([&](std::string_view what) {
@@ -185,6 +248,8 @@ void corruptTable(const QString &path, const char *table) {
 
 TEST_F(RecoveryTest, CorruptFileIsRebuiltWithItsQueuedWork) {
     fillQueuesAndCaches();
+    const QVariant key = await(outbox().getOutboxOps()).at(0).value("idempotency_key");
+    ASSERT_TRUE(key.isValid());
     db().closeAndReset();
     corruptTable(dbPath(), "card");
 
@@ -195,6 +260,7 @@ TEST_F(RecoveryTest, CorruptFileIsRebuiltWithItsQueuedWork) {
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(queued[0].value("payload").toString(), R"({"name":"a.pdf"})");
     EXPECT_EQ(queued[0].value("local_file_path").toString(), "/staged/a.pdf");
+    EXPECT_EQ(queued[0].value("idempotency_key"), key) << "a replay stays a repeat of the first request";
     const auto recorded = await(answers().getTestActions());
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded[0].value("action_id").toString(), "a1");

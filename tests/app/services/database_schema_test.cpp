@@ -1,5 +1,5 @@
 // The store's file layout: a new file and every older layout end up with the
-// same tables, columns and indexes at version 9.
+// same tables, columns and indexes at the current version.
 #include <QDir>
 #include <QFile>
 #include <nlohmann/json.hpp>
@@ -123,6 +123,18 @@ void writeOldFile(const QString &path, int version, bool earlyArchive) {
             "CREATE TABLE outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, op_type TEXT NOT NULL, "
             "payload TEXT NOT NULL, local_file_path TEXT, created_at INTEGER NOT NULL, "
             "retry_count INTEGER DEFAULT 0)");
+    if (version >= 9) {
+        db->execute(
+            "CREATE TABLE test_action (id INTEGER PRIMARY KEY AUTOINCREMENT, op TEXT NOT NULL, "
+            "action_id TEXT NOT NULL UNIQUE, session_id TEXT, box_ugid TEXT NOT NULL, card_ugid TEXT, "
+            "is_night INTEGER DEFAULT 0, created_at INTEGER NOT NULL, state TEXT NOT NULL DEFAULT 'pending', "
+            "attempts INTEGER DEFAULT 0, next_try_at INTEGER DEFAULT 0, uncertain_since INTEGER, meta TEXT)");
+        db->execute("CREATE INDEX idx_test_action_box ON test_action(box_ugid, id)");
+    }
+    if (version >= 7) {
+        for (const char *kind : {"createFolder", "upload"})
+            db->execute("INSERT INTO outbox (op_type, payload, created_at) VALUES (?, '{}', 1)", {QString(kind)});
+    }
     if (version >= 8) {
         db->execute("CREATE INDEX idx_archived_box_ugid ON archived_box(box_ugid)");
         db->execute("CREATE INDEX idx_archived_last_update ON archived_box(last_update)");
@@ -135,9 +147,9 @@ void writeOldFile(const QString &path, int version, bool earlyArchive) {
 
 using SchemaTest = DatabaseTest;
 
-TEST_F(SchemaTest, NewFileHasEveryTableAndIndexAtVersionNine) {
+TEST_F(SchemaTest, NewFileHasEveryTableAndIndexAtTheCurrentVersion) {
     auto handle = await(db().database());
-    EXPECT_EQ(handle->scalar("PRAGMA user_version").toInt(), 9);
+    EXPECT_EQ(handle->scalar("PRAGMA user_version").toInt(), DatabaseService::kSchemaVersion);
     EXPECT_EQ(namesOf(*handle, "table"),
               QStringList({"app_version", "archived_box", "box", "card", "cloud_file", "file_folder", "folder",
                            "library_categories", "note", "note_file", "note_folder", "outbox", "shared_boxes",
@@ -153,6 +165,7 @@ TEST_F(SchemaTest, NewFileHasEveryTableAndIndexAtVersionNine) {
     EXPECT_TRUE(schema.contains("  12 meta TEXT notnull=0 default=- pk=0"));
     EXPECT_TRUE(schema.contains("  8 state TEXT notnull=1 default='pending' pk=0"));
     EXPECT_TRUE(schema.contains("  fk box_ugid -> box.box_ugid"));
+    EXPECT_TRUE(schema.contains("  6 idempotency_key TEXT notnull=0 default=- pk=0"));
 }
 
 struct OldLayout {
@@ -169,7 +182,7 @@ TEST_P(UpgradeTest, OlderFileUpgradesToTheNewSchemaAndKeepsItsRows) {
 
     writeOldFile(dbPath(), GetParam().version, GetParam().earlyArchive);
     auto handle = await(db().database());
-    EXPECT_EQ(handle->scalar("PRAGMA user_version").toInt(), 9);
+    EXPECT_EQ(handle->scalar("PRAGMA user_version").toInt(), DatabaseService::kSchemaVersion);
     EXPECT_EQ(schemaOf(*handle), fresh);
     EXPECT_TRUE(QDir(dataDir()).entryList({"quillory.db.broken-*"}).isEmpty()) << "upgraded in place";
 
@@ -180,12 +193,22 @@ TEST_P(UpgradeTest, OlderFileUpgradesToTheNewSchemaAndKeepsItsRows) {
     const auto cards = await(decks().getCardsForBox("b-old"));
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0]["cardColor"], nlohmann::ordered_json::array());
+
+    // Operations queued before the keys existed get one each, distinct.
+    if (GetParam().version >= 7) {
+        const auto queued = await(outbox().getOutboxOps());
+        ASSERT_EQ(queued.size(), 2);
+        EXPECT_EQ(queued[0].value("idempotency_key").toString().size(), 32);
+        EXPECT_EQ(queued[1].value("idempotency_key").toString().size(), 32);
+        EXPECT_NE(queued[0].value("idempotency_key"), queued[1].value("idempotency_key"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, UpgradeTest,
                          ::testing::Values(OldLayout{1, false}, OldLayout{2, false}, OldLayout{2, true},
                                            OldLayout{3, false}, OldLayout{4, false}, OldLayout{5, false},
-                                           OldLayout{6, false}, OldLayout{7, false}, OldLayout{8, false}),
+                                           OldLayout{6, false}, OldLayout{7, false}, OldLayout{8, false},
+                                           OldLayout{9, false}),
                          [](const auto &info) {
                              return "v" + std::to_string(info.param.version) +
                                     (info.param.earlyArchive ? "WithArchive" : "");

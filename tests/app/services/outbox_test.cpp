@@ -257,10 +257,15 @@ TEST_F(OutboxTest, OfflineFolderWithTwoUploadsReachesTheServerWithTheRealFolderI
                 R"({"data":[{"file_ugid":"srv-1","original_filename":"notes a.txt","folder_ugid":"srv-f"}]})");
     _http.reply("POST", "/v1/file-folder/files", 200,
                 R"({"data":[{"file_ugid":"srv-2","original_filename":"notes a.txt","folder_ugid":"srv-f"}]})");
+    QStringList keys;
+    for (const auto &row : queue()) keys << row.value("idempotency_key").toString();
     await(OutboxService::process(true));
     EXPECT_TRUE(queue().isEmpty());
     const auto requests = _http.requests();
     ASSERT_EQ(requests.size(), 3u);
+    // Each create names itself, so a repeat of it cannot make a second copy.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(QString::fromStdString(requests[i].header("Idempotency-Key")), keys[i]);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 3);
     EXPECT_EQ(requests[0].path, "/v1/file-folder");
     for (int i = 1; i < 3; ++i) {
         EXPECT_EQ(requests[i].path, "/v1/file-folder/files");
@@ -274,6 +279,28 @@ TEST_F(OutboxTest, OfflineFolderWithTwoUploadsReachesTheServerWithTheRealFolderI
     ASSERT_EQ(folders.size(), 1);
     EXPECT_EQ(folders[0].folderUgid, QStringLiteral("srv-f"));
     EXPECT_TRUE(QDir(app_dirs::outboxFiles()).isEmpty());
+}
+
+TEST_F(OutboxTest, AReplyLostOnTheWayIsAskedForAgainWithTheSameKey) {
+    await(OutboxService::enqueue(
+        QStringLiteral("createFolder"),
+        Json{{"localUgid", "local_7"}, {"name", "A"}, {"color", "#fff"}, {"parentUgid", nullptr}}));
+    await(OutboxService::enqueue(QStringLiteral("deleteFile"), Json{{"fileUgid", "f9"}}));
+    test::ScriptedReply lost;
+    lost.drop = true;
+    _http.reply("POST", "/v1/file-folder", lost);
+    _http.reply("POST", "/v1/file-folder", 200, R"({"data":{"folder_ugid":"srv-7"}})");
+    _http.reply("DELETE", "/v1/file-folder/files/f9", 200, R"({"message":"File deleted successfully"})");
+    await(OutboxService::process(true));
+    ASSERT_EQ(queue().size(), 2) << "parked after the lost reply";
+    _clock.advance(OutboxService::kBaseBackoffMs);
+    await(OutboxService::process());
+    EXPECT_TRUE(queue().isEmpty());
+    const auto requests = _http.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_FALSE(requests[0].header("Idempotency-Key").empty());
+    EXPECT_EQ(requests[1].header("Idempotency-Key"), requests[0].header("Idempotency-Key"));
+    EXPECT_TRUE(requests[2].header("Idempotency-Key").empty()) << "only creates carry a key";
 }
 
 }  // namespace

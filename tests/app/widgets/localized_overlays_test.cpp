@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 
 #include "l10n/app_localizations.h"
 #include "services/toast.service.h"
 #include "support/app_test.h"
+#include "support/look_check.h"
 #include "utils/fixed_text.h"
 #include "widgets/common/quota_exhausted_dialog.h"
 
@@ -53,11 +53,7 @@ TEST_P(LocalizedOverlaysTest, QuotaDialogAndToastUseTheCurrentLanguage) {
         titleShown = titleShown || label->text() == catalogue->dailyQuotaExhaustedTitle();
     EXPECT_TRUE(titleShown);
 
-    const QString dir = qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        window.grab().save(dir + QStringLiteral("/overlays-") + code + QStringLiteral(".png"));
-    }
+    test::keepPicture(window.grab().toImage(), QStringLiteral("overlays-") + code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LocalizedOverlaysTest, ::testing::Values("en", "de", "ja", "ar", "fa"),

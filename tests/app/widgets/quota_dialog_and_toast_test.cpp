@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 
 #include "services/toast.service.h"
 #include "support/app_test.h"
+#include "support/look_check.h"
 #include "widgets/common/quota_exhausted_dialog.h"
 
 namespace quillory {
@@ -36,11 +36,9 @@ protected:
     }
     // Set QUILLORY_SCREENSHOT_DIR to keep a picture of what a test shows.
     void snapshot(const QString &name) {
-        const QString dir = qEnvironmentVariable("QUILLORY_SCREENSHOT_DIR");
-        if (dir.isEmpty()) return;
-        QDir().mkpath(dir);
+        if (qEnvironmentVariableIsEmpty("QUILLORY_SCREENSHOT_DIR")) return;  // no events run for nothing
         QCoreApplication::processEvents();
-        _window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        test::keepPicture(_window.grab().toImage(), name);
     }
     QWidget _window;
 };

@@ -1,6 +1,7 @@
 #include "features/productivity/common/sync_clock.h"
 
 #include <QRegularExpression>
+#include <QUuid>
 
 namespace quillory {
 
@@ -28,6 +29,10 @@ std::optional<QDateTime> parseLocalDate(const QString &key) {
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString newUgid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 }  // namespace quillory

@@ -13,5 +13,7 @@ QString localDate(const QDateTime &instant);
 std::optional<QDateTime> parseLocalDate(const QString &key);
 // Wall clock in whole epoch milliseconds.
 qint64 nowMs();
+// A new random (version 4) id: lower-case hexadecimal with dashes, no braces.
+QString newUgid();
 
 }  // namespace quillory

@@ -54,5 +54,46 @@ TEST_F(CloudFileStoreTest, FileSizeUpdateAndDelete) {
     EXPECT_TRUE(await(cloud().getCloudFiles()).isEmpty());
 }
 
+TEST_F(CloudFileStoreTest, TheServersRecordsReplaceTheTemporaryOnes) {
+    FileFolder local, child;
+    local.folderUgid = "local_1";
+    local.pendingOp = QStringLiteral("create");
+    child.folderUgid = "child";
+    child.parentFolderUgid = QStringLiteral("local_1");
+    await(cloud().insertFileFolders({local, child}));
+    CloudFile waiting;
+    waiting.fileUgid = "local_2";
+    waiting.folderUgid = QStringLiteral("local_1");
+    waiting.pendingOp = QStringLiteral("upload");
+    await(cloud().insertCloudFiles({waiting}));
+
+    FileFolder created;
+    created.folderUgid = "srv-f";
+    created.folderName = "Trip";
+    CloudFile uploaded;
+    uploaded.fileUgid = "srv-1";
+    uploaded.folderUgid = QStringLiteral("srv-f");
+    auto handle = await(db().database());
+    CloudFileStore::adoptCreatedFolder(*handle, "local_1", created);
+    CloudFileStore::adoptUploadedFile(*handle, "local_2", uploaded);
+    CloudFileStore::setFileSize(*handle, "srv-1", 12);
+
+    const auto folders = await(cloud().getFileFolders());
+    ASSERT_EQ(folders.size(), 2);
+    for (const FileFolder &folder : folders) {
+        EXPECT_NE(folder.folderUgid, "local_1");
+        if (folder.folderUgid == "child") {
+            EXPECT_EQ(folder.parentFolderUgid, std::optional<QString>("srv-f"));
+        } else {
+            EXPECT_EQ(folder.pendingOp, std::nullopt);
+        }
+    }
+    const auto files = await(cloud().getCloudFiles());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].fileUgid, "srv-1");
+    EXPECT_EQ(files[0].folderUgid, std::optional<QString>("srv-f"));
+    EXPECT_EQ(files[0].fileSizeBytes, 12);
+}
+
 }  // namespace
 }  // namespace quillory::test

@@ -1,8 +1,7 @@
-// Pictures of the three feature modules at a few moments of their timeline,
-// on the login screen's navy background, for looking at by eye. Written only
-// when QUILLORY_SCREENSHOT_DIR names a folder.
+// The three feature modules at a few moments of their timeline, on the login
+// screen's navy background: each drawn and in view at every moment. The
+// pictures are kept when QUILLORY_SCREENSHOT_DIR names a folder.
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -13,6 +12,7 @@
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"
+#include "support/look_check.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/learning_analytics_animation.h"
 #include "widgets/login/spaced_repetition_animation.h"
@@ -38,9 +38,6 @@ struct Shot {
 };
 
 TEST(LoginModulesScreenshot, ModulesAtMomentsOfTheirTimeline) {
-    const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "QUILLORY_SCREENSHOT_DIR not set";
-    QDir().mkpath(QString::fromLocal8Bit(dir));
     registerAppFonts();
     constexpr qreal kDilation = 0.25;
     LoginFeatureModule::setTimeDilation(kDilation);
@@ -51,18 +48,24 @@ TEST(LoginModulesScreenshot, ModulesAtMomentsOfTheirTimeline) {
         window.setLayoutDirection(isRtl(shot.language) ? Qt::RightToLeft : Qt::LeftToRight);
         auto *row = new QHBoxLayout(&window);
         row->setSpacing(int(20 * shot.scale));
-        row->addWidget(new SpacedRepetitionAnimation(std::chrono::milliseconds(0), family, shot.scale));
-        row->addWidget(new LearningAnalyticsAnimation(std::chrono::milliseconds(0), family, shot.scale));
-        row->addWidget(new AiCardGeneratorAnimation(std::chrono::milliseconds(0), family, shot.scale));
+        const std::pair<QWidget *, const char *> modules[] = {
+            {new SpacedRepetitionAnimation(std::chrono::milliseconds(0), family, shot.scale), "repetition"},
+            {new LearningAnalyticsAnimation(std::chrono::milliseconds(0), family, shot.scale), "analytics"},
+            {new AiCardGeneratorAnimation(std::chrono::milliseconds(0), family, shot.scale), "generator"}};
+        for (const auto &[module, name] : modules) {
+            module->setObjectName(QLatin1String(name));
+            row->addWidget(module);
+        }
         window.resize(window.sizeHint() + QSize(40, 40));
         window.show();
         QElapsedTimer clock;
         clock.start();
         for (int second : {1, 3, 6, 9}) {
             test::waitUntil([&] { return clock.elapsed() >= second * 1000 * kDilation; });
-            window.grab().save(QStringLiteral("%1/login_modules_%2_%3s.png")
-                                   .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(shot.name))
-                                   .arg(second));
+            const QString name = QStringLiteral("login_modules_%1_%2s").arg(QString::fromLatin1(shot.name)).arg(second);
+            const QSize least = QSize(150, 150) * shot.scale;
+            EXPECT_TRUE(
+                test::looksDrawn(window, name, {{"repetition", least}, {"analytics", least}, {"generator", least}}));
         }
     }
     LoginFeatureModule::setTimeDilation(1);

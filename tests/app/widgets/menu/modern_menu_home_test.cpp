@@ -13,6 +13,7 @@
 #include "services/toast.service.h"
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
+#include "support/look_check.h"
 #include "ui/navigator.h"
 #include "widgets/menu/modern.menu.h"
 
@@ -54,11 +55,9 @@ TEST_F(PhoneHomeTest, MenuSwitchesTabsShowsTheConnectionAndGivesWayToTheRail) {
     EXPECT_FALSE(menu->isRocketLoopRegistered());
 }
 
-// Each look, offline and Arabic at a phone size, for a look check; written
-// only when QUILLORY_SCREENSHOT_DIR is set.
+// Each look, offline and Arabic at a phone size: drawn, the bottom menu with
+// its centre and tab buttons in view (and the offline badge), the top bar above.
 TEST_F(PhoneHomeTest, RendersEachLookOfflineAndInArabic) {
-    const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     useSessionOf("ada@example.com");
     Preferences::instance().setInt(UserStars::kPrefKey, 1234);
     const struct {
@@ -80,8 +79,15 @@ TEST_F(PhoneHomeTest, RendersEachLookOfflineAndInArabic) {
         ASSERT_NE(home->bottomMenu(), nullptr);
         EXPECT_TRUE(home->bottomMenu()->isVisible());
         if (s.offline) app.context().connectionProvider().setOnline(false);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
-        app.grab().save(QString::fromLatin1(dir) + QStringLiteral("/phone_home_%1.png").arg(QLatin1String(s.name)));
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));  // the pictures after the animations
+        const QString name = QStringLiteral("phone_home_%1").arg(QLatin1String(s.name));
+        std::vector<test::ShownPart> parts = {{"modernMenu", {420, ModernMenu::kHeight}},
+                                              {"menuCentre", {56, 56}},
+                                              {"menuTab0", {40, 40}},
+                                              {"menuTab3", {40, 40}},
+                                              {"topBar", {400, 40}}};
+        if (s.offline) parts.push_back({"offlineBadge", {40, 20}});
+        EXPECT_TRUE(test::looksDrawn(app, name, parts, std::chrono::seconds(5))) << s.name;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "services/toast.service.h"
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
+#include "support/look_check.h"
 #include "ui/navigator.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 
@@ -59,32 +60,39 @@ TEST_F(WideHomeTest, RailSwitchesTabsAndFollowsTheConnection) {
     EXPECT_FALSE(rail->offlineBadge()->isVisible());
 }
 
-// Each look of the wide layout for a look check, one of them offline;
-// written only when QUILLORY_SCREENSHOT_DIR is set.
+// Each look of the wide layout, one of them offline: drawn, the rail with its
+// logo, items and settings in view (and the offline badge), and the rail's
+// pictures at three times the pixel density.
 TEST_F(WideHomeTest, RendersEachLook) {
-    const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set QUILLORY_SCREENSHOT_DIR to render";
     Preferences::instance().setInt(UserStars::kPrefKey, 1234);
     const struct {
         const char *theme;
         int tab;
         bool offline;
     } shots[] = {{"default", 2, false}, {"fantasy", 5, false}, {"anime", 3, false}, {"papercraft", 6, true}};
+    constexpr QSize item(TabletNavigationRail::kItemSize, TabletNavigationRail::kItemSize);
     for (const auto &s : shots) {
         QuilloryApp app(QStringLiteral("en"), QString::fromLatin1(s.theme));
         HomeScreen *home = openHome(app, s.tab);
         ASSERT_NE(home, nullptr);
         ASSERT_TRUE(home->rail() && home->rail()->isVisible());
         if (s.offline) app.context().connectionProvider().setOnline(false);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
-        const QString name = QString::fromLatin1(dir) + QStringLiteral("/wide_home_%1").arg(QLatin1String(s.theme));
-        app.grab().save(name + QStringLiteral(".png"));
-        // The rail at three times the pixel density, to look at its pictures.
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));  // the pictures after the animations
+        const QString name = QStringLiteral("wide_home_%1").arg(QLatin1String(s.theme));
+        std::vector<test::ShownPart> parts = {
+            {"navigationRail", {TabletNavigationRail::kWidth, 700}},
+            {"railLogo", {TabletNavigationRail::kLogoSize, TabletNavigationRail::kLogoSize}},
+            {"railItem0", item},
+            {"railItem4", item},
+            {"railSettings", item},
+            {"topBar", {900, 40}}};
+        if (s.offline) parts.push_back({"railOffline", {28, 28}});
+        EXPECT_TRUE(test::looksDrawn(app, name, parts, std::chrono::seconds(5))) << s.theme;
         QImage rail(home->rail()->size() * 3, QImage::Format_ARGB32_Premultiplied);
         rail.setDevicePixelRatio(3);
         rail.fill(Qt::black);
         home->rail()->render(&rail);
-        rail.save(name + QStringLiteral("_rail.png"));
+        EXPECT_TRUE(test::isDrawn(rail, name + QStringLiteral("_rail"))) << s.theme;
     }
 }
 

@@ -226,6 +226,8 @@ void SplashScreen::go(SplashOutcome outcome, const QString &route) {
     Q_EMIT finished(outcome, route);
     Navigator *navigator = Navigator::of(this);
     if (!navigator) return;
+    // A screen pushed over or in place of the splash meanwhile keeps its place.
+    if (!navigator->currentRoute() || navigator->currentRoute()->page() != this) return;
     const QVariant arguments = route == QLatin1String(kHomeRoute) ? QVariant(kDashboardTab) : QVariant();
     navigator->pushReplacementNamed(route, arguments);
 }

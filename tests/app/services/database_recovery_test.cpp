@@ -175,7 +175,7 @@ TEST_F(RecoveryTest, LockThatCannotBeMadeSaysWhatFailedAndKeepsTheFile) {
 TEST_F(RecoveryTest, FolderStoreAndLockArePrivateToTheUser) {
     const mode_t saved = ::umask(022);
     await(db().database());
-    await(db().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
+    await(decks().saveBoxes(ordered_json::array({{{"id", 1}, {"box_ugid", "b1"}}})));
     ::umask(saved);
     namespace fs = std::filesystem;
     const auto mode = [](const QString &path) { return fs::status(path.toStdString()).permissions(); };

@@ -93,8 +93,11 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     // Still shown and not yet replaced.
     const auto mounted = [&self] {
         if (!self) return false;
-        const Route *route = Navigator::routeOf(self);
-        return !route || route->isActive();
+        if (Navigator::routeOf(self)) return true;
+        // A replaced splash lingers until its deferred deletion, hidden in
+        // the navigator and on no route: it must not navigate any more. One
+        // not pushed yet has no parent.
+        return !self->parentWidget() || !self->isHidden();
     };
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -226,8 +229,6 @@ void SplashScreen::go(SplashOutcome outcome, const QString &route) {
     Q_EMIT finished(outcome, route);
     Navigator *navigator = Navigator::of(this);
     if (!navigator) return;
-    // A screen pushed over or in place of the splash meanwhile keeps its place.
-    if (!navigator->currentRoute() || navigator->currentRoute()->page() != this) return;
     const QVariant arguments = route == QLatin1String(kHomeRoute) ? QVariant(kDashboardTab) : QVariant();
     navigator->pushReplacementNamed(route, arguments);
 }

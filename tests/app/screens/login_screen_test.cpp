@@ -457,7 +457,7 @@ TEST_F(LoginScreenTest, WebSignInPageShowsOnlyOnceItHasDrawn) {
     EXPECT_TRUE(view->isReady());
     EXPECT_EQ(navigator.currentRoute()->page(), view);
     EXPECT_TRUE(view->isVisible());
-    view->findChild<QPushButton *>(QStringLiteral("webSignInBack"))->click();
+    view->findChild<QAbstractButton *>(QStringLiteral("webSignInBack"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->appleBusy(); }, 10s));
     EXPECT_EQ(navigator.depth(), 1);
     WebSignInView::setRevealLimit(3000);

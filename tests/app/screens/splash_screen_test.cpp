@@ -156,6 +156,25 @@ TEST_F(SplashTest, ShowsTheLogoFittedIntoItsBoxAboveTheName) {
     });
 }
 
+// Replaced before its check ends (the app opened another screen), the splash
+// stays quiet while it waits for its deferred deletion.
+TEST_F(SplashTest, ReplacedSplashNavigatesNoMore) {
+    Navigator navigator;
+    navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
+                            [](const QVariant &) { return new QWidget; });
+    navigator.resize(800, 600);
+    navigator.show();
+    auto *splash = new SplashScreen(_context);
+    bool navigated = false;
+    QObject::connect(splash, &SplashScreen::finished, [&] { navigated = true; });
+    navigator.push(splash, QStringLiteral("/splash"));
+    navigator.pushReplacement(new QWidget, QStringLiteral("/other"));
+    // Deferred deletions do not run in this wait: the splash stays alive.
+    test::waitUntil([&] { return navigated; }, 1500ms);
+    EXPECT_FALSE(navigated);
+    EXPECT_EQ(navigator.currentRoute()->name(), QStringLiteral("/other"));
+}
+
 TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {
     struct Case {
         const char *name;

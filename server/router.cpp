@@ -8,8 +8,8 @@
 
 #include "http_server.h"
 #include "jwt.h"
-#include "request_log.h"
 #include "request_body.h"
+#include "request_log.h"
 #include "services.h"
 #include "store.h"
 

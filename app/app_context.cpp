@@ -18,11 +18,13 @@
 #include "providers/theme.provider.h"
 #include "providers/video_player.provider.h"
 #include "services/api.service.h"
+#include "services/box_sync.service.h"
 #include "services/database.service.h"
 #include "services/full_sync.service.h"
 #include "services/notices.h"
 #include "services/outbox.service.h"
 #include "services/session_cleanup.service.h"
+#include "services/stores/deck.store.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
@@ -30,6 +32,12 @@
 namespace quillory {
 
 namespace {
+
+// Holds the store until the step ends, even past its context.
+QCoro::Task<void> syncDecks(std::shared_ptr<DatabaseService> database, FullSyncService::Progress progress) {
+    BoxSyncService sync{DeckStore(*database)};
+    co_await sync.syncAll(std::move(progress));
+}
 
 // The contexts alive, oldest first.
 QList<AppContext *> &alive() {
@@ -80,7 +88,7 @@ ApiClient &AppContext::api() {
 }
 
 DatabaseService &AppContext::database() {
-    if (!_database) _database = std::make_unique<DatabaseService>(_clock);
+    if (!_database) _database = std::make_shared<DatabaseService>(_clock);
     return *_database;
 }
 
@@ -95,7 +103,15 @@ SessionCleanup &AppContext::sessionCleanup() {
 }
 
 FullSyncService &AppContext::fullSync() {
-    if (!_fullSync) _fullSync = std::make_unique<FullSyncService>();
+    if (!_fullSync) {
+        _fullSync = std::make_unique<FullSyncService>();
+        // The decks and their cards first; notes and cloud files follow as
+        // they are built.
+        _fullSync->registerStep(QStringLiteral("decks"), [this](FullSyncService::Progress progress) {
+            database();
+            return syncDecks(_database, std::move(progress));
+        });
+    }
     return *_fullSync;
 }
 

@@ -97,7 +97,9 @@ private:
     Clock &_clock;
     std::unique_ptr<Notices> _notices;
     std::unique_ptr<ApiClient> _api;
-    std::unique_ptr<DatabaseService> _database;
+    // Shared with work that may outlive the context (a full sync in flight),
+    // which keeps the store it writes to until it ends.
+    std::shared_ptr<DatabaseService> _database;
     std::unique_ptr<Outbox> _outbox;
     std::unique_ptr<SessionCleanup> _sessionCleanup;
     std::unique_ptr<FullSyncService> _fullSync;

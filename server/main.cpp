@@ -36,7 +36,13 @@ void usage() {
                  "                             drop: the connection is closed without a reply\n"
                  "                             drop-reply: the request is handled, then the connection is\n"
                  "                               closed instead of sending the reply\n"
-                 "                           e.g. --fail \"POST /v1/file-folder 500\" --fail \"GET /v1/* hang\"\n");
+                 "                           e.g. --fail \"POST /v1/file-folder 500\" --fail \"GET /v1/* hang\"\n"
+                 "  --seed FILE              accounts with folders, decks and cards to put in place at start:\n"
+                 "                           {\"accounts\":[{\"email\",\"folders\":[...],\"decks\":[{deck keys,\n"
+                 "                           \"time_created\"?,\"archived\"?,\"level\"?,\"cards\":[...] or\n"
+                 "                           \"card_count\":N}]}]}; values as given; each account is the one a\n"
+                 "                           development sign-in with that e-mail reaches\n"
+                 "  --request-log FILE       append a JSON line per request: method, path, body (no headers)\n");
 }
 
 [[noreturn]] void badUsage(const std::string &why) {
@@ -90,6 +96,10 @@ int main(int argc, char **argv) {
             options.releaseVersion = next();
         else if (arg == "--release-message")
             options.releaseMessages.push_back(next());
+        else if (arg == "--seed")
+            options.seedFile = next();
+        else if (arg == "--request-log")
+            options.requestLogFile = next();
         else if (arg == "--fail") {
             std::string why;
             const auto rule = qserver::parseFaultRule(next(), &why);

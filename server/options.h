@@ -59,6 +59,10 @@ struct ServerOptions {
     // What GET /v1/version reports.
     std::string releaseVersion = QUILLORY_SERVER_VERSION;
     std::vector<std::string> releaseMessages;
+    // Accounts with folders, decks and cards to put in place at start.
+    std::string seedFile;
+    // Where every request is written as one JSON line; empty writes none.
+    std::string requestLogFile;
     // Seconds since the epoch; empty means the system clock. Tests move time.
     std::function<std::int64_t()> clock;
     ConnectionLimits connection;

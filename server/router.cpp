@@ -9,6 +9,7 @@
 #include "http_server.h"
 #include "jwt.h"
 #include "request_body.h"
+#include "request_log.h"
 #include "services.h"
 #include "store.h"
 
@@ -284,7 +285,10 @@ void Router::serve(const Route &route, const httplib::Request &req, httplib::Res
     try {
         // Credentials first: a request that will be refused costs no body.
         if (route.access != Access::Public) call.session = authenticate(req, _services, route.access);
-        if (route.kind == BodyKind::Json) call.body = body.json();
+        if (route.kind == BodyKind::Json) {
+            call.body = body.json();
+            noteRequestBody(call.body);
+        }
         if (route.kind == BodyKind::Form) {
             body.form(form);
             call.form = &form;

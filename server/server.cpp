@@ -9,8 +9,10 @@
 #include "file_store.h"
 #include "http_server.h"
 #include "keys.h"
+#include "request_log.h"
 #include "router.h"
 #include "routes/routes.h"
+#include "seed.h"
 #include "services.h"
 #include "store.h"
 
@@ -73,6 +75,9 @@ Server::Server(ServerOptions options)
     _services->idpKey = loadOrCreateKey(dir / "dev-idp.key");
     _services->files = std::make_unique<FileStore>(dir / "files", *_services->store);
     _services->baseUrl = [this] { return baseUrl(); };
+    if (!_services->options.seedFile.empty()) applySeedFile(*_services, _services->options.seedFile);
+    if (!_services->options.requestLogFile.empty())
+        _requestLog = std::make_unique<RequestLog>(_services->options.requestLogFile);
     cleanUpAfterStop();
     // The largest body of any kind; routes read less where they take less.
     _http->set_payload_max_length(_services->options.bodies.upload);
@@ -134,6 +139,13 @@ void Server::registerRoutes() {
     addLegalRoutes(*_router);
     addDevIdpRoutes(*_router);
     addFileFolderRoutes(*_router);
+    addBoxRoutes(*_router);
+    addCardRoutes(*_router);
+    addFolderRoutes(*_router);
+    // After the handler has read the body, before the reply goes out.
+    if (_requestLog)
+        _http->set_post_routing_handler(
+            [log = _requestLog.get()](const httplib::Request &req, httplib::Response &) { log->write(req); });
     _router->addFallbacks();
 }
 

@@ -10,6 +10,7 @@
 namespace qserver {
 
 class HttpServer;
+class RequestLog;
 class Router;
 struct Services;
 
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<Services> _services;
     std::unique_ptr<HttpServer> _http;
     std::unique_ptr<Router> _router;
+    std::unique_ptr<RequestLog> _requestLog;
     std::thread _thread;
     int _port = -1;
     int _requestedPort = 0;

@@ -117,6 +117,53 @@ const std::vector<std::string> kMigrations = {
         PRIMARY KEY (account_ugid, method, path, key)
     );
     )sql",
+    // Decks, their cards and deck folders. Values that the app takes as they
+    // come (titles, times, the interval) are kept as given; counts, sections
+    // and the level are worked out from the cards when a deck is read.
+    R"sql(
+    CREATE TABLE decks (
+        id INTEGER PRIMARY KEY,
+        box_ugid TEXT NOT NULL UNIQUE,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        ugid TEXT NOT NULL DEFAULT '',
+        box_title TEXT NOT NULL DEFAULT '',
+        box_theme TEXT NOT NULL DEFAULT '',
+        box_image TEXT NOT NULL DEFAULT '',
+        time_created TEXT NOT NULL DEFAULT '',
+        time_last_finish TEXT NOT NULL DEFAULT '',
+        test_time_interval TEXT NOT NULL DEFAULT '24',
+        test_positions TEXT NOT NULL DEFAULT '[]',
+        folder_ugid TEXT,
+        archived INTEGER NOT NULL DEFAULT 0,
+        level TEXT,
+        due_at INTEGER,
+        balance_cards INTEGER,
+        stamp_ms INTEGER NOT NULL DEFAULT 0,
+        stamp_text TEXT
+    );
+    CREATE INDEX decks_account ON decks(account_ugid, archived);
+    CREATE TABLE deck_cards (
+        seq INTEGER PRIMARY KEY,
+        card_ugid TEXT NOT NULL UNIQUE,
+        box_ugid TEXT NOT NULL REFERENCES decks(box_ugid) ON DELETE CASCADE,
+        card_top TEXT NOT NULL DEFAULT '',
+        card_bottom TEXT NOT NULL DEFAULT '',
+        card_position INTEGER NOT NULL DEFAULT 0,
+        test_failed_counter INTEGER NOT NULL DEFAULT 0,
+        last_seen TEXT,
+        carry_temp INTEGER NOT NULL DEFAULT 0,
+        is_removed INTEGER NOT NULL DEFAULT 0,
+        card_color TEXT
+    );
+    CREATE INDEX deck_cards_box ON deck_cards(box_ugid, card_position);
+    CREATE TABLE deck_folders (
+        folder_ugid TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        folder_name TEXT NOT NULL,
+        folder_color TEXT NOT NULL DEFAULT '#6366f1',
+        time_created TEXT NOT NULL
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -35,6 +35,7 @@
 #include "utils/device_helper.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
+#include "widgets/home/main/sync_overlay_service.h"
 #include "widgets/menu/modern.menu.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
@@ -374,41 +375,26 @@ QCoro::Task<void> HomeScreen::clearLocalDataAndLogout() {
     }
 }
 
-void HomeScreen::setBanner(const QString &text) {
-    _bannerText = text;
-    if (_banner)
-        if (auto *label = qobject_cast<QLabel *>(_banner->content())) label->setText(text);
-}
-
 QString HomeScreen::syncBannerText() const {
-    return _banner && _banner->isOpen() ? _bannerText : QString();
+    return _syncBanner && _syncBanner->isShown() ? _syncBanner->text() : QString();
 }
 
 void HomeScreen::showSyncBanner() {
-    if (!_banner) {
-        if (OverlayHost *overlay = OverlayHost::of(this)) {
-            auto *label = new QLabel;
-            label->setObjectName(QStringLiteral("syncBanner"));
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment(Qt::AlignCenter);
-            label->setStyleSheet(QStringLiteral("background:rgba(0,18,62,230);color:white;padding:8px;"));
-            _banner = overlay->showBanner(label);
-        }
-    }
-    setBanner(texts().syncInProgress());
+    // The banner is the app's; it goes with the pass that showed it.
+    _syncBanner = SyncOverlayService::of(this);
+    if (_syncBanner) _syncBanner->show(texts().syncInProgress());
 }
 
 void HomeScreen::showSyncProgress(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral("(\\d+)/(\\d+)"));
     const QRegularExpressionMatch m = pattern.match(text);
-    setBanner(m.hasMatch() ? texts().cloudSyncingCount(m.captured(0)) : texts().syncInProgress());
+    if (_syncBanner)
+        _syncBanner->update(m.hasMatch() ? texts().cloudSyncingCount(m.captured(0)) : texts().syncInProgress());
 }
 
 void HomeScreen::hideSyncBanner() {
-    if (_banner) {
-        _banner->close();
-        _banner = nullptr;
-    }
+    if (_syncBanner) _syncBanner->hide();
+    _syncBanner = nullptr;
 }
 
 QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {

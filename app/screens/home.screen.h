@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@ namespace quillory {
 class AppContext;
 class ModernMenu;
 class OverlayEntry;
+class SyncOverlayService;
 class TabletNavigationRail;
 class TopBar;
 
@@ -73,7 +75,6 @@ private:
     QCoro::Task<void> checkAndShowReengagementDialog();
     // The answer; none when the dialog went without one (with the screen).
     QCoro::Task<std::optional<bool>> showReengagementPermissionDialog();
-    void setBanner(const QString &text);
 
     AppContext &_context;
     int _currentIndex;
@@ -86,8 +87,7 @@ private:
     TabletNavigationRail *_rail = nullptr;
     ModernMenu *_bottomMenu = nullptr;
     QWidget *_updatePill = nullptr;
-    OverlayEntry *_banner = nullptr;
-    QString _bannerText;
+    QPointer<SyncOverlayService> _syncBanner;  // while this screen's full sync shows it
     bool _wide = false;
     bool _firstFrameDone = false;
     bool _wasCovered = false;

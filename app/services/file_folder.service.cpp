@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "config/api_config.h"
+#include "services/api_paths.h"
 #include "services/resilient_upload.h"
 #include "utils/async.h"
 
@@ -17,7 +18,7 @@ namespace quillory {
 namespace {
 
 QString idPath(const char *prefix, const QString &ugid, const char *suffix = "") {
-    return QString::fromLatin1(prefix) + QString::fromUtf8(QUrl::toPercentEncoding(ugid)) + QString::fromLatin1(suffix);
+    return api_paths::withId(prefix, ugid, suffix);
 }
 
 Json optionalText(const std::optional<QString> &v) {
@@ -87,10 +88,7 @@ QCoro::Task<T> logged(const char *what, QCoro::Task<T> task) {
 }  // namespace
 
 bool FileFolderService::isSuccess(const Json &reply) {
-    const auto message = api_detail::textOf(reply, "message");
-    if (message && message->contains(QLatin1String("success"), Qt::CaseInsensitive)) return true;
-    const auto status = api_detail::textOf(reply, "status");
-    return status && *status == QLatin1String("success");
+    return api_paths::saysSuccess(reply);
 }
 
 CloudFile FileFolderService::cloudFileFromJson(const Json &object) {

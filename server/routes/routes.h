@@ -11,5 +11,8 @@ void addGamificationRoutes(Router &router);
 void addLegalRoutes(Router &router);
 void addDevIdpRoutes(Router &router);
 void addFileFolderRoutes(Router &router);
+void addBoxRoutes(Router &router);
+void addCardRoutes(Router &router);
+void addFolderRoutes(Router &router);
 
 }  // namespace qserver

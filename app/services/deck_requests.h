@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+#include "services/api.service.h"
+
+namespace quillory {
+
+// The deck reads of the server, in one place: GET, not silent, the client's
+// own time-out. Failures are the client's ApiException.
+namespace deck_requests {
+
+// The `data` list of /v1/box/list/all; a reply whose data is no list fails
+// as "Invalid response format".
+QCoro::Task<Json> deckList();
+// The reply of /v1/box/list/all as it came.
+QCoro::Task<Json> deckListReply();
+// The reply of /v1/box/list/archived as it came.
+QCoro::Task<Json> archivedReply();
+// The `cardsList` of the deck's card list; nothing when the reply has none.
+QCoro::Task<std::optional<Json>> cardsOf(QString boxUgid);
+// The reply of /v1/box/<id> as it came.
+QCoro::Task<Json> deckReply(QString boxUgid);
+
+}  // namespace deck_requests
+}  // namespace quillory

@@ -1,0 +1,246 @@
+// The full sync's deck step for one changed deck of many cards, from the first
+// request to the committed rows, against the stand-in service in-process;
+// beside it the same card rows written with the bare SQLite API (prepared,
+// one transaction), and the parts the sync spends its time in. Prints the
+// ratio to the bare insert at the end (goal: at most 1.5 times).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "accounts.h"
+#include "decks.h"
+#include "seed.h"
+#include "server.h"
+#include "services.h"
+#include "services/api.service.h"
+#include "services/box_sync.service.h"
+#include "services/database.service.h"
+#include "services/deck_requests.h"
+#include "services/stores/deck.store.h"
+#include "store.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using quillory::DatabaseService;
+using quillory::DeckStore;
+
+constexpr const char *kDeck = "big-deck";
+
+QTemporaryDir &scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+template <typename T>
+T run(QCoro::Task<T> &&task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+// The stand-in on a free port with one account holding one deck of `cards`
+// cards, and the app signed in to it with a fresh local store.
+struct Stand {
+    std::unique_ptr<qserver::Server> server;
+    int cards = 0;
+
+    void start(int cardCount) {
+        if (server && cards == cardCount) return;
+        server.reset();
+        cards = cardCount;
+        qserver::ServerOptions options;
+        options.port = 0;
+        options.dataDir = scratch().filePath(QStringLiteral("server-%1").arg(cardCount)).toStdString();
+        server = std::make_unique<qserver::Server>(options);
+        server->startInBackground();
+        auto &s = server->services();
+        qserver::applySeed(
+            s,
+            {{"accounts", nlohmann::json::array({{{"email", "bench@example.com"},
+                                                  {"decks", nlohmann::json::array({{{"box_ugid", kDeck},
+                                                                                    {"box_title", "Big"},
+                                                                                    {"box_image", "math"},
+                                                                                    {"box_theme", "math"},
+                                                                                    {"card_count", cardCount}}})}}})}});
+        const std::string ugid =
+            qserver::asText(s.store->queryOne("SELECT ugid FROM accounts WHERE email = 'bench@example.com'")->at(0));
+        const std::string device = qserver::registerDevice(*s.store, ugid, "bench", s.now());
+        quillory::ApiService::setToken(QString::fromStdString(qserver::issueSessionToken(s, ugid, device)));
+        quillory::ApiService::setDeviceId(QString::fromStdString(device));
+        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(server->baseUrl()));
+        qputenv("XDG_DATA_HOME", scratch().filePath(QStringLiteral("app-%1").arg(cardCount)).toUtf8());
+        DatabaseService::instance().closeAndReset();
+    }
+    // The deck changes on the server, so the next sync fetches its cards.
+    void change() { qserver::decks::touch(server->services(), kDeck); }
+};
+
+Stand &stand() {
+    static Stand s;
+    return s;
+}
+
+void BM_DeckSyncImport(benchmark::State &state) {
+    const int cards = int(state.range(0));
+    stand().start(cards);
+    quillory::BoxSyncService sync{DeckStore(DatabaseService::instance())};
+    run(sync.syncAll({}));  // the store opened, the rows there
+    for (auto _ : state) {
+        state.PauseTiming();
+        stand().change();
+        state.ResumeTiming();
+        run(sync.syncAll({}));
+    }
+    state.SetItemsProcessed(state.iterations() * cards);
+}
+BENCHMARK(BM_DeckSyncImport)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Where the time goes, part 1: the card list request (the service builds and
+// sends it, the client decodes the JSON).
+void BM_CardListRequest(benchmark::State &state) {
+    const int cards = int(state.range(0));
+    stand().start(cards);
+    for (auto _ : state) benchmark::DoNotOptimize(run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck))));
+    state.SetItemsProcessed(state.iterations() * cards);
+}
+BENCHMARK(BM_CardListRequest)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Part 1 without the service and the wire: the client's decoding of that
+// reply's body.
+void BM_CardListDecode(benchmark::State &state) {
+    const int cards = int(state.range(0));
+    stand().start(cards);
+    const Json list = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
+    const QByteArray body = QByteArray::fromStdString(Json{{"data", {{"cardsList", list}}}}.dump());
+    for (auto _ : state) {
+        Json out;
+        quillory::api_detail::decodeReplyBody(body, "application/json; charset=utf-8", out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * cards);
+}
+BENCHMARK(BM_CardListDecode)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Part 2: the card replacement in the local store.
+void BM_CardReplacement(benchmark::State &state) {
+    const int cards = int(state.range(0));
+    stand().start(cards);
+    const Json list = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
+    DeckStore store(DatabaseService::instance());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = list;
+        state.ResumeTiming();
+        run(store.replaceCardsForBox(QString::fromLatin1(kDeck), std::move(copy)));
+    }
+    state.SetItemsProcessed(state.iterations() * cards);
+}
+BENCHMARK(BM_CardReplacement)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor: the same rows through the bare C API, prepared, in one
+// transaction, values already at hand.
+void BM_RawSqliteInsert(benchmark::State &state) {
+    const int cards = int(state.range(0));
+    stand().start(cards);
+    const Json list = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
+    struct Row {
+        std::string ugid, top, bottom, lastSeen;
+        int position;
+    };
+    std::vector<Row> rows;
+    for (const Json &c : list)
+        rows.push_back({c["card_ugid"], c["card_top"], c["card_bottom"],
+                        c["last_seen"].is_string() ? c["last_seen"].get<std::string>() : "2026-01-01T00:00:00.000",
+                        c["card_position"].get<int>()});
+    const std::string path = scratch().filePath(QStringLiteral("raw.db")).toStdString();
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS card (card_ugid TEXT PRIMARY KEY, box_ugid TEXT, card_top TEXT, "
+                 "card_bottom TEXT, card_position INTEGER, test_failed_counter INTEGER DEFAULT 0, last_seen TEXT, "
+                 "carry_temp INTEGER DEFAULT 0, is_removed INTEGER DEFAULT 0, last_update TEXT, "
+                 "card_color TEXT DEFAULT NULL);"
+                 "CREATE INDEX IF NOT EXISTS idx_card_box_position ON card(box_ugid, card_position);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *del = nullptr, *ins = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM card WHERE box_ugid = ?", -1, &del, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT OR REPLACE INTO card (card_ugid, box_ugid, card_top, card_bottom, card_position, "
+                       "test_failed_counter, last_seen, carry_temp, is_removed, last_update, card_color) "
+                       "VALUES (?, ?, ?, ?, ?, 0, ?, 0, 0, '2026-01-01T00:00:00.000', NULL)",
+                       -1, &ins, nullptr);
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(del, 1, kDeck, -1, SQLITE_STATIC);
+        sqlite3_step(del);
+        sqlite3_reset(del);
+        for (const Row &row : rows) {
+            sqlite3_bind_text(ins, 1, row.ugid.c_str(), int(row.ugid.size()), SQLITE_STATIC);
+            sqlite3_bind_text(ins, 2, kDeck, -1, SQLITE_STATIC);
+            sqlite3_bind_text(ins, 3, row.top.c_str(), int(row.top.size()), SQLITE_STATIC);
+            sqlite3_bind_text(ins, 4, row.bottom.c_str(), int(row.bottom.size()), SQLITE_STATIC);
+            sqlite3_bind_int(ins, 5, row.position);
+            sqlite3_bind_text(ins, 6, row.lastSeen.c_str(), int(row.lastSeen.size()), SQLITE_STATIC);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * cards);
+    sqlite3_finalize(del);
+    sqlite3_finalize(ins);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqliteInsert)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The console's report, keeping each run's time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg) fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &t = reporter.times;
+    const auto at = [&t](const char *name) {
+        const auto it = t.find(name);
+        return it == t.end() ? 0.0 : it->second;
+    };
+    const double raw = at("BM_RawSqliteInsert/10000");
+    if (raw > 0 && at("BM_DeckSyncImport/10000") > 0) {
+        std::printf("\nBM_DeckSyncImport/10000 is %.2fx BM_RawSqliteInsert/10000 (goal <= 1.5x)\n",
+                    at("BM_DeckSyncImport/10000") / raw);
+        if (at("BM_CardListRequest/10000") > 0)
+            std::printf("  card list request and decode: %.2fx raw\n", at("BM_CardListRequest/10000") / raw);
+        if (at("BM_CardListDecode/10000") > 0)
+            std::printf("    of it the client's JSON decoding: %.2fx raw\n", at("BM_CardListDecode/10000") / raw);
+        if (at("BM_CardReplacement/10000") > 0)
+            std::printf("  card replacement in the store: %.2fx raw\n", at("BM_CardReplacement/10000") / raw);
+    }
+    stand().server.reset();
+    benchmark::Shutdown();
+    return 0;
+}

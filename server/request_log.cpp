@@ -1,0 +1,40 @@
+#include "request_log.h"
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <utility>
+
+namespace qserver {
+
+namespace {
+thread_local nlohmann::json noted;
+}
+
+void noteRequestBody(const nlohmann::json &body) {
+    noted = body;
+}
+
+RequestLog::RequestLog(const std::string &file) : _out(std::fopen(file.c_str(), "a")) {
+    if (!_out) throw std::runtime_error("cannot open the request log " + file);
+}
+
+RequestLog::~RequestLog() {
+    std::fclose(_out);
+}
+
+void RequestLog::write(const httplib::Request &request) {
+    nlohmann::json body = std::exchange(noted, nullptr);
+    if (body.is_null() && request.body.find_first_not_of(" \t\r\n") != std::string::npos) {
+        body = nlohmann::json::parse(request.body, nullptr, false);
+        if (body.is_discarded()) body = {{"bytes", request.body.size()}};
+    }
+    const nlohmann::json line = {{"method", request.method}, {"path", request.path}, {"body", body}};
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::lock_guard lock(_mutex);
+    std::fwrite(text.data(), 1, text.size(), _out);
+    std::fflush(_out);
+}
+
+}  // namespace qserver

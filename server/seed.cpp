@@ -1,0 +1,143 @@
+#include "seed.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "accounts.h"
+#include "crypto.h"
+#include "decks.h"
+#include "quota.h"
+#include "services.h"
+#include "store.h"
+
+namespace qserver {
+
+namespace {
+
+[[noreturn]] void bad(const std::string &why) {
+    throw std::runtime_error("seed: " + why);
+}
+
+// A value as the text the deck keeps: text as it is, anything else as JSON.
+std::string textOf(const nlohmann::json &object, const char *key, const std::string &fallback = {}) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return fallback;
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+const nlohmann::json &listOf(const nlohmann::json &object, const char *key) {
+    static const nlohmann::json empty = nlohmann::json::array();
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return empty;
+    if (!it->is_array()) bad(std::string(key) + " must be a list");
+    return *it;
+}
+
+// The account a development sign-in with this e-mail reaches, made when new.
+std::string accountFor(Services &s, const std::string &email) {
+    Store &store = *s.store;
+    const std::string name = email.substr(0, email.find('@'));
+    const std::string subject = store.transaction([&] {
+        if (const auto row = store.queryOne("SELECT subject FROM idp_users WHERE email = ?", {email}))
+            return asText((*row)[0]);
+        const std::string fresh = crypto::randomHex(16);
+        store.exec("INSERT INTO idp_users (subject, email, name) VALUES (?, ?, ?)", {fresh, email, name});
+        return fresh;
+    });
+    return findOrCreateAccount(store, Identity{"google", subject, email, name}, s.now());
+}
+
+void seedFolder(Services &s, const std::string &account, const nlohmann::json &folder) {
+    if (!folder.is_object()) bad("a folder must be an object");
+    std::string ugid = textOf(folder, "folder_ugid");
+    if (ugid.empty()) ugid = crypto::randomHex(12);
+    const auto owner = s.store->queryOne("SELECT account_ugid FROM deck_folders WHERE folder_ugid = ?", {ugid});
+    if (owner && asText((*owner)[0]) != account) bad("folder " + ugid + " belongs to another account");
+    s.store->exec(
+        "INSERT OR REPLACE INTO deck_folders (folder_ugid, account_ugid, folder_name, folder_color, time_created) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {ugid, account, textOf(folder, "folder_name"), textOf(folder, "folder_color", "#6366f1"),
+         textOf(folder, "time_created", isoUtc(s.now()))});
+}
+
+void seedDeck(Services &s, const std::string &account, const nlohmann::json &deck) {
+    if (!deck.is_object()) bad("a deck must be an object");
+    Store &store = *s.store;
+    std::string boxUgid = textOf(deck, "box_ugid");
+    if (boxUgid.empty()) boxUgid = crypto::randomHex(12);
+    const auto owner = store.queryOne("SELECT account_ugid FROM decks WHERE box_ugid = ?", {boxUgid});
+    if (owner && asText((*owner)[0]) != account) bad("deck " + boxUgid + " belongs to another account");
+    store.exec("DELETE FROM deck_cards WHERE box_ugid = ?", {boxUgid});
+    store.exec("DELETE FROM decks WHERE box_ugid = ?", {boxUgid});
+
+    const auto id = deck.find("id");
+    if (id != deck.end() && !id->is_null() && !id->is_number_integer()) bad("deck id must be a whole number");
+    const auto interval = deck.find("test_time_interval");
+    const auto positions = deck.find("test_positions");
+    const auto folder = deck.find("folder_ugid");
+    const auto stamp = deck.find("last_update");
+    const auto balance = deck.find("balance_cards");
+    store.exec(
+        "INSERT INTO decks (id, box_ugid, account_ugid, ugid, box_title, box_theme, box_image, time_created, "
+        "time_last_finish, test_time_interval, test_positions, folder_ugid, archived, level, balance_cards, "
+        "stamp_ms, stamp_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {id == deck.end() || id->is_null() ? Value(nullptr) : Value(id->get<std::int64_t>()), boxUgid, account,
+         textOf(deck, "ugid", boxUgid), textOf(deck, "box_title"), textOf(deck, "box_theme"), textOf(deck, "box_image"),
+         textOf(deck, "time_created", isoUtc(s.now())), textOf(deck, "time_last_finish"),
+         interval == deck.end() || interval->is_null() ? std::string("24") : interval->dump(),
+         positions == deck.end() || positions->is_null() ? std::string("[]") : positions->dump(),
+         folder == deck.end() || folder->is_null() ? Value(nullptr) : Value(textOf(deck, "folder_ugid")),
+         std::int64_t{deck.contains("archived") && deck["archived"] == true ? 1 : 0},
+         deck.contains("level") && deck["level"].is_string() ? Value(deck["level"].get<std::string>()) : Value(nullptr),
+         balance != deck.end() && balance->is_number_integer() ? Value(balance->get<std::int64_t>()) : Value(nullptr),
+         s.now() * 1000,
+         stamp == deck.end() || stamp->is_null() ? Value(nullptr) : Value(textOf(deck, "last_update"))});
+
+    for (const auto &card : listOf(deck, "cards")) {
+        if (!card.is_object()) bad("a card must be an object");
+        decks::insertCard(store, boxUgid, card);
+    }
+    const auto count = deck.find("card_count");
+    if (count != deck.end()) {
+        if (!count->is_number_integer() || count->get<std::int64_t>() < 0) bad("card_count must be a whole number");
+        for (std::int64_t i = 1; i <= count->get<std::int64_t>(); ++i) {
+            const std::string n = std::to_string(i);
+            decks::insertCard(store, boxUgid,
+                              {{"card_ugid", boxUgid + "-card-" + n},
+                               {"card_top", nlohmann::json({{"text", "Question " + n}}).dump()},
+                               {"card_bottom", nlohmann::json({{"text", "Answer " + n}}).dump()},
+                               {"card_position", 1}});
+        }
+    }
+}
+
+}  // namespace
+
+void applySeed(Services &services, const nlohmann::json &seed) {
+    if (!seed.is_object()) bad("the file must hold a JSON object");
+    for (const auto &entry : listOf(seed, "accounts")) {
+        if (!entry.is_object()) bad("an account must be an object");
+        std::string email = textOf(entry, "email");
+        for (char &c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (email.find('@') == std::string::npos) bad("an account needs an e-mail address");
+        const std::string account = accountFor(services, email);
+        services.store->transaction([&] {
+            for (const auto &folder : listOf(entry, "folders")) seedFolder(services, account, folder);
+            for (const auto &deck : listOf(entry, "decks")) seedDeck(services, account, deck);
+        });
+    }
+}
+
+void applySeedFile(Services &services, const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) bad("cannot read " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto seed = nlohmann::json::parse(text.str(), nullptr, false);
+    if (seed.is_discarded()) bad(path + " is not valid JSON");
+    applySeed(services, seed);
+}
+
+}  // namespace qserver

@@ -11,6 +11,7 @@
 #include "services/deck_requests.h"
 #include "services/preferences.h"
 #include "services/sync_banner.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 
 namespace quillory {
@@ -41,7 +42,7 @@ QCoro::Task<void> DataHandlers::initializeData() {
     co_await loadLocalBoxes();
     co_await loadLocalArchivedBoxes();
     const bool firstSync = mounted() && _state->isFirstSync;
-    QCoro::connect(fetchBoxes(firstSync), this, [self] {});
+    detach(fetchBoxes(firstSync), this, "Decks: list merge");
 }
 
 QCoro::Task<void> DataHandlers::loadLocalBoxes() {

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/focus/focus_time_sources.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/planner/planner.provider.h"
@@ -173,12 +174,16 @@ TodoProvider &AppContext::todoProvider() {
 
 FocusProvider &AppContext::focusProvider() {
     if (!_focusProvider) {
-        _focusProvider = new FocusProvider(*this, this);
-        // Locale, menu bar, todo tasks, permission guard and online test bind
-        // here as the focus controller grows them; reading the todo object
-        // first keeps its callback ahead of the focus one.
+        FocusProvider::Seams seams;
+        seams.sleepMonitor = std::make_unique<LogindSleepMonitor>();
+        seams.clockSteps = std::make_unique<TimerfdClockSteps>();
+        _focusProvider = new FocusProvider(*this, std::move(seams), this);
+        // Locale, menu bar, todo tasks and the permission guard bind here as
+        // the focus controller grows them; reading the todo object first keeps
+        // its callback ahead of the focus one.
         localeProvider();
         todoProvider();
+        _focusProvider->setOnlineCheck([this] { return connectionProvider().isOnline(); });
         connectionProvider().appendOnOnline(QStringLiteral("focus"), [this] { _focusProvider->onOnline(); });
     }
     return *_focusProvider;
@@ -195,8 +200,8 @@ FocusGoalSource &AppContext::focusGoalSource() {
 DailyGoalService &AppContext::dailyGoalService() {
     if (!_dailyGoalService) {
         _dailyGoalService = new DailyGoalService(*this, this);
-        // Bound to the focus object both ways, with the goal-reached presenter.
-        focusProvider();
+        // Bound to the focus object both ways.
+        _dailyGoalService->watchFocus();
     }
     return *_dailyGoalService;
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "features/productivity/focus/focus.provider.h"
 #include "features/store/update_pill.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
@@ -310,6 +311,9 @@ void HomeScreen::showEvent(QShowEvent *event) {
 void HomeScreen::firstFrame() {
     detach(checkAndShowReengagementDialog(), this, "Home: re-engagement dialog");
     OpenWithService::instance().notifyReady();
+    // The focus timers load and catch up here until the top bar's timer chip
+    // does it.
+    detach(_context.focusProvider().initialize(), this, "Home: focus load");
     // Planner loading, the review reminder, cloud files, the test-answer queue,
     // the menu-bar panel and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";

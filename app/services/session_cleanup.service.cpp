@@ -33,6 +33,7 @@ struct Entry {
     int order;
     QString name;
     SessionCleanup::Reset reset;
+    bool awaited = false;
 };
 
 }  // namespace
@@ -59,7 +60,7 @@ QCoro::Task<void> runStage(StatePtr state, ResetStage stage, bool await) {
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.order < b.order; });
     for (const auto &e : entries) {
         try {
-            if (await) {
+            if (await || e.awaited) {
                 co_await e.reset();
             } else {
                 // Started, not awaited: the task runs on by itself.
@@ -216,6 +217,12 @@ SessionCleanup::~SessionCleanup() = default;
 int SessionCleanup::registerReset(ResetStage stage, int order, QString name, Reset reset) {
     const int id = ++_state->nextId;
     _state->registry.push_back(Entry{id, stage, order, std::move(name), std::move(reset)});
+    return id;
+}
+
+int SessionCleanup::registerAwaitedReset(ResetStage stage, int order, QString name, Reset reset) {
+    const int id = registerReset(stage, order, std::move(name), std::move(reset));
+    _state->registry.back().awaited = true;
     return id;
 }
 

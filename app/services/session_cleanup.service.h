@@ -46,6 +46,8 @@ public:
     // Lower `order` runs first within a stage. Gives an id for unregister.
     int registerReset(ResetStage stage, int order, QString name, Reset reset);
     int registerReset(ResetStage stage, int order, QString name, SyncReset reset);
+    // The wipe waits for this one even in a stage that does not wait.
+    int registerAwaitedReset(ResetStage stage, int order, QString name, Reset reset);
     void unregisterReset(int id);
 
     // The logout wipe. Never throws. True when no credential and no preference

@@ -29,6 +29,7 @@ std::optional<int> UserStars::cached() {
 }
 
 QCoro::Task<void> UserStars::setServer(int stars) {
+    if (stars < 0) co_return;
     Preferences::instance().setInt(QLatin1String(kPrefKey), stars);
     const bool changed = state().total != stars;
     state().total = stars;
@@ -37,6 +38,15 @@ QCoro::Task<void> UserStars::setServer(int stars) {
         for (const auto &l : listeners) l(stars);
     }
     co_return;
+}
+
+void UserStars::addPredicted(int n) {
+    if (n <= 0) return;
+    const int sum = state().total.value_or(cached().value_or(0)) + n;
+    Preferences::instance().setInt(QLatin1String(kPrefKey), sum);
+    state().total = sum;
+    const auto listeners = state().listeners;
+    for (const auto &l : listeners) l(sum);
 }
 
 int UserStars::addListener(Listener listener) {

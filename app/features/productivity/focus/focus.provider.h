@@ -1,25 +1,308 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "features/productivity/common/sync_runner.h"
+#include "features/productivity/focus/focus.repository.h"
+#include "features/productivity/focus/focus_engine.h"
+#include "features/productivity/focus/focus_goals.h"
+#include "features/productivity/focus/focus_time_sources.h"
+#include "utils/app_lifecycle.h"
+#include "utils/clock.h"
+#include "utils/value_notifier.h"
 
 namespace quillory {
 
 class AppContext;
+class AsyncEvent;
+class DailyGoalService;
 
-// The app-wide focus timer controller.
+// The options of a new timer (`FocusProvider::createTimer`).
+struct FocusNewTimer {
+    FocusKind kind = FocusKind::pomodoro;
+    FocusTimerSettings settings{};
+    bool start = false;
+};
+
+// The time the focus views show, in epoch ms; 0 until first set. Listeners
+// hear only of changes.
+class FocusClock : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    qint64 value() const { return _value; }
+    void setValue(qint64 value) {
+        if (value == _value) return;
+        _value = value;
+        Q_EMIT valueChanged(value);
+    }
+
+Q_SIGNALS:
+    void valueChanged(qint64 value);
+
+private:
+    qint64 _value = 0;
+};
+
+// The app-wide focus timer controller: the signed-in user's timers, labels
+// and session queues. Every change runs through one commit (stamp, dirty set,
+// save, side effects); phases end on time whether a view is open or not.
 class FocusProvider : public QObject {
     Q_OBJECT
 public:
-    explicit FocusProvider(AppContext &context, QObject *parent = nullptr);
+    // What the controller needs from outside; unset members take the app's.
+    struct Seams {
+        std::optional<FocusRepository> repository;
+        // Owned by the controller; null: none (tests give fakes).
+        std::unique_ptr<SleepMonitor> sleepMonitor;
+        std::unique_ptr<ClockStepNotifier> clockSteps;
+    };
 
+    static constexpr int kMaxTimers = 100;
+    static constexpr int kMaxLabels = 60;
+    static constexpr qint64 kSortStep = 1024;
+    static constexpr qint64 kMaxSortOrder = 1'000'000;
+    static constexpr qint64 kBoundarySlackMs = 20;
+
+    explicit FocusProvider(AppContext &context, QObject *parent = nullptr);
+    FocusProvider(AppContext &context, Seams seams, QObject *parent = nullptr);
+    ~FocusProvider() override;
+
+    // Bindings made by the start-up.
+    void setOnlineCheck(std::function<bool()> online) { _online = std::move(online); }
+    void setPermissionAsker(std::function<void(bool run, bool goal)> asker) { _askPermissions = std::move(asker); }
+    void bindUserGoal(DailyGoalService *service);
+    // Hooks the alerts, menu bar and wake lock fill in.
+    struct SideEffects {
+        std::function<void()> syncAlerts;
+        std::function<void()> pushMenuBar;
+        std::function<void()> updateWakelock;
+        std::function<void()> clearMenuBar;
+        std::function<void()> cancelAllAlerts;
+    };
+    SideEffects &sideEffects() { return _sideEffects; }
+
+    // Loading.
+    QCoro::Task<void> initialize();
+    bool loaded() const { return _loaded; }
+    int generation() const { return _generation; }
+
+    // Reading.
+    QList<FocusTimer> timers() const { return _cache.timers; }
+    const FocusCache &cache() const { return _cache; }
+    QList<FocusTimer> activeTimers() const;
+    std::optional<FocusTimer> timerById(const QString &id) const;
+    bool hasRunning() const;
+    bool canCreateTimer() const { return _cache.timers.size() < kMaxTimers; }
+    QList<FocusSession> pendingSessions() const { return _pending; }
+    QList<FocusSession> unfiledSessions() const { return _held; }
+
+    // Timer operations.
+    QCoro::Task<void> start(QString id);
+    QCoro::Task<void> pause(QString id);
+    QCoro::Task<void> resume(QString id);
+    QCoro::Task<void> toggle(QString id);
+    QCoro::Task<void> stop(QString id);
+    QCoro::Task<void> skip(QString id);
+    QCoro::Task<std::optional<FocusTimer>> createTimer(QString name, FocusNewTimer options = {});
+    QCoro::Task<void> updateTimer(FocusTimer edited);
+    QCoro::Task<std::optional<FocusTimer>> deleteTimer(QString id, bool keepRun = true);
+    QCoro::Task<bool> restoreTimer(FocusTimer timer);
+    QCoro::Task<void> setTimerLabel(QString id, std::optional<QString> labelUgid);
+    QCoro::Task<void> setTimerMinimalView(QString id, std::optional<QString> view);
+
+    // Labels.
+    QCoro::Task<std::optional<FocusLabel>> createLabel(QString name, QString color);
+    QCoro::Task<bool> updateLabel(QString labelUgid, std::optional<QString> color, QString name);
+    QCoro::Task<void> deleteLabel(QString labelUgid);
+    bool canCreateLabel() const { return _labels.labels.size() < kMaxLabels; }
+    std::optional<FocusLabel> labelById(const std::optional<QString> &labelUgid) const;
+    std::optional<FocusLabel> labelOf(const QString &timerUgid) const;
+    const QList<FocusLabel> &sortedLabels() const { return _sortedLabels; }
+    const FocusLabelCache &labelCache() const { return _labels; }
+
+    // Goals and stars.
+    std::optional<FocusGoalProgress> goalProgress(std::optional<qint64> nowMs = std::nullopt) const;
+    void announceGoalFromServer(QString localDate, int bonusStars, qint64 goalSeconds);
+    // After a successful sync pass: the reply's star award or a refetch.
+    void applyStars(const QList<FocusSession> &sentSessions, const Json &reply);
+    QCoro::Task<void> refreshStarsTotal();
+    // Focus sessions the server has been sent and counts in its base.
+    void noteSentGoalSessions(const QList<FocusSession> &sessions);
+    const std::optional<FocusUserGoal> &userGoal() const { return _goal; }
+
+    // The clock.
+    qint64 nowMs() const;
+    FocusClock &clock() { return _clockValue; }
+    void attachTicker(const void *owner);
+    void detachTicker(const void *owner);
+    void setFocusScreenVisible(bool visible);
+    bool focusScreenVisible() const { return _focusScreenVisible; }
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    bool appInFront() const { return _inFront; }
+    bool tickerArmed() const { return _ticker != 0; }
+    bool boundaryArmed() const { return _boundary != 0; }
+    // Set by the sync pass.
+    void setServerClock(qint64 offsetMs, qint64 serverTimeMs);
+    qint64 stampNow() const { return _systemNowMs() + _serverOffsetMs; }
+
+    // Sync.
+    SyncRunner &syncRunner() { return *_runner; }
     // The connection is back: once loaded, syncs with force.
     void onOnline();
 
+    // Logout and shutdown.
+    QCoro::Task<void> resetForLogout();
+    void dispose();
+    bool disposed() const { return _disposed; }
+
+    // Counters views and late answers compare.
+    int labelsRevision() const { return _labelsRevision; }
+    int tasksRevision() const { return _tasksRevision; }
+    int historyRevision() const { return _historyRevision; }
+    int removalRevision() const { return _removalRevision; }
+    int goalRevision() const { return _goalRevision; }
+    int goalRefreshEpoch() const { return _goalRefreshEpoch; }
+
+    // Waits until every save asked so far has run.
+    QCoro::Task<void> flushSaves();
+
 Q_SIGNALS:
     void changed();
+    // Each finished session, in filing order.
+    void sessionFiled(const quillory::FocusSession &session);
+    void goalReached(const quillory::FocusGoalReached &event);
+    void savesDrained();
 
 private:
+    using TimerMap = QList<std::pair<QString, FocusTimer>>;
+    using IdMap = QHash<QString, std::optional<QString>>;
+
+    QCoro::Task<void> _load();
+    QCoro::Task<void> _apply(QString id, FocusResult (*op)(const FocusTimer &, qint64), bool started);
+    QList<FocusSession> _commit(const TimerMap &changed, const QList<FocusSession> &sessions, qint64 now,
+                                bool derived = false, const QList<FocusSession> &hold = {});
+    QList<FocusSession> _addSessions(const QList<FocusSession> &sessions, const IdMap &runLabels, const IdMap &runTodos,
+                                     const QSet<QString> &noTodo, bool hold);
+    void _afterChange();
+    void _refreshSideEffects();
+    void _persist(bool held = false, bool labels = false);
+    void _queueSave(std::function<void()> step);
+    void _drainSaves();
+    qint64 _stamp(qint64 previous, bool derived) const;
+    void _sortTimers(QList<FocusTimer> &timers) const;
+    void _showLimitToast();
+    QString _focusName() const;
+    QCoro::Task<SyncOutcome> _syncOnce();
+
+    // Clock.
+    qint64 _systemNowMs() const;
+    void _setNow(qint64 ms);
+    void _updateTicker();
+    void _onTick();
+    void _armBoundary();
+    bool _catchUp();
+    void _resumed();
+    void _cancelTimers();
+
+    // Labels.
+    void _setLabelCache(FocusLabelCache cache);
+    void _changeLabels(FocusLabelCache cache);
+    FocusLabelCache _touchLabel(const FocusLabelCache &cache, const QString &labelUgid) const;
+    bool _touchUsedLabels(const QList<FocusSession> &sessions);
+    void _migrateRunLabels();
+    void _showLabelLimitToast();
+
+    // Goals.
+    void _onUserGoal();
+    void _checkGoals();
+    void _armGoalDay();
+    std::optional<FocusGoalProgress> _goalProgressAt(qint64 now) const;
+    void _checkGoalReached();
+    void _announceGoal(const QString &localDate, qint64 goalSeconds, std::optional<int> bonusStars, bool fromServer,
+                       const QString &timerUgid);
+    void _noteGoalSessions(const QList<FocusSession> &sessions);
+
     AppContext &_context;
+    Clock &_clock;
+    FocusRepository _repo;
+    FocusSwitches _switches;
+    std::unique_ptr<SleepMonitor> _sleepMonitor;
+    std::unique_ptr<ClockStepNotifier> _clockSteps;
+    std::unique_ptr<SyncRunner> _runner;
+    std::function<bool()> _online;
+    std::function<void(bool, bool)> _askPermissions;
+    SideEffects _sideEffects;
+
+    FocusCache _cache;
+    FocusLabelCache _labels;
+    QList<FocusLabel> _sortedLabels;
+    QList<FocusSession> _pending;
+    QList<FocusSession> _held;
+    QHash<QString, qint64> _heldAt;
+    bool _keepScreenOn = false;
+    QMap<FocusPermission, bool> _switchValues;
+    qint64 _historyClearedBefore = 0;
+    FocusGoalMap _goalSlots;
+    FocusGoalMap _goalReachedByDate;
+
+    bool _loaded = false;
+    bool _lifecycleObserved = false;
+    int _generation = 0;
+    bool _disposed = false;
+    bool _limitToastShown = false;
+    // The running load; fired when it ends.
+    QPointer<AsyncEvent> _loadDone;
+    // The last logout's wipe; fired when it ends. Null: none pending.
+    QPointer<AsyncEvent> _wipeDone;
+    bool _lastWipeFailed = false;
+
+    struct SaveStep {
+        int generation;
+        std::function<void()> run;
+    };
+    std::deque<SaveStep> _saves;
+    bool _drainQueued = false;
+
+    // Clock.
+    FocusClock _clockValue;
+    QSet<const void *> _tickerOwners;
+    Clock::TimerId _ticker = 0;
+    Clock::TimerId _boundary = 0;
+    Clock::TimerId _goalDay = 0;
+    bool _inFront = true;
+    bool _asleep = false;
+    bool _focusScreenVisible = false;
+    qint64 _serverOffsetMs = 0;
+    qint64 _serverTimeSeenMs = 0;
+
+    // Goals.
+    QPointer<DailyGoalService> _goalService;
+    QMetaObject::Connection _goalConnection;
+    std::optional<FocusUserGoal> _goal;
+    QList<FocusSession> _sentGoalSessions;
+    QString _goalKey;
+    QString _goalDate;
+    std::optional<bool> _reached;
+
+    int _labelsRevision = 0;
+    int _tasksRevision = 0;
+    int _historyRevision = 0;
+    int _removalRevision = 0;
+    int _goalRevision = 0;
+    int _goalRefreshEpoch = 0;
+    int _cleanupId = 0;
 };
 
 }  // namespace quillory

@@ -1,9 +1,41 @@
 #include "features/productivity/goal/daily_goal.service.h"
 
 #include "app_context.h"
+#include "features/productivity/focus/focus.provider.h"
 
 namespace quillory {
 
 DailyGoalService::DailyGoalService(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+
+std::optional<FocusUserGoal> DailyGoalService::focusGoal() const {
+    FocusUserGoal goal;
+    goal.targetSeconds = qint64(kDefaultFocusMinutes) * 60;
+    goal.explicit_ = false;
+    goal.bonusStars = 0;  // derived by the service
+    goal.revision = _revision;
+    return goal;
+}
+
+void DailyGoalService::watchFocus() {
+    if (_watching) return;
+    _watching = true;
+    FocusProvider &focus = _context.focusProvider();
+    _seenRefreshEpoch = focus.goalRefreshEpoch();
+    _seenGoalRevision = focus.goalRevision();
+    connect(&focus, &FocusProvider::changed, this, &DailyGoalService::focusChanged);
+    focus.bindUserGoal(this);
+}
+
+void DailyGoalService::focusChanged() {
+    FocusProvider &focus = _context.focusProvider();
+    if (focus.goalRefreshEpoch() != _seenRefreshEpoch) {
+        _seenRefreshEpoch = focus.goalRefreshEpoch();
+        Q_EMIT refreshWanted();
+    }
+    if (focus.goalRevision() != _seenGoalRevision) {
+        _seenGoalRevision = focus.goalRevision();
+        Q_EMIT changed();
+    }
+}
 
 }  // namespace quillory

@@ -1,22 +1,50 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
+
+#include "features/productivity/focus/focus_goals.h"
 
 namespace quillory {
 
 class AppContext;
 
-// The daily goal and today's progress.
+// Today's count of days in a row with the goal met.
+struct GoalStreak {
+    int current = 0;
+};
+
+// The daily goal and today's progress. Until the goal screens bring the
+// user's own settings and the server's day record, the focus goal is the
+// built-in default: 60 minutes over all timers, derived (no bonus).
 class DailyGoalService : public QObject {
     Q_OBJECT
 public:
     explicit DailyGoalService(AppContext &context, QObject *parent = nullptr);
 
+    static constexpr int kDefaultFocusMinutes = 60;
+
+    // Null when the focus goal is switched off.
+    std::optional<FocusUserGoal> focusGoal() const;
+    GoalStreak streak() const { return {}; }
+    int revision() const { return _revision; }
+
+    // Follows the focus controller's goal counters.
+    void watchFocus();
+
 Q_SIGNALS:
     void changed();
+    // The server's figure should be fetched again soon.
+    void refreshWanted();
 
 private:
+    void focusChanged();
+
     AppContext &_context;
+    int _revision = 0;
+    int _seenRefreshEpoch = 0;
+    int _seenGoalRevision = 0;
+    bool _watching = false;
 };
 
 }  // namespace quillory

@@ -83,6 +83,7 @@ protected:
     }
     void TearDown() override {
         _stage.reset();
+        context().localeProvider().setLocale(QStringLiteral("en"));
         AppTest::TearDown();
     }
 
@@ -107,11 +108,12 @@ TEST_F(DeckVisualsLook, RingsInEveryTheme) {
         auto *view = new PieChartPainter(clock(), kSections, QStringLiteral("purple"), c.fantasy, c.anime, 300, &s);
         view->move((s.width() - view->width()) / 2, (s.height() - view->height()) / 2);
         view->show();
-        settleAnimations();
+        ASSERT_TRUE(waitUntil([&] { return view->chart()->startAngle() == 270; }, std::chrono::seconds(10)));
         const bool pressed = !c.fantasy && !c.anime;
         if (pressed) {
             QTest::mousePress(view->chart(), Qt::LeftButton, {}, view->chart()->titleCentre(1).toPoint());
-            settleAnimations(std::chrono::milliseconds(300));
+            ASSERT_TRUE(waitUntil([&] { return view->chart()->shownThickness(1) == 300 * 0.35 + 10; },
+                                  std::chrono::seconds(10)));
         }
         const QImage picture = windowPicture(s);
         EXPECT_TRUE(isDrawn(picture, QStringLiteral("deck-chart-%1").arg(QLatin1String(c.name))));
@@ -183,7 +185,15 @@ TEST_F(DeckVisualsLook, PaperAndFantasyElements) {
     elements->show();
     QCoreApplication::processEvents();
     clock().advance(1500);
-    settleAnimations(std::chrono::milliseconds(3200));
+    // Each fades in and holds while the clock stands.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (qreal o : elements->opacities())
+                if (o < 1) return false;
+            return true;
+        },
+        std::chrono::seconds(15)));
+    settleAnimations(std::chrono::milliseconds(100));
     const QImage picture = windowPicture(s);
     EXPECT_TRUE(isDrawn(picture, QStringLiteral("deck-fantasy-elements")));
     int purple = 0;
@@ -221,8 +231,8 @@ TEST_F(DeckVisualsLook, CountdownInItsStates) {
             auto *view = new TimeTillTest(context(), in, &s);
             view->setGeometry(0, 30, 700, 60);
             view->show();
-            settleAnimations(std::chrono::milliseconds(700));
-            EXPECT_EQ(view->pillOpacity(), 1.0);
+            ASSERT_TRUE(waitUntil([&] { return view->pillOpacity() == 1.0; }, std::chrono::seconds(10)));
+            settleAnimations(std::chrono::milliseconds(100));
             const QImage picture = windowPicture(s);
             EXPECT_TRUE(isDrawn(picture, name));
             if (QLatin1String(c.state) == QLatin1String("ready") && QLatin1String(code) == QLatin1String("en"))

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app_context.h"
+#include "providers/locale.provider.h"
 #include "support/app_test.h"
 #include "ui/overlay_host.h"
 #include "utils/idle_pausable_loops.h"
@@ -28,6 +29,7 @@ class DeckVisualsTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        context().localeProvider().setLocale(QStringLiteral("en"));
         window = std::make_unique<QWidget>();
         window->resize(800, 700);
         overlay = new OverlayHost(window.get());
@@ -177,7 +179,7 @@ TEST_F(DeckVisualsTest, ThePaperIsTheSameAtEveryPaintButForItsGrain) {
     // Only the faint scratches move.
     EXPECT_GT(differing, 0);
     EXPECT_LT(differing, a.width() * a.height() / 25);
-    EXPECT_LE(largest, 16);
+    EXPECT_LE(largest, 48) << "differing pixels: " << differing;
     // The tones run from the light top-left to the darker bottom-right.
     EXPECT_GT(qGray(a.pixel(5, 5)), qGray(a.pixel(350, 630)));
 

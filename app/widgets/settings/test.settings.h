@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quillory {
+
+class Preferences;
+
+// The per-deck session switches kept on this device: each is a list of deck
+// ids under its preference key, in the order the ids were added.
+namespace TestSettingsKeys {
+inline constexpr const char *kShuffleStudy = "shuffleStudyBoxes";
+inline constexpr const char *kShuffleTest = "shuffleTestBoxes";
+inline constexpr const char *kFlipStudy = "flipStudyBoxes";
+inline constexpr const char *kFlipTest = "flipTestBoxes";
+inline constexpr const char *kAllowAddCardsDuringTest = "allow_add_cards_during_test";
+}  // namespace TestSettingsKeys
+
+// Whether cards may be added while a test runs (false when unset).
+bool getAllowAddCardsDuringTest();
+// Whether the deck is in the list of its key (false when the key is absent).
+bool getShuffleStudyEnabled(const QString &boxUgid);
+bool getShuffleTestEnabled(const QString &boxUgid);
+bool getFlipStudyEnabled(const QString &boxUgid);
+bool getFlipTestEnabled(const QString &boxUgid);
+
+// `list` with the deck switched on (appended unless already there) or off
+// (its first occurrence removed); the other ids keep their order.
+QStringList withDeckSwitched(QStringList list, const QString &boxUgid, bool on);
+
+}  // namespace quillory

@@ -754,32 +754,18 @@ QCoro::Task<void> TestSyncService::sendFinish(QString actionId) {
     if (!a) co_return;
     const QString box = a->boxUgid;
     if (!metaTrue(a->meta, "checked")) {
-        TestBoxState state;
-        std::exception_ptr failure;
-        try {
-            state = co_await _transport->boxState(box);
-            if (!self) co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            const TestSyncOutcome outcome = failureOf(failure);
-            if (generation == _generation) checkFailed(box, outcome);
-            co_return;
-        }
-        if (generation != _generation || !(a = find(actionId))) co_return;
-        succeeded(box);
+        const std::optional<TestBoxState> state = co_await check(box, _transport->boxState(box));
+        if (!self || !state || !(a = find(actionId))) co_return;
         // Only a deck back at "Start" has surely no test of these answers in
         // progress; any other or a missing level is sent, and the server
         // tells when it was needless.
-        if (metaTrue(a->meta, "hadAnswers") && state.level == QStringLiteral("Start")) {
+        if (metaTrue(a->meta, "hadAnswers") && state->level == QStringLiteral("Start")) {
             resolveFinish(actionId, std::nullopt);
             co_return;
         }
         a->meta["checked"] = true;
-        a->meta["tlfBefore"] = textOrNull(state.timeLastFinish);
-        a->meta["levelBefore"] = textOrNull(state.level);
+        a->meta["tlfBefore"] = textOrNull(state->timeLastFinish);
+        a->meta["levelBefore"] = textOrNull(state->level);
     }
     markInFlight(*a);
     co_await awaitEvent(save(*a));
@@ -830,35 +816,40 @@ void TestSyncService::settleSend(const QString &actionId, TestSyncOutcome outcom
     publish();
 }
 
+template <typename T>
+QCoro::Task<std::optional<T>> TestSyncService::check(QString boxUgid, QCoro::Task<T> request) {
+    QPointer<TestSyncService> self(this);
+    const int generation = _generation;
+    std::optional<T> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != _generation) co_return std::nullopt;
+    if (failure) {
+        checkFailed(boxUgid, failureOf(failure));
+        co_return std::nullopt;
+    }
+    succeeded(boxUgid);
+    co_return answer;
+}
+
 QCoro::Task<void> TestSyncService::checkAnswers(QString boxUgid) {
     // The service may go (its context closing) while this waits.
     QPointer<TestSyncService> self(this);
-    const int generation = _generation;
     const qint64 at = now();
     QStringList taken;
     for (const TestAction &a : _queue)
         if (a.boxUgid == boxUgid && !a.isFinish() && a.isUncertain() && a.nextTryAt <= at) taken.append(a.actionId);
     if (taken.isEmpty()) co_return;
-    QSet<QString> open;
-    std::exception_ptr failure;
-    try {
-        open = co_await _transport->openCardUgids(boxUgid);
-        if (!self) co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure) {
-        const TestSyncOutcome outcome = failureOf(failure);
-        if (generation == _generation) checkFailed(boxUgid, outcome);
-        co_return;
-    }
-    if (generation != _generation) co_return;
-    succeeded(boxUgid);
+    const std::optional<QSet<QString>> open = co_await check(boxUgid, _transport->openCardUgids(boxUgid));
+    if (!self || !open) co_return;
     for (const QString &id : taken) {
         TestAction *a = find(id);
         if (!a) continue;
-        if (open.contains(a->cardUgid.value_or(QString())))
+        if (open->contains(a->cardUgid.value_or(QString())))
             backToPending(*a, false);  // the server has not recorded it
         else
             removeAction(id);
@@ -869,28 +860,13 @@ QCoro::Task<void> TestSyncService::checkAnswers(QString boxUgid) {
 QCoro::Task<void> TestSyncService::checkFinish(QString actionId) {
     // The service may go (its context closing) while this waits.
     QPointer<TestSyncService> self(this);
-    const int generation = _generation;
     TestAction *a = find(actionId);
     if (!a) co_return;
     const QString box = a->boxUgid;
-    TestBoxState state;
-    std::exception_ptr failure;
-    try {
-        state = co_await _transport->boxState(box);
-        if (!self) co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure) {
-        const TestSyncOutcome outcome = failureOf(failure);
-        if (generation == _generation) checkFailed(box, outcome);
-        co_return;
-    }
-    if (generation != _generation || !(a = find(actionId))) co_return;
-    succeeded(box);
-    if (state.timeLastFinish != metaText(a->meta, "tlfBefore") ||
-        (metaTrue(a->meta, "hadAnswers") && state.level == QStringLiteral("Start"))) {
+    const std::optional<TestBoxState> state = co_await check(box, _transport->boxState(box));
+    if (!self || !state || !(a = find(actionId))) co_return;
+    if (state->timeLastFinish != metaText(a->meta, "tlfBefore") ||
+        (metaTrue(a->meta, "hadAnswers") && state->level == QStringLiteral("Start"))) {
         resolveFinish(actionId, std::nullopt);
     } else {
         backToPending(*a, false);

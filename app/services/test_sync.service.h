@@ -254,6 +254,10 @@ private:
     // when it is refused.
     void settleSend(const QString &actionId, TestSyncOutcome outcome, const QString &refusal,
                     std::optional<Json> report);
+    // A check request of a deck: its answer, or nothing when it failed (the
+    // failure is applied to the deck), the service went or a reset came.
+    template <typename T>
+    QCoro::Task<std::optional<T>> check(QString boxUgid, QCoro::Task<T> request);
     QCoro::Task<void> checkAnswers(QString boxUgid);
     QCoro::Task<void> checkFinish(QString actionId);
     TestSyncOutcome failureOf(std::exception_ptr error);

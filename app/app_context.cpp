@@ -26,6 +26,7 @@
 #include "services/outbox.service.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/deck.store.h"
+#include "services/test_sync.service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
@@ -65,6 +66,8 @@ AppContext::~AppContext() {
                        static_cast<QObject *>(_todoProvider), static_cast<QObject *>(_localeProvider),
                        static_cast<QObject *>(_themeProvider), static_cast<QObject *>(_connectionProvider)})
         delete p;
+    if (_testSync && _sessionCleanup) _sessionCleanup->unregisterReset(_testSyncReset);
+    _testSync.reset();
     _fullSync.reset();
     _sessionCleanup.reset();
     _outbox.reset();
@@ -116,6 +119,30 @@ FullSyncService &AppContext::fullSync() {
     return *_fullSync;
 }
 
+TestSyncService &AppContext::testSync() {
+    if (!_testSync) {
+        TestSyncService::Seams seams;
+        seams.token = [] { return ApiService::token().value_or(QString()); };
+        seams.isOwner = [this] { return sessionCleanup().isLocalDataOwner(); };
+        seams.ownerOf = [](const QString &token) { return SessionCleanupService::ownerOf(token); };
+        _testSync =
+            std::make_unique<TestSyncService>(_clock, std::make_unique<ApiTestSyncTransport>(api()),
+                                              std::make_unique<DbTestActionStore>(database()), std::move(seams));
+        _testSync->isOnline = [this] { return !_connectionProvider || _connectionProvider->isOnline(); };
+        _testSync->checkConnection = [this] {
+            if (_connectionProvider) detach(_connectionProvider->checkNow(), this, "TestSync: connection check");
+        };
+        _testSync->onFinishResolved = [] {
+            dashboardRefreshTick().bump();
+            homeMainRefreshTick().bump();
+        };
+        // Before the wipes empty the table.
+        _testSyncReset = sessionCleanup().registerReset(ResetStage::Bridges, 30, QStringLiteral("test answers"),
+                                                        SessionCleanup::SyncReset([this] { _testSync->reset(); }));
+    }
+    return *_testSync;
+}
+
 void AppContext::setInitialSettings(QString languageCode, QString themeName) {
     _initialLanguage = std::move(languageCode);
     _initialTheme = std::move(themeName);
@@ -129,6 +156,7 @@ ConnectionProvider &AppContext::connectionProvider() {
         // check and finish-confirmed hook are wired here by the connection
         // object and the queue.
         _onlineServices.flushOutbox = [this] { return outbox().process(true); };
+        _onlineServices.drainTestAnswers = [this] { detach(testSync().drain(), this, "Connection: test answers"); };
         _connectionProvider->appendOnOnline(QStringLiteral("connection"), [this] { connectionBackOnline(); });
     }
     return *_connectionProvider;
@@ -200,6 +228,10 @@ FocusGoalSource &AppContext::focusGoalSource() {
 DailyGoalService &AppContext::dailyGoalService() {
     if (!_dailyGoalService) {
         _dailyGoalService = new DailyGoalService(*this, this);
+        connect(&testSync(), &TestSyncService::answerCountsChanged, _dailyGoalService,
+                [goal = _dailyGoalService](TestAnswerCounts counts) {
+                    goal->answerCountsChanged(counts.pending, counts.recorded);
+                });
         // Bound to the focus object both ways.
         _dailyGoalService->watchFocus();
     }

@@ -27,6 +27,7 @@ class DatabaseService;
 class Outbox;
 class SessionCleanup;
 class FullSyncService;
+class TestSyncService;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -55,6 +56,9 @@ public:
     Outbox &outbox();
     SessionCleanup &sessionCleanup();
     FullSyncService &fullSync();
+    // The queue of test answers and finishes, bound to the connection object,
+    // the refresh ticks and both wipes.
+    TestSyncService &testSync();
 
     ConnectionProvider &connectionProvider();
     ThemeProvider &themeProvider();
@@ -103,6 +107,8 @@ private:
     std::unique_ptr<Outbox> _outbox;
     std::unique_ptr<SessionCleanup> _sessionCleanup;
     std::unique_ptr<FullSyncService> _fullSync;
+    std::unique_ptr<TestSyncService> _testSync;
+    int _testSyncReset = 0;
 
     ConnectionProvider *_connectionProvider = nullptr;
     ThemeProvider *_themeProvider = nullptr;

@@ -44,6 +44,23 @@ std::map<std::string, Counts> countCards(Store &store, const std::string &where,
     return counts;
 }
 
+// Cards and answers of each open test among the decks the filter selects.
+struct TestState {
+    std::int64_t cards = 0;
+    std::int64_t answered = 0;
+};
+
+std::map<std::string, TestState> openTests(Store &store, const std::string &where, const std::vector<Value> &params) {
+    std::map<std::string, TestState> out;
+    for (const auto &row : store.query("SELECT t.box_ugid, COUNT(c.card_ugid), COUNT(c.answer) FROM deck_tests t "
+                                       "JOIN decks d ON d.box_ugid = t.box_ugid LEFT JOIN deck_test_cards c ON "
+                                       "c.box_ugid = t.box_ugid WHERE " +
+                                           where + " GROUP BY t.box_ugid",
+                                       params))
+        out[asText(row[0])] = TestState{asInt(row[1]), asInt(row[2])};
+    return out;
+}
+
 bool isDue(const Row &row, std::int64_t now) {
     if (!isNull(row[12])) return now >= asInt(row[12]);
     const auto finished = parseIsoTime(asText(row[7]));
@@ -52,12 +69,16 @@ bool isDue(const Row &row, std::int64_t now) {
     return static_cast<double>(now) >= static_cast<double>(*finished) + hours * 3600.0;
 }
 
-std::string levelOf(const Row &row, const Counts &counts, std::int64_t now) {
+std::string levelOf(const Row &row, const Counts &counts, const std::optional<TestState> &test, std::int64_t now) {
+    if (test) {
+        if (test->answered == 0) return kStart;
+        return test->answered < test->cards ? kContinue : kUpdate;
+    }
     if (!isNull(row[11]) && !asText(row[11]).empty()) return asText(row[11]);
     return counts.total > 0 && isDue(row, now) ? kStart : kStudy;
 }
 
-nlohmann::json deckJson(const Row &row, const Counts &counts, std::int64_t now) {
+nlohmann::json deckJson(const Row &row, const Counts &counts, const std::optional<TestState> &test, std::int64_t now) {
     const auto count = [&](std::int64_t position) {
         const auto it = counts.byPosition.find(position);
         return it == counts.byPosition.end() ? std::int64_t{0} : it->second;
@@ -78,7 +99,7 @@ nlohmann::json deckJson(const Row &row, const Counts &counts, std::int64_t now) 
             {"position_one_cards_count", count(1)},
             {"total_cards_count", counts.total},
             {"sections", sections},
-            {"boxStatus", {{"mainButtonLevel", levelOf(row, counts, now)}}},
+            {"boxStatus", {{"mainButtonLevel", levelOf(row, counts, test, now)}}},
             {"folder_ugid", isNull(row[10]) ? nlohmann::json(nullptr) : nlohmann::json(asText(row[10]))}};
 }
 
@@ -167,13 +188,16 @@ nlohmann::json list(Services &services, const std::string &account, bool archive
     Store &store = *services.store;
     const std::vector<Value> params = {account, std::int64_t{archived ? 1 : 0}};
     const auto counts = countCards(store, "d.account_ugid = ? AND d.archived = ?", params);
+    const auto tests = openTests(store, "d.account_ugid = ? AND d.archived = ?", params);
     nlohmann::json out = nlohmann::json::array();
     const std::int64_t now = services.now();
     for (const auto &row : store.query(
              std::string("SELECT ") + kDeckColumns + " FROM decks WHERE account_ugid = ? AND archived = ? ORDER BY id",
              params)) {
         const auto it = counts.find(asText(row[1]));
-        out.push_back(deckJson(row, it == counts.end() ? Counts{} : it->second, now));
+        const auto test = tests.find(asText(row[1]));
+        out.push_back(deckJson(row, it == counts.end() ? Counts{} : it->second,
+                               test == tests.end() ? std::nullopt : std::optional<TestState>(test->second), now));
     }
     return out;
 }
@@ -185,8 +209,11 @@ std::optional<nlohmann::json> find(Services &services, const std::string &accoun
                        {account, boxUgid});
     if (!row) return std::nullopt;
     const auto counts = countCards(store, "d.box_ugid = ?", {boxUgid});
+    const auto tests = openTests(store, "d.box_ugid = ?", {boxUgid});
     const auto it = counts.find(boxUgid);
-    return deckJson(*row, it == counts.end() ? Counts{} : it->second, services.now());
+    const auto test = tests.find(boxUgid);
+    return deckJson(*row, it == counts.end() ? Counts{} : it->second,
+                    test == tests.end() ? std::nullopt : std::optional<TestState>(test->second), services.now());
 }
 
 bool owns(Store &store, const std::string &account, const std::string &boxUgid) {
@@ -202,22 +229,103 @@ nlohmann::json cards(Store &store, const std::string &boxUgid) {
     return out;
 }
 
-nlohmann::json testCards(Services &services, const std::string &account, const std::string &boxUgid) {
-    const auto deck = find(services, account, boxUgid);
+nlohmann::json studyCards(Store &store, const std::string &boxUgid) {
     nlohmann::json out = nlohmann::json::array();
-    if (!deck) return out;
-    const std::string level = (*deck)["boxStatus"]["mainButtonLevel"];
-    if (level != kStart && level != "Continue") return out;
-    std::vector<std::int64_t> positions;
-    for (const auto &p : (*deck)["test_positions"])
-        if (p.is_number_integer()) positions.push_back(p.get<std::int64_t>());
-    if (positions.empty()) positions = {1, 2, 3, 4, 5};
-    for (auto &card : cards(*services.store, boxUgid)) {
-        const bool inTest =
-            std::find(positions.begin(), positions.end(), card["card_position"].get<std::int64_t>()) != positions.end();
-        if (inTest && card["is_removed"] == 0) out.push_back(std::move(card));
-    }
+    for (const auto &row :
+         store.query(std::string("SELECT ") + kCardColumns +
+                         " FROM deck_cards WHERE box_ugid = ? AND is_removed = 0 ORDER BY card_position, seq",
+                     {boxUgid}))
+        out.push_back(cardJson(row));
     return out;
+}
+
+nlohmann::json testCards(Services &services, const std::string &account, const std::string &boxUgid) {
+    Store &store = *services.store;
+    return store.transaction([&] {
+        nlohmann::json out = nlohmann::json::array();
+        if (store.queryOne("SELECT 1 FROM deck_tests WHERE box_ugid = ?", {boxUgid})) {
+            for (const auto &row : store.query(
+                     "SELECT c.card_ugid, c.box_ugid, c.card_top, c.card_bottom, c.card_position, "
+                     "c.test_failed_counter, c.last_seen, c.carry_temp, c.is_removed, c.card_color FROM "
+                     "deck_test_cards t JOIN deck_cards c ON c.card_ugid = t.card_ugid WHERE t.box_ugid = ? AND "
+                     "t.answer IS NULL AND c.is_removed = 0 ORDER BY t.seq",
+                     {boxUgid}))
+                out.push_back(cardJson(row));
+            return out;
+        }
+        const auto deck = find(services, account, boxUgid);
+        if (!deck) return out;
+        const std::string level = (*deck)["boxStatus"]["mainButtonLevel"];
+        if (level != kStart && level != kContinue) return out;
+        std::vector<std::int64_t> positions;
+        for (const auto &p : (*deck)["test_positions"])
+            if (p.is_number_integer()) positions.push_back(p.get<std::int64_t>());
+        if (positions.empty()) positions = {1, 2, 3, 4, 5};
+        for (auto &card : cards(store, boxUgid)) {
+            const bool inTest = std::find(positions.begin(), positions.end(),
+                                          card["card_position"].get<std::int64_t>()) != positions.end();
+            if (inTest && card["is_removed"] == 0) out.push_back(std::move(card));
+        }
+        if (out.empty()) return out;
+        // From here the test's own state gives the level.
+        store.exec("INSERT INTO deck_tests (box_ugid, opened_at) VALUES (?, ?)", {boxUgid, services.now()});
+        std::int64_t seq = 0;
+        for (const auto &card : out)
+            store.exec("INSERT INTO deck_test_cards (box_ugid, card_ugid, seq) VALUES (?, ?, ?)",
+                       {boxUgid, card["card_ugid"].get<std::string>(), ++seq});
+        store.exec("UPDATE decks SET level = NULL WHERE box_ugid = ?", {boxUgid});
+        touch(services, boxUgid);
+        return out;
+    });
+}
+
+bool recordAnswer(Services &services, const std::string &boxUgid, const std::string &cardUgid, bool know, bool night) {
+    Store &store = *services.store;
+    return store.transaction([&] {
+        const auto row = store.queryOne("SELECT answer FROM deck_test_cards WHERE box_ugid = ? AND card_ugid = ?",
+                                        {boxUgid, cardUgid});
+        if (!row) return false;
+        if (isNull((*row)[0])) {
+            store.exec("UPDATE deck_test_cards SET answer = ?, is_night = ? WHERE box_ugid = ? AND card_ugid = ?",
+                       {std::string(know ? "know" : "dontknow"), std::int64_t{night ? 1 : 0}, boxUgid, cardUgid});
+            touch(services, boxUgid);
+        }
+        return true;
+    });
+}
+
+nlohmann::json finishTest(Services &services, const std::string &boxUgid) {
+    Store &store = *services.store;
+    return store.transaction([&]() -> nlohmann::json {
+        if (!store.queryOne("SELECT 1 FROM deck_tests WHERE box_ugid = ?", {boxUgid}))
+            return nlohmann::json::array(
+                {{{"countCarryTempOne", 0}, {"countPositionOne", 0}, {"alreadyFinished", true}}});
+        std::int64_t answered = 0, missed = 0;
+        const std::string seen = isoUtc(services.now());
+        for (const auto &row :
+             store.query("SELECT card_ugid, answer FROM deck_test_cards WHERE box_ugid = ? AND answer IS NOT NULL",
+                         {boxUgid})) {
+            ++answered;
+            if (asText(row[1]) == "dontknow") {
+                ++missed;
+                store.exec(
+                    "UPDATE deck_cards SET card_position = 1, test_failed_counter = test_failed_counter + 1, "
+                    "last_seen = ? WHERE card_ugid = ?",
+                    {seen, asText(row[0])});
+            } else {
+                store.exec(
+                    "UPDATE deck_cards SET card_position = MIN(card_position + 1, 6), last_seen = ? WHERE "
+                    "card_ugid = ?",
+                    {seen, asText(row[0])});
+            }
+        }
+        store.exec("DELETE FROM deck_tests WHERE box_ugid = ?", {boxUgid});
+        store.exec("UPDATE decks SET time_last_finish = ?, due_at = NULL, level = NULL WHERE box_ugid = ?",
+                   {seen, boxUgid});
+        touch(services, boxUgid);
+        return nlohmann::json::array(
+            {{{"countCarryTempOne", answered}, {"countPositionOne", missed}}, {{"updateCount", 0}}});
+    });
 }
 
 void touch(Services &services, const std::string &boxUgid) {

@@ -17,6 +17,8 @@ namespace decks {
 
 inline constexpr const char *kStart = "Start";
 inline constexpr const char *kStudy = "Study";
+inline constexpr const char *kContinue = "Continue";
+inline constexpr const char *kUpdate = "Update";
 inline constexpr std::int64_t kDefaultBalance = 15;
 
 // ISO 8601 in UTC with milliseconds and "Z".
@@ -35,8 +37,17 @@ bool owns(Store &store, const std::string &account, const std::string &boxUgid);
 
 // The deck's cards in the order they were added.
 nlohmann::json cards(Store &store, const std::string &boxUgid);
-// The cards of the deck's test when one is due or under way, else [].
+// The deck's live cards, by position, for a study run; opens nothing.
+nlohmann::json studyCards(Store &store, const std::string &boxUgid);
+// The open test's unanswered cards. With no test open, a deck that is due
+// gets one with its cards at the test positions; otherwise [].
 nlohmann::json testCards(Services &services, const std::string &account, const std::string &boxUgid);
+// Records the first answer of a card of the open test; a repeat changes
+// nothing. False when the card is not in the deck's open test.
+bool recordAnswer(Services &services, const std::string &boxUgid, const std::string &cardUgid, bool know, bool night);
+// Moves the answered cards (missed: back to 1, known: one up, at most 6),
+// closes the test and gives the report; with no test open, the report says so.
+nlohmann::json finishTest(Services &services, const std::string &boxUgid);
 
 // Moves the deck's change stamp on: later than the last one, never earlier
 // than now.

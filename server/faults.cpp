@@ -59,6 +59,10 @@ std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why)
         rule.outcome = FaultRule::Outcome::Drop;
     } else if (outcome == "drop-reply") {
         rule.outcome = FaultRule::Outcome::DropReply;
+    } else if (outcome == "badjson") {
+        rule.outcome = FaultRule::Outcome::BadJson;
+    } else if (outcome == "error200") {
+        rule.outcome = FaultRule::Outcome::Error200;
     } else {
         int status = 0;
         for (const char c : outcome) {
@@ -69,7 +73,8 @@ std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why)
             status = status * 10 + (c - '0');
         }
         if (status < 400 || status > 599)
-            return refuse(why, "the outcome must be a status from 400 to 599, hang, drop or drop-reply");
+            return refuse(why,
+                          "the outcome must be a status from 400 to 599, hang, drop, drop-reply, badjson or error200");
         rule.status = status;
     }
     return rule;

@@ -36,11 +36,16 @@ void usage() {
                  "                             drop: the connection is closed without a reply\n"
                  "                             drop-reply: the request is handled, then the connection is\n"
                  "                               closed instead of sending the reply\n"
+                 "                             badjson: status 200 with a body that is not JSON, the\n"
+                 "                               request is not handled\n"
+                 "                             error200: status 200 with an \"error\" in the JSON body, the\n"
+                 "                               request is not handled\n"
                  "                           e.g. --fail \"POST /v1/file-folder 500\" --fail \"GET /v1/* hang\"\n"
                  "  --seed FILE              accounts with folders, decks and cards to put in place at start:\n"
                  "                           {\"accounts\":[{\"email\",\"folders\":[...],\"decks\":[{deck keys,\n"
                  "                           \"time_created\"?,\"archived\"?,\"level\"?,\"cards\":[...] or\n"
-                 "                           \"card_count\":N}]}]}; values as given; each account is the one a\n"
+                 "                           \"card_count\":N,\"open_test\"?:[card id or {\"card_ugid\",\n"
+                 "                           \"answer\"}]}]}]}; values as given; each account is the one a\n"
                  "                           development sign-in with that e-mail reaches\n"
                  "  --request-log FILE       append a JSON line per request: method, path, body (no headers)\n");
 }

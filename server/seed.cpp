@@ -99,6 +99,23 @@ void seedDeck(Services &s, const std::string &account, const nlohmann::json &dec
         if (!card.is_object()) bad("a card must be an object");
         decks::insertCard(store, boxUgid, card);
     }
+    // A test already open: its cards in order, each an id or
+    // {"card_ugid", "answer": "know" | "dontknow" | null}.
+    const auto test = deck.find("open_test");
+    if (test != deck.end() && !test->is_null()) {
+        if (!test->is_array()) bad("open_test must be a list");
+        store.exec("INSERT INTO deck_tests (box_ugid, opened_at) VALUES (?, ?)", {boxUgid, s.now()});
+        std::int64_t seq = 0;
+        for (const auto &entry : *test) {
+            const std::string card = entry.is_string() ? entry.get<std::string>() : textOf(entry, "card_ugid");
+            if (card.empty()) bad("an open_test entry needs a card_ugid");
+            const std::string answer = entry.is_object() ? textOf(entry, "answer") : std::string();
+            if (!answer.empty() && answer != "know" && answer != "dontknow")
+                bad("an open_test answer is know, dontknow or null");
+            store.exec("INSERT INTO deck_test_cards (box_ugid, card_ugid, seq, answer) VALUES (?, ?, ?, ?)",
+                       {boxUgid, card, ++seq, answer.empty() ? Value(nullptr) : Value(answer)});
+        }
+    }
     const auto count = deck.find("card_count");
     if (count != deck.end()) {
         if (!count->is_number_integer() || count->get<std::int64_t>() < 0) bad("card_count must be a whole number");

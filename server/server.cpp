@@ -125,6 +125,15 @@ void Server::registerRoutes() {
                 case FaultRule::Outcome::DropReply:
                     connection->dropReply();
                     break;
+                case FaultRule::Outcome::BadJson:
+                    connection->skipBody(req, res, limits.upload);
+                    res.status = 200;
+                    res.set_content("<html>Simulated failure</html>", "text/html; charset=utf-8");
+                    return Handled::Handled;
+                case FaultRule::Outcome::Error200:
+                    connection->skipBody(req, res, limits.upload);
+                    sendJson(res, 200, {{"error", "Simulated failure"}, {"message", "Simulated failure"}});
+                    return Handled::Handled;
             }
         }
         if (connection) {
@@ -141,6 +150,7 @@ void Server::registerRoutes() {
     addFileFolderRoutes(*_router);
     addBoxRoutes(*_router);
     addCardRoutes(*_router);
+    addTestRoutes(*_router);
     addFolderRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)

@@ -164,6 +164,22 @@ const std::vector<std::string> kMigrations = {
         time_created TEXT NOT NULL
     );
     )sql",
+    // A deck's open test: the cards it asks, in order, and their answers
+    // (NULL until answered) until the finish closes it.
+    R"sql(
+    CREATE TABLE deck_tests (
+        box_ugid TEXT PRIMARY KEY REFERENCES decks(box_ugid) ON DELETE CASCADE,
+        opened_at INTEGER NOT NULL
+    );
+    CREATE TABLE deck_test_cards (
+        box_ugid TEXT NOT NULL REFERENCES deck_tests(box_ugid) ON DELETE CASCADE,
+        card_ugid TEXT NOT NULL,
+        seq INTEGER NOT NULL,
+        answer TEXT,
+        is_night INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (box_ugid, card_ugid)
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -27,6 +27,7 @@
 #include "services/reengagement_notification.service.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
+#include "services/test_sync.service.h"
 #include "services/version_check.service.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -314,10 +315,11 @@ void HomeScreen::firstFrame() {
     // The focus timers load and catch up here until the top bar's timer chip
     // does it.
     detach(_context.focusProvider().initialize(), this, "Home: focus load");
-    // Planner loading, the review reminder, cloud files, the test-answer queue,
-    // the menu-bar panel and pending text actions join here as they are built.
+    // Planner loading, the review reminder, cloud files, the menu-bar panel
+    // and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
     detach(VersionCheckService::checkVersion(_context, this), this, "Home: version check");
+    detach(_context.testSync().drain(), this, "Home: test answers");
     FullSyncService &sync = _context.fullSync();
     if (sync.isDue()) detach(sync.run(this), this, "Home: full sync");
 }

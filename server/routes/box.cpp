@@ -1,11 +1,12 @@
 // Decks of an account: lists, one deck, create, edit, archive, delete, the
-// test schedule and the cards per session.
+// test schedule.
 #include <httplib.h>
 
 #include "crypto.h"
 #include "decks.h"
 #include "quota.h"
 #include "router.h"
+#include "routes/deck_access.h"
 #include "routes/routes.h"
 #include "services.h"
 #include "store.h"
@@ -19,19 +20,6 @@ const std::string kSegment = "([^/]{1,200})";
 
 std::string pathId(const Call &call) {
     return call.request.matches[1].str();
-}
-
-// The deck named by the body's boxUgid, when it is the caller's.
-std::string requireOwnDeck(Call &call) {
-    const std::string boxUgid = call.requireString("boxUgid");
-    if (!decks::owns(*call.services.store, call.account().ugid, boxUgid)) throw ApiError(404, "Box not found!");
-    return boxUgid;
-}
-
-std::string requireOwnPathDeck(Call &call) {
-    const std::string boxUgid = pathId(call);
-    if (!decks::owns(*call.services.store, call.account().ugid, boxUgid)) throw ApiError(404, "Box not found!");
-    return boxUgid;
 }
 
 std::string requireText(const Call &call, const char *key) {
@@ -153,11 +141,6 @@ void addBoxRoutes(Router &router) {
         call.services.store->exec("UPDATE decks SET balance_cards = ? WHERE box_ugid = ?", {cards, boxUgid});
         decks::touch(call.services, boxUgid);
         return {{"message", "Balance updated successfully"}};
-    });
-
-    router.get("/v1/test/start/" + kSegment, Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string boxUgid = requireOwnPathDeck(call);
-        return {{"data", decks::testCards(call.services, call.account().ugid, boxUgid)}};
     });
 }
 

@@ -13,6 +13,7 @@ void addDevIdpRoutes(Router &router);
 void addFileFolderRoutes(Router &router);
 void addBoxRoutes(Router &router);
 void addCardRoutes(Router &router);
+void addTestRoutes(Router &router);
 void addFolderRoutes(Router &router);
 
 }  // namespace qserver

@@ -40,18 +40,11 @@ protected:
         options.requestLogFile = (dir.path() / "requests.jsonl").string();
     }
 
+    // Success replies also say so in their message.
     nlohmann::json call(const SignedIn &who, const std::string &method, const std::string &path,
                         const nlohmann::json &body = nullptr, int expected = 200) {
-        const std::string text = body.is_null() ? std::string() : body.dump();
-        httplib::Result res = method == "GET"    ? client->Get(path, credentials(who))
-                              : method == "POST" ? client->Post(path, credentials(who), text, "application/json")
-                              : method == "PUT"  ? client->Put(path, credentials(who), text, "application/json")
-                                                 : client->Delete(path, credentials(who), text, "application/json");
-        EXPECT_TRUE(res) << method << " " << path;
-        if (!res) return nullptr;
-        EXPECT_EQ(res->status, expected) << method << " " << path << " " << res->body;
-        const auto reply = json(res);
-        if (reply.contains("message") && res->status < 400) {
+        const auto reply = ServerTest::call(who, method, path, body, expected);
+        if (reply.is_object() && reply.contains("message") && expected < 400) {
             const std::string message = reply["message"];
             EXPECT_NE(message.find("success"), std::string::npos) << message;
             EXPECT_EQ(message.find("error"), std::string::npos) << message;

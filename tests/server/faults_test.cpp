@@ -27,6 +27,8 @@ TEST(FaultRules, ReadMethodPathAndOutcome) {
         {"  GET   /v1/*   hang ", FaultRule::Outcome::Hang, 500, true, "/v1/"},
         {"DELETE /v1/file-folder/files/* drop", FaultRule::Outcome::Drop, 500, true, "/v1/file-folder/files/"},
         {"PUT /x drop-reply", FaultRule::Outcome::DropReply, 500, false, "/x"},
+        {"PUT /v1/test/finish badjson", FaultRule::Outcome::BadJson, 500, false, "/v1/test/finish"},
+        {"PUT /v1/test/card/* error200", FaultRule::Outcome::Error200, 500, true, "/v1/test/card/"},
         {"GET /* 404", FaultRule::Outcome::Status, 404, true, "/"},
     };
     for (const auto &c : cases) {

@@ -146,4 +146,17 @@ SignedIn ServerTest::signInWithGoogle(const std::string &email, const std::strin
     return who;
 }
 
+nlohmann::json ServerTest::call(const SignedIn &who, const std::string &method, const std::string &path,
+                                const nlohmann::json &body, int expected) {
+    const std::string text = body.is_null() ? std::string() : body.dump();
+    httplib::Result res = method == "GET"    ? client->Get(path, credentials(who))
+                          : method == "POST" ? client->Post(path, credentials(who), text, "application/json")
+                          : method == "PUT"  ? client->Put(path, credentials(who), text, "application/json")
+                                             : client->Delete(path, credentials(who), text, "application/json");
+    EXPECT_TRUE(res) << method << " " << path;
+    if (!res) return nullptr;
+    EXPECT_EQ(res->status, expected) << method << " " << path << " " << res->body;
+    return json(res);
+}
+
 }  // namespace qserver::test

@@ -114,6 +114,11 @@ protected:
     // Exchanges that id token for a session token as the app does.
     SignedIn signInWithGoogle(const std::string &email, const std::string &name = "Ada");
 
+    // A JSON request as the signed-in app makes it; expects `expected` and
+    // gives the decoded reply (null when there was none).
+    nlohmann::json call(const SignedIn &who, const std::string &method, const std::string &path,
+                        const nlohmann::json &body = nullptr, int expected = 200);
+
     // Posts the sign-in form of an authorize page; gives the redirect target.
     std::string submitForm(const std::string &pageBody, const std::string &email, const std::string &name,
                            const std::string &action = "allow");

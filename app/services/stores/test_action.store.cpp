@@ -18,7 +18,7 @@ const QStringList kTestActionColumns = {
 
 }  // namespace
 
-QCoro::Task<void> TestActionStore::insertTestAction(QVariantMap row) {
+QCoro::Task<void> TestActionRows::insertTestAction(QVariantMap row) {
     requireKnownColumns(row, kTestActionColumns, "test_action");
     const QStringList columns = row.keys();
     QStringList marks;
@@ -29,9 +29,9 @@ QCoro::Task<void> TestActionStore::insertTestAction(QVariantMap row) {
     db->execute(sql.toStdString(), row.values());
 }
 
-QCoro::Task<void> TestActionStore::updateTestAction(QString actionId, QVariantMap columns) {
+QCoro::Task<int> TestActionRows::updateTestAction(QString actionId, QVariantMap columns) {
     requireKnownColumns(columns, kTestActionColumns, "test_action");
-    if (columns.isEmpty()) co_return;
+    if (columns.isEmpty()) co_return 0;
     QStringList sets;
     for (const QString &column : columns.keys()) sets.append(column + QStringLiteral(" = ?"));
     QVariantList values = columns.values();
@@ -41,14 +41,15 @@ QCoro::Task<void> TestActionStore::updateTestAction(QString actionId, QVariantMa
                     .arg(sets.join(QStringLiteral(", ")))
                     .toStdString(),
                 values);
+    co_return db->changes();
 }
 
-QCoro::Task<void> TestActionStore::deleteTestAction(QString actionId) {
+QCoro::Task<void> TestActionRows::deleteTestAction(QString actionId) {
     auto db = co_await _db.database();
     db->execute("DELETE FROM test_action WHERE action_id = ?", {actionId});
 }
 
-QCoro::Task<QList<QVariantMap>> TestActionStore::getTestActions() {
+QCoro::Task<QList<QVariantMap>> TestActionRows::getTestActions() {
     try {
         auto db = co_await _db.database();
         co_return db->query("SELECT * FROM test_action ORDER BY id ASC");

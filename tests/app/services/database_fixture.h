@@ -27,7 +27,7 @@ public:
     static NoteStore notes() { return NoteStore(db()); }
     static CloudFileStore cloud() { return CloudFileStore(db()); }
     static OutboxStore outbox() { return OutboxStore(db()); }
-    static TestActionStore answers() { return TestActionStore(db()); }
+    static TestActionRows answers() { return TestActionRows(db()); }
     static CacheStore caches() { return CacheStore(db()); }
 
     // The first column of the first row of `sql` on the open store.

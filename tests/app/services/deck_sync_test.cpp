@@ -59,9 +59,7 @@ nlohmann::json seedDeck(const std::string &id, int cards, const std::string &ima
 
 class DeckSyncTest : public AppServerTest {
 protected:
-    void adjust(qserver::ServerOptions &options) override {
-        options.requestLogFile = (dir.path() / "requests.jsonl").string();
-    }
+    void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
     void SetUp() override {
         AppServerTest::SetUp();
         _context = std::make_unique<AppContext>();
@@ -77,19 +75,6 @@ protected:
         nlohmann::json account = {{"email", "ada@example.com"}, {"decks", decks}};
         qserver::applySeed(server->services(), {{"accounts", nlohmann::json::array({account})}});
     }
-    // Lines of the request log since `from`, as "METHOD path".
-    QStringList requestsSince(size_t from) const {
-        std::ifstream in(dir.path() / "requests.jsonl");
-        QStringList out;
-        std::string line;
-        for (size_t i = 0; std::getline(in, line); ++i) {
-            if (i < from) continue;
-            const auto j = nlohmann::json::parse(line);
-            out << QString::fromStdString(j["method"].get<std::string>() + " " + j["path"].get<std::string>());
-        }
-        return out;
-    }
-    size_t logSize() const { return size_t(requestsSince(0).size()); }
     static int cardRequests(const QStringList &lines) {
         return int(lines.filter(QStringLiteral("GET /v1/card/list/")).size());
     }

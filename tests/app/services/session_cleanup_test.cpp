@@ -56,11 +56,11 @@ protected:
         QVariantMap row{{"op", "answer"},   {"action_id", "a1"}, {"session_id", "s"}, {"box_ugid", "b"},
                         {"card_ugid", "c"}, {"is_night", 0},     {"created_at", 1},   {"state", "pending"},
                         {"attempts", 0},    {"next_try_at", 0}};
-        await(TestActionStore(DatabaseService::instance()).insertTestAction(row));
+        await(TestActionRows(DatabaseService::instance()).insertTestAction(row));
     }
     qint64 queuedRows() {
         return await(OutboxStore(DatabaseService::instance()).getOutboxOps()).size() +
-               await(TestActionStore(DatabaseService::instance()).getTestActions()).size();
+               await(TestActionRows(DatabaseService::instance()).getTestActions()).size();
     }
     std::vector<int> _ids;
 };

@@ -1,5 +1,7 @@
 #include "app/support/app_server_test.h"
 
+#include <fstream>
+
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
@@ -33,6 +35,18 @@ void AppServerTest::useSessionOf(const std::string &email) {
     const auto who = signInWithGoogle(email);
     ApiService::setToken(QString::fromStdString(who.token));
     ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+}
+
+QStringList AppServerTest::requestsSince(size_t from) const {
+    std::ifstream in(requestLogPath());
+    QStringList out;
+    std::string line;
+    for (size_t i = 0; std::getline(in, line); ++i) {
+        if (i < from) continue;
+        const auto j = nlohmann::json::parse(line);
+        out << QString::fromStdString(j["method"].get<std::string>() + " " + j["path"].get<std::string>());
+    }
+    return out;
 }
 
 }  // namespace quillory::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <string>
 
 #include "server_fixture.h"
@@ -19,6 +20,12 @@ protected:
 
     // A development sign-in at the service whose session the app then uses.
     void useSessionOf(const std::string &email);
+
+    // With a request log at requestLogPath(): its lines from the `from`th on,
+    // as "METHOD path".
+    std::string requestLogPath() const { return (dir.path() / "requests.jsonl").string(); }
+    QStringList requestsSince(size_t from) const;
+    size_t logSize() const { return size_t(requestsSince(0).size()); }
 
     AppEnvironment _env;
 

@@ -1,7 +1,10 @@
 #include "features/productivity/goal/daily_goal.service.h"
 
+#include <QDateTime>
+
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -36,6 +39,15 @@ void DailyGoalService::focusChanged() {
         _seenGoalRevision = focus.goalRevision();
         Q_EMIT changed();
     }
+}
+
+void DailyGoalService::answerCountsChanged(int pending, int recorded) {
+    _lastAnswerDay = QDateTime::fromMSecsSinceEpoch(_context.clock().nowMs()).date();
+    const bool answered = recorded > _recorded || pending < _pending;
+    _pending = pending;
+    _recorded = recorded;
+    Q_EMIT changed();
+    if (answered) Q_EMIT refreshWanted();
 }
 
 }  // namespace quillory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <optional>
 
@@ -32,9 +33,16 @@ public:
     // Follows the focus controller's goal counters.
     void watchFocus();
 
+    // From the test-answer queue: answers still queued and answers recorded
+    // in this run.
+    void answerCountsChanged(int pending, int recorded);
+    // The day of the latest answer news.
+    QDate lastAnswerDay() const { return _lastAnswerDay; }
+
 Q_SIGNALS:
     void changed();
-    // The server's figure should be fetched again soon.
+    // The server's figure should be fetched again soon (a focus session
+    // filed, an answer given or sent).
     void refreshWanted();
 
 private:
@@ -45,6 +53,9 @@ private:
     int _seenRefreshEpoch = 0;
     int _seenGoalRevision = 0;
     bool _watching = false;
+    QDate _lastAnswerDay;
+    int _pending = 0;
+    int _recorded = 0;
 };
 
 }  // namespace quillory

@@ -1,0 +1,49 @@
+// A deck's study run and its test: the open test's cards, answers and finish.
+#include <httplib.h>
+
+#include "decks.h"
+#include "router.h"
+#include "routes/deck_access.h"
+#include "routes/routes.h"
+#include "services.h"
+#include "store.h"
+
+namespace qserver {
+
+namespace {
+
+const std::string kSegment = "([^/]{1,200})";
+
+nlohmann::json answer(Call &call, bool know) {
+    const std::string boxUgid = requireOwnDeck(call);
+    const std::string cardUgid = call.requireString("cardUgid");
+    const auto &o = call.object();
+    const auto night = o.find("isNight");
+    if (night != o.end() && !night->is_null() && !night->is_boolean())
+        throw ApiError(400, "Missing or invalid field: isNight");
+    const bool isNight = night != o.end() && night->is_boolean() && night->get<bool>();
+    if (!decks::recordAnswer(call.services, boxUgid, cardUgid, know, isNight))
+        throw ApiError(404, "Card is not in the open test");
+    return {{"message", "Answer saved successfully"}};
+}
+
+}  // namespace
+
+void addTestRoutes(Router &router) {
+    router.get("/v1/test/study/" + kSegment, Access::Account, [](Call &call) -> nlohmann::json {
+        return {{"data", decks::studyCards(*call.services.store, requireOwnPathDeck(call))}};
+    });
+    // Opens the test when the deck is due; afterwards its unanswered cards.
+    router.get("/v1/test/start/" + kSegment, Access::Account, [](Call &call) -> nlohmann::json {
+        const std::string boxUgid = requireOwnPathDeck(call);
+        return {{"data", decks::testCards(call.services, call.account().ugid, boxUgid)}};
+    });
+    router.put("/v1/test/card/know", Access::Account, [](Call &call) { return answer(call, true); });
+    router.put("/v1/test/card/dontknow", Access::Account, [](Call &call) { return answer(call, false); });
+    router.put("/v1/test/finish", Access::Account, [](Call &call) -> nlohmann::json {
+        const std::string boxUgid = requireOwnDeck(call);
+        return {{"message", "Test finished successfully"}, {"data", decks::finishTest(call.services, boxUgid)}};
+    });
+}
+
+}  // namespace qserver

@@ -14,5 +14,6 @@ void addFileFolderRoutes(Router &router);
 void addBoxRoutes(Router &router);
 void addCardRoutes(Router &router);
 void addFolderRoutes(Router &router);
+void addTimerRoutes(Router &router);
 
 }  // namespace qserver

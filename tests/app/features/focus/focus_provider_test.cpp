@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -547,6 +551,54 @@ TEST(FocusGoals, TheRoundLineMovesByACoprimeStepEachDay) {
     EXPECT_EQ(focusRoundLineIndex(QStringLiteral("abc"), day, 5, 1), 0);
     EXPECT_EQ(focusRoundLineIndex(QStringLiteral("abc"), day, 5, 0), 0);
     for (int salt = 0; salt < 48; ++salt) EXPECT_LT(focusRoundLineIndex(QStringLiteral("x"), day, salt, 24), 24);
+}
+
+// ---- a kill in the middle ----------------------------------------------
+
+constexpr const char *kChildVariable = "QUILLORY_FOCUS_CONTROLLER_PREFS";
+
+TEST_F(FocusProviderTest, AKilledControllerKeepsItsEditAndSessionOnce) {
+    if (const QByteArray path = qgetenv(kChildVariable); !path.isEmpty()) {
+        // The child: an edit and a finished session, saved, then it waits to
+        // be killed.
+        Preferences::setStoragePath(QString::fromLocal8Bit(path));
+        FocusProvider &p = loaded();
+        const FocusTimer t = newTimer(p);
+        clock().advance(60'020);
+        FocusTimer edit = current(t);
+        edit.name = QStringLiteral("Renamed");
+        test::await(p.updateTimer(edit));
+        test::await(p.flushSaves());
+        std::printf("saved\n");
+        std::fflush(stdout);
+        for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+    }
+    const QString path = tempRoot() + QStringLiteral("/killed/preferences.json");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildVariable), path);
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FocusProviderTest.AKilledControllerKeepsItsEditAndSessionOnce")});
+    ASSERT_TRUE(child.waitForStarted(30'000));
+    QByteArray output;
+    const QDeadlineTimer deadline(120'000);
+    while (!output.contains("saved") && !deadline.hasExpired() && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("saved")) << output.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30'000));
+
+    Preferences::setStoragePath(path);
+    FocusProvider &p = loaded();
+    ASSERT_EQ(p.timers().size(), 1);
+    EXPECT_EQ(p.timers()[0].name, QStringLiteral("Renamed"));
+    EXPECT_TRUE(p.cache().dirty.contains(p.timers()[0].timerUgid));
+    ASSERT_EQ(p.pendingSessions().size(), 1);
+    EXPECT_TRUE(p.pendingSessions()[0].completed);
 }
 
 }  // namespace

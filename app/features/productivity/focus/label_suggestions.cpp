@@ -37,8 +37,8 @@ QCoro::Task<void> LabelSuggestions::_fetch(QPointer<AsyncEvent> done) {
         if (self && generation == self->_generation) {
             QList<LabelSuggestion> out;
             const Json *data = reply.is_object() && reply.contains("data") ? &reply["data"] : nullptr;
-            const Json *list = data && data->is_object() && data->contains("suggestions") ? &(*data)["suggestions"]
-                                                                                           : nullptr;
+            const Json *list =
+                data && data->is_object() && data->contains("suggestions") ? &(*data)["suggestions"] : nullptr;
             if (list && list->is_array())
                 for (const Json &e : *list) {
                     if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) continue;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/label_suggestions.h"
 #include "services/user_stars.service.h"
 #include "store.h"
-#include "app/support/app_server_test.h"
 
 using namespace quillory;
 

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QList>
+#include <QPointer>
 #include <exception>
 
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/focus_time_sources.h"
+#include "features/productivity/focus/label_suggestions.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/planner/planner.provider.h"
@@ -215,6 +217,18 @@ FocusProvider &AppContext::focusProvider() {
         connectionProvider().appendOnOnline(QStringLiteral("focus"), [this] { _focusProvider->onOnline(); });
     }
     return *_focusProvider;
+}
+
+LabelSuggestions &AppContext::labelSuggestions() {
+    if (!_labelSuggestions) {
+        _labelSuggestions = new LabelSuggestions(_clock, this);
+        QPointer<LabelSuggestions> suggestions = _labelSuggestions;
+        sessionCleanup().registerReset(ResetStage::StateObjects, 41, QStringLiteral("label suggestions"),
+                                       SessionCleanup::SyncReset([suggestions] {
+                                           if (suggestions) suggestions->reset();
+                                       }));
+    }
+    return *_labelSuggestions;
 }
 
 FocusGoalSource &AppContext::focusGoalSource() {

@@ -14,6 +14,7 @@ class LocaleProvider;
 class TodoProvider;
 class FocusProvider;
 class FocusGoalSource;
+class LabelSuggestions;
 class DailyGoalService;
 class PlannerProvider;
 class NoteProvider;
@@ -66,6 +67,8 @@ public:
     TodoProvider &todoProvider();
     FocusProvider &focusProvider();
     FocusGoalSource &focusGoalSource();
+    // The names offered for new focus labels.
+    LabelSuggestions &labelSuggestions();
     DailyGoalService &dailyGoalService();
     PlannerProvider &plannerProvider();
     NoteProvider &noteProvider();
@@ -116,6 +119,7 @@ private:
     TodoProvider *_todoProvider = nullptr;
     FocusProvider *_focusProvider = nullptr;
     FocusGoalSource *_focusGoalSource = nullptr;
+    LabelSuggestions *_labelSuggestions = nullptr;
     DailyGoalService *_dailyGoalService = nullptr;
     PlannerProvider *_plannerProvider = nullptr;
     NoteProvider *_noteProvider = nullptr;

@@ -15,5 +15,6 @@ void addBoxRoutes(Router &router);
 void addCardRoutes(Router &router);
 void addTestRoutes(Router &router);
 void addFolderRoutes(Router &router);
+void addTimerRoutes(Router &router);
 
 }  // namespace qserver

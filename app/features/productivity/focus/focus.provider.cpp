@@ -198,7 +198,9 @@ QCoro::Task<void> FocusProvider::_load() {
     }
     _held.clear();
     _heldAt.clear();
-    if (movedHeld) _persist(true);
+    // Written back as read: normalised, in order and capped, so the stored
+    // form is the one this version holds.
+    _persist(movedHeld, true);
 
     if (!_catchUp()) _afterChange();
     _runner->trigger();

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -247,6 +254,54 @@ TEST_F(FocusProviderTest, ASavedEditAndSessionAreThereOnceAfterARestart) {
     ASSERT_EQ(again.timers().size(), 1);
     EXPECT_TRUE(again.cache().dirty.contains(again.timers()[0].timerUgid));
     EXPECT_EQ(again.pendingSessions().size(), 1);
+}
+
+TEST_F(FocusProviderTest, ASeededStoreIsWrittenBackNormalisedAndStaysSoAfterARestart) {
+    auto &prefs = Preferences::instance();
+    const qint64 twoDaysAgo = clock().nowMs() - 48 * kHour;
+    prefs.setString(
+        QLatin1String(FocusRepository::kCacheKey),
+        QStringLiteral(R"({"timers":[)"
+                       R"({"timer_ugid":"timer-0002","name":"  B  ","sort_order":"30","focus_seconds":"99999999"},)"
+                       R"({"timer_ugid":"bad"},7,)"
+                       R"({"timer_ugid":"timer-0001","sort_order":10,"state":"running","phase":"focus",)"
+                       R"("phase_started_at_ms":%1,"phase_planned_seconds":172800,"focus_seconds":172800}],)"
+                       R"("dirty":["timer-0001",5,"timer-0001"]})")
+            .arg(twoDaysAgo));
+    QList<FocusSession> many;
+    for (int i = 0; i < 5003; ++i) {
+        FocusSession s;
+        s.sessionUgid = QStringLiteral("session-%1").arg(i, 5, 10, QLatin1Char('0'));
+        s.timerUgid = QStringLiteral("timer-0002");
+        s.localDate = QStringLiteral("2024-03-08");
+        many << s;
+    }
+    QJsonArray raw;
+    for (const FocusSession &s : many)
+        raw.append(QJsonDocument::fromJson(QByteArray::fromStdString(s.toJson().dump())).object());
+    prefs.setString(QLatin1String(FocusRepository::kPendingKey),
+                    QString::fromUtf8(QJsonDocument(raw).toJson(QJsonDocument::Compact)));
+
+    FocusProvider &p = loaded();
+    test::await(p.flushSaves());
+    const FocusRepository repo;
+    const FocusCache stored = repo.loadCache();
+    ASSERT_EQ(stored.timers.size(), 2);
+    EXPECT_EQ(stored.timers[0].timerUgid, QStringLiteral("timer-0001"));
+    EXPECT_EQ(stored.timers[1].name, QStringLiteral("B"));
+    EXPECT_EQ(stored.timers[1], stored.timers[1].normalized());
+    EXPECT_EQ(stored, p.cache());
+    const QList<FocusSession> pending = repo.loadPendingSessions();
+    // Capped to the newest, the 48 h phase that ended meanwhile last.
+    EXPECT_EQ(pending.size(), FocusRepository::kMaxPendingSessions);
+    EXPECT_EQ(pending.last().timerUgid, QStringLiteral("timer-0001"));
+
+    const QString cacheText = prefs.getString(QLatin1String(FocusRepository::kCacheKey));
+    const QString pendingText = prefs.getString(QLatin1String(FocusRepository::kPendingKey));
+    FocusProvider &again = loaded();
+    test::await(again.flushSaves());
+    EXPECT_EQ(prefs.getString(QLatin1String(FocusRepository::kCacheKey)), cacheText);
+    EXPECT_EQ(prefs.getString(QLatin1String(FocusRepository::kPendingKey)), pendingText);
 }
 
 // ---- logout ------------------------------------------------------------
@@ -547,6 +602,54 @@ TEST(FocusGoals, TheRoundLineMovesByACoprimeStepEachDay) {
     EXPECT_EQ(focusRoundLineIndex(QStringLiteral("abc"), day, 5, 1), 0);
     EXPECT_EQ(focusRoundLineIndex(QStringLiteral("abc"), day, 5, 0), 0);
     for (int salt = 0; salt < 48; ++salt) EXPECT_LT(focusRoundLineIndex(QStringLiteral("x"), day, salt, 24), 24);
+}
+
+// ---- a kill in the middle ----------------------------------------------
+
+constexpr const char *kChildVariable = "QUILLORY_FOCUS_CONTROLLER_PREFS";
+
+TEST_F(FocusProviderTest, AKilledControllerKeepsItsEditAndSessionOnce) {
+    if (const QByteArray path = qgetenv(kChildVariable); !path.isEmpty()) {
+        // The child: an edit and a finished session, saved, then it waits to
+        // be killed.
+        Preferences::setStoragePath(QString::fromLocal8Bit(path));
+        FocusProvider &p = loaded();
+        const FocusTimer t = newTimer(p);
+        clock().advance(60'020);
+        FocusTimer edit = current(t);
+        edit.name = QStringLiteral("Renamed");
+        test::await(p.updateTimer(edit));
+        test::await(p.flushSaves());
+        std::printf("saved\n");
+        std::fflush(stdout);
+        for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+    }
+    const QString path = tempRoot() + QStringLiteral("/killed/preferences.json");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildVariable), path);
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FocusProviderTest.AKilledControllerKeepsItsEditAndSessionOnce")});
+    ASSERT_TRUE(child.waitForStarted(30'000));
+    QByteArray output;
+    const QDeadlineTimer deadline(120'000);
+    while (!output.contains("saved") && !deadline.hasExpired() && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("saved")) << output.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30'000));
+
+    Preferences::setStoragePath(path);
+    FocusProvider &p = loaded();
+    ASSERT_EQ(p.timers().size(), 1);
+    EXPECT_EQ(p.timers()[0].name, QStringLiteral("Renamed"));
+    EXPECT_TRUE(p.cache().dirty.contains(p.timers()[0].timerUgid));
+    ASSERT_EQ(p.pendingSessions().size(), 1);
+    EXPECT_TRUE(p.pendingSessions()[0].completed);
 }
 
 }  // namespace

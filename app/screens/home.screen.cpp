@@ -18,6 +18,7 @@
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
+#include "screens/home_decks_tab.h"
 #include "services/api.service.h"
 #include "services/full_sync.service.h"
 #include "services/notification.service.h"
@@ -220,7 +221,8 @@ QWidget *HomeScreen::tabView(int index) const {
 void HomeScreen::ensureBuilt(int index) {
     if (_screens[index]) return;
     QWidget *old = _stack->widget(index);
-    auto *view = new TabPlaceholder(_context, index, _stack);
+    QWidget *view = index == Decks ? static_cast<QWidget *>(new HomeDecksTab(_context, _stack))
+                                   : new TabPlaceholder(_context, index, _stack);
     _stack->insertWidget(index, view);
     _stack->removeWidget(old);
     delete old;
@@ -261,6 +263,7 @@ void HomeScreen::maybeRefreshTab(int index) {
             break;
         case Decks:
             homeMainRefreshTick().bump();
+            if (auto *decks = dynamic_cast<HomeDecksTab *>(_screens[Decks])) decks->refresh();
             break;
         case Cloud:
         case Notebooks:

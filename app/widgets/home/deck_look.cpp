@@ -1,5 +1,6 @@
 #include "widgets/home/deck_look.h"
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include "app_context.h"
@@ -47,6 +48,16 @@ QFont DeckLook::font(int pixelSize, QFont::Weight weight) const {
 
 QString DeckLook::rgba(const QColor &c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+void DeckLook::fillScrollArea(QScrollArea *area, const QColor &colour) {
+    for (QWidget *w : {static_cast<QWidget *>(area), area->viewport(), area->widget()}) {
+        if (!w) continue;
+        w->setAttribute(Qt::WA_TranslucentBackground, false);
+        w->setAttribute(Qt::WA_StyledBackground, true);
+        if (w != area) w->setObjectName(QStringLiteral("deckFill"));
+    }
+    area->setStyleSheet(QStringLiteral("QScrollArea,#deckFill{background:%1;border:none;}").arg(rgba(colour)));
 }
 
 void DeckLook::applyDirection(QWidget *widget) const {

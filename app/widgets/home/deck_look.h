@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class QScrollArea;
 class QWidget;
 
 namespace quillory {
@@ -31,6 +32,9 @@ struct DeckLook {
     static QString rgba(const QColor &c);
     // Lays `widget` out right to left when the language is.
     void applyDirection(QWidget *widget) const;
+    // Fills a scroll area's viewport and content with `colour`: they move
+    // their content, so nothing of them may be left unpainted.
+    static void fillScrollArea(QScrollArea *area, const QColor &colour);
 };
 
 }  // namespace quillory

@@ -74,7 +74,7 @@ QScrollArea *chipStrip(QWidget *parent, int height, QWidget *&content) {
     row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(8);
     area->setWidget(content);
-    area->viewport()->setAutoFillBackground(false);
+    area->viewport()->setObjectName(QStringLiteral("panelViewport"));
     return area;
 }
 
@@ -123,7 +123,7 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(rect(), 12, 12);
         p.translate(width() / 2.0, height() / 2.0);
-        p.rotate(180.0 * _turn);
+        p.rotate(360.0 * _turn);
         MenuIcons::draw(p, deckIcon("arrow_down"), QPointF(0, 0), 24, ink);
     }
 
@@ -220,20 +220,21 @@ void DeckCard::paintEvent(QPaintEvent *) {
     titleFont.setWeight(QFont::DemiBold);
     p.setFont(titleFont);
     const qreal dotRoom = level.isValid() ? 20 : 0;
-    const QRectF titleRect = top.adjusted(12, 0, -12 - dotRoom, 0);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // The painter follows the card's direction: AlignLeft is the leading side.
+    const QRectF titleRect = top.adjusted(12 + (rtl ? dotRoom : 0), 0, -12 - (rtl ? 0 : dotRoom), 0);
     const QString title =
         QFontMetricsF(titleFont).elidedText(deck::text(_deck, "box_title"), Qt::ElideRight, titleRect.width());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const int align = Qt::AlignVCenter | Qt::AlignLeft;
     if (!paper) {
         p.setPen(QColor(0, 0, 0, 160));
-        p.drawText(titleRect.translated(rtl ? dotRoom : 0, 0).translated(1, 1), align, title);
+        p.drawText(titleRect.translated(1, 1), align, title);
     }
     p.setPen(paper ? kBrown : QColor(Qt::white));
-    p.drawText(titleRect.translated(rtl ? dotRoom : 0, 0), align, title);
+    p.drawText(titleRect, align, title);
     if (level.isValid()) {
         const qreal textWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
-        const qreal x = rtl ? titleRect.right() + dotRoom - textWidth - 10 - 8 : titleRect.left() + textWidth + 8;
+        const qreal x = rtl ? titleRect.right() - textWidth - 8 - 10 : titleRect.left() + textWidth + 8;
         p.setPen(Qt::NoPen);
         p.setBrush(level);
         p.drawEllipse(QRectF(x, top.center().y() - 5, 10, 10));
@@ -242,7 +243,7 @@ void DeckCard::paintEvent(QPaintEvent *) {
     const double progress = TabletBoxListData::progressOf(_deck);
     const QRectF bottom(card.left(), card.bottom() - 28, card.width(), 28);
     p.fillRect(bottom, paper ? QColor(0xFD, 0xF6, 0xE3, 220) : QColor(0, 0, 0, 120));
-    const QRectF bar(bottom.left() + 12, bottom.center().y() - 2, bottom.width() - 24 - 44, 4);
+    const QRectF bar(bottom.left() + 12 + (rtl ? 44 : 0), bottom.center().y() - 2, bottom.width() - 24 - 44, 4);
     p.setBrush(paper ? QColor(0xD7, 0xCC, 0xC8) : QColor(255, 255, 255, 60));
     p.drawRoundedRect(bar, 2, 2);
     p.setBrush(paper ? QColor(0x8D, 0x5B, 0x3A) : QColor(0x8B, 0x5C, 0xF6));
@@ -255,7 +256,7 @@ void DeckCard::paintEvent(QPaintEvent *) {
     small.setWeight(QFont::Medium);
     p.setFont(small);
     p.setPen(paper ? kBrown : QColor(Qt::white));
-    p.drawText(QRectF(bar.right() + 6, bottom.top(), 40, bottom.height()), Qt::AlignCenter,
+    p.drawText(QRectF(rtl ? bottom.left() + 8 : bar.right() + 6, bottom.top(), 40, bottom.height()), Qt::AlignCenter,
                QString::number(int(progress)) + QLatin1Char('%'));
     p.restore();
     if (_selected && plain) {
@@ -369,7 +370,7 @@ TabletBoxListPanel::TabletBoxListPanel(AppContext &context, Config config, QWidg
     _listColumn->setContentsMargins(12, 8, 12, 8);
     _listColumn->setSpacing(8);
     _scroll->setWidget(_listContent);
-    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->viewport()->setObjectName(QStringLiteral("panelViewport"));
     _listStack->addWidget(_spinnerPage);
     _listStack->addWidget(_scroll);
     column->addWidget(_listStack, 1);
@@ -423,10 +424,12 @@ void TabletBoxListPanel::toggleCategoryMenu() {
 void TabletBoxListPanel::rebuild() {
     const DeckLook look = DeckLook::of(_context);
     look.applyDirection(this);
+    // Opaque behind the scrolling parts, which move their content.
+    const QString fill = DeckLook::rgba(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E));
     setStyleSheet(QStringLiteral("#tabletBoxListPanel{background:%1;border-right:1px solid %2;}"
-                                 "#refreshIndicator{color:%3;}")
-                      .arg(DeckLook::rgba(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E)),
-                           DeckLook::rgba(look.border), DeckLook::rgba(look.mutedText)));
+                                 "#refreshIndicator{color:%3;}#panelViewport,#deckScroll,QStackedWidget{background:%1;"
+                                 "border:none;}")
+                      .arg(fill, DeckLook::rgba(look.border), DeckLook::rgba(look.mutedText)));
     _newDeck->setText(deckTexts().homeAddYourBox());
     _newDeck->setIcon(tintedIcon("add", look.paper ? QColor(Qt::white) : QColor(Qt::white)));
     _newDeck->setFont(look.font(15, QFont::DemiBold));
@@ -434,6 +437,8 @@ void TabletBoxListPanel::rebuild() {
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;}")
             .arg(look.paper ? QStringLiteral("#8D5B3A")
                             : QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #7C4DFF,stop:1 #5B3CC4)")));
+    const QColor panelFill = look.paper ? look.background : QColor(0x0E, 0x14, 0x2E);
+    for (QScrollArea *area : findChildren<QScrollArea *>()) DeckLook::fillScrollArea(area, panelFill);
     _arrow->fill = look.paper ? look.surface : QColor(255, 255, 255, 25);
     _arrow->ink = look.text;
     _arrow->update();
@@ -757,7 +762,7 @@ QWidget *TabletBoxListPanel::buildMoveSheet(const Json &deck, const DeckLook &lo
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(
         QStringLiteral("#movePanel{background:%1;border:1px solid %2;border-radius:20px;}"
-                       "QLabel{color:%3;background:transparent;}")
+                       "QLabel{color:%3;background:transparent;}#moveViewport,QScrollArea{background:%1;border:none;}")
             .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.border), DeckLook::rgba(look.text)));
     outer->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
@@ -843,7 +848,7 @@ QWidget *TabletBoxListPanel::buildMoveSheet(const Json &deck, const DeckLook &lo
         }
         scroll->setWidget(list);
         scroll->setMinimumHeight(std::min(int(folders.size()) * 46, 260));
-        scroll->viewport()->setAutoFillBackground(false);
+        DeckLook::fillScrollArea(scroll, look.background);
         column->addWidget(scroll, 1);
     }
     auto *cancel = rowButton(l.commonCancel(), QIcon(), look.mutedText, "moveCancel");

@@ -164,7 +164,8 @@ TEST_P(DeckPanelLook, PanelSheetsAndPages) {
             return editor != nullptr;
         }));
         if (!edit) editor->onIconSelected(int(editor->filteredSubjects().indexOf("biology")));
-        settleStartedWork(std::chrono::milliseconds(400));
+        ASSERT_TRUE(waitUntil([&] { return editor->graphicsEffect() == nullptr; }));  // faded in
+        settleStartedWork();
         EXPECT_TRUE(
             looksDrawn(app, QStringLiteral("deck-editor-%1-").arg(edit ? "edit" : "create") + lang,
                        {{"editorLeftPanel", {370, 500}}, {"subjectTile", {100, 60}}, {"livePreview", {300, 180}}}));

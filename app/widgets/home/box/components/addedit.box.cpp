@@ -208,7 +208,10 @@ AddEditBox::AddEditBox(AppContext &context, std::optional<Json> deck, QWidget *p
     in->setStartValue(0.0);
     in->setEndValue(1.0);
     in->setEasingCurve(QEasingCurve::InCubic);
-    connect(in, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    connect(in, &QPropertyAnimation::finished, this, [this] {
+        setGraphicsEffect(nullptr);
+        update();
+    });
     in->start(QAbstractAnimation::DeleteWhenStopped);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -446,7 +449,7 @@ QWidget *AddEditBox::buildSubjects(QWidget *parent, bool wide) {
     }
     grid->setRowStretch(int(shown.size() + columns - 1) / columns, 1);
     scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
+    DeckLook::fillScrollArea(scroll, look.paper ? look.background : QColor(0x0E, 0x14, 0x2E));
     return scroll;
 }
 
@@ -505,7 +508,8 @@ void AddEditBox::rebuild() {
     _builtWidth = width();
     look.applyDirection(this);
     setStyleSheet(
-        QStringLiteral("#addEditBox{background:%1;} QLabel{color:%2;background:transparent;}")
+        QStringLiteral("#addEditBox,#editorViewport,#subjectArea{background:%1;border:none;} "
+                       "QLabel{color:%2;background:transparent;}")
             .arg(DeckLook::rgba(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E)), DeckLook::rgba(look.text)));
     _title->setParent(this);
     _title->setPlaceholderText(edit ? l.boxTitleEditHint() : l.boxTitleHint());
@@ -603,7 +607,7 @@ void AddEditBox::rebuild() {
             pills->setWidgetResizable(true);
             pills->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
             pills->setWidget(buildPills(pills, false));
-            pills->viewport()->setAutoFillBackground(false);
+            DeckLook::fillScrollArea(pills, look.paper ? look.background : QColor(0x0E, 0x14, 0x2E));
             column->addWidget(pills);
         }
         column->addWidget(buildSubjects(_body, false), 1);

@@ -197,6 +197,16 @@ void HomeScreen::buildLayout() {
 void HomeScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     _wide = DeviceHelper::isTablet(this);
+    // A decks tab built before the window had its wide size gets the panel now.
+    if (_wide && _screens[Decks] && !dynamic_cast<HomeDecksTab *>(_screens[Decks])) {
+        QWidget *old = _screens[Decks];
+        _screens[Decks] = nullptr;
+        _stack->insertWidget(Decks, new QWidget(_stack));
+        _stack->removeWidget(old);
+        old->deleteLater();
+        ensureBuilt(Decks);
+        _stack->setCurrentIndex(_currentIndex);
+    }
     if (_rail) _rail->setVisible(_wide);
     if (_topBar) _topBar->setSettingsVisible(!_wide);
     if (_bottomMenu) {
@@ -221,8 +231,9 @@ QWidget *HomeScreen::tabView(int index) const {
 void HomeScreen::ensureBuilt(int index) {
     if (_screens[index]) return;
     QWidget *old = _stack->widget(index);
-    QWidget *view = index == Decks ? static_cast<QWidget *>(new HomeDecksTab(_context, _stack))
-                                   : new TabPlaceholder(_context, index, _stack);
+    // The wide layout's decks tab; the phone list is not built yet.
+    QWidget *view = index == Decks && _wide ? static_cast<QWidget *>(new HomeDecksTab(_context, _stack))
+                                            : new TabPlaceholder(_context, index, _stack);
     _stack->insertWidget(index, view);
     _stack->removeWidget(old);
     delete old;

@@ -10,6 +10,7 @@
 
 #include "app/widgets/home/deck_ui_fixture.h"
 #include "app_context.h"
+#include "l10n/app_localizations.h"
 #include "seed.h"
 #include "services/api.service.h"
 #include "ui/navigator.h"
@@ -29,6 +30,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 TEST(DeckSubjects, TitlesCategoriesAndOrder) {
+    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
     struct Case {
         const char *id;
         const char *title;

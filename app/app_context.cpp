@@ -93,6 +93,11 @@ ApiClient &AppContext::api() {
     return *_api;
 }
 
+std::shared_ptr<DatabaseService> AppContext::sharedDatabase() {
+    database();
+    return _database;
+}
+
 DatabaseService &AppContext::database() {
     if (!_database) _database = std::make_shared<DatabaseService>(_clock);
     return *_database;
@@ -114,8 +119,7 @@ FullSyncService &AppContext::fullSync() {
         // The decks and their cards first; notes and cloud files follow as
         // they are built.
         _fullSync->registerStep(QStringLiteral("decks"), [this](FullSyncService::Progress progress) {
-            database();
-            return syncDecks(_database, std::move(progress));
+            return syncDecks(sharedDatabase(), std::move(progress));
         });
     }
     return *_fullSync;

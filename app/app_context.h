@@ -54,6 +54,9 @@ public:
     Notices &notices();
     ApiClient &api();
     DatabaseService &database();
+    // The same store, for work that may outlive this context (requests in
+    // flight when a screen or the context goes): it keeps the store alive.
+    std::shared_ptr<DatabaseService> sharedDatabase();
     Outbox &outbox();
     SessionCleanup &sessionCleanup();
     FullSyncService &fullSync();

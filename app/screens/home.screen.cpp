@@ -19,6 +19,7 @@
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
+#include "screens/home_decks_tab.h"
 #include "services/api.service.h"
 #include "services/full_sync.service.h"
 #include "services/notification.service.h"
@@ -198,6 +199,16 @@ void HomeScreen::buildLayout() {
 void HomeScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     _wide = DeviceHelper::isTablet(this);
+    // A decks tab built before the window had its wide size gets the panel now.
+    if (_wide && _screens[Decks] && !dynamic_cast<HomeDecksTab *>(_screens[Decks])) {
+        QWidget *old = _screens[Decks];
+        _screens[Decks] = nullptr;
+        _stack->insertWidget(Decks, new QWidget(_stack));
+        _stack->removeWidget(old);
+        old->deleteLater();
+        ensureBuilt(Decks);
+        _stack->setCurrentIndex(_currentIndex);
+    }
     if (_rail) _rail->setVisible(_wide);
     if (_topBar) _topBar->setSettingsVisible(!_wide);
     if (_bottomMenu) {
@@ -222,7 +233,9 @@ QWidget *HomeScreen::tabView(int index) const {
 void HomeScreen::ensureBuilt(int index) {
     if (_screens[index]) return;
     QWidget *old = _stack->widget(index);
-    auto *view = new TabPlaceholder(_context, index, _stack);
+    // The wide layout's decks tab; the phone list is not built yet.
+    QWidget *view = index == Decks && _wide ? static_cast<QWidget *>(new HomeDecksTab(_context, _stack))
+                                            : new TabPlaceholder(_context, index, _stack);
     _stack->insertWidget(index, view);
     _stack->removeWidget(old);
     delete old;
@@ -263,6 +276,7 @@ void HomeScreen::maybeRefreshTab(int index) {
             break;
         case Decks:
             homeMainRefreshTick().bump();
+            if (auto *decks = dynamic_cast<HomeDecksTab *>(_screens[Decks])) decks->refresh();
             break;
         case Cloud:
         case Notebooks:

@@ -12,11 +12,6 @@
 
 namespace quillory {
 
-const AppLocalizations &deckTexts() {
-    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    return *AppLocalizations::current();
-}
-
 DeckSheetPalette DeckSheetPalette::of(const QString &themeName, const QString &languageCode) {
     DeckSheetPalette p;
     p.papercraft = themeName == QLatin1String("papercraft");

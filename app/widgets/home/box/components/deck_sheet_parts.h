@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "widgets/home/box/components/deck_glyphs.h"
+#include "widgets/home/deck_look.h"
 
 class QPainter;
 
@@ -15,9 +16,6 @@ namespace quillory {
 
 class OverlayEntry;
 class AppLocalizations;
-
-// The catalogue of the current language (English until one is set).
-const AppLocalizations &deckTexts();
 
 // Colours and font of the deck screen's settings sheets in one theme.
 struct DeckSheetPalette {

@@ -1,0 +1,119 @@
+#include "screens/home_decks_tab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app_context.h"
+#include "config/app_themes.h"
+#include "l10n/app_localizations.h"
+#include "models/deck.model.h"
+#include "providers/theme.provider.h"
+#include "widgets/home/deck_look.h"
+#include "widgets/home/tablet/tablet_box_list_panel.h"
+#include "widgets/menu/menu_icons.h"
+
+namespace quillory {
+
+HomeDecksTab::HomeDecksTab(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+    setObjectName(QStringLiteral("decksTab"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _panel = new TabletBoxListPanel(context, panelConfig(), this);
+    row->addWidget(_panel);
+    rebuildDetail();
+    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] {
+        _builtKey.clear();
+        rebuildDetail();
+    });
+}
+
+TabletBoxListPanel::Config HomeDecksTab::panelConfig() {
+    TabletBoxListPanel::Config config;
+    config.selectedBox = _selectedBox;
+    config.onBoxSelected = [this](std::optional<Json> deck) { setSelectedBox(std::move(deck)); };
+    config.onBoxesChanged = [this] {
+        if (_panel) _panel->refresh();
+    };
+    config.onSelectedBoxEdited = [this] {
+        ++_detailRevision;
+        rebuildDetail();
+    };
+    return config;
+}
+
+QString HomeDecksTab::detailKey() const {
+    if (!_selectedBox) return {};
+    return deck::boxUgid(*_selectedBox) + QLatin1Char('_') + QString::number(_detailRevision);
+}
+
+void HomeDecksTab::refresh() {
+    _panel->refresh();
+    ++_detailRevision;
+    rebuildDetail();
+}
+
+void HomeDecksTab::setSelectedBox(std::optional<Json> deck) {
+    _selectedBox = std::move(deck);
+    _panel->setConfig(panelConfig());
+    rebuildDetail();
+}
+
+void HomeDecksTab::rebuildDetail() {
+    const QString key = _selectedBox ? detailKey() : QStringLiteral("empty");
+    if (_detail && key == _builtKey) return;
+    _builtKey = key;
+    if (_detail) {
+        _detail->hide();
+        _detail->deleteLater();
+    }
+    const bool paper = _context.themeProvider().themeName() == AppThemes::kPapercraft;
+    _detail = _selectedBox ? buildDeckScreen(*_selectedBox) : buildEmptyDetailView(paper);
+    _detail->setParent(this);
+    layout()->addWidget(_detail);
+    static_cast<QHBoxLayout *>(layout())->setStretchFactor(_detail, 1);
+    _detail->show();
+}
+
+QWidget *HomeDecksTab::buildEmptyDetailView(bool papercraft) {
+    const QColor faint = papercraft ? QColor(0x6D, 0x4C, 0x41, 140) : QColor(255, 255, 255, 120);
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("emptyDetailView"));
+    auto *column = new QVBoxLayout(view);
+    column->addStretch(1);
+    auto *sign = new QLabel(view);
+    sign->setPixmap(MenuIcons::tinted(QStringLiteral(":/images/deck/touch.svg"), 64, faint, 2.0));
+    sign->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(deckTexts().tabletSelectBoxToStart(), view);
+    text->setObjectName(QStringLiteral("emptyDetailText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setFont(DeckLook::of(_context).font(16));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(faint)));
+    column->addWidget(sign);
+    column->addSpacing(12);
+    column->addWidget(text);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget *HomeDecksTab::buildDeckScreen(const Json &deck) {
+    const DeckLook look = DeckLook::of(_context);
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("deckDetail"));
+    view->setProperty("detailKey", detailKey());
+    auto *column = new QVBoxLayout(view);
+    column->addStretch(1);
+    auto *title = new QLabel(deck::text(deck, "box_title"), view);
+    title->setObjectName(QStringLiteral("deckDetailTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    title->setFont(look.font(26, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.text)));
+    column->addWidget(title);
+    column->addStretch(2);
+    return view;
+}
+
+}  // namespace quillory

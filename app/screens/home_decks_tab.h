@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "widgets/home/tablet/tablet_box_list_panel.h"
+
+namespace quillory {
+
+class AppContext;
+
+// The wide layout's decks tab: the deck panel and, beside it, the selected
+// deck's screen or the empty view that asks for a deck.
+class HomeDecksTab : public QWidget {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    HomeDecksTab(AppContext &context, QWidget *parent = nullptr);
+
+    TabletBoxListPanel *panel() const { return _panel; }
+    const std::optional<Json> &selectedBox() const { return _selectedBox; }
+    int detailRevision() const { return _detailRevision; }
+    QWidget *detailView() const { return _detail; }
+    // The tab was shown again: the panel reloads and the deck screen is
+    // built afresh.
+    void refresh();
+    // The key of the shown deck screen: its deck id, "_", the revision.
+    QString detailKey() const;
+
+private:
+    TabletBoxListPanel::Config panelConfig();
+    void setSelectedBox(std::optional<Json> deck);
+    void rebuildDetail();
+    QWidget *buildEmptyDetailView(bool papercraft);
+    // The deck screen's place until the deck screen exists.
+    QWidget *buildDeckScreen(const Json &deck);
+
+    AppContext &_context;
+    TabletBoxListPanel *_panel = nullptr;
+    QWidget *_detail = nullptr;
+    std::optional<Json> _selectedBox;
+    int _detailRevision = 0;
+    QString _builtKey;
+};
+
+}  // namespace quillory

@@ -1,0 +1,103 @@
+#include "widgets/common/modal_sheet.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/overlay_host.h"
+#include "utils/async.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr const char *kEntryProperty = "_quilloryModalEntry";
+constexpr int kDragCloseDistance = 80;
+
+// A press on the sheet that travels down far enough dismisses it.
+class DragDownToClose : public QObject {
+public:
+    DragDownToClose(QWidget *sheet, OverlayEntry *entry) : QObject(sheet), _entry(entry) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        Q_UNUSED(watched);
+        if (event->type() == QEvent::MouseButtonPress) {
+            _start = static_cast<QMouseEvent *>(event)->globalPosition().y();
+            _pressed = true;
+        } else if (event->type() == QEvent::MouseButtonRelease && _pressed) {
+            _pressed = false;
+            const qreal travelled = static_cast<QMouseEvent *>(event)->globalPosition().y() - _start;
+            if (travelled > kDragCloseDistance && _entry) _entry->close();
+        }
+        return false;
+    }
+
+private:
+    QPointer<OverlayEntry> _entry;
+    qreal _start = 0;
+    bool _pressed = false;
+};
+
+OverlayHost *hostFor(QWidget *context) {
+    OverlayHost *host = context ? OverlayHost::of(context) : nullptr;
+    return host ? host : rootOverlay();
+}
+
+QCoro::Task<QVariant> waitForClose(OverlayEntry *entry) {
+    const auto result = co_await waitForSignal(entry, &OverlayEntry::closed, nullptr, std::chrono::milliseconds(-1));
+    co_return result ? *result : QVariant();
+}
+
+}  // namespace
+
+QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSheetOptions options) {
+    OverlayHost *host = hostFor(context);
+    if (!host || !host->host()) {
+        delete content;
+        co_return QVariant();
+    }
+    const int hostHeight = host->host()->height();
+    content->setMaximumHeight(std::max(80, int(hostHeight * options.maxHeightFactor)));
+    content->setContentsMargins(options.margin, 0, options.margin, options.margin);
+    OverlayEntry *entry = host->showBottomSheet(content, {}, options.maxWidth);
+    content->setProperty(kEntryProperty, QVariant::fromValue(static_cast<QObject *>(entry)));
+    content->installEventFilter(new DragDownToClose(content, entry));
+    // Slides in from the bottom edge once the host has placed it.
+    QPointer<QWidget> sheet = content;
+    QTimer::singleShot(0, content, [sheet] {
+        if (!sheet) return;
+        auto *slide = new QPropertyAnimation(sheet, "pos", sheet);
+        slide->setDuration(200);
+        slide->setStartValue(sheet->pos() + QPoint(0, sheet->height()));
+        slide->setEndValue(sheet->pos());
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+    co_return co_await waitForClose(entry);
+}
+
+QCoro::Task<QVariant> showModalDialog(QWidget *context, QWidget *content) {
+    OverlayHost *host = hostFor(context);
+    if (!host || !host->host()) {
+        delete content;
+        co_return QVariant();
+    }
+    OverlayEntry *entry = host->showDialog(content);
+    content->setProperty(kEntryProperty, QVariant::fromValue(static_cast<QObject *>(entry)));
+    co_return co_await waitForClose(entry);
+}
+
+void closeModal(QWidget *inside, const QVariant &result) {
+    for (QWidget *w = inside; w; w = w->parentWidget()) {
+        if (auto *entry = qobject_cast<OverlayEntry *>(w->property(kEntryProperty).value<QObject *>())) {
+            entry->close(result);
+            return;
+        }
+    }
+}
+
+}  // namespace quillory

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QVariant>
+
+class QWidget;
+
+namespace quillory {
+
+struct ModalSheetOptions {
+    // Share of the window's height the sheet may take at most.
+    double maxHeightFactor = 0.9;
+    int maxWidth = 640;
+    // Margin around the sheet at the sides and the bottom.
+    int margin = 0;
+};
+
+// A bottom sheet over a backdrop that slides in and completes with the
+// result it was closed with: null when the backdrop, Escape or a drag down
+// closed it (or there is no window to show it in). Takes `content`.
+QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSheetOptions options = {});
+// The same centred as a dialog.
+QCoro::Task<QVariant> showModalDialog(QWidget *context, QWidget *content);
+// Closes the sheet or dialog that holds `inside` with `result`.
+void closeModal(QWidget *inside, const QVariant &result = {});
+
+}  // namespace quillory

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace quillory {
+
+class AdaptiveDraggable;
+class ReorderableList;
+
+// The drag handle of one row of a ReorderableList: pressing the row and
+// moving past the pointer's slop starts the drag of the row at `index`.
+class DesktopReorderDragListener : public QObject {
+public:
+    DesktopReorderDragListener(QWidget *child, int index, bool enabled, ReorderableList *list);
+    bool enabled() const { return _enabled; }
+
+private:
+    AdaptiveDraggable *_draggable;
+    bool _enabled;
+};
+
+// A column of rows of one height that rows can be dragged within. The
+// dragged row follows the pointer lifted (its "lift" property runs 0 to 1);
+// a drop reports the old index and the slot before which it landed, counted
+// before the move.
+class ReorderableList : public QWidget {
+    Q_OBJECT
+public:
+    ReorderableList(int rowHeight, int spacing, QWidget *parent = nullptr);
+
+    // Takes the rows; the old ones are deleted.
+    void setRows(const QList<QWidget *> &rows, bool reorderable);
+    const QList<QWidget *> &rows() const { return _rows; }
+    bool isDragging() const { return _dragIndex >= 0; }
+
+    std::function<void(int oldIndex, int newIndex)> onReorder;
+    std::function<void()> onDragStarted;
+
+    // The in-list drag (the listener starts it; public for tests).
+    void beginDrag(int index, QPoint grabInRow);
+    void dragTo(int y);
+    void drop();
+
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+    int slotFor(int centreY) const;
+
+    int _rowHeight;
+    int _spacing;
+    QList<QWidget *> _rows;
+    int _dragIndex = -1;
+    int _grabY = 0;
+    int _dragY = 0;
+};
+
+}  // namespace quillory

@@ -22,6 +22,7 @@
 #include "services/stores/cloud_file.store.h"
 #include "services/stores/outbox.store.h"
 #include "utils/app_dirs.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/fixed_text.h"
 
@@ -141,16 +142,6 @@ Failure classify(std::exception_ptr error) {
         return Failure::Refused;
     } catch (...) {
         return Failure::Refused;
-    }
-}
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
     }
 }
 

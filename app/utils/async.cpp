@@ -7,18 +7,22 @@
 
 namespace quillory {
 
+QString errorText(std::exception_ptr error) {
+    if (!error) return QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 namespace async_detail {
 
 void reportEscaped(const QByteArray &what, bool hadContext, const QPointer<const QObject> &context,
                    std::exception_ptr error) {
-    QString text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("an unknown error");
-    }
+    const QString text = errorText(error);
     const char *where = !hadContext ? "" : context ? "" : " (its owner is gone)";
     qWarning().noquote()
         << QStringLiteral("[%1] failed%2: %3").arg(QString::fromUtf8(what), QLatin1String(where), text);

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <chrono>
 #include <coroutine>
 #include <exception>
@@ -26,6 +27,10 @@ namespace quillory {
 // network reply. Every wait here resumes its coroutine from the event loop,
 // never inside the signal that ended it, so the code after a wait may delete
 // whatever emitted it.
+
+// The message of a caught exception ("unknown error" for one that is not a
+// std::exception).
+QString errorText(std::exception_ptr error);
 
 namespace async_detail {
 

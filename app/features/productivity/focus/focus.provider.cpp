@@ -29,16 +29,6 @@ void log(const QString &line) {
     qDebug().noquote() << line;
 }
 
-QString errorText(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 bool signedIn() {
     const auto token = ApiService::token();
     return token && !token->isEmpty();

@@ -9,6 +9,7 @@
 #include "services/box_sync.service.h"
 #include "services/deck_requests.h"
 #include "services/folder.service.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -163,7 +164,7 @@ QCoro::Task<void> TabletBoxListData::loadFolders() {
 void TabletBoxListData::pickCategory(const QString &category) {
     _selectedCategory = category;
     Q_EMIT changed();
-    if (isArchiveShown()) QCoro::connect(fetchArchivedBoxes(), this, [] {});
+    if (isArchiveShown()) detach(fetchArchivedBoxes(), this, "Decks panel: archive");
 }
 
 void TabletBoxListData::pickFolder(std::optional<QString> folderUgid) {
@@ -198,8 +199,8 @@ QCoro::Task<bool> TabletBoxListData::unarchive(QString boxUgid) {
         co_return false;
     }
     if (!self) co_return true;
-    QCoro::connect(fetchBoxes(), this, [] {});
-    QCoro::connect(fetchArchivedBoxes(), this, [] {});
+    detach(fetchBoxes(), this, "Decks panel: list");
+    detach(fetchArchivedBoxes(), this, "Decks panel: archive");
     co_return true;
 }
 

@@ -5,7 +5,7 @@
 #include "models/deck.model.h"
 #include "services/deck_requests.h"
 #include "utils/clock.h"
-#include "widgets/home/box/components/field_box_theme_utils.h"
+#include "utils/field_box_theme_utils.h"
 
 namespace quillory {
 

@@ -6,7 +6,7 @@
 #include "services/box_order.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
-#include "widgets/home/box/components/field_box_theme_utils.h"
+#include "utils/field_box_theme_utils.h"
 
 namespace quillory::test {
 namespace {

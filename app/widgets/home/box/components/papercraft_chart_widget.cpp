@@ -12,8 +12,8 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/overlay_host.h"
+#include "utils/field_box_theme_utils.h"
 #include "widgets/home/box/components/deck_sheet_parts.h"
-#include "widgets/home/box/components/field_box_theme_utils.h"
 
 namespace quillory {
 

@@ -1,4 +1,4 @@
-#include "widgets/home/box/components/field_box_theme_utils.h"
+#include "utils/field_box_theme_utils.h"
 
 #include <optional>
 

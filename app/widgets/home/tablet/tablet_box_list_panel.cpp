@@ -32,6 +32,7 @@
 #include "widgets/common/delete_confirm_dialog.h"
 #include "widgets/common/loading_ring.h"
 #include "widgets/common/modal_sheet.h"
+#include "widgets/common/pill_button.h"
 #include "widgets/common/reorderable_list.h"
 #include "widgets/common/theme_asset_image.h"
 #include "widgets/home/box/components/addedit.box.h"
@@ -316,7 +317,7 @@ TabletBoxListPanel::TabletBoxListPanel(AppContext &context, Config config, QWidg
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 4, 12, 0);
     header->setSpacing(8);
-    _newDeck = new QPushButton(this);
+    _newDeck = new PillButton(this);
     _newDeck->setObjectName(QStringLiteral("newDeckButton"));
     _newDeck->setFixedHeight(48);
     _newDeck->setCursor(Qt::PointingHandCursor);
@@ -426,17 +427,25 @@ void TabletBoxListPanel::rebuild() {
     look.applyDirection(this);
     // Opaque behind the scrolling parts, which move their content.
     const QString fill = DeckLook::rgba(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E));
-    setStyleSheet(QStringLiteral("#tabletBoxListPanel{background:%1;border-right:1px solid %2;}"
+    // The divider faces the content, on the end side.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (QLayout *column = layout()) column->setContentsMargins(rtl ? 1 : 0, 8, rtl ? 0 : 1, 0);
+    setStyleSheet(QStringLiteral("#tabletBoxListPanel{background:%1;border-%4:1px solid %2;}"
                                  "#refreshIndicator{color:%3;}#panelViewport,#deckScroll,QStackedWidget{background:%1;"
                                  "border:none;}")
-                      .arg(fill, DeckLook::rgba(look.border), DeckLook::rgba(look.mutedText)));
+                      .arg(fill, DeckLook::rgba(look.border), DeckLook::rgba(look.mutedText),
+                           rtl ? QStringLiteral("left") : QStringLiteral("right")));
     _newDeck->setText(deckTexts().homeAddYourBox());
     _newDeck->setIcon(tintedIcon("add", look.paper ? QColor(Qt::white) : QColor(Qt::white)));
     _newDeck->setFont(look.font(15, QFont::DemiBold));
-    _newDeck->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;}")
-            .arg(look.paper ? QStringLiteral("#8D5B3A")
-                            : QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #7C4DFF,stop:1 #5B3CC4)")));
+    if (look.paper) {
+        _newDeck->setFill(QColor(0x8D, 0x5B, 0x3A));
+    } else {
+        QLinearGradient fill(0, 0, 1, 0);
+        fill.setColorAt(0, QColor(0x7C, 0x4D, 0xFF));
+        fill.setColorAt(1, QColor(0x5B, 0x3C, 0xC4));
+        _newDeck->setFill(fill);
+    }
     const QColor panelFill = look.paper ? look.background : QColor(0x0E, 0x14, 0x2E);
     for (QScrollArea *area : findChildren<QScrollArea *>()) DeckLook::fillScrollArea(area, panelFill);
     _arrow->fill = look.paper ? look.surface : QColor(255, 255, 255, 25);

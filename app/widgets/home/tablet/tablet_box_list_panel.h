@@ -19,6 +19,8 @@ class QLabel;
 
 namespace quillory {
 
+class PillButton;
+
 class AppContext;
 class FolderService;
 class ReorderableList;
@@ -134,7 +136,7 @@ private:
     bool _refreshing = false;
     int _overscroll = 0;
 
-    QPushButton *_newDeck = nullptr;
+    PillButton *_newDeck = nullptr;
     class ArrowButton *_arrow = nullptr;
     QWidget *_menuRows = nullptr;
     QWidget *_categoryStrip = nullptr;

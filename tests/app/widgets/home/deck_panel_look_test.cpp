@@ -127,7 +127,10 @@ TEST_P(DeckPanelLook, PanelSheetsAndPages) {
                    {{"tabletBoxListPanel", {350, 500}}, {"deckCard", {300, 150}}, {"emptyDetailView", {300, 300}}}));
 
     panel.toggleCategoryMenu();
-    ASSERT_TRUE(waitUntil([&] { return panel.findChild<QWidget *>("menuRows")->height() >= 80; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return panel.findChild<QWidget *>("menuRows")->height() >= 80 &&
+               panel.findChild<QWidget *>("categoryMenuButton")->property("turn").toDouble() == 0.5;
+    }));
     EXPECT_TRUE(looksDrawn(app, "deck-panel-rows-open-" + lang,
                            {{"categoryRow", {300, 40}}, {"folderRow", {300, 36}}, {"folderChip", {40, 20}}}));
 

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "utils/app_dirs.h"
+#include "widgets/common/subject_art.h"
 
 namespace quillory {
 
@@ -37,6 +38,9 @@ QPixmap ThemeAssetImage::load(const QString &themeName, const QString &fileName)
         QString still = fileName;
         still.replace(QLatin1String(".mp4"), QLatin1String(".box.png"));
         art.load(QStringLiteral(":/images/theme/default/") + still);
+        // Subjects without a shipped picture get their drawn one.
+        if (art.isNull() && still.endsWith(QLatin1String(".box.png")))
+            art = SubjectArt::draw(still.chopped(int(qstrlen(".box.png"))));
     }
     if (!art.isNull()) QPixmapCache::insert(key, art);
     return art;

@@ -17,6 +17,8 @@
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "widgets/common/subject_art.h"
+#include "widgets/common/theme_asset_image.h"
 #include "widgets/home/box/components/addedit.box.h"
 #include "widgets/home/box/subjects.data.h"
 #include "widgets/home/deck_look.h"
@@ -60,6 +62,16 @@ TEST(DeckSubjects, TitlesCategoriesAndOrder) {
     EXPECT_EQ(SubjectsData::deckCategoryLabel("Archive"), "Archive");
     EXPECT_EQ(SubjectsData::categoryLabel("SocialScience"), "Social Science");
     EXPECT_EQ(SubjectsData::categoryLabel("Other"), "Other");
+}
+
+TEST(DeckSubjects, EverySubjectHasAPictureAndOtherNamesHaveNone) {
+    for (const Subject &s : SubjectsData::all()) {
+        const QPixmap art = ThemeAssetImage::load(QStringLiteral("default"), s.id + QStringLiteral(".box.png"));
+        EXPECT_FALSE(art.isNull()) << s.id.toStdString();
+        EXPECT_EQ(art.width() * 3, art.height() * 4) << s.id.toStdString();
+    }
+    EXPECT_TRUE(ThemeAssetImage::load(QStringLiteral("default"), QStringLiteral("klingon.box.png")).isNull());
+    EXPECT_TRUE(SubjectArt::draw(QStringLiteral("../math")).isNull());
 }
 
 class DeckEditorTest : public DeckUiTest {

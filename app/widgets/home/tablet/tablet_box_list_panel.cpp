@@ -28,6 +28,7 @@
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/idle_gate.h"
 #include "widgets/common/analytics_icon_button.h"
 #include "widgets/common/delete_confirm_dialog.h"
 #include "widgets/common/loading_ring.h"
@@ -35,6 +36,7 @@
 #include "widgets/common/pill_button.h"
 #include "widgets/common/reorderable_list.h"
 #include "widgets/common/theme_asset_image.h"
+#include "widgets/common/theme_video_player.h"
 #include "widgets/home/box/components/addedit.box.h"
 #include "widgets/home/box/components/archive_box_modal.h"
 #include "widgets/home/box/subjects.data.h"
@@ -152,6 +154,13 @@ DeckCard::DeckCard(Json deck, QString themeName, bool selected, QWidget *parent)
         Haptics::mediumImpact();
         if (onLongPress) onLongPress();
     });
+    if (_selected && (_theme == QLatin1String("fantasy") || _theme == QLatin1String("anime"))) {
+        QString image = deck::text(_deck, "box_image");
+        if (image.isEmpty()) image = QStringLiteral("default");
+        _video = new ThemeVideoPlayer(this, IdleGate::instance());
+        connect(_video, &ThemeVideoPlayer::stateChanged, this, qOverload<>(&QWidget::update));
+        _video->setSource(_theme, image + QStringLiteral(".mp4"));
+    }
 }
 
 void DeckCard::setLift(double lift) {
@@ -202,8 +211,10 @@ void DeckCard::paintEvent(QPaintEvent *) {
         p.fillRect(card, QColor(0xF5, 0xE6, 0xC8));
         ThemeAssetImage::paint(p, card, art, false);
     } else {
-        // The moving picture of the selected card waits for the theme video player.
-        ThemeAssetImage::paint(p, card, art, true);
+        if (_video)
+            _video->paint(p, card);
+        else
+            ThemeAssetImage::paint(p, card, art, true);
     }
     // Title band.
     const QRectF top(card.left(), card.top(), card.width(), 40);

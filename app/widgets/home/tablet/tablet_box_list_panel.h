@@ -67,6 +67,7 @@ private:
     bool _moved = false;
     bool _longPressed = false;
     class QTimer *_holdTimer;
+    class ThemeVideoPlayer *_video = nullptr;  // the selected card's, in themes with videos
 };
 
 // The deck list of the wide layout: header, category and folder rows, the

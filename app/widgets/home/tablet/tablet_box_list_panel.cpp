@@ -22,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/folder.service.h"
 #include "services/preferences.h"
@@ -320,6 +321,9 @@ TabletBoxListPanel::TabletBoxListPanel(AppContext &context, Config config, QWidg
          std::make_shared<FolderService>(context.database(), context.clock()), context.sharedDatabase()},
         this);
     connect(_data, &TabletBoxListData::changed, this, &TabletBoxListPanel::rebuild);
+    // A new theme or language redraws the panel in its palette and direction.
+    connect(&context.themeProvider(), &ThemeProvider::changed, this, &TabletBoxListPanel::rebuild);
+    connect(&context.localeProvider(), &LocaleProvider::changed, this, &TabletBoxListPanel::rebuild);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 1, 0);  // the divider line on the right edge

@@ -12,6 +12,8 @@
 #include "app/widgets/home/deck_ui_fixture.h"
 #include "app_context.h"
 #include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/box_order.service.h"
@@ -108,6 +110,21 @@ TEST_F(DeckPanelTest, FetchOrdersByTheSavedOrderBuildsCategoriesAndDropsGoneDeck
     EXPECT_EQ(idsOf(data.boxes()), QStringList({"gone2", "d2", "d3", "d1"}));
     EXPECT_EQ(data.categories(), QStringList({"Archive", "All", "math", "history"}));
     EXPECT_FALSE(data.isLoading());
+}
+
+TEST_F(DeckPanelTest, ANewThemeOrLanguageRedrawsThePanel) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListPanel &shown = makePanel();
+    auto bottom = [&] {
+        const QImage picture = shown.grab().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() - 10);
+    };
+    EXPECT_LT(bottom().red(), 100);  // the dark panel
+    _env.context().themeProvider().setTheme(QStringLiteral("papercraft"));
+    EXPECT_GT(bottom().red(), 200);  // cream paper
+    ASSERT_EQ(shown.layoutDirection(), Qt::LeftToRight);
+    _env.context().localeProvider().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(shown.layoutDirection(), Qt::RightToLeft);
 }
 
 TEST_F(DeckPanelTest, OfflineShowsLocalRowsAndAFailingLocalReadStillClearsTheSpinner) {

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScrollEvent>
+#include <QScroller>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -380,6 +382,12 @@ TabletBoxListPanel::TabletBoxListPanel(AppContext &context, Config config, QWidg
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->installEventFilter(this);
+    // Touch drags scroll the list, and pulled down past its top they refresh it.
+    QScroller::grabGesture(_scroll->viewport(), QScroller::TouchGesture);
+    QScrollerProperties touch = QScroller::scroller(_scroll->viewport())->scrollerProperties();
+    touch.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOn);
+    touch.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
+    QScroller::scroller(_scroll->viewport())->setScrollerProperties(touch);
     _listContent = new QWidget;
     _listContent->setAttribute(Qt::WA_TranslucentBackground);
     _listColumn = new QVBoxLayout(_listContent);
@@ -933,6 +941,15 @@ void TabletBoxListPanel::keyPressEvent(QKeyEvent *event) {
 bool TabletBoxListPanel::eventFilter(QObject *watched, QEvent *event) {
     // Pulling past the top of the list (a wheel or trackpad scroll up while
     // at the top) refreshes.
+    if (watched == _scroll->viewport() && event->type() == QEvent::Scroll) {
+        // A touch drag pulled past the top: once per drag.
+        auto *scroll = static_cast<QScrollEvent *>(event);
+        if (scroll->scrollState() == QScrollEvent::ScrollStarted) _touchPulled = false;
+        if (!_touchPulled && scroll->overshootDistance().y() <= -kTouchPullDistance) {
+            _touchPulled = true;
+            detach(pullToRefresh(), this, "Decks panel: touch pull");
+        }
+    }
     if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (_scroll->verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {

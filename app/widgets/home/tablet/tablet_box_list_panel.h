@@ -77,6 +77,8 @@ class TabletBoxListPanel : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
     static constexpr int kWidth = 350;
+    // How far a touch drag pulls past the top before the list refreshes.
+    static constexpr qreal kTouchPullDistance = 70;
 
     struct Config {
         std::optional<Json> selectedBox;
@@ -136,6 +138,7 @@ private:
     bool _menuOpen = false;
     bool _refreshing = false;
     int _overscroll = 0;
+    bool _touchPulled = false;
 
     PillButton *_newDeck = nullptr;
     class ArrowButton *_arrow = nullptr;

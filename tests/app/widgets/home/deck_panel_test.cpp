@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "app/widgets/home/deck_ui_fixture.h"
@@ -148,6 +151,51 @@ TEST_F(DeckPanelTest, OfflineShowsLocalRowsAndAFailingLocalReadStillClearsTheSpi
     await(data.fetchBoxes());
     EXPECT_TRUE(data.boxes().empty());
     EXPECT_FALSE(data.isLoading());
+}
+
+TEST_F(DeckPanelTest, F5AWheelOrATouchPullPastTheTopRefreshesOnce) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListPanel &shown = makePanel();
+    QWidget *viewport = shown.findChild<QScrollArea *>("deckScroll")->viewport();
+    QWidget *indicator = shown.findChild<QWidget *>("refreshIndicator");
+    auto wheel = [&](int notches) {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent event(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    };
+    auto touch = [&](qreal pull) {
+        for (auto state : {QScrollEvent::ScrollStarted, QScrollEvent::ScrollUpdated, QScrollEvent::ScrollUpdated,
+                           QScrollEvent::ScrollFinished}) {
+            QScrollEvent event(QPointF(0, 0), QPointF(0, -pull), state);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        int fetches;
+    };
+    const std::vector<Case> cases = {
+        {"F5", [&] { QTest::keyClick(&shown, Qt::Key_F5); }, 1},
+        {"two notches up", [&] { wheel(2); }, 0},
+        {"a notch down forgets them", [&] { wheel(-1), wheel(2); }, 0},
+        {"three notches up", [&] { wheel(1); }, 1},
+        {"a short touch pull", [&] { touch(30); }, 0},
+        {"a long touch pull", [&] { touch(90); }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count("GET", "/v1/box/list/all");
+        c.act();
+        if (c.fetches) EXPECT_TRUE(indicator->isVisible());  // until the refresh ends
+        ASSERT_TRUE(waitUntil([&] { return !shown.isRefreshing(); }));
+        settleStartedWork();
+        EXPECT_FALSE(indicator->isVisible());
+        EXPECT_EQ(count("GET", "/v1/box/list/all") - before, c.fetches);
+    }
 }
 
 TEST_F(DeckPanelTest, FetchesRequestedDuringOneJoinASingleFollowUp) {

@@ -28,6 +28,7 @@
 #include "providers/theme.provider.h"
 #include "services/folder.service.h"
 #include "services/preferences.h"
+#include "ui/cross_fade.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
@@ -474,6 +475,10 @@ void TabletBoxListPanel::rebuild() {
     _arrow->fill = look.paper ? look.surface : QColor(255, 255, 255, 25);
     _arrow->ink = look.text;
     _arrow->update();
+    // Picked chips and restyled cards change their look over 200 ms.
+    crossFade(_categoryStrip);
+    crossFade(_folderStrip);
+    crossFade(_listContent);
     rebuildCategories(look);
     rebuildFolders(look);
     rebuildList(look);

@@ -41,13 +41,19 @@ void DailyGoalService::focusChanged() {
     }
 }
 
+bool DailyGoalService::cardGoalReachedToday() const {
+    return _cardGoalReachedOn.isValid() &&
+           _cardGoalReachedOn == QDateTime::fromMSecsSinceEpoch(_context.clock().nowMs()).date();
+}
+
 void DailyGoalService::answerCountsChanged(int pending, int recorded) {
     _lastAnswerDay = QDateTime::fromMSecsSinceEpoch(_context.clock().nowMs()).date();
     const bool answered = recorded > _recorded || pending < _pending;
     _pending = pending;
     _recorded = recorded;
+    if (!_cardGoalEnabled) return;
     Q_EMIT changed();
-    if (answered) Q_EMIT refreshWanted();
+    if (answered && !cardGoalReachedToday()) Q_EMIT refreshWanted();
 }
 
 }  // namespace quillory

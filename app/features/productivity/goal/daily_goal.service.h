@@ -39,6 +39,14 @@ public:
     // The day of the latest answer news.
     QDate lastAnswerDay() const { return _lastAnswerDay; }
 
+    // The daily card goal: on until the goal settings say otherwise; once
+    // today's is reached, further answers ask for no refresh until the day
+    // turns.
+    bool cardGoalEnabled() const { return _cardGoalEnabled; }
+    void setCardGoalEnabled(bool enabled) { _cardGoalEnabled = enabled; }
+    void setCardGoalReachedOn(QDate day) { _cardGoalReachedOn = day; }
+    bool cardGoalReachedToday() const;
+
 Q_SIGNALS:
     void changed();
     // The server's figure should be fetched again soon (a focus session
@@ -56,6 +64,8 @@ private:
     QDate _lastAnswerDay;
     int _pending = 0;
     int _recorded = 0;
+    bool _cardGoalEnabled = true;
+    QDate _cardGoalReachedOn;
 };
 
 }  // namespace quillory

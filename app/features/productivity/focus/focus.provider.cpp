@@ -116,15 +116,27 @@ QCoro::Task<void> FocusProvider::initialize() {
         _loadDone = done;
         auto run = [](FocusProvider *self, QPointer<AsyncEvent> event) -> QCoro::Task<void> {
             co_await self->_load();
-            if (event) {
-                event->fire();
-                event->deleteLater();
-            }
+            // Stays fired: later calls find the load done instead of reading
+            // the store again over the changes made since.
+            if (event) event->fire();
         };
         detach(run(this, done), this, "[Focus] load");
     }
     QPointer<AsyncEvent> event = _loadDone;
     co_await waitFired(event, this, _clock);
+}
+
+// The next initialize() loads again. Callers waiting on this load are told
+// once it ends; the event goes after that.
+void FocusProvider::_forgetLoad() {
+    if (_loadDone) {
+        QPointer<AsyncEvent> event = _loadDone;
+        if (event->isFired())
+            event->deleteLater();
+        else
+            connect(event, &AsyncEvent::fired, event, &QObject::deleteLater);
+    }
+    _loadDone = nullptr;
 }
 
 QCoro::Task<void> FocusProvider::_load() {
@@ -139,7 +151,7 @@ QCoro::Task<void> FocusProvider::_load() {
     co_await waitFired(_wipeDone, this, _clock);
     if (generation != _generation || _disposed) co_return;
     if (!signedIn()) {
-        _loadDone = nullptr;
+        _forgetLoad();
         co_return;
     }
     // A logout whose wipe failed left the previous user's values behind:
@@ -147,7 +159,7 @@ QCoro::Task<void> FocusProvider::_load() {
     if (_lastWipeFailed) {
         if (!_repo.clearAll()) {
             log(QStringLiteral("[Focus] stored focus data could not be cleared; not loading"));
-            _loadDone = nullptr;
+            _forgetLoad();
             co_return;
         }
         _lastWipeFailed = false;
@@ -641,7 +653,7 @@ QCoro::Task<void> FocusProvider::resetForLogout() {
     ++_goalRevision;
     ++_goalRefreshEpoch;
     _loaded = false;
-    _loadDone = nullptr;
+    _forgetLoad();
     _keepScreenOn = false;
     _limitToastShown = false;
     if (_sideEffects.updateWakelock) _sideEffects.updateWakelock();

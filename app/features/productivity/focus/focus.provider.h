@@ -195,6 +195,7 @@ private:
                                 bool derived = false, const QList<FocusSession> &hold = {});
     QList<FocusSession> _addSessions(const QList<FocusSession> &sessions, const IdMap &runLabels, const IdMap &runTodos,
                                      const QSet<QString> &noTodo, bool hold);
+    void _forgetLoad();
     void _afterChange();
     void _refreshSideEffects();
     void _persist(bool held = false, bool labels = false);

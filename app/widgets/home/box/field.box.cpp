@@ -113,8 +113,11 @@ FieldBox::FieldBox(AppContext &context, Config config, QWidget *parent)
     // replaces it.
     _boxData = _config.boxData.is_object() ? _config.boxData : Json::object();
     _initializeData();
-    build();
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, &FieldBox::build);
+    // Built when first shown: only then is the window known that picks the
+    // layout.
+    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] {
+        if (_built) build();
+    });
     connect(&context.connectionProvider(), &ConnectionProvider::changed, this, &FieldBox::refreshCountdown);
     detach(_loadOnEntry(), this, "Deck screen: entry load");
 }
@@ -299,7 +302,13 @@ void FieldBox::closePage() {
         route->navigator()->removeRoute(route);
 }
 
+void FieldBox::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!_built || isWide() != _builtWide) build();
+}
+
 void FieldBox::build() {
+    _built = true;
     const QString theme = _context.themeProvider().themeName();
     _builtWide = isWide();
     _builtTheme = theme;
@@ -313,6 +322,7 @@ void FieldBox::build() {
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
     _paper = nullptr;
+    _fantasy = nullptr;
     if (!_builtWide && theme == AppThemes::kPapercraft) {
         _paper = new PapercraftBackground(this);
         _paper->setGeometry(rect());
@@ -530,6 +540,7 @@ void FieldBox::paintEvent(QPaintEvent *) {
 
 void FieldBox::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (!_built) return;
     if (isWide() != _builtWide) {
         build();
         return;

@@ -71,6 +71,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _initializeData();
@@ -90,6 +91,7 @@ private:
     Json _boxStatus = Json::object();
     int _testTimeInterval = 0;
     bool _entryLoaded = false;
+    bool _built = false;
     bool _builtWide = false;
     QString _builtTheme;
 

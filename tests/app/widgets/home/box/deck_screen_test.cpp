@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPixmapCache>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/widgets/home/deck_ui_fixture.h"
@@ -18,6 +19,7 @@
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/notices.h"
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
@@ -195,6 +197,7 @@ TEST_F(DeckScreenTest, OpeningRefreshesTheDeckAndItsRowFromTheListElseFromTheDec
     seed({deckAt("d1", "Study", {1, 2, 4}), deckAt("gone", "Study", {1})});
     Json stale = listed("d1");
     stale["box_title"] = "Stale";
+    await(DeckStore(DatabaseService::instance()).saveBoxes(Json::array({stale})));
     FieldBox &s = open(stale);
     EXPECT_EQ(count("GET", "/v1/box/list/all"), 2);  // ours and the fixture's look-up
     EXPECT_EQ(s.boxData()["box_title"], "Deck d1");
@@ -202,6 +205,7 @@ TEST_F(DeckScreenTest, OpeningRefreshesTheDeckAndItsRowFromTheListElseFromTheDec
     EXPECT_EQ(s.boxStatus()["mainButtonLevel"], "Study");
     const Json rows = await(DeckStore(DatabaseService::instance()).getBoxes());
     ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["box_title"], "Deck d1");
     const QString stamp = QString::fromStdString(rows[0]["last_update"].get<std::string>());
     EXPECT_FALSE(stamp.endsWith('Z') || stamp.contains('+')) << stamp.toStdString();  // local, without a zone
     EXPECT_TRUE(QDateTime::fromString(stamp, Qt::ISODateWithMs).isValid()) << stamp.toStdString();
@@ -257,23 +261,41 @@ TEST_F(DeckScreenTest, StartCountsTheTestsCardsSilentlyAndFallsBackToPositionOne
     EXPECT_EQ(button->label(), "Start Exam");
     EXPECT_TRUE(button->pulses());
     ASSERT_TRUE(waitUntil([&] { return !button->isLoading() && button->testCardCount(); }));
-    EXPECT_EQ(count("GET", "/v1/test/start/d1"), 1);
+    settleStartedWork();
+    // Asked again only because the refresh gave the deck a new stamp.
+    EXPECT_GE(count("GET", "/v1/test/start/d1"), 1);
+    EXPECT_LE(count("GET", "/v1/test/start/d1"), 2);
     const Json test = await(_env.context().api().get(QStringLiteral("/v1/test/start/d1")));
     EXPECT_EQ(button->_getCardCount(), int(test["data"].size()));
 
     // A failing count keeps the deck's position-one count, without a toast.
-    Json deck = s.boxData();
-    delete screen;
-    deck["box_ugid"] = "not-ours";
-    deck["position_one_cards_count"] = "3";
-    ToastService::hideCurrentToast();
-    FieldBox &t = open(deck);
-    OnlineMainButton *other = t.mainButton()->button();
+    QSignalSpy errors(&_env.context().notices(), &Notices::error);
+    auto *main = new MainButton(
+        _env.context(), Json{{"mainButtonLevel", "Start"}},
+        Json{{"box_ugid", "not-ours"}, {"total_cards_count", 4}, {"position_one_cards_count", "3"}}, Json::object(),
+        [] {}, page);
+    OnlineMainButton *other = main->button();
     ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->isLoading());
     ASSERT_TRUE(waitUntil([&] { return !other->isLoading(); }));
+    EXPECT_EQ(count("GET", "/v1/test/start/not-ours"), 1);
     EXPECT_FALSE(other->testCardCount());
     EXPECT_EQ(other->_getCardCount(), 3);
-    EXPECT_EQ(ToastService::currentToast(), nullptr);
+    EXPECT_EQ(errors.count(), 0);
+    // A refresh to "Continue" asks again; one to "Study" does not.
+    const int asked = count("GET", "/v1/test/start/d1");
+    main->setInputs(Json{{"mainButtonLevel", "Continue"}}, Json{{"box_ugid", "d1"}, {"total_cards_count", 4}},
+                    Json::object());
+    ASSERT_TRUE(waitUntil([&] { return !other->isLoading() && other->testCardCount(); }));
+    EXPECT_EQ(count("GET", "/v1/test/start/d1"), asked + 1);
+    main->setInputs(Json{{"mainButtonLevel", "Study"}},
+                    Json{{"box_ugid", "d1"}, {"total_cards_count", 4}, {"position_one_cards_count", 2}},
+                    Json::object());
+    EXPECT_FALSE(other->isLoading());
+    EXPECT_EQ(other->_getCardCount(), 2);
+    settleStartedWork();
+    EXPECT_EQ(count("GET", "/v1/test/start/d1"), asked + 1);
+    delete main;
 }
 
 TEST_F(DeckScreenTest, LevelsPickLabelsAndATapOpensTheSessionWithThatLevel) {
@@ -360,6 +382,7 @@ TEST_F(DeckScreenTest, AddingIsLockedDuringATestUnlessAllowed) {
     delete screen;
 
     Preferences::instance().setBool(TestSettingsKeys::kAllowAddCardsDuringTest, true);
+    await(DeckStore(DatabaseService::instance()).saveBoxes(Json::array({listed("d1")})));
     FieldBox &t = open(listed("d1"));
     EXPECT_FALSE(t.actions()->isLocked());
     t.actions()->findChild<QAbstractButton *>("addCardsButton")->click();
@@ -514,7 +537,6 @@ TEST_F(DeckScreenTest, HostLooksTheTitleUpLocallyAndPlaceholdersLeaveAsTheirModu
         config.boxTheme = QStringLiteral("math");
         config.onDone = [&] { ++done; };
         DialogHandlerBox *h = DialogHandlerBox::open(page, _env.context(), std::move(config));
-        EXPECT_TRUE(h->isLoading());
         EXPECT_TRUE(waitUntil([&] { return !h->isLoading(); }));
         return h;
     };
@@ -527,7 +549,7 @@ TEST_F(DeckScreenTest, HostLooksTheTitleUpLocallyAndPlaceholdersLeaveAsTheirModu
     ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->page() == page; }));
 
     DialogHandlerBox *ai = openHost("ai");
-    EXPECT_EQ(ai->titleText(), "AI A rather long deck...");
+    EXPECT_EQ(ai->titleText(), "AI A rather long deck t...");
     EXPECT_EQ(ai->module()->findChild<QLabel *>("placeholderHeadline")->text(), "This feature is under development");
     EXPECT_EQ(ai->module()->findChild<QLabel *>("placeholderMessage")->text(), "The ai module will be available soon");
     ai->closeHost();

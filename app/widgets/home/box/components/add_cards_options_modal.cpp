@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app_context.h"
 #include "config/app_themes.h"
@@ -82,22 +83,24 @@ OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char 
     sub->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.mutedText)));
     column->addWidget(sub);
     column->addSpacing(18);
-    OverlayHost::ModalOptions options;
-    options.barrierColor = Qt::transparent;
-    OverlayEntry *entry = host->showBottomSheet(sheet, options, 560);
-    QPointer<OverlayEntry> guard = entry;
+    // The rows exist before the sheet is laid out; they learn their entry after.
+    auto holder = std::make_shared<QPointer<OverlayEntry>>();
     for (DeckOptionRow &row : rows) {
         auto *button = new FancyOptionButton(app, row.icon, row.label, row.gradient, sheet);
         button->setObjectName(QLatin1String(row.name));
-        QObject::connect(button, &QAbstractButton::clicked, sheet, [guard, then = std::move(row.then)] {
-            if (!guard || !guard->isOpen()) return;
-            guard->close();
+        QObject::connect(button, &QAbstractButton::clicked, sheet, [holder, then = std::move(row.then)] {
+            QPointer<OverlayEntry> entry = *holder;
+            if (!entry || !entry->isOpen()) return;
+            entry->close();
             if (then) then();
         });
         column->addWidget(button);
         column->addSpacing(10);
     }
-    sheet->adjustSize();
+    OverlayHost::ModalOptions options;
+    options.barrierColor = Qt::transparent;
+    OverlayEntry *entry = host->showBottomSheet(sheet, options, 560);
+    *holder = entry;
     return entry;
 }
 

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app_context.h"
@@ -91,16 +90,9 @@ OfflineLayout::OfflineLayout(AppContext &context, int buttonWidth, nlohmann::ord
                              nlohmann::ordered_json boxInfo, std::function<void()> onRefresh, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("offlineLayout"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    auto *content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
+    // A plain column: a scroll area moves its content and would have to be
+    // opaque, while the wide layout lets the home screen's background show.
+    auto *content = this;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 0, 24, 0);
     column->addWidget(new OfflineInfoCard(context, content));
@@ -122,9 +114,6 @@ OfflineLayout::OfflineLayout(AppContext &context, int buttonWidth, nlohmann::ord
         content);
     column->addWidget(review, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    setMinimumHeight(170);
 }
 
 }  // namespace quillory

@@ -55,13 +55,15 @@ nlohmann::json deck(const std::string &id, const std::string &title, const std::
                         {"time_last_finish", "2026-05-28T10:00:00Z"},
                         {"test_time_interval", 24}};
     if (!level.empty()) d["level"] = level;
+    // A test under way: one card answered of two.
+    if (id == "d-cont") d["open_test"] = {{{"card_ugid", id + "-c0"}, {"answer", "know"}}, id + "-c1"};
     return d;
 }
 
 void seedDecks(qserver::Services &services) {
     const nlohmann::json decks = nlohmann::json::array(
         {deck("d-start", "History of Rome", "history", "Start", {1, 1, 2, 3, 4}, "2026-01-09T00:00:00Z"),
-         deck("d-cont", "Spanish verbs", "spanish", "Continue", {1, 2, 2, 5, 6}, "2026-01-08T00:00:00Z"),
+         deck("d-cont", "Spanish verbs", "spanish", "", {1, 2, 2, 5, 6}, "2026-01-08T00:00:00Z"),
          deck("d-study", "Geometry formulas", "math", "Study", {2, 3, 3, 4}, "2026-01-07T00:00:00Z"),
          deck("d-update", "Cell biology", "biology", "Update", {1, 2, 3}, "2026-01-06T00:00:00Z"),
          deck("d-empty", "New deck", "chemistry", "", {}, "2026-01-05T00:00:00Z")});
@@ -216,7 +218,7 @@ TEST_P(DeckScreenLook, LevelsSheetsEmptyOfflinePapercraftAndNarrow) {
     FieldBox *nolevel = pushScreen(local);
     ASSERT_NE(nolevel, nullptr);
     ASSERT_NE(nolevel->mainButton()->button(), nullptr);
-    EXPECT_EQ(nolevel->mainButton()->button()->label(), "No cards to review");
+    EXPECT_FALSE(nolevel->mainButton()->button()->inputs().mainButtonLevel);  // the "No cards to review" bar
     EXPECT_TRUE(looksDrawn(*app, "deck-screen-nolevel-" + lang, kScreenParts));
 }
 
@@ -240,7 +242,7 @@ TEST_P(DeckScreenLook, PapercraftAndNarrow) {
     EXPECT_TRUE(looksDrawn(*app, "deck-screen-narrow-" + lang,
                            {{"deckHeader", {380, 60}},
                             {"starsBox", {200, 40}},
-                            {"actionButton", {100, 60}},
+                            {"reviewButton", {100, 60}},
                             {"onlineMainButton", {380, 50}}}));
 }
 
@@ -251,7 +253,8 @@ class DeckScreenThemeLook : public DeckScreenLook {};
 TEST_F(DeckScreenThemeLook, FantasyAndModuleHosts) {
     showHome(QStringLiteral("en"), QStringLiteral("fantasy"), {430, 860});
     Json data;
-    for (const Json &d : await(app->context().api().get(QStringLiteral("/v1/box/list/all")))["data"])
+    const Json reply = await(_env.context().api().get(QStringLiteral("/v1/box/list/all")));
+    for (const Json &d : reply["data"])
         if (d.value("box_ugid", "") == "d-cont") data = d;
     FieldBox *screen = pushScreen(data);
     ASSERT_NE(screen, nullptr);

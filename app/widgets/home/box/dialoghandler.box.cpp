@@ -69,12 +69,8 @@ DialogHandlerBox::DialogHandlerBox(AppContext &context, Config config, QWidget *
 }
 
 DialogHandlerBox *DialogHandlerBox::open(QWidget *from, AppContext &context, Config config) {
-    Navigator *navigator = Navigator::of(from);
-    if (!navigator) navigator = rootNavigator();
-    if (!navigator) return nullptr;
     auto *host = new DialogHandlerBox(context, std::move(config));
-    navigator->push(host, QStringLiteral("module:") + host->config().type);
-    return host;
+    return pushPage(from, host, QStringLiteral("module:") + host->config().type) ? host : nullptr;
 }
 
 void DialogHandlerBox::setDialogEntry(OverlayEntry *entry) {

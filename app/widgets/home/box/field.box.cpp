@@ -45,14 +45,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 qint64 intOf(const Json &map, const char *key) {
-    if (!map.is_object()) return 0;
-    const auto it = map.find(key);
-    return it == map.end() ? 0 : FieldBoxThemeUtils::safeParseInt(*it);
+    return FieldBoxThemeUtils::intField(map, key);
 }
-
 Json sectionsOf(const Json &deck) {
-    if (deck.is_object() && deck.contains("sections") && deck["sections"].is_object()) return deck["sections"];
-    return Json::object();
+    return FieldBoxThemeUtils::sectionsOf(deck);
 }
 
 // A thin bar filled to a fraction.
@@ -123,12 +119,8 @@ FieldBox::FieldBox(AppContext &context, Config config, QWidget *parent)
 }
 
 FieldBox *FieldBox::open(QWidget *from, AppContext &context, Config config) {
-    Navigator *navigator = Navigator::of(from);
-    if (!navigator) navigator = rootNavigator();
-    if (!navigator) return nullptr;
     auto *screen = new FieldBox(context, std::move(config));
-    navigator->push(screen, QStringLiteral("deck"));
-    return screen;
+    return pushPage(from, screen, QStringLiteral("deck")) ? screen : nullptr;
 }
 
 void FieldBox::_initializeData() {

@@ -169,9 +169,7 @@ void ActionButtonsLayout::_openStory() {
 }
 
 void ActionButtonsLayout::rebuild() {
-    const qint64 cards = _boxData.is_object() && _boxData.contains("total_cards_count")
-                             ? FieldBoxThemeUtils::safeParseInt(_boxData["total_cards_count"])
-                             : 0;
+    const qint64 cards = FieldBoxThemeUtils::intField(_boxData, "total_cards_count");
     const bool online = _context.connectionProvider().isOnline();
     const bool wide = DeviceHelper::isTablet(this);
     const QString shown = cards == 0 ? QStringLiteral("empty")
@@ -289,6 +287,8 @@ QWidget *ActionButtonsLayout::_buildStoryBar() {
                                "border-radius:16px;}")
               : QStringLiteral("QPushButton{color:white;border:none;border-radius:16px;"
                                "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #6A3FD8,stop:1 #3F7CF4);}"));
+    // Icon and text stay side by side whatever the language's direction.
+    bar->setLayoutDirection(Qt::LeftToRight);
     connect(bar, &QPushButton::clicked, this, &ActionButtonsLayout::_openStory);
     return bar;
 }

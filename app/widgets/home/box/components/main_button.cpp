@@ -44,9 +44,7 @@ OnlineMainButton::Inputs MainButton::buttonInputs() const {
 }
 
 void MainButton::rebuild() {
-    const qint64 cards = _boxData.is_object() && _boxData.contains("total_cards_count")
-                             ? FieldBoxThemeUtils::safeParseInt(_boxData["total_cards_count"])
-                             : 0;
+    const qint64 cards = FieldBoxThemeUtils::intField(_boxData, "total_cards_count");
     const bool show = cards != 0 && _context.connectionProvider().isOnline();
     if (!show) {
         if (_button) {

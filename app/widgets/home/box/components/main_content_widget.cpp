@@ -27,8 +27,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json sectionsOf(const Json &deck) {
-    if (deck.is_object() && deck.contains("sections") && deck["sections"].is_object()) return deck["sections"];
-    return Json::object();
+    return FieldBoxThemeUtils::sectionsOf(deck);
 }
 
 // The theme's picture of the deck in its frame: the still in place of the
@@ -195,9 +194,7 @@ qreal MainContentWidget::mediaSide(qreal value, const QString &theme) {
 }
 
 void MainContentWidget::rebuild() {
-    const qint64 cards = _boxData.is_object() && _boxData.contains("total_cards_count")
-                             ? FieldBoxThemeUtils::safeParseInt(_boxData["total_cards_count"])
-                             : 0;
+    const qint64 cards = FieldBoxThemeUtils::intField(_boxData, "total_cards_count");
     const QString theme = _context.themeProvider().themeName();
     const bool wide = DeviceHelper::isTablet(this);
     const QString kind = cards == 0                        ? QStringLiteral("empty")

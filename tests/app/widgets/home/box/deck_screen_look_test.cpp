@@ -34,16 +34,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-nlohmann::json cardsAt(const std::string &deck, std::vector<int> positions) {
-    nlohmann::json cards = nlohmann::json::array();
-    for (size_t i = 0; i < positions.size(); ++i)
-        cards.push_back({{"card_ugid", deck + "-c" + std::to_string(i)},
-                         {"card_top", R"({"text":"Q"})"},
-                         {"card_bottom", R"({"text":"A"})"},
-                         {"card_position", positions[i]}});
-    return cards;
-}
-
 nlohmann::json deck(const std::string &id, const std::string &title, const std::string &theme, const std::string &level,
                     std::vector<int> positions, const std::string &created) {
     nlohmann::json d = {{"box_ugid", id},

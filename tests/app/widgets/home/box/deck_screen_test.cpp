@@ -126,16 +126,6 @@ TEST(DeckScreenRules, StoryDecks) {
 
 // ---- against the stand-in ----
 
-nlohmann::json cardsAt(const std::string &deck, std::vector<int> positions) {
-    nlohmann::json cards = nlohmann::json::array();
-    for (size_t i = 0; i < positions.size(); ++i)
-        cards.push_back({{"card_ugid", deck + "-c" + std::to_string(i)},
-                         {"card_top", R"({"text":"Q"})"},
-                         {"card_bottom", R"({"text":"A"})"},
-                         {"card_position", positions[i]}});
-    return cards;
-}
-
 class DeckScreenTest : public DeckUiTest {
 protected:
     void TearDown() override {
@@ -455,6 +445,27 @@ TEST_F(DeckScreenTest, WideDeleteReportsUpdatedThenRemovedAndThePaneAsksForADeck
     EXPECT_EQ(text->text(), "Select a deck to start");
     ASSERT_TRUE(waitUntil([&] { return tab->panel()->data().boxes().size() == 1; }));
     EXPECT_EQ(await(DeckStore(DatabaseService::instance()).getBoxes()).size(), 1u);
+}
+
+TEST_F(DeckScreenTest, WideDeleteAndArchiveReportUpdatedThenRemovedAndKeepThePage) {
+    seed({deckAt("d1", "Study", {1}), deckAt("d2", "Study", {1})});
+    FieldBox &s = open(listed("d1"));
+    ASSERT_TRUE(s.isWide());
+    auto done = launch(s._handleDelete());
+    modalButton("confirmAction")->click();
+    ASSERT_TRUE(waitUntil([&] { return *done; }));
+    EXPECT_EQ(calls, QStringList({"updated", "removed"}));
+    EXPECT_EQ(nav->currentRoute()->page(), screen);
+    delete screen;
+
+    calls.clear();
+    FieldBox &t = open(listed("d2"));
+    auto archived = launch(t._handleArchive());
+    modalButton("confirmAction")->click();
+    ASSERT_TRUE(waitUntil([&] { return *archived; }));
+    EXPECT_EQ(count("PUT", "/v1/box/archive"), 1);
+    EXPECT_EQ(calls, QStringList({"updated", "removed"}));
+    EXPECT_EQ(nav->currentRoute()->page(), screen);
 }
 
 TEST_F(DeckScreenTest, NarrowDeleteAndBackCloseThePageAfterReportingAndAFailedDeleteStays) {

@@ -247,15 +247,7 @@ void DialogHandlerBox::refreshTitle() {
 void DialogHandlerBox::paintEvent(QPaintEvent *) {
     if (_config.type == QLatin1String("review")) return;
     QPainter p(this);
-    QLinearGradient fill(0, 0, 0, height());
-    if (_papercraft) {
-        fill.setColorAt(0, QColor(0xFA, 0xF3, 0xE3));
-        fill.setColorAt(1, QColor(0xEF, 0xE2, 0xC8));
-    } else {
-        fill.setColorAt(0, QColor(0x14, 0x1B, 0x3A));
-        fill.setColorAt(1, QColor(0x0A, 0x0F, 0x24));
-    }
-    p.fillRect(rect(), fill);
+    DeckLook::paintPageBackground(p, rect(), _papercraft);
 }
 
 }  // namespace quillory

@@ -519,15 +519,7 @@ void FieldBox::paintEvent(QPaintEvent *) {
     // The wide layout lets the home screen's background show.
     if (_builtWide) return;
     QPainter p(this);
-    QLinearGradient fill(0, 0, 0, height());
-    if (_builtTheme == AppThemes::kPapercraft) {
-        fill.setColorAt(0, QColor(0xFA, 0xF3, 0xE3));
-        fill.setColorAt(1, QColor(0xEF, 0xE2, 0xC8));
-    } else {
-        fill.setColorAt(0, QColor(0x14, 0x1B, 0x3A));
-        fill.setColorAt(1, QColor(0x0A, 0x0F, 0x24));
-    }
-    p.fillRect(rect(), fill);
+    DeckLook::paintPageBackground(p, rect(), _builtTheme == AppThemes::kPapercraft);
 }
 
 void FieldBox::resizeEvent(QResizeEvent *event) {

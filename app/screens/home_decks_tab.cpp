@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"
+#include "widgets/home/box/field.box.h"
 #include "widgets/home/deck_look.h"
 #include "widgets/home/tablet/tablet_box_list_panel.h"
 #include "widgets/menu/menu_icons.h"
@@ -98,22 +99,20 @@ QWidget *HomeDecksTab::buildEmptyDetailView(bool papercraft) {
 }
 
 QWidget *HomeDecksTab::buildDeckScreen(const Json &deck) {
-    const DeckLook look = DeckLook::of(_context);
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("deckDetail"));
-    view->setProperty("detailKey", detailKey());
-    auto *column = new QVBoxLayout(view);
-    column->addStretch(1);
-    auto *title = new QLabel(deck::text(deck, "box_title"), view);
-    title->setObjectName(QStringLiteral("deckDetailTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    title->setFont(look.font(26, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.text)));
-    column->addWidget(title);
-    column->addStretch(2);
-    return view;
+    FieldBox::Config config;
+    config.boxData = deck;
+    QPointer<HomeDecksTab> self = this;
+    config.onBoxUpdated = [self] {
+        if (self && self->_panel) self->_panel->refresh();
+    };
+    config.onBoxRemoved = [self] {
+        if (!self) return;
+        self->setSelectedBox(std::nullopt);
+        self->_panel->refresh();
+    };
+    auto *screen = new FieldBox(_context, std::move(config));
+    screen->setProperty("detailKey", detailKey());
+    return screen;
 }
 
 }  // namespace quillory

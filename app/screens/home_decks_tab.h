@@ -35,7 +35,7 @@ private:
     void setSelectedBox(std::optional<Json> deck);
     void rebuildDetail();
     QWidget *buildEmptyDetailView(bool papercraft);
-    // The deck screen's place until the deck screen exists.
+    // The selected deck's screen, keyed by its id and the revision.
     QWidget *buildDeckScreen(const Json &deck);
 
     AppContext &_context;

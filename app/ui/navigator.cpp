@@ -208,6 +208,16 @@ Navigator::RoutePredicate Navigator::withName(const QString &name) {
     return [name](const Route *route) { return route && route->name() == name; };
 }
 
+Route *pushPage(const QWidget *from, QWidget *page, const QString &name) {
+    Navigator *navigator = Navigator::of(from);
+    if (!navigator) navigator = rootNavigator();
+    if (!navigator) {
+        delete page;
+        return nullptr;
+    }
+    return navigator->push(page, name);
+}
+
 Navigator *rootNavigator() {
     return g_rootNavigator;
 }

@@ -140,6 +140,10 @@ private:
     QList<QPointer<QWidget>> _prepared;
 };
 
+// Pushes `page` on the navigator holding `from` (else the root one); null,
+// with `page` deleted, when there is none.
+Route *pushPage(const QWidget *from, QWidget *page, const QString &name);
+
 // The app-wide root navigator, for code outside any screen (null before the
 // root view exists).
 Navigator *rootNavigator();

@@ -51,6 +51,11 @@ QPixmap iconPixmap(ToastIcon icon, qreal dpr) {
             p.drawLine(QPointF(10, 6.5), QPointF(10, 11));
             p.drawPoint(QPointF(10, 13.8));
             break;
+        case ToastIcon::Lock:
+            p.drawRoundedRect(QRectF(4.5, 9, 11, 8.5), 1.5, 1.5);
+            p.drawArc(QRectF(6.5, 3, 7, 10), 0, 180 * 16);
+            p.drawPoint(QPointF(10, 13.2));
+            break;
         case ToastIcon::None:
             break;
     }

@@ -30,6 +30,17 @@ qint64 FieldBoxThemeUtils::safeParseInt(const Json &value) {
     return 0;
 }
 
+qint64 FieldBoxThemeUtils::intField(const Json &map, const char *key) {
+    if (!map.is_object()) return 0;
+    const auto it = map.find(key);
+    return it == map.end() ? 0 : safeParseInt(*it);
+}
+
+FieldBoxThemeUtils::Json FieldBoxThemeUtils::sectionsOf(const Json &deck) {
+    if (deck.is_object() && deck.contains("sections") && deck["sections"].is_object()) return deck["sections"];
+    return Json::object();
+}
+
 double FieldBoxThemeUtils::calculateProgress(const Json &sections, qint64 totalCards) {
     if (totalCards == 0) return 0;
     const qint64 weighted = countOf(sections, "section_2") + 2 * countOf(sections, "section_3") +

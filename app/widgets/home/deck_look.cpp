@@ -1,5 +1,7 @@
 #include "widgets/home/deck_look.h"
 
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -58,6 +60,13 @@ void DeckLook::fillScrollArea(QScrollArea *area, const QColor &colour) {
         if (w != area) w->setObjectName(QStringLiteral("deckFill"));
     }
     area->setStyleSheet(QStringLiteral("QScrollArea,#deckFill{background:%1;border:none;}").arg(rgba(colour)));
+}
+
+void DeckLook::paintPageBackground(QPainter &p, const QRect &area, bool papercraft) {
+    QLinearGradient fill(area.topLeft(), area.bottomLeft());
+    fill.setColorAt(0, papercraft ? QColor(0xFA, 0xF3, 0xE3) : QColor(0x14, 0x1B, 0x3A));
+    fill.setColorAt(1, papercraft ? QColor(0xEF, 0xE2, 0xC8) : QColor(0x0A, 0x0F, 0x24));
+    p.fillRect(area, fill);
 }
 
 void DeckLook::applyDirection(QWidget *widget) const {

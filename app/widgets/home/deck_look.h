@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+class QPainter;
+class QRect;
 class QScrollArea;
 class QWidget;
 
@@ -30,6 +32,8 @@ struct DeckLook {
 
     QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) const;
     static QString rgba(const QColor &c);
+    // The full-page gradient of the deck pages: deep navy, or cream paper.
+    static void paintPageBackground(QPainter &p, const QRect &area, bool papercraft);
     // Lays `widget` out right to left when the language is.
     void applyDirection(QWidget *widget) const;
     // Fills a scroll area's viewport and content with `colour`: they move

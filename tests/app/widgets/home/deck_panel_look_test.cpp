@@ -27,16 +27,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-nlohmann::json cardsAt(const std::string &deck, std::vector<int> positions) {
-    nlohmann::json cards = nlohmann::json::array();
-    for (size_t i = 0; i < positions.size(); ++i)
-        cards.push_back({{"card_ugid", deck + "-c" + std::to_string(i)},
-                         {"card_top", R"({"text":"Q"})"},
-                         {"card_bottom", R"({"text":"A"})"},
-                         {"card_position", positions[i]}});
-    return cards;
-}
-
 void seedDecks(qserver::Services &services) {
     nlohmann::json decks = nlohmann::json::array({{{"box_ugid", "d-es"},
                                                    {"box_title", "Spanish verbs"},

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "app/support/app_server_test.h"
@@ -24,6 +25,17 @@ inline std::shared_ptr<bool> launch(QCoro::Task<void> task) {
     };
     detach(run(std::move(task), done), nullptr, "test task");
     return done;
+}
+
+// Seed cards of a deck, one at each of `positions`.
+inline nlohmann::json cardsAt(const std::string &deck, std::vector<int> positions) {
+    nlohmann::json cards = nlohmann::json::array();
+    for (size_t i = 0; i < positions.size(); ++i)
+        cards.push_back({{"card_ugid", deck + "-c" + std::to_string(i)},
+                         {"card_top", R"({"text":"Q"})"},
+                         {"card_bottom", R"({"text":"A"})"},
+                         {"card_position", positions[i]}});
+    return cards;
 }
 
 // A window with an overlay and a navigator (its first page `page`) beside

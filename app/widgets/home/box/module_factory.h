@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace quillory {
+
+class AppContext;
+
+// What the module host hands the module it shows. Every module is built from
+// these alone, so a placeholder and the real module take the same inputs.
+struct ModuleInputs {
+    // "main", "addedit", "review", "manage", "ai" or "ai_pdf".
+    QString type;
+    // The deck's server id and its subject id.
+    QString boxUgid;
+    QString boxTheme;
+    // The deck's title as stored locally; "" until (or unless) it is found.
+    QString boxTitle;
+    // "main": the session's mode, the deck's level as the server gave it
+    // ("Study", "Start", "Continue", ...); absent when the opener had none.
+    std::optional<QString> mainButtonLevel;
+    // "addedit": the card to edit; all absent for a new card.
+    std::optional<QString> cardTop;
+    std::optional<QString> cardBottom;
+    std::optional<QString> cardUgid;
+    // The opener's refresh (never null). A module that leaves by itself
+    // calls it, then `close`; "review" never calls it.
+    std::function<void()> onDone;
+    // Closes the host's page or dialog (never null; a second call does
+    // nothing).
+    std::function<void()> close;
+};
+
+// The module view for `inputs.type`, or null for a type the host does not
+// know (it then shows an empty body). Modules still to come are placeholders
+// that leave as the real module will; each is replaced here, one line each.
+QWidget *createModule(AppContext &context, const ModuleInputs &inputs);
+
+// The story page of a language deck (pushed by the deck's action buttons).
+QWidget *createStoryScreen(AppContext &context, const QString &boxUgid, const QString &boxTitle);
+
+// A construction sign over "The <name> module will be available soon", with
+// an optional line above it. Stands in for modules not built yet and is the
+// host's own "ai" page. Escape runs `onEscape` when given; `closeControl`
+// adds a close button that runs it (for modules without the host's title
+// bar).
+class ModulePlaceholder : public QWidget {
+    Q_OBJECT
+public:
+    ModulePlaceholder(AppContext &context, QString moduleName, std::function<void()> onEscape, bool closeControl,
+                      QString headline = {}, QWidget *parent = nullptr);
+
+    const QString &moduleName() const { return _name; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString _name;
+    std::function<void()> _onEscape;
+};
+
+}  // namespace quillory

@@ -51,6 +51,22 @@ QPixmap iconPixmap(ToastIcon icon, qreal dpr) {
             p.drawLine(QPointF(10, 6.5), QPointF(10, 11));
             p.drawPoint(QPointF(10, 13.8));
             break;
+        case ToastIcon::Info:
+            p.drawEllipse(circle);
+            p.drawLine(QPointF(10, 9), QPointF(10, 14));
+            p.drawPoint(QPointF(10, 6));
+            break;
+        case ToastIcon::Sparkle: {
+            QPainterPath star;
+            star.moveTo(10, 2);
+            star.quadTo(10, 10, 18, 10);
+            star.quadTo(10, 10, 10, 18);
+            star.quadTo(10, 10, 2, 10);
+            star.quadTo(10, 10, 10, 2);
+            p.setBrush(Qt::white);
+            p.drawPath(star);
+            break;
+        }
         case ToastIcon::None:
             break;
     }

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <fstream>
 
 #include "app/support/app_server_test.h"
+#include "app/widgets/home/card_editor_fixture.h"
 #include "app/widgets/home/deck_ui_fixture.h"
 #include "file_store.h"
 #include "seed.h"
@@ -34,9 +36,8 @@ using Json = nlohmann::ordered_json;
 const char *kMultipleChoiceBack =
     R"({"text":"Paris","image":null,"images":[],"options":["Paris","Rome","Oslo"],"correct_option":0})";
 
-// A signed-in account with one deck and one multiple-choice card, its row
-// also in the local table; the editor in a window of its own.
-class CardEditorTest : public AppServerTest {
+// One multiple-choice card, its row also in the local table.
+class CardEditorTest : public CardEditorFixture {
 protected:
     void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
     void SetUp() override {
@@ -45,33 +46,14 @@ protected:
                                {"card_top", R"({"text":"Capital of France?","image":null,"images":[]})"},
                                {"card_bottom", kMultipleChoiceBack},
                                {"card_position", 3}};
-        nlohmann::json deck = {{"box_ugid", "d1"},
-                               {"box_title", "Capitals"},
-                               {"box_image", "geography"},
-                               {"box_theme", "geography"},
-                               {"cards", nlohmann::json::array({card})}};
-        qserver::applySeed(server->services(),
-                           {{"accounts", nlohmann::json::array({{{"email", "ada@example.com"}, {"decks", {deck}}}})}});
-        useSessionOf("ada@example.com");
+        seedAndShow(nlohmann::json::array({card}), QSize(700, 760));
         Json row = Json::parse(card.dump());
         await(DeckStore(DatabaseService::instance()).saveCards("d1", Json::array({row})));
-        window.resize(700, 760);
-        overlay = new OverlayHost(&window);
-        window.show();
     }
     void TearDown() override {
         delete editor;
         settleStartedWork();
         AppServerTest::TearDown();
-    }
-
-    AddEditCardsModule &open(std::optional<QString> top = {}, std::optional<QString> bottom = {},
-                             std::optional<QString> ugid = {}) {
-        AddEditCardsModule::Inputs in{"d1", "geography", top, bottom, ugid, [this] { ++saved; }};
-        editor = new AddEditCardsModule(in, &window);
-        editor->setGeometry(window.rect());
-        editor->show();
-        return *editor;
     }
     std::vector<nlohmann::json> requests() const {
         std::ifstream in(requestLogPath());
@@ -93,25 +75,11 @@ protected:
             if (r["method"] == method && r["path"] == path) found = r["body"];
         return found;
     }
-    QString picture(int w, int h, const QString &name = QStringLiteral("p.png")) {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(QColor("#3366cc"));
-        const QString path = files.filePath(name);
-        image.save(path);
-        return path;
-    }
     Json localCard(const std::string &ugid) {
         for (const Json &c : await(DeckStore(DatabaseService::instance()).getCardsForBox("d1")))
             if (c["card_ugid"] == ugid) return c;
         return nullptr;
     }
-    bool idle() const { return !editor->processingSide() && !editor->isSaving(); }
-
-    QWidget window;
-    OverlayHost *overlay = nullptr;
-    QPointer<AddEditCardsModule> editor;
-    QTemporaryDir files;
-    int saved = 0;
 };
 
 TEST_F(CardEditorTest, NewCardIsPostedStoredAndCleared) {
@@ -173,7 +141,8 @@ TEST_F(CardEditorTest, DroppedPictureIsUploadedAsJpegBeforeTheCard) {
 TEST_F(CardEditorTest, SixDroppedGiveFourAndTheLimit) {
     AddEditCardsModule &e = open();
     QList<QUrl> urls;
-    for (int i = 0; i < 6; ++i) urls << QUrl::fromLocalFile(picture(50 + i, 40, QStringLiteral("p%1.PNG").arg(i)));
+    for (int i = 0; i < 6; ++i)
+        urls << QUrl::fromLocalFile(picture(50 + i, 40, QColor("#3366cc"), QStringLiteral("p%1.PNG").arg(i)));
     e.onImageDropped(false, urls);
     ASSERT_TRUE(waitUntil([&] { return e.images(false).size() == 4 && idle(); }));
     EXPECT_EQ(ToastService::currentMessage(), "Up to 4 images per side");

@@ -40,6 +40,21 @@ WorkerResult compressOnWorker(const QByteArray &bytes, const QString &folder) {
     return {CompressedImage{file.fileName(), *jpeg}, {}};
 }
 
+// Started outside the coroutines: the worker's lambda never lives in a
+// coroutine frame.
+QFuture<WorkerResult> startBytes(const QByteArray &bytes, const QString &folder) {
+    return QtConcurrent::run([bytes, folder] { return compressOnWorker(bytes, folder); });
+}
+
+QFuture<WorkerResult> startFile(const QString &filePath, const QString &folder) {
+    return QtConcurrent::run([filePath, folder] {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return WorkerResult{std::nullopt, QStringLiteral("Failed to read ") + filePath};
+        return compressOnWorker(file.readAll(), folder);
+    });
+}
+
 CompressedImage take(WorkerResult result) {
     if (!result.image) throw std::runtime_error(result.error.toStdString());
     return *result.image;
@@ -81,17 +96,14 @@ std::optional<QByteArray> ImageService::resizeToJpeg(const QByteArray &bytes) {
 }
 
 QCoro::Task<CompressedImage> ImageService::compressBytes(QByteArray bytes, QString folder) {
-    WorkerResult result = co_await QtConcurrent::run([bytes, folder] { return compressOnWorker(bytes, folder); });
+    QFuture<WorkerResult> work = startBytes(bytes, folder);
+    WorkerResult result = co_await work;
     co_return take(std::move(result));
 }
 
 QCoro::Task<CompressedImage> ImageService::compressImage(QString filePath, QString folder) {
-    WorkerResult result = co_await QtConcurrent::run([filePath, folder] {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return WorkerResult{std::nullopt, QStringLiteral("Failed to read ") + filePath};
-        return compressOnWorker(file.readAll(), folder);
-    });
+    QFuture<WorkerResult> work = startFile(filePath, folder);
+    WorkerResult result = co_await work;
     co_return take(std::move(result));
 }
 

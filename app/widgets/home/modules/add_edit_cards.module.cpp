@@ -452,7 +452,7 @@ protected:
         if (_busy) {
             const QFontMetrics fm(f);
             const int textWidth =
-                _busyText.isEmpty() ? 0 : std::min(fm.horizontalAdvance(_busyText), width() - 24 - 10 - 24);
+                _busyText.isEmpty() ? 0 : std::min(fm.horizontalAdvance(_busyText) + 6, width() - 24 - 10 - 24);
             const int total = 24 + (textWidth > 0 ? 10 + textWidth : 0);
             const int x0 = (width() - total) / 2;
             drawSpinner(p, QRectF(x0, (height() - 24) / 2.0, 24, 24), Qt::white, 2.5);
@@ -667,7 +667,8 @@ public:
         if (paper) labelFont.setFamily(family);
         labelFont.setPixelSize(collapsed ? 12 : 13);
         labelFont.setWeight(QFont::Bold);
-        labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        // Spacing letters apart would break the joining of Arabic script.
+        if (_editor.layoutDirection() == Qt::LeftToRight) labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         _label->setFont(labelFont);
         _label->setStyleSheet(
             QStringLiteral("color:%1;").arg((paper ? kInk : (_front ? kFrontDot : QColor("#B39CD0"))).name()));
@@ -779,8 +780,10 @@ protected:
         if (paper && !_collapsed) {
             const int pad = rules::halfPadding(height());
             p.setPen(QPen(withAlpha(kInk, 0.1), 0.5));
-            for (int y = 28; y < height() - pad; y += 28)
-                p.drawLine(QPointF(pad + 56, y), QPointF(width() - pad - 16, y));
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const double from = rtl ? pad + 16 : pad + 56;
+            const double to = rtl ? width() - pad - 56 : width() - pad - 16;
+            for (int y = 28; y < height() - pad; y += 28) p.drawLine(QPointF(from, y), QPointF(to, y));
             p.setPen(QPen(withAlpha(QColor("#E8B4B8"), 0.3), 1));
             const double x = QStyle::visualRect(layoutDirection(), rect(), QRect(pad + 48, 0, 1, 1)).x();
             p.drawLine(QPointF(x, pad), QPointF(x, height() - pad));
@@ -832,7 +835,14 @@ private:
         const int y0 = p + 1;
         // Header: dot, label, maybe the counter; room kept for the buttons.
         const int reserve = _front ? 120 : 48;
-        place(_dot, x0, y0 + 14, 6, 6);
+        // The header row ends where the buttons' room begins, on the right
+        // in either direction; inside it, the row follows the direction.
+        const int rowW = contentW - reserve;
+        auto inRow = [&](QWidget *widget, int dx, int y, int width, int height) {
+            const int x = layoutDirection() == Qt::RightToLeft ? x0 + rowW - dx - width : x0 + dx;
+            widget->setGeometry(x, y, width, height);
+        };
+        inRow(_dot, 0, y0 + 14, 6, 6);
         const bool column = rules::imageColumnShown(contentH, count, contentW);
         int labelRoom = contentW - 14 - reserve;
         if (count > 0 && !column) {
@@ -842,9 +852,9 @@ private:
         const QFontMetrics fm(_label->font());
         const int labelWidth = std::max(0, std::min(labelRoom, fm.horizontalAdvance(_label->text()) + 2));
         _label->setText(fm.elidedText(_label->text(), Qt::ElideRight, labelWidth));
-        place(_label, x0 + 14, y0, labelWidth, 34);
+        inRow(_label, 14, y0, labelWidth, 34);
         if (count > 0 && !column) {
-            place(_counter, x0 + 14 + labelWidth + 8, y0, _counter->width(), 34);
+            inRow(_counter, 14 + labelWidth + 8, y0, _counter->width(), 34);
             _counter->show();
         }
         // The buttons stay in the top right corner whatever the direction.
@@ -1161,10 +1171,15 @@ void AddEditCardsModule::relayout() {
     const int areaH = std::max(0, barY - 8);
     _cardArea->setGeometry(20, 0, std::max(0, w - 40), areaH);
     _scroll->setGeometry(_cardArea->rect().adjusted(1, 1, -1, -1));
+    // The halves follow the frame's rounded corners.
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(_scroll->rect()), 15, 15);
+    _scroll->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     const int available = _scroll->height();
     _halves = rules::halves(available, _keyboardVisible);
     _scroll->setVerticalScrollBarPolicy(_halves.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const int hostW = _scroll->viewport()->width();
+    // From the area's own width: the viewport is sized only once shown.
+    const int hostW = _scroll->width() - (_halves.scrolls ? _scroll->verticalScrollBar()->sizeHint().width() : 0);
     _halvesHost->resize(hostW, _halves.total);
     const bool frontFull = !_halves.compact || activeSideIsFront();
     const bool backFull = !_halves.compact || !activeSideIsFront();

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -95,6 +96,8 @@ TEST_P(CardEditorLook, NewEditedAndCompact) {
     AddEditCardsModule &small = open();
     small.setText(true, QStringLiteral("Capital of Chile?"));
     QPlainTextEdit *front = small.textField(true);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     small.textField(false)->setFocus();
     KeyboardVisibility::instance().setVisible(true);
     settleStartedWork();

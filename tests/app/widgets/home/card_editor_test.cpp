@@ -62,11 +62,11 @@ protected:
         while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
         return out;
     }
-    // The index of the first request of that method whose path starts so.
+    // The index of the first request of that method and path.
     int indexOf(const std::string &method, const std::string &path) const {
         const auto all = requests();
         for (size_t i = 0; i < all.size(); ++i)
-            if (all[i]["method"] == method && all[i]["path"].get<std::string>().rfind(path, 0) == 0) return int(i);
+            if (all[i]["method"] == method && all[i]["path"] == path) return int(i);
         return -1;
     }
     nlohmann::json lastBody(const std::string &method, const std::string &path) const {

@@ -24,6 +24,7 @@ void usage() {
                  "  --ai-daily-limit N       AI units per account per UTC day (0 = unlimited)\n"
                  "  --ai-weekly-limit N      ... per week from Monday (0 = unlimited)\n"
                  "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
+                 "  --ai-image-slow          card picture requests of POST /v1/card/ai fail with IMAGE_TOO_SLOW\n"
                  "  --release-version V      version reported by /v1/version\n"
                  "  --release-message TEXT   a release message of that version (repeatable)\n"
                  "  --fail \"METHOD PATH OUTCOME\"\n"
@@ -97,6 +98,8 @@ int main(int argc, char **argv) {
             options.ai.weekly = number(arg, next(), 0, 1'000'000'000);
         else if (arg == "--ai-monthly-limit")
             options.ai.monthly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-image-slow")
+            options.aiImageSlow = true;
         else if (arg == "--release-version")
             options.releaseVersion = next();
         else if (arg == "--release-message")

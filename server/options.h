@@ -56,6 +56,8 @@ struct ServerOptions {
     std::string googleClientId = "quillory-desktop.dev";
     std::string webClientId = "quillory-web.dev";
     AiLimits ai;
+    // Card picture requests of POST /v1/card/ai fail as too slow.
+    bool aiImageSlow = false;
     // What GET /v1/version reports.
     std::string releaseVersion = QUILLORY_SERVER_VERSION;
     std::vector<std::string> releaseMessages;

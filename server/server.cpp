@@ -94,7 +94,7 @@ void Server::cleanUpAfterStop() {
     // Stored blobs that no cloud file names: the upload that made one did not
     // finish (a kill between the two writes, before they shared a transaction).
     for (const auto &row : store.query("SELECT id, account_ugid FROM files WHERE id NOT IN (SELECT ugid FROM "
-                                       "cloud_files)"))
+                                       "cloud_files) AND id NOT IN (SELECT id FROM card_images)"))
         _services->files->remove(asText(row[1]), asText(row[0]));
     _services->files->removeLeftovers();
     store.exec("DELETE FROM idempotency_keys WHERE created_at < ?", {_services->now() - kIdempotencyKeyLifetime});
@@ -150,6 +150,8 @@ void Server::registerRoutes() {
     addFileFolderRoutes(*_router);
     addBoxRoutes(*_router);
     addCardRoutes(*_router);
+    addCardAiRoutes(*_router);
+    addCardImageRoutes(*_router);
     addTestRoutes(*_router);
     addFolderRoutes(*_router);
     addTimerRoutes(*_router);

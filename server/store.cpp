@@ -180,6 +180,15 @@ const std::vector<std::string> kMigrations = {
         PRIMARY KEY (box_ugid, card_ugid)
     );
     )sql",
+    // Pictures uploaded for a deck's cards; the blob is in the file store.
+    R"sql(
+    CREATE TABLE card_images (
+        id TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL,
+        box_ugid TEXT NOT NULL,
+        created_at INTEGER NOT NULL
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -56,6 +56,22 @@ QPixmap iconPixmap(ToastIcon icon, qreal dpr) {
             p.drawArc(QRectF(6.5, 3, 7, 10), 0, 180 * 16);
             p.drawPoint(QPointF(10, 13.2));
             break;
+        case ToastIcon::Info:
+            p.drawEllipse(circle);
+            p.drawLine(QPointF(10, 9), QPointF(10, 14));
+            p.drawPoint(QPointF(10, 6));
+            break;
+        case ToastIcon::Sparkle: {
+            QPainterPath star;
+            star.moveTo(10, 2);
+            star.quadTo(10, 10, 18, 10);
+            star.quadTo(10, 10, 10, 18);
+            star.quadTo(10, 10, 2, 10);
+            star.quadTo(10, 10, 10, 2);
+            p.setBrush(Qt::white);
+            p.drawPath(star);
+            break;
+        }
         case ToastIcon::None:
             break;
     }

@@ -13,6 +13,8 @@ void addDevIdpRoutes(Router &router);
 void addFileFolderRoutes(Router &router);
 void addBoxRoutes(Router &router);
 void addCardRoutes(Router &router);
+void addCardAiRoutes(Router &router);
+void addCardImageRoutes(Router &router);
 void addTestRoutes(Router &router);
 void addFolderRoutes(Router &router);
 void addTimerRoutes(Router &router);

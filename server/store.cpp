@@ -197,6 +197,7 @@ const std::vector<std::string> kMigrations = {
         account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
         label_ugid TEXT NOT NULL,
         body TEXT NOT NULL,
+        sort_order INTEGER NOT NULL DEFAULT 0,
         stamp_ms INTEGER NOT NULL,
         deleted INTEGER NOT NULL DEFAULT 0,
         PRIMARY KEY (account_ugid, label_ugid)

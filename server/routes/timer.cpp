@@ -170,14 +170,12 @@ std::vector<std::string> upsertRecords(Store &store, const std::string &account,
                 continue;
             }
         }
-        if (t.sorted)
-            store.exec(std::string("INSERT OR REPLACE INTO ") + t.table + " (account_ugid, " + idColumn +
-                           ", body, sort_order, stamp_ms, deleted) VALUES (?, ?, ?, ?, ?, 0)",
-                       {account, id, record.dump(), intField(record, "sort_order"), stamp});
-        else
-            store.exec(std::string("INSERT OR REPLACE INTO ") + t.table + " (account_ugid, " + idColumn +
-                           ", body, stamp_ms, deleted) VALUES (?, ?, ?, ?, 0)",
-                       {account, id, record.dump(), stamp});
+        // An update in place keeps the record's place among equal sort orders.
+        store.exec(std::string("INSERT INTO ") + t.table + " (account_ugid, " + idColumn +
+                       ", body, sort_order, stamp_ms, deleted) VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT DO UPDATE SET "
+                       "body = excluded.body, sort_order = excluded.sort_order, stamp_ms = excluded.stamp_ms, "
+                       "deleted = 0",
+                   {account, id, record.dump(), t.sorted ? intField(record, "sort_order") : 0, stamp});
     }
     return refused;
 }
@@ -192,8 +190,9 @@ void deleteRecords(Store &store, const std::string &account, const RecordTable &
             std::string("SELECT body FROM ") + t.table + " WHERE account_ugid = ? AND " + idColumn + " = ?",
             {account, id});
         const std::string body = row ? asText((*row)[0]) : json{{t.idKey, id}}.dump();
-        store.exec(std::string("INSERT OR REPLACE INTO ") + t.table + " (account_ugid, " + idColumn +
-                       ", body, stamp_ms, deleted) VALUES (?, ?, ?, ?, 1)",
+        store.exec(std::string("INSERT INTO ") + t.table + " (account_ugid, " + idColumn +
+                       ", body, stamp_ms, deleted) VALUES (?, ?, ?, ?, 1) ON CONFLICT DO UPDATE SET stamp_ms = "
+                       "excluded.stamp_ms, deleted = 1",
                    {account, id, body, nowMs});
     }
 }

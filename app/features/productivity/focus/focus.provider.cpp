@@ -202,6 +202,18 @@ QCoro::Task<void> FocusProvider::_load() {
         known.insert(s.sessionUgid);
         _pending.append(s);
     }
+    // A session the batch would never send would stay queued, and counted,
+    // for ever.
+    const qsizetype queued = _pending.size();
+    _pending.erase(std::remove_if(_pending.begin(), _pending.end(),
+                                  [](const FocusSession &s) {
+                                      if (isSendableFocusSession(s)) return false;
+                                      log(QStringLiteral("[Focus] dropped a queued session that cannot be sent: ") +
+                                          s.sessionUgid);
+                                      return true;
+                                  }),
+                   _pending.end());
+    if (_pending.size() != queued) movedHeld = true;
     _held.clear();
     _heldAt.clear();
     // Written back as read: normalised, in order and capped, so the stored
@@ -737,11 +749,10 @@ QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
     const FocusSyncResponse &reply = *received;
 
     const qint64 t1 = _systemNowMs();
-    if (reply.serverNowMs) {
-        // A slow trip says little about when the server read its clock.
-        if (t1 - t0 <= kMaxOffsetTripMs) _serverOffsetMs = *reply.serverNowMs - (t0 + t1) / 2;
-        _serverTimeSeenMs = std::max(_serverTimeSeenMs, *reply.serverNowMs);
-    }
+    // A slow trip says little about when the server read its clock.
+    if (reply.serverNowMs)
+        setServerClock(t1 - t0 <= kMaxOffsetTripMs ? *reply.serverNowMs - (t0 + t1) / 2 : _serverOffsetMs,
+                       *reply.serverNowMs);
     if (generation != _generation || _disposed || ApiService::token().value_or(QString()) != token)
         co_return SyncOutcome::skipped;
 
@@ -1038,6 +1049,11 @@ QCoro::Task<FocusRangeSessions> FocusProvider::loadRangeSessions(QString fromDat
     if (out.size() > std::max(1, maxCount)) out.resize(std::max(1, maxCount));
     FocusRangeSessions result{fromServer, out};
     co_return result;
+}
+
+void FocusProvider::setServerClock(qint64 offsetMs, qint64 serverTimeMs) {
+    _serverOffsetMs = offsetMs;
+    _serverTimeSeenMs = std::max(_serverTimeSeenMs, serverTimeMs);
 }
 
 QCoro::Task<void> FocusProvider::syncNow(bool force) {

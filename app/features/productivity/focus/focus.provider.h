@@ -176,6 +176,8 @@ public:
     bool appInFront() const { return _inFront; }
     bool tickerArmed() const { return _ticker != 0; }
     bool boundaryArmed() const { return _boundary != 0; }
+    // What the sync pass learnt of the server's clock.
+    void setServerClock(qint64 offsetMs, qint64 serverTimeMs);
     qint64 stampNow() const { return _systemNowMs() + _serverOffsetMs; }
     qint64 serverOffsetMs() const { return _serverOffsetMs; }
     qint64 serverTimeSeenMs() const { return _serverTimeSeenMs; }

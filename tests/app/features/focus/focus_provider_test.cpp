@@ -120,18 +120,27 @@ TEST_F(FocusProviderTest, LoadsOnlyWithATokenAndTriesAgainOnceSignedIn) {
 TEST_F(FocusProviderTest, HeldSessionsOfTheLastRunJoinThePendingQueueOnce) {
     FocusRepository repo;
     FocusSession a;
-    a.sessionUgid = QStringLiteral("s-a");
+    a.sessionUgid = QStringLiteral("session-a");
     a.timerUgid = QStringLiteral("timer-0001");
+    a.localDate = QStringLiteral("2024-03-09");
     FocusSession b = a;
-    b.sessionUgid = QStringLiteral("s-b");
-    repo.savePendingSessions({a});
-    repo.saveHeldSessions({a, b});
+    b.sessionUgid = QStringLiteral("session-b");
+    // Never sendable: queued for ever and counted in every figure otherwise.
+    FocusSession badDate = a;
+    badDate.sessionUgid = QStringLiteral("session-c");
+    badDate.localDate = QStringLiteral("2024-3-09");
+    FocusSession badId = a;
+    badId.sessionUgid = QStringLiteral("s-d");
+    repo.savePendingSessions({a, badDate});
+    repo.saveHeldSessions({a, b, badId});
+    test::LogCapture log;
     FocusProvider &p = loaded();
     test::await(p.flushSaves());
     ASSERT_EQ(p.pendingSessions().size(), 2);
-    EXPECT_EQ(p.pendingSessions()[1].sessionUgid, QStringLiteral("s-b"));
+    EXPECT_EQ(p.pendingSessions()[1].sessionUgid, QStringLiteral("session-b"));
     EXPECT_TRUE(repo.loadHeldSessions().isEmpty());
     EXPECT_EQ(repo.loadPendingSessions().size(), 2);
+    EXPECT_EQ(log.starting(QStringLiteral("[Focus] dropped a queued session")).size(), 2);
 }
 
 TEST_F(FocusProviderTest, EditStampsNeverGoBackAndUnchangedEditsDoNothing) {

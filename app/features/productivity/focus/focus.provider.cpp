@@ -1091,6 +1091,9 @@ QCoro::Task<void> FocusProvider::resetForLogout() {
     _goalSlots.clear();
     _goalReachedByDate.clear();
     _sentGoalSessions.clear();
+    _sentTodoSessions.clear();
+    _scopeMarks.clear();
+    _scopesPrimed = false;
     _goalKey.clear();
     _goalDate.clear();
     _reached.reset();

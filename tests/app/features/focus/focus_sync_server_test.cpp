@@ -163,6 +163,8 @@ TEST_F(FocusSyncServerTest, SixHundredSessionsDrainInTwoPassesOneAfterTheOther) 
     EXPECT_EQ(sentSessions, (QList<int>{500, 100}));
     EXPECT_TRUE(q.pendingSessions().isEmpty());
     EXPECT_EQ(storedSessions(), 600);
+    // Idle afterwards: at most the debounce of a pass asked for.
+    EXPECT_EQ(_env.clock().pendingTimers(), q.syncRunner().hasDebounceTimer() ? 1 : 0);
 }
 
 TEST_F(FocusSyncServerTest, TheHundredFirstTimerStaysDirtyWithOneToast) {
@@ -225,6 +227,73 @@ TEST_F(FocusSyncServerTest, ClearsDropQueuedAndHeldSessionsAndAReplyAfterLogoutC
     EXPECT_FALSE(p.loaded());
     test::await(p.flushSaves());
     EXPECT_TRUE(FocusRepository().loadCache().timers.isEmpty());
+}
+
+TEST_F(FocusSyncServerTest, TheFirstScopeMarksOnlyCleanTheQueueAndLaterOnesAlsoTheFigures) {
+    make();
+    const FocusTimer t = newTimer();
+    sync();
+    test::await(provider->flushSaves());
+    FocusRepository().savePendingSessions(queued(3, t.timerUgid));
+    device = signInWithGoogle("ada@example.org");
+    now += 1;
+    call(device, "POST", "/v1/timer/sessions/clear-scope", {{"label_ugid", "none"}});
+
+    FocusProvider &p = make();
+    EXPECT_TRUE(p.pendingSessions().isEmpty());
+    EXPECT_EQ(p.removalRevision(), 0);
+    EXPECT_EQ(storedSessions(), 0);
+
+    now += 1;
+    call(device, "POST", "/v1/timer/sessions/clear-scope", {{"timer_ugid", t.timerUgid.toStdString()}});
+    const int epoch = p.goalRefreshEpoch();
+    sync();
+    EXPECT_EQ(p.removalRevision(), 1);
+    EXPECT_GT(p.goalRefreshEpoch(), epoch);
+    sync();  // the same marks again change nothing
+    EXPECT_EQ(p.removalRevision(), 1);
+}
+
+TEST_F(FocusSyncServerTest, HistoryIsReadLocalFirstDeletedAndClearedByScope) {
+    FocusProvider &p = make();
+    const FocusTimer t = newTimer();
+    const FocusTimer other = newTimer(QStringLiteral("Other"));
+    auto run = [&](const FocusTimer &timer) {
+        test::await(p.start(timer.timerUgid));
+        _env.clock().advance(30'000);
+        test::await(p.stop(timer.timerUgid));
+    };
+    run(t);
+    run(other);
+    sync();
+    p.setOnlineCheck([] { return false; });
+    run(t);
+    const QString today = localDateOfMs(_env.clock().nowMs());
+    const FocusRangeSessions local = test::await(p.loadRangeSessions(today, today));
+    EXPECT_FALSE(local.fromServer);
+    ASSERT_EQ(local.sessions.size(), 1);
+    EXPECT_FALSE(test::await(p.deleteSession(local.sessions[0].sessionUgid)));  // offline
+
+    p.setOnlineCheck({});
+    const FocusRangeSessions all = test::await(p.loadRangeSessions(today, today));
+    EXPECT_TRUE(all.fromServer);
+    ASSERT_EQ(all.sessions.size(), 3);
+    EXPECT_EQ(all.sessions[0].sessionUgid, local.sessions[0].sessionUgid);  // newest first
+    EXPECT_GT(all.sessions[1].startedAtMs, all.sessions[2].startedAtMs);
+    const auto onlyOther = test::await(p.loadRangeSessions(today, today, std::nullopt, other.timerUgid));
+    EXPECT_EQ(onlyOther.sessions.size(), 1);
+
+    EXPECT_FALSE(test::await(p.deleteSession(QStringLiteral("bad id"))));
+    ASSERT_TRUE(test::await(p.deleteSession(all.sessions[0].sessionUgid)));
+    EXPECT_EQ(p.removalRevision(), 1);
+    EXPECT_EQ(storedSessions(), 2);
+
+    // A timer wins over a label given with it.
+    const auto cleared = test::await(p.clearScope(QStringLiteral("label-0000-none"), t.timerUgid));
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(storedSessions(), 1);
+    EXPECT_EQ(test::await(p.clearScope()), 1);  // the unlabelled scope: the other timer's one
+    EXPECT_EQ(storedSessions(), 0);
 }
 
 TEST_F(FocusSyncServerTest, TheServerClockMovesStampsUnlessTheTripWasTooSlow) {
@@ -312,6 +381,54 @@ TEST_F(FocusSyncServerTest, AKilledPassLeavesEachSessionOnceOnTheServer) {
     EXPECT_TRUE(p.cache().dirty.isEmpty());
     EXPECT_EQ(storedSessions(), 600);
     EXPECT_EQ(otherDevice(nlohmann::json::object())["timers"].size(), 2u);
+}
+
+// ---- two homes, one account ---------------------------------------------
+
+constexpr const char *kOtherHomeVariable = "QUILLORY_FOCUS_OTHER_HOME";
+
+TEST_F(FocusSyncServerTest, TwoHomesOfOneAccountConverge) {
+    if (const QByteArray env = qgetenv(kOtherHomeVariable); !env.isEmpty()) {
+        // Device B: its own store, the parent's service, another sign-in.
+        const QList<QByteArray> parts = env.split('|');
+        ASSERT_EQ(parts.size(), 4);
+        Preferences::setStoragePath(QString::fromLocal8Bit(parts[0]));
+        qputenv("QUILLORY_API_BASE_URL", parts[1]);
+        ApiService::setToken(QString::fromLatin1(parts[2]));
+        ApiService::setDeviceId(QString::fromLatin1(parts[3]));
+        FocusProvider &p = make();
+        ASSERT_EQ(p.timers().size(), 1);
+        FocusTimer edit = p.timers()[0];
+        edit.name = QStringLiteral("Renamed on B");
+        test::await(p.updateTimer(edit));
+        test::await(p.createTimer(QStringLiteral("Made on B")));
+        sync();
+        test::await(p.flushSaves());
+        std::printf("synced %d\n", int(p.cache().dirty.size()));
+        std::fflush(stdout);
+        return;
+    }
+    FocusProvider &a = make();
+    const FocusTimer t = newTimer(QStringLiteral("Made on A"));
+    sync();
+    const auto b = signInWithGoogle("ada@example.org");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kOtherHomeVariable), _env.tempRoot() + QStringLiteral("/home-b/preferences.json|") +
+                                                      QString::fromUtf8(qgetenv("QUILLORY_API_BASE_URL")) +
+                                                      QLatin1Char('|') + QString::fromStdString(b.token) +
+                                                      QLatin1Char('|') + QString::fromStdString(b.deviceId));
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FocusSyncServerTest.TwoHomesOfOneAccountConverge")});
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    EXPECT_TRUE(child.readAllStandardOutput().contains("synced 0"));
+
+    sync();
+    ASSERT_EQ(a.timers().size(), 2);
+    EXPECT_EQ(current(t).name, QStringLiteral("Renamed on B"));
+    EXPECT_TRUE(a.cache().dirty.isEmpty());
 }
 
 }  // namespace

@@ -126,7 +126,9 @@ FocusProvider::~FocusProvider() {
 // ---- Loading --------------------------------------------------------------
 
 QCoro::Task<void> FocusProvider::initialize() {
-    if (_disposed) co_return;
+    // Loaded once: a second load would put the stored state over newer
+    // edits whose saves are still queued.
+    if (_disposed || _loaded) co_return;
     if (!_loadDone) {
         auto *done = new AsyncEvent(this);
         _loadDone = done;
@@ -439,7 +441,9 @@ QCoro::Task<void> FocusProvider::skip(QString id) {
 }
 
 QCoro::Task<std::optional<FocusUnfiled>> FocusProvider::stopAndAsk(QString id) {
+    QPointer<FocusProvider> self = this;
     co_await initialize();
+    if (!self) co_return std::nullopt;
     const auto timer = timerById(id);
     if (!timer || _disposed) co_return std::nullopt;
     const qint64 now = _systemNowMs();
@@ -705,9 +709,11 @@ QCoro::Task<void> FocusProvider::setTimerMinimalView(QString id, std::optional<Q
 // ---- Sync -----------------------------------------------------------------
 
 QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
-    co_await initialize();
+    // The controller may go while the load is awaited; the load's own pass
+    // starts without waiting.
     QPointer<FocusProvider> self = this;
-    if (_disposed || !_loaded) co_return SyncOutcome::skipped;
+    if (!_loaded) co_await initialize();
+    if (!self || _disposed || !_loaded) co_return SyncOutcome::skipped;
     const int generation = _generation;
     const QString token = ApiService::token().value_or(QString());
     if (token.isEmpty()) co_return SyncOutcome::skipped;
@@ -905,10 +911,10 @@ bool FocusProvider::_canAskServer() const {
 }
 
 QCoro::Task<bool> FocusProvider::deleteSession(QString sessionUgid) {
-    co_await initialize();
-    if (!_canAskServer() || !FocusLimits::isId(sessionUgid)) co_return false;
-    const int generation = _generation;
     QPointer<FocusProvider> self = this;
+    co_await initialize();
+    if (!self || !_canAskServer() || !FocusLimits::isId(sessionUgid)) co_return false;
+    const int generation = _generation;
     QStringList ids;
     ids << sessionUgid;
     try {
@@ -933,13 +939,13 @@ QCoro::Task<bool> FocusProvider::deleteSession(QString sessionUgid) {
 }
 
 QCoro::Task<bool> FocusProvider::clearHistory() {
+    QPointer<FocusProvider> self = this;
     co_await initialize();
-    if (!_canAskServer()) co_return false;
+    if (!self || !_canAskServer()) co_return false;
     const int generation = _generation;
     QSet<QString> known;
     for (const auto *list : {&_pending, &_held})
         for (const FocusSession &s : *list) known.insert(s.sessionUgid);
-    QPointer<FocusProvider> self = this;
     qint64 mark = 0;
     try {
         mark = co_await _api.clearSessions();
@@ -959,8 +965,9 @@ QCoro::Task<bool> FocusProvider::clearHistory() {
 
 QCoro::Task<std::optional<qint64>> FocusProvider::clearScope(std::optional<QString> labelUgid,
                                                              std::optional<QString> timerUgid, bool unlabelled) {
+    QPointer<FocusProvider> self = this;
     co_await initialize();
-    if (!_canAskServer()) co_return std::nullopt;
+    if (!self || !_canAskServer()) co_return std::nullopt;
     if (timerUgid || unlabelled) labelUgid.reset();
     // The scope as a mark that covers every session up to now.
     const FocusScopeClear scope{timerUgid.has_value(), timerUgid ? timerUgid : labelUgid,
@@ -970,7 +977,6 @@ QCoro::Task<std::optional<qint64>> FocusProvider::clearScope(std::optional<QStri
     for (const auto *list : {&_pending, &_held})
         for (const FocusSession &s : *list)
             if (scope.covers(s)) known.insert(s.sessionUgid);
-    QPointer<FocusProvider> self = this;
     std::optional<FocusSyncApi::ScopeCleared> answer;
     try {
         answer = co_await _api.clearScope(timerUgid, labelUgid);
@@ -1006,8 +1012,8 @@ QCoro::Task<FocusRangeSessions> FocusProvider::loadRangeSessions(QString fromDat
                                                                  std::optional<QString> timerUgid, bool unlabelled,
                                                                  int maxCount) {
     const std::optional<QString> label = unlabelled ? std::optional<QString>(QStringLiteral("none")) : labelUgid;
-    co_await initialize();
     QPointer<FocusProvider> self = this;
+    co_await initialize();
     if (!self || _disposed) co_return FocusRangeSessions{};
     const int generation = _generation;
     QList<FocusSession> server;
@@ -1057,8 +1063,9 @@ void FocusProvider::setServerClock(qint64 offsetMs, qint64 serverTimeMs) {
 }
 
 QCoro::Task<void> FocusProvider::syncNow(bool force) {
+    QPointer<FocusProvider> self = this;
     co_await initialize();
-    if (_disposed) co_return;
+    if (!self || _disposed) co_return;
     co_await _runner->trigger(force);
 }
 

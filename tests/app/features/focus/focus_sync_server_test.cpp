@@ -195,6 +195,8 @@ TEST_F(FocusSyncServerTest, ClearsDropQueuedAndHeldSessionsAndAReplyAfterLogoutC
     FocusProvider &p = make();
     const FocusTimer t = newTimer();
     sync();
+    // Offline, so nothing is sent before the clear.
+    p.setOnlineCheck([] { return false; });
     test::await(p.start(t.timerUgid));
     _env.clock().advance(30'000);
     const auto unfiled = test::await(p.stopAndAsk(t.timerUgid));
@@ -203,9 +205,6 @@ TEST_F(FocusSyncServerTest, ClearsDropQueuedAndHeldSessionsAndAReplyAfterLogoutC
     _env.clock().advance(30'000);
     test::await(p.stop(t.timerUgid));
     ASSERT_EQ(p.pendingSessions().size(), 1);
-    // Offline, so nothing is sent before the clear.
-    p.setOnlineCheck([] { return false; });
-    _env.clock().advance(2000);
     p.setOnlineCheck({});
     const int history = p.historyRevision();
     now = _env.clock().nowMs() / 1000 + 1;
@@ -263,8 +262,11 @@ TEST_F(FocusSyncServerTest, HistoryIsReadLocalFirstDeletedAndClearedByScope) {
         _env.clock().advance(30'000);
         test::await(p.stop(timer.timerUgid));
     };
+    // Offline while the clock runs, so no pass is cut short by its time-out.
+    p.setOnlineCheck([] { return false; });
     run(t);
     run(other);
+    p.setOnlineCheck({});
     sync();
     p.setOnlineCheck([] { return false; });
     run(t);
@@ -288,6 +290,7 @@ TEST_F(FocusSyncServerTest, HistoryIsReadLocalFirstDeletedAndClearedByScope) {
     EXPECT_EQ(p.removalRevision(), 1);
     EXPECT_EQ(storedSessions(), 2);
 
+    now = _env.clock().nowMs() / 1000 + 1;
     // A timer wins over a label given with it.
     const auto cleared = test::await(p.clearScope(QStringLiteral("label-0000-none"), t.timerUgid));
     EXPECT_EQ(cleared, 1);

@@ -177,16 +177,17 @@ TEST(FocusSyncMerge, TheServerWinsUnlessTheLocalCopyChangedSinceTheBatch) {
     FocusTimer serverConfirmed = confirmed;
     serverConfirmed.name = QStringLiteral("server");
     FocusTimer serverEdited = editedDuring;
-    serverEdited.sortOrder = 100;  // sorts last
+    serverEdited.sortOrder = 100;
     reply.timers = {serverEdited, serverConfirmed, timer(91), timer(7, 5)};
     reply.skipped.insert(refused.timerUgid, QStringLiteral("limit"));
 
     const FocusMergeResult m = mergeFocusSyncResponse(cache, pending, reply, batch);
     QStringList ids;
     for (const FocusTimer &t : m.cache.timers) ids << t.timerUgid;
-    EXPECT_EQ(ids, (QStringList{"timer-0002", "timer-0003", "timer-0006", "timer-0007", "timer-0001"}));
-    EXPECT_EQ(m.cache.timers[0].name, QStringLiteral("server"));
-    EXPECT_EQ(m.cache.timers[4].name, QStringLiteral("edited meanwhile"));
+    // The local copy keeps its own place; the server's moved one does not count.
+    EXPECT_EQ(ids, (QStringList{"timer-0001", "timer-0002", "timer-0003", "timer-0006", "timer-0007"}));
+    EXPECT_EQ(m.cache.timers[0].name, QStringLiteral("edited meanwhile"));
+    EXPECT_EQ(m.cache.timers[1].name, QStringLiteral("server"));
     EXPECT_EQ(m.cache.dirty, (FocusIdSet{"timer-0001", "timer-0003", "timer-0006"}));
     // The sent delete is done; the one added during the request still waits.
     EXPECT_EQ(m.cache.deletes, FocusIdSet{QStringLiteral("timer-0091")});

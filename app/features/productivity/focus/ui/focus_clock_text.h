@@ -22,6 +22,7 @@ public:
 
     void setText(const QString &text);
     const QString &text() const { return _text; }
+    const QFont &font() const { return _font; }
     // The font's pixel size counts as the style's size (14 when unset).
     void setStyle(const QFont &font, const QColor &color, qreal lineHeight = 1.0);
     void setColor(const QColor &color);

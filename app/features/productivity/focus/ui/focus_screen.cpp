@@ -444,6 +444,7 @@ void FocusScreen::resizeEvent(QResizeEvent *) {
         _wide = wide;
         _rebuild(true);
     }
+    if (_wide && _list) _list->setFixedWidth(std::clamp(int(width() * 0.36), 332, 400));
     _placeFab();
 }
 

@@ -280,15 +280,21 @@ bool FocusTimerFace::minimalShown() const {
 void FocusTimerFace::_onClock(qint64 now) {
     if (!_timer) return;
     const QString text = focusClockOf(*_timer, now);
+    const bool resized = text.size() != _clockText->text().size();
     _clockText->setText(text);
-    QFont f =
-        pixelFont(_palette.clockFont(), int(std::lround((text.size() < 6 ? 0.19 : 0.14) * _ringSize)), QFont::DemiBold);
-    if (f.pixelSize() != _clockText->font().pixelSize() || _clockText->fontSize() <= 0) {
+    _clockText->setColor(_timer->state == FocusState::paused ? _palette.dim() : _palette.text());
+    if (resized) _relayout();
+}
+
+void FocusTimerFace::_styleClock() {
+    if (!_timer) return;
+    const qreal share = _clockText->text().size() < 6 ? 0.19 : 0.14;
+    const QFont f = pixelFont(_palette.clockFont(), std::max(1, int(std::lround(share * _ringSize))), QFont::DemiBold);
+    if (f != _clockText->font() || _clockStyledFor != _ringSize) {
+        _clockStyledFor = _ringSize;
+        _clockText->setStyle(f, _timer->state == FocusState::paused ? _palette.dim() : _palette.text(), 1.1);
+        _clockText->setMaxWidth(0.84 * _ringSize);
     }
-    _clockText->setStyle(f, _timer->state == FocusState::paused ? _palette.dim() : _palette.text(), 1.1);
-    _clockText->setMaxWidth(0.84 * _ringSize);
-    _clockText->adjustSize();
-    _relayout();
 }
 
 void FocusTimerFace::_restyle() {
@@ -357,6 +363,7 @@ void FocusTimerFace::_relayout() {
     const qreal W = width(), H = height();
     _ringSize = ringSizeFor(QSizeF(W, H), *_timer);
     const qreal ring = _ringSize;
+    _styleClock();
 
     if (_scene) _scene->setGeometry(rect());
     _cheer->setGeometry(rect());

@@ -101,6 +101,7 @@ private:
     void _relayout();
     void _onProvider();
     void _onClock(qint64 nowMs);
+    void _styleClock();
     void _reportGone();
     bool _eligible() const;
     void _syncMinimal(bool reveal = false);
@@ -153,6 +154,7 @@ private:
     AnimationController *_bounce;
 
     qreal _ringSize = 150;
+    qreal _clockStyledFor = -1;
     FocusTickerMixin *_ticker = nullptr;
     FocusLive *_live = nullptr;
 

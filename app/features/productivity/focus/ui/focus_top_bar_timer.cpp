@@ -48,7 +48,10 @@ FocusTopBarTimer::FocusTopBarTimer(AppContext &context, QWidget *parent)
     _clock = new FocusClockText(this);
     _live = new FocusLive(_focus, this, [this](qint64 now) {
         if (!_timer) return;
-        _clock->setText(focusClockOf(*_timer, now));
+        const QString text = focusClockOf(*_timer, now);
+        const bool resized = text.size() != _clock->text().size();
+        _clock->setText(text);
+        if (resized) updateGeometry();
         _layoutParts();
     });
     connect(&_focus, &FocusProvider::changed, this, [this] { _onProvider(); });
@@ -94,7 +97,6 @@ void FocusTopBarTimer::_onProvider(bool force) {
         setToolTip(l.focusTitle());
     }
     updateGeometry();
-    adjustSize();
     _layoutParts();
     update();
 }

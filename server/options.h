@@ -65,6 +65,9 @@ struct ServerOptions {
     std::string requestLogFile;
     // Seconds since the epoch; empty means the system clock. Tests move time.
     std::function<std::int64_t()> clock;
+    // Milliseconds since the epoch for the timer service's stamps; empty
+    // follows `clock` (its seconds × 1000) or the system clock.
+    std::function<std::int64_t()> clockMs;
     ConnectionLimits connection;
     BodyLimits bodies;
     // Failures shown on purpose (see FaultRule); tests may also change them

@@ -56,6 +56,13 @@ std::int64_t Services::now() const {
         .count();
 }
 
+std::int64_t Services::nowMs() const {
+    if (options.clockMs) return options.clockMs();
+    if (options.clock) return options.clock() * 1000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 Server::Server(ServerOptions options)
     : _host(options.host),
       _services(std::make_unique<Services>()),

@@ -23,6 +23,7 @@ struct Services {
     FaultRules faults;
 
     std::int64_t now() const;
+    std::int64_t nowMs() const;
 };
 
 }  // namespace qserver

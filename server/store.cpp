@@ -180,6 +180,58 @@ const std::vector<std::string> kMigrations = {
         PRIMARY KEY (box_ugid, card_ugid)
     );
     )sql",
+    // Focus timers and labels as the app sends them (body), last writer by
+    // its stamp; a delete keeps a row with deleted = 1 stamped by the
+    // server. Sessions once per id; the account's clear marks.
+    R"sql(
+    CREATE TABLE focus_timers (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        timer_ugid TEXT NOT NULL,
+        body TEXT NOT NULL,
+        sort_order INTEGER NOT NULL DEFAULT 0,
+        stamp_ms INTEGER NOT NULL,
+        deleted INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (account_ugid, timer_ugid)
+    );
+    CREATE TABLE focus_labels (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        label_ugid TEXT NOT NULL,
+        body TEXT NOT NULL,
+        sort_order INTEGER NOT NULL DEFAULT 0,
+        stamp_ms INTEGER NOT NULL,
+        deleted INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (account_ugid, label_ugid)
+    );
+    CREATE TABLE focus_sessions (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        session_ugid TEXT NOT NULL,
+        timer_ugid TEXT NOT NULL,
+        label_ugid TEXT,
+        todo_ugid TEXT,
+        kind TEXT NOT NULL,
+        phase TEXT NOT NULL,
+        started_at_ms INTEGER NOT NULL,
+        ended_at_ms INTEGER NOT NULL,
+        elapsed_seconds INTEGER NOT NULL,
+        planned_seconds INTEGER NOT NULL,
+        completed INTEGER NOT NULL,
+        local_date TEXT NOT NULL,
+        body TEXT NOT NULL,
+        PRIMARY KEY (account_ugid, session_ugid)
+    );
+    CREATE INDEX focus_sessions_by_date ON focus_sessions (account_ugid, local_date);
+    CREATE TABLE focus_history_marks (
+        account_ugid TEXT PRIMARY KEY REFERENCES accounts(ugid) ON DELETE CASCADE,
+        cleared_before_ms INTEGER NOT NULL
+    );
+    CREATE TABLE focus_scope_marks (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        scope TEXT NOT NULL,
+        scope_ugid TEXT NOT NULL,
+        cleared_before_ms INTEGER NOT NULL,
+        PRIMARY KEY (account_ugid, scope, scope_ugid)
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -1,5 +1,6 @@
 #include "features/productivity/focus/focus.provider.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
@@ -7,8 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <limits>
 
 #include "app_context.h"
+#include "features/productivity/common/sync_errors.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
@@ -60,6 +63,18 @@ bool sameIgnoringStamp(const FocusTimer &a, const FocusTimer &b) {
 
 }  // namespace
 
+QSet<QString> FocusUnfiled::sessionIds() const {
+    QSet<QString> ids;
+    for (const FocusSession &s : sessions) ids.insert(s.sessionUgid);
+    return ids;
+}
+
+qint64 FocusUnfiled::focusSeconds() const {
+    qint64 sum = 0;
+    for (const FocusSession &s : sessions) sum += s.elapsedSeconds;
+    return sum;
+}
+
 FocusProvider::FocusProvider(AppContext &context, QObject *parent) : FocusProvider(context, Seams{}, parent) {}
 
 FocusProvider::FocusProvider(AppContext &context, Seams seams, QObject *parent)
@@ -68,7 +83,8 @@ FocusProvider::FocusProvider(AppContext &context, Seams seams, QObject *parent)
       _clock(context.clock()),
       _repo(seams.repository ? std::move(*seams.repository) : FocusRepository()),
       _sleepMonitor(std::move(seams.sleepMonitor)),
-      _clockSteps(std::move(seams.clockSteps)) {
+      _clockSteps(std::move(seams.clockSteps)),
+      _api(seams.api ? std::move(*seams.api) : FocusSyncApi::silent()) {
     _runner = std::make_unique<SyncRunner>([this] { return _syncOnce(); }, _clock);
     connect(&_switches.revision(), &IntNotifier::valueChanged, this, [this] {
         if (_disposed || !_loaded) return;
@@ -186,6 +202,18 @@ QCoro::Task<void> FocusProvider::_load() {
         known.insert(s.sessionUgid);
         _pending.append(s);
     }
+    // A session the batch would never send would stay queued, and counted,
+    // for ever.
+    const qsizetype queued = _pending.size();
+    _pending.erase(std::remove_if(_pending.begin(), _pending.end(),
+                                  [](const FocusSession &s) {
+                                      if (isSendableFocusSession(s)) return false;
+                                      log(QStringLiteral("[Focus] dropped a queued session that cannot be sent: ") +
+                                          s.sessionUgid);
+                                      return true;
+                                  }),
+                   _pending.end());
+    if (_pending.size() != queued) movedHeld = true;
     _held.clear();
     _heldAt.clear();
     // Written back as read: normalised, in order and capped, so the stored
@@ -264,6 +292,7 @@ QList<FocusSession> FocusProvider::_commit(const TimerMap &changed, const QList<
 
     _setNow(now);
     _persist(!heldNow.isEmpty(), labelsChanged);
+    if (!heldNow.isEmpty()) _armHeldTimer();
     _afterChange();
     return heldNow;
 }
@@ -407,6 +436,84 @@ QCoro::Task<void> FocusProvider::stop(QString id) {
 }
 QCoro::Task<void> FocusProvider::skip(QString id) {
     co_await _apply(std::move(id), &FocusEngine::skip, false);
+}
+
+QCoro::Task<std::optional<FocusUnfiled>> FocusProvider::stopAndAsk(QString id) {
+    co_await initialize();
+    const auto timer = timerById(id);
+    if (!timer || _disposed) co_return std::nullopt;
+    const qint64 now = _systemNowMs();
+    const FocusResult result = FocusEngine::stop(*timer, now);
+    const bool unlabelled = !labelOf(id).has_value();
+    QList<FocusSession> ordinary, hold;
+    for (const FocusSession &s : result.sessions) {
+        const bool held =
+            unlabelled && s.phase == FocusPhase::focus && !s.labelUgid && s.elapsedSeconds * 1000 >= kMinHeldMs;
+        (held ? hold : ordinary) << s;
+    }
+    TimerMap changed;
+    changed.append({id, result.timer});
+    const QList<FocusSession> held = _commit(changed, ordinary, now, false, hold);
+    if (held.isEmpty()) co_return std::nullopt;
+    FocusUnfiled unfiled{held};
+    co_return unfiled;
+}
+
+void FocusProvider::fileUnfiled(const FocusUnfiled &unfiled, std::optional<QString> labelUgid) {
+    _fileHeld(unfiled.sessionIds(), labelUgid);
+}
+
+bool FocusProvider::isUnfiled(const FocusUnfiled &unfiled) const {
+    const QSet<QString> ids = unfiled.sessionIds();
+    return std::any_of(_held.begin(), _held.end(), [&](const FocusSession &s) { return ids.contains(s.sessionUgid); });
+}
+
+void FocusProvider::_armHeldTimer() {
+    _clock.cancel(_heldTimer);
+    _heldTimer = 0;
+    if (_disposed || !_loaded || _held.isEmpty()) return;
+    const qint64 now = _systemNowMs();
+    qint64 due = std::numeric_limits<qint64>::max();
+    for (const FocusSession &s : _held) due = std::min(due, _heldAt.value(s.sessionUgid, now) + kHoldMs);
+    _heldTimer = _clock.callLater(std::max<qint64>(0, due - now), [this] {
+        _heldTimer = 0;
+        if (_disposed || !_loaded) return;
+        const qint64 at = _systemNowMs();
+        QSet<QString> due;
+        for (const FocusSession &s : _held)
+            if (at >= _heldAt.value(s.sessionUgid, at) + kHoldMs) due.insert(s.sessionUgid);
+        if (due.isEmpty())
+            _armHeldTimer();
+        else
+            _fileHeld(due, std::nullopt);
+    });
+}
+
+void FocusProvider::_fileHeld(const QSet<QString> &ids, const std::optional<QString> &labelUgid) {
+    if (_disposed || !_loaded) return;
+    QList<FocusSession> taken, kept;
+    for (const FocusSession &s : _held) (ids.contains(s.sessionUgid) ? taken : kept) << s;
+    if (taken.isEmpty()) return;
+    const auto label = labelById(labelUgid);
+    const std::optional<QString> labelId = label ? std::optional<QString>(label->labelUgid) : std::nullopt;
+    _held = kept;
+    for (const QString &id : ids) _heldAt.remove(id);
+    QSet<QString> known;
+    for (const FocusSession &s : _pending) known.insert(s.sessionUgid);
+    QList<FocusSession> copies;
+    for (const FocusSession &s : taken) {
+        if (known.contains(s.sessionUgid)) continue;
+        known.insert(s.sessionUgid);
+        copies << s.withLabel(labelId);
+    }
+    _pending << copies;
+    const bool touched = _touchUsedLabels(copies);
+    for (const FocusSession &s : copies) Q_EMIT sessionFiled(s);
+    _persist(true, label.has_value() || touched);
+    _armHeldTimer();
+    Q_EMIT changed();
+    if (label && _sideEffects.pushMenuBar) _sideEffects.pushMenuBar();
+    _runner->schedule();
 }
 
 QString FocusProvider::_focusName() const {
@@ -598,18 +705,366 @@ QCoro::Task<void> FocusProvider::setTimerMinimalView(QString id, std::optional<Q
 // ---- Sync -----------------------------------------------------------------
 
 QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
-    // The server half of the focus data comes with the sync pass proper.
-    co_return SyncOutcome::skipped;
+    co_await initialize();
+    QPointer<FocusProvider> self = this;
+    if (_disposed || !_loaded) co_return SyncOutcome::skipped;
+    const int generation = _generation;
+    const QString token = ApiService::token().value_or(QString());
+    if (token.isEmpty()) co_return SyncOutcome::skipped;
+
+    // Fails closed: without a known owner nothing of this store is uploaded.
+    std::optional<bool> owner;
+    try {
+        owner = co_await _context.sessionCleanup().isLocalDataOwner();
+    } catch (...) {
+        log(QStringLiteral("[Focus] owner check failed: ") + errorText(std::current_exception()));
+    }
+    if (!self || !owner || !*owner || generation != _generation || _disposed) co_return SyncOutcome::skipped;
+    if (!_isOnline()) co_return SyncOutcome::offline;
+
+    const FocusSyncRequest batch = buildFocusSyncRequest(_cache, _pending, _labels);
+    const qint64 t0 = _systemNowMs();
+    std::optional<FocusSyncResponse> received;
+    std::exception_ptr failure;
+    try {
+        received = co_await _api.sync(batch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return SyncOutcome::skipped;
+    if (failure) {
+        log(QStringLiteral("[Focus] sync failed: ") + errorText(failure));
+        switch (classifySyncError(failure)) {
+            case SyncErrorKind::offline:
+                co_return SyncOutcome::offline;
+            case SyncErrorKind::auth:
+                co_return SyncOutcome::auth;
+            case SyncErrorKind::rejected:
+                co_return SyncOutcome::rejected;
+            case SyncErrorKind::retriable:
+                break;
+        }
+        co_return SyncOutcome::retriable;
+    }
+    const FocusSyncResponse &reply = *received;
+
+    const qint64 t1 = _systemNowMs();
+    // A slow trip says little about when the server read its clock.
+    if (reply.serverNowMs)
+        setServerClock(t1 - t0 <= kMaxOffsetTripMs ? *reply.serverNowMs - (t0 + t1) / 2 : _serverOffsetMs,
+                       *reply.serverNowMs);
+    if (generation != _generation || _disposed || ApiService::token().value_or(QString()) != token)
+        co_return SyncOutcome::skipped;
+
+    FocusMergeResult merged = mergeFocusSyncResponse(_cache, _pending, reply, batch);
+    const FocusLabelCache labels = mergeFocusLabels(_labels, reply.labels, batch);
+
+    // Undone deletes: the next upsert must be newer than the server's delete.
+    QList<FocusTimer> timers = merged.cache.timers;
+    for (const QString &id : batch.deletes) {
+        if (!merged.cache.dirty.contains(id)) continue;
+        for (FocusTimer &t : timers)
+            if (t.timerUgid == id && t.clientUpdatedAtMs <= _serverTimeSeenMs)
+                t = t.copyWith({.clientUpdatedAtMs = _serverTimeSeenMs + 1});
+    }
+    merged.cache = merged.cache.copyWith(std::move(timers));
+
+    auto runLabels = [](const QList<FocusTimer> &list) {
+        QMap<QString, QString> out;
+        for (const FocusTimer &t : list)
+            if (t.runLabelUgid) out.insert(t.timerUgid, *t.runLabelUgid);
+        return out;
+    };
+    const bool runLabelsChanged = runLabels(_cache.timers) != runLabels(merged.cache.timers);
+    const bool labelsChanged = labels.labels != _labels.labels;
+    const bool historyDue = reply.sessionsClearedBeforeMs && *reply.sessionsClearedBeforeMs > _historyClearedBefore;
+    bool stateChanged =
+        !(merged.cache.timers == _cache.timers && merged.sessions.size() == _pending.size() && !labelsChanged) ||
+        historyDue;
+
+    _cache = std::move(merged.cache);
+    _pending = std::move(merged.sessions);
+    if (historyDue) _applyHistoryCleared(*reply.sessionsClearedBeforeMs);
+    if (_applyScopeClears(reply.sessionScopeClears)) stateChanged = true;
+    if (runLabelsChanged) ++_labelsRevision;
+    const bool labelStoreChanged = labelsChanged || labels.dirty != _labels.dirty || labels.deletes != _labels.deletes;
+    if (labelStoreChanged) _setLabelCache(labels);
+
+    const bool sentFocus = std::any_of(batch.sessions.begin(), batch.sessions.end(),
+                                       [](const FocusSession &s) { return s.phase == FocusPhase::focus; });
+    if (sentFocus) {
+        ++_goalRefreshEpoch;
+        for (const FocusSession &s : batch.sessions)
+            if (s.completed && s.phase == FocusPhase::focus) _sentGoalSessions << s;
+        stateChanged = true;
+    }
+    _applyStars(batch, reply);
+    for (const FocusSession &s : batch.sessions)
+        if (s.phase == FocusPhase::focus && s.todoUgid) _sentTodoSessions << s;
+    if (merged.limitReached) _showLimitToast();
+    _setNow(_systemNowMs());
+    if (labelStoreChanged) _persist(false, true);
+
+    if (!_catchUp()) {
+        _persist();
+        if (stateChanged) {
+            Q_EMIT changed();
+            _refreshSideEffects();
+        }
+    }
+    co_return batch.more ? SyncOutcome::more : SyncOutcome::ok;
 }
 
-void FocusProvider::onOnline() {
-    if (_disposed || !_loaded) return;
-    _runner->trigger(true);
+void FocusProvider::_applyStars(const FocusSyncRequest &batch, const FocusSyncResponse &reply) {
+    if (_disposed) return;
+    if (reply.stars) {
+        detach(UserStars::setServer(int(reply.stars->total)), this, "[Focus] stars");
+        return;
+    }
+    if (reply.sessionsAccepted > 0 && std::any_of(batch.sessions.begin(), batch.sessions.end(), focusSessionEarnsStars))
+        detach(refreshStarsTotal(), this, "[Focus] stars");
+}
+
+bool FocusProvider::_keepHeld(const QList<FocusSession> &kept) {
+    if (kept.size() == _held.size()) return false;
+    _held = kept;
+    QSet<QString> still;
+    for (const FocusSession &s : _held) still.insert(s.sessionUgid);
+    for (auto it = _heldAt.begin(); it != _heldAt.end();)
+        it = still.contains(it.key()) ? std::next(it) : _heldAt.erase(it);
+    _armHeldTimer();
+    return true;
+}
+
+bool FocusProvider::_removeSessions(const QSet<QString> &ids) {
+    auto without = [&](const QList<FocusSession> &list) {
+        QList<FocusSession> out;
+        for (const FocusSession &s : list)
+            if (!ids.contains(s.sessionUgid)) out << s;
+        return out;
+    };
+    _pending = without(_pending);
+    return _keepHeld(without(_held));
+}
+
+void FocusProvider::_applyHistoryCleared(qint64 ms) {
+    if (_historyClearedBefore >= ms) return;
+    _historyClearedBefore = ms;
+    ++_historyRevision;
+    _pending = dropClearedFocusSessions(_pending, ms);
+    const bool heldChanged = _keepHeld(dropClearedFocusSessions(_held, ms));
+    _goalTimeRemoved();
+    _todoTimeRemoved(true);
+    _queueSave([this, ms] {
+        _repo.saveHistoryClearedBefore(ms);
+        _repo.clearStatsCaches();
+    });
+    _persist(heldChanged);
+}
+
+bool FocusProvider::_applyScopeClears(const std::optional<QList<FocusScopeClear>> &marks, bool own) {
+    if (!marks) return false;
+    // The first list after a start or logout only cleans the queues: the
+    // figures derived so far already left those sessions out.
+    if (_scopesPrimed) own = true;
+    _scopesPrimed = true;
+    QList<FocusScopeClear> fresh;
+    for (const FocusScopeClear &m : *marks) {
+        if (m.clearedBeforeMs <= _scopeMarks.value(m.key(), 0)) continue;
+        _scopeMarks.insert(m.key(), m.clearedBeforeMs);
+        fresh << m;
+    }
+    if (fresh.isEmpty()) return false;
+    const qsizetype before = _pending.size();
+    _pending = dropScopeClearedFocusSessions(_pending, fresh);
+    const bool heldChanged = _keepHeld(dropScopeClearedFocusSessions(_held, fresh));
+    const bool listsChanged = heldChanged || _pending.size() != before;
+    if (listsChanged) _persist(heldChanged);
+    if (!own) return listsChanged;
+    _sentTodoSessions = dropScopeClearedFocusSessions(_sentTodoSessions, fresh);
+    ++_removalRevision;
+    _goalTimeRemoved();
+    _todoTimeRemoved();
+    _queueSave([this] { _repo.clearStatsCaches(); });
+    return true;
+}
+
+void FocusProvider::_goalTimeRemoved() {
+    _sentGoalSessions.clear();
+    ++_goalRevision;
+    ++_goalRefreshEpoch;
+}
+
+void FocusProvider::_todoTimeRemoved(bool all) {
+    // The server's todo totals are read again by the todo totals refresh.
+    if (all) _sentTodoSessions.clear();
+}
+
+bool FocusProvider::_canAskServer() const {
+    return _loaded && !_disposed && signedIn() && _isOnline();
+}
+
+QCoro::Task<bool> FocusProvider::deleteSession(QString sessionUgid) {
+    co_await initialize();
+    if (!_canAskServer() || !FocusLimits::isId(sessionUgid)) co_return false;
+    const int generation = _generation;
+    QPointer<FocusProvider> self = this;
+    QStringList ids;
+    ids << sessionUgid;
+    try {
+        co_await _api.deleteSessions(ids);
+    } catch (...) {
+        log(QStringLiteral("[Focus] session delete failed: ") + errorText(std::current_exception()));
+        co_return false;
+    }
+    if (!self || generation != _generation || _disposed) co_return false;
+    QSet<QString> gone;
+    gone.insert(sessionUgid);
+    const bool heldChanged = _removeSessions(gone);
+    ++_removalRevision;
+    _goalTimeRemoved();
+    _sentTodoSessions.erase(std::remove_if(_sentTodoSessions.begin(), _sentTodoSessions.end(),
+                                           [&](const FocusSession &s) { return s.sessionUgid == sessionUgid; }),
+                            _sentTodoSessions.end());
+    _todoTimeRemoved();
+    _persist(heldChanged);
+    Q_EMIT changed();
+    co_return true;
+}
+
+QCoro::Task<bool> FocusProvider::clearHistory() {
+    co_await initialize();
+    if (!_canAskServer()) co_return false;
+    const int generation = _generation;
+    QSet<QString> known;
+    for (const auto *list : {&_pending, &_held})
+        for (const FocusSession &s : *list) known.insert(s.sessionUgid);
+    QPointer<FocusProvider> self = this;
+    qint64 mark = 0;
+    try {
+        mark = co_await _api.clearSessions();
+    } catch (...) {
+        log(QStringLiteral("[Focus] clear history failed: ") + errorText(std::current_exception()));
+        co_return false;
+    }
+    if (!self || generation != _generation || _disposed) co_return false;
+    // Sessions finished while the request was out stay.
+    const bool heldChanged = _removeSessions(known);
+    _applyHistoryCleared(std::max(mark, _historyClearedBefore + 1));
+    Q_UNUSED(heldChanged);
+    _persist(true);
+    Q_EMIT changed();
+    co_return true;
+}
+
+QCoro::Task<std::optional<qint64>> FocusProvider::clearScope(std::optional<QString> labelUgid,
+                                                             std::optional<QString> timerUgid, bool unlabelled) {
+    co_await initialize();
+    if (!_canAskServer()) co_return std::nullopt;
+    if (timerUgid || unlabelled) labelUgid.reset();
+    // The scope as a mark that covers every session up to now.
+    const FocusScopeClear scope{timerUgid.has_value(), timerUgid ? timerUgid : labelUgid,
+                                std::numeric_limits<qint64>::max()};
+    const int generation = _generation;
+    QSet<QString> known;
+    for (const auto *list : {&_pending, &_held})
+        for (const FocusSession &s : *list)
+            if (scope.covers(s)) known.insert(s.sessionUgid);
+    QPointer<FocusProvider> self = this;
+    std::optional<FocusSyncApi::ScopeCleared> answer;
+    try {
+        answer = co_await _api.clearScope(timerUgid, labelUgid);
+    } catch (...) {
+        log(QStringLiteral("[Focus] clear scope failed: ") + errorText(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (!self || generation != _generation || _disposed) co_return std::nullopt;
+    const qsizetype heldBefore = _held.size();
+    _removeSessions(known);
+    QList<FocusScopeClear> marks;
+    marks << answer->mark;
+    if (!_applyScopeClears(marks, true)) {
+        ++_removalRevision;
+        _goalTimeRemoved();
+        _todoTimeRemoved();
+        _queueSave([this] {
+            try {
+                _repo.clearStatsCaches();
+            } catch (const std::exception &e) {
+                log(QStringLiteral("[Focus] persist failed: ") + QString::fromUtf8(e.what()));
+            }
+        });
+    }
+    _persist(_held.size() != heldBefore);
+    Q_EMIT changed();
+    const qint64 deleted = answer->deleted;
+    co_return deleted;
+}
+
+QCoro::Task<FocusRangeSessions> FocusProvider::loadRangeSessions(QString fromDate, QString toDate,
+                                                                 std::optional<QString> labelUgid,
+                                                                 std::optional<QString> timerUgid, bool unlabelled,
+                                                                 int maxCount) {
+    const std::optional<QString> label = unlabelled ? std::optional<QString>(QStringLiteral("none")) : labelUgid;
+    co_await initialize();
+    QPointer<FocusProvider> self = this;
+    if (!self || _disposed) co_return FocusRangeSessions{};
+    const int generation = _generation;
+    QList<FocusSession> server;
+    bool fromServer = false;
+    if (signedIn() && _isOnline()) {
+        // Queued sessions reach the server first.
+        co_await _runner->trigger();
+        if (!self || _disposed) co_return FocusRangeSessions{};
+        const int history = _historyRevision, removal = _removalRevision;
+        try {
+            QList<FocusSession> answer = co_await _api.sessions(fromDate, toDate, maxCount, label, timerUgid);
+            if (self && history == _historyRevision && removal == _removalRevision) {
+                server = std::move(answer);
+                fromServer = true;
+            }
+        } catch (...) {
+            log(QStringLiteral("[Focus] range sessions failed: ") + errorText(std::current_exception()));
+        }
+        if (!self) co_return FocusRangeSessions{};
+    }
+    if (generation != _generation) co_return FocusRangeSessions{};
+
+    QList<FocusSession> candidates;
+    for (auto it = _held.crbegin(); it != _held.crend(); ++it) candidates << *it;
+    for (auto it = _pending.crbegin(); it != _pending.crend(); ++it) candidates << *it;
+    candidates << server;
+    QSet<QString> seen;
+    QList<FocusSession> out;
+    for (const FocusSession &s : candidates) {
+        if (s.phase != FocusPhase::focus || s.localDate < fromDate || s.localDate > toDate) continue;
+        if (timerUgid && s.timerUgid != *timerUgid) continue;
+        if (label && (*label == QLatin1String("none") ? s.labelUgid.has_value() : s.labelUgid != label)) continue;
+        if (seen.contains(s.sessionUgid)) continue;
+        seen.insert(s.sessionUgid);
+        out << s;
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const FocusSession &a, const FocusSession &b) { return a.startedAtMs > b.startedAtMs; });
+    if (out.size() > std::max(1, maxCount)) out.resize(std::max(1, maxCount));
+    FocusRangeSessions result{fromServer, out};
+    co_return result;
 }
 
 void FocusProvider::setServerClock(qint64 offsetMs, qint64 serverTimeMs) {
     _serverOffsetMs = offsetMs;
     _serverTimeSeenMs = std::max(_serverTimeSeenMs, serverTimeMs);
+}
+
+QCoro::Task<void> FocusProvider::syncNow(bool force) {
+    co_await initialize();
+    if (_disposed) co_return;
+    co_await _runner->trigger(force);
+}
+
+void FocusProvider::onOnline() {
+    if (_disposed || !_loaded) return;
+    _runner->trigger(true);
 }
 
 // ---- Logout and shutdown --------------------------------------------------
@@ -618,7 +1073,8 @@ void FocusProvider::_cancelTimers() {
     _clock.cancel(_ticker);
     _clock.cancel(_boundary);
     _clock.cancel(_goalDay);
-    _ticker = _boundary = _goalDay = 0;
+    _clock.cancel(_heldTimer);
+    _ticker = _boundary = _goalDay = _heldTimer = 0;
 }
 
 QCoro::Task<void> FocusProvider::resetForLogout() {
@@ -635,6 +1091,9 @@ QCoro::Task<void> FocusProvider::resetForLogout() {
     _goalSlots.clear();
     _goalReachedByDate.clear();
     _sentGoalSessions.clear();
+    _sentTodoSessions.clear();
+    _scopeMarks.clear();
+    _scopesPrimed = false;
     _goalKey.clear();
     _goalDate.clear();
     _reached.reset();
@@ -1090,36 +1549,13 @@ void FocusProvider::_noteGoalSessions(const QList<FocusSession> &sessions) {
         }
 }
 
-void FocusProvider::noteSentGoalSessions(const QList<FocusSession> &sessions) {
-    for (const FocusSession &s : sessions)
-        if (s.completed && s.phase == FocusPhase::focus) _sentGoalSessions << s;
-}
-
-void FocusProvider::applyStars(const QList<FocusSession> &sentSessions, const Json &reply) {
-    if (_disposed) return;
-    const Json *stars = reply.is_object() && reply.contains("stars") ? &reply["stars"] : nullptr;
-    if (stars && stars->is_object() && stars->contains("total") && (*stars)["total"].is_number()) {
-        detach(UserStars::setServer((*stars)["total"].get<int>()), this, "[Focus] stars");
-        return;
-    }
-    const Json *accepted =
-        reply.is_object() && reply.contains("sessions_accepted") ? &reply["sessions_accepted"] : nullptr;
-    const bool anyAccepted = accepted && accepted->is_number() && accepted->get<qint64>() > 0;
-    if (anyAccepted && std::any_of(sentSessions.begin(), sentSessions.end(), focusSessionEarnsStars))
-        detach(refreshStarsTotal(), this, "[Focus] stars");
-}
-
 QCoro::Task<void> FocusProvider::refreshStarsTotal() {
     const int generation = _generation;
     QPointer<FocusProvider> self = this;
     try {
-        const Json reply = co_await ApiService::get(QStringLiteral("/v1/gamification/user/stars"),
-                                                    QStringLiteral("GET"), std::nullopt, true);
+        const qint64 total = co_await _api.userStars();
         if (!self || self->_disposed || generation != self->_generation) co_return;
-        // {"data": total}
-        const Json *total =
-            reply.is_object() && reply.contains("data") && reply["data"].is_number_integer() ? &reply["data"] : nullptr;
-        if (total) co_await UserStars::setServer(total->get<int>());
+        co_await UserStars::setServer(int(total));
     } catch (...) {
         log(QStringLiteral("[Focus] stars failed: ") + errorText(std::current_exception()));
     }

@@ -15,6 +15,7 @@
 
 #include "features/productivity/common/sync_runner.h"
 #include "features/productivity/focus/focus.repository.h"
+#include "features/productivity/focus/focus.sync.h"
 #include "features/productivity/focus/focus_engine.h"
 #include "features/productivity/focus/focus_goals.h"
 #include "features/productivity/focus/focus_time_sources.h"
@@ -55,6 +56,21 @@ private:
     qint64 _value = 0;
 };
 
+// Unlabelled focus sessions a stop held back while the user picks a label.
+struct FocusUnfiled {
+    QList<FocusSession> sessions;
+
+    QSet<QString> sessionIds() const;
+    qint64 focusSeconds() const;
+    bool operator==(const FocusUnfiled &) const = default;
+};
+
+// The focus sessions of a date range, local ones first.
+struct FocusRangeSessions {
+    bool fromServer = false;
+    QList<FocusSession> sessions;  // newest first
+};
+
 // The app-wide focus timer controller: the signed-in user's timers, labels
 // and session queues. Every change runs through one commit (stamp, dirty set,
 // save, side effects); phases end on time whether a view is open or not.
@@ -67,6 +83,8 @@ public:
         // Owned by the controller; null: none (tests give fakes).
         std::unique_ptr<SleepMonitor> sleepMonitor;
         std::unique_ptr<ClockStepNotifier> clockSteps;
+        // The timer service; unset: the silent REST call.
+        std::optional<FocusSyncApi> api;
     };
 
     static constexpr int kMaxTimers = 100;
@@ -74,6 +92,9 @@ public:
     static constexpr qint64 kSortStep = 1024;
     static constexpr qint64 kMaxSortOrder = 1'000'000;
     static constexpr qint64 kBoundarySlackMs = 20;
+    static constexpr qint64 kHoldMs = 600'000;
+    static constexpr qint64 kMinHeldMs = 10'000;
+    static constexpr qint64 kMaxOffsetTripMs = 10'000;
 
     explicit FocusProvider(AppContext &context, QObject *parent = nullptr);
     FocusProvider(AppContext &context, Seams seams, QObject *parent = nullptr);
@@ -115,6 +136,12 @@ public:
     QCoro::Task<void> toggle(QString id);
     QCoro::Task<void> stop(QString id);
     QCoro::Task<void> skip(QString id);
+    // Stops the timer; an unlabelled focus session of 10 s or more is held
+    // for up to 10 min while the user is asked for its label.
+    QCoro::Task<std::optional<FocusUnfiled>> stopAndAsk(QString id);
+    // Files the still-held sessions with the label (none when null or unknown).
+    void fileUnfiled(const FocusUnfiled &unfiled, std::optional<QString> labelUgid = std::nullopt);
+    bool isUnfiled(const FocusUnfiled &unfiled) const;
     QCoro::Task<std::optional<FocusTimer>> createTimer(QString name, FocusNewTimer options = {});
     QCoro::Task<void> updateTimer(FocusTimer edited);
     QCoro::Task<std::optional<FocusTimer>> deleteTimer(QString id, bool keepRun = true);
@@ -135,11 +162,7 @@ public:
     // Goals and stars.
     std::optional<FocusGoalProgress> goalProgress(std::optional<qint64> nowMs = std::nullopt) const;
     void announceGoalFromServer(QString localDate, int bonusStars, qint64 goalSeconds);
-    // After a successful sync pass: the reply's star award or a refetch.
-    void applyStars(const QList<FocusSession> &sentSessions, const Json &reply);
     QCoro::Task<void> refreshStarsTotal();
-    // Focus sessions the server has been sent and counts in its base.
-    void noteSentGoalSessions(const QList<FocusSession> &sessions);
     const std::optional<FocusUserGoal> &userGoal() const { return _goal; }
 
     // The clock.
@@ -154,14 +177,33 @@ public:
     bool tickerArmed() const { return _ticker != 0; }
     int tickerOwnerCount() const { return int(_tickerOwners.size()); }
     bool boundaryArmed() const { return _boundary != 0; }
-    // Set by the sync pass.
+    // What the sync pass learnt of the server's clock.
     void setServerClock(qint64 offsetMs, qint64 serverTimeMs);
     qint64 stampNow() const { return _systemNowMs() + _serverOffsetMs; }
+    qint64 serverOffsetMs() const { return _serverOffsetMs; }
+    qint64 serverTimeSeenMs() const { return _serverTimeSeenMs; }
 
     // Sync.
     SyncRunner &syncRunner() { return *_runner; }
+    // Waits for the load, then asks for a pass: at once with `force`, even
+    // inside a back-off; otherwise when the back-off allows.
+    QCoro::Task<void> syncNow(bool force = false);
     // The connection is back: once loaded, syncs with force.
     void onOnline();
+
+    // History. The server is asked first; local lists follow on success.
+    QCoro::Task<bool> deleteSession(QString sessionUgid);
+    QCoro::Task<bool> clearHistory();
+    // The sessions of a timer, else of a label, else (`unlabelled` or no
+    // label) those without a label. The server's count, or none on failure.
+    QCoro::Task<std::optional<qint64>> clearScope(std::optional<QString> labelUgid = std::nullopt,
+                                                  std::optional<QString> timerUgid = std::nullopt,
+                                                  bool unlabelled = false);
+    QCoro::Task<FocusRangeSessions> loadRangeSessions(QString fromDate, QString toDate,
+                                                      std::optional<QString> labelUgid = std::nullopt,
+                                                      std::optional<QString> timerUgid = std::nullopt,
+                                                      bool unlabelled = false, int maxCount = 500);
+    qint64 historyClearedBefore() const { return _historyClearedBefore; }
 
     // Logout and shutdown.
     QCoro::Task<void> resetForLogout();
@@ -206,6 +248,18 @@ private:
     void _showLimitToast();
     QString _focusName() const;
     QCoro::Task<SyncOutcome> _syncOnce();
+    bool _isOnline() const { return !_online || _online(); }
+    bool _canAskServer() const;
+    void _applyStars(const FocusSyncRequest &batch, const FocusSyncResponse &reply);
+    void _applyHistoryCleared(qint64 ms);
+    bool _applyScopeClears(const std::optional<QList<FocusScopeClear>> &marks, bool own = false);
+    void _goalTimeRemoved();
+    void _todoTimeRemoved(bool all = false);
+    // Installs what is left of the held list, forgets the held times of the
+    // rest and re-arms; true when any went.
+    bool _keepHeld(const QList<FocusSession> &kept);
+    // Removes these ids from both lists; true when held ones went.
+    bool _removeSessions(const QSet<QString> &ids);
 
     // Clock.
     qint64 _systemNowMs() const;
@@ -235,6 +289,10 @@ private:
                        const QString &timerUgid);
     void _noteGoalSessions(const QList<FocusSession> &sessions);
 
+    // Held sessions.
+    void _armHeldTimer();
+    void _fileHeld(const QSet<QString> &ids, const std::optional<QString> &labelUgid);
+
     AppContext &_context;
     Clock &_clock;
     FocusRepository _repo;
@@ -242,6 +300,7 @@ private:
     std::unique_ptr<SleepMonitor> _sleepMonitor;
     std::unique_ptr<ClockStepNotifier> _clockSteps;
     std::unique_ptr<SyncRunner> _runner;
+    FocusSyncApi _api;
     std::function<bool()> _online;
     std::function<void(bool, bool)> _askPermissions;
     SideEffects _sideEffects;
@@ -282,11 +341,18 @@ private:
     Clock::TimerId _ticker = 0;
     Clock::TimerId _boundary = 0;
     Clock::TimerId _goalDay = 0;
+    Clock::TimerId _heldTimer = 0;
     bool _inFront = true;
     bool _asleep = false;
     bool _focusScreenVisible = false;
     qint64 _serverOffsetMs = 0;
     qint64 _serverTimeSeenMs = 0;
+
+    // Sync.
+    QHash<QString, qint64> _scopeMarks;
+    bool _scopesPrimed = false;
+    // Sessions with a todo sent since the server's todo totals were read.
+    QList<FocusSession> _sentTodoSessions;
 
     // Goals.
     QPointer<DailyGoalService> _goalService;

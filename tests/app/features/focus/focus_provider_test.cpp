@@ -67,6 +67,8 @@ protected:
         seams.sleepMonitor = std::move(s);
         seams.clockSteps = std::move(c);
         provider = std::make_unique<FocusProvider>(context(), std::move(seams));
+        // No pass reaches a server from here.
+        provider->setOnlineCheck([] { return false; });
         return *provider;
     }
     FocusProvider &loaded() {
@@ -118,18 +120,27 @@ TEST_F(FocusProviderTest, LoadsOnlyWithATokenAndTriesAgainOnceSignedIn) {
 TEST_F(FocusProviderTest, HeldSessionsOfTheLastRunJoinThePendingQueueOnce) {
     FocusRepository repo;
     FocusSession a;
-    a.sessionUgid = QStringLiteral("s-a");
+    a.sessionUgid = QStringLiteral("session-a");
     a.timerUgid = QStringLiteral("timer-0001");
+    a.localDate = QStringLiteral("2024-03-09");
     FocusSession b = a;
-    b.sessionUgid = QStringLiteral("s-b");
-    repo.savePendingSessions({a});
-    repo.saveHeldSessions({a, b});
+    b.sessionUgid = QStringLiteral("session-b");
+    // Never sendable: queued for ever and counted in every figure otherwise.
+    FocusSession badDate = a;
+    badDate.sessionUgid = QStringLiteral("session-c");
+    badDate.localDate = QStringLiteral("2024-3-09");
+    FocusSession badId = a;
+    badId.sessionUgid = QStringLiteral("s-d");
+    repo.savePendingSessions({a, badDate});
+    repo.saveHeldSessions({a, b, badId});
+    test::LogCapture log;
     FocusProvider &p = loaded();
     test::await(p.flushSaves());
     ASSERT_EQ(p.pendingSessions().size(), 2);
-    EXPECT_EQ(p.pendingSessions()[1].sessionUgid, QStringLiteral("s-b"));
+    EXPECT_EQ(p.pendingSessions()[1].sessionUgid, QStringLiteral("session-b"));
     EXPECT_TRUE(repo.loadHeldSessions().isEmpty());
     EXPECT_EQ(repo.loadPendingSessions().size(), 2);
+    EXPECT_EQ(log.starting(QStringLiteral("[Focus] dropped a queued session")).size(), 2);
 }
 
 TEST_F(FocusProviderTest, EditStampsNeverGoBackAndUnchangedEditsDoNothing) {
@@ -602,6 +613,122 @@ TEST(FocusGoals, TheRoundLineMovesByACoprimeStepEachDay) {
     EXPECT_EQ(focusRoundLineIndex(QStringLiteral("abc"), day, 5, 1), 0);
     EXPECT_EQ(focusRoundLineIndex(QStringLiteral("abc"), day, 5, 0), 0);
     for (int salt = 0; salt < 48; ++salt) EXPECT_LT(focusRoundLineIndex(QStringLiteral("x"), day, salt, 24), 24);
+}
+
+// ---- held sessions --------------------------------------------------------
+
+TEST_F(FocusProviderTest, StopAndAskHoldsOnlyUnlabelledFocusOfTenSecondsOrMore) {
+    struct Case {
+        const char *name;
+        qint64 ranMs;
+        enum { none, existing, deleted } label;
+        bool held;
+        int queued;
+    };
+    const Case cases[] = {
+        {"unlabelled, 10 s", 10'000, Case::none, true, 0},
+        {"labelled, 10 s", 10'000, Case::existing, false, 1},
+        {"unlabelled, 9 s", 9'000, Case::none, false, 0},
+        {"deleted label, 10 s", 10'000, Case::deleted, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusRepository().clearAll();
+        if (c.label == Case::deleted) {
+            // The run label names a label that is gone, as one deleted elsewhere would.
+            FocusTimer seeded = FocusTimer::create(QStringLiteral("timer-0001"), QStringLiteral("A"),
+                                                   FocusKind::pomodoro, 5, clock().nowMs());
+            seeded = seeded.copyWith({.runLabelUgid = QStringLiteral("label-gone-0001")});
+            FocusRepository().saveCache({{seeded}, {}, {}});
+        }
+        FocusProvider &p = loaded();
+        FocusTimer t = p.timers().isEmpty() ? newTimer(p, false, 1500) : p.timers()[0];
+        if (c.label == Case::existing) {
+            const auto label = test::await(p.createLabel(QStringLiteral("Maths"), QStringLiteral("#ff0000")));
+            test::await(p.setTimerLabel(t.timerUgid, label->labelUgid));
+        }
+        test::await(p.start(t.timerUgid));
+        FocusProvider &q = *provider;
+        clock().advance(c.ranMs);
+        const auto unfiled = test::await(q.stopAndAsk(t.timerUgid));
+        EXPECT_EQ(unfiled.has_value(), c.held);
+        EXPECT_EQ(q.unfiledSessions().size(), c.held ? 1 : 0);
+        EXPECT_EQ(q.pendingSessions().size(), c.queued);
+        if (unfiled) {
+            EXPECT_EQ(unfiled->focusSeconds(), c.ranMs / 1000);
+            EXPECT_TRUE(q.isUnfiled(*unfiled));
+            EXPECT_FALSE(q.unfiledSessions()[0].labelUgid.has_value());
+        }
+        if (c.label == Case::existing) EXPECT_TRUE(q.pendingSessions()[0].labelUgid.has_value());
+        EXPECT_EQ(q.timerById(t.timerUgid)->state, FocusState::idle);
+        test::await(q.flushSaves());
+    }
+    EXPECT_EQ(test::await(provider->stopAndAsk(QStringLiteral("timer-unknown"))), std::nullopt);
+}
+
+TEST_F(FocusProviderTest, HeldSessionsFileThemselvesTenMinutesAfterTheirOwnHold) {
+    FocusProvider &p = loaded();
+    const FocusTimer a = newTimer(p, true, 1500);
+    clock().advance(20'000);
+    const auto first = test::await(p.stopAndAsk(a.timerUgid));
+    ASSERT_TRUE(first);
+    clock().advance(3 * 60'000 - 20'000);
+    test::await(p.start(a.timerUgid));
+    clock().advance(20'000);
+    const auto second = test::await(p.stopAndAsk(a.timerUgid));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(p.unfiledSessions().size(), 2);
+
+    QSignalSpy filed(&p, &FocusProvider::sessionFiled);
+    // Nothing else happens meanwhile: the app sits idle.
+    clock().advance(7 * 60'000 - 1);
+    EXPECT_EQ(p.unfiledSessions().size(), 2);
+    clock().advance(1);
+    ASSERT_EQ(p.pendingSessions().size(), 1);
+    EXPECT_EQ(p.pendingSessions()[0].sessionUgid, first->sessions[0].sessionUgid);
+    EXPECT_FALSE(p.pendingSessions()[0].labelUgid.has_value());
+    EXPECT_FALSE(p.isUnfiled(*first));
+    EXPECT_TRUE(p.isUnfiled(*second));
+    EXPECT_EQ(filed.size(), 1);
+
+    clock().advance(3 * 60'000);
+    EXPECT_EQ(p.pendingSessions().size(), 2);
+    EXPECT_TRUE(p.unfiledSessions().isEmpty());
+    EXPECT_EQ(filed.size(), 2);
+    test::await(p.flushSaves());
+    EXPECT_TRUE(FocusRepository().loadHeldSessions().isEmpty());
+    EXPECT_EQ(FocusRepository().loadPendingSessions().size(), 2);
+}
+
+TEST_F(FocusProviderTest, FilingTakesTheChosenLabelOnceAndAnUnknownOneAsNone) {
+    FocusProvider &p = loaded();
+    int pushes = 0;
+    p.sideEffects().pushMenuBar = [&] { ++pushes; };
+    const auto label = test::await(p.createLabel(QStringLiteral("Maths"), QStringLiteral("#ff0000")));
+    const FocusTimer t = newTimer(p, true, 1500);
+    auto holdOne = [&] {
+        test::await(p.start(t.timerUgid));
+        clock().advance(30'000);
+        return *test::await(p.stopAndAsk(t.timerUgid));
+    };
+
+    const FocusUnfiled chosen = holdOne();
+    pushes = 0;
+    p.fileUnfiled(chosen, label->labelUgid);
+    p.fileUnfiled(chosen, label->labelUgid);
+    ASSERT_EQ(p.pendingSessions().size(), 1);
+    EXPECT_EQ(p.pendingSessions()[0].labelUgid, label->labelUgid);
+    EXPECT_FALSE(p.isUnfiled(chosen));
+    EXPECT_EQ(pushes, 1);
+    EXPECT_GT(p.labelById(label->labelUgid)->lastUsedAtMs, 0);
+
+    const FocusUnfiled unknown = holdOne();
+    pushes = 0;
+    p.fileUnfiled(unknown, QStringLiteral("label-gone-0001"));
+    ASSERT_EQ(p.pendingSessions().size(), 2);
+    EXPECT_FALSE(p.pendingSessions()[1].labelUgid.has_value());
+    EXPECT_EQ(pushes, 0);
+    EXPECT_TRUE(p.unfiledSessions().isEmpty());
 }
 
 // ---- a kill in the middle ----------------------------------------------

@@ -350,7 +350,7 @@ void FocusScreen::_firstFrame() {
     _firstFrameDone = true;
     // Opening the screen always pulls the latest timers.
     if (_focus.loaded())
-        _focus.syncRunner().trigger(true);  // forced: runs even inside a back-off
+        detach(_focus.syncNow(true), this, "Focus: sync on open");
     else
         detach(_focus.initialize(), this, "Focus: load");
 }
@@ -836,6 +836,20 @@ void FocusFaceScreen::paintEvent(QPaintEvent *) {
     g.setColorAt(1, QColor(0x01, 0x1A, 0x53));
     p.fillRect(QRect(0, 0, width(), 56), QColor(0x00, 0x12, 0x3E));
     p.fillRect(rect().adjusted(0, 56, 0, 0), g);
+}
+
+QCoro::Task<void> stopFocusTimerAsking(FocusProvider &focus, QWidget *view, QString timerUgid) {
+    QPointer<QWidget> shown(view);
+    QPointer<FocusProvider> controller(&focus);
+    const std::optional<FocusTimer> timer = focus.timerById(timerUgid);
+    const std::optional<FocusUnfiled> held = co_await focus.stopAndAsk(timerUgid);
+    if (!held || !controller) co_return;
+    const Route *route = shown ? Navigator::routeOf(shown) : nullptr;
+    if (!shown || (route && !route->isActive())) {
+        controller->fileUnfiled(*held);
+        co_return;
+    }
+    if (auto &ask = FocusScreenHooks::instance().askLabel) co_await ask(shown, *held, timer ? timer->name : QString());
 }
 
 Route *openFocusScreen(QWidget *context, AppContext &appContext, std::optional<QString> timerUgid) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/focus_timer.model.h"
 #include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
@@ -43,6 +44,9 @@ struct FocusScreenHooks {
     std::function<void(QWidget *context)> manageTimers;
     std::function<void(QWidget *context)> manageLabels;
     std::function<void(QWidget *context)> editGoal;
+    // Asks what a stopped unlabelled run was for and files it; unset, the
+    // held run waits for its own filing.
+    std::function<QCoro::Task<void>(QWidget *context, FocusUnfiled unfiled, QString timerName)> askLabel;
     // The week card and the goal bar over the list (null: no card).
     std::function<QWidget *(QWidget *parent)> weekCard;
     std::function<QWidget *(QWidget *parent)> goalBar;
@@ -203,6 +207,10 @@ private:
     AnimationController *_barFade;
     bool _immersive = false;
 };
+
+// Stops a timer from a view; a run held for its label is asked about while
+// `view` is still shown, and filed without a label once it is gone.
+QCoro::Task<void> stopFocusTimerAsking(FocusProvider &focus, QWidget *view, QString timerUgid);
 
 // Opens the focus screen; on a narrow window with a timer id, that timer's
 // face on top of it. Gives the screen's route.

@@ -16,6 +16,7 @@
 #include "features/productivity/focus/ui/focus_clock_text.h"
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
+#include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "l10n/app_localizations.h"
@@ -619,7 +620,7 @@ void FocusTimerFace::_skip() {
 void FocusTimerFace::_stop() {
     if (!_timer || _timer->state == FocusState::idle) return;
     Haptics::mediumImpact();
-    detach(_focus.stop(_timerUgid), this, "Focus face: stop");
+    detach(stopFocusTimerAsking(_focus, this, _timerUgid), &_focus, "Focus face: stop");
 }
 
 // ---- Cheers -----------------------------------------------------------------

@@ -201,7 +201,7 @@ void FocusTopBarTimer::toggle() {
 void FocusTopBarTimer::stop() {
     if (!_timer) return;
     Haptics::mediumImpact();
-    detach(_focus.stop(_timer->timerUgid), this, "Focus chip: stop");
+    detach(stopFocusTimerAsking(_focus, this, _timer->timerUgid), &_focus, "Focus chip: stop");
 }
 
 }  // namespace quillory

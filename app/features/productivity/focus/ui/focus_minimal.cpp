@@ -139,6 +139,11 @@ PomodoroMinimalScene::PomodoroMinimalScene(PomodoroMinimalController *controller
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (AnimationController *a : {controller->backdrop(), controller->hourglass()})
         connect(a, &AnimationController::valueChanged, this, [this] { update(); });
+    // The sand moves with the clock, while the scene shows.
+    if (FocusProvider *provider = controller->provider())
+        connect(&provider->clock(), &FocusClock::valueChanged, this, [this] {
+            if (_controller && _controller->backdrop()->value() > 0.001) update();
+        });
 }
 
 void PomodoroMinimalScene::paintEvent(QPaintEvent *) {
@@ -200,7 +205,12 @@ OrganicRing::OrganicRing(PomodoroMinimalController *controller, qreal size, QWid
     : QWidget(parent), _controller(controller), _size(size) {
     setObjectName(QStringLiteral("organicRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (controller) connect(controller->ring(), &AnimationController::valueChanged, this, [this] { update(); });
+    if (!controller) return;
+    connect(controller->ring(), &AnimationController::valueChanged, this, [this] { update(); });
+    if (FocusProvider *provider = controller->provider())
+        connect(&provider->clock(), &FocusClock::valueChanged, this, [this] {
+            if (_controller && _controller->ring()->value() > 0.001) update();
+        });
 }
 
 void OrganicRing::setRingSize(qreal size) {

@@ -71,6 +71,7 @@ public:
     AnimationController *hourglass() const { return _hourglass; }
     std::optional<FocusTimer> timer() const;
     qint64 nowMs() const;
+    FocusProvider *provider() const { return _provider; }
 
 private:
     void _retarget();

@@ -11,6 +11,7 @@
 #include "features/productivity/focus/focus_session.model.h"
 #include "features/productivity/focus/focus_timer.model.h"
 #include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/focus/ui/focus_minimal.h"
 #include "utils/clock.h"
 
 class QLabel;
@@ -130,9 +131,9 @@ private:
     // Minimal view.
     QPointer<BoolNotifier> _minimal;
     bool _ownsMinimal = false;
-    PomodoroMinimalController *_hostView = nullptr;
+    QPointer<PomodoroMinimalController> _hostView;
     PomodoroMinimalController *_ownView = nullptr;
-    PomodoroMinimalController *_view = nullptr;
+    QPointer<PomodoroMinimalController> _view;
     Clock::TimerId _reveal = 0;
     bool _accessibleNavigation = false;
     bool _appHidden = false;

@@ -387,11 +387,11 @@ TEST_F(FocusScreensTest, CelebrationsPlayTheirConfettiAndChip) {
     EXPECT_TRUE(confetti->frameTimerActive());
     EXPECT_TRUE(overlay->chip()->liveLabel().isEmpty());
     EXPECT_EQ(overlay->chip()->objectName(), "focus-cheer-round");
-    // Particles fall out of sight and the frame timer stops with the last one.
-    for (int i = 0; i < 600 && confetti->liveParticles() > 0; ++i) confetti->step(1);
-    confetti->step(1);
+    // Once the emission is over the particles fall out of sight, and the
+    // frame timer stops with the last one.
+    EXPECT_TRUE(waitUntil([&] { return !confetti->frameTimerActive(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(confetti->emitting());
     EXPECT_EQ(confetti->liveParticles(), 0);
-    EXPECT_FALSE(confetti->frameTimerActive());
 
     overlay->play({FocusCheer::goal, 3});
     EXPECT_EQ(confetti->settings().particles, 20);

@@ -246,7 +246,8 @@ void FocusCelebrationChip::paintEvent(QPaintEvent *) {
         const qreal x0 = card.center().x() - (numberWidth + 4 + starSize) / 2;
         p.setFont(f);
         p.setPen(_palette.paper ? QColor(0x4E, 0x34, 0x2E) : QColor(Qt::white));
-        p.drawText(QRectF(x0, y, numberWidth, rowH), Qt::AlignVCenter | Qt::AlignLeft, number);
+        p.drawText(QRectF(x0, y, numberWidth + 2, rowH), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextForceLeftToRight,
+                   number);
         QFont s = font;
         s.setPixelSize(int(starSize));
         p.setFont(s);

@@ -129,8 +129,8 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(72);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 6, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(12, 10, 4, 10);
+    row->setSpacing(8);
     _ring = new FocusCalmRing(46, this);
     _emoji = new QLabel;
     _emoji->setTextFormat(Qt::PlainText);
@@ -625,9 +625,10 @@ void FocusScreen::_rebuild(bool force) {
         _list->setWidgetResizable(true);
         _list->setFrameShape(QFrame::NoFrame);
         _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        _list->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        _list->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
         _list->viewport()->setAutoFillBackground(false);
-        listContent->setAutoFillBackground(false);
+        listContent->setAttribute(Qt::WA_StyledBackground);
+        listContent->setStyleSheet(QStringLiteral("#focusTimerList{background:transparent;}"));
         _list->setWidget(listContent);
         if (_wide) {
             topCards(layout, false);

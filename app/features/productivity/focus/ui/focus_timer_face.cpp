@@ -383,7 +383,7 @@ void FocusTimerFace::_relayout() {
     const int headerH = mascotH + 8 + nameH + 10 + phaseSize.height();
 
     // Lower group.
-    const int dotsH = _dots->isVisible() ? _dots->heightForWidth(int(std::min<qreal>(W - 32, 520))) : 0;
+    const int dotsH = !_dots->isHidden() ? _dots->heightForWidth(int(std::min<qreal>(W - 32, 520))) : 0;
     const int lowerH = (dotsH ? dotsH + 14 : 0) + 76;
 
     const int ringBlock = int(std::ceil(ring));
@@ -414,7 +414,7 @@ void FocusTimerFace::_relayout() {
     _organic->lower();
     if (_scene) _scene->lower();
     const QSize clock = _clockText->sizeHint();
-    const int subH = _subtitle->isVisible() ? _subtitle->sizeHint().height() : 0;
+    const int subH = !_subtitle->isHidden() ? _subtitle->sizeHint().height() : 0;
     const int colH = clock.height() + subH;
     _clockText->setGeometry((ringBlock - clock.width()) / 2, (ringBlock - colH) / 2, clock.width(), clock.height());
     _subtitle->setGeometry(0, (ringBlock - colH) / 2 + clock.height(), ringBlock, subH);

@@ -10,8 +10,8 @@
 #include "features/productivity/focus/focus_goals.h"
 #include "features/productivity/focus/focus_session.model.h"
 #include "features/productivity/focus/focus_timer.model.h"
-#include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
+#include "features/productivity/focus/ui/focus_style.h"
 #include "utils/clock.h"
 
 class QLabel;

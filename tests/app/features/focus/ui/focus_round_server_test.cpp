@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDateTime>
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
@@ -21,9 +22,12 @@ class FocusRoundServerTest : public AppServerTest {
 protected:
     void SetUp() override {
         AppServerTest::SetUp();
+        // The service, its sign-in and the app on one time.
+        now = QDateTime::currentSecsSinceEpoch();
         useSessionOf("ada@example.org");
-        // On a whole second, as the controller's ticker counts.
-        _env.clock().jump(1000 - _env.clock().nowMs() % 1000);
+        // On a whole second, as the controller's ticker counts, and the
+        // service's clock agreeing with the app's.
+        _env.clock().jump(now.load() * 1000 - _env.clock().nowMs());
     }
     std::int64_t count(const std::string &sql, const std::string &arg) {
         return qserver::asInt((*server->services().store->queryOne(sql, {arg}))[0]);

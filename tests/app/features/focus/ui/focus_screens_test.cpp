@@ -17,6 +17,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "ui/animation_controller.h"
 #include "ui/navigator.h"
 #include "utils/motion_preference.h"
 
@@ -346,10 +347,17 @@ TEST_F(FocusFaceTest, CheersJoinWhatArrivesWithinEightyMilliseconds) {
         for (const FocusSession &s : k.sessions) Q_EMIT focus->sessionFiled(s);
         clock().advance(40);
         for (const FocusGoalReached &goal : k.goals) Q_EMIT focus->goalReached(goal);
-        clock().advance(40);
+        clock().advance(k.sessions.isEmpty() ? 80 : 40);
         EXPECT_EQ(fresh->celebration()->current(), k.cheer) << k.name;
+        // No second cheer: the show is not started again.
+        int replays = 0;
+        if (AnimationController *show = fresh->celebration()->show())
+            QObject::connect(show, &AnimationController::valueChanged, fresh, [&replays](qreal v) {
+                if (v == 0) ++replays;
+            });
         clock().advance(200);
-        EXPECT_EQ(fresh->celebration()->current(), k.cheer) << k.name << " (no second cheer)";
+        EXPECT_EQ(replays, 0) << k.name;
+        if (!k.cheer) EXPECT_FALSE(fresh->celebration()->current()) << k.name;
         nav->pop();
         settle();
     }

@@ -47,12 +47,15 @@ QStringList registerAppFonts() {
     // The looks name their families without spaces or by a short name; map
     // them to the bundled faces and let Arabic script fall back to Vazirmatn.
     const QString vazir = QStringLiteral("Vazirmatn");
-    QFont::insertSubstitutions(QStringLiteral("LexendDeca"), {QStringLiteral("Lexend Deca"), vazir});
+    // Timer mascots and fun names are emoji: the colour face comes last.
+    const QString emoji = QStringLiteral("Noto Color Emoji");
+    QFont::insertSubstitutions(QStringLiteral("LexendDeca"), {QStringLiteral("Lexend Deca"), vazir, emoji});
     QFont::insertSubstitutions(QStringLiteral("Flower"), {QStringLiteral("Indie Flower"), vazir});
     QFont::insertSubstitutions(QStringLiteral("Cinzel"), {vazir});
     // A macOS system family: Inter where installed, else the system sans.
     QFont::insertSubstitutions(QStringLiteral("LucidaGrande"),
-                               {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), vazir});
+                               {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), vazir, emoji});
+    QFont::insertSubstitutions(vazir, {emoji});
     return registered;
 }
 

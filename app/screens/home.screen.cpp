@@ -326,9 +326,6 @@ void HomeScreen::showEvent(QShowEvent *event) {
 void HomeScreen::firstFrame() {
     detach(checkAndShowReengagementDialog(), this, "Home: re-engagement dialog");
     OpenWithService::instance().notifyReady();
-    // The focus timers load and catch up here until the top bar's timer chip
-    // does it.
-    detach(_context.focusProvider().initialize(), this, "Home: focus load");
     // Planner loading, the review reminder, cloud files, the menu-bar panel
     // and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";

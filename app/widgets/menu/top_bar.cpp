@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "features/productivity/focus/ui/focus_top_bar_timer.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
@@ -52,6 +53,10 @@ TopBar::TopBar(AppContext &context, std::function<void()> onSettings, bool dashb
         row->addWidget(_settings);
     }
     row->addStretch(1);
+    // The timer chip takes the free space's end, before the stars.
+    _timer = new FocusTopBarTimer(context, this);
+    row->addWidget(_timer);
+    row->addSpacing(8);
     auto *chip = new QWidget(this);
     chip->setObjectName(QStringLiteral("starChip"));
     chip->setFixedSize(92, 32);

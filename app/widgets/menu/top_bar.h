@@ -9,9 +9,10 @@ class QToolButton;
 namespace quillory {
 
 class AppContext;
+class FocusTopBarTimer;
 
 // The bar over the home screen's tabs: the settings button (phone layout
-// only) and the star chip. Always laid out left to right.
+// only), the focus timer chip and the star chip. Always laid out left to right.
 class TopBar : public QWidget {
 public:
     // `dashboard`: whether the dashboard tab is shown as the bar is made.
@@ -28,6 +29,7 @@ public:
     void setSettingsVisible(bool visible);
 
     static QString formatStars(qint64 stars);
+    FocusTopBarTimer *timerChip() const { return _timer; }
 
 private:
     void show(int stars);
@@ -35,6 +37,7 @@ private:
 
     AppContext &_context;
     QToolButton *_settings = nullptr;
+    FocusTopBarTimer *_timer = nullptr;
     QLabel *_starIcon;
     QLabel *_starText;
     int _stars = 0;

@@ -175,6 +175,7 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
     bool appInFront() const { return _inFront; }
     bool tickerArmed() const { return _ticker != 0; }
+    int tickerOwnerCount() const { return int(_tickerOwners.size()); }
     bool boundaryArmed() const { return _boundary != 0; }
     // What the sync pass learnt of the server's clock.
     void setServerClock(qint64 offsetMs, qint64 serverTimeMs);

@@ -42,7 +42,6 @@ MultilingualTextField::MultilingualTextField(const QString &text, const QString 
     scroll->setObjectName(QStringLiteral("multilingualPreviewArea"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    DeckLook::fillScrollArea(scroll, Qt::transparent);
     auto *holder = new QWidget;
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(16, 8, 16, 8);
@@ -50,9 +49,11 @@ MultilingualTextField::MultilingualTextField(const QString &text, const QString 
     _preview->setObjectName(QStringLiteral("multilingualPreview"));
     _preview->setCursor(Qt::IBeamCursor);
     _preview->installEventFilter(this);
+    holderLayout->addStretch(1);
     holderLayout->addWidget(_preview);
     holderLayout->addStretch(1);
     scroll->setWidget(holder);
+    DeckLook::fillScrollArea(scroll, Qt::transparent);
     _stack->addWidget(scroll);
 
     _direction = AiMarkdownText::resolveDirection(text);

@@ -45,6 +45,7 @@ namespace {
 const QColor kAccent(0x9F, 0x7D, 0xFF);
 const QColor kPaperAccent(0x6D, 0x4C, 0x41);
 const QColor kPaperBackground(0xF5, 0xEC, 0xD7);
+const QColor kDarkPage(0x14, 0x12, 0x1F);
 
 const AppLocalizations &texts() {
     if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
@@ -116,6 +117,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(_color);
         QPainterPath cloud;
+        cloud.setFillRule(Qt::WindingFill);
         cloud.addEllipse(QRectF(4, 22, 26, 26));
         cloud.addEllipse(QRectF(18, 6, 34, 34));
         cloud.addEllipse(QRectF(42, 20, 26, 28));
@@ -699,8 +701,10 @@ void MainModule::rebuild() {
     const bool paper = isPaper();
     setLayoutDirection(_context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const QColor accent = paper ? kPaperAccent : kAccent;
-    setStyleSheet(paper ? QStringLiteral("#mainModule { background: %1; }").arg(DeckLook::rgba(kPaperBackground))
-                        : QString());
+    // Paper under papercraft; otherwise the host's page shows through, and a
+    // session in a window of its own has the dark page itself.
+    const QColor page = paper ? kPaperBackground : parentWidget() ? QColor(Qt::transparent) : kDarkPage;
+    setStyleSheet(QStringLiteral("#mainModule { background: %1; }").arg(DeckLook::rgba(page)));
     const AppLocalizations &l = texts();
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : QColor(Qt::white);
 

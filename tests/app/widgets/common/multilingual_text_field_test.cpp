@@ -24,13 +24,14 @@ protected:
         field->setGeometry(0, 0, 400, 240);
         page->show();
         QApplication::setActiveWindow(page.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        active = QTest::qWaitForWindowActive(page.get(), 2000);
         return field;
     }
     std::unique_ptr<QWidget> page;
     MultilingualTextField *field = nullptr;
     QStringList changes;
     int edits = 0;
+    bool active = false;  // a display without a window manager activates nothing
 };
 
 TEST_F(MultilingualTextFieldTest, MathOrMarkupShowsRenderedOnlyWhileNotEdited) {
@@ -45,6 +46,7 @@ TEST_F(MultilingualTextFieldTest, MathOrMarkupShowsRenderedOnlyWhileNotEdited) {
 
 TEST_F(MultilingualTextFieldTest, TypingStaysInTheInputAndLeavingShowsThePreview) {
     make("");
+    if (!active) GTEST_SKIP() << "no active window for the keyboard focus";
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), "$x^2$ and more");
     EXPECT_FALSE(field->isPreviewShown());
@@ -69,6 +71,7 @@ TEST_F(MultilingualTextFieldTest, TypingStaysInTheInputAndLeavingShowsThePreview
 
 TEST_F(MultilingualTextFieldTest, DirectionAndFontFollowTheTypedText) {
     make("");
+    if (!active) GTEST_SKIP() << "no active window for the keyboard focus";
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), "Hello");
     EXPECT_EQ(field->textDirection(), Qt::LeftToRight);

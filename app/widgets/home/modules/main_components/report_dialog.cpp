@@ -80,8 +80,8 @@ public:
         if (!grows) child->setGraphicsEffect(_opacity);
         setValue(0);
     }
-    QSize sizeHint() const override { return _child->sizeHint(); }
-    QSize minimumSizeHint() const override { return _child->minimumSizeHint(); }
+    QSize sizeHint() const override { return _child->sizeHint().expandedTo(_child->minimumSize()); }
+    QSize minimumSizeHint() const override { return _child->minimumSizeHint().expandedTo(_child->minimumSize()); }
     bool hasHeightForWidth() const override { return _child->hasHeightForWidth(); }
     int heightForWidth(int w) const override { return _child->heightForWidth(w); }
     void setValue(qreal v) {
@@ -422,6 +422,8 @@ QWidget *ReportDialog::showReport(QWidget *context, const ordered_json &report, 
     }
 
     content->setLayoutDirection(app.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    // Wrapped messages need the height they take at the dialog's width.
+    content->setFixedHeight(content->layout()->totalHeightForWidth(content->width()));
     OverlayModalOptions options;
     options.dismissible = false;
     OverlayEntry *shown = overlay->showDialog(content, options);

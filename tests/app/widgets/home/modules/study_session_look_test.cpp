@@ -63,7 +63,6 @@ protected:
         inputs.mode = mode;
         inputs.close = [](bool) {};
         module = new MainModule(context(), inputs);
-        module->setStyleSheet(QStringLiteral("background: #14121f;"));
         module->resize(420, 760);
         module->show();
         return module;

@@ -9,7 +9,7 @@
 #include <QWindow>
 
 #include "app/support/app_server_test.h"
-#include "app/widgets/home/modules/no_tts_engine.h"
+#include "app/widgets/home/modules/test_tts_engines.h"
 #include "app_context.h"
 #include "faults.h"
 #include "l10n/app_localizations.h"
@@ -402,6 +402,30 @@ TEST_F(MainModuleServerTest, StudyKeysStepInALoop) {
     press(*module, Qt::Key_Space);
     EXPECT_EQ(module->currentIndex(), 0);
     EXPECT_TRUE(queue().queued().isEmpty());
+}
+
+TEST_F(MainModuleServerTest, TheSpeakButtonsReadTheShownSidesAndAnAnswerStopsTheSpeech) {
+    Preferences::instance().setStringList(QStringLiteral("flipTestBoxes"), {QStringLiteral("d1")});
+    auto owned = std::make_unique<FakeTtsEngine>();
+    FakeTtsEngine *engine = owned.get();
+    TtsUtils::setEngine(std::move(owned));
+    open("Start");
+    ASSERT_TRUE(until([&] { return !module->isLoading(); }));
+    // Flipped: the question shown is the server's back.
+    module->handleTtsButtonTap();
+    settleStartedWork();
+    ASSERT_EQ(engine->said.size(), 1);
+    EXPECT_TRUE(engine->said[0].startsWith("Answer ")) << engine->said[0].toStdString();
+    EXPECT_EQ(engine->locales, QStringList{"en-US"});
+    ASSERT_TRUE(TtsUtils::isSpeaking());
+    module->swipeController().swipe(true);
+    EXPECT_FALSE(TtsUtils::isSpeaking());
+    EXPECT_GE(engine->stops, 1);
+    module->handleTtsBackButtonTap();
+    settleStartedWork();
+    ASSERT_EQ(engine->said.size(), 2);
+    EXPECT_TRUE(engine->said[1].startsWith("Question ")) << engine->said[1].toStdString();
+    engine->finish();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "app/widgets/home/modules/test_tts_engines.h"
 #include "app_context.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
@@ -12,52 +13,11 @@
 namespace quillory::test {
 namespace {
 
-// Speaks until told it has finished.
-class FakeEngine : public TtsEngine {
-public:
-    bool available = true;
-    QStringList said;
-    QStringList locales;
-    double volume = -5, rate = -5, pitch = -5;
-    int stops = 0;
-
-    bool isAvailable(QString *reason) const override {
-        if (!available && reason) *reason = "no engine";
-        return available;
-    }
-    void setVolume(double v) override { volume = v; }
-    void setRate(double v) override { rate = v; }
-    void setPitch(double v) override { pitch = v; }
-    QStringList languages() const override { return {"en-US", "de-DE"}; }
-    bool setLanguage(const QString &locale, QString *) override {
-        locales << locale;
-        return true;
-    }
-    void say(const QString &text) override {
-        said << text;
-        setState(State::Speaking);
-    }
-    void stop() override {
-        ++stops;
-        if (_state == State::Speaking) setState(State::Ready);
-    }
-    State state() const override { return _state; }
-    QString errorString() const override { return {}; }
-    void finish() { setState(State::Ready); }
-
-private:
-    void setState(State s) {
-        _state = s;
-        Q_EMIT stateChanged(s);
-    }
-    State _state = State::Ready;
-};
-
 class SpeechTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        auto owned = std::make_unique<FakeEngine>();
+        auto owned = std::make_unique<FakeTtsEngine>();
         engine = owned.get();
         TtsUtils::setEngine(std::move(owned));
     }
@@ -66,7 +26,7 @@ protected:
         TtsUtils::setEngine(nullptr);
         AppTest::TearDown();
     }
-    FakeEngine *engine = nullptr;
+    FakeTtsEngine *engine = nullptr;
 };
 
 TEST_F(SpeechTest, SetUpUsesTheNormalRateAndPitchOfTheEngine) {

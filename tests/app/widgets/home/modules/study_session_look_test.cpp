@@ -8,7 +8,7 @@
 #include <QLabel>
 
 #include "app/support/app_server_test.h"
-#include "app/widgets/home/modules/no_tts_engine.h"
+#include "app/widgets/home/modules/test_tts_engines.h"
 #include "app_context.h"
 #include "config/app_fonts.h"
 #include "l10n/app_localizations.h"

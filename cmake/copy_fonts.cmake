@@ -19,7 +19,15 @@ set(faces
   @fontsource/cinzel/files/cinzel-latin-700-normal.woff
   @fontsource/cinzel/LICENSE
   @fontsource/indie-flower/files/indie-flower-latin-400-normal.woff
-  @fontsource/indie-flower/LICENSE)
+  @fontsource/indie-flower/LICENSE
+  @fontsource/exo-2/files/exo-2-latin-200-normal.woff
+  @fontsource/exo-2/files/exo-2-latin-300-normal.woff
+  @fontsource/exo-2/files/exo-2-latin-400-normal.woff
+  @fontsource/exo-2/LICENSE
+  @fontsource/noto-sans-arabic/files/noto-sans-arabic-arabic-200-normal.woff
+  @fontsource/noto-sans-arabic/files/noto-sans-arabic-arabic-300-normal.woff
+  @fontsource/noto-sans-arabic/files/noto-sans-arabic-arabic-400-normal.woff
+  @fontsource/noto-sans-arabic/LICENSE)
 file(MAKE_DIRECTORY "${DST}")
 set(missing 0)
 foreach(face IN LISTS faces)

@@ -52,6 +52,10 @@ QStringList registerAppFonts() {
     QFont::insertSubstitutions(QStringLiteral("LexendDeca"), {QStringLiteral("Lexend Deca"), vazir, emoji});
     QFont::insertSubstitutions(QStringLiteral("Flower"), {QStringLiteral("Indie Flower"), vazir});
     QFont::insertSubstitutions(QStringLiteral("Cinzel"), {vazir});
+    // The card sides: Exo 2 for Latin script, Noto Sans Arabic for Arabic.
+    const QString notoArabic = QStringLiteral("Noto Sans Arabic");
+    QFont::insertSubstitutions(QStringLiteral("Exo2"), {QStringLiteral("Exo 2"), notoArabic, vazir});
+    QFont::insertSubstitutions(QStringLiteral("NotoSansArabic"), {notoArabic, vazir});
     // A macOS system family: Inter where installed, else the system sans.
     QFont::insertSubstitutions(QStringLiteral("LucidaGrande"),
                                {QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), vazir, emoji});

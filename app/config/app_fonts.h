@@ -4,8 +4,8 @@
 
 namespace quillory {
 
-// Registers the bundled font faces (Vazirmatn, Lexend Deca, Cinzel and the
-// handwritten face behind "Flower") once per process, and maps the family
+// Registers the bundled font faces (Vazirmatn, Lexend Deca, Cinzel, Exo 2,
+// Noto Sans Arabic and the handwritten face behind "Flower") once per process, and maps the family
 // names the looks use onto them. A family whose files are missing is left to
 // the system fonts. Gives the families that were registered.
 QStringList registerAppFonts();

@@ -72,6 +72,16 @@ QPixmap iconPixmap(ToastIcon icon, qreal dpr) {
             p.drawPath(star);
             break;
         }
+        case ToastIcon::Cloud: {
+            QPainterPath cloud;
+            cloud.moveTo(5.5, 15.5);
+            cloud.arcTo(QRectF(1.5, 9, 7, 6.5), 270, -180);
+            cloud.arcTo(QRectF(5, 4, 9, 9), 160, -160);
+            cloud.arcTo(QRectF(12, 8, 6.5, 7.5), 90, -180);
+            cloud.closeSubpath();
+            p.drawPath(cloud);
+            break;
+        }
         case ToastIcon::None:
             break;
     }

@@ -1,0 +1,745 @@
+#include "widgets/home/modules/main.module.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app_context.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
+#include "services/preferences.h"
+#include "services/test_sync.service.h"
+#include "services/text.service.h"
+#include "ui/animation_controller.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/toast.service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "widgets/common/ai_markdown_text.h"
+#include "widgets/home/deck_look.h"
+#include "widgets/home/modules/main_components/api_handler.h"
+#include "widgets/home/modules/main_components/api_utils.h"
+#include "widgets/home/modules/main_components/audio_utils.h"
+#include "widgets/home/modules/main_components/card_order.h"
+#include "widgets/home/modules/main_components/confetti.h"
+#include "widgets/home/modules/main_components/report_dialog.h"
+#include "widgets/home/modules/main_components/swipe_card_controller.h"
+#include "widgets/home/modules/main_components/tts_utils.h"
+
+namespace quillory {
+
+namespace {
+
+const QColor kAccent(0x9F, 0x7D, 0xFF);
+const QColor kPaperAccent(0x6D, 0x4C, 0x41);
+const QColor kPaperBackground(0xF5, 0xEC, 0xD7);
+const QColor kDarkPage(0x14, 0x12, 0x1F);
+
+const AppLocalizations &texts() {
+    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    return *AppLocalizations::current();
+}
+
+QString ugidOf(const nlohmann::ordered_json &card) {
+    if (!card.is_object()) return {};
+    const auto it = card.find("card_ugid");
+    return it != card.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QString ugidAt(const nlohmann::ordered_json &cards, int index) {
+    if (!cards.is_array() || index < 0 || index >= int(cards.size())) return {};
+    return ugidOf(cards[size_t(index)]);
+}
+
+QString sideAt(const nlohmann::ordered_json &cards, int index, const char *key) {
+    if (!cards.is_array() || index < 0 || index >= int(cards.size())) return {};
+    const auto &card = cards[size_t(index)];
+    const auto it = card.find(key);
+    return it != card.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// A turning arc in the accent colour.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent) {
+        setFixedSize(44, 44);
+        _timer.setInterval(16);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            _angle = (_angle + 6) % 360;
+            update();
+        });
+    }
+    void setColor(QColor color) {
+        _color = color;
+        update();
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { _timer.start(); }
+    void hideEvent(QHideEvent *) override { _timer.stop(); }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(_color, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), -_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer _timer;
+    QColor _color = kAccent;
+    int _angle = 0;
+};
+
+class CloudUploadIcon : public QWidget {
+public:
+    explicit CloudUploadIcon(QWidget *parent) : QWidget(parent) { setFixedSize(72, 56); }
+    void setColor(QColor color) {
+        _color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_color);
+        QPainterPath cloud;
+        cloud.setFillRule(Qt::WindingFill);
+        cloud.addEllipse(QRectF(4, 22, 26, 26));
+        cloud.addEllipse(QRectF(18, 6, 34, 34));
+        cloud.addEllipse(QRectF(42, 20, 26, 28));
+        cloud.addRoundedRect(QRectF(16, 30, 40, 18), 6, 6);
+        p.drawPath(cloud.simplified());
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(36, 44), QPointF(36, 24));
+        p.drawPolyline(QPolygonF({QPointF(28, 31), QPointF(36, 23), QPointF(44, 31)}));
+    }
+
+private:
+    QColor _color = kAccent;
+};
+
+QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(44);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 12px;"
+                       " padding: 0 22px; font-weight: 600; font-size: 15px; }")
+            .arg(DeckLook::rgba(colour)));
+    return button;
+}
+
+}  // namespace
+
+// The card area of the session: the question (or, turned over, the answer)
+// with the answer controls of a test, or both sides with previous and next in
+// a study. Kept plain; the full test and study views build on the same
+// session state.
+class SessionBody : public QWidget {
+public:
+    explicit SessionBody(MainModule &module) : QWidget(&module), _module(module) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 20, 24, 24);
+        layout->setSpacing(16);
+        _progress = new QLabel(this);
+        _progress->setObjectName(QStringLiteral("sessionProgress"));
+        _progress->setAlignment(Qt::AlignCenter);
+        layout->addWidget(_progress);
+
+        _card = new QWidget(this);
+        _card->setObjectName(QStringLiteral("sessionCard"));
+        _card->setAttribute(Qt::WA_StyledBackground);
+        auto *cardLayout = new QVBoxLayout(_card);
+        cardLayout->setContentsMargins(20, 20, 20, 20);
+        _face = new AiMarkdownText({}, {}, _card);
+        _face->setObjectName(QStringLiteral("sessionFace"));
+        cardLayout->addWidget(_face, 1);
+        _answer = new AiMarkdownText({}, {}, _card);
+        _answer->setObjectName(QStringLiteral("sessionAnswer"));
+        cardLayout->addWidget(_answer, 1);
+        _finishing = new Spinner(_card);
+        cardLayout->addWidget(_finishing, 0, Qt::AlignCenter);
+        layout->addWidget(_card, 1);
+
+        _options = new QWidget(this);
+        _optionsLayout = new QVBoxLayout(_options);
+        _optionsLayout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(_options);
+
+        // Not knowing on the left and knowing on the right in every language.
+        _buttons = new QWidget(this);
+        _buttons->setLayoutDirection(Qt::LeftToRight);
+        auto *row = new QHBoxLayout(_buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        _left = filledButton({}, QColor(0xFF, 0x6B, 0x6B), _buttons);
+        _left->setObjectName(QStringLiteral("sessionLeft"));
+        _right = filledButton({}, QColor(0x51, 0xCF, 0x66), _buttons);
+        _right->setObjectName(QStringLiteral("sessionRight"));
+        row->addWidget(_left);
+        row->addWidget(_right);
+        layout->addWidget(_buttons);
+
+        connect(_left, &QPushButton::clicked, this, [this] {
+            if (_module.isTestMode())
+                _module.swipeController().swipe(false);
+            else
+                _module.stepStudy(-1);
+        });
+        connect(_right, &QPushButton::clicked, this, [this] {
+            if (_module.isTestMode())
+                _module.swipeController().swipe(true);
+            else
+                _module.stepStudy(1);
+        });
+    }
+
+    void refresh() {
+        const bool paper = _module.isPaper();
+        const bool test = _module.isTestMode();
+        const int count = int(_module.parsedCards().size());
+        const int index = _module.currentIndex();
+        const bool inRange = index >= 0 && index < count;
+        const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : QColor(Qt::white);
+        _progress->setText(inRange ? QStringLiteral("%1 / %2").arg(index + 1).arg(count) : QString());
+        _progress->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(DeckLook::rgba(ink)));
+        _card->setStyleSheet(QStringLiteral("#sessionCard { background: %1; border-radius: 20px; }")
+                                 .arg(DeckLook::rgba(paper ? QColor(0xFF, 0xFB, 0xF0) : QColor(0x2A, 0x27, 0x3D))));
+
+        const bool finishing = _module.isFinishing();
+        _finishing->setColor(paper ? kPaperAccent : kAccent);
+        _finishing->setVisible(finishing && !_module.reportShown());
+        const ParsedCard parsed = inRange ? _module.parsedCards()[index] : ParsedCard{};
+        AiMarkdownOptions options;
+        options.font.setPixelSize(22);
+        options.color = ink;
+        options.fullWidth = true;
+        QString face = test && _module.isFlipped() ? parsed.backText : parsed.frontText;
+        _face->setVisible(!finishing);
+        _face->setText(face);
+        _answer->setVisible(!finishing && !test);
+        _answer->setText(parsed.backText);
+
+        while (QLayoutItem *item = _optionsLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const bool mcq = test && parsed.isMcq() && !finishing;
+        if (mcq) {
+            const QStringList options = parsed.options();
+            const int right = parsed.correctOption();
+            for (int i = 0; i < options.size(); ++i) {
+                QColor colour = paper ? QColor(0xA1, 0x88, 0x7F) : QColor(0x3B, 0x37, 0x55);
+                if (_module.selectedOption()) {
+                    if (i + 1 == right)
+                        colour = QColor(0x51, 0xCF, 0x66);
+                    else if (*_module.selectedOption() == i)
+                        colour = QColor(0xFF, 0x6B, 0x6B);
+                }
+                auto *button = filledButton(options[i], colour, _options);
+                button->setObjectName(QStringLiteral("sessionOption%1").arg(i));
+                connect(button, &QPushButton::clicked, this,
+                        [this, i, right] { _module.handleMcqOptionTap(i, right); });
+                _optionsLayout->addWidget(button);
+            }
+        }
+        _options->setVisible(mcq);
+        _buttons->setVisible(!finishing && !mcq && count > 0);
+        const AppLocalizations &l = texts();
+        _left->setText(test ? l.hintIDontKnow() : l.studyPrevious());
+        _right->setText(test ? l.hintIKnow() : l.studyNext());
+    }
+
+private:
+    MainModule &_module;
+    QLabel *_progress;
+    QWidget *_card;
+    AiMarkdownText *_face;
+    AiMarkdownText *_answer;
+    Spinner *_finishing;
+    QWidget *_options;
+    QVBoxLayout *_optionsLayout;
+    QWidget *_buttons;
+    QPushButton *_left;
+    QPushButton *_right;
+};
+
+MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
+    : QWidget(parent),
+      _context(context),
+      _clock(context.clock()),
+      _queue(context.testSync()),
+      _inputs(std::move(inputs)),
+      _swipeController(std::make_unique<SwipeCardController>()),
+      _sessionId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    setObjectName(QStringLiteral("mainModule"));
+    setAttribute(Qt::WA_StyledBackground);
+    _pages = new QStackedLayout(this);
+
+    _loadingPage = new QWidget(this);
+    {
+        auto *layout = new QVBoxLayout(_loadingPage);
+        layout->addWidget(new Spinner(_loadingPage), 0, Qt::AlignCenter);
+    }
+    _savingPage = new QWidget(this);
+    {
+        auto *layout = new QVBoxLayout(_savingPage);
+        layout->addStretch(1);
+        auto *icon = new CloudUploadIcon(_savingPage);
+        layout->addWidget(icon, 0, Qt::AlignCenter);
+        layout->addSpacing(16);
+        auto *label = new QLabel(_savingPage);
+        label->setObjectName(QStringLiteral("savingText"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        layout->addSpacing(20);
+        auto *retry = filledButton({}, kAccent, _savingPage);
+        retry->setObjectName(QStringLiteral("savingRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+        layout->addWidget(retry, 0, Qt::AlignCenter);
+        layout->addStretch(1);
+    }
+    _emptyPage = new QWidget(this);
+    {
+        auto *layout = new QVBoxLayout(_emptyPage);
+        auto *label = new QLabel(_emptyPage);
+        label->setObjectName(QStringLiteral("noCardsText"));
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+    _body = new SessionBody(*this);
+    for (QWidget *page : {_loadingPage, _savingPage, _emptyPage, static_cast<QWidget *>(_body)})
+        _pages->addWidget(page);
+
+    _swipeController->onCommit = [this](bool know, QPointF at) { onSwipeCommit(know, at); };
+    _swipeController->onFlyOutEnded = [this] { advanceCard(); };
+    _swipeController->onFlip = [this] {
+        _isFlipped = !_isFlipped;
+        rebuild();
+    };
+
+    // The opening, in order.
+    detach(loadBoxOptionsAndFetchCards(), this, "[MainModule] load");
+    detach(AudioUtils::initSoundPlayer(), this, "[MainModule] sounds");
+    _confettiController = new ConfettiController(3000, this);
+    _slideController = new AnimationController(300, this);
+    _slideController->setValue(1.0);
+    connect(&_queue, &TestSyncService::boxCountsChanged, this, &MainModule::onTestSyncChanged);
+    QPointer<MainModule> self(this);
+    detach(TtsUtils::initTts([self] {
+               if (self && self->alive()) self->rebuild();
+           }),
+           this, "[MainModule] speech");
+    _showBackCardTts = Preferences::instance().getBool(QStringLiteral("show_back_card_tts"), false);
+    _gamificationEnabled = Preferences::instance().getBool(QStringLiteral("gamification_enabled"), true);
+    qApp->installEventFilter(this);
+    rebuild();
+}
+
+MainModule::~MainModule() {
+    AudioUtils::dispose();
+    disconnect(&_queue, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+    TtsUtils::dispose();
+}
+
+bool MainModule::isTestMode() const {
+    return _inputs.mode == QLatin1String("Start") || _inputs.mode == QLatin1String("Continue");
+}
+
+bool MainModule::isPaper() const {
+    return _context.themeProvider().themeName() == QLatin1String("papercraft");
+}
+
+void MainModule::reload() {
+    detach(fetchCards(), this, "[MainModule] fetch");
+}
+
+QCoro::Task<void> MainModule::loadBoxOptionsAndFetchCards() {
+    const Preferences &prefs = Preferences::instance();
+    const auto listed = [&](const char *key) {
+        return prefs.getStringList(QString::fromLatin1(key)).contains(_inputs.boxUgid);
+    };
+    if (_inputs.mode == QLatin1String("Study")) {
+        _flipEnabled = listed("flipStudyBoxes");
+        _shuffleEnabled = listed("shuffleStudyBoxes");
+    } else if (isTestMode()) {
+        _flipEnabled = listed("flipTestBoxes");
+        _shuffleEnabled = listed("shuffleTestBoxes");
+    }
+    if (!alive()) co_return;
+    co_await fetchCards();
+}
+
+QCoro::Task<void> MainModule::fetchCards() {
+    QPointer<MainModule> self(this);
+    _isLoading = true;
+    _isSavingPrevious = false;
+    rebuild();
+    const QString box = _inputs.boxUgid;
+    if (isTestMode()) {
+        co_await _queue.ensureLoaded();
+        if (!self || !alive()) co_return;
+        const bool hadFinish = _queue.hasQueuedFinish(box);
+        co_await _queue.drainBox(box);
+        if (!self || !alive()) co_return;
+        if (_queue.hasQueuedFinish(box)) {
+            _isLoading = false;
+            _isSavingPrevious = true;
+            rebuild();
+            co_return;
+        }
+        if (hadFinish) {
+            closeAfterPreviousSaved();
+            co_return;
+        }
+    }
+
+    FetchedCards reply = co_await ApiHandler::fetchCards(box, _inputs.mode, _currentIndex, _cards, this, _clock);
+    if (!self || !alive()) co_return;
+    if (reply.failed()) {
+        ToastService::showError(this, texts().errorConnectionFailed(), std::chrono::seconds(4));
+        _isLoading = false;
+        rebuild();
+        closeScreen(false);
+        co_return;
+    }
+    Json cards = std::move(reply.cards);
+    if (isTestMode()) {
+        const QSet<QString> answered = _queue.queuedCardUgids(box);
+        if (!answered.isEmpty()) {
+            Json kept = Json::array();
+            for (auto &card : cards)
+                if (!answered.contains(ugidOf(card))) kept.push_back(std::move(card));
+            cards = std::move(kept);
+        }
+        if (cards.empty()) {
+            co_await finishEmptyTest();
+            co_return;
+        }
+    }
+
+    const bool hadCards = !_cards.empty();
+    const QString currentId = hadCards && _currentIndex >= 0 && _currentIndex < int(_cards.size())
+                                  ? ugidAt(_cards, _currentIndex)
+                                  : QString();
+    std::optional<QStringList> previousOrder;
+    if (hadCards) {
+        previousOrder.emplace();
+        for (int i = 0; i < int(_cards.size()); ++i) previousOrder->append(ugidAt(_cards, i));
+    }
+    Json ordered = prepareCards(cards, _flipEnabled, previousOrder, _shuffleEnabled);
+    int newIndex = -1;
+    if (!currentId.isEmpty())
+        for (int i = 0; i < int(ordered.size()); ++i)
+            if (ugidAt(ordered, i) == currentId) {
+                newIndex = i;
+                break;
+            }
+
+    _cards = std::move(ordered);
+    _parsedCards.clear();
+    for (const auto &card : _cards) _parsedCards.append(ParsedCard::fromCard(card));
+    ++_loadGeneration;
+    _currentIndex = newIndex >= 0 ? newIndex : reply.cardIndex;
+    _isLoading = false;
+    _isFlipped = false;
+    rebuild();
+    _slideController->setValue(1.0);
+    _isAnswerShown = false;
+    precacheUpcomingImages();
+}
+
+QCoro::Task<void> MainModule::finishEmptyTest() {
+    QPointer<MainModule> self(this);
+    auto waiter = _queue.enqueueFinish(_inputs.boxUgid, _sessionId, 0, 0);
+    const std::optional<Json> report = co_await FinishWaiter::wait(waiter, std::chrono::seconds(6), _clock);
+    if (!self || !alive()) co_return;
+    if (!report) {
+        ToastService::show(this, texts().testSavedWillSync(), ToastIcon::Cloud, std::chrono::seconds(4));
+        if (_inputs.onDone) _inputs.onDone();
+        closeScreen(false);
+        co_return;
+    }
+    showReport(*report);
+}
+
+void MainModule::closeAfterPreviousSaved() {
+    _isSavingPrevious = false;
+    ToastService::showSuccess(this, texts().testComplete());
+    if (_inputs.onDone) _inputs.onDone();
+    closeScreen(false);
+}
+
+void MainModule::onTestSyncChanged() {
+    if (!alive() || !_isSavingPrevious) return;
+    if (!_queue.hasQueuedFinish(_inputs.boxUgid)) closeAfterPreviousSaved();
+}
+
+void MainModule::precacheUpcomingImages() {
+    // The picture caches arrive with the card pictures; until then the card
+    // views load what they show themselves.
+    if (!alive() || _parsedCards.isEmpty() || _inputs.mode == QLatin1String("Study")) return;
+}
+
+void MainModule::recordAnswer(bool know) {
+    const QString cardUgid = ugidAt(_cards, _currentIndex);
+    _queue.recordAnswer(_inputs.boxUgid, cardUgid, ApiUtils::isNightTime(_clock), know, _sessionId);
+    if (know)
+        ++_knowCount;
+    else
+        ++_dontKnowCount;
+    if (TtsUtils::isSpeaking()) TtsUtils::stop();
+}
+
+void MainModule::onSwipeCommit(bool know, QPointF starAt) {
+    Q_UNUSED(starAt);  // the star overlay comes with the effects
+    _hasSwiped = true;
+    recordAnswer(know);
+    if (know)
+        detach(AudioUtils::playCorrectSound(this, _inputs.mode), this, "[MainModule] sound");
+    else
+        detach(AudioUtils::playIncorrectSound(this, _inputs.mode), this, "[MainModule] sound");
+}
+
+void MainModule::handleMcqOptionTap(int index, int correctNumber) {
+    if (_mcqAnswered || _selectedOption) return;
+    detach(mcqAnswer(index, correctNumber), this, "[MainModule] option");
+}
+
+QCoro::Task<void> MainModule::mcqAnswer(int index, int correctNumber) {
+    _selectedOption = index;
+    _mcqAnswered = true;
+    rebuild();
+    const bool correct = correctNumber == index + 1;
+    if (correct)
+        detach(AudioUtils::playCorrectSound(this, _inputs.mode), this, "[MainModule] sound");
+    else
+        detach(AudioUtils::playIncorrectSound(this, _inputs.mode), this, "[MainModule] sound");
+    QPointer<MainModule> self(this);
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(750), _clock)) co_return;
+    if (!self || !alive()) co_return;
+    handleCardAction(correct ? QStringLiteral("know") : QStringLiteral("dontknow"));
+}
+
+void MainModule::handleCardAction(const QString &action) {
+    if (_isFinishing || !alive()) return;
+    recordAnswer(action == QLatin1String("know"));
+    advanceCard();
+}
+
+void MainModule::advanceCard() {
+    if (!alive()) return;
+    if (_currentIndex < int(_cards.size()) - 1) {
+        _swipeProgress = 0.0;
+        ++_currentIndex;
+        _isFlipped = false;
+        _selectedOption.reset();
+        _mcqAnswered = false;
+        rebuild();
+        precacheUpcomingImages();
+        return;
+    }
+    detach(handleFinish(), this, "[MainModule] finish");
+}
+
+QCoro::Task<void> MainModule::handleFinish() {
+    if (_isFinishing) co_return;
+    _isFinishing = true;
+    rebuild();
+    QPointer<MainModule> self(this);
+    auto waiter = _queue.enqueueFinish(_inputs.boxUgid, _sessionId, _knowCount, _dontKnowCount);
+    std::optional<Json> report = co_await FinishWaiter::wait(waiter, std::chrono::seconds(2), _clock);
+    if (!self || !alive()) co_return;
+    if (!report)
+        report = Json::array(
+            {Json{{"countCarryTempOne", _knowCount + _dontKnowCount}, {"countPositionOne", _dontKnowCount}}, 0});
+    showReport(*report);
+}
+
+void MainModule::showReport(const Json &report) {
+    detach(AudioUtils::playCompletionSound(_clock), this, "[MainModule] completion");
+    _reportShown = true;
+    rebuild();
+    try {
+        if (!OverlayHost::of(this) || !parentWidget()) {
+            // Shown as a window of its own: the report goes over it.
+            if (!_ownOverlayHost) {
+                new OverlayHost(this);
+                _ownOverlayHost = this;
+            }
+        }
+        QPointer<MainModule> self(this);
+        _report = ReportDialog::showReport(this, report, _confettiController, [self] {
+            if (!self) return;
+            if (self->_inputs.onDone) self->_inputs.onDone();
+            self->closeScreen(true);
+        });
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[MainModule] report failed:" << error.what();
+        if (_inputs.onDone) _inputs.onDone();
+        closeScreen(false);
+    }
+}
+
+void MainModule::stepStudy(int delta) {
+    const int n = int(_cards.size());
+    if (n == 0 || _isLoading) return;
+    _currentIndex = ((_currentIndex + delta) % n + n) % n;
+    rebuild();
+}
+
+void MainModule::speak(const QString &side) {
+    QPointer<MainModule> self(this);
+    detach(TtsUtils::speakText(side, _inputs.boxTheme,
+                               [self] {
+                                   if (self && self->alive()) self->rebuild();
+                               }),
+           this, "[MainModule] speak");
+}
+
+void MainModule::handleTtsButtonTap() {
+    speak(sideAt(_cards, _currentIndex, "card_top"));
+}
+
+void MainModule::handleTtsBackButtonTap() {
+    speak(sideAt(_cards, _currentIndex, "card_bottom"));
+}
+
+bool MainModule::isTopRoute() const {
+    if (!isVisible()) return false;
+    if (QApplication::activeModalWidget()) return false;
+    if (Route *route = Navigator::routeOf(this); route && !route->isCurrent()) return false;
+    if (OverlayHost *overlay = OverlayHost::of(this); overlay && overlay->topModal()) return false;
+    return true;
+}
+
+bool MainModule::handleKeyEvent(QKeyEvent *event) {
+    if (event->type() != QEvent::KeyPress || event->isAutoRepeat()) return false;
+    if (!alive() || !isTopRoute()) return false;
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        if (_inputs.onDone) _inputs.onDone();
+        closeScreen(false);
+        return true;
+    }
+    if (isTestMode()) {
+        if (_isLoading || _cards.empty() || _isFinishing) return false;
+        if (_currentIndex >= 0 && _currentIndex < _parsedCards.size() && _parsedCards[_currentIndex].isMcq())
+            return false;
+        switch (key) {
+            case Qt::Key_Right:
+                _swipeController->swipe(true);
+                return true;
+            case Qt::Key_Left:
+                _swipeController->swipe(false);
+                return true;
+            case Qt::Key_Space:
+                _swipeController->flip();
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (_inputs.mode == QLatin1String("Study")) {
+        if (_isLoading || _cards.empty()) return false;
+        if (key == Qt::Key_Right) {
+            stepStudy(1);
+            return true;
+        }
+        if (key == Qt::Key_Left) {
+            stepStudy(-1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MainModule::eventFilter(QObject *watched, QEvent *event) {
+    // A key press reaches the window first: take it there, once, for this
+    // screen's window only.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType() && window()->windowHandle() == watched)
+        return handleKeyEvent(static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainModule::closeScreen(bool result) {
+    if (_closed) return;
+    _closed = true;
+    Q_EMIT closing(result);
+    if (_inputs.close) {
+        _inputs.close(result);
+        return;
+    }
+    if (Route *route = Navigator::routeOf(this)) {
+        if (Navigator *navigator = route->navigator()) {
+            navigator->removeRoute(route, result);
+            return;
+        }
+    }
+    if (isWindow()) {
+        hide();
+        deleteLater();
+    }
+}
+
+void MainModule::rebuild() {
+    const bool paper = isPaper();
+    setLayoutDirection(_context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    const QColor accent = paper ? kPaperAccent : kAccent;
+    // Paper under papercraft; otherwise the host's page shows through, and a
+    // session in a window of its own has the dark page itself.
+    const QColor page = paper ? kPaperBackground : parentWidget() ? QColor(Qt::transparent) : kDarkPage;
+    setStyleSheet(QStringLiteral("#mainModule { background: %1; }").arg(DeckLook::rgba(page)));
+    const AppLocalizations &l = texts();
+    const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : QColor(Qt::white);
+
+    for (Spinner *spinner : _loadingPage->findChildren<Spinner *>()) {
+        spinner->setColor(accent);
+        spinner->setVisible(!_reportShown);
+    }
+    if (auto *icon = _savingPage->findChild<CloudUploadIcon *>()) icon->setColor(accent);
+    if (auto *label = _savingPage->findChild<QLabel *>(QStringLiteral("savingText"))) {
+        label->setText(l.testSavingPrevious());
+        label->setLayoutDirection(TextService::getTextDirection(label->text()));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(DeckLook::rgba(ink)));
+    }
+    if (auto *retry = _savingPage->findChild<QPushButton *>(QStringLiteral("savingRetry"))) {
+        retry->setText(QStringLiteral("\u21BB  ") + l.commonRetry());
+        retry->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; background: %1; border: none; "
+                           "border-radius: 12px; padding: 0 22px; font-weight: 600; font-size: 15px; }")
+                .arg(DeckLook::rgba(accent)));
+    }
+    if (auto *label = _emptyPage->findChild<QLabel *>(QStringLiteral("noCardsText"))) {
+        label->setText(l.cardNoCardsAvailable());
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(DeckLook::rgba(ink)));
+    }
+
+    if (_isLoading)
+        _pages->setCurrentWidget(_loadingPage);
+    else if (_isSavingPrevious)
+        _pages->setCurrentWidget(_savingPage);
+    else if (!_cards.empty())
+        _pages->setCurrentWidget(_body);
+    else
+        _pages->setCurrentWidget(_emptyPage);
+    _body->refresh();
+    Q_EMIT stateChanged();
+}
+
+}  // namespace quillory

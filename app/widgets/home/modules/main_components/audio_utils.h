@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace quillory {
+
+class Clock;
+
+// The session's answer and completion sounds with their haptic impacts.
+// Class-level: the players are prepared by each session screen and released
+// when it closes.
+class AudioUtils {
+public:
+    static const QStringList &soundAssets();
+
+    // Reads `sound_enabled` (true when unset) and prepares one player per
+    // sound that has none yet.
+    static QCoro::Task<void> initSoundPlayer();
+    // `context` is the session screen: the paper sounds need it shown, the
+    // papercraft theme and a test mode.
+    static QCoro::Task<void> playCorrectSound(QWidget *context, QString mode);
+    static QCoro::Task<void> playIncorrectSound(QWidget *context, QString mode);
+    static QCoro::Task<void> playCompletionSound(Clock &clock);
+    static void dispose();
+
+    static bool soundEnabled();
+    static bool hasPlayer(const QString &asset);
+
+    // Told of each feedback as it is given: "impact:light", "impact:medium",
+    // "impact:heavy", "sound:<asset>" or "click" (diagnostics and tests).
+    using Listener = std::function<void(const QString &feedback)>;
+    static void setListener(Listener listener);
+};
+
+}  // namespace quillory

@@ -6,7 +6,10 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "ui/overlay_host.h"
 #include "widgets/home/deck_look.h"
+#include "widgets/home/modules/add_edit_cards.module.h"
+#include "widgets/home/modules/main.module.h"
 #include "widgets/menu/menu_icons.h"
 
 namespace quillory {
@@ -18,10 +21,10 @@ QWidget *createModule(AppContext &context, const ModuleInputs &in) {
     };
     const QString &type = in.type;
     if (type == QLatin1String("main"))
-        return new ModulePlaceholder(context, QStringLiteral("MainModule"), leave, false);
+        return new MainModule(context, {in.boxUgid, in.boxTheme, in.mainButtonLevel.value_or(QStringLiteral("Study")),
+                                        in.onDone, [close = in.close](bool) { close(); }});
     if (type == QLatin1String("addedit"))
-        // The editor's "saved" callback will be `leave`.
-        return new ModulePlaceholder(context, QStringLiteral("AddEditCardsModule"), {}, false);
+        return new AddEditCardsModule({in.boxUgid, in.boxTheme, in.cardTop, in.cardBottom, in.cardUgid, leave});
     if (type == QLatin1String("review"))
         return new ModulePlaceholder(context, QStringLiteral("ReviewOptionBox"), in.close, true);
     if (type == QLatin1String("manage")) {

@@ -165,10 +165,16 @@ public:
         _card->setAttribute(Qt::WA_StyledBackground);
         auto *cardLayout = new QVBoxLayout(_card);
         cardLayout->setContentsMargins(20, 20, 20, 20);
-        _face = new AiMarkdownText({}, {}, _card);
+        // Card text large and centred until the full card views arrive.
+        AiMarkdownOptions sideText;
+        sideText.font.setPixelSize(26);
+        sideText.font.setWeight(QFont::Medium);
+        sideText.fullWidth = true;
+        _face = new AiMarkdownText({}, sideText, _card);
         _face->setObjectName(QStringLiteral("sessionFace"));
         cardLayout->addWidget(_face, 1);
-        _answer = new AiMarkdownText({}, {}, _card);
+        sideText.color = QColor(0xC8, 0xC3, 0xE8);
+        _answer = new AiMarkdownText({}, sideText, _card);
         _answer->setObjectName(QStringLiteral("sessionAnswer"));
         cardLayout->addWidget(_answer, 1);
         _finishing = new Spinner(_card);

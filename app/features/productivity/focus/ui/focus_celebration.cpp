@@ -69,14 +69,14 @@ ConfettiSettings ConfettiSettings::of(FocusCheer cheer, bool paper) {
     return s;
 }
 
-ConfettiView::ConfettiView(QWidget *parent) : QWidget(parent) {
+FocusConfettiView::FocusConfettiView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("focusConfetti"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _frames.setInterval(kFrameMs);
     connect(&_frames, &QTimer::timeout, this, [this] { _frame(); });
 }
 
-void ConfettiView::play() {
+void FocusConfettiView::play() {
     _emitting = true;
     _emissionClock.start();
     _frameClock.start();
@@ -84,14 +84,14 @@ void ConfettiView::play() {
     _frames.start();
 }
 
-void ConfettiView::stop() {
+void FocusConfettiView::stop() {
     _emitting = false;
     _particles.clear();
     _frames.stop();
     update();
 }
 
-void ConfettiView::_emitBurst() {
+void FocusConfettiView::_emitBurst() {
     auto *rng = QRandomGenerator::global();
     const QPointF origin(width() / 2.0, 0);
     for (int i = 0; i < _settings.particles; ++i) {
@@ -113,7 +113,7 @@ void ConfettiView::_emitBurst() {
     }
 }
 
-void ConfettiView::step(double dt) {
+void FocusConfettiView::step(double dt) {
     if (_emitting && _emissionClock.isValid() && _emissionClock.elapsed() >= _emissionMs) _emitting = false;
     if (_emitting && QRandomGenerator::global()->generateDouble() < _settings.frequency * dt) _emitBurst();
     const double keep = std::pow(1.0 - _settings.drag, dt);
@@ -129,14 +129,14 @@ void ConfettiView::step(double dt) {
     update();
 }
 
-void ConfettiView::_frame() {
+void FocusConfettiView::_frame() {
     // A slow frame (a loaded machine) moves the particles by the time it took
     // but never emits more than one burst.
     const double dt = std::clamp(_frameClock.restart() / double(kFrameMs), 0.5, 3.0);
     step(dt);
 }
 
-void ConfettiView::paintEvent(QPaintEvent *) {
+void FocusConfettiView::paintEvent(QPaintEvent *) {
     if (_particles.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -257,7 +257,7 @@ void FocusCelebrationChip::paintEvent(QPaintEvent *) {
 }
 
 FocusCelebrationOverlay::FocusCelebrationOverlay(const FocusPalette &palette, QWidget *parent)
-    : QWidget(parent), _palette(palette), _confetti(new ConfettiView(this)), _chip(new FocusCelebrationChip(this)) {
+    : QWidget(parent), _palette(palette), _confetti(new FocusConfettiView(this)), _chip(new FocusCelebrationChip(this)) {
     setObjectName(QStringLiteral("focusCelebration"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

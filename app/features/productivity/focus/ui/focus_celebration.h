@@ -41,9 +41,9 @@ struct ConfettiSettings {
 
 // Confetti that bursts in all directions from the top centre while an
 // emission runs; its 16 ms frame timer runs only while particles live.
-class ConfettiView : public QWidget {
+class FocusConfettiView : public QWidget {
 public:
-    explicit ConfettiView(QWidget *parent = nullptr);
+    explicit FocusConfettiView(QWidget *parent = nullptr);
 
     void setSettings(const ConfettiSettings &settings) { _settings = settings; }
     const ConfettiSettings &settings() const { return _settings; }
@@ -91,7 +91,7 @@ public:
     void play(const FocusCelebration &celebration);
     void setPalette(const FocusPalette &palette);
     std::optional<FocusCelebration> current() const { return _current; }
-    ConfettiView *confetti() const { return _confetti; }
+    FocusConfettiView *confetti() const { return _confetti; }
     AnimationController *show() const { return _show; }
     FocusCelebrationChip *chip() const { return _chip; }
 
@@ -109,7 +109,7 @@ private:
 
     FocusPalette _palette;
     AnimationController *_show = nullptr;
-    ConfettiView *_confetti;
+    FocusConfettiView *_confetti;
     FocusCelebrationChip *_chip;
     std::optional<FocusCelebration> _current;
 };

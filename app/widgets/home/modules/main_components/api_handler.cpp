@@ -56,7 +56,10 @@ QCoro::Task<FetchedCards> ApiHandler::fetchCards(QString boxUgid, QString mode, 
             qDebug().noquote() << "[MainModule] cards fetch failed, attempt" << attempt << ":"
                                << errorText(std::current_exception());
         }
-        if (attempt < kAttempts && !co_await sleepWhileAlive(owner, std::chrono::seconds(attempt), clock)) break;
+        // The owner may have gone while the request was out: never hand on a
+        // dangling pointer.
+        if (attempt == kAttempts || (owner && !alive)) break;
+        if (!co_await sleepWhileAlive(alive.data(), std::chrono::seconds(attempt), clock)) break;
     }
     FetchedCards failed;
     failed.error = QStringLiteral("connection_failed");

@@ -388,7 +388,7 @@ TEST_F(FocusScreensTest, CelebrationsPlayTheirConfettiAndChip) {
     host.show();
 
     overlay->play({FocusCheer::round, 0});
-    ConfettiView *confetti = overlay->confetti();
+    FocusConfettiView *confetti = overlay->confetti();
     EXPECT_EQ(confetti->settings().particles, 8);
     EXPECT_EQ(confetti->emissionMs(), 350);
     EXPECT_EQ(confetti->liveParticles(), 8);

@@ -263,8 +263,7 @@ TEST_F(DeckScreenThemeLook, FantasyAndModuleHosts) {
     DialogHandlerBox *host = topHost();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->titleText(), "Test for History of Rome");
-    EXPECT_TRUE(
-        looksDrawn(*app, "deck-host-main-en", {{"hostTitleBar", {600, 50}}, {"modulePlaceholder", {600, 300}}}));
+    EXPECT_TRUE(looksDrawn(*app, "deck-host-main-en", {{"hostTitleBar", {600, 50}}, {"mainModule", {600, 300}}}));
     host->goBack();
     ASSERT_TRUE(waitUntil([&] { return app->navigator().currentRoute()->page() != host; }));
 
@@ -275,8 +274,12 @@ TEST_F(DeckScreenThemeLook, FantasyAndModuleHosts) {
         sheet->content()->findChild<QAbstractButton *>(QLatin1String(row))->click();
         DialogHandlerBox *h = topHost();
         ASSERT_NE(h, nullptr) << row;
-        const QString name = h->config().type == "addedit" ? "deck-host-addedit-en" : "deck-host-ai_pdf-en";
-        EXPECT_TRUE(looksDrawn(*app, name, {{"hostTitleBar", {600, 50}}, {"modulePlaceholder", {600, 300}}})) << row;
+        const bool editor = h->config().type == "addedit";
+        const QString name = editor ? "deck-host-addedit-en" : "deck-host-ai_pdf-en";
+        EXPECT_TRUE(looksDrawn(
+            *app, name,
+            {{"hostTitleBar", {600, 50}}, {editor ? "addEditCardsModule" : "modulePlaceholder", {600, 300}}}))
+            << row;
         h->goBack();
         ASSERT_TRUE(waitUntil([&] { return app->navigator().currentRoute()->page() != h; }));
     }

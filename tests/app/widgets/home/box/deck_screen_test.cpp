@@ -312,8 +312,9 @@ TEST_F(DeckScreenTest, LevelsPickLabelsAndATapOpensTheSessionWithThatLevel) {
             ASSERT_NE(host(), nullptr) << *c.level;
             EXPECT_EQ(host()->config().type, "main");
             EXPECT_EQ(host()->config().mainButtonLevel, QString::fromStdString(*c.level));
-            // The session leaves by Escape: onDone, then the page closes.
-            QTest::keyClick(host()->module(), Qt::Key_Escape);
+            // The session leaves by Escape (taken at its window): onDone, then the page closes.
+            ASSERT_TRUE(waitUntil([&] { return host()->module()->isVisible(); }));
+            QTest::keyClick(host()->module()->window()->windowHandle(), Qt::Key_Escape);
             EXPECT_EQ(refreshed, 1);
             ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->page() == page; }));
         }

@@ -257,7 +257,10 @@ void FocusCelebrationChip::paintEvent(QPaintEvent *) {
 }
 
 FocusCelebrationOverlay::FocusCelebrationOverlay(const FocusPalette &palette, QWidget *parent)
-    : QWidget(parent), _palette(palette), _confetti(new FocusConfettiView(this)), _chip(new FocusCelebrationChip(this)) {
+    : QWidget(parent),
+      _palette(palette),
+      _confetti(new FocusConfettiView(this)),
+      _chip(new FocusCelebrationChip(this)) {
     setObjectName(QStringLiteral("focusCelebration"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

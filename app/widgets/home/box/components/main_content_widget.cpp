@@ -14,7 +14,9 @@
 #include "ui/soft_paint.h"
 #include "utils/device_helper.h"
 #include "utils/field_box_theme_utils.h"
+#include "utils/idle_gate.h"
 #include "widgets/common/theme_asset_image.h"
+#include "widgets/common/theme_video_player.h"
 #include "widgets/home/box/components/empty_box_state.h"
 #include "widgets/home/box/components/papercraft_chart_widget.h"
 #include "widgets/home/box/components/pie_chart_painter.h"
@@ -30,9 +32,9 @@ Json sectionsOf(const Json &deck) {
     return FieldBoxThemeUtils::sectionsOf(deck);
 }
 
-// The theme's picture of the deck in its frame: the still in place of the
-// looping video (the video player is not part of the app yet), faded over
-// 300 ms when the picture changes.
+// The theme's looping video of the deck in its frame, its still until the
+// video shows (or when there is none), faded over 300 ms when the picture
+// changes.
 class ThemeMediaFrame : public QWidget {
 public:
     ThemeMediaFrame(QString theme, QString image, QWidget *parent)
@@ -40,6 +42,8 @@ public:
         setObjectName(QStringLiteral("themeMediaFrame"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(_fade, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+        _video = new ThemeVideoPlayer(this, IdleGate::instance());
+        connect(_video, &ThemeVideoPlayer::stateChanged, this, qOverload<>(&QWidget::update));
         setImage(std::move(image));
     }
     void setImage(QString image) {
@@ -48,6 +52,7 @@ public:
         _image = std::move(image);
         _art = ThemeAssetImage::load(_theme, _image + QStringLiteral(".mp4"));
         setProperty("mediaKey", QStringLiteral("video_") + _image);
+        _video->setSource(_theme, _image + QStringLiteral(".mp4"));
         _fade->setValue(0);
         if (_previous.isNull())
             _fade->setValue(1);
@@ -72,7 +77,10 @@ protected:
             ThemeAssetImage::paint(p, rect(), _previous, true);
         }
         p.setOpacity(t);
-        ThemeAssetImage::paint(p, rect(), _art, true);
+        if (_video->hasFrame())
+            _video->paint(p, rect());
+        else
+            ThemeAssetImage::paint(p, rect(), _art, true);
     }
 
 private:
@@ -81,6 +89,7 @@ private:
     QPixmap _art;
     QPixmap _previous;
     AnimationController *_fade;
+    ThemeVideoPlayer *_video;
 };
 
 // Lays the chart (and in the framed look its glow and picture) out in the

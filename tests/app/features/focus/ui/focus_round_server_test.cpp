@@ -38,9 +38,7 @@ protected:
     }
 };
 
-// Hangs in its first forced sync against the stand-in on this tree; left for the
-// next session to settle.
-TEST_F(FocusRoundServerTest, DISABLED_ARoundFromPlayToTheCheerReachesTheServer) {
+TEST_F(FocusRoundServerTest, ARoundFromPlayToTheCheerReachesTheServer) {
     ManualClock &clock = _env.clock();
     FocusProvider &focus = _env.context().focusProvider();
     await(focus.initialize());
@@ -57,7 +55,12 @@ TEST_F(FocusRoundServerTest, DISABLED_ARoundFromPlayToTheCheerReachesTheServer) 
     nav.show();
     auto *screen = new FocusScreen(_env.context(), created.timerUgid);
     nav.push(screen);
-    settleStartedWork();
+    // The screen's own pass on opening ends first: a pass still out at the
+    // tap would send the running timer as soon as it returns.
+    ASSERT_TRUE(waitUntil([&] {
+        settleStartedWork();
+        return !focus.syncRunner().isRunning();
+    }));
     FocusTimerFace *face = screen->face();
     ASSERT_NE(face, nullptr);
 

@@ -578,7 +578,7 @@ QCoro::Task<void> MainModule::handleFinish() {
 }
 
 void MainModule::showReport(const Json &report) {
-    detach(AudioUtils::playCompletionSound(_clock), this, "[MainModule] completion");
+    detach(AudioUtils::playCompletionSound(_clock, this), this, "[MainModule] completion");
     _reportShown = true;
     rebuild();
     try {

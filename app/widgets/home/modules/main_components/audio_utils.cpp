@@ -130,12 +130,15 @@ QCoro::Task<void> AudioUtils::playIncorrectSound(QWidget *context, QString mode)
     }
 }
 
-QCoro::Task<void> AudioUtils::playCompletionSound(Clock &clock) {
+QCoro::Task<void> AudioUtils::playCompletionSound(Clock &clock, const QObject *owner) {
     impact("heavy");
     if (soundEnabled()) play(kCompletion);
     const std::pair<int, const char *> steps[] = {{200, "medium"}, {200, "light"}, {300, "heavy"}, {100, "medium"}};
+    // The taps end with their screen.
+    const QPointer<const QObject> alive(owner);
     for (const auto &[pause, strength] : steps) {
-        co_await sleepWhileAlive(nullptr, std::chrono::milliseconds(pause), clock);
+        if (!co_await sleepWhileAlive(alive.data(), std::chrono::milliseconds(pause), clock) || (owner && !alive))
+            co_return;
         impact(strength);
     }
 }

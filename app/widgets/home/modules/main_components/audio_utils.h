@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace quillory {
@@ -25,7 +26,8 @@ public:
     // papercraft theme and a test mode.
     static QCoro::Task<void> playCorrectSound(QWidget *context, QString mode);
     static QCoro::Task<void> playIncorrectSound(QWidget *context, QString mode);
-    static QCoro::Task<void> playCompletionSound(Clock &clock);
+    // `owner` (when given) ends the haptic taps when it goes.
+    static QCoro::Task<void> playCompletionSound(Clock &clock, const QObject *owner = nullptr);
     static void dispose();
 
     static bool soundEnabled();

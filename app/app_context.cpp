@@ -89,7 +89,7 @@ Notices &AppContext::notices() {
 }
 
 ApiClient &AppContext::api() {
-    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices());
+    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices(), this);
     return *_api;
 }
 

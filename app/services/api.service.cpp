@@ -178,7 +178,8 @@ std::optional<Json> ApiService::errorData(const Json &reply) {
     return *it;
 }
 
-ApiClient::ApiClient(Clock &clock, Notices &notices) : _clock(clock), _notices(notices) {}
+ApiClient::ApiClient(Clock &clock, Notices &notices, const QObject *lifetime)
+    : _clock(clock), _notices(notices), _lifetime(lifetime) {}
 
 ApiClient::~ApiClient() = default;
 
@@ -265,7 +266,8 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     // Qt's own transfer timeout only measures inactivity; this one bounds the
     // whole exchange. The owner's end cancels the request.
     QNetworkReply *raw = reply.get();
-    const ReplyWait wait = co_await waitForReply(raw, options.owner, timeout, clock);
+    const QObject *owner = options.owner ? options.owner : _lifetime.data();
+    const ReplyWait wait = co_await waitForReply(raw, owner, timeout, clock);
     if (wait == ReplyWait::OwnerGone) throw ApiException(QLatin1String(api_messages::kCancelled));
     const bool timedOut = wait == ReplyWait::TimedOut;
 

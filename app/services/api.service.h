@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -79,14 +80,16 @@ struct ApiRequestOptions {
 // is built.
 class ApiClient {
 public:
-    ApiClient(Clock &clock, Notices &notices);
+    // `lifetime` (the app context) ends every request made without an owner
+    // of its own: nothing may resume into services that are gone.
+    ApiClient(Clock &clock, Notices &notices, const QObject *lifetime = nullptr);
     ~ApiClient();
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
 
     // One request to apiBaseUrl() + path. Completes with the reply object or
     // throws ApiException; never retries. A request in flight needs nothing
-    // of the client once sent: it may outlive it.
+    // of the client once sent, but ends as cancelled with its lifetime.
     QCoro::Task<Json> get(QString path, ApiRequestOptions options = {});
 
     // Error toast (3 s) and the no-connection toast, as notices.
@@ -96,6 +99,7 @@ public:
 private:
     Clock &_clock;
     Notices &_notices;
+    QPointer<const QObject> _lifetime;
 };
 
 // The operations the rest of the app calls, over the current app context's

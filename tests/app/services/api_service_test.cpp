@@ -284,6 +284,29 @@ TEST_F(ApiServiceTest, OwnerGoneEndsTheCallSoonAndSilently) {
     EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/card"), options))["ok"], true);
 }
 
+// The app context ends the requests made through it without an owner: the
+// callers would otherwise resume into its freed services.
+TEST_F(ApiServiceTest, TheContextsEndCancelsItsRequestsWithoutAnOwner) {
+    ScriptedReply slow = replyOf(200, R"({"ok":true})");
+    slow.delay = 900ms;
+    _http.reply("GET", "/v1/card", slow);
+    auto context = std::make_unique<AppContext>(Clock::system(), nullptr);
+    std::optional<std::string> outcome;
+    auto run = [&](ApiClient &client) -> QCoro::Task<void> {
+        try {
+            co_await client.get(QStringLiteral("/v1/card"));
+            outcome = "succeeded";
+        } catch (const ApiException &e) {
+            outcome = e.message().toStdString();
+        }
+    };
+    auto task = run(context->api());
+    ASSERT_TRUE(test::waitUntil([&] { return _http.requestCount() > 0; }));
+    context.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 500ms));
+    EXPECT_EQ(*outcome, api_messages::kCancelled);
+}
+
 TEST_F(ApiServiceTest, TransportFailures) {
     // Nobody listens: no internet, with the offline toast.
     QTcpServer probe;

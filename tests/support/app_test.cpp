@@ -9,6 +9,7 @@
 #include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "services/preferences.h"
+#include "utils/app_lifecycle.h"
 
 namespace quillory::test {
 
@@ -70,6 +71,9 @@ void AppTest::TearDown() {
     }
     _manualClock.reset();
     BinaryMessenger::instance().reset();
+    // A closed app window leaves the process-wide lifecycle paused; the next
+    // test starts in front.
+    AppLifecycle::instance().moveTo(AppLifecycleState::Resumed);
     // Let deferred deletions and zero timers of this test run before the next.
     QCoreApplication::processEvents();
     for (int i = 0; i < 4; ++i) {

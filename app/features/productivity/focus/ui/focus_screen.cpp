@@ -587,11 +587,18 @@ void FocusScreen::_rebuild(bool force) {
     QWidget *keptFace = keepFace ? _face.data() : nullptr;
     if (keptFace) keptFace->setParent(nullptr);
     for (FocusTimerTile *t : std::as_const(_tiles)) t->setParent(nullptr);
+    // Hidden at once: a deferred delete can wait past the next paint.
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
-    if (!keptFace && _face) _face->deleteLater();
+    if (!keptFace && _face) {
+        _face->hide();
+        _face->deleteLater();
+    }
     _face = nullptr;
     _list = nullptr;
     _builtWide = _wide;

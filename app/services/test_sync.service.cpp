@@ -668,24 +668,20 @@ void TestSyncService::expire(qint64 at) {
 }
 
 QCoro::Task<void> TestSyncService::runStep(Step step) {
-    // The service may go (its context closing) while this waits.
-    QPointer<TestSyncService> self(this);
+    // Each step checks for itself that the service is still there after its
+    // awaits; nothing follows them here.
     switch (step.kind) {
         case StepKind::SendAnswer:
             co_await sendAnswer(step.actionId);
-            if (!self) co_return;
             break;
         case StepKind::SendFinish:
             co_await sendFinish(step.actionId);
-            if (!self) co_return;
             break;
         case StepKind::CheckFinish:
             co_await checkFinish(step.actionId);
-            if (!self) co_return;
             break;
         case StepKind::CheckAnswers:
             co_await checkAnswers(step.boxUgid);
-            if (!self) co_return;
             break;
     }
 }

@@ -249,7 +249,7 @@ QCoro::Task<void> ManageModule::loadCardsFromLocal() {
     if (_isSearching && !_searchQuery.isEmpty())
         _searchResults = card_list::searchCards(card_list::filteredCards(_allCards, _selectedFilters), _searchQuery);
     loadMoreCards(true);
-    if (_showStatistics || _showFilters) loadStatistics();
+    if (_showStatistics) loadStatistics();
     refreshChrome();
     ++_reloads;
     Q_EMIT reloaded();
@@ -978,6 +978,15 @@ void ManageModule::build() {
 
 void ManageModule::refreshChrome() {
     if (_isDisposed) return;
+    try {
+        showState();
+    } catch (...) {
+        _pages->setCurrentIndex(2);  // the error view
+    }
+    Q_EMIT stateChanged();
+}
+
+void ManageModule::showState() {
     _pages->setCurrentIndex(_isLoading ? 0 : 1);
     _headerTitle->setText(headerText());
     _countPill->setText(QString::number(currentCardCount()) + QLatin1Char(' ') + listText("libraryCards", "cards"));
@@ -1001,7 +1010,6 @@ void ManageModule::refreshChrome() {
     }
     refreshStatistics();
     refreshFilterRow();
-    Q_EMIT stateChanged();
 }
 
 void ManageModule::refreshStatistics() {

@@ -112,6 +112,7 @@ private:
 
     void build();
     void refreshChrome();
+    void showState();
     void refreshStatistics();
     void refreshFilterRow();
     void refreshList(bool initial, qsizetype from);

@@ -72,7 +72,8 @@ protected:
     }
     void TearDown() override {
         _env.context().themeProvider().setTheme(QStringLiteral("default"));
-        while (nav->currentRoute() && nav->currentRoute()->page() != page) nav->pop();
+        while (nav->currentRoute() && nav->currentRoute()->page() != page)
+            if (!nav->pop()) break;
         settleStartedWork();
         AppLocalizations::clearCurrentLocale();
         _env.context().localeProvider().setLocale(QStringLiteral("en"));

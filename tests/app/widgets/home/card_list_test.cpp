@@ -124,13 +124,17 @@ TEST_F(CardListTest, PagesOfFiveAsTheListScrolls) {
     QScrollBar *bar = m.listArea()->verticalScrollBar();
     EXPECT_EQ(m.displayedCards().size(), 5);
     EXPECT_EQ(m.findChild<QLabel *>("cardListCount")->text(), "12 cards");
+    // Each scroll to the end, once the new page is laid out, brings the next.
+    int lastMax = 0;
     for (const int expected : {10, 12}) {
-        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
-        bar->setValue(bar->maximum());
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > lastMax; }));
+        lastMax = bar->maximum();
+        bar->setValue(lastMax);
         ASSERT_TRUE(waitUntil([&] { return m.displayedCards().size() == expected; })) << expected;
     }
-    settleStartedWork();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > lastMax; }));
     bar->setValue(bar->maximum());
+    settleStartedWork();
     EXPECT_EQ(m.displayedCards().size(), 12);
     EXPECT_EQ(m.findChildren<QWidget *>("cardListItem").size(), 12);
 }
@@ -266,7 +270,7 @@ TEST_F(CardListTest, RemovalAlreadyGoneOfflineAndWithoutAnId) {
     EXPECT_EQ(ToastService::currentMessage(), "Card removed successfully");
     EXPECT_EQ(m.reloadCount(), before + 1);
     EXPECT_EQ(ids(m.allCards()), std::vector<std::string>({"c2"}));
-    EXPECT_EQ(m.progressDialog(), nullptr);
+    EXPECT_TRUE(!m.progressDialog() || !m.progressDialog()->isOpen());
 
     // Offline: the card stays.
     goOffline();

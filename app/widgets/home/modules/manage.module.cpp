@@ -102,10 +102,13 @@ protected:
         int total = 0;
         for (const auto &part : _parts) total += part.weight;
         if (total <= 0) return;
+        // From the start of the line: the right end in a right-to-left row.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
         qreal x = 0;
         for (const auto &part : _parts) {
             const qreal w = width() * qreal(part.weight) / total;
-            p.fillRect(QRectF(x, 0, w, height()), card_list::sectionColor(part.key, _paper));
+            const qreal left = rtl ? width() - x - w : x;
+            p.fillRect(QRectF(left, 0, w, height()), card_list::sectionColor(part.key, _paper));
             x += w;
         }
     }
@@ -900,8 +903,18 @@ void ManageModule::build() {
     _items->setSpacing(12);
     _items->addStretch(1);
     _list->setWidget(itemsHost);
-    DeckLook::fillScrollArea(_list, Qt::transparent);
-    _list->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    // The host's page background shows through the list.
+    _list->viewport()->setAutoFillBackground(false);
+    itemsHost->setAutoFillBackground(false);
+    _list->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"
+                                        "#cardListItems{background:transparent;}"
+                                        "QScrollBar:vertical{background:transparent;width:8px;margin:0;}"
+                                        "QScrollBar::handle:vertical{background:%1;border-radius:4px;min-height:32px;}"
+                                        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                                        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical"
+                                        "{background:transparent;}")
+                             .arg(css(withAlpha(look.text, 60))));
+    _list->viewport()->setStyleSheet(QStringLiteral("background:transparent;"));
     connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         try {
             onScroll();
@@ -1068,9 +1081,12 @@ void ManageModule::refreshStatistics() {
                 auto *stack = new QVBoxLayout(cell);
                 stack->setContentsMargins(0, 0, 0, 0);
                 stack->setSpacing(0);
-                const Qt::Alignment align = i == 0                  ? Qt::AlignLeading
-                                            : i == parts.size() - 1 ? Qt::AlignTrailing
-                                                                    : Qt::AlignHCenter;
+                // First at the start, last at the end, in the row's direction.
+                const Qt::Alignment start = _rtl ? Qt::AlignRight : Qt::AlignLeft;
+                const Qt::Alignment end = _rtl ? Qt::AlignLeft : Qt::AlignRight;
+                const Qt::Alignment align = Qt::AlignAbsolute | (i == 0                  ? start
+                                                                 : i == parts.size() - 1 ? end
+                                                                                         : Qt::AlignHCenter);
                 auto *share = plainLabel(parts[i].label);
                 share->setObjectName(QStringLiteral("cardListShare"));
                 share->setFont(look.font(12, QFont::Bold));

@@ -111,7 +111,6 @@ TEST_P(CardListLook, ListStatisticsFiltersSearchAndRemoval) {
                             {"cardListSearch", {400, 40}},
                             {"cardListTitle", {40, 14}},
                             {"cardListCount", {30, 14}},
-                            {"cardListPicture", {300, 120}},
                             {"cardListEdit", {30, 30}}}));
     EXPECT_EQ(m->displayedCards().size(), 5);
 
@@ -138,8 +137,9 @@ TEST_P(CardListLook, ListStatisticsFiltersSearchAndRemoval) {
     QTest::keyClick(m->searchField(), Qt::Key_Return);
     settleStartedWork();
     EXPECT_TRUE(m->isSearching());
-    EXPECT_TRUE(looksDrawn(root, name("card-list-search"),
-                           {{"cardListMarkedText", {100, 14}}, {"cardListClearSearch", {14, 14}}}));
+    EXPECT_TRUE(looksDrawn(
+        root, name("card-list-search"),
+        {{"cardListMarkedText", {100, 14}}, {"cardListClearSearch", {14, 14}}, {"cardListPicture", {300, 120}}}));
     m->clearSearch();
 
     m->findChild<QPushButton *>("cardListRemove")->click();

@@ -10,6 +10,7 @@
 #include "widgets/home/deck_look.h"
 #include "widgets/home/modules/add_edit_cards.module.h"
 #include "widgets/home/modules/main.module.h"
+#include "widgets/home/modules/manage.module.h"
 #include "widgets/menu/menu_icons.h"
 
 namespace quillory {
@@ -28,7 +29,7 @@ QWidget *createModule(AppContext &context, const ModuleInputs &in) {
     if (type == QLatin1String("review"))
         return new ModulePlaceholder(context, QStringLiteral("ReviewOptionBox"), in.close, true);
     if (type == QLatin1String("manage")) {
-        auto *module = new ModulePlaceholder(context, QStringLiteral("ManageModule"), {}, false);
+        auto *module = new ManageModule(context, {in.boxUgid, in.boxTheme});
         module->setProperty("moduleKey", QStringLiteral("manage_") + in.boxUgid);
         return module;
     }

@@ -76,7 +76,8 @@ bool DragArbiter::handleMouse(QMouseEvent *event) {
             if (_state == State::Idle) return false;
             release(at);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -37,9 +37,12 @@ SpringSimulation::SpringSimulation(SpringDescription spring, double start, doubl
 
 double SpringSimulation::raw(double t) const {
     switch (_kind) {
-        case Kind::Critical: return (_c1 + _c2 * t) * std::exp(_r1 * t);
-        case Kind::Over: return _c1 * std::exp(_r1 * t) + _c2 * std::exp(_r2 * t);
-        case Kind::Under: return std::exp(_r1 * t) * (_c1 * std::cos(_w * t) + _c2 * std::sin(_w * t));
+        case Kind::Critical:
+            return (_c1 + _c2 * t) * std::exp(_r1 * t);
+        case Kind::Over:
+            return _c1 * std::exp(_r1 * t) + _c2 * std::exp(_r2 * t);
+        case Kind::Under:
+            return std::exp(_r1 * t) * (_c1 * std::cos(_w * t) + _c2 * std::sin(_w * t));
     }
     return 0;
 }
@@ -55,7 +58,8 @@ double SpringSimulation::dx(double t) const {
             const double e = std::exp(_r1 * t);
             return _r1 * (_c1 + _c2 * t) * e + _c2 * e;
         }
-        case Kind::Over: return _c1 * _r1 * std::exp(_r1 * t) + _c2 * _r2 * std::exp(_r2 * t);
+        case Kind::Over:
+            return _c1 * _r1 * std::exp(_r1 * t) + _c2 * _r2 * std::exp(_r2 * t);
         case Kind::Under: {
             const double e = std::exp(_r1 * t);
             const double cosine = std::cos(_w * t), sine = std::sin(_w * t);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUuid>
@@ -26,30 +27,29 @@
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/card_images.h"
 #include "utils/clock.h"
 #include "widgets/common/ai_markdown_text.h"
+#include "widgets/home/box/dialoghandler.box.h"
 #include "widgets/home/deck_look.h"
+#include "widgets/home/modules/main_components/answer_pull_handoff.h"
 #include "widgets/home/modules/main_components/api_handler.h"
 #include "widgets/home/modules/main_components/api_utils.h"
 #include "widgets/home/modules/main_components/audio_utils.h"
 #include "widgets/home/modules/main_components/card_order.h"
 #include "widgets/home/modules/main_components/confetti.h"
-#include "widgets/home/modules/main_components/report_dialog.h"
-#include "widgets/home/modules/main_components/swipe_card_controller.h"
-#include "widgets/home/modules/main_components/tts_utils.h"
 #include "widgets/home/modules/main_components/content_builder.h"
 #include "widgets/home/modules/main_components/dialog_image_utils.h"
 #include "widgets/home/modules/main_components/flying_star_widget.h"
 #include "widgets/home/modules/main_components/panel_drag_handler.h"
-#include "widgets/home/modules/main_components/answer_pull_handoff.h"
+#include "widgets/home/modules/main_components/report_dialog.h"
+#include "widgets/home/modules/main_components/session_icons.h"
 #include "widgets/home/modules/main_components/study_view_builder.h"
 #include "widgets/home/modules/main_components/swipe_card.h"
+#include "widgets/home/modules/main_components/swipe_card_controller.h"
 #include "widgets/home/modules/main_components/test_screen.h"
 #include "widgets/home/modules/main_components/test_view_builder.h"
-#include "widgets/home/modules/main_components/session_icons.h"
-#include "widgets/home/box/dialoghandler.box.h"
-#include "utils/card_images.h"
-#include <QScrollArea>
+#include "widgets/home/modules/main_components/tts_utils.h"
 
 namespace quillory {
 
@@ -724,8 +724,8 @@ QWidget *MainModule::_studyFace(int index, bool isAnswer) {
             },
             _faceStore);
     } else {
-        view = CardContentBuilder::buildStudyQuestionContent(sideAt(_cards, index, "card_top"), index,
-                                                             _inputs.boxUgid, onImage, paper, _faceStore);
+        view = CardContentBuilder::buildStudyQuestionContent(sideAt(_cards, index, "card_top"), index, _inputs.boxUgid,
+                                                             onImage, paper, _faceStore);
     }
     view->setObjectName(QStringLiteral("study_%1_%2").arg(isAnswer ? "answer" : "question").arg(index));
     faces.insert(index, view);

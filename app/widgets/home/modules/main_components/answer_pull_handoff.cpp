@@ -71,7 +71,8 @@ bool AnswerPullHandoff::eventFilter(QObject *watched, QEvent *event) {
             }
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -15,9 +15,9 @@ AiMarkdownOptions CardText::optionsFor(bool centered, QColor papercraftColor, bo
         font.setWeight(QFont::Light);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
     }
-    const QString family = papercraft ? QStringLiteral("LucidaGrande")
-                                      : (style && !style->font.family().isEmpty() ? style->font.family()
-                                                                                  : QStringLiteral("Exo2"));
+    const QString family =
+        papercraft ? QStringLiteral("LucidaGrande")
+                   : (style && !style->font.family().isEmpty() ? style->font.family() : QStringLiteral("Exo2"));
     font.setFamilies({family, QStringLiteral("NotoSansArabic")});
     options.font = font;
     options.color = papercraft ? papercraftColor : (style && style->color.isValid() ? style->color : QColor(Qt::white));

@@ -62,10 +62,10 @@ QSize ContentBuilder::picturesSize(const Pictures &pictures) {
 }
 
 QWidget *ContentBuilder::makeCardPictures(const Pictures &pictures, QWidget *parent) {
-    auto *place = new PicturesPlace(int(pictures.references.size()), pictures.papercraft, picturesSize(pictures),
-                                    parent);
+    auto *place =
+        new PicturesPlace(int(pictures.references.size()), pictures.papercraft, picturesSize(pictures), parent);
     place->setObjectName(pictures.references.size() == 1 ? QStringLiteral("cardPicture")
-                                                          : QStringLiteral("cardPictureGrid"));
+                                                         : QStringLiteral("cardPictureGrid"));
     if (pictures.references.size() == 1)
         place->setProperty("key", pictures.keyPrefix + pictures.references[0] + QLatin1Char('_') +
                                       QString::number(pictures.cardIndex));
@@ -90,10 +90,11 @@ QWidget *ContentBuilder::buildColumn(const Pictures &pictures, const QString &te
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(alwaysScrollable ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                         "QScrollBar:vertical { width: 4px; background: transparent; }"
-                                         "QScrollBar::handle:vertical { background: rgba(128,128,128,90);"
-                                         " border-radius: 2px; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:vertical { width: 4px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: rgba(128,128,128,90);"
+                       " border-radius: 2px; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *column = new QWidget;
     column->setAttribute(Qt::WA_TranslucentBackground);
@@ -121,11 +122,11 @@ QWidget *ContentBuilder::buildColumn(const Pictures &pictures, const QString &te
 }
 
 QWidget *ContentBuilder::buildTestCardContent(const QString &deckId, int cardIndex, const QStringList &images,
-                                              std::function<void(const QByteArray &)> onImageTap,
-                                              const QString &text, bool papercraft, QWidget *parent) {
+                                              std::function<void(const QByteArray &)> onImageTap, const QString &text,
+                                              bool papercraft, QWidget *parent) {
     try {
-        Pictures pictures{images, deckId, cardIndex, QStringLiteral("test_"), QSize(300, 250), 300, papercraft,
-                          std::move(onImageTap)};
+        Pictures pictures{images,          deckId, cardIndex,  QStringLiteral("test_"),
+                          QSize(300, 250), 300,    papercraft, std::move(onImageTap)};
         return buildColumn(pictures, text, papercraft, 56, false, parent);
     } catch (const std::exception &) {
         return errorContent(parent);

@@ -51,9 +51,7 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!_image.isNull()) p.drawImage(imageRect(), _image);
     }
-    void wheelEvent(QWheelEvent *event) override {
-        setZoom(_zoom * (event->angleDelta().y() > 0 ? 1.1 : 1 / 1.1));
-    }
+    void wheelEvent(QWheelEvent *event) override { setZoom(_zoom * (event->angleDelta().y() > 0 ? 1.1 : 1 / 1.1)); }
     void mousePressEvent(QMouseEvent *event) override {
         _pressAt = event->position();
         _panAtPress = _pan;

@@ -39,8 +39,8 @@ QStringList FailedCounterBadge::tips() {
 
 QString FailedCounterBadge::tipMessage(int failedCount, const QString &tip) {
     const AppLocalizations *l = AppLocalizations::current();
-    const QString first = l ? l->failedCounterMessage(failedCount)
-                            : QStringLiteral("You've missed this card %1 times").arg(failedCount);
+    const QString first =
+        l ? l->failedCounterMessage(failedCount) : QStringLiteral("You've missed this card %1 times").arg(failedCount);
     const QString second = l ? l->failedCounterTip(tip) : QStringLiteral("Tip: %1").arg(tip);
     return first + QLatin1Char('\n') + second;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QLineF>
+#include <QList>
 #include <QSizeF>
 
 class QPainter;

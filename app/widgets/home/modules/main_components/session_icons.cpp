@@ -20,7 +20,9 @@ void paintSessionIcon(QPainter &p, SessionIcon icon, const QRectF &box, const QC
             p.drawLine(QPointF(6, 6), QPointF(18, 18));
             p.drawLine(QPointF(18, 6), QPointF(6, 18));
             break;
-        case SessionIcon::check: p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)})); break;
+        case SessionIcon::check:
+            p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)}));
+            break;
         case SessionIcon::layers:
             p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(21, 8), QPointF(12, 13), QPointF(3, 8)}));
             p.drawPolyline(QPolygonF({QPointF(3, 12.5), QPointF(12, 17.5), QPointF(21, 12.5)}));
@@ -28,8 +30,8 @@ void paintSessionIcon(QPainter &p, SessionIcon icon, const QRectF &box, const QC
             break;
         case SessionIcon::volumeUp:
             p.setBrush(color);
-            p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(7, 9), QPointF(12, 4.5), QPointF(12, 19.5),
-                                     QPointF(7, 15), QPointF(3, 15)}));
+            p.drawPolygon(QPolygonF(
+                {QPointF(3, 9), QPointF(7, 9), QPointF(12, 4.5), QPointF(12, 19.5), QPointF(7, 15), QPointF(3, 15)}));
             p.setBrush(Qt::NoBrush);
             p.drawArc(QRectF(10, 8, 6, 8), -60 * 16, 120 * 16);
             p.drawArc(QRectF(10, 4.5, 10, 15), -60 * 16, 120 * 16);
@@ -68,8 +70,8 @@ void paintSessionIcon(QPainter &p, SessionIcon icon, const QRectF &box, const QC
             break;
         }
         case SessionIcon::edit:
-            p.drawPolygon(QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(15.5, 5), QPointF(19, 8.5),
-                                     QPointF(8.5, 19)}));
+            p.drawPolygon(
+                QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(15.5, 5), QPointF(19, 8.5), QPointF(8.5, 19)}));
             p.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
             break;
         case SessionIcon::visibility:
@@ -86,8 +88,8 @@ void paintSessionIcon(QPainter &p, SessionIcon icon, const QRectF &box, const QC
         case SessionIcon::image:
             p.drawRoundedRect(QRectF(3.5, 4.5, 17, 15), 2.5, 2.5);
             p.drawEllipse(QPointF(9, 9.5), 1.6, 1.6);
-            p.drawPolyline(QPolygonF({QPointF(4, 18), QPointF(10, 12.5), QPointF(14, 16), QPointF(16.5, 13.5),
-                                      QPointF(20, 17)}));
+            p.drawPolyline(
+                QPolygonF({QPointF(4, 18), QPointF(10, 12.5), QPointF(14, 16), QPointF(16.5, 13.5), QPointF(20, 17)}));
             break;
         case SessionIcon::arrowBack:
             p.drawLine(QPointF(20, 12), QPointF(4.5, 12));

@@ -35,8 +35,7 @@ void paintSessionIcon(QPainter &p, SessionIcon icon, const QRectF &box, const QC
 class PaintedButton : public QWidget {
     Q_OBJECT
 public:
-    explicit PaintedButton(std::function<void(QPainter &, const QRectF &, bool down)> paint,
-                           QWidget *parent = nullptr);
+    explicit PaintedButton(std::function<void(QPainter &, const QRectF &, bool down)> paint, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void clicked();

@@ -66,9 +66,8 @@ double StudyViewBuilder::questionHeight(double value, double height) {
     return std::max(0.3 * height, height * (1.8 - 1.6 * (1 - value)));
 }
 
-QWidget *StudyViewBuilder::buildStudyControlButton(SessionIcon icon, const QString &label,
-                                                   std::function<void()> onTap, bool papercraft, QWidget *parent,
-                                                   bool highlight) {
+QWidget *StudyViewBuilder::buildStudyControlButton(SessionIcon icon, const QString &label, std::function<void()> onTap,
+                                                   bool papercraft, QWidget *parent, bool highlight) {
     auto *button = new PaintedButton(
         [icon, label, papercraft, highlight](QPainter &p, const QRectF &box, bool down) {
             const QRectF circle(box.center().x() - 26, 2, 52, 52);
@@ -125,7 +124,8 @@ namespace {
 
 class RevealTab : public QWidget {
 public:
-    RevealTab(MainModule &module, QVariantAnimation *arrow, QWidget *parent) : QWidget(parent), _m(module), _arrow(arrow) {
+    RevealTab(MainModule &module, QVariantAnimation *arrow, QWidget *parent)
+        : QWidget(parent), _m(module), _arrow(arrow) {
         setObjectName(QStringLiteral("reveal_hint"));
         setCursor(Qt::PointingHandCursor);
     }
@@ -293,7 +293,8 @@ bool StudyCardArea::eventFilter(QObject *watched, QEvent *event) {
             }
             return _arbiter.handleMouse(e);
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -342,7 +343,8 @@ void StudyScreen::refresh() {
     if (!cards.is_array() || index < 0 || index >= int(cards.size())) return;
     const auto &card = cards[size_t(index)];
     int failed = 0;
-    if (auto it = card.find("test_failed_counter"); it != card.end() && it->is_number_integer()) failed = it->get<int>();
+    if (auto it = card.find("test_failed_counter"); it != card.end() && it->is_number_integer())
+        failed = it->get<int>();
 
     StudyToolbar::Args args;
     args.deckTheme = _module.inputs().boxTheme;
@@ -377,12 +379,12 @@ void StudyScreen::refresh() {
     _toggle = nullptr;
     _controls->setLayoutDirection(Qt::LeftToRight);
     _previous = StudyViewBuilder::buildStudyControlButton(
-        SessionIcon::arrowBack, currentText(&AppLocalizations::studyPrevious, "Previous"),
-        [m] { m->stepStudy(-1); }, _paper, _controls);
+        SessionIcon::arrowBack, currentText(&AppLocalizations::studyPrevious, "Previous"), [m] { m->stepStudy(-1); },
+        _paper, _controls);
     _previous->setObjectName(QStringLiteral("studyPrevious"));
-    _next = StudyViewBuilder::buildStudyControlButton(SessionIcon::arrowForward,
-                                                      currentText(&AppLocalizations::studyNext, "Next"),
-                                                      [m] { m->stepStudy(1); }, _paper, _controls);
+    _next = StudyViewBuilder::buildStudyControlButton(
+        SessionIcon::arrowForward, currentText(&AppLocalizations::studyNext, "Next"), [m] { m->stepStudy(1); }, _paper,
+        _controls);
     _next->setObjectName(QStringLiteral("studyNext"));
     row->addStretch(1);
     row->addWidget(_previous);

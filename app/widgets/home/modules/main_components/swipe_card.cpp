@@ -142,8 +142,8 @@ void SwipeCard::update(Config config) {
         if (config.controller) config.controller->attach(this);
     }
     const bool wasEnabled = _config.enabled;
-    const bool faceChanged = config.front != _front || config.next != _next ||
-                             config.isPapercraft != _config.isPapercraft;
+    const bool faceChanged =
+        config.front != _front || config.next != _next || config.isPapercraft != _config.isPapercraft;
     _config = std::move(config);
     if (faceChanged) attachFaces();
     if (wasEnabled && !_config.enabled && _dragging) {
@@ -415,8 +415,8 @@ void SwipeCard::tick() {
     std::vector<std::function<void()>> ended;
     bool any = false;
     double newX = _x;
-    for (auto [channel, value] : {std::pair{&_cx, &newX}, std::pair{&_cy, &_y}, std::pair{&_cflip, &_flip},
-                                  std::pair{&_cfade, &_fade}}) {
+    for (auto [channel, value] :
+         {std::pair{&_cx, &newX}, std::pair{&_cy, &_y}, std::pair{&_cflip, &_flip}, std::pair{&_cfade, &_fade}}) {
         if (!channel->active) continue;
         const double t = double(now - channel->startMs) / 1000.0;
         *value = channel->value(t);
@@ -530,9 +530,9 @@ void SwipeCard::paintFeedback(QPainter &p, double prog, bool right) {
     const double fit = textWidth + 28 > maxWidth ? maxWidth / (textWidth + 28) : 1.0;
     const QSizeF badge((textWidth + 28) * fit, (metrics.height() + 12) * fit);
     const QPointF alignment(right ? -0.8 : 0.8, -0.86);
-    const QPointF centre(width() / 2.0 + alignment.x() * (width() - badge.width()) / 2.0 + badge.width() / 2.0 -
-                             badge.width() / 2.0,
-                         height() / 2.0 + alignment.y() * (height() - badge.height()) / 2.0);
+    const QPointF centre(
+        width() / 2.0 + alignment.x() * (width() - badge.width()) / 2.0 + badge.width() / 2.0 - badge.width() / 2.0,
+        height() / 2.0 + alignment.y() * (height() - badge.height()) / 2.0);
     p.save();
     p.translate(centre);
     p.rotate((right ? -0.2 : 0.2) * 180 / std::numbers::pi);

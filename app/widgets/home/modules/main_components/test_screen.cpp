@@ -90,7 +90,8 @@ void TestScreen::refresh() {
     const bool paper = _module.isPaper();
 
     int failed = 0;
-    if (auto it = card.find("test_failed_counter"); it != card.end() && it->is_number_integer()) failed = it->get<int>();
+    if (auto it = card.find("test_failed_counter"); it != card.end() && it->is_number_integer())
+        failed = it->get<int>();
     StudyToolbar::Args args;
     args.deckTheme = _module.inputs().boxTheme;
     args.cardIndex = index;
@@ -117,15 +118,14 @@ void TestScreen::refresh() {
         }
         _card = nullptr;
         _cardKey.clear();
-        if (!_spinner) _spinner = new FinishingSpinner(paper ? QColor(0x6D, 0x4C, 0x41) : QColor(0x9F, 0x7D, 0xFF),
-                                                       _cardArea);
+        if (!_spinner)
+            _spinner = new FinishingSpinner(paper ? QColor(0x6D, 0x4C, 0x41) : QColor(0x9F, 0x7D, 0xFF), _cardArea);
         _spinner->setVisible(!_module.reportShown());
         _spinner->move(_cardArea->rect().center() - QPoint(22, 22));
     } else {
         if (_spinner) _spinner->hide();
         const bool peek = !mcq && index + 1 < parsed.size() && !parsed[index + 1].isMcq();
-        const QString key =
-            QStringLiteral("swipe_%1_%2").arg(_module.loadGeneration()).arg(index);
+        const QString key = QStringLiteral("swipe_%1_%2").arg(_module.loadGeneration()).arg(index);
         if (key != _cardKey || !_card) {
             _cardKey = key;
             buildCard(index, mcq, peek);
@@ -155,8 +155,8 @@ void TestScreen::buildCard(int index, bool mcq, bool peek) {
     config.back = [m, index]() { return m->_cardFace(index, true); };
     if (peek) config.next = _module._cardFace(index + 1, false);
     if (!mcq && !_module.hasSwiped()) {
-        _hint = HintOverlayBuilder::buildSwipeHintOverlay(_module.isFlipped(), _module.swipeProgress(),
-                                                          _module.isPaper());
+        _hint =
+            HintOverlayBuilder::buildSwipeHintOverlay(_module.isFlipped(), _module.swipeProgress(), _module.isPaper());
         config.overlay = _hint.data();
     }
     config.controller = &_module.swipeController();
@@ -206,8 +206,8 @@ void TestScreen::buildBottom(int index, bool mcq) {
             QString answer;
             if (auto it = parsed.mcq->find("text"); it != parsed.mcq->end() && it->is_string())
                 answer = QString::fromStdString(it->get<std::string>());
-            QWidget *eye = TestViewBuilder::_buildEyeButton(paper, [m, answer] { m->_showMcqAnswerSheet(answer); },
-                                                            _bottom);
+            QWidget *eye = TestViewBuilder::_buildEyeButton(
+                paper, [m, answer] { m->_showMcqAnswerSheet(answer); }, _bottom);
             layout->addWidget(eye, 0, Qt::AlignHCenter);
         } else {
             // Not knowing on the left, knowing on the right, in every language.
@@ -218,11 +218,11 @@ void TestScreen::buildBottom(int index, bool mcq) {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(60);
             row->addStretch(1);
-            auto *left = new JellyButton(SessionIcon::close, QColor(0xFF, 0x5F, 0x6D),
-                                         [m] { m->swipeController().swipe(false); }, _buttons);
+            auto *left = new JellyButton(
+                SessionIcon::close, QColor(0xFF, 0x5F, 0x6D), [m] { m->swipeController().swipe(false); }, _buttons);
             left->setObjectName(QStringLiteral("dontKnowButton"));
-            auto *right = new JellyButton(SessionIcon::check, QColor(0x2F, 0xD0, 0x80),
-                                          [m] { m->swipeController().swipe(true); }, _buttons);
+            auto *right = new JellyButton(
+                SessionIcon::check, QColor(0x2F, 0xD0, 0x80), [m] { m->swipeController().swipe(true); }, _buttons);
             right->setObjectName(QStringLiteral("knowButton"));
             row->addWidget(left);
             row->addWidget(right);

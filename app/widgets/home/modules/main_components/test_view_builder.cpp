@@ -33,7 +33,9 @@ QColor mix(QColor a, QColor b, double t) {
 // The face's panel: slate in the dark look, paper with ruled lines.
 class CardFace : public QWidget {
 public:
-    CardFace(bool paper, QWidget *parent) : QWidget(parent), _paper(paper) { setObjectName(QStringLiteral("cardFace")); }
+    CardFace(bool paper, QWidget *parent) : QWidget(parent), _paper(paper) {
+        setObjectName(QStringLiteral("cardFace"));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -180,8 +182,9 @@ void JellyButton::paintEvent(QPaintEvent *) {
     p.setBrush(QColor(0, 0, 0, 70));
     p.drawEllipse(body.translated(0, 5));
     // Body: lit from the upper left.
-    QRadialGradient fill(QPointF(body.center().x() - 0.3 * body.width() / 2, body.center().y() - 0.5 * body.height() / 2),
-                         0.85 * body.width());
+    QRadialGradient fill(
+        QPointF(body.center().x() - 0.3 * body.width() / 2, body.center().y() - 0.5 * body.height() / 2),
+        0.85 * body.width());
     fill.setColorAt(0, mix(_color, Qt::white, 0.45));
     fill.setColorAt(0.55, _color);
     fill.setColorAt(1, mix(_color, Qt::black, 0.22));
@@ -341,7 +344,7 @@ QWidget *TestViewBuilder::_buildAnswerHeader(bool papercraft, QWidget *parent) {
 }
 
 QWidget *TestViewBuilder::_buildExpandIcon(SessionIcon icon, bool papercraft, std::function<void()> onTap,
-                                          QWidget *parent) {
+                                           QWidget *parent) {
     auto *button = new PaintedButton(
         [icon, papercraft](QPainter &p, const QRectF &box, bool down) {
             p.setPen(Qt::NoPen);
@@ -358,9 +361,9 @@ QWidget *TestViewBuilder::_buildExpandIcon(SessionIcon icon, bool papercraft, st
     return button;
 }
 
-QWidget *TestViewBuilder::buildCardFace(QWidget *content, bool hasImages, bool longText, bool isBack,
-                                        bool papercraft, std::function<void()> onExpandImages,
-                                        std::function<void()> onExpandText, QWidget *parent) {
+QWidget *TestViewBuilder::buildCardFace(QWidget *content, bool hasImages, bool longText, bool isBack, bool papercraft,
+                                        std::function<void()> onExpandImages, std::function<void()> onExpandText,
+                                        QWidget *parent) {
     auto *face = new CardFace(papercraft, parent);
     auto *column = new QVBoxLayout(face);
     column->setContentsMargins(0, isBack ? 14 : 8, 0, 8);
@@ -422,8 +425,8 @@ QWidget *TestViewBuilder::_buildEyeButton(bool papercraft, std::function<void()>
 }
 
 QWidget *TestViewBuilder::_buildMcqOptions(const QStringList &options, bool papercraft, int screenHeight,
-                                          std::function<void(int)> onOption, QList<McqOptionTile *> *tiles,
-                                          QWidget *parent) {
+                                           std::function<void(int)> onOption, QList<McqOptionTile *> *tiles,
+                                           QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("mcqOptions"));
     scroll->setFrameShape(QFrame::NoFrame);

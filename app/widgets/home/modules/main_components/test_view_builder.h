@@ -93,8 +93,7 @@ public:
     static QWidget *_buildExpandIcon(SessionIcon icon, bool papercraft, std::function<void()> onTap, QWidget *parent);
     static QWidget *_buildEyeButton(bool papercraft, std::function<void()> onTap, QWidget *parent);
     static QWidget *_buildMcqOptions(const QStringList &options, bool papercraft, int screenHeight,
-                                     std::function<void(int)> onOption, QList<McqOptionTile *> *tiles,
-                                     QWidget *parent);
+                                     std::function<void(int)> onOption, QList<McqOptionTile *> *tiles, QWidget *parent);
     static bool isLongText(const QString &text) { return text.size() > 150; }
 };
 

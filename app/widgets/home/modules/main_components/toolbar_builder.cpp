@@ -52,8 +52,7 @@ QColor StudyToolbar::chipColor(bool papercraft, bool isTest) {
     return isTest ? QColor(0x3B, 0x82, 0xF6) : QColor(0x4E, 0xCD, 0xC4);
 }
 
-QWidget *StudyToolbar::_buildProgressChip(int cardIndex, bool papercraft, bool isTest, int cardCount,
-                                         QWidget *parent) {
+QWidget *StudyToolbar::_buildProgressChip(int cardIndex, bool papercraft, bool isTest, int cardCount, QWidget *parent) {
     const QColor colour = chipColor(papercraft, isTest);
     const QString text = QString::number(cardIndex + 1) + QLatin1Char('/') + QString::number(cardCount);
     auto *chip = new PaintedButton(
@@ -86,7 +85,7 @@ QWidget *StudyToolbar::_buildProgressChip(int cardIndex, bool papercraft, bool i
 }
 
 QWidget *StudyToolbar::_buildToolbarButton(int icon, bool papercraft, std::function<void()> onTap, QWidget *parent,
-                                          bool isActive) {
+                                           bool isActive) {
     auto *button = new PaintedButton(
         [icon, papercraft, isActive](QPainter &p, const QRectF &box, bool down) {
             const QRectF area = box.adjusted(1, 1, -1, -1);
@@ -119,8 +118,7 @@ QWidget *StudyToolbar::_buildToolbarButton(int icon, bool papercraft, std::funct
     return button;
 }
 
-QWidget *StudyToolbar::_buildAiTutorButton(bool papercraft, bool wide, std::function<void()> onTap,
-                                          QWidget *parent) {
+QWidget *StudyToolbar::_buildAiTutorButton(bool papercraft, bool wide, std::function<void()> onTap, QWidget *parent) {
     const QString label = wide ? QStringLiteral("AI Tutor") : QString();
     QFont font(papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     font.setPixelSize(13);

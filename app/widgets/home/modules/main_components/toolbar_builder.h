@@ -31,9 +31,9 @@ public:
     };
 
     // The card's colour tag control, made by the colour tags' own widget.
-    using TagControlFactory = std::function<QWidget *(const QStringList &colors,
-                                                      std::function<void(const QStringList &)> onChanged,
-                                                      bool papercraft, QWidget *parent)>;
+    using TagControlFactory =
+        std::function<QWidget *(const QStringList &colors, std::function<void(const QStringList &)> onChanged,
+                                bool papercraft, QWidget *parent)>;
     static void setTagControlFactory(TagControlFactory factory);
 
     static QWidget *buildToolbar(const Args &args, QWidget *parent);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <functional>
 
 #include "ui/velocity_tracker.h"
-
-class QScrollArea;
 
 namespace quillory {
 

@@ -218,10 +218,14 @@ StudyCardArea::StudyCardArea(MainModule &module, QWidget *parent) : QWidget(pare
 
 void StudyCardArea::setFaces(QWidget *question, QWidget *answer) {
     if (_questionFace != question) {
-        if (_questionFace && _questionFace->parentWidget() == _question) _questionFace->hide();
+        if (_questionFace && _questionFace->parentWidget() == _question) {
+            _question->layout()->removeWidget(_questionFace);
+            _questionFace->hide();
+        }
         _questionFace = question;
         if (question) {
             question->setParent(_question);
+            _question->layout()->removeWidget(question);
             _question->layout()->addWidget(question);
             question->show();
         }
@@ -234,6 +238,7 @@ void StudyCardArea::setFaces(QWidget *question, QWidget *answer) {
         _answerFace = answer;
         if (answer) {
             answer->setParent(_panel);
+            _panel->layout()->removeWidget(answer);
             _panel->layout()->addWidget(answer);
             answer->show();
         }

@@ -331,7 +331,8 @@ void SwipeCard::commit(bool right, double vx, double vy) {
     _reduceMotion = MotionPrefs::reduceMotion();
     QPointer<SwipeCard> self(this);
     const auto completed = [self, right] {
-        if (!self || self->_completed) return;
+        // Only a card still on screen reports its end.
+        if (!self || self->_completed || !self->isVisible()) return;
         self->_completed = true;
         if (self->_config.onCompleted) self->_config.onCompleted(right);
     };

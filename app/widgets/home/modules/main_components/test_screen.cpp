@@ -58,22 +58,14 @@ TestScreen::TestScreen(MainModule &module, QWidget *parent) : QWidget(parent), _
     column->addWidget(_toolbarSlot);
     _cardArea = new QWidget(this);
     _cardArea->setObjectName(QStringLiteral("testCardArea"));
+    new QVBoxLayout(_cardArea);
+    _cardArea->layout()->setContentsMargins(12, 4, 12, 4);
     column->addWidget(_cardArea, 1);
     _bottom = new QWidget(this);
     _bottom->setObjectName(QStringLiteral("testBottom"));
     new QVBoxLayout(_bottom);
     _bottom->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_bottom);
-}
-
-void TestScreen::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    QTimer::singleShot(0, this, [self = QPointer<TestScreen>(this)] {
-        if (!self) return;
-        const QRect area(QPoint(0, 0), self->_cardArea->size());
-        if (self->_card) self->_card->setGeometry(area.adjusted(12, 4, -12, -4));
-        if (self->_spinner) self->_spinner->move(area.center() - QPoint(22, 22));
-    });
 }
 
 void TestScreen::setProgress(double progress) {
@@ -143,6 +135,7 @@ void TestScreen::refresh() {
 
 void TestScreen::buildCard(int index, bool mcq, bool peek) {
     if (_card) {
+        _cardArea->layout()->removeWidget(_card);
         _card->hide();
         _card->deleteLater();
     }
@@ -161,8 +154,9 @@ void TestScreen::buildCard(int index, bool mcq, bool peek) {
     }
     config.controller = &_module.swipeController();
     QPointer<TestScreen> self(this);
-    config.progress = [self, m](double p) {
-        if (!self) return;
+    // A card that is leaving no longer speaks for the screen.
+    config.progress = [self, m, key = _cardKey](double p) {
+        if (!self || self->_cardKey != key) return;
         m->setSwipeProgress(p);
         self->setProgress(p);
     };
@@ -175,7 +169,7 @@ void TestScreen::buildCard(int index, bool mcq, bool peek) {
     config.faceStore = _module.findChild<QWidget *>(QStringLiteral("faceStore"));
     _card = new SwipeCard(std::move(config), _cardArea);
     _card->setObjectName(_cardKey);
-    _card->setGeometry(_cardArea->rect().adjusted(12, 4, -12, -4));
+    _cardArea->layout()->addWidget(_card);
     _card->show();
 }
 

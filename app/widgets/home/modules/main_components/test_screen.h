@@ -32,9 +32,6 @@ public:
     QWidget *spinner() const { return _spinner; }
     void setProgress(double progress);
 
-protected:
-    void resizeEvent(QResizeEvent *) override;
-
 private:
     void buildCard(int index, bool mcq, bool peek);
     void buildBottom(int index, bool mcq);

@@ -338,6 +338,7 @@ void StudyScreen::refreshToggle() {
     if (old) {
         row->replaceWidget(old, _toggle);
         old->deleteLater();
+        _toggle->show();
     }
 }
 
@@ -369,16 +370,23 @@ void StudyScreen::refresh() {
     args.currentCardColors = _module._cardColors(index);
     args.onColorsChanged = [](const QStringList &) {};
     args.onEditTap = [m] { m->_openEditCard(); };
-    if (_toolbar) _toolbar->deleteLater();
+    if (_toolbar) {
+        _toolbar->hide();
+        _toolbar->deleteLater();
+    }
     _toolbar = StudyToolbar::buildToolbar(args, _toolbarSlot);
     _toolbarSlot->layout()->addWidget(_toolbar);
+    _toolbar->show();
 
     _area->setFaces(_module._studyFace(index, false), _module._studyFace(index, true));
     _area->relayout();
 
     auto *row = static_cast<QHBoxLayout *>(_controls->layout());
     while (QLayoutItem *item = row->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (item->widget()) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        }
         delete item;
     }
     _toggle = nullptr;
@@ -402,6 +410,7 @@ void StudyScreen::refresh() {
     _toggle = place;
     _toggleShowsHide = !(_module.slideController().value() >= 0.5);
     refreshToggle();
+    for (QWidget *w : {_previous, _toggle, _next}) w->show();
 }
 
 }  // namespace quillory

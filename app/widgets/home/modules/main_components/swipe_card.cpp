@@ -220,7 +220,13 @@ QPixmap SwipeCard::faceOf(QWidget *face) {
     if (!face || size().isEmpty()) return {};
     face->setGeometry(rect());
     if (QLayout *layout = face->layout()) layout->activate();
-    return face->grab(QRect(QPoint(0, 0), size()));
+    // At the screen's pixel density, and clear outside the rounded face.
+    const qreal dpr = devicePixelRatioF();
+    QPixmap picture(size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    face->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
 }
 
 void SwipeCard::holdAt(double x, double y) {

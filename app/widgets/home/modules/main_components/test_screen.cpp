@@ -99,9 +99,13 @@ void TestScreen::refresh() {
         args.onSpeak = [m] { m->handleTtsButtonTap(); };
         if (_module.showBackCardTts()) args.onSpeakBack = [m] { m->handleTtsBackButtonTap(); };
     }
-    if (_toolbar) _toolbar->deleteLater();
+    if (_toolbar) {
+        _toolbar->hide();
+        _toolbar->deleteLater();
+    }
     _toolbar = StudyToolbar::buildToolbar(args, _toolbarSlot);
     _toolbarSlot->layout()->addWidget(_toolbar);
+    _toolbar->show();
 
     if (_module.isFinishing()) {
         if (_card) {
@@ -180,7 +184,10 @@ void TestScreen::buildBottom(int index, bool mcq) {
         _bottomKey = key;
         auto *layout = static_cast<QVBoxLayout *>(_bottom->layout());
         while (QLayoutItem *item = layout->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
+            if (item->widget()) {
+                item->widget()->hide();
+                item->widget()->deleteLater();
+            }
             delete item;
         }
         _tiles.clear();
@@ -223,6 +230,8 @@ void TestScreen::buildBottom(int index, bool mcq) {
             row->addStretch(1);
             layout->addWidget(_buttons);
         }
+        for (int i = 0; i < layout->count(); ++i)
+            if (QWidget *w = layout->itemAt(i)->widget()) w->show();
     }
     if (mcq) {
         const int correct = _module.parsedCards()[index].correctOption();

@@ -310,7 +310,7 @@ QWidget *TestViewBuilder::_buildAnswerHeader(bool papercraft, QWidget *parent) {
     const QColor accent = papercraft ? QColor(0x8B, 0x45, 0x13) : QColor(0x9F, 0x7D, 0xFF);
     const QString label = currentText(&AppLocalizations::reviewAnswerLabel, "ANSWER");
     auto *header = new PaintedButton(
-        [accent, label](QPainter &p, const QRectF &box, bool) {
+        [accent, label, papercraft](QPainter &p, const QRectF &box, bool) {
             QLinearGradient line(box.left(), 0, box.right(), 0);
             QColor clear = accent;
             clear.setAlphaF(0);
@@ -329,7 +329,7 @@ QWidget *TestViewBuilder::_buildAnswerHeader(bool papercraft, QWidget *parent) {
             QColor fill = accent;
             fill.setAlphaF(0.16);
             p.setPen(QPen(accent, 1));
-            p.setBrush(QColor(0x1E, 0x26, 0x3B));
+            p.setBrush(papercraft ? QColor(0xFF, 0xF8, 0xEA) : QColor(0x1E, 0x26, 0x3B));
             p.drawRoundedRect(pill, 11, 11);
             p.setBrush(fill);
             p.drawRoundedRect(pill, 11, 11);

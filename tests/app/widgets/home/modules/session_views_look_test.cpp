@@ -36,7 +36,7 @@ protected:
         const bool ar = language == "ar";
         const std::string longText =
             ar ? "الخلية هي الوحدة الأساسية للحياة. تحتوي كل خلية على نواة وسيتوبلازم وغشاء يحيط بها ويحميها، "
-                 "وتقوم الميتوكوندريا بإنتاج الطاقة اللازمة لعمل الخلية."
+                 "وتقوم الميتوكوندريا بإنتاج الطاقة اللازمة لعمل الخلية، ويصنع الريبوسوم البروتينات التي تحتاجها."
                : "The cell is the basic unit of life. Every cell holds a nucleus, the cytoplasm and a membrane "
                  "around it; the mitochondria make the energy the cell needs to do its work.";
         auto side = [](const std::string &text, nlohmann::json images = nlohmann::json::array()) {
@@ -51,7 +51,8 @@ protected:
             plain.push_back({{"card_ugid", "c-" + std::to_string(i)},
                              {"card_top", side(fronts[ar] + std::string(i ? " " + std::to_string(i + 1) : ""))},
                              {"card_bottom", side(backs[ar])},
-                             {"test_failed_counter", i == 0 ? 5 : 0}});
+                             {"test_failed_counter", i == 0 ? 5 : 0},
+                             {"card_position", 1}});
         nlohmann::json mcqBack = {{"text", ar ? "لأنها الأكبر" : "Jupiter is the largest planet"},
                                   {"image", nullptr},
                                   {"images", nlohmann::json::array()},
@@ -61,11 +62,13 @@ protected:
         nlohmann::json mcq =
             nlohmann::json::array({{{"card_ugid", "q-1"},
                                     {"card_top", side(ar ? "ما أكبر كوكب؟" : "Which is the largest planet?")},
-                                    {"card_bottom", mcqBack.dump()}}});
+                                    {"card_bottom", mcqBack.dump()},
+                                    {"card_position", 1}}});
         nlohmann::json pictures =
             nlohmann::json::array({{{"card_ugid", "i-1"},
                                     {"card_top", side(longText, {"cells/cell.png"})},
-                                    {"card_bottom", side("", {"cells/a.png", "cells/b.png", "cells/c.png"})}}});
+                                    {"card_bottom", side("", {"cells/a.png", "cells/b.png", "cells/c.png"})},
+                                    {"card_position", 1}}});
         nlohmann::json decks = nlohmann::json::array(
             {{{"box_ugid", "d1"}, {"box_title", "Capitals"}, {"box_theme", "english"}, {"cards", plain}},
              {{"box_ugid", "m1"}, {"box_title", "Planets"}, {"box_theme", "english"}, {"cards", mcq}},
@@ -147,7 +150,8 @@ TEST_P(SessionViewsLook, AFaceWithPicturesAndLongText) {
 TEST_P(SessionViewsLook, PapercraftTest) {
     open("d1", "Start", "papercraft");
     module->swipeController().flip();
-    settleStartedWork(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([&] { return !module->testScreen()->card()->isMoving(); }));
+    settleStartedWork();
     EXPECT_TRUE(looksDrawn(*module, name("test-papercraft"), {{"answerHeader", {100, 20}}, {"knowButton", {64, 64}}}));
 }
 
@@ -156,7 +160,7 @@ TEST_P(SessionViewsLook, StudyHiddenAndOpen) {
     EXPECT_TRUE(looksDrawn(*module, name("study-hidden"),
                            {{"reveal_hint", {300, 40}}, {"studyToggle", {60, 60}}, {"editButton", {30, 30}}}));
     module->_toggleAnswerView();
-    ASSERT_TRUE(waitUntil([&] { return module->slideController().value() == 0.2; }));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
     settleStartedWork();
     EXPECT_TRUE(looksDrawn(*module, name("study-open"), {{"answer_panel", {300, 200}}, {"studyNext", {60, 60}}}));
 }
@@ -164,7 +168,7 @@ TEST_P(SessionViewsLook, StudyHiddenAndOpen) {
 TEST_P(SessionViewsLook, PapercraftStudy) {
     open("d1", "Study", "papercraft");
     module->_toggleAnswerView();
-    ASSERT_TRUE(waitUntil([&] { return module->slideController().value() == 0.2; }));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
     settleStartedWork();
     EXPECT_TRUE(looksDrawn(*module, name("study-papercraft"), {{"answer_panel", {300, 200}}}));
 }

@@ -43,10 +43,18 @@ protected:
                                   {"images", nlohmann::json::array()},
                                   {"options", {"one", "two", "three"}},
                                   {"correct_option", 2}};
-        nlohmann::json cards = nlohmann::json::array(
-            {{{"card_ugid", "p-1"}, {"card_top", R"({"text":"Plain"})"}, {"card_bottom", R"({"text":"One"})"}},
-             {{"card_ugid", "q-1"}, {"card_top", R"({"text":"Pick"})"}, {"card_bottom", mcqBack.dump()}},
-             {{"card_ugid", "p-2"}, {"card_top", R"({"text":"Last"})"}, {"card_bottom", R"({"text":"Two"})"}}});
+        nlohmann::json cards = nlohmann::json::array({{{"card_ugid", "p-1"},
+                                                       {"card_top", R"({"text":"Plain"})"},
+                                                       {"card_bottom", R"({"text":"One"})"},
+                                                       {"card_position", 1}},
+                                                      {{"card_ugid", "q-1"},
+                                                       {"card_top", R"({"text":"Pick"})"},
+                                                       {"card_bottom", mcqBack.dump()},
+                                                       {"card_position", 1}},
+                                                      {{"card_ugid", "p-2"},
+                                                       {"card_top", R"({"text":"Last"})"},
+                                                       {"card_bottom", R"({"text":"Two"})"},
+                                                       {"card_position", 1}}});
         nlohmann::json mixed = {{"box_ugid", "m2"}, {"box_title", "Mixed"}, {"box_theme", "elvish"}, {"cards", cards}};
         nlohmann::json account = {{"email", "ada@example.com"}, {"decks", nlohmann::json::array({deck, mixed})}};
         qserver::applySeed(server->services(), {{"accounts", nlohmann::json::array({account})}});
@@ -183,6 +191,7 @@ TEST_F(SessionViewsServerTest, AMultipleChoiceCardHasNoPeekNoDragNoKeysAndTheCar
     EXPECT_FALSE(stars.last()->isCorrect());
     EXPECT_EQ(stars.last()->startPosition(), QPointF(0.5 * 420, 0.55 * 760));
     module->testScreen()->options()[1]->onTap();  // locked
+    _env.clock().advance(750);
     ASSERT_TRUE(until([&] { return module->currentIndex() == 2; }));
     EXPECT_EQ(module->dontKnowCount(), 1);
 }
@@ -205,12 +214,12 @@ TEST_F(SessionViewsServerTest, AStudyStepsByNextAndPreviousInALoopAndThePanelKee
 
     click(part("studyToggle"));
     EXPECT_TRUE(module->isAnswerShown());
-    ASSERT_TRUE(until([&] { return module->slideController().value() == 0.2; }));
+    ASSERT_TRUE(until([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
     EXPECT_FALSE(area->revealTab()->isVisible());
     EXPECT_EQ(area->questionRegion()->height(), qRound(0.52 * area->height()));
     click(part("studyNext"));
     EXPECT_EQ(module->currentIndex(), 0);
-    EXPECT_EQ(module->slideController().value(), 0.2);
+    EXPECT_NEAR(module->slideController().value(), 0.2, 1e-9);
     // Only the faces within one step of the current card are kept.
     for (int i : module->answerFaces().keys()) EXPECT_LE(std::abs(i), 1) << i;
     EXPECT_TRUE(_env.context().testSync().queued().isEmpty());  // a study records nothing

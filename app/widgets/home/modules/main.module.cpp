@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUuid>
@@ -26,16 +27,28 @@
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/card_images.h"
 #include "utils/clock.h"
 #include "widgets/common/ai_markdown_text.h"
+#include "widgets/home/box/dialoghandler.box.h"
 #include "widgets/home/deck_look.h"
+#include "widgets/home/modules/main_components/answer_pull_handoff.h"
 #include "widgets/home/modules/main_components/api_handler.h"
 #include "widgets/home/modules/main_components/api_utils.h"
 #include "widgets/home/modules/main_components/audio_utils.h"
 #include "widgets/home/modules/main_components/card_order.h"
 #include "widgets/home/modules/main_components/confetti.h"
+#include "widgets/home/modules/main_components/content_builder.h"
+#include "widgets/home/modules/main_components/dialog_image_utils.h"
+#include "widgets/home/modules/main_components/flying_star_widget.h"
+#include "widgets/home/modules/main_components/panel_drag_handler.h"
 #include "widgets/home/modules/main_components/report_dialog.h"
+#include "widgets/home/modules/main_components/session_icons.h"
+#include "widgets/home/modules/main_components/study_view_builder.h"
+#include "widgets/home/modules/main_components/swipe_card.h"
 #include "widgets/home/modules/main_components/swipe_card_controller.h"
+#include "widgets/home/modules/main_components/test_screen.h"
+#include "widgets/home/modules/main_components/test_view_builder.h"
 #include "widgets/home/modules/main_components/tts_utils.h"
 
 namespace quillory {
@@ -145,144 +158,6 @@ QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *pa
 
 }  // namespace
 
-// The card area of the session: the question (or, turned over, the answer)
-// with the answer controls of a test, or both sides with previous and next in
-// a study. Kept plain; the full test and study views build on the same
-// session state.
-class SessionBody : public QWidget {
-public:
-    explicit SessionBody(MainModule &module) : QWidget(&module), _module(module) {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 20, 24, 24);
-        layout->setSpacing(16);
-        _progress = new QLabel(this);
-        _progress->setObjectName(QStringLiteral("sessionProgress"));
-        _progress->setAlignment(Qt::AlignCenter);
-        layout->addWidget(_progress);
-
-        _card = new QWidget(this);
-        _card->setObjectName(QStringLiteral("sessionCard"));
-        _card->setAttribute(Qt::WA_StyledBackground);
-        auto *cardLayout = new QVBoxLayout(_card);
-        cardLayout->setContentsMargins(20, 20, 20, 20);
-        // Card text large and centred until the full card views arrive.
-        AiMarkdownOptions sideText;
-        sideText.font.setPixelSize(26);
-        sideText.font.setWeight(QFont::Medium);
-        sideText.fullWidth = true;
-        _face = new AiMarkdownText({}, sideText, _card);
-        _face->setObjectName(QStringLiteral("sessionFace"));
-        cardLayout->addWidget(_face, 1);
-        sideText.color = QColor(0xC8, 0xC3, 0xE8);
-        _answer = new AiMarkdownText({}, sideText, _card);
-        _answer->setObjectName(QStringLiteral("sessionAnswer"));
-        cardLayout->addWidget(_answer, 1);
-        _finishing = new Spinner(_card);
-        cardLayout->addWidget(_finishing, 0, Qt::AlignCenter);
-        layout->addWidget(_card, 1);
-
-        _options = new QWidget(this);
-        _optionsLayout = new QVBoxLayout(_options);
-        _optionsLayout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(_options);
-
-        // Not knowing on the left and knowing on the right in every language.
-        _buttons = new QWidget(this);
-        _buttons->setLayoutDirection(Qt::LeftToRight);
-        auto *row = new QHBoxLayout(_buttons);
-        row->setContentsMargins(0, 0, 0, 0);
-        _left = filledButton({}, QColor(0xFF, 0x6B, 0x6B), _buttons);
-        _left->setObjectName(QStringLiteral("sessionLeft"));
-        _right = filledButton({}, QColor(0x51, 0xCF, 0x66), _buttons);
-        _right->setObjectName(QStringLiteral("sessionRight"));
-        row->addWidget(_left);
-        row->addWidget(_right);
-        layout->addWidget(_buttons);
-
-        connect(_left, &QPushButton::clicked, this, [this] {
-            if (_module.isTestMode())
-                _module.swipeController().swipe(false);
-            else
-                _module.stepStudy(-1);
-        });
-        connect(_right, &QPushButton::clicked, this, [this] {
-            if (_module.isTestMode())
-                _module.swipeController().swipe(true);
-            else
-                _module.stepStudy(1);
-        });
-    }
-
-    void refresh() {
-        const bool paper = _module.isPaper();
-        const bool test = _module.isTestMode();
-        const int count = int(_module.parsedCards().size());
-        const int index = _module.currentIndex();
-        const bool inRange = index >= 0 && index < count;
-        const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : QColor(Qt::white);
-        _progress->setText(inRange ? QStringLiteral("%1 / %2").arg(index + 1).arg(count) : QString());
-        _progress->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(DeckLook::rgba(ink)));
-        _card->setStyleSheet(QStringLiteral("#sessionCard { background: %1; border-radius: 20px; }")
-                                 .arg(DeckLook::rgba(paper ? QColor(0xFF, 0xFB, 0xF0) : QColor(0x2A, 0x27, 0x3D))));
-
-        const bool finishing = _module.isFinishing();
-        _finishing->setColor(paper ? kPaperAccent : kAccent);
-        _finishing->setVisible(finishing && !_module.reportShown());
-        const ParsedCard parsed = inRange ? _module.parsedCards()[index] : ParsedCard{};
-        AiMarkdownOptions options;
-        options.font.setPixelSize(22);
-        options.color = ink;
-        options.fullWidth = true;
-        QString face = test && _module.isFlipped() ? parsed.backText : parsed.frontText;
-        _face->setVisible(!finishing);
-        _face->setText(face);
-        _answer->setVisible(!finishing && !test);
-        _answer->setText(parsed.backText);
-
-        while (QLayoutItem *item = _optionsLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        const bool mcq = test && parsed.isMcq() && !finishing;
-        if (mcq) {
-            const QStringList options = parsed.options();
-            const int right = parsed.correctOption();
-            for (int i = 0; i < options.size(); ++i) {
-                QColor colour = paper ? QColor(0xA1, 0x88, 0x7F) : QColor(0x3B, 0x37, 0x55);
-                if (_module.selectedOption()) {
-                    if (i + 1 == right)
-                        colour = QColor(0x51, 0xCF, 0x66);
-                    else if (*_module.selectedOption() == i)
-                        colour = QColor(0xFF, 0x6B, 0x6B);
-                }
-                auto *button = filledButton(options[i], colour, _options);
-                button->setObjectName(QStringLiteral("sessionOption%1").arg(i));
-                connect(button, &QPushButton::clicked, this,
-                        [this, i, right] { _module.handleMcqOptionTap(i, right); });
-                _optionsLayout->addWidget(button);
-            }
-        }
-        _options->setVisible(mcq);
-        _buttons->setVisible(!finishing && !mcq && count > 0);
-        const AppLocalizations &l = texts();
-        _left->setText(test ? l.hintIDontKnow() : l.studyPrevious());
-        _right->setText(test ? l.hintIKnow() : l.studyNext());
-    }
-
-private:
-    MainModule &_module;
-    QLabel *_progress;
-    QWidget *_card;
-    AiMarkdownText *_face;
-    AiMarkdownText *_answer;
-    Spinner *_finishing;
-    QWidget *_options;
-    QVBoxLayout *_optionsLayout;
-    QWidget *_buttons;
-    QPushButton *_left;
-    QPushButton *_right;
-};
-
 MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
     : QWidget(parent),
       _context(context),
@@ -327,9 +202,21 @@ MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
-    _body = new SessionBody(*this);
-    for (QWidget *page : {_loadingPage, _savingPage, _emptyPage, static_cast<QWidget *>(_body)})
-        _pages->addWidget(page);
+    _faceStore = new QWidget(this);
+    _faceStore->setObjectName(QStringLiteral("faceStore"));
+    _faceStore->hide();
+    _slideController = new AnimationController(300, this);
+    _slideController->setValue(1.0);
+    if (isTestMode()) {
+        _testScreen = new TestScreen(*this);
+        // Only the test is covered by the answers' stars.
+        _starOverlay = new FlyingStarOverlay(_testScreen, this);
+        _body = _starOverlay;
+    } else {
+        _studyScreen = new StudyScreen(*this, this);
+        _body = _studyScreen;
+    }
+    for (QWidget *page : {_loadingPage, _savingPage, _emptyPage, _body}) _pages->addWidget(page);
 
     _swipeController->onCommit = [this](bool know, QPointF at) { onSwipeCommit(know, at); };
     _swipeController->onFlyOutEnded = [this] { advanceCard(); };
@@ -342,8 +229,6 @@ MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
     detach(loadBoxOptionsAndFetchCards(), this, "[MainModule] load");
     detach(AudioUtils::initSoundPlayer(), this, "[MainModule] sounds");
     _confettiController = new ConfettiController(3000, this);
-    _slideController = new AnimationController(300, this);
-    _slideController->setValue(1.0);
     connect(&_queue, &TestSyncService::boxCountsChanged, this, &MainModule::onTestSyncChanged);
     QPointer<MainModule> self(this);
     detach(TtsUtils::initTts([self] {
@@ -461,6 +346,8 @@ QCoro::Task<void> MainModule::fetchCards() {
     _parsedCards.clear();
     for (const auto &card : _cards) _parsedCards.append(ParsedCard::fromCard(card));
     ++_loadGeneration;
+    dropFaces(_questionFaces, [](int) { return true; });
+    dropFaces(_answerFaces, [](int) { return true; });
     _currentIndex = newIndex >= 0 ? newIndex : reply.cardIndex;
     _isLoading = false;
     _isFlipped = false;
@@ -513,8 +400,8 @@ void MainModule::recordAnswer(bool know) {
 }
 
 void MainModule::onSwipeCommit(bool know, QPointF starAt) {
-    Q_UNUSED(starAt);  // the star overlay comes with the effects
     _hasSwiped = true;
+    if (_gamificationEnabled && _starOverlay) _starOverlay->showStar(know, starAt);
     recordAnswer(know);
     if (know)
         detach(AudioUtils::playCorrectSound(this, _inputs.mode), this, "[MainModule] sound");
@@ -532,6 +419,10 @@ QCoro::Task<void> MainModule::mcqAnswer(int index, int correctNumber) {
     _mcqAnswered = true;
     rebuild();
     const bool correct = correctNumber == index + 1;
+    if (_gamificationEnabled && _starOverlay && window()) {
+        const QWidget *w = window();
+        _starOverlay->showStar(correct, w->mapToGlobal(QPointF(0.5 * w->width(), 0.55 * w->height())));
+    }
     if (correct)
         detach(AudioUtils::playCorrectSound(this, _inputs.mode), this, "[MainModule] sound");
     else
@@ -554,6 +445,9 @@ void MainModule::advanceCard() {
         _swipeProgress = 0.0;
         ++_currentIndex;
         _isFlipped = false;
+        // The faces of answered cards are not shown again.
+        dropFaces(_questionFaces, [this](int i) { return i < _currentIndex; });
+        dropFaces(_answerFaces, [this](int i) { return i < _currentIndex; });
         _selectedOption.reset();
         _mcqAnswered = false;
         rebuild();
@@ -744,8 +638,273 @@ void MainModule::rebuild() {
         _pages->setCurrentWidget(_body);
     else
         _pages->setCurrentWidget(_emptyPage);
-    _body->refresh();
+    if (!_isLoading && !_isSavingPrevious && !_cards.empty()) {
+        if (_testScreen) _testScreen->refresh();
+        if (_studyScreen) _studyScreen->refresh();
+    }
     Q_EMIT stateChanged();
+}
+
+void MainModule::setSwipeProgress(double progress) {
+    _swipeProgress = progress;
+}
+
+OverlayHost *MainModule::ensureOverlay() {
+    if (OverlayHost *host = OverlayHost::of(this)) return host;
+    // Shown as a window of its own: the dialogs go over it.
+    if (!_ownOverlayHost) {
+        new OverlayHost(window());
+        _ownOverlayHost = window();
+    }
+    return OverlayHost::of(this);
+}
+
+void MainModule::dropFaces(QMap<int, QPointer<QWidget>> &faces, const std::function<bool(int)> &drop) {
+    for (auto it = faces.begin(); it != faces.end();) {
+        if (drop(it.key())) {
+            if (it.value()) it.value()->deleteLater();
+            it = faces.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QWidget *MainModule::_cardFace(int index, bool back) {
+    auto &faces = back ? _answerFaces : _questionFaces;
+    if (auto it = faces.find(index); it != faces.end() && it.value()) return it.value();
+    if (index < 0 || index >= _parsedCards.size()) return nullptr;
+    const ParsedCard &parsed = _parsedCards[index];
+    const QString text = back ? parsed.backText : parsed.frontText;
+    const QStringList images = back ? parsed.backImages : parsed.frontImages;
+    const bool paper = isPaper();
+    QPointer<MainModule> self(this);
+    QWidget *content = ContentBuilder::buildTestCardContent(
+        _inputs.boxUgid, index, images,
+        [self](const QByteArray &bytes) {
+            if (self) self->_showFullScreenImage(bytes);
+        },
+        text, paper, nullptr);
+    QWidget *face = TestViewBuilder::buildCardFace(
+        content, !images.isEmpty(), TestViewBuilder::isLongText(text), back, paper,
+        [self] {
+            if (self) self->_showExpandedImageDialog();
+        },
+        [self] {
+            if (self) self->_showExpandedTextDialog();
+        },
+        _faceStore);
+    face->setObjectName(QStringLiteral("card_face_%1_%2").arg(index).arg(back ? "back" : "front"));
+    face->hide();
+    faces.insert(index, face);
+    return face;
+}
+
+QWidget *MainModule::_studyFace(int index, bool isAnswer) {
+    auto &faces = isAnswer ? _answerFaces : _questionFaces;
+    dropFaces(faces, [index](int i) { return std::abs(i - index) > 1; });
+    if (auto it = faces.find(index); it != faces.end() && it.value()) return it.value();
+    if (!_cards.is_array() || index < 0 || index >= int(_cards.size())) return nullptr;
+    const bool paper = isPaper();
+    QPointer<MainModule> self(this);
+    const auto onImage = [self](const QByteArray &bytes) {
+        if (self) self->_showFullScreenImage(bytes);
+    };
+    QWidget *view = nullptr;
+    if (isAnswer) {
+        QScrollArea *content = CardContentBuilder::buildStudyAnswerContent(sideAt(_cards, index, "card_bottom"), index,
+                                                                           _inputs.boxUgid, onImage, paper);
+        view = new AnswerPullHandoff(
+            content,
+            [self](double distance) {
+                if (self) self->_onAnswerPull(distance);
+            },
+            [self](double velocity) {
+                if (self) self->_settlePanel(velocity);
+            },
+            _faceStore);
+    } else {
+        view = CardContentBuilder::buildStudyQuestionContent(sideAt(_cards, index, "card_top"), index, _inputs.boxUgid,
+                                                             onImage, paper, _faceStore);
+    }
+    view->setObjectName(QStringLiteral("study_%1_%2").arg(isAnswer ? "answer" : "question").arg(index));
+    faces.insert(index, view);
+    return view;
+}
+
+void MainModule::_showMcqAnswerSheet(const QString &text) {
+    OverlayHost *host = ensureOverlay();
+    if (!host) return;
+    const bool paper = isPaper();
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("mcqAnswerSheet"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#mcqAnswerSheet { background: %1; border-top-left-radius: 24px;"
+                                        " border-top-right-radius: 24px; }")
+                             .arg(paper ? QStringLiteral("#FFF8EA") : QStringLiteral("#1F2A44")));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(24, 10, 24, 24);
+    auto *handle = new QWidget(panel);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: rgba(128,128,128,140); border-radius: 2px;"));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    AiMarkdownOptions options;
+    options.font = QFont(paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
+    options.font.setFamilies({options.font.family(), QStringLiteral("NotoSansArabic")});
+    options.font.setPixelSize(16);
+    options.color = paper ? QColor(0x4E, 0x34, 0x2E) : QColor(Qt::white);
+    options.accent = QColor(0x8B, 0x5C, 0xF6);
+    options.fullWidth = false;
+    auto *scroll = new QScrollArea(panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *body = new AiMarkdownText(text, options);
+    body->setObjectName(QStringLiteral("mcqAnswerText"));
+    scroll->setWidget(body);
+    layout->addWidget(scroll);
+    const int maxHeight = int(0.6 * host->host()->height());
+    panel->setMaximumHeight(maxHeight);
+    panel->resize(host->host()->width(), std::min(maxHeight, body->sizeHint().height() + 60));
+    host->showBottomSheet(panel);
+}
+
+void MainModule::_showExpandedTextDialog() {
+    if (_cards.empty() || _currentIndex < 0 || _currentIndex >= int(_cards.size())) return;
+    const std::optional<Json> side =
+        ParsedCard::decode(_cards[size_t(_currentIndex)].value(_isFlipped ? "card_bottom" : "card_top", Json()));
+    QString text;
+    if (side) {
+        const auto it = side->find("text");
+        if (it != side->end() && it->is_string()) text = QString::fromStdString(it->get<std::string>());
+    }
+    if (text.isEmpty()) return;
+    OverlayHost *host = ensureOverlay();
+    if (!host) return;
+    const bool paper = isPaper();
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("expandedText"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#expandedText { background: %1; border-radius: 20px; }")
+                             .arg(paper ? QStringLiteral("#FFF8EA") : QStringLiteral("#1F2A44")));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(20, 12, 20, 20);
+    auto *close = new PaintedButton(
+        [paper](QPainter &p, const QRectF &box, bool) {
+            paintSessionIcon(p, SessionIcon::close, box.adjusted(6, 6, -6, -6),
+                             paper ? QColor(0x4E, 0x34, 0x2E) : QColor(Qt::white));
+        },
+        panel);
+    close->setObjectName(QStringLiteral("expandedTextClose"));
+    close->setToolTip(texts().commonClose());
+    close->setFixedSize(36, 36);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    AiMarkdownOptions options;
+    options.font = QFont(paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
+    options.font.setFamilies({options.font.family(), QStringLiteral("NotoSansArabic")});
+    options.font.setPixelSize(17);
+    options.color = paper ? QColor(0x4E, 0x34, 0x2E) : QColor(Qt::white);
+    options.accent = QColor(0x8B, 0x5C, 0xF6);
+    options.fullWidth = true;
+    auto *scroll = new QScrollArea(panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(new AiMarkdownText(text, options));
+    layout->addWidget(scroll);
+    const QSize area = host->host()->size();
+    panel->setFixedSize(std::min(area.width() - 32, 640), int(0.8 * area.height()));
+    OverlayEntry *entry = host->showDialog(panel);
+    QPointer<OverlayEntry> guard(entry);
+    connect(close, &PaintedButton::clicked, panel, [guard] {
+        if (guard) guard->close();
+    });
+}
+
+void MainModule::_showExpandedImageDialog() {
+    // The pictures open through the card pictures' loader and viewer; until
+    // those are wired in there is nothing to enlarge.
+}
+
+void MainModule::_showFullScreenImage(const QByteArray &bytes) {
+    if (!alive()) return;
+    ensureOverlay();
+    DialogImageUtils::showFullScreenImage(this, bytes);
+}
+
+void MainModule::_onDragStart(double globalY) {
+    _slideController->stop();
+    if (_gestureLock == GestureLockType::horizontal) return;
+    _gestureLock = GestureLockType::vertical;
+    _isPanelDragging = true;
+    _dragStartY = globalY;
+    _dragStartValue = _slideController->value();
+}
+
+void MainModule::_onDragUpdate(double globalY) {
+    if (!_isPanelDragging || _gestureLock != GestureLockType::vertical || _panelTravel <= 0) return;
+    _slideController->setValue(PanelDragHandler::dragValue(_dragStartValue, _dragStartY, globalY, _panelTravel));
+}
+
+void MainModule::_onDragEnd(double velocity) {
+    _settlePanel(velocity);
+}
+
+void MainModule::_settlePanel(double velocity) {
+    _isPanelDragging = false;
+    _gestureLock = GestureLockType::none;
+    const double v = _slideController->value();
+    const double target = PanelDragHandler::settleTarget(velocity, v, _openPanelValue);
+    const bool open = target < 1;
+    if (open) _openPanelValue = target;
+    if (target != v) _slideController->animateTo(target, PanelDragHandler::kSettleMs, Curves::easeOutCubic());
+    _isAnswerShown = open;
+}
+
+void MainModule::_toggleAnswerView() {
+    const double target = _isAnswerShown ? 1.0 : _openPanelValue;
+    _isAnswerShown = !_isAnswerShown;
+    _slideController->animateTo(target, PanelDragHandler::kSettleMs, Curves::easeOutCubic());
+}
+
+void MainModule::_onAnswerPull(double distance) {
+    if (_panelTravel <= 0) return;
+    _slideController->setValue(std::clamp(_slideController->value() + distance / _panelTravel, 0.0, 1.0));
+}
+
+void MainModule::_openEditCard() {
+    if (!alive() || _cards.empty() || _currentIndex < 0 || _currentIndex >= int(_cards.size())) return;
+    const Json &card = _cards[size_t(_currentIndex)];
+    // The editor edits the sides as stored, also on a card shown turned.
+    const QString front = serverCardTop(card);
+    const QString back = serverCardBottom(card);
+    QPointer<MainModule> self(this);
+    if (!Navigator::routeOf(this)) ensureOverlay();
+    DialogImageUtils::openEditCard(this, _context, _inputs.boxUgid, _inputs.boxTheme, front, back,
+                                   ugidAt(_cards, _currentIndex), [self] {
+                                       if (self && self->alive()) self->reload();
+                                   });
+}
+
+void MainModule::_handleAiTutorTap() {
+    // The tutor's chat arrives with the AI subsystem; say so honestly.
+    ToastService::show(this, QStringLiteral("The AI tutor is not available yet"), ToastIcon::Info);
+}
+
+QStringList MainModule::_cardColors(int index) const {
+    QStringList out;
+    if (!_cards.is_array() || index < 0 || index >= int(_cards.size())) return out;
+    const Json &card = _cards[size_t(index)];
+    const auto it = card.find("cardColor");
+    if (it == card.end() || !it->is_array()) return out;
+    for (const auto &entry : *it) {
+        if (entry.is_string())
+            out << QString::fromStdString(entry.get<std::string>());
+        else
+            out << QString::fromStdString(entry.dump());
+    }
+    return out;
 }
 
 }  // namespace quillory

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,7 +22,10 @@ class AnimationController;
 class AppContext;
 class Clock;
 class ConfettiController;
-class SessionBody;
+class OverlayHost;
+class FlyingStarOverlay;
+class StudyScreen;
+class TestScreen;
 class SwipeCardController;
 class TestSyncService;
 
@@ -76,6 +80,41 @@ public:
     ConfettiController &confettiController() { return *_confettiController; }
     AnimationController &slideController() { return *_slideController; }
     QWidget *reportDialog() const { return _report; }
+    double swipeProgress() const { return _swipeProgress; }
+    FlyingStarOverlay *starOverlay() const { return _starOverlay; }
+    TestScreen *testScreen() const { return _testScreen; }
+    StudyScreen *studyScreen() const { return _studyScreen; }
+    const QMap<int, QPointer<QWidget>> &questionFaces() const { return _questionFaces; }
+    const QMap<int, QPointer<QWidget>> &answerFaces() const { return _answerFaces; }
+
+    // The test view's faces, built once per card and side.
+    QWidget *_cardFace(int index, bool back);
+    // The study view's question or answer, cached within one step.
+    QWidget *_studyFace(int index, bool isAnswer);
+    void _showMcqAnswerSheet(const QString &text);
+    void _showExpandedTextDialog();
+    void _showExpandedImageDialog();
+    void _showFullScreenImage(const QByteArray &bytes);
+
+    // The study panel: v = 1 hidden below the card area, 0 fully raised.
+    enum class GestureLockType { none, vertical, horizontal };
+    double panelTravel() const { return _panelTravel; }
+    void setPanelTravel(double travel) { _panelTravel = travel; }
+    double openPanelValue() const { return _openPanelValue; }
+    bool isAnswerShown() const { return _isAnswerShown; }
+    bool isPanelDragging() const { return _isPanelDragging; }
+    GestureLockType gestureLock() const { return _gestureLock; }
+    void _onDragStart(double globalY);
+    void _onDragUpdate(double globalY);
+    void _onDragEnd(double velocity);
+    void _settlePanel(double velocity);
+    void _toggleAnswerView();
+    void _onAnswerPull(double distance);
+    void _openEditCard();
+    void _handleAiTutorTap();
+    QStringList _cardColors(int index) const;
+    // Turns swiping on or off by the hint: the first committed answer.
+    void setSwipeProgress(double progress);
 
     // The loads: the deck's settings then the cards; the cards alone (Retry,
     // the reload after an edit).
@@ -121,6 +160,8 @@ private:
     void precacheUpcomingImages();
     void closeScreen(bool result);
     void speak(const QString &side);
+    OverlayHost *ensureOverlay();
+    void dropFaces(QMap<int, QPointer<QWidget>> &faces, const std::function<bool(int)> &drop);
 
     AppContext &_context;
     Clock &_clock;
@@ -158,8 +199,21 @@ private:
     QWidget *_loadingPage = nullptr;
     QWidget *_savingPage = nullptr;
     QWidget *_emptyPage = nullptr;
-    SessionBody *_body = nullptr;
+    QWidget *_body = nullptr;
     QWidget *_ownOverlayHost = nullptr;
+    FlyingStarOverlay *_starOverlay = nullptr;
+    TestScreen *_testScreen = nullptr;
+    StudyScreen *_studyScreen = nullptr;
+    // Where cached faces wait while no card shows them.
+    QWidget *_faceStore = nullptr;
+    QMap<int, QPointer<QWidget>> _questionFaces;
+    QMap<int, QPointer<QWidget>> _answerFaces;
+    double _panelTravel = 0;
+    double _dragStartY = 0;
+    double _dragStartValue = 0;
+    bool _isPanelDragging = false;
+    double _openPanelValue = 0.2;
+    GestureLockType _gestureLock = GestureLockType::none;
 };
 
 }  // namespace quillory

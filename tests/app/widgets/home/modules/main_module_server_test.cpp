@@ -17,6 +17,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "services/test_sync.service.h"
+#include "ui/motion_prefs.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
@@ -62,10 +63,13 @@ protected:
         ApiService::setDeviceId(QString::fromStdString(who.deviceId));
         queue().isOnline = [this] { return online; };
         TtsUtils::setEngine(std::make_unique<NoEngine>());
+        // Each answer moves on at once: no card stays in flight.
+        MotionPrefs::setOverride(true);
     }
     void TearDown() override {
         delete module.data();
         settleStartedWork();
+        MotionPrefs::setOverride(std::nullopt);
         TtsUtils::setEngine(nullptr);
         AppServerTest::TearDown();
     }

@@ -1,0 +1,136 @@
+#include "widgets/home/modules/main_components/content_builder.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
+#include "widgets/home/modules/main_components/card_text.h"
+#include "widgets/home/modules/main_components/session_icons.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr int kTileMax = 140;
+constexpr int kTileMin = 72;
+constexpr int kSpacing = 6;
+
+class PicturesPlace : public QWidget {
+public:
+    PicturesPlace(int count, bool paper, QSize size, QWidget *parent) : QWidget(parent), _count(count), _paper(paper) {
+        setFixedSize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = _paper ? QColor(0x6D, 0x4C, 0x41) : QColor(255, 255, 255, 150);
+        const int columns = _count <= 1 ? 1 : std::max(1, (width() + kSpacing) / (kTileMin + kSpacing) >= 2 ? 2 : 1);
+        const int rows = _count <= 1 ? 1 : (_count + columns - 1) / columns;
+        const double tw = (width() - (columns - 1) * kSpacing) / double(columns);
+        const double th = (height() - (rows - 1) * kSpacing) / double(rows);
+        for (int i = 0; i < std::max(1, _count); ++i) {
+            const QRectF tile((i % columns) * (tw + kSpacing), (i / columns) * (th + kSpacing), tw, th);
+            p.setPen(QPen(ink, 1.2, Qt::DashLine));
+            p.setBrush(_paper ? QColor(0x6D, 0x4C, 0x41, 20) : QColor(255, 255, 255, 14));
+            p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), 12, 12);
+            paintSessionIcon(p, SessionIcon::image, QRectF(tile.center() - QPointF(14, 14), QSizeF(28, 28)), ink);
+        }
+    }
+
+private:
+    int _count;
+    bool _paper;
+};
+
+}  // namespace
+
+QSize ContentBuilder::picturesSize(const Pictures &pictures) {
+    const int n = int(pictures.references.size());
+    if (n <= 0) return {};
+    if (n == 1) return pictures.singleMax;
+    const int columns = pictures.gridMaxWidth >= 2 * kTileMin + kSpacing ? 2 : 1;
+    const int tile = std::min(kTileMax, (pictures.gridMaxWidth - (columns - 1) * kSpacing) / columns);
+    const int rows = (n + columns - 1) / columns;
+    return QSize(columns * tile + (columns - 1) * kSpacing, rows * tile + (rows - 1) * kSpacing);
+}
+
+QWidget *ContentBuilder::makeCardPictures(const Pictures &pictures, QWidget *parent) {
+    auto *place =
+        new PicturesPlace(int(pictures.references.size()), pictures.papercraft, picturesSize(pictures), parent);
+    place->setObjectName(pictures.references.size() == 1 ? QStringLiteral("cardPicture")
+                                                         : QStringLiteral("cardPictureGrid"));
+    if (pictures.references.size() == 1)
+        place->setProperty("key", pictures.keyPrefix + pictures.references[0] + QLatin1Char('_') +
+                                      QString::number(pictures.cardIndex));
+    place->setProperty("references", pictures.references);
+    return place;
+}
+
+QWidget *ContentBuilder::errorContent(QWidget *parent) {
+    auto *label = new QLabel(currentText(&AppLocalizations::reviewErrorDisplaying, "Error displaying content"), parent);
+    label->setObjectName(QStringLiteral("contentError"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
+    return label;
+}
+
+QWidget *ContentBuilder::buildColumn(const Pictures &pictures, const QString &text, bool papercraft, int endSpace,
+                                     bool alwaysScrollable, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("faceScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(alwaysScrollable ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:vertical { width: 4px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: rgba(128,128,128,90);"
+                       " border-radius: 2px; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *column = new QWidget;
+    column->setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(20, 16, 20, 0);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    if (!pictures.references.isEmpty()) layout->addWidget(makeCardPictures(pictures, column), 0, Qt::AlignHCenter);
+    if (!text.isEmpty()) {
+        auto *body = new CardText(text, true, QColor(0x4E, 0x34, 0x2E), papercraft, std::nullopt, column);
+        layout->addWidget(body);
+    } else if (pictures.references.isEmpty()) {
+        auto *none = new QLabel(currentText(&AppLocalizations::reviewNoContent, "No content"), column);
+        none->setObjectName(QStringLiteral("noContent"));
+        none->setTextFormat(Qt::PlainText);
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-style: italic;")
+                                .arg(papercraft ? QStringLiteral("#6D4C41") : QStringLiteral("rgba(255,255,255,170)")));
+        layout->addWidget(none);
+    }
+    layout->addStretch(1);
+    layout->addSpacing(endSpace);
+    scroll->setWidget(column);
+    return scroll;
+}
+
+QWidget *ContentBuilder::buildTestCardContent(const QString &deckId, int cardIndex, const QStringList &images,
+                                              std::function<void(const QByteArray &)> onImageTap, const QString &text,
+                                              bool papercraft, QWidget *parent) {
+    try {
+        Pictures pictures{images,          deckId, cardIndex,  QStringLiteral("test_"),
+                          QSize(300, 250), 300,    papercraft, std::move(onImageTap)};
+        return buildColumn(pictures, text, papercraft, 56, false, parent);
+    } catch (const std::exception &) {
+        return errorContent(parent);
+    }
+}
+
+}  // namespace quillory

@@ -692,8 +692,12 @@ QCoro::Task<void> HomeMainWidget::_showAddOptionsSheet() {
 }
 
 void HomeMainWidget::paintEvent(QPaintEvent *) {
-    if (themeName() != AppThemes::kDefault && AppThemes::isKnown(themeName())) return;
     QPainter p(this);
+    if (themeName() != AppThemes::kDefault && AppThemes::isKnown(themeName())) {
+        // The list's parts are opaque; the rest shows the theme's own page.
+        DeckLook::paintPageBackground(p, rect(), isPapercraft());
+        return;
+    }
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(0x00, 0x12, 0x3E));
     g.setColorAt(1, QColor(0x01, 0x1A, 0x53));

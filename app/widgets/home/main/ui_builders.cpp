@@ -64,6 +64,11 @@ QScrollArea *strip(QWidget *parent, int height, const char *name) {
     return area;
 }
 
+// Scrolling parts move their pixels, so they are painted opaque.
+QColor listFill(const DeckLook &look) {
+    return look.paper ? look.background : QColor(0x00, 0x16, 0x48);
+}
+
 Json filtered(const Json &boxes, const QString &category, const std::optional<QString> &folderUgid) {
     Json out = Json::array();
     const bool all = category == QLatin1String(HomeMainState::kAll);
@@ -149,6 +154,7 @@ QScrollArea *UIBuilders::buildFolderList(HomeMainWidget &list, QWidget *parent) 
         row->addWidget(chip(std::nullopt, !state.selectedFolderUgid));
     }
     row->addStretch(1);
+    DeckLook::fillScrollArea(area, listFill(look));
     return area;
 }
 
@@ -186,6 +192,7 @@ QScrollArea *UIBuilders::buildCategoryList(HomeMainWidget &list, QWidget *parent
     auto *row = static_cast<QHBoxLayout *>(content->layout());
     for (const QString &category : list.state().categories) row->addWidget(buildCategoryChip(list, category, content));
     row->addStretch(1);
+    DeckLook::fillScrollArea(area, listFill(DeckLook::of(list.context())));
     return area;
 }
 
@@ -383,6 +390,7 @@ QScrollArea *UIBuilders::buildBoxList(HomeMainWidget &list, QWidget *parent) {
     }
     column->addStretch(1);
     area->setWidget(content);
+    DeckLook::fillScrollArea(area, listFill(DeckLook::of(list.context())));
     // Always scrollable, so an empty list can still be pulled.
     content->setMinimumHeight(1);
     return area;

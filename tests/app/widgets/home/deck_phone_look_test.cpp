@@ -112,6 +112,13 @@ TEST_P(DeckPhoneLook, ListSheetsAndModes) {
         auto done = launch(sheet.open());
         OverlayEntry *entry = waitForModal(app);
         ASSERT_NE(entry, nullptr) << sheet.name;
+        // Slid in all the way.
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *c = entry->content();
+            return c && c->isVisible() && c->height() > 100 &&
+                   c->mapTo(&app, QPoint(0, c->height())).y() <= app.height();
+        })) << sheet.name;
+        settleStartedWork();
         EXPECT_TRUE(looksDrawn(app, QString::fromLatin1(sheet.name) + "-" + lang)) << sheet.name;
         entry->close();
         ASSERT_TRUE(waitUntil([&] { return *done; })) << sheet.name;

@@ -147,6 +147,8 @@ TEST_P(DeckPhoneLook, FirstSyncBanner) {
         banner = SyncOverlayService::of(s.list);
         return banner && banner->isShown();
     }));
+    settleStartedWork();  // the new screen's first layout
+    ASSERT_TRUE(banner->isShown());
     EXPECT_TRUE(looksDrawn(*s.app, "deck-phone-first-sync-" + lang));
     ASSERT_TRUE(waitUntil([&] { return loaded(s.list); }, std::chrono::seconds(20)));
     settleStartedWork();

@@ -14,7 +14,7 @@ namespace quillory {
 
 struct DeckLook;
 
-// The deck views' line icons (":/images/deck/<name>.svg"), tinted.
+// The deck views' line icons (the deck image folder's SVGs), tinted.
 QString deckIconPath(const char *name);
 QIcon deckIcon(const char *name, const QColor &colour, int size = 20);
 

@@ -38,6 +38,7 @@
 #include "utils/device_helper.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
+#include "widgets/home/main/home_main_widget.h"
 #include "widgets/home/main/sync_overlay_service.h"
 #include "widgets/menu/modern.menu.h"
 #include "widgets/menu/tablet_navigation_rail.h"
@@ -199,8 +200,13 @@ void HomeScreen::buildLayout() {
 void HomeScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     _wide = DeviceHelper::isTablet(this);
-    // A decks tab built before the window had its wide size gets the panel now.
-    if (_wide && _screens[Decks] && !dynamic_cast<HomeDecksTab *>(_screens[Decks])) {
+    _sized = true;
+    // A decks tab built before the window had its size gets its layout now:
+    // the panel when wide, the phone list (made once) when narrow.
+    const bool wrongDecks =
+        _wide ? !dynamic_cast<HomeDecksTab *>(_screens[Decks])
+              : !dynamic_cast<HomeDecksTab *>(_screens[Decks]) && !dynamic_cast<HomeMainWidget *>(_screens[Decks]);
+    if (_screens[Decks] && wrongDecks) {
         QWidget *old = _screens[Decks];
         _screens[Decks] = nullptr;
         _stack->insertWidget(Decks, new QWidget(_stack));
@@ -233,9 +239,15 @@ QWidget *HomeScreen::tabView(int index) const {
 void HomeScreen::ensureBuilt(int index) {
     if (_screens[index]) return;
     QWidget *old = _stack->widget(index);
-    // The wide layout's decks tab; the phone list is not built yet.
-    QWidget *view = index == Decks && _wide ? static_cast<QWidget *>(new HomeDecksTab(_context, _stack))
-                                            : new TabPlaceholder(_context, index, _stack);
+    // The decks tab waits for the window's size to pick its layout.
+    QWidget *view = nullptr;
+    if (index == Decks && _wide)
+        view = new HomeDecksTab(_context, _stack);
+    else if (index == Decks && _sized)
+        view = new HomeMainWidget(
+            _context, [this] { updateIndex(Library); }, _stack);
+    else
+        view = new TabPlaceholder(_context, index, _stack);
     _stack->insertWidget(index, view);
     _stack->removeWidget(old);
     delete old;

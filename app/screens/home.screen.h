@@ -89,6 +89,7 @@ private:
     QWidget *_updatePill = nullptr;
     QPointer<SyncOverlayService> _syncBanner;  // while this screen's full sync shows it
     bool _wide = false;
+    bool _sized = false;  // the window has given this screen its size
     bool _firstFrameDone = false;
     bool _wasCovered = false;
 };

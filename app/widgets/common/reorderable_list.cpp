@@ -117,7 +117,7 @@ void ReorderableList::drop() {
     _dragIndex = -1;
     place();
     // The rows are rebuilt by the answer, not inside their own event.
-    if (slot != oldIndex && slot != oldIndex + 1)
+    if (reportsUnmovedDrops || (slot != oldIndex && slot != oldIndex + 1))
         QTimer::singleShot(0, this, [this, oldIndex, slot] {
             if (onReorder) onReorder(oldIndex, slot);
         });

@@ -37,6 +37,9 @@ public:
     bool isDragging() const { return _dragIndex >= 0; }
 
     std::function<void(int oldIndex, int newIndex)> onReorder;
+    // Also report drops back where the row was (a filtered list places even
+    // those by its neighbours).
+    bool reportsUnmovedDrops = false;
     std::function<void()> onDragStarted;
 
     // The in-list drag (the listener starts it; public for tests).

@@ -44,22 +44,16 @@
 #include "widgets/home/box/components/addedit.box.h"
 #include "widgets/home/box/components/archive_box_modal.h"
 #include "widgets/home/box/subjects.data.h"
+#include "widgets/home/deck_chips.h"
 #include "widgets/home/deck_look.h"
 #include "widgets/home/dialogs/folder_dialog.h"
+#include "widgets/home/dialogs/move_folder_sheet.h"
 #include "widgets/home/tablet/tablet_box_list_data.h"
 #include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 
 namespace {
-
-QString deckIcon(const char *name) {
-    return QStringLiteral(":/images/deck/%1.svg").arg(QLatin1String(name));
-}
-
-QIcon tintedIcon(const char *name, const QColor &colour, int size = 20) {
-    return QIcon(MenuIcons::tinted(deckIcon(name), size, colour, 2.0));
-}
 
 const QColor kViolet(0x7C, 0x4D, 0xFF);
 const QColor kGreen(0x22, 0xC5, 0x5E);
@@ -95,17 +89,6 @@ void clearLayout(QLayout *layout) {
     }
 }
 
-QString chipCss(const DeckLook &look, const QColor &accent, bool selected) {
-    QColor fill = accent;
-    fill.setAlpha(selected ? 60 : 0);
-    QColor border = selected ? accent : look.border;
-    return QStringLiteral(
-               "QPushButton{background:%1;color:%2;border:%3px solid %4;border-radius:16px;"
-               "padding:4px 12px;font-weight:%5;}")
-        .arg(DeckLook::rgba(fill), DeckLook::rgba(look.text), selected ? QStringLiteral("1.5") : QStringLiteral("1"),
-             DeckLook::rgba(border), selected ? QStringLiteral("600") : QStringLiteral("400"));
-}
-
 }  // namespace
 
 // The header's square button whose arrow turns up while the menu rows show.
@@ -131,7 +114,7 @@ protected:
         p.drawRoundedRect(rect(), 12, 12);
         p.translate(width() / 2.0, height() / 2.0);
         p.rotate(360.0 * _turn);
-        MenuIcons::draw(p, deckIcon("arrow_down"), QPointF(0, 0), 24, ink);
+        MenuIcons::draw(p, deckIconPath("arrow_down"), QPointF(0, 0), 24, ink);
     }
 
 private:
@@ -460,7 +443,7 @@ void TabletBoxListPanel::rebuild() {
                       .arg(fill, DeckLook::rgba(look.border), DeckLook::rgba(look.mutedText),
                            rtl ? QStringLiteral("left") : QStringLiteral("right")));
     _newDeck->setText(deckTexts().homeAddYourBox());
-    _newDeck->setIcon(tintedIcon("add", look.paper ? QColor(Qt::white) : QColor(Qt::white)));
+    _newDeck->setIcon(deckIcon("add", look.paper ? QColor(Qt::white) : QColor(Qt::white)));
     _newDeck->setFont(look.font(15, QFont::DemiBold));
     if (look.paper) {
         _newDeck->setFill(QColor(0x8D, 0x5B, 0x3A));
@@ -496,7 +479,7 @@ void TabletBoxListPanel::rebuildCategories(const DeckLook &look) {
         chip->setProperty("selected", selected);
         chip->setFont(look.font(13, selected ? QFont::Medium : QFont::Normal));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(chipCss(look, look.paper ? look.accent : kViolet, selected));
+        chip->setStyleSheet(deckChipCss(look, look.paper ? look.accent : kViolet, selected));
         connect(chip, &QPushButton::clicked, this, [this, category] {
             Haptics::lightImpact();
             _data->pickCategory(category);
@@ -512,76 +495,12 @@ void TabletBoxListPanel::rebuildCategories(const DeckLook &look) {
 
 QWidget *TabletBoxListPanel::buildFolderChip(const std::optional<Folder> &folder, const DeckLook &look, bool selected,
                                              bool isAllButton, QWidget *parent) {
-    const QColor accent = isAllButton ? kGreen : folder->color();
-    auto *chip = new QPushButton(parent);
-    chip->setObjectName(isAllButton ? QStringLiteral("folderAllChip") : QStringLiteral("folderChip"));
-    chip->setProperty("selected", selected);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setFont(look.font(13, selected ? QFont::Bold : QFont::Normal));
-    QString label = isAllButton ? deckTexts().folderShowAll() : folder->folderName;
-    if (!isAllButton && folder->boxesCount > 0) label += QStringLiteral(" (%1)").arg(folder->boxesCount);
-    chip->setText(label);
-    chip->setStyleSheet(chipCss(look, accent, selected));
-    if (isAllButton) {
-        connect(chip, &QPushButton::clicked, this, [this] {
-            Haptics::lightImpact();
-            _data->pickFolder(std::nullopt);
-        });
-        return chip;
-    }
-    QPixmap dot(20, 20);
-    dot.fill(Qt::transparent);
-    {
-        QPainter p(&dot);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawEllipse(QRectF(5, 5, 10, 10));
-    }
-    chip->setIcon(QIcon(dot));
-    const Folder f = *folder;
-    connect(chip, &QPushButton::clicked, this, [this, f, chip] {
-        if (chip->property("longPressed").toBool()) return;
-        Haptics::lightImpact();
-        _data->pickFolder(f.folderUgid);
-    });
-    // A long press edits the folder instead of picking it.
-    auto *hold = new QTimer(chip);
-    hold->setSingleShot(true);
-    hold->setInterval(DeckCard::kLongPressMs);
-    connect(chip, &QPushButton::pressed, hold, [hold, chip] {
-        chip->setProperty("longPressed", false);
-        hold->start();
-    });
-    connect(chip, &QPushButton::released, hold, &QTimer::stop);
-    connect(hold, &QTimer::timeout, this, [this, f, chip] {
-        chip->setProperty("longPressed", true);
-        Haptics::mediumImpact();
-        detach(openFolderDialog(f), this, "Decks panel: folder dialog");
-    });
-    chip->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(chip, &QWidget::customContextMenuRequested, this,
-            [this, f] { detach(openFolderDialog(f), this, "Decks panel: folder dialog"); });
-    // The edit pencil in its small amber circle.
-    auto *holder = new QWidget(parent);
-    holder->setAttribute(Qt::WA_TranslucentBackground);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    row->addWidget(chip);
-    auto *edit = new QPushButton(holder);
-    edit->setObjectName(QStringLiteral("folderEditButton"));
-    edit->setFixedSize(24, 24);
-    edit->setIcon(tintedIcon("edit", Qt::white, 14));
-    edit->setIconSize(QSize(14, 14));
-    edit->setCursor(Qt::PointingHandCursor);
-    edit->setStyleSheet(QStringLiteral("QPushButton{background:#F59E0B;border:none;border-radius:12px;}"));
-    connect(edit, &QPushButton::clicked, this, [this, f] {
-        Haptics::lightImpact();
-        detach(openFolderDialog(f), this, "Decks panel: folder dialog");
-    });
-    row->addWidget(edit);
-    return holder;
+    const std::optional<Folder> shown = isAllButton ? std::nullopt : folder;
+    const std::optional<QString> pick = shown ? std::optional<QString>(shown->folderUgid) : std::nullopt;
+    std::function<void()> edit;
+    if (shown) edit = [this, f = *shown] { detach(openFolderDialog(f), this, "Decks panel: folder dialog"); };
+    return quillory::buildFolderChip(
+        shown, look, selected, parent, [this, pick] { _data->pickFolder(pick); }, edit);
 }
 
 void TabletBoxListPanel::rebuildFolders(const DeckLook &look) {
@@ -591,10 +510,10 @@ void TabletBoxListPanel::rebuildFolders(const DeckLook &look) {
     const QList<Folder> &folders = _data->folders();
     auto *add = new QPushButton(folders.isEmpty() ? deckTexts().folderNewFolder() : QString(), _folderStrip);
     add->setObjectName(QStringLiteral("addFolderChip"));
-    add->setIcon(tintedIcon("add", look.text, 16));
+    add->setIcon(deckIcon("add", look.text, 16));
     add->setFont(look.font(13));
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(chipCss(look, look.accent, false));
+    add->setStyleSheet(deckChipCss(look, look.accent, false));
     connect(add, &QPushButton::clicked, this, [this] {
         Haptics::lightImpact();
         detach(openFolderDialog(std::nullopt), this, "Decks panel: new folder");
@@ -619,7 +538,7 @@ QWidget *TabletBoxListPanel::buildArchivedRow(const Json &deck, const DeckLook &
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 0, 6, 0);
     auto *sign = new QLabel(row);
-    sign->setPixmap(MenuIcons::tinted(deckIcon("archive"), 22, look.mutedText, devicePixelRatioF()));
+    sign->setPixmap(MenuIcons::tinted(deckIconPath("archive"), 22, look.mutedText, devicePixelRatioF()));
     auto *title = new QLabel(row);
     title->setObjectName(QStringLiteral("archivedTitle"));
     title->setTextFormat(Qt::PlainText);
@@ -632,7 +551,7 @@ QWidget *TabletBoxListPanel::buildArchivedRow(const Json &deck, const DeckLook &
     auto *restore = new QPushButton(row);
     restore->setObjectName(QStringLiteral("unarchiveButton"));
     restore->setFixedSize(40, 40);
-    restore->setIcon(tintedIcon("unarchive", kGreen, 22));
+    restore->setIcon(deckIcon("unarchive", kGreen, 22));
     restore->setIconSize(QSize(22, 22));
     restore->setCursor(Qt::PointingHandCursor);
     restore->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}"));
@@ -690,7 +609,7 @@ QMenu *TabletBoxListPanel::showBoxMenu(Json deck, QPoint global) {
                                  DeckLook::rgba(look.border), DeckLook::rgba(look.border)));
     QPointer<TabletBoxListPanel> self = this;
     auto entry = [&](const char *value, const char *iconName, const QString &label, const QColor &colour) {
-        QAction *a = menu->addAction(tintedIcon(iconName, colour), label);
+        QAction *a = menu->addAction(deckIcon(iconName, colour), label);
         a->setData(QString::fromLatin1(value));
     };
     entry("edit", "edit", l.boxEditBox(), look.text);
@@ -788,113 +707,11 @@ QCoro::Task<void> TabletBoxListPanel::moveBoxToFolder(QString boxUgid, std::opti
 }
 
 QWidget *TabletBoxListPanel::buildMoveSheet(const Json &deck, const DeckLook &look) {
-    const AppLocalizations &l = deckTexts();
-    auto *sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("moveToFolderSheet"));
-    look.applyDirection(sheet);
-    auto *outer = new QVBoxLayout(sheet);
-    outer->setContentsMargins(16, 0, 16, 16);
-    auto *panel = new QWidget(sheet);
-    panel->setObjectName(QStringLiteral("movePanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(
-        QStringLiteral("#movePanel{background:%1;border:1px solid %2;border-radius:20px;}"
-                       "QLabel{color:%3;background:transparent;}#moveViewport,QScrollArea{background:%1;border:none;}")
-            .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.border), DeckLook::rgba(look.text)));
-    outer->addWidget(panel);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(20, 18, 20, 12);
-    column->setSpacing(8);
-    auto *titleRow = new QHBoxLayout;
-    auto *sign = new QLabel(panel);
-    sign->setPixmap(MenuIcons::tinted(deckIcon("folder"), 24, look.paper ? look.accent : kViolet, 2.0));
-    auto *title = new QLabel(l.folderMoveToFolder(), panel);
-    title->setFont(look.font(18, QFont::Bold));
-    titleRow->addWidget(sign);
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
-    auto *deckTitle = new QLabel(panel);
-    deckTitle->setTextFormat(Qt::PlainText);
-    deckTitle->setFont(look.font(13));
-    deckTitle->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.mutedText)));
-    deckTitle->setText(QFontMetrics(deckTitle->font()).elidedText(deck::text(deck, "box_title"), Qt::ElideRight, 420));
-    column->addWidget(deckTitle);
-
-    const QString current = deck::text(deck, "folder_ugid");
-    const QString id = deck::boxUgid(deck);
     QPointer<TabletBoxListPanel> self = this;
-    auto rowButton = [&](const QString &text, const QIcon &ic, const QColor &colour, const char *name) {
-        auto *b = new QPushButton(ic, text, panel);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(look.font(15));
-        b->setMinimumHeight(44);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{text-align:%1;background:transparent;color:%2;border:none;"
-                                        "padding:0 8px;border-radius:10px;}QPushButton:hover{background:%3;}")
-                             .arg(look.rtl ? QStringLiteral("right") : QStringLiteral("left"), DeckLook::rgba(colour),
-                                  DeckLook::rgba(look.border)));
-        return b;
-    };
-    if (!current.isEmpty()) {
-        QPushButton *out =
-            rowButton(l.folderRemoveFromFolder(), tintedIcon("folder_off", kRed), kRed, "removeFromFolder");
-        connect(out, &QPushButton::clicked, sheet, [sheet, self, id] {
-            closeModal(sheet);
-            if (self) detach(self->moveBoxToFolder(id, std::nullopt), self, "Decks panel: out of folder");
-        });
-        column->addWidget(out);
-        auto *divider = new QFrame(panel);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.border)));
-        column->addWidget(divider);
-    }
-    const QList<Folder> &folders = _data->folders();
-    if (folders.isEmpty()) {
-        auto *empty = new QLabel(panel);
-        empty->setPixmap(MenuIcons::tinted(deckIcon("folder_open"), 56, look.mutedText, 2.0));
-        empty->setAlignment(Qt::AlignCenter);
-        auto *note = new QLabel(l.folderNoFolders(), panel);
-        note->setAlignment(Qt::AlignCenter);
-        note->setFont(look.font(14));
-        column->addWidget(empty);
-        column->addWidget(note);
-    } else {
-        auto *scroll = new QScrollArea(panel);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-        auto *list = new QWidget;
-        list->setAttribute(Qt::WA_TranslucentBackground);
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(2);
-        for (const Folder &f : folders) {
-            QString text = f.folderName;
-            if (f.boxesCount > 0) text += QStringLiteral("  ·  %1").arg(f.boxesCount);
-            const bool here = f.folderUgid == current;
-            QPushButton *b = rowButton(text, tintedIcon("folder", f.color()), look.text, "folderOption");
-            b->setProperty("folderUgid", f.folderUgid);
-            b->setProperty("current", here);
-            if (here) b->setText(text + QStringLiteral("  ✓"));
-            const QString target = f.folderUgid;
-            connect(b, &QPushButton::clicked, sheet, [sheet, self, id, target, here] {
-                closeModal(sheet);
-                if (!here && self) detach(self->moveBoxToFolder(id, target), self, "Decks panel: into folder");
-            });
-            rows->addWidget(b);
-        }
-        scroll->setWidget(list);
-        scroll->setMinimumHeight(std::min(int(folders.size()) * 46, 260));
-        DeckLook::fillScrollArea(scroll, look.background);
-        column->addWidget(scroll, 1);
-    }
-    auto *cancel = rowButton(l.commonCancel(), QIcon(), look.mutedText, "moveCancel");
-    cancel->setStyleSheet(cancel->styleSheet()
-                              .replace(QLatin1String("text-align:left"), QLatin1String("text-align:center"))
-                              .replace(QLatin1String("text-align:right"), QLatin1String("text-align:center")));
-    connect(cancel, &QPushButton::clicked, sheet, [sheet] { closeModal(sheet); });
-    column->addWidget(cancel);
-    return sheet;
+    const QString id = deck::boxUgid(deck);
+    return buildMoveToFolderSheet(deck, _data->folders(), look, [self, id](std::optional<QString> folderUgid) {
+        if (self) detach(self->moveBoxToFolder(id, folderUgid), self, "Decks panel: move to folder");
+    });
 }
 
 QCoro::Task<void> TabletBoxListPanel::showMoveToFolderDialog(Json deck) {

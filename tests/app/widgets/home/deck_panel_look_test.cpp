@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "app/widgets/home/deck_list_fixture.h"
 #include "app/widgets/home/deck_ui_fixture.h"
 #include "app_context.h"
 #include "quillory_app.h"
@@ -27,43 +28,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void seedDecks(qserver::Services &services) {
-    nlohmann::json decks = nlohmann::json::array({{{"box_ugid", "d-es"},
-                                                   {"box_title", "Spanish verbs"},
-                                                   {"box_image", "spanish"},
-                                                   {"box_theme", "spanish"},
-                                                   {"time_created", "2026-01-05T00:00:00Z"},
-                                                   {"level", "Continue"},
-                                                   {"folder_ugid", "f-lang"},
-                                                   {"cards", cardsAt("d-es", {1, 3, 5, 6})}},
-                                                  {{"box_ugid", "d-ma"},
-                                                   {"box_title", "Geometry formulas"},
-                                                   {"box_image", "math"},
-                                                   {"box_theme", "math"},
-                                                   {"time_created", "2026-01-04T00:00:00Z"},
-                                                   {"level", "Study"},
-                                                   {"cards", cardsAt("d-ma", {2, 2, 6})}},
-                                                  {{"box_ugid", "d-hi"},
-                                                   {"box_title", "تاريخ العالم"},
-                                                   {"box_image", "history"},
-                                                   {"box_theme", "history"},
-                                                   {"time_created", "2026-01-03T00:00:00Z"},
-                                                   {"level", "Start"},
-                                                   {"card_count", 2}},
-                                                  {{"box_ugid", "d-old"},
-                                                   {"box_title", "Old chemistry"},
-                                                   {"box_image", "chemistry"},
-                                                   {"box_theme", "chemistry"},
-                                                   {"archived", true},
-                                                   {"card_count", 1}}});
-    nlohmann::json folders =
-        nlohmann::json::array({{{"folder_ugid", "f-lang"}, {"folder_name", "Languages"}, {"folder_color", "#22c55e"}},
-                               {{"folder_ugid", "f-exam"}, {"folder_name", "Exams"}, {"folder_color", "#ec4899"}}});
-    qserver::applySeed(
-        services, {{"accounts",
-                    nlohmann::json::array({{{"email", "ada@example.com"}, {"decks", decks}, {"folders", folders}}})}});
-}
-
 class DeckPanelLook : public AppServerTest, public ::testing::WithParamInterface<const char *> {
 protected:
     struct Shown {
@@ -71,7 +35,7 @@ protected:
         TabletBoxListPanel *panel = nullptr;
     };
     Shown showHome(const QString &language, const QString &theme) {
-        seedDecks(server->services());
+        seedLookDecks(server->services());
         useSessionOf("ada@example.com");
         Shown s;
         s.app = std::make_unique<QuilloryApp>(language, theme);

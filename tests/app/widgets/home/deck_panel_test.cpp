@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <fstream>
 
+#include "app/widgets/home/deck_list_fixture.h"
 #include "app/widgets/home/deck_ui_fixture.h"
 #include "app_context.h"
 #include "providers/connection.provider.h"
@@ -36,16 +37,6 @@ namespace quillory::test {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QVariant scalar(const char *sql, const QVariantList &params = {}) {
-    return await(DatabaseService::instance().database())->scalar(sql, params);
-}
-
-QStringList idsOf(const Json &decks) {
-    QStringList ids;
-    for (const Json &d : decks) ids << QString::fromStdString(d.value("box_ugid", std::string()));
-    return ids;
-}
 
 nlohmann::json seedDeck(const std::string &id, const std::string &theme, const std::string &created, int cards = 2) {
     return {{"box_ugid", id},     {"box_title", "Deck " + id}, {"box_image", theme},

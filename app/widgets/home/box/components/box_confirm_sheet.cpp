@@ -138,8 +138,10 @@ QWidget *buildBoxConfirmSheet(BoxConfirmAction action, const QString &deckTitle,
 }
 
 QCoro::Task<std::optional<bool>> showBoxConfirmSheet(QWidget *context, BoxConfirmAction action, QString deckTitle,
-                                                     DeckLook look) {
-    const QVariant result = co_await showModalSheet(context, buildBoxConfirmSheet(action, deckTitle, look));
+                                                     DeckLook look, double maxHeightFactor) {
+    ModalSheetOptions options;
+    options.maxHeightFactor = maxHeightFactor;
+    const QVariant result = co_await showModalSheet(context, buildBoxConfirmSheet(action, deckTitle, look), options);
     if (!result.isValid()) co_return std::nullopt;
     co_return result.toBool();
 }

@@ -179,7 +179,7 @@ QString FocusMinuteField::text() const {
 
 bool FocusMinuteField::validate() {
     const bool ok = parseFocusMinutes(_input->text(), _max, _min).has_value();
-    _error->setText(ok ? QString() : focusTexts().focusRangeError(QString::number(_min), QString::number(_max)));
+    _error->setText(ok ? QString() : focusTexts().focusRangeError(_min, _max));
     _error->setVisible(!ok);
     return ok;
 }

@@ -53,8 +53,9 @@ QLabel *caption(const QString &text, const FocusPalette &palette, QWidget *paren
 }
 
 QString fieldCss(const FocusPalette &palette) {
-    return QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:8px 10px;"
-                          "font-size:15px;}QLineEdit:focus{border:1px solid %4;}")
+    return QStringLiteral(
+               "QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:8px 10px;"
+               "font-size:15px;}QLineEdit:focus{border:1px solid %4;}")
         .arg(focusCss(palette.field()), focusCss(palette.text()), focusCss(palette.tileBorder()),
              focusCss(palette.brand()));
 }
@@ -236,9 +237,9 @@ void FocusMinimalViewPicker::_restyle() {
     for (const auto &[entry, card] : _cards) {
         const FocusMinimalView shows = entry.value_or(_defaultPreview);
         const QString preview = shows == FocusMinimalView::hourglass ? QStringLiteral("⏳") : QStringLiteral("25:00");
-        const QString name = !entry                                     ? l.focusSimpleViewDefault()
+        const QString name = !entry                                  ? l.focusSimpleViewDefault()
                              : *entry == FocusMinimalView::hourglass ? l.settingsMinimalHourglass()
-                                                                      : l.settingsMinimalTimer();
+                                                                     : l.settingsMinimalTimer();
         card->setText(preview + QLatin1Char('\n') + name);
         card->setAccessibleName(name);
         const bool on = entry == _selected;
@@ -255,12 +256,12 @@ void FocusMinimalViewPicker::_restyle() {
 
 const QStringList &FocusEditor::emojis() {
     static const QStringList list = {
-        QStringLiteral("🍅"), QStringLiteral("🐝"), QStringLiteral("🦥"), QStringLiteral("🐢"),
-        QStringLiteral("🥕"), QStringLiteral("🦉"), QStringLiteral("🍜"), QStringLiteral("🦔"),
-        QStringLiteral("🐰"), QStringLiteral("🐱"), QStringLiteral("🥭"), QStringLiteral("📚"),
-        QStringLiteral("🧠"), QStringLiteral("💻"), QStringLiteral("✍️"), QStringLiteral("🎨"),
-        QStringLiteral("🎧"), QStringLiteral("🏃"), QStringLiteral("🧘"), QStringLiteral("☕"),
-        QStringLiteral("🌱"), QStringLiteral("🚀"), QStringLiteral("⭐"), QStringLiteral("🔥")};
+        QStringLiteral("🍅"),    QStringLiteral("🐝"),    QStringLiteral("🦥"),   QStringLiteral("🐢"),
+        QStringLiteral("🥕"), QStringLiteral("🦉"), QStringLiteral("🍜"),      QStringLiteral("🦔"),
+        QStringLiteral("🐰"),    QStringLiteral("🐱"),    QStringLiteral("🥭"),   QStringLiteral("📚"),
+        QStringLiteral("🧠"), QStringLiteral("💻"),    QStringLiteral("✍️"), QStringLiteral("🎨"),
+        QStringLiteral("🎧"),    QStringLiteral("🏃"),    QStringLiteral("🧘"),   QStringLiteral("☕"),
+        QStringLiteral("🌱"),    QStringLiteral("🚀"),    QStringLiteral("⭐"),      QStringLiteral("🔥")};
     return list;
 }
 

@@ -144,9 +144,10 @@ private:
 
 // Opens the editor (a dialog on wide windows, else a bottom sheet); none when
 // it was closed without saving, or nothing opened at 100 timers.
-QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(
-    QWidget *context, std::optional<FocusTimer> timer = std::nullopt, QString initialName = {},
-    std::function<void(const FocusTimer &)> onCreated = {});
+QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context,
+                                                              std::optional<FocusTimer> timer = std::nullopt,
+                                                              QString initialName = {},
+                                                              std::function<void(const FocusTimer &)> onCreated = {});
 
 // Cancel and an action; true only when the action was pressed.
 QCoro::Task<bool> showFocusConfirm(QWidget *context, QString action, QString message, FocusPalette palette,

@@ -124,6 +124,20 @@ FocusRoundButton *addChip(const FocusPalette &palette, const QString &tooltip, s
     return b;
 }
 
+// Empties a layout whose widgets may be inside their own signal: they go
+// hidden and nameless now, and are deleted once the event loop is back.
+void retire(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setObjectName(QString());
+            for (QObject *child : w->findChildren<QObject *>()) child->setObjectName(QString());
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QColor ringColor(const FocusPalette &palette) {
     return palette.paper ? QColor(0x5B, 0x3A, 0x1E) : QColor(Qt::white);
 }
@@ -142,9 +156,9 @@ QColor focusLabelColor(const FocusPalette &palette, const std::optional<QString>
 
 // ---- Chip, tag, swatches --------------------------------------------------------
 
-FocusLabelChip::FocusLabelChip(const FocusPalette &palette, QString text, std::optional<QColor> color,
-                               QString leading, bool selected, QString trailing, QString tooltip,
-                               std::function<void()> onTap, QWidget *parent)
+FocusLabelChip::FocusLabelChip(const FocusPalette &palette, QString text, std::optional<QColor> color, QString leading,
+                               bool selected, QString trailing, QString tooltip, std::function<void()> onTap,
+                               QWidget *parent)
     : QAbstractButton(parent),
       _palette(palette),
       _text(std::move(text)),
@@ -225,7 +239,6 @@ void FocusLabelChip::paintEvent(QPaintEvent *) {
 FocusLabelTag::FocusLabelTag(const FocusLabel &label, const FocusPalette &palette, int maxWidth, QWidget *parent)
     : QWidget(parent), _label(label), _palette(palette), _maxWidth(maxWidth) {
     setFont(fontOf(palette, 13, QFont::DemiBold));
-    setToolTip(label.name);
 }
 
 QSize FocusLabelTag::sizeHint() const {
@@ -328,15 +341,13 @@ void FocusLabelPicker::_rebuild() {
     const QString query = _search->text();
     const QString trimmed = query.trimmed();
     const QList<FocusLabel> matches = matchFocusLabels(labels, query);
-    const QList<LabelSuggestion> offered = _suggestions ? _suggestions->offered(labels, query) : QList<LabelSuggestion>{};
+    const QList<LabelSuggestion> offered =
+        _suggestions ? _suggestions->offered(labels, query) : QList<LabelSuggestion>{};
     const std::optional<QString> cleaned = sanitizeLabelName(query);
     const bool canCreate = cleaned && !findFocusLabelByName(labels, *cleaned);
     const QString newColor = _color.value_or(nextFocusLabelColor(labels));
 
-    while (QLayoutItem *item = _resultsColumn->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    retire(_resultsColumn);
     const bool current = _current && _focus->labelById(_current);
     if (!matches.isEmpty() || (_onNoLabel && current)) {
         auto *scroll = new QScrollArea(_results);
@@ -378,12 +389,11 @@ void FocusLabelPicker::_rebuild() {
         auto *flow = new FlowLayout(box);
         for (const LabelSuggestion &s : offered) {
             const QString name = s.name;
-            auto *chip = new FocusLabelChip(_palette, name, _palette.dim(), QStringLiteral("+"), false, {}, {},
-                                            [this, name] {
-                                                if (_busy || !_focus) return;
-                                                detach(create(name, nextFocusLabelColor(_focus->sortedLabels())),
-                                                       this, "Labels: create");
-                                            });
+            auto *chip =
+                new FocusLabelChip(_palette, name, _palette.dim(), QStringLiteral("+"), false, {}, {}, [this, name] {
+                    if (_busy || !_focus) return;
+                    detach(create(name, nextFocusLabelColor(_focus->sortedLabels())), this, "Labels: create");
+                });
             chip->setObjectName(QStringLiteral("focus-suggest-") + name);
             flow->addWidget(chip);
         }
@@ -398,10 +408,13 @@ void FocusLabelPicker::_rebuild() {
                                         });
         chip->setObjectName(QStringLiteral("focus-pick-create"));
         _resultsColumn->addWidget(chip, 0, Qt::AlignLeading);
-        _resultsColumn->addWidget(new FocusLabelSwatches(_palette, newColor, [this](const QString &hex) {
-            _color = hex;
-            QTimer::singleShot(0, this, [this] { _rebuild(); });
-        }, _results));
+        _resultsColumn->addWidget(new FocusLabelSwatches(
+            _palette, newColor,
+            [this](const QString &hex) {
+                _color = hex;
+                QTimer::singleShot(0, this, [this] { _rebuild(); });
+            },
+            _results));
     }
 }
 
@@ -576,10 +589,7 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusPalette palette, FocusLa
     swatchColumn->setContentsMargins(0, 0, 0, 0);
     std::function<void()> swatches;
     swatches = [swatchSlot, swatchColumn, palette, color] {
-        while (QLayoutItem *item = swatchColumn->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
+        retire(swatchColumn);
         swatchColumn->addWidget(new FocusLabelSwatches(
             palette, *color,
             [swatchSlot, color](const QString &hex) {
@@ -672,10 +682,7 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context) {
         const QList<FocusLabel> labels = focus.sortedLabels();
         if (*shown == labels) return;
         *shown = labels;
-        while (QLayoutItem *item = list->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
+        retire(list);
         for (const FocusLabel &label : labels) {
             auto *row = new QPushButton(rows);
             row->setObjectName(QStringLiteral("focus-manage-") + label.labelUgid);
@@ -713,10 +720,11 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context) {
             QObject::connect(row, &QPushButton::clicked, row, openEditor);
             QObject::connect(edit, &QAbstractButton::clicked, row, openEditor);
             QObject::connect(del, &QAbstractButton::clicked, row, [row, palette, label] {
-                detach([](QPointer<QWidget> row, FocusPalette palette, FocusLabel label) -> QCoro::Task<void> {
-                    co_await deleteFocusLabelAsking(row, palette, label);
-                }(row, palette, label),
-                       row, "Labels: delete");
+                detach(
+                    [](QPointer<QWidget> row, FocusPalette palette, FocusLabel label) -> QCoro::Task<void> {
+                        co_await deleteFocusLabelAsking(row, palette, label);
+                    }(row, palette, label),
+                    row, "Labels: delete");
             });
             list->addWidget(row);
         }
@@ -754,7 +762,11 @@ FocusLabelBar::Key FocusLabelBar::_key() const {
 }
 
 QList<FocusLabelChip *> FocusLabelBar::chips() const {
-    return findChildren<FocusLabelChip *>();
+    QList<FocusLabelChip *> out;
+    // No meta-object of its own: find the buttons, then narrow.
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (auto *chip = dynamic_cast<FocusLabelChip *>(button); chip && !chip->objectName().isEmpty()) out << chip;
+    return out;
 }
 
 void FocusLabelBar::_rebuild() {
@@ -763,10 +775,7 @@ void FocusLabelBar::_rebuild() {
     if (_built && *_built == key) return;
     _built = key;
     auto *row = static_cast<QHBoxLayout *>(layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    retire(row);
     const AppLocalizations &l = focusTexts();
     const std::optional<FocusLabel> current = _focus->labelById(key.current);
     const QString id = _timerUgid;
@@ -798,8 +807,8 @@ void FocusLabelBar::_rebuild() {
                 _palette, label.name, focusLabelColor(_palette, label.color), {}, selected,
                 selected ? QStringLiteral("✕") : QString(), {}, [focus, id, labelId, selected] {
                     if (!focus) return;
-                    detach(focus->setTimerLabel(id, selected ? std::nullopt : std::optional<QString>(labelId)),
-                           focus, "Focus: set label");
+                    detach(focus->setTimerLabel(id, selected ? std::nullopt : std::optional<QString>(labelId)), focus,
+                           "Focus: set label");
                 });
             chip->setObjectName(QStringLiteral("focus-label-") + label.labelUgid);
             chips->addWidget(chip);
@@ -807,17 +816,20 @@ void FocusLabelBar::_rebuild() {
         chips->addStretch(1);
         scroll->setWidget(inner);
         row->addWidget(scroll, 1);
-        row->addWidget(addChip(_palette, l.focusLabelSearchHint(), [this] { _pick(); }, this));
+        row->addWidget(addChip(
+            _palette, l.focusLabelSearchHint(), [this] { _pick(); }, this));
         return;
     }
     row->addStretch(1);
     FocusLabelChip *chip;
     if (current)
-        chip = new FocusLabelChip(_palette, current->name, focusLabelColor(_palette, current->color), {}, true,
-                                  QStringLiteral("▾"), l.focusLabelWhatFor(), [this] { _pick(); }, this);
+        chip = new FocusLabelChip(
+            _palette, current->name, focusLabelColor(_palette, current->color), {}, true, QStringLiteral("▾"),
+            l.focusLabelWhatFor(), [this] { _pick(); }, this);
     else
-        chip = new FocusLabelChip(_palette, l.focusLabelAdd(), _palette.dim(), kTag, false, {}, l.focusLabelWhatFor(),
-                                  [this] { _pick(); }, this);
+        chip = new FocusLabelChip(
+            _palette, l.focusLabelAdd(), _palette.dim(), kTag, false, {}, l.focusLabelWhatFor(), [this] { _pick(); },
+            this);
     chip->setObjectName(QStringLiteral("focus-label-current"));
     row->addWidget(chip);
     row->addStretch(1);

@@ -55,7 +55,6 @@ FocusSheetTitle::FocusSheetTitle(const QString &title, const FocusPalette &palet
         _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
         _subtitle->setText(subtitle);
         if (subtitleLines <= 1) {
-            _subtitle->setToolTip(subtitle);
             _subtitle->setMinimumWidth(40);
             _subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         } else {
@@ -74,8 +73,7 @@ FocusSheetTitle::FocusSheetTitle(const QString &title, const FocusPalette &palet
     row->addWidget(close, 0, Qt::AlignTop);
 }
 
-QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const FocusPalette &palette,
-                                     QSize dialogMax) {
+QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const FocusPalette &palette, QSize dialogMax) {
     const bool dialog = DeviceHelper::isTablet(context);
     auto *frame = new QWidget;
     frame->setObjectName(QStringLiteral("focusSheetFrame"));
@@ -96,6 +94,9 @@ QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const F
     palette.wrap(frame);
     styleFrame(frame, palette);
     if (dialog) {
+        // 24 px clear of the window's edges.
+        const QWidget *window = context ? context->window() : nullptr;
+        if (window) dialogMax = dialogMax.boundedTo(window->size() - QSize(48, 48));
         frame->setMaximumSize(dialogMax);
         co_return co_await showModalDialog(context, frame);
     }

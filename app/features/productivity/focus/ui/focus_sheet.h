@@ -31,7 +31,6 @@ private:
 QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const FocusPalette &palette,
                                      QSize dialogMax = {440, 620});
 // A centred focus dialog on any window (the delete choice, the label editor).
-QCoro::Task<QVariant> showFocusDialog(QWidget *context, QWidget *content, const FocusPalette &palette,
-                                      int width = 0);
+QCoro::Task<QVariant> showFocusDialog(QWidget *context, QWidget *content, const FocusPalette &palette, int width = 0);
 
 }  // namespace quillory

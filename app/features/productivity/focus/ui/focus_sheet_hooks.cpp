@@ -18,9 +18,7 @@ FocusScreenHooks focusSheetHooks() {
     hooks.deleteTimer = [](QWidget *context, FocusTimer timer) -> QCoro::Task<void> {
         co_await deleteFocusTimerAsking(context, FocusPalette::of(AppContext::current()), std::move(timer));
     };
-    hooks.manageLabels = [](QWidget *context) {
-        detach(showFocusLabelManager(context), context, "Labels: manager");
-    };
+    hooks.manageLabels = [](QWidget *context) { detach(showFocusLabelManager(context), context, "Labels: manager"); };
     hooks.askLabel = [](QWidget *context, FocusUnfiled unfiled, QString timerName) -> QCoro::Task<void> {
         co_await askFocusLabel(context, std::move(unfiled), std::move(timerName));
     };

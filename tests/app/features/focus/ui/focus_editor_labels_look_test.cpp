@@ -68,7 +68,7 @@ protected:
     template <typename W>
     W *find(const QString &name) {
         settleStartedWork();
-        return nav->findChild<W *>(name);
+        return dynamic_cast<W *>(nav->findChild<QWidget *>(name));
     }
 
     QString lang;

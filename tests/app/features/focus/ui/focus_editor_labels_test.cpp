@@ -37,22 +37,24 @@ struct Running {
 template <typename T>
 Running<T> run(QCoro::Task<T> &&task, QObject *owner) {
     Running<T> r;
-    detach([](QCoro::Task<T> t, Running<T> r) -> QCoro::Task<void> {
-        *r.value = co_await std::move(t);
-        *r.done = true;
-    }(std::move(task), r),
-           owner, "test sheet");
+    detach(
+        [](QCoro::Task<T> t, Running<T> r) -> QCoro::Task<void> {
+            *r.value = co_await std::move(t);
+            *r.done = true;
+        }(std::move(task), r),
+        owner, "test sheet");
     return r;
 }
 
 Running<bool> runVoid(QCoro::Task<void> &&task, QObject *owner) {
     Running<bool> r;
-    detach([](QCoro::Task<void> t, Running<bool> r) -> QCoro::Task<void> {
-        co_await std::move(t);
-        *r.value = true;
-        *r.done = true;
-    }(std::move(task), r),
-           owner, "test sheet");
+    detach(
+        [](QCoro::Task<void> t, Running<bool> r) -> QCoro::Task<void> {
+            co_await std::move(t);
+            *r.value = true;
+            *r.done = true;
+        }(std::move(task), r),
+        owner, "test sheet");
     return r;
 }
 
@@ -85,11 +87,14 @@ protected:
         return *await(focus->createTimer(QStringLiteral("Study"), options));
     }
     FocusLabel label(const QString &name) { return *await(focus->createLabel(name, QStringLiteral("#10B981"))); }
+    // The sheets' views have no meta-object of their own: found by name, then narrowed.
     template <typename W>
-    W *find(const char *name = nullptr) {
+    W *find(const char *name) {
         settleStartedWork();
-        return name ? nav->findChild<W *>(QString::fromLatin1(name)) : nav->findChild<W *>();
+        return dynamic_cast<W *>(nav->findChild<QWidget *>(QString::fromLatin1(name)));
     }
+    FocusEditor *editorShown() { return find<FocusEditor>("focusEditor"); }
+    FocusLabelPicker *pickerShown() { return find<FocusLabelPicker>("focusLabelPicker"); }
     void type(QLineEdit *field, const QString &text) {
         field->selectAll();
         field->del();
@@ -132,7 +137,7 @@ TEST_F(FocusEditorLabelsTest, EditorFieldsSaveExactSecondsDigitsAndRefuseOutOfRa
         SCOPED_TRACE(c.what);
         const FocusTimer t = pomodoro(c.focusSeconds, c.shortSeconds);
         auto result = run(showFocusEditor(nav.get(), t), nav.get());
-        auto *editor = find<FocusEditor>();
+        auto *editor = editorShown();
         ASSERT_NE(editor, nullptr);
         FocusMinuteField *field = editor->field(QString::fromLatin1(c.field));
         ASSERT_NE(field, nullptr);
@@ -165,7 +170,7 @@ TEST_F(FocusEditorLabelsTest, ANewTimerTakesTheFunNameOnceAndEscapeSavesNothing)
     const FocusTimer first = pomodoro();
     // Escape: no result, nothing made.
     auto dismissed = run(showFocusEditor(nav.get()), nav.get());
-    auto *editor = find<FocusEditor>();
+    auto *editor = editorShown();
     ASSERT_NE(editor, nullptr);
     type(editor->nameField(), QStringLiteral("Thesis"));
     escape(editor->nameField());
@@ -175,9 +180,9 @@ TEST_F(FocusEditorLabelsTest, ANewTimerTakesTheFunNameOnceAndEscapeSavesNothing)
 
     // A blank name saves the hinted fun name; two quick saves make one timer.
     std::optional<FocusTimer> created;
-    auto saved = run(showFocusEditor(nav.get(), std::nullopt, {}, [&](const FocusTimer &t) { created = t; }),
-                     nav.get());
-    editor = find<FocusEditor>();
+    auto saved =
+        run(showFocusEditor(nav.get(), std::nullopt, {}, [&](const FocusTimer &t) { created = t; }), nav.get());
+    editor = editorShown();
     ASSERT_NE(editor, nullptr);
     type(editor->nameField(), QStringLiteral("   "));
     const QString hint = editor->nameField()->placeholderText();
@@ -212,7 +217,7 @@ TEST_F(FocusEditorLabelsTest, KindChangesKeepHiddenValuesAndColourTapsClear) {
     options.settings.color = QStringLiteral("#FF6B57");
     const FocusTimer t = *await(focus->createTimer(QStringLiteral("Read"), options));
     auto result = run(showFocusEditor(nav.get(), t), nav.get());
-    auto *editor = find<FocusEditor>();
+    auto *editor = editorShown();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->field("countdown-min")->text(), "2");
     EXPECT_EQ(editor->field("focus-min")->text(), "25");
@@ -246,10 +251,10 @@ TEST_F(FocusEditorLabelsTest, AtOneHundredTimersOnlyAnExistingTimerOpens) {
     ASSERT_TRUE(*refused.done);
     EXPECT_FALSE(refused.value->value().has_value());
     EXPECT_EQ(ToastService::currentMessage(), "You can have up to 100 timers.");
-    EXPECT_EQ(nav->findChild<FocusEditor *>(), nullptr);
+    EXPECT_EQ(nav->findChild<QWidget *>("focusEditor"), nullptr);
     auto open = run(showFocusEditor(nav.get(), any), nav.get());
-    EXPECT_NE(find<FocusEditor>(), nullptr);
-    escape(find<FocusEditor>());
+    EXPECT_NE(editorShown(), nullptr);
+    escape(editorShown());
 }
 
 TEST_F(FocusEditorLabelsTest, AnOpenSheetOverAnIdleFaceAddsNoTicker) {
@@ -259,12 +264,12 @@ TEST_F(FocusEditorLabelsTest, AnOpenSheetOverAnIdleFaceAddsNoTicker) {
     const int owners = focus->tickerOwnerCount();
     EXPECT_FALSE(focus->tickerArmed());
     auto result = run(showFocusEditor(nav.get(), t), nav.get());
-    ASSERT_NE(find<FocusEditor>(), nullptr);
+    ASSERT_NE(editorShown(), nullptr);
     clock().advance(3000);
     settleStartedWork();
     EXPECT_EQ(focus->tickerOwnerCount(), owners);
     EXPECT_FALSE(focus->tickerArmed());
-    escape(find<FocusEditor>());
+    escape(editorShown());
 }
 
 // ---- Delete dialogs --------------------------------------------------------------------
@@ -325,21 +330,26 @@ TEST_F(FocusEditorLabelsTest, PickerMatchesCreatesAndSubmits) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query);
         auto result = run(showFocusLabelPicker(nav.get(), work.labelUgid), nav.get());
-        auto *picker = find<FocusLabelPicker>();
+        auto *picker = pickerShown();
         ASSERT_NE(picker, nullptr);
         // The empty query lists all, then "No label".
         EXPECT_NE(picker->findChild<QWidget *>("focus-pick-none"), nullptr);
         picker->search()->setText(QString::fromUtf8(c.query));
         settleStartedWork();
         QStringList chips;
-        for (FocusLabelChip *chip : picker->findChildren<FocusLabelChip *>())
-            if (chip->objectName().startsWith("focus-pick-") && chip->objectName() != "focus-pick-create" &&
+        for (QAbstractButton *b : picker->findChildren<QAbstractButton *>()) {
+            auto *chip = dynamic_cast<FocusLabelChip *>(b);
+            if (chip && chip->objectName().startsWith("focus-pick-") && chip->objectName() != "focus-pick-create" &&
                 chip->objectName() != "focus-pick-none")
                 chips << chip->chipText();
-        if (QString::fromUtf8(c.query).trimmed().isEmpty()) chips.clear();
-        else EXPECT_EQ(chips, c.chips);
+        }
+        if (QString::fromUtf8(c.query).trimmed().isEmpty())
+            chips.clear();
+        else
+            EXPECT_EQ(chips, c.chips);
         EXPECT_EQ(picker->findChild<QWidget *>("focus-pick-create") != nullptr, c.createChip);
-        EXPECT_EQ(picker->findChild<QWidget *>("focus-pick-none"), nullptr);
+        EXPECT_EQ(picker->findChild<QWidget *>("focus-pick-none") != nullptr,
+                  QString::fromUtf8(c.query).trimmed().isEmpty());
         const int before = int(focus->sortedLabels().size());
         picker->submit();
         settleStartedWork();
@@ -356,7 +366,7 @@ TEST_F(FocusEditorLabelsTest, PickerMatchesCreatesAndSubmits) {
             EXPECT_FALSE(*result.done);
             escape(picker->search());
             ASSERT_TRUE(*result.done);
-            EXPECT_FALSE(result.value->has_value());
+            EXPECT_FALSE(result.value->value().has_value());
         }
     }
 }
@@ -367,7 +377,7 @@ TEST_F(FocusEditorLabelsTest, TheSixtyFirstLabelShowsTheLimitAndThePickerStaysOp
     QObject::connect(&context().notices(), &Notices::info, nav.get(),
                      [&](const QString &m, auto, auto) { notices << m; });
     auto result = run(showFocusLabelPicker(nav.get(), std::nullopt), nav.get());
-    auto *picker = find<FocusLabelPicker>();
+    auto *picker = pickerShown();
     ASSERT_NE(picker, nullptr);
     picker->search()->setText(QStringLiteral("One more"));
     picker->submit();
@@ -433,7 +443,7 @@ TEST_F(FocusEditorLabelsTest, TheAskSheetFilesWithTheLabelOrClosesWhenTheControl
         ASSERT_TRUE(held);
         ToastService::hideCurrentToast();
         auto result = runVoid(askFocusLabel(nav.get(), *held, t.name), nav.get());
-        auto *picker = find<FocusLabelPicker>();
+        auto *picker = pickerShown();
         ASSERT_NE(picker, nullptr);
         if (pick) {
             find<QAbstractButton>(("focus-pick-" + work.labelUgid.toStdString()).c_str())->click();
@@ -451,7 +461,7 @@ TEST_F(FocusEditorLabelsTest, TheAskSheetFilesWithTheLabelOrClosesWhenTheControl
             EXPECT_TRUE(ToastService::currentMessage().isEmpty()) << ToastService::currentMessage().toStdString();
         }
         EXPECT_FALSE(focus->isUnfiled(*held));
-        EXPECT_EQ(nav->findChild<FocusLabelPicker *>(), nullptr);
+        EXPECT_EQ(nav->findChild<QWidget *>("focusLabelPicker"), nullptr);
     }
 }
 

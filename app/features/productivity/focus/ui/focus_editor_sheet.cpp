@@ -465,6 +465,8 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    _scroll = scroll;
+    _body = body;
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(0, 8, 0, 0);
@@ -569,6 +571,9 @@ void FocusEditor::_refresh() {
     stepLook(_plus, _rounds < 12);
     _save->setEnabled(!_busy);
     if (_delete) _delete->setEnabled(!_busy);
+    // The sheet takes the height its fields need, up to what the window allows.
+    _body->adjustSize();
+    _scroll->setMinimumHeight(std::min(_body->sizeHint().height(), 560));
 }
 
 qint64 FocusEditor::_seconds(FocusMinuteField *f, const QString &initial, std::optional<qint64> exact, int max,

@@ -140,6 +140,8 @@ private:
     QAbstractButton *_minus, *_plus;
     QPushButton *_save;
     QPushButton *_delete = nullptr;
+    QWidget *_scroll = nullptr;
+    QWidget *_body = nullptr;
 };
 
 // Opens the editor (a dialog on wide windows, else a bottom sheet); none when

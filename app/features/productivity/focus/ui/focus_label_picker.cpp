@@ -170,7 +170,9 @@ FocusLabelChip::FocusLabelChip(const FocusPalette &palette, QString text, std::o
     setCheckable(true);
     setChecked(selected);
     if (!tooltip.isEmpty()) setToolTip(tooltip);
-    setFont(fontOf(palette, 14, selected ? QFont::Bold : QFont::Medium));
+    _font = fontOf(palette, 14, selected ? QFont::Bold : QFont::Medium);
+    setFont(_font);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (onTap) {
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
@@ -184,8 +186,8 @@ FocusLabelChip::FocusLabelChip(const FocusPalette &palette, QString text, std::o
 }
 
 QSize FocusLabelChip::sizeHint() const {
-    const QFontMetrics fm(font());
-    int w = 14 + (_leading.isEmpty() ? 8 : fm.horizontalAdvance(_leading)) + 8 + fm.horizontalAdvance(_text) + 14;
+    const QFontMetrics fm(_font);
+    int w = 14 + (_leading.isEmpty() ? 8 : fm.horizontalAdvance(_leading)) + 8 + fm.horizontalAdvance(_text) + 4 + 14;
     if (!_trailing.isEmpty()) w += fm.horizontalAdvance(_trailing) + 6;
     return {std::min(w, 240), std::max(34, fm.height() + 14)};
 }
@@ -204,7 +206,8 @@ void FocusLabelChip::paintEvent(QPaintEvent *) {
     }
     p.drawRoundedRect(box, radius, radius);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QFontMetrics fm(font());
+    p.setFont(_font);
+    const QFontMetrics fm(_font);
     int x = 14;
     const auto slot = [&](int w) {
         const QRect r = rtl ? QRect(width() - x - w, 0, w, height()) : QRect(x, 0, w, height());
@@ -266,7 +269,7 @@ FocusLabelSwatches::FocusLabelSwatches(const FocusPalette &palette, std::optiona
                                        std::function<void(const QString &)> onPick, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("focusLabelSwatches"));
-    auto *flow = new FlowLayout(this, 10);
+    auto *flow = new FlowLayout(this, 8);
     for (const QString &hex : focusLabelPalette()) {
         auto *s = new FocusSwatchButton(hex, ringColor(palette), false, this);
         s->setObjectName(QStringLiteral("focus-swatch-") + hex.mid(1));
@@ -701,7 +704,6 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context) {
             name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             name->setText(QFontMetrics(name->font()).elidedText(label.name, Qt::ElideRight, 260));
-            name->setLayoutDirection(TextService::getTextDirection(label.name));
             name->setAttribute(Qt::WA_TransparentForMouseEvents);
             line->addWidget(name, 1);
             auto *edit = new FocusRoundButton(34, 16, row);

@@ -50,6 +50,8 @@ private:
     QString _leading;
     bool _selected;
     QString _trailing;
+    // Kept apart from the widget's font, which style sheets around may change.
+    QFont _font;
 };
 
 // A compact read-only dot and name.

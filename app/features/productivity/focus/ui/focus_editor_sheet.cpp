@@ -398,16 +398,17 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     roundsLabel->setFont(fontOf(palette, 15));
     roundsLabel->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
     stepper->addWidget(roundsLabel, 1);
-    const auto stepButton = [&](FocusIcon icon, const char *id, int delta) {
-        auto *b = new FocusRoundButton(34, 16, _pomodoroPart);
+    const auto stepButton = [&](const QString &glyph, const char *id, int delta) {
+        auto *b = new QPushButton(glyph, _pomodoroPart);
         b->setObjectName(QString::fromLatin1(id));
         b->setCursor(Qt::PointingHandCursor);
-        b->setProperty("focusIcon", int(icon));
+        b->setFixedSize(34, 34);
+        b->setFont(fontOf(palette, 18, QFont::Bold));
         connect(b, &QAbstractButton::clicked, this, [this, delta] { stepRounds(delta); });
         return b;
     };
-    _minus = stepButton(FocusIcon::remove, "focus-rounds-minus", -1);
-    _plus = stepButton(FocusIcon::add, "focus-rounds-plus", 1);
+    _minus = stepButton(QStringLiteral("−"), "focus-rounds-minus", -1);
+    _plus = stepButton(QStringLiteral("+"), "focus-rounds-plus", 1);
     _roundsValue = new QLabel(_pomodoroPart);
     _roundsValue->setObjectName(QStringLiteral("focusRoundsValue"));
     _roundsValue->setAlignment(Qt::AlignCenter);
@@ -562,9 +563,10 @@ void FocusEditor::_refresh() {
     }
     _roundsValue->setText(QString::number(_rounds));
     const auto stepLook = [this](QAbstractButton *b, bool enabled) {
-        auto *round = static_cast<FocusRoundButton *>(b);
-        round->setLook(FocusIcon(b->property("focusIcon").toInt()), enabled ? _palette.text() : _palette.faint(),
-                       _palette.field(), _palette.tileBorder());
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:17px;"
+                                        "padding:0;}")
+                             .arg(focusCss(enabled ? _palette.text() : _palette.faint()), focusCss(_palette.field()),
+                                  focusCss(_palette.tileBorder())));
         b->setEnabled(enabled);
     };
     stepLook(_minus, _rounds > 1);

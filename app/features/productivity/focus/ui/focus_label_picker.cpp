@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -750,6 +751,16 @@ FocusLabelBar::FocusLabelBar(FocusProvider &focus, QString timerUgid, const Focu
     row->setSpacing(8);
     connect(&focus, &FocusProvider::changed, this, [this] { _rebuild(); });
     _rebuild();
+}
+
+bool FocusLabelBar::event(QEvent *event) {
+    // Chips come and go under a resting pointer as the timer starts and
+    // stops; the moves that reports are no sign of the user.
+    if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 FocusLabelBar::Key FocusLabelBar::_key() const {

@@ -123,6 +123,9 @@ public:
     };
     QList<FocusLabelChip *> chips() const;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     Key _key() const;
     void _rebuild();

@@ -21,6 +21,7 @@
 #include "features/productivity/focus/ui/focus_clock_text.h"
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
+#include "features/productivity/focus/ui/focus_sheet_hooks.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
 #include "features/productivity/focus/ui/focus_week_card.h"
@@ -83,7 +84,7 @@ private:
 }  // namespace
 
 FocusScreenHooks &FocusScreenHooks::instance() {
-    static FocusScreenHooks hooks;
+    static FocusScreenHooks hooks = focusSheetHooks();
     return hooks;
 }
 

@@ -1,21 +1,36 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QLabel>
+#include <QSize>
 #include <QVariant>
+#include <QWidget>
 
 #include "features/productivity/focus/ui/focus_style.h"
 
+class QLabel;
+
 namespace quillory {
 
-// The title line of a focus sheet.
-class FocusSheetTitle : public QLabel {
+// The head of a focus sheet: a bold title, an optional dim subtitle cut at
+// `subtitleLines`, and a close button that closes the sheet holding it.
+class FocusSheetTitle : public QWidget {
 public:
-    FocusSheetTitle(const QString &title, const FocusPalette &palette, QWidget *parent = nullptr);
+    FocusSheetTitle(const QString &title, const FocusPalette &palette, QWidget *parent = nullptr,
+                    const QString &subtitle = {}, int subtitleLines = 1);
+    QLabel *title() const { return _title; }
+    QLabel *subtitle() const { return _subtitle; }
+
+private:
+    QLabel *_title;
+    QLabel *_subtitle = nullptr;
 };
 
-// Shows `content` in the focus look: a dialog on wide windows, else a bottom
-// sheet. Completes with the result it was closed with.
-QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const FocusPalette &palette);
+// Shows `content` in the focus sheet frame: a dialog of at most `dialogMax`
+// on wide windows, else a bottom sheet with a drag handle. Completes with
+// the result it was closed with (null when dismissed).
+QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const FocusPalette &palette,
+                                     QSize dialogMax = {440, 620});
+// A centred focus dialog on any window (the delete choice, the label editor).
+QCoro::Task<QVariant> showFocusDialog(QWidget *context, QWidget *content, const FocusPalette &palette, int width = 0);
 
 }  // namespace quillory

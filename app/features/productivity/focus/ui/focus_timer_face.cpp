@@ -15,6 +15,7 @@
 #include "features/productivity/focus/ui/focus_celebration.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
 #include "features/productivity/focus/ui/focus_icons.h"
+#include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
@@ -244,9 +245,7 @@ void FocusTimerFace::_build() {
     _lower->setObjectName(QStringLiteral("focusFaceLower"));
     fading(_lower);
     _dots = new FocusRoundDots(_lower);
-    _labelBar = new QWidget(_lower);
-    _labelBar->setObjectName(QStringLiteral("focusLabelBarSlot"));
-    _labelBar->setFixedHeight(0);
+    _labelBar = new FocusLabelBar(_focus, _timerUgid, _palette, _lower);
     _stopButton = new FocusRoundButton(56, 28, _lower);
     _stopButton->setObjectName(QStringLiteral("focus-stop-") + _timerUgid);
     _mainButton = new FocusRoundButton(76, 40, _lower);
@@ -384,7 +383,8 @@ void FocusTimerFace::_relayout() {
 
     // Lower group.
     const int dotsH = !_dots->isHidden() ? _dots->heightForWidth(int(std::min<qreal>(W - 32, 520))) : 0;
-    const int lowerH = (dotsH ? dotsH + 14 : 0) + 76;
+    const int barH = _labelBar->height() + 14;
+    const int lowerH = (dotsH ? dotsH + 14 : 0) + barH + 76;
 
     const int ringBlock = int(std::ceil(ring));
     const int total = headerH + 18 + ringBlock + 18 + lowerH;
@@ -427,6 +427,8 @@ void FocusTimerFace::_relayout() {
         _dots->setGeometry(int((W - dw) / 2), 0, dw, dotsH);
         y = dotsH + 14;
     }
+    _labelBar->setGeometry(0, y, int(W), _labelBar->height());
+    y += barH;
     // Controls, always left to right: stop, main, skip (or its space).
     const int rowW = 56 + 28 + 76 + 28 + 56;
     const int x0 = int((W - rowW) / 2);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "features/productivity/focus/focus_label.model.h"
+#include "features/productivity/focus/focus_timer.model.h"
+#include "features/productivity/focus/ui/focus_style.h"
+
+class QWidget;
+
+namespace quillory {
+
+// What goes with a deleted timer or label: only the item, or its recorded time too.
+enum class FocusDeleteChoice { keepTime, withTime };
+
+QString focusDeleteChoiceName(FocusDeleteChoice choice);
+
+// Asks which; opens on `keepTime`. None when cancelled or dismissed.
+QCoro::Task<std::optional<FocusDeleteChoice>> showFocusDeleteChoice(QWidget *context, QString name,
+                                                                    FocusPalette palette, QString title);
+// True when the timer (or label) went. With its time, the server clears the
+// sessions first; a failed clear deletes nothing.
+QCoro::Task<bool> deleteFocusTimerAsking(QWidget *context, FocusPalette palette, FocusTimer timer);
+QCoro::Task<bool> deleteFocusLabelAsking(QWidget *context, FocusPalette palette, FocusLabel label);
+
+}  // namespace quillory

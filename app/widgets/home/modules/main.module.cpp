@@ -19,6 +19,7 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/preferences.h"
+#include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
@@ -500,6 +501,33 @@ void MainModule::precacheUpcomingImages() {
     // The picture caches arrive with the card pictures; until then the card
     // views load what they show themselves.
     if (!alive() || _parsedCards.isEmpty() || _inputs.mode == QLatin1String("Study")) return;
+}
+
+namespace {
+
+QCoro::Task<void> saveCardColor(std::shared_ptr<DatabaseService> database, QString cardUgid, QStringList colors) {
+    try {
+        co_await DeckStore(*database).updateCardColor(cardUgid, colors);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[ColorTag] DB save error: " + QString::fromUtf8(e.what());
+    }
+}
+
+}  // namespace
+
+void MainModule::handleColorTagChanged(const QStringList &colors) {
+    if (!alive() || _currentIndex < 0 || _currentIndex >= int(_cards.size())) return;
+    Json card = _cards[size_t(_currentIndex)];
+    const QString cardUgid = ugidAt(_cards, _currentIndex);
+    Json list = Json::array();
+    for (const QString &color : colors) list.push_back(color.toStdString());
+    card["cardColor"] = list;
+    _cards[size_t(_currentIndex)] = card;
+    rebuild();
+    detach(saveCardColor(_context.sharedDatabase(), cardUgid, colors), nullptr, "[ColorTag] local row");
+    // The server's own sides: a flipped session still sends them unflipped.
+    detach(ApiHandler::updateCardColor(_inputs.boxUgid, serverCardBottom(card), serverCardTop(card), cardUgid, colors),
+           nullptr, "[ColorTag] server");
 }
 
 void MainModule::recordAnswer(bool know) {

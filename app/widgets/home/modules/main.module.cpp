@@ -35,6 +35,7 @@
 #include "widgets/home/modules/main_components/audio_utils.h"
 #include "widgets/home/modules/main_components/card_order.h"
 #include "widgets/home/modules/main_components/confetti.h"
+#include "widgets/home/modules/main_components/image_cache_utils.h"
 #include "widgets/home/modules/main_components/report_dialog.h"
 #include "widgets/home/modules/main_components/swipe_card_controller.h"
 #include "widgets/home/modules/main_components/tts_utils.h"
@@ -498,9 +499,23 @@ void MainModule::onTestSyncChanged() {
 }
 
 void MainModule::precacheUpcomingImages() {
-    // The picture caches arrive with the card pictures; until then the card
-    // views load what they show themselves.
+    // In a test: the current card's back and both sides of the next card,
+    // their bytes in the session cache (the views decode what they show).
     if (!alive() || _parsedCards.isEmpty() || _inputs.mode == QLatin1String("Study")) return;
+    const int count = int(_parsedCards.size());
+    const int current = std::clamp(_currentIndex, 0, count - 1);
+    QStringList references = _parsedCards[current].backImages;
+    if (current + 1 < count)
+        references << _parsedCards[current + 1].frontImages << _parsedCards[current + 1].backImages;
+    QPointer<ImageCacheUtils> cache(&_context.imageCache());
+    for (const QString &reference : std::as_const(references)) {
+        if (reference.isEmpty()) continue;
+        auto warm = [](QPointer<ImageCacheUtils> cache, QString reference, QString box) -> QCoro::Task<void> {
+            if (!cache) co_return;
+            co_await cache->fetchImage(reference, box);
+        };
+        detach(warm(cache, reference, _inputs.boxUgid), this, "[MainModule] picture preload");
+    }
 }
 
 namespace {

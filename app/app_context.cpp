@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QList>
-#include <QPixmapCache>
 #include <QPointer>
 #include <exception>
 
@@ -26,18 +24,14 @@
 #include "services/box_sync.service.h"
 #include "services/database.service.h"
 #include "services/full_sync.service.h"
-#include "services/imageloader.service.h"
 #include "services/notices.h"
 #include "services/outbox.service.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
-#include "utils/app_dirs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
-#include "widgets/home/modules/main_components/image_cache_utils.h"
-#include "widgets/home/modules/main_components/stable_image_widget.h"
 
 namespace quillory {
 
@@ -76,9 +70,6 @@ AppContext::~AppContext() {
         delete p;
     if (_testSync && _sessionCleanup) _sessionCleanup->unregisterReset(_testSyncReset);
     _testSync.reset();
-    if (_imageLoader && _sessionCleanup) _sessionCleanup->unregisterReset(_imageCachesReset);
-    _imageCache.reset();
-    _imageLoader.reset();
     _fullSync.reset();
     _sessionCleanup.reset();
     _outbox.reset();
@@ -132,49 +123,6 @@ FullSyncService &AppContext::fullSync() {
         });
     }
     return *_fullSync;
-}
-
-namespace {
-
-// The wipes clear the picture caches in this order, each step on its own so
-// that one failing does not stop the rest.
-QCoro::Task<void> clearImageCaches(QPointer<AppContext> context) {
-    const auto guarded = [](const char *what, const std::function<void()> &step) {
-        try {
-            step();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "[SessionCleanup]" << what << "failed:" << e.what();
-        }
-    };
-    if (context) guarded("image memory cache", [&] { context->imageLoader().clearMemoryCache(); });
-    if (context) {
-        try {
-            co_await context->imageLoader().clearLocalStorage();
-        } catch (...) {
-            qDebug().noquote() << "[SessionCleanup] image disk cache failed";
-        }
-    }
-    if (context) guarded("session image cache", [&] { context->imageCache().clearCache(); });
-    guarded("image sizes", [] { StableImageWidget::clearSizeCache(); });
-    guarded("decoded images", [] { QPixmapCache::clear(); });
-}
-
-}  // namespace
-
-ImageLoaderService &AppContext::imageLoader() {
-    if (!_imageLoader) {
-        _imageLoader = std::make_unique<ImageLoaderService>(
-            _clock, QDir(app_dirs::documents()).filePath(QStringLiteral("images")));
-        _imageCachesReset = sessionCleanup().registerAwaitedReset(
-            ResetStage::ImageCaches, 10, QStringLiteral("card images"),
-            SessionCleanup::Reset([self = QPointer<AppContext>(this)] { return clearImageCaches(self); }));
-    }
-    return *_imageLoader;
-}
-
-ImageCacheUtils &AppContext::imageCache() {
-    if (!_imageCache) _imageCache = std::make_unique<ImageCacheUtils>(imageLoader());
-    return *_imageCache;
 }
 
 TestSyncService &AppContext::testSync() {

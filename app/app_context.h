@@ -29,8 +29,6 @@ class Outbox;
 class SessionCleanup;
 class FullSyncService;
 class TestSyncService;
-class ImageLoaderService;
-class ImageCacheUtils;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -65,10 +63,6 @@ public:
     // The queue of test answers and finishes, bound to the connection object,
     // the refresh ticks and both wipes.
     TestSyncService &testSync();
-    // Card pictures: the loader with its memory and disk caches, and the
-    // study session's cache in front of it; both cleared by the wipes.
-    ImageLoaderService &imageLoader();
-    ImageCacheUtils &imageCache();
 
     ConnectionProvider &connectionProvider();
     ThemeProvider &themeProvider();
@@ -121,9 +115,6 @@ private:
     std::unique_ptr<FullSyncService> _fullSync;
     std::unique_ptr<TestSyncService> _testSync;
     int _testSyncReset = 0;
-    std::unique_ptr<ImageLoaderService> _imageLoader;
-    std::unique_ptr<ImageCacheUtils> _imageCache;
-    int _imageCachesReset = 0;
 
     ConnectionProvider *_connectionProvider = nullptr;
     ThemeProvider *_themeProvider = nullptr;

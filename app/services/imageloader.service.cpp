@@ -7,16 +7,21 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QSaveFile>
 #include <QtConcurrent>
 
+#include "app_context.h"
 #include "config/api_config.h"
 #include "services/api.service.h"
 #include "services/api_paths.h"
+#include "services/session_cleanup.service.h"
 #include "utils/app_dirs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/image_size_cache.h"
+#include "widgets/home/modules/main_components/image_cache_utils.h"
 
 namespace quillory {
 
@@ -65,6 +70,38 @@ bool writeFile(const QString &folder, const QString &path, const QByteArray &byt
 }
 
 }  // namespace
+
+namespace {
+
+// The wipes clear the picture caches in this order, each step on its own so
+// that one failing does not stop the rest.
+QCoro::Task<void> clearImageCaches(QPointer<ImageLoaderService> loader) {
+    if (!loader) co_return;
+    loader->clearMemoryCache();
+    try {
+        co_await loader->clearLocalStorage();
+    } catch (...) {
+        qDebug().noquote() << "[SessionCleanup] image disk cache failed";
+    }
+    if (loader)
+        if (auto *session = loader->findChild<ImageCacheUtils *>(QString(), Qt::FindDirectChildrenOnly))
+            session->clearCache();
+    ImageSizeCache::shared().clear();
+    QPixmapCache::clear();
+}
+
+}  // namespace
+
+ImageLoaderService &ImageLoaderService::of(AppContext &context) {
+    if (auto *found = context.findChild<ImageLoaderService *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
+    auto *loader = new ImageLoaderService(context.clock(),
+                                          QDir(app_dirs::documents()).filePath(QStringLiteral("images")), &context);
+    // The cleanup is the context's; it may be gone before this child is.
+    context.sessionCleanup().registerAwaitedReset(
+        ResetStage::ImageCaches, 10, QStringLiteral("card images"),
+        SessionCleanup::Reset([self = QPointer<ImageLoaderService>(loader)] { return clearImageCaches(self); }));
+    return *loader;
+}
 
 ImageLoaderService::ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent)
     : QObject(parent), _clock(clock), _imagesDir(std::move(imagesDir)), _network(new QNetworkAccessManager(this)) {}

@@ -12,6 +12,10 @@
 class QNetworkAccessManager;
 
 namespace quillory {
+class AppContext;
+}
+
+namespace quillory {
 
 class Clock;
 
@@ -30,6 +34,10 @@ public:
 
     // `imagesDir` is the disk cache folder (<documents>/images in the app).
     ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent = nullptr);
+    // The context's own loader over <documents>/images, made on first use
+    // and owned by the context; the wipes clear it and the other picture
+    // caches.
+    static ImageLoaderService &of(AppContext &context);
     ~ImageLoaderService() override;
 
     QCoro::Task<QByteArray> loadImage(QString reference, QString boxUgid);

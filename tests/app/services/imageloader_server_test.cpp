@@ -59,7 +59,7 @@ protected:
             if (line.startsWith(QLatin1String("GET /v1/card/image-proxy/"))) ++n;
         return n;
     }
-    ImageLoaderService &loader() { return _env.context().imageLoader(); }
+    ImageLoaderService &loader() { return ImageLoaderService::of(_env.context()); }
     QString imagesDir() const { return QDir(app_dirs::documents()).filePath(QStringLiteral("images")); }
     int filesOnDisk() const { return int(QDir(imagesDir()).entryList(QDir::Files).size()); }
 
@@ -124,7 +124,7 @@ TEST_F(ImageLoaderServerTest, FailuresGiveNothingWriteNothingAndAreNotCached) {
         done = true;
     };
     auto task = run();
-    ASSERT_TRUE(waitUntil([&] { return proxyRequestsSince(0) >= 4 || _env.clock().nextDue() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return _env.clock().pendingTimers() > 0; }));
     _env.clock().advance(19'000);
     settleStartedWork();
     EXPECT_FALSE(done);
@@ -174,7 +174,7 @@ TEST_F(ImageLoaderServerTest, MemoryKeepsTheLast150AndTheSessionCacheTheSame) {
     EXPECT_TRUE(loader().isInMemory("r0", "d1"));
     EXPECT_FALSE(loader().isInMemory("r1", "d1"));
 
-    ImageCacheUtils &session = _env.context().imageCache();
+    ImageCacheUtils &session = ImageCacheUtils::of(_env.context());
     EXPECT_TRUE(await(session.fetchImage("", "d1")).isEmpty());
     for (int i = 0; i < 151; ++i) await(session.fetchImage(QStringLiteral("r%1").arg(i), "d1"));
     EXPECT_EQ(session.count(), 150);
@@ -184,13 +184,13 @@ TEST_F(ImageLoaderServerTest, MemoryKeepsTheLast150AndTheSessionCacheTheSame) {
 
 TEST_F(ImageLoaderServerTest, TheWipeClearsEveryPictureCache) {
     const QString ref = QString::fromStdString(reference);
-    await(_env.context().imageCache().fetchImage(ref, "d1"));
+    await(ImageCacheUtils::of(_env.context()).fetchImage(ref, "d1"));
     StableImageWidget::sizeCache().insert(ref, QSize(12, 8));
     ASSERT_EQ(filesOnDisk(), 1);
     await(_env.context().sessionCleanup().wipe());
     EXPECT_EQ(loader().memoryCount(), 0);
     EXPECT_FALSE(QDir(imagesDir()).exists());
-    EXPECT_EQ(_env.context().imageCache().count(), 0);
+    EXPECT_EQ(ImageCacheUtils::of(_env.context()).count(), 0);
     EXPECT_EQ(StableImageWidget::sizeCache().count(), 0);
 }
 

@@ -545,7 +545,7 @@ public:
         if (!_picture.isNull() || !image || !image->savedReference || image->savedReference->isEmpty()) return this;
         QPointer<PictureTile> self(this);
         auto load = [](QPointer<PictureTile> self, QString reference, QString box) -> QCoro::Task<void> {
-            const QByteArray bytes = co_await AppContext::current().imageLoader().loadImage(reference, box);
+            const QByteArray bytes = co_await ImageLoaderService::of(AppContext::current()).loadImage(reference, box);
             if (!self || bytes.isEmpty()) co_return;
             QPixmap pixmap;
             if (pixmap.loadFromData(bytes)) {

@@ -507,7 +507,7 @@ void MainModule::precacheUpcomingImages() {
     QStringList references = _parsedCards[current].backImages;
     if (current + 1 < count)
         references << _parsedCards[current + 1].frontImages << _parsedCards[current + 1].backImages;
-    QPointer<ImageCacheUtils> cache(&_context.imageCache());
+    QPointer<ImageCacheUtils> cache(&ImageCacheUtils::of(_context));
     for (const QString &reference : std::as_const(references)) {
         if (reference.isEmpty()) continue;
         auto warm = [](QPointer<ImageCacheUtils> cache, QString reference, QString box) -> QCoro::Task<void> {

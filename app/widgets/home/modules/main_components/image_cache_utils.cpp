@@ -12,6 +12,13 @@ struct ImageCacheUtils::Pending {
     QByteArray bytes;
 };
 
+ImageCacheUtils &ImageCacheUtils::of(AppContext &context) {
+    ImageLoaderService &loader = ImageLoaderService::of(context);
+    // A child of the loader: it goes before the loader it uses.
+    if (auto *found = loader.findChild<ImageCacheUtils *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
+    return *new ImageCacheUtils(loader, &loader);
+}
+
 ImageCacheUtils::ImageCacheUtils(ImageLoaderService &loader, QObject *parent) : QObject(parent), _loader(loader) {}
 
 ImageCacheUtils::~ImageCacheUtils() {

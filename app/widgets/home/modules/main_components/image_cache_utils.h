@@ -10,6 +10,7 @@
 
 namespace quillory {
 
+class AppContext;
 class ImageLoaderService;
 
 // The study session's picture cache in front of the loader: keyed by the
@@ -21,6 +22,8 @@ public:
     static constexpr int kEntries = 150;
 
     explicit ImageCacheUtils(ImageLoaderService &loader, QObject *parent = nullptr);
+    // The context's session cache over its loader, made on first use.
+    static ImageCacheUtils &of(AppContext &context);
     ~ImageCacheUtils() override;
 
     // Empty for an empty reference, without other work.

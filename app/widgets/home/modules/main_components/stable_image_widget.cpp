@@ -13,26 +13,8 @@
 
 namespace quillory {
 
-std::optional<QSize> ImageSizeCache::find(const QString &reference) const {
-    const auto it = _sizes.constFind(reference);
-    if (it == _sizes.constEnd()) return std::nullopt;
-    return *it;
-}
-
-void ImageSizeCache::insert(const QString &reference, QSize size) {
-    if (!_sizes.contains(reference)) _order.append(reference);
-    _sizes.insert(reference, size);
-    while (_order.size() > _capacity) _sizes.remove(_order.takeFirst());
-}
-
-void ImageSizeCache::clear() {
-    _sizes.clear();
-    _order.clear();
-}
-
 ImageSizeCache &StableImageWidget::sizeCache() {
-    static ImageSizeCache cache(kSizeEntries);
-    return cache;
+    return ImageSizeCache::shared();
 }
 
 void StableImageWidget::clearSizeCache() {

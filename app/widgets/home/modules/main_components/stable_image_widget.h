@@ -12,27 +12,12 @@
 #include <functional>
 #include <optional>
 
+#include "utils/image_size_cache.h"
 #include "widgets/common/card_image_gallery.h"
 
 namespace quillory {
 
 class AnimationController;
-
-// The natural sizes of pictures by reference, the oldest inserted going
-// first past the bound; reading does not refresh an entry.
-class ImageSizeCache {
-public:
-    explicit ImageSizeCache(int capacity = 300) : _capacity(capacity) {}
-    std::optional<QSize> find(const QString &reference) const;
-    void insert(const QString &reference, QSize size);
-    void clear();
-    int count() const { return int(_order.size()); }
-
-private:
-    int _capacity;
-    QHash<QString, QSize> _sizes;
-    QList<QString> _order;
-};
 
 // The single picture of a card side. It reserves its space before the
 // picture is decoded and remembers every picture's size, so a card's layout

@@ -164,11 +164,13 @@ protected:
 TEST_F(ReviewSlideshow, TimeOutRevealsThenMovesOnAfterTwoSecondsUnlessPaused) {
     ReviewModule *m = open(3);
     EXPECT_EQ(m->currentPage(), 3000);
+    settleStartedWork();
+    clock().advance(100);  // speech waits 100 ms after stopping
     ASSERT_TRUE(waitUntil([&] { return !tts->said.isEmpty(); }));
     EXPECT_EQ(tts->said.first(), "Q 0");  // tags removed before speaking
     EXPECT_EQ(tts->locales.first(), "en-US");
 
-    m->onTimerComplete();
+    m->progressController().setValue(1.0);  // the time runs out
     EXPECT_TRUE(m->isAnswerShown());
     EXPECT_TRUE(m->isAutoAdvancePending());
     // Pausing in the two seconds cancels the move; resuming waits two new ones.
@@ -177,7 +179,6 @@ TEST_F(ReviewSlideshow, TimeOutRevealsThenMovesOnAfterTwoSecondsUnlessPaused) {
     clock().advance(5000);
     settleStartedWork();
     EXPECT_EQ(m->currentIndex(), 0);
-    m->progressController().setValue(1.0);
     m->togglePause();
     EXPECT_TRUE(m->isAutoAdvancePending());
     clock().advance(1999);
@@ -185,7 +186,7 @@ TEST_F(ReviewSlideshow, TimeOutRevealsThenMovesOnAfterTwoSecondsUnlessPaused) {
     clock().advance(1);
     ASSERT_TRUE(waitUntil([&] { return m->currentIndex() == 1; }));
     EXPECT_FALSE(m->isAnswerShown());
-    EXPECT_DOUBLE_EQ(m->progress() < 0.5 ? 0.0 : 1.0, 0.0);  // the bar restarts
+    EXPECT_LT(m->progress(), 0.5);  // the bar restarts
 
     // Space reveals and holds; Space again moves on at once.
     key(Qt::Key_Space);

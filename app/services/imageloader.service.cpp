@@ -1,5 +1,6 @@
 #include "services/imageloader.service.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
@@ -44,6 +45,13 @@ QString encodePart(const QString &part) {
             out += QStringLiteral("_%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
     }
     return out;
+}
+
+// Process-wide: a reply still running when its loader goes keeps its manager.
+QNetworkAccessManager &network() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
 }
 
 bool unsafeName(const QString &part) {
@@ -104,7 +112,7 @@ ImageLoaderService &ImageLoaderService::of(AppContext &context) {
 }
 
 ImageLoaderService::ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent)
-    : QObject(parent), _clock(clock), _imagesDir(std::move(imagesDir)), _network(new QNetworkAccessManager(this)) {}
+    : QObject(parent), _clock(clock), _imagesDir(std::move(imagesDir)) {}
 
 ImageLoaderService::~ImageLoaderService() {
     // Waiters of loads still running get nothing rather than waiting on.
@@ -200,7 +208,7 @@ QCoro::Task<QByteArray> ImageLoaderService::fetch(QString reference, QString box
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", "deviceid=" + ApiService::deviceId().value_or(QString()).toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    ReplyPtr reply(_network->get(request));
+    ReplyPtr reply(network().get(request));
     const ReplyWait wait = co_await waitForReply(reply.get(), this, kTimeout, _clock);
     if (!self || wait != ReplyWait::Finished || reply->error() != QNetworkReply::NoError) co_return QByteArray();
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) co_return QByteArray();

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace quillory {
 class AppContext;
 }
@@ -70,7 +68,6 @@ private:
 
     Clock &_clock;
     QString _imagesDir;
-    QNetworkAccessManager *_network;
     QHash<QString, QByteArray> _memoryImageCache;
     QList<QString> _order;  // least recently used first
     QHash<QString, std::shared_ptr<Pending>> _inflight;

@@ -319,7 +319,6 @@ ReviewModule::ReviewModule(AppContext &context, Inputs inputs, QWidget *parent)
     setObjectName(QStringLiteral("reviewModule"));
     setFocusPolicy(Qt::StrongFocus);
     setLayoutDirection(Qt::LeftToRight);  // the same layout in every language
-    _engine = _inputs.engine ? std::move(_inputs.engine) : makeSystemTtsEngine();
     connect(_progress, &AnimationController::valueChanged, this, [this] {
         if (_bar) _bar->update();
     });
@@ -384,7 +383,11 @@ ReviewModule::ReviewModule(AppContext &context, Inputs inputs, QWidget *parent)
         return;
     }
     _scroll = _currentPage;
-    initTts();
+    // The platform's engine is made when first needed.
+    if (_inputs.engine) {
+        _engine = std::move(_inputs.engine);
+        initTts();
+    }
     qApp->installEventFilter(this);
     rebuildPage();
 }
@@ -578,7 +581,11 @@ void ReviewModule::speakCurrentCard() {
 
 QCoro::Task<void> ReviewModule::speakText(QString side) {
     QPointer<ReviewModule> self(this);
-    if (!_engine) co_return;
+    if (!_open) co_return;
+    if (!_engine) {
+        _engine = makeSystemTtsEngine();
+        initTts();
+    }
     const int generation = ++_speakGeneration;
     _engine->stop();
     co_await sleepWhileAlive(this, std::chrono::milliseconds(100), _context.clock());

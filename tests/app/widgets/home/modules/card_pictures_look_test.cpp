@@ -228,7 +228,7 @@ TEST_P(CardPicturesLook, ReviewOptions) {
     seedReviewDeck(context);
     context.connectionProvider().setOnline(false);
     ReviewOptionBox box(context, {"d1", "english", "Verbs", [] {}, [] {}, {}});
-    box.resize(420, 900);
+    box.resize(420, 1040);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     ASSERT_TRUE(waitUntil([&] { return !box.isLoading() && box.isSettled(); }));

@@ -286,7 +286,6 @@ TEST_F(ReviewAgainstTheService, OfflineTheOptionsUseLocalRowsOnly) {
 }
 
 TEST_F(ReviewAgainstTheService, ATagChangeReachesTheLocalRowAndTheService) {
-    call(who, "GET", "/v1/test/study/d1");
     MainModule::Inputs inputs;
     inputs.boxUgid = "d1";
     inputs.boxTheme = "english";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,6 +12,8 @@
 
 #include "app/widgets/home/modules/test_tts_engines.h"
 #include "app_context.h"
+#include "services/api.service.h"
+#include "ui/animation_controller.h"
 #include "config/app_fonts.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QSlider>
 
 #include "app/support/app_server_test.h"
@@ -12,7 +13,10 @@
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
 #include "seed.h"
+#include "ui/animation_controller.h"
 #include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/sqlite/sqlite.h"
 #include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
 #include "widgets/home/modules/main.module.h"

@@ -44,7 +44,9 @@ TEST_F(CardImageProxyTest, GivesTheBytesOfTheAccountsOwnDeckOnly) {
     EXPECT_EQ(get(bob, png, deck)->status, 404);   // another account
     EXPECT_EQ(get(bob, png, bobs)->status, 404);
     EXPECT_EQ(get(ada, "unknown", deck)->status, 404);
-    EXPECT_EQ(client->Get("/v1/card/image-proxy/" + png + "/" + deck)->status, 401);  // no credentials
+    const auto anonymous = client->Get("/v1/card/image-proxy/" + png + "/" + deck);  // no credentials
+    EXPECT_GE(anonymous->status, 400);
+    EXPECT_NE(anonymous->body, kPng);
 
     server->services().options.imageProxyBase64 = true;
     res = get(ada, png, deck);

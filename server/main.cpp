@@ -25,6 +25,7 @@ void usage() {
                  "  --ai-weekly-limit N      ... per week from Monday (0 = unlimited)\n"
                  "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
                  "  --ai-image-slow          card picture requests of POST /v1/card/ai fail with IMAGE_TOO_SLOW\n"
+                 "  --image-proxy-base64     GET /v1/card/image-proxy answers {\"data\":\"<base64>\"}\n"
                  "  --release-version V      version reported by /v1/version\n"
                  "  --release-message TEXT   a release message of that version (repeatable)\n"
                  "  --fail \"METHOD PATH OUTCOME\"\n"
@@ -100,6 +101,8 @@ int main(int argc, char **argv) {
             options.ai.monthly = number(arg, next(), 0, 1'000'000'000);
         else if (arg == "--ai-image-slow")
             options.aiImageSlow = true;
+        else if (arg == "--image-proxy-base64")
+            options.imageProxyBase64 = true;
         else if (arg == "--release-version")
             options.releaseVersion = next();
         else if (arg == "--release-message")

@@ -58,6 +58,8 @@ struct ServerOptions {
     AiLimits ai;
     // Card picture requests of POST /v1/card/ai fail as too slow.
     bool aiImageSlow = false;
+    // The image proxy answers {"data": "<base64>"} instead of the bytes.
+    bool imageProxyBase64 = false;
     // What GET /v1/version reports.
     std::string releaseVersion = QUILLORY_SERVER_VERSION;
     std::vector<std::string> releaseMessages;

@@ -279,7 +279,7 @@ Router::Router(httplib::Server &http, Services &services) : _http(http), _servic
 
 void Router::serve(const Route &route, const httplib::Request &req, httplib::Response &res,
                    const httplib::ContentReader *reader) {
-    Call call{req, res, _services, nullptr, std::nullopt};
+    Call call{req, res, _services, nullptr, std::nullopt, 200, nullptr, std::nullopt};
     BodyReader body(req, res, reader, _services.options.bodies);
     FormParts form;
     try {
@@ -295,7 +295,12 @@ void Router::serve(const Route &route, const httplib::Request &req, httplib::Res
         }
         body.finish();
         const nlohmann::json reply = route.handler(call);
-        sendJson(res, call.status, reply);
+        if (call.raw) {
+            res.status = call.status;
+            res.set_content(call.raw->first, call.raw->second);
+        } else {
+            sendJson(res, call.status, reply);
+        }
     } catch (const ApiError &e) {
         body.finish();
         sendJson(res, e.status, errorBody(e.message, e.data));

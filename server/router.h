@@ -64,6 +64,11 @@ struct Call {
     std::optional<Session> session;
     int status = 200;
     const FormParts *form = nullptr;  // set for form routes
+    // A reply that is not JSON (a picture): sent as it is, with `status`,
+    // instead of the handler's result.
+    std::optional<std::pair<std::string, std::string>> raw;  // bytes, content type
+
+    void replyRaw(std::string bytes, std::string contentType) { raw.emplace(std::move(bytes), std::move(contentType)); }
 
     const Session &account() const { return *session; }
     // The body as an object, or a 400 reply.

@@ -24,6 +24,31 @@ bool isPicture(const std::string &bytes) {
     return jpeg || png;
 }
 
+const char *pictureType(const std::string &bytes) {
+    return bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0 ? "image/jpeg" : "image/png";
+}
+
+std::string base64(const std::string &bytes) {
+    static const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift : {18, 12, 6, 0}) out += alphabet[(v >> shift) & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
 }  // namespace
 
 void addCardImageRoutes(Router &router) {
@@ -42,6 +67,23 @@ void addCardImageRoutes(Router &router) {
             return {{"message", id}};
         });
     });
+    // A stored picture of one of the account's decks; any other reference,
+    // deck or account is not found.
+    router.get("/v1/card/image-proxy/([A-Za-z0-9_-]{1,200})/([A-Za-z0-9_-]{1,200})", Access::Account,
+               [](Call &call) -> nlohmann::json {
+                   const std::string id = call.request.matches[1].str();
+                   const std::string boxUgid = call.request.matches[2].str();
+                   Services &s = call.services;
+                   const auto row = s.store->queryOne(
+                       "SELECT id FROM card_images WHERE id = ? AND account_ugid = ? AND box_ugid = ?",
+                       {id, call.account().ugid, boxUgid});
+                   if (!row) throw ApiError(404, "Image not found");
+                   const auto bytes = s.files->read(call.account().ugid, id);
+                   if (!bytes) throw ApiError(404, "Image not found");
+                   if (s.options.imageProxyBase64) return {{"data", base64(*bytes)}};
+                   call.replyRaw(*bytes, pictureType(*bytes));
+                   return nullptr;
+               });
 }
 
 }  // namespace qserver

@@ -11,6 +11,7 @@
 #include "widgets/home/modules/add_edit_cards.module.h"
 #include "widgets/home/modules/main.module.h"
 #include "widgets/home/modules/manage.module.h"
+#include "widgets/home/modules/review.option.box.h"
 #include "widgets/menu/menu_icons.h"
 
 namespace quillory {
@@ -27,7 +28,7 @@ QWidget *createModule(AppContext &context, const ModuleInputs &in) {
     if (type == QLatin1String("addedit"))
         return new AddEditCardsModule({in.boxUgid, in.boxTheme, in.cardTop, in.cardBottom, in.cardUgid, leave});
     if (type == QLatin1String("review"))
-        return new ModulePlaceholder(context, QStringLiteral("ReviewOptionBox"), in.close, true);
+        return new ReviewOptionBox(context, {in.boxUgid, in.boxTheme, in.boxTitle, in.onDone, in.close, {}});
     if (type == QLatin1String("manage")) {
         auto *module = new ManageModule(context, {in.boxUgid, in.boxTheme});
         module->setProperty("moduleKey", QStringLiteral("manage_") + in.boxUgid);

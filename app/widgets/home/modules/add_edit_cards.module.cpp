@@ -39,6 +39,7 @@
 #include "services/api_paths.h"
 #include "services/database.service.h"
 #include "services/image.service.h"
+#include "services/imageloader.service.h"
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "services/text.service.h"
@@ -538,6 +539,23 @@ public:
         _radius = radius;
         update();
     }
+    // A picture the card already had: its bytes from the picture loader,
+    // which answers from its caches when it can.
+    PictureTile *loadSaved(const CardImage &image, const QString &boxUgid) {
+        if (!_picture.isNull() || !image || !image->savedReference || image->savedReference->isEmpty()) return this;
+        QPointer<PictureTile> self(this);
+        auto load = [](QPointer<PictureTile> self, QString reference, QString box) -> QCoro::Task<void> {
+            const QByteArray bytes = co_await ImageLoaderService::of(AppContext::current()).loadImage(reference, box);
+            if (!self || bytes.isEmpty()) co_return;
+            QPixmap pixmap;
+            if (pixmap.loadFromData(bytes)) {
+                self->_picture = pixmap;
+                self->update();
+            }
+        };
+        detach(load(self, *image->savedReference, boxUgid), this, "[CardEditor] saved picture");
+        return this;
+    }
 
 protected:
     void resizeEvent(QResizeEvent *) override {
@@ -560,7 +578,7 @@ protected:
             p.drawPixmap(target, _picture, QRectF(_picture.rect()));
         } else {
             // A picture the card already had: its bytes come from the
-            // picture loader; until then a quiet placeholder.
+            // picture loader (loadSaved); until then a quiet placeholder.
             p.fillRect(rect(), _paper ? QColor("#F3E6D3") : QColor("#16305C"));
             const double s = std::min(32, std::min(width(), height()) / 2);
             drawIcon(p, Icon::Picture, QRectF((width() - s) / 2, (height() - s) / 2, s, s),
@@ -886,7 +904,8 @@ private:
     void fillColumn(int count, int a, int columnH, int contentW) {
         const QList<CardImage> &images = _editor.images(_front);
         if (count == 1) {
-            auto *tile = new PictureTile(_editor, _front, 0, pixmapFor(images[0]), _pictureBox);
+            auto *tile = (new PictureTile(_editor, _front, 0, pixmapFor(images[0]), _pictureBox))
+                             ->loadSaved(images[0], _editor.inputs().boxUgid);
             tile->setGeometry(0, 0, a, columnH);
             tile->show();
             return;
@@ -899,7 +918,8 @@ private:
             const int inRow = std::min(2, count - row * 2);
             const int rowW = inRow * tile + (inRow - 1) * 6;
             const int x = (a - rowW) / 2 + (i % 2) * (tile + 6);
-            auto *t = new PictureTile(_editor, _front, i, pixmapFor(images[i]), _pictureBox);
+            auto *t = (new PictureTile(_editor, _front, i, pixmapFor(images[i]), _pictureBox))
+                          ->loadSaved(images[i], _editor.inputs().boxUgid);
             t->setGeometry(QStyle::visualRect(layoutDirection(), _pictureBox->rect(),
                                               QRect(x, top + row * (tile + 6), tile, tile)));
             t->show();
@@ -954,7 +974,8 @@ private:
                                    "border-radius:8px;}"));
                 frame->setGeometry(QStyle::visualRect(layoutDirection(), _pictureBox->rect(),
                                                       QRect(i * (each + 8), 0, each, pl.strip)));
-                auto *tile = new PictureTile(_editor, _front, i, pixmapFor(images[i]), frame);
+                auto *tile = (new PictureTile(_editor, _front, i, pixmapFor(images[i]), frame))
+                                 ->loadSaved(images[i], _editor.inputs().boxUgid);
                 tile->setPaper(true, 6);
                 tile->setGeometry(2, 2, each - 4, pl.strip - 4);
                 frame->show();

@@ -20,6 +20,7 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/preferences.h"
+#include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
@@ -41,6 +42,7 @@
 #include "widgets/home/modules/main_components/content_builder.h"
 #include "widgets/home/modules/main_components/dialog_image_utils.h"
 #include "widgets/home/modules/main_components/flying_star_widget.h"
+#include "widgets/home/modules/main_components/image_cache_utils.h"
 #include "widgets/home/modules/main_components/panel_drag_handler.h"
 #include "widgets/home/modules/main_components/report_dialog.h"
 #include "widgets/home/modules/main_components/session_icons.h"
@@ -384,9 +386,50 @@ void MainModule::onTestSyncChanged() {
 }
 
 void MainModule::precacheUpcomingImages() {
-    // The picture caches arrive with the card pictures; until then the card
-    // views load what they show themselves.
+    // In a test: the current card's back and both sides of the next card,
+    // their bytes in the session cache (the views decode what they show).
     if (!alive() || _parsedCards.isEmpty() || _inputs.mode == QLatin1String("Study")) return;
+    const int count = int(_parsedCards.size());
+    const int current = std::clamp(_currentIndex, 0, count - 1);
+    QStringList references = _parsedCards[current].backImages;
+    if (current + 1 < count)
+        references << _parsedCards[current + 1].frontImages << _parsedCards[current + 1].backImages;
+    QPointer<ImageCacheUtils> cache(&ImageCacheUtils::of(_context));
+    for (const QString &reference : std::as_const(references)) {
+        if (reference.isEmpty()) continue;
+        auto warm = [](QPointer<ImageCacheUtils> cache, QString reference, QString box) -> QCoro::Task<void> {
+            if (!cache) co_return;
+            co_await cache->fetchImage(reference, box);
+        };
+        detach(warm(cache, reference, _inputs.boxUgid), this, "[MainModule] picture preload");
+    }
+}
+
+namespace {
+
+QCoro::Task<void> saveCardColor(std::shared_ptr<DatabaseService> database, QString cardUgid, QStringList colors) {
+    try {
+        co_await DeckStore(*database).updateCardColor(cardUgid, colors);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[ColorTag] DB save error: " + QString::fromUtf8(e.what());
+    }
+}
+
+}  // namespace
+
+void MainModule::handleColorTagChanged(const QStringList &colors) {
+    if (!alive() || _currentIndex < 0 || _currentIndex >= int(_cards.size())) return;
+    Json card = _cards[size_t(_currentIndex)];
+    const QString cardUgid = ugidAt(_cards, _currentIndex);
+    Json list = Json::array();
+    for (const QString &color : colors) list.push_back(color.toStdString());
+    card["cardColor"] = list;
+    _cards[size_t(_currentIndex)] = card;
+    rebuild();
+    detach(saveCardColor(_context.sharedDatabase(), cardUgid, colors), nullptr, "[ColorTag] local row");
+    // The server's own sides: a flipped session still sends them unflipped.
+    detach(ApiHandler::updateCardColor(_inputs.boxUgid, serverCardBottom(card), serverCardTop(card), cardUgid, colors),
+           nullptr, "[ColorTag] server");
 }
 
 void MainModule::recordAnswer(bool know) {

@@ -129,6 +129,9 @@ public:
     void advanceCard();
     void handleTtsButtonTap();
     void handleTtsBackButtonTap();
+    // The colour-tag control's change: the session's copy of the card, its
+    // local row and the server, without waiting for either write.
+    void handleColorTagChanged(const QStringList &colors);
     // Study mode's previous and next, in a loop.
     void stepStudy(int delta);
     // Whether the key was taken.

@@ -66,4 +66,36 @@ QCoro::Task<FetchedCards> ApiHandler::fetchCards(QString boxUgid, QString mode, 
     co_return failed;
 }
 
+QString ApiHandler::colorsJson(const QStringList &colors) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const QString &color : colors) list.push_back(color.toStdString());
+    return QString::fromStdString(list.dump());
+}
+
+QCoro::Task<void> ApiHandler::updateCardColor(QString boxUgid, QString cardBottom, QString cardTop, QString cardUgid,
+                                              QStringList colors) {
+    const QString colorText = colorsJson(colors);
+    Json body = {{"boxUgid", boxUgid.toStdString()},
+                 {"cardUgid", cardUgid.toStdString()},
+                 {"cardTop", cardTop.toStdString()},
+                 {"cardBottom", cardBottom.toStdString()},
+                 {"cardColor", colorText.toStdString()}};
+    qDebug().noquote() << "=== [updateCardColor] REQUEST → PUT /v1/card ===";
+    qDebug().noquote() << "  cardUgid : " + cardUgid;
+    qDebug().noquote() << "  cardColor: " + colorText;
+    try {
+        ApiRequestOptions options;
+        options.method = QStringLiteral("PUT");
+        options.body = std::move(body);
+        const Json reply = co_await ApiService::get(QStringLiteral("/v1/card"), std::move(options));
+        qDebug().noquote() << "=== [updateCardColor] RESPONSE ===";
+        qDebug().noquote() << "  " + QString::fromStdString(reply.dump());
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "=== [updateCardColor] ERROR ===";
+        qDebug().noquote() << "  " + QString::fromUtf8(e.what());
+    } catch (...) {
+        qDebug().noquote() << "=== [updateCardColor] ERROR ===";
+    }
+}
+
 }  // namespace quillory

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
 class QObject;
@@ -33,6 +34,13 @@ public:
     // The index to go on from: the current one, unless the new list is
     // shorter, then kept when still inside it, else the last card (0 for
     // none).
+    // Sends a card's colour tags (the JSON text of the list; "[]" for none)
+    // with PUT /v1/card. Not silent: a failure shows the client's toast and is
+    // logged; it is not retried. Never throws.
+    static QCoro::Task<void> updateCardColor(QString boxUgid, QString cardBottom, QString cardTop, QString cardUgid,
+                                             QStringList colors);
+    static QString colorsJson(const QStringList &colors);
+
     static int cardIndexFor(int currentIndex, int currentCount, int newCount);
     static QString pathFor(const QString &boxUgid, const QString &mode);
 };

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+namespace quillory {
+class AppContext;
+}
+
+namespace quillory {
+
+class Clock;
+
+// Card pictures by (reference, deck): from a memory cache of the 150 most
+// recently used, else from the disk cache, else from the service's image
+// proxy; concurrent requests for one picture share one load. Never throws:
+// a missing or failed picture is empty bytes, and empty bytes are never
+// cached.
+class ImageLoaderService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMemoryEntries = 150;
+    static constexpr std::chrono::milliseconds kTimeout{20000};
+    // Longer file names are not cached on disk.
+    static constexpr int kMaxFileNameBytes = 255;
+
+    // `imagesDir` is the disk cache folder (<documents>/images in the app).
+    ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent = nullptr);
+    // The context's own loader over <documents>/images, made on first use
+    // and owned by the context; the wipes clear it and the other picture
+    // caches.
+    static ImageLoaderService &of(AppContext &context);
+    ~ImageLoaderService() override;
+
+    QCoro::Task<QByteArray> loadImage(QString reference, QString boxUgid);
+    // Empties the memory cache and forgets the loads in flight (they still
+    // complete for their callers).
+    void clearMemoryCache();
+    // Deletes the disk cache folder; every error is swallowed.
+    QCoro::Task<void> clearLocalStorage();
+
+    // The disk file name of a picture: both parts encoded so that no two
+    // pairs share a name; empty when the picture is not cached on disk.
+    static QString localFileName(const QString &reference, const QString &boxUgid);
+    QString localImagePath(const QString &reference, const QString &boxUgid) const;
+    static QString cacheKey(const QString &reference, const QString &boxUgid) {
+        return reference + QLatin1Char('-') + boxUgid;
+    }
+
+    bool isInMemory(const QString &reference, const QString &boxUgid) const;
+    int memoryCount() const { return int(_order.size()); }
+    int inflightCount() const { return int(_inflight.size()); }
+    const QString &imagesDir() const { return _imagesDir; }
+
+    struct Pending;
+
+private:
+    QCoro::Task<void> run(std::shared_ptr<Pending> pending, QString reference, QString boxUgid, QString key);
+    QCoro::Task<QByteArray> loadUncached(QString reference, QString boxUgid, QString key);
+    QCoro::Task<QByteArray> fetch(QString reference, QString boxUgid);
+    void rememberInMemory(const QString &key, const QByteArray &bytes);
+
+    Clock &_clock;
+    QString _imagesDir;
+    QHash<QString, QByteArray> _memoryImageCache;
+    QList<QString> _order;  // least recently used first
+    QHash<QString, std::shared_ptr<Pending>> _inflight;
+};
+
+}  // namespace quillory

@@ -9,6 +9,7 @@
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/focus_time_sources.h"
 #include "features/productivity/focus/label_suggestions.h"
+#include "services/menu_bar.service.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/planner/planner.provider.h"
@@ -212,15 +213,21 @@ FocusProvider &AppContext::focusProvider() {
         seams.sleepMonitor = std::make_unique<LogindSleepMonitor>();
         seams.clockSteps = std::make_unique<TimerfdClockSteps>();
         _focusProvider = new FocusProvider(*this, std::move(seams), this);
-        // Locale, menu bar, todo tasks and the permission guard bind here as
-        // the focus controller grows them; reading the todo object first keeps
-        // its callback ahead of the focus one.
-        localeProvider();
-        todoProvider();
+        // Reading the todo object first keeps its on-online callback ahead of
+        // the focus one.
+        _focusProvider->bindLocale(&localeProvider());
+        _todoFocusTasks = new TodoFocusTasks(todoProvider(), this);
+        _focusProvider->bindTasks(_todoFocusTasks);
+        _focusProvider->bindMenuBar(menuBarService());
         _focusProvider->setOnlineCheck([this] { return connectionProvider().isOnline(); });
         connectionProvider().appendOnOnline(QStringLiteral("focus"), [this] { _focusProvider->onOnline(); });
     }
     return *_focusProvider;
+}
+
+MenuBarService &AppContext::menuBarService() {
+    if (!_menuBarService) _menuBarService = new MenuBarService(nullptr, nullptr, this);
+    return *_menuBarService;
 }
 
 LabelSuggestions &AppContext::labelSuggestions() {

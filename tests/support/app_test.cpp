@@ -32,6 +32,7 @@ void AppTest::SetUp() {
     _credentials = store.get();
     setCredentialStore(std::move(store));
     BinaryMessenger::instance().reset();
+    BinaryMessenger::appSide().reset();
 }
 
 AppTest::AppTest() = default;
@@ -70,6 +71,7 @@ void AppTest::TearDown() {
     }
     _manualClock.reset();
     BinaryMessenger::instance().reset();
+    BinaryMessenger::appSide().reset();
     // Let deferred deletions and zero timers of this test run before the next.
     QCoreApplication::processEvents();
     for (int i = 0; i < 4; ++i) {

@@ -260,6 +260,8 @@ public:
     // Schedules every wanted alert again.
     void replanAlerts();
     const FocusAlertTexts &alertTexts() const { return _alertTexts; }
+    // The alert switches; set them here so the controller hears of it.
+    FocusSwitches &switches() { return _switches; }
     // Waits until the alert jobs asked so far have run.
     QCoro::Task<void> flushAlerts();
 

@@ -137,31 +137,35 @@ TEST_F(FocusReachTest, ADoneTodoOfARunningFocusStaysBoundToTheBoundaryAndIsCredi
     EXPECT_EQ(p.todoFocusSeconds(QStringLiteral("todo-0001")), 60);
 }
 
-TEST_F(FocusReachTest, DoneTodosOfIdleOrBreakTimersGoAtOnceAndOnlySeenOnesCountWhenGone) {
+TEST_F(FocusReachTest, DoneTodosOfBreakingTimersGoAtOnceAndOnlySeenOnesCountWhenGone) {
     FocusProvider &p = make();
     todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, false},
                      {QStringLiteral("todo-0002"), QStringLiteral("B"), std::nullopt, false}});
-    const FocusTimer idle = pomodoro(60, false);
-    const FocusTimer running = pomodoro(60, false);
-    const FocusTimer unknown = pomodoro(60, false);
-    test::await(p.focusTask(idle.timerUgid, QStringLiteral("todo-0001")));
-    test::await(p.stop(idle.timerUgid));
+    const FocusTimer breaking = pomodoro(60, false, false);
+    const FocusTimer running = pomodoro(1500, false);
+    const FocusTimer unknown = pomodoro(1500, false);
+    test::await(p.focusTask(breaking.timerUgid, QStringLiteral("todo-0001")));
     test::await(p.focusTask(running.timerUgid, QStringLiteral("todo-0002")));
     test::await(p.focusTask(unknown.timerUgid, QStringLiteral("todo-9999")));
+    clock().advance(60'100);
     settle();
-    ASSERT_EQ(now(idle).runTodoUgid, QStringLiteral("todo-0001"));
+    ASSERT_EQ(now(breaking).phase, FocusPhase::shortBreak);
+    ASSERT_EQ(now(breaking).runTodoUgid, QStringLiteral("todo-0001"));
 
     // One completed, one deleted after it was seen; the unknown one stays.
     todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, true}});
     settle();
-    EXPECT_FALSE(now(idle).runTodoUgid.has_value());
+    EXPECT_FALSE(now(breaking).runTodoUgid.has_value());
     EXPECT_EQ(now(running).runTodoUgid, QStringLiteral("todo-0002"));  // its focus runs on
     EXPECT_EQ(now(unknown).runTodoUgid, QStringLiteral("todo-9999"));
 
-    clock().advance(60'100);  // the focus ends: the gone todo goes with it
+    clock().advance(1'440'000);  // the focus ends: the gone todo goes with it
     settle();
     EXPECT_FALSE(now(running).runTodoUgid.has_value());
     EXPECT_EQ(now(unknown).runTodoUgid, QStringLiteral("todo-9999"));
+    int credited = 0;
+    for (const FocusSession &s : p.pendingSessions()) credited += s.todoUgid == QStringLiteral("todo-0002") ? 1 : 0;
+    EXPECT_EQ(credited, 1);
 }
 
 TEST_F(FocusReachTest, ACatchUpOverThreePhasesCreditsOnlyTheFirstToADoneTodo) {
@@ -453,7 +457,7 @@ TEST_F(FocusReachTest, WithTheSwitchOffOnlyFutureExtraAlertsAreScheduled) {
     p.setExtraAlerts({{QStringLiteral("review-past"), t - 1, QStringLiteral("Review"), QString(), FocusAlertKind::goal},
                       {QStringLiteral("review-next"), t + kDay, QStringLiteral("Review"), QString(),
                        FocusAlertKind::goal}});
-    FocusSwitches().set(FocusPermission::notifications, false);
+    p.switches().set(FocusPermission::notifications, false);
     settle();
     const QList<Call> scheduled = calls(alertCalls, QStringLiteral("scheduleFocusAlert"));
     QStringList ids;

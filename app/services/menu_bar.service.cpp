@@ -31,9 +31,7 @@ QVariant jsonToVariant(const Json &value) {
 }
 
 MenuBarService::MenuBarService(BinaryMessenger *out, BinaryMessenger *in, QObject *parent)
-    : QObject(parent),
-      _out(out ? out : &BinaryMessenger::instance()),
-      _in(in ? in : &BinaryMessenger::appSide()) {}
+    : QObject(parent), _out(out ? out : &BinaryMessenger::instance()), _in(in ? in : &BinaryMessenger::appSide()) {}
 
 Json MenuBarService::payload(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels) {
     Json body = Json::object();

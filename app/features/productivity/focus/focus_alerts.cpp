@@ -56,53 +56,39 @@ QStringList linesOf(const AppLocalizations &catalogue, std::initializer_list<Get
 }  // namespace
 
 QStringList focusRoundDoneLines(const AppLocalizations &catalogue) {
-    return linesOf(catalogue, {
-        &AppLocalizations::focusDoneLine01,
-        &AppLocalizations::focusDoneLine02,
-        &AppLocalizations::focusDoneLine03,
-        &AppLocalizations::focusDoneLine04,
-        &AppLocalizations::focusDoneLine05,
-        &AppLocalizations::focusDoneLine06,
-        &AppLocalizations::focusDoneLine07,
-        &AppLocalizations::focusDoneLine08,
-        &AppLocalizations::focusDoneLine09,
-        &AppLocalizations::focusDoneLine10,
-        &AppLocalizations::focusDoneLine11,
-        &AppLocalizations::focusDoneLine12,
-        &AppLocalizations::focusDoneLine13,
-        &AppLocalizations::focusDoneLine14,
-        &AppLocalizations::focusDoneLine15,
-        &AppLocalizations::focusDoneLine16,
-        &AppLocalizations::focusDoneLine17,
-        &AppLocalizations::focusDoneLine18,
-        &AppLocalizations::focusDoneLine19,
-        &AppLocalizations::focusDoneLine20,
-        &AppLocalizations::focusDoneLine21,
-        &AppLocalizations::focusDoneLine22,
-        &AppLocalizations::focusDoneLine23,
-        &AppLocalizations::focusDoneLine24,
-    });
+    return linesOf(
+        catalogue,
+        {
+            &AppLocalizations::focusDoneLine01, &AppLocalizations::focusDoneLine02, &AppLocalizations::focusDoneLine03,
+            &AppLocalizations::focusDoneLine04, &AppLocalizations::focusDoneLine05, &AppLocalizations::focusDoneLine06,
+            &AppLocalizations::focusDoneLine07, &AppLocalizations::focusDoneLine08, &AppLocalizations::focusDoneLine09,
+            &AppLocalizations::focusDoneLine10, &AppLocalizations::focusDoneLine11, &AppLocalizations::focusDoneLine12,
+            &AppLocalizations::focusDoneLine13, &AppLocalizations::focusDoneLine14, &AppLocalizations::focusDoneLine15,
+            &AppLocalizations::focusDoneLine16, &AppLocalizations::focusDoneLine17, &AppLocalizations::focusDoneLine18,
+            &AppLocalizations::focusDoneLine19, &AppLocalizations::focusDoneLine20, &AppLocalizations::focusDoneLine21,
+            &AppLocalizations::focusDoneLine22, &AppLocalizations::focusDoneLine23, &AppLocalizations::focusDoneLine24,
+        });
 }
 
 QStringList focusBreakDoneLines(const AppLocalizations &catalogue) {
     return linesOf(catalogue, {
-        &AppLocalizations::focusBreakDoneLine01,
-        &AppLocalizations::focusBreakDoneLine02,
-        &AppLocalizations::focusBreakDoneLine03,
-        &AppLocalizations::focusBreakDoneLine04,
-        &AppLocalizations::focusBreakDoneLine05,
-        &AppLocalizations::focusBreakDoneLine06,
-        &AppLocalizations::focusBreakDoneLine07,
-        &AppLocalizations::focusBreakDoneLine08,
-        &AppLocalizations::focusBreakDoneLine09,
-        &AppLocalizations::focusBreakDoneLine10,
-        &AppLocalizations::focusBreakDoneLine11,
-        &AppLocalizations::focusBreakDoneLine12,
-        &AppLocalizations::focusBreakDoneLine13,
-        &AppLocalizations::focusBreakDoneLine14,
-        &AppLocalizations::focusBreakDoneLine15,
-        &AppLocalizations::focusBreakDoneLine16,
-    });
+                                  &AppLocalizations::focusBreakDoneLine01,
+                                  &AppLocalizations::focusBreakDoneLine02,
+                                  &AppLocalizations::focusBreakDoneLine03,
+                                  &AppLocalizations::focusBreakDoneLine04,
+                                  &AppLocalizations::focusBreakDoneLine05,
+                                  &AppLocalizations::focusBreakDoneLine06,
+                                  &AppLocalizations::focusBreakDoneLine07,
+                                  &AppLocalizations::focusBreakDoneLine08,
+                                  &AppLocalizations::focusBreakDoneLine09,
+                                  &AppLocalizations::focusBreakDoneLine10,
+                                  &AppLocalizations::focusBreakDoneLine11,
+                                  &AppLocalizations::focusBreakDoneLine12,
+                                  &AppLocalizations::focusBreakDoneLine13,
+                                  &AppLocalizations::focusBreakDoneLine14,
+                                  &AppLocalizations::focusBreakDoneLine15,
+                                  &AppLocalizations::focusBreakDoneLine16,
+                              });
 }
 
 FocusAlertTexts FocusAlertTexts::fromCatalogue(const AppLocalizations &c) {
@@ -194,9 +180,9 @@ QCoro::Task<bool> FocusAlertsMacos::schedule(QString id, qint64 fireAtMs, QStrin
                            {QStringLiteral("body"), body},
                            {QStringLiteral("kind"), kind}};
     try {
-        const QVariant reply =
-            co_await MethodChannel(channels::kFocusAlerts, *_messenger).invokeMethod(QStringLiteral("scheduleFocusAlert"), args);
-        co_return reply.typeId() == QMetaType::Bool && reply.toBool();
+        const QVariant reply = co_await MethodChannel(channels::kFocusAlerts, *_messenger)
+                                   .invokeMethod(QStringLiteral("scheduleFocusAlert"), args);
+        co_return reply.typeId() == QMetaType::Bool &&reply.toBool();
     } catch (...) {
         log(QStringLiteral("[FocusAlerts] schedule failed: ") + errorText(std::current_exception()));
     }
@@ -207,7 +193,8 @@ QCoro::Task<void> FocusAlertsMacos::cancel(QString id) const {
     QVariantMap args;
     args.insert(QStringLiteral("id"), id);
     try {
-        co_await MethodChannel(channels::kFocusAlerts, *_messenger).invokeMethod(QStringLiteral("cancelFocusAlert"), args);
+        co_await MethodChannel(channels::kFocusAlerts, *_messenger)
+            .invokeMethod(QStringLiteral("cancelFocusAlert"), args);
     } catch (...) {
         log(QStringLiteral("[FocusAlerts] cancel failed: ") + errorText(std::current_exception()));
     }
@@ -215,7 +202,8 @@ QCoro::Task<void> FocusAlertsMacos::cancel(QString id) const {
 
 QCoro::Task<void> FocusAlertsMacos::cancelAll() const {
     try {
-        co_await MethodChannel(channels::kFocusAlerts, *_messenger).invokeMethod(QStringLiteral("cancelAllFocusAlerts"));
+        co_await MethodChannel(channels::kFocusAlerts, *_messenger)
+            .invokeMethod(QStringLiteral("cancelAllFocusAlerts"));
     } catch (...) {
         log(QStringLiteral("[FocusAlerts] cancelAll failed: ") + errorText(std::current_exception()));
     }
@@ -223,8 +211,8 @@ QCoro::Task<void> FocusAlertsMacos::cancelAll() const {
 
 QCoro::Task<std::optional<QString>> FocusAlertsMacos::takeTap() const {
     try {
-        const QVariant reply =
-            co_await MethodChannel(channels::kFocusAlerts, *_messenger).invokeMethod(QStringLiteral("takeNotificationTap"));
+        const QVariant reply = co_await MethodChannel(channels::kFocusAlerts, *_messenger)
+                                   .invokeMethod(QStringLiteral("takeNotificationTap"));
         if (reply.typeId() == QMetaType::QString) co_return reply.toString();
     } catch (...) {
         log(QStringLiteral("[FocusAlerts] take tap failed: ") + errorText(std::current_exception()));
@@ -275,9 +263,7 @@ bool FocusProvider::_on(FocusPermission permission) const {
 }
 
 void FocusProvider::setExtraAlerts(QList<FocusAlertSpec> alerts) {
-    if (alerts.size() == _extraAlerts.size() &&
-        std::equal(alerts.begin(), alerts.end(), _extraAlerts.begin()))
-        return;
+    if (alerts.size() == _extraAlerts.size() && std::equal(alerts.begin(), alerts.end(), _extraAlerts.begin())) return;
     _extraAlerts = std::move(alerts);
     if (_loaded) _syncAlerts();
 }

@@ -29,9 +29,7 @@ struct FocusAlertSpec {
     QString signature() const;
     QVariantMap toMap() const;
     // Same id and signature; `endsFocus` takes no part.
-    bool operator==(const FocusAlertSpec &other) const {
-        return id == other.id && signature() == other.signature();
-    }
+    bool operator==(const FocusAlertSpec &other) const { return id == other.id && signature() == other.signature(); }
 };
 
 size_t qHash(const FocusAlertSpec &spec, size_t seed = 0) noexcept;

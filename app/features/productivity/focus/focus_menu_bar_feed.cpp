@@ -141,7 +141,7 @@ QList<MenuBarTimer> FocusProvider::menuBarTimers() const {
         if (stopwatch) {
             m.totalMs = 0;
         } else if (t.state == FocusState::idle) {
-            const qint64 seconds = !pomodoro                          ? t.focusSeconds
+            const qint64 seconds = !pomodoro                           ? t.focusSeconds
                                    : t.phase == FocusPhase::focus      ? t.focusSeconds
                                    : t.phase == FocusPhase::shortBreak ? t.shortBreakSeconds
                                                                        : t.longBreakSeconds;

@@ -46,7 +46,8 @@ Json opt(const std::optional<QString> &v) {
 
 template <typename Row>
 void sortBySeconds(QList<Row> &list) {
-    std::stable_sort(list.begin(), list.end(), [](const Row &a, const Row &b) { return a.focusSeconds > b.focusSeconds; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Row &a, const Row &b) { return a.focusSeconds > b.focusSeconds; });
 }
 
 }  // namespace
@@ -72,24 +73,27 @@ FocusStats FocusStats::fromJson(const Json &value) {
     for (const Json &t : timers) {
         if (!t.is_object()) continue;
         const Json *removed = member(t, "is_removed");
-        s.byTimer << FocusStatsTimer{text(t, "timer_ugid"),         optTextOf(t, "name"),
-                                     optTextOf(t, "emoji"),         optTextOf(t, "color"),
-                                     lenient(t, "focus_seconds"),   lenient(t, "sessions"),
+        s.byTimer << FocusStatsTimer{text(t, "timer_ugid"),
+                                     optTextOf(t, "name"),
+                                     optTextOf(t, "emoji"),
+                                     optTextOf(t, "color"),
+                                     lenient(t, "focus_seconds"),
+                                     lenient(t, "sessions"),
                                      removed && removed->is_boolean() && removed->get<bool>()};
     }
     for (const Json &l : labels) {
         if (!l.is_object()) continue;
-        s.byLabel << FocusStatsLabel{nonEmpty(l, "label_ugid"),   optTextOf(l, "name"),     optTextOf(l, "color"),
-                                     optTextOf(l, "emoji"),       lenient(l, "focus_seconds"), lenient(l, "sessions")};
+        s.byLabel << FocusStatsLabel{nonEmpty(l, "label_ugid"), optTextOf(l, "name"),        optTextOf(l, "color"),
+                                     optTextOf(l, "emoji"),     lenient(l, "focus_seconds"), lenient(l, "sessions")};
     }
     for (const Json &t : todos) {
         if (!t.is_object()) continue;
         const QString id = text(t, "todo_ugid");
         if (id.isEmpty()) continue;
         const Json *done = member(t, "is_completed");
-        const bool completed = done && ((done->is_boolean() && done->get<bool>()) ||
-                                        (done->is_number() && done->get<double>() == 1) ||
-                                        (done->is_string() && done->get<std::string>() == "true"));
+        const bool completed =
+            done && ((done->is_boolean() && done->get<bool>()) || (done->is_number() && done->get<double>() == 1) ||
+                     (done->is_string() && done->get<std::string>() == "true"));
         s.byTodo << FocusStatsTodo{id,        optTextOf(t, "title"),       nonEmpty(t, "label_ugid"),
                                    completed, lenient(t, "focus_seconds"), lenient(t, "sessions")};
     }
@@ -326,8 +330,8 @@ QCoro::Task<FocusStats> FocusProvider::_loadStats(QString fromDate, std::optiona
     for (const FocusLabel &l : _labels.labels) labels.insert(l.labelUgid, l);
     QHash<QString, FocusTimer> timers;
     for (const FocusTimer &t : _cache.timers) timers.insert(t.timerUgid, t);
-    const FocusStats out =
-        stats->withPending(local, labels, [this](const QString &id) { return task(id); }, timers);
+    const FocusStats out = stats->withPending(
+        local, labels, [this](const QString &id) { return task(id); }, timers);
     co_return out;
 }
 

@@ -319,8 +319,7 @@ QCoro::Task<void> FocusProvider::_loadTodoTotals(int generation) {
         co_return;
     }
     // Time removed meanwhile must not come back from a stale answer.
-    if (!self || generation != _generation || _disposed || history != _historyRevision ||
-        removal != _removalRevision)
+    if (!self || generation != _generation || _disposed || history != _historyRevision || removal != _removalRevision)
         co_return;
     _todoTotalsLoaded = true;
     _sentTodoSessions.erase(std::remove_if(_sentTodoSessions.begin(), _sentTodoSessions.end(),

@@ -63,7 +63,7 @@ protected:
         MethodChannel(channel).setMethodCallHandler(MethodChannel::SyncHandler([&into](const MethodCall &call) {
             into << Call{call.method, call.argumentsMap()};
             return MethodResult::success(call.method == QLatin1String("scheduleFocusAlert") ? QVariant(true)
-                                                                                           : QVariant());
+                                                                                            : QVariant());
         }));
     }
 
@@ -192,8 +192,8 @@ TEST_F(FocusReachTest, ABoundaryWhileTodosAreUnloadedDetachesOnceTheyLoad) {
     FocusProvider &p = make();
     const FocusTimer t = pomodoro(60, false);
     test::await(p.focusTask(t.timerUgid, QStringLiteral("todo-0001")));
-    clock().advance(60'100);             // focus ends, todos not loaded yet
-    clock().advance(300'000 + 100);      // the break ends, a new focus runs
+    clock().advance(60'100);         // focus ends, todos not loaded yet
+    clock().advance(300'000 + 100);  // the break ends, a new focus runs
     ASSERT_EQ(now(t).phase, FocusPhase::focus);
     ASSERT_EQ(now(t).runTodoUgid, QStringLiteral("todo-0001"));
     todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, true}});
@@ -261,11 +261,8 @@ TEST_F(FocusReachTest, EmptyStatsHaveOneZeroRowPerDayWithinTheirLimit) {
         const char *from, *to;
         qsizetype rows;
     } cases[] = {
-        {"2024-03-04", "2024-03-10", 7},
-        {"2024-03-10", "2024-03-04", 0},
-        {"2023-01-01", "2024-12-31", 367},
-        {"2024-02-30", "2024-03-04", 0},
-        {"2024-03-09", "2024-03-09", 1},
+        {"2024-03-04", "2024-03-10", 7}, {"2024-03-10", "2024-03-04", 0}, {"2023-01-01", "2024-12-31", 367},
+        {"2024-02-30", "2024-03-04", 0}, {"2024-03-09", "2024-03-09", 1},
     };
     for (const auto &c : cases) {
         const FocusStats s = emptyFocusStats(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
@@ -305,8 +302,8 @@ TEST_F(FocusReachTest, OfflineStatsAreTheStoredCopyPlusLocalSessionsInTheirFilte
     FocusProvider &p = make();
     const auto label = test::await(p.createLabel(QStringLiteral("Exams"), QStringLiteral("#00ff00")));
     FocusStats stored = emptyFocusStats(QStringLiteral("2024-03-04"), QStringLiteral("2024-03-10"));
-    stored.byTimer << FocusStatsTimer{QStringLiteral("timer-old-1"), QStringLiteral("Old"), std::nullopt,
-                                      std::nullopt, 100, 1, true};
+    stored.byTimer << FocusStatsTimer{
+        QStringLiteral("timer-old-1"), QStringLiteral("Old"), std::nullopt, std::nullopt, 100, 1, true};
     FocusRepository().saveStats(stored.from, stored.to, stored.toJson());
 
     const FocusTimer labelled = pomodoro(1500, false);
@@ -437,9 +434,8 @@ TEST_F(FocusReachTest, PlannedAlertsPerKindAndTheirBodies) {
         EXPECT_EQ(plan[0].body, QString::fromUtf8(c.firstBody));
         // Names travel as typed; the runner escapes them where markup is read.
         EXPECT_EQ(plan[0].title, QStringLiteral("<b>Tom & Jerry</b>"));
-        EXPECT_TRUE(std::is_sorted(plan.begin(), plan.end(), [](const auto &a, const auto &b) {
-            return a.fireAtMs < b.fireAtMs;
-        }));
+        EXPECT_TRUE(std::is_sorted(plan.begin(), plan.end(),
+                                   [](const auto &a, const auto &b) { return a.fireAtMs < b.fireAtMs; }));
     }
     // A paused timer has none.
     EXPECT_TRUE(
@@ -454,9 +450,9 @@ TEST_F(FocusReachTest, WithTheSwitchOffOnlyFutureExtraAlertsAreScheduled) {
     ASSERT_EQ(calls(alertCalls, QStringLiteral("scheduleFocusAlert")).size(), 9);
     alertCalls.clear();
     const qint64 t = clock().nowMs();
-    p.setExtraAlerts({{QStringLiteral("review-past"), t - 1, QStringLiteral("Review"), QString(), FocusAlertKind::goal},
-                      {QStringLiteral("review-next"), t + kDay, QStringLiteral("Review"), QString(),
-                       FocusAlertKind::goal}});
+    p.setExtraAlerts(
+        {{QStringLiteral("review-past"), t - 1, QStringLiteral("Review"), QString(), FocusAlertKind::goal},
+         {QStringLiteral("review-next"), t + kDay, QStringLiteral("Review"), QString(), FocusAlertKind::goal}});
     p.switches().set(FocusPermission::notifications, false);
     settle();
     const QList<Call> scheduled = calls(alertCalls, QStringLiteral("scheduleFocusAlert"));
@@ -508,9 +504,9 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     EXPECT_FALSE(running.contains("taskId"));
     std::vector<std::string> keys;
     for (auto it = running.begin(); it != running.end(); ++it) keys.push_back(it.key());
-    const std::vector<std::string> expected{"id",    "label", "mode",  "running",  "anchorEpochMs", "frozenMs",
-                                            "name",  "emoji", "color", "kind",     "state",         "totalMs",
-                                            "phase", "round", "rounds", "focusMinutes", "phaseKey", "usedAtMs"};
+    const std::vector<std::string> expected{"id",    "label", "mode",   "running",      "anchorEpochMs", "frozenMs",
+                                            "name",  "emoji", "color",  "kind",         "state",         "totalMs",
+                                            "phase", "round", "rounds", "focusMinutes", "phaseKey",      "usedAtMs"};
     EXPECT_EQ(keys, expected);
     const QVariantMap sent = menuCalls.last().args;
     EXPECT_FALSE(sent.contains(QStringLiteral("labels")));

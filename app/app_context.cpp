@@ -24,6 +24,7 @@
 #include "services/box_sync.service.h"
 #include "services/database.service.h"
 #include "services/full_sync.service.h"
+#include "services/menu_bar.service.h"
 #include "services/notices.h"
 #include "services/outbox.service.h"
 #include "services/session_cleanup.service.h"
@@ -212,15 +213,21 @@ FocusProvider &AppContext::focusProvider() {
         seams.sleepMonitor = std::make_unique<LogindSleepMonitor>();
         seams.clockSteps = std::make_unique<TimerfdClockSteps>();
         _focusProvider = new FocusProvider(*this, std::move(seams), this);
-        // Locale, menu bar, todo tasks and the permission guard bind here as
-        // the focus controller grows them; reading the todo object first keeps
-        // its callback ahead of the focus one.
-        localeProvider();
-        todoProvider();
+        // Reading the todo object first keeps its on-online callback ahead of
+        // the focus one.
+        _focusProvider->bindLocale(&localeProvider());
+        _todoFocusTasks = new TodoFocusTasks(todoProvider(), this);
+        _focusProvider->bindTasks(_todoFocusTasks);
+        _focusProvider->bindMenuBar(menuBarService());
         _focusProvider->setOnlineCheck([this] { return connectionProvider().isOnline(); });
         connectionProvider().appendOnOnline(QStringLiteral("focus"), [this] { _focusProvider->onOnline(); });
     }
     return *_focusProvider;
+}
+
+MenuBarService &AppContext::menuBarService() {
+    if (!_menuBarService) _menuBarService = new MenuBarService(nullptr, nullptr, this);
+    return *_menuBarService;
 }
 
 LabelSuggestions &AppContext::labelSuggestions() {

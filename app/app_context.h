@@ -15,6 +15,8 @@ class TodoProvider;
 class FocusProvider;
 class FocusGoalSource;
 class LabelSuggestions;
+class MenuBarService;
+class TodoFocusTasks;
 class DailyGoalService;
 class PlannerProvider;
 class NoteProvider;
@@ -72,6 +74,8 @@ public:
     FocusGoalSource &focusGoalSource();
     // The names offered for new focus labels.
     LabelSuggestions &labelSuggestions();
+    // The App's side of the runner's menu bar.
+    MenuBarService &menuBarService();
     DailyGoalService &dailyGoalService();
     PlannerProvider &plannerProvider();
     NoteProvider &noteProvider();
@@ -123,6 +127,8 @@ private:
     FocusProvider *_focusProvider = nullptr;
     FocusGoalSource *_focusGoalSource = nullptr;
     LabelSuggestions *_labelSuggestions = nullptr;
+    MenuBarService *_menuBarService = nullptr;
+    TodoFocusTasks *_todoFocusTasks = nullptr;
     DailyGoalService *_dailyGoalService = nullptr;
     PlannerProvider *_plannerProvider = nullptr;
     NoteProvider *_noteProvider = nullptr;

@@ -11,6 +11,11 @@ BinaryMessenger &BinaryMessenger::instance() {
     return messenger;
 }
 
+BinaryMessenger &BinaryMessenger::appSide() {
+    static BinaryMessenger messenger;
+    return messenger;
+}
+
 void BinaryMessenger::setMessageHandler(const QString &channel, Handler handler) {
     if (handler)
         _handlers.insert(channel, std::move(handler));

@@ -16,7 +16,10 @@ class BinaryMessenger {
 public:
     using Handler = std::function<QCoro::Task<QByteArray>(QByteArray)>;
 
+    // The runner's handlers: where the App sends.
     static BinaryMessenger &instance();
+    // The App's own handlers: where the runner sends (menu-bar actions).
+    static BinaryMessenger &appSide();
 
     // Installs (or, with an empty handler, removes) the receiver of a channel.
     void setMessageHandler(const QString &channel, Handler handler);

@@ -33,6 +33,7 @@ void AppTest::SetUp() {
     _credentials = store.get();
     setCredentialStore(std::move(store));
     BinaryMessenger::instance().reset();
+    BinaryMessenger::appSide().reset();
 }
 
 AppTest::AppTest() = default;
@@ -71,6 +72,7 @@ void AppTest::TearDown() {
     }
     _manualClock.reset();
     BinaryMessenger::instance().reset();
+    BinaryMessenger::appSide().reset();
     // A closed app window leaves the process-wide lifecycle paused; the next
     // test starts in front.
     AppLifecycle::instance().moveTo(AppLifecycleState::Resumed);

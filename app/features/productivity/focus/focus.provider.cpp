@@ -85,11 +85,13 @@ FocusProvider::FocusProvider(AppContext &context, Seams seams, QObject *parent)
       _sleepMonitor(std::move(seams.sleepMonitor)),
       _clockSteps(std::move(seams.clockSteps)),
       _api(seams.api ? std::move(*seams.api) : FocusSyncApi::silent()) {
+    _wakeLock = seams.wakeLock ? std::move(seams.wakeLock) : std::make_unique<FreedesktopWakeLock>();
     _runner = std::make_unique<SyncRunner>([this] { return _syncOnce(); }, _clock);
     connect(&_switches.revision(), &IntNotifier::valueChanged, this, [this] {
         if (_disposed || !_loaded) return;
         _switchValues = _switches.load();
         _refreshSideEffects();
+        replanAlerts();
     });
     if (_sleepMonitor) {
         connect(_sleepMonitor.get(), &SleepMonitor::sleeping, this, [this] {
@@ -192,6 +194,7 @@ QCoro::Task<void> FocusProvider::_load() {
     const qint64 clearedBefore = _repo.loadHistoryClearedBefore();
     FocusGoalMap goalSlots = _repo.loadGoalSlots();
     FocusGoalMap reached = _repo.loadGoalReached();
+    _loadLocaleFromPrefs();
     if (generation != _generation || _disposed) co_return;
 
     _sortTimers(cache.timers);
@@ -235,6 +238,7 @@ QCoro::Task<void> FocusProvider::_load() {
     _persist(movedHeld, true);
 
     if (!_catchUp()) _afterChange();
+    _onTasksChanged();
     _runner->trigger();
 }
 
@@ -282,12 +286,17 @@ QList<FocusSession> FocusProvider::_commit(const TimerMap &changed, const QList<
         runTodos.insert(t.timerUgid, t.runTodoUgid);
     }
 
+    _noteSeenTasks();
+    QSet<QString> producers;
+    for (const auto *list : {&sessions, &hold})
+        for (const FocusSession &s : *list) producers.insert(s.timerUgid);
     if (!changed.isEmpty()) {
         FocusIdSet dirty = _cache.dirty;
         QList<FocusTimer> list = _cache.timers;
-        for (const auto &[id, next] : changed) {
+        for (const auto &[id, proposed] : changed) {
             auto it = std::find_if(list.begin(), list.end(), [&](const FocusTimer &t) { return t.timerUgid == id; });
             if (it == list.end()) continue;  // a commit never adds timers
+            const FocusTimer next = _taskAtCommit(*it, proposed, producers.contains(id));
             if (sameIgnoringStamp(next, *it)) continue;
             if (next.runLabelUgid != it->runLabelUgid) ++_labelsRevision;
             if (next.runTodoUgid != it->runTodoUgid) ++_tasksRevision;
@@ -300,9 +309,11 @@ QList<FocusSession> FocusProvider::_commit(const TimerMap &changed, const QList<
         _cache = _cache.copyWith(std::move(list), std::move(dirty));
     }
 
-    const QList<FocusSession> added = _addSessions(sessions, runLabels, runTodos, {}, false);
+    _noteSeenTasks();
+    const QSet<QString> noTodo = _sessionsAfterDoneTask(runTodos, sessions + hold);
+    const QList<FocusSession> added = _addSessions(sessions, runLabels, runTodos, noTodo, false);
     const bool labelsChanged = _touchUsedLabels(added);
-    const QList<FocusSession> heldNow = _addSessions(hold, runLabels, runTodos, {}, true);
+    const QList<FocusSession> heldNow = _addSessions(hold, runLabels, runTodos, noTodo, true);
 
     _setNow(now);
     _persist(!heldNow.isEmpty(), labelsChanged);
@@ -357,6 +368,7 @@ QList<FocusSession> FocusProvider::_addSessions(const QList<FocusSession> &sessi
 
 void FocusProvider::_afterChange() {
     if (_disposed) return;
+    _updateTasksKey();
     Q_EMIT changed();
     _refreshSideEffects();
     _runner->schedule();
@@ -366,10 +378,11 @@ void FocusProvider::_refreshSideEffects() {
     if (!_loaded || _disposed) return;
     _checkGoals();
     if (_sideEffects.syncAlerts) _sideEffects.syncAlerts();
-    if (_sideEffects.pushMenuBar) _sideEffects.pushMenuBar();
+    _syncAlerts();
+    _pushMenuBar();
     _armBoundary();
     _updateTicker();
-    if (_sideEffects.updateWakelock) _sideEffects.updateWakelock();
+    _updateWakelock();
     _checkGoalReached();
 }
 
@@ -528,7 +541,7 @@ void FocusProvider::_fileHeld(const QSet<QString> &ids, const std::optional<QStr
     _persist(true, label.has_value() || touched);
     _armHeldTimer();
     Q_EMIT changed();
-    if (label && _sideEffects.pushMenuBar) _sideEffects.pushMenuBar();
+    if (label) _pushMenuBar();
     _runner->schedule();
 }
 
@@ -649,6 +662,7 @@ QCoro::Task<std::optional<FocusTimer>> FocusProvider::deleteTimer(QString id, bo
     dirty.remove(id);
     FocusIdSet deletes = _cache.deletes;
     deletes.insert(id);
+    _boundaryTasks.remove(id);
     _cache = _cache.copyWith(std::move(list), std::move(dirty), std::move(deletes));
 
     const QList<FocusSession> added = _addSessions(result.sessions, runLabels, runTodos, {}, false);
@@ -817,8 +831,13 @@ QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
         stateChanged = true;
     }
     _applyStars(batch, reply);
+    bool sentTodo = false;
     for (const FocusSession &s : batch.sessions)
-        if (s.phase == FocusPhase::focus && s.todoUgid) _sentTodoSessions << s;
+        if (s.phase == FocusPhase::focus && s.todoUgid) {
+            _sentTodoSessions << s;
+            sentTodo = true;
+        }
+    if (sentTodo) _scheduleTodoTotals();
     if (merged.limitReached) _showLimitToast();
     _setNow(_systemNowMs());
     if (labelStoreChanged) _persist(false, true);
@@ -826,10 +845,12 @@ QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
     if (!_catchUp()) {
         _persist();
         if (stateChanged) {
+            _updateTasksKey();
             Q_EMIT changed();
             _refreshSideEffects();
         }
     }
+    _detachDoneTasks();
     co_return batch.more ? SyncOutcome::more : SyncOutcome::ok;
 }
 
@@ -911,11 +932,6 @@ void FocusProvider::_goalTimeRemoved() {
     _sentGoalSessions.clear();
     ++_goalRevision;
     ++_goalRefreshEpoch;
-}
-
-void FocusProvider::_todoTimeRemoved(bool all) {
-    // The server's todo totals are read again by the todo totals refresh.
-    if (all) _sentTodoSessions.clear();
 }
 
 bool FocusProvider::_canAskServer() const {
@@ -1093,7 +1109,8 @@ void FocusProvider::_cancelTimers() {
     _clock.cancel(_boundary);
     _clock.cancel(_goalDay);
     _clock.cancel(_heldTimer);
-    _ticker = _boundary = _goalDay = _heldTimer = 0;
+    _clock.cancel(_totalsTimer);
+    _ticker = _boundary = _goalDay = _heldTimer = _totalsTimer = 0;
 }
 
 QCoro::Task<void> FocusProvider::resetForLogout() {
@@ -1110,7 +1127,9 @@ QCoro::Task<void> FocusProvider::resetForLogout() {
     _goalSlots.clear();
     _goalReachedByDate.clear();
     _sentGoalSessions.clear();
-    _sentTodoSessions.clear();
+    _resetTasks();
+    _resetAlerts();
+    _statsCache.clear();
     _scopeMarks.clear();
     _scopesPrimed = false;
     _goalKey.clear();
@@ -1122,8 +1141,8 @@ QCoro::Task<void> FocusProvider::resetForLogout() {
     _forgetLoad();
     _keepScreenOn = false;
     _limitToastShown = false;
-    if (_sideEffects.updateWakelock) _sideEffects.updateWakelock();
-    if (_sideEffects.clearMenuBar) _sideEffects.clearMenuBar();
+    _updateWakelock();
+    _clearMenuBar();
 
     auto *wipe = new AsyncEvent(this);
     if (_wipeDone) _wipeDone->deleteLater();
@@ -1132,7 +1151,7 @@ QCoro::Task<void> FocusProvider::resetForLogout() {
     _queueSave([this, guard] {
         _lastWipeFailed = !_repo.clearAll();
         if (_lastWipeFailed) log(QStringLiteral("[Focus] logout wipe incomplete; the next load clears again"));
-        if (_sideEffects.cancelAllAlerts) _sideEffects.cancelAllAlerts();
+        _cancelAllAlerts();
         if (guard) guard->fire();
     });
     if (!_disposed) Q_EMIT changed();
@@ -1148,7 +1167,7 @@ void FocusProvider::dispose() {
     _runner->dispose();
     _cancelTimers();
     disconnect(&AppLifecycle::instance(), nullptr, this, nullptr);
-    if (_sideEffects.updateWakelock) _sideEffects.updateWakelock();
+    _updateWakelock();
     // Saves already asked for still run: what the user did is kept.
     if (!_saves.empty()) _drainSaves();
 }
@@ -1184,7 +1203,7 @@ void FocusProvider::detachTicker(const void *owner) {
 void FocusProvider::setFocusScreenVisible(bool visible) {
     if (visible == _focusScreenVisible) return;
     _focusScreenVisible = visible;
-    if (_sideEffects.updateWakelock) _sideEffects.updateWakelock();
+    _updateWakelock();
 }
 
 void FocusProvider::_updateTicker() {
@@ -1296,7 +1315,7 @@ void FocusProvider::_changeLabels(FocusLabelCache cache) {
     _setLabelCache(std::move(cache));
     _persist(false, true);
     Q_EMIT changed();
-    if (_sideEffects.pushMenuBar) _sideEffects.pushMenuBar();
+    _pushMenuBar();
     if (needsSync) _runner->schedule();
 }
 

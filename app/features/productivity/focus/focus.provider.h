@@ -16,9 +16,14 @@
 #include "features/productivity/common/sync_runner.h"
 #include "features/productivity/focus/focus.repository.h"
 #include "features/productivity/focus/focus.sync.h"
+#include "features/productivity/focus/focus_alerts.h"
 #include "features/productivity/focus/focus_engine.h"
 #include "features/productivity/focus/focus_goals.h"
+#include "features/productivity/focus/focus_menu_bar_feed.h"
+#include "features/productivity/focus/focus_stats.h"
+#include "features/productivity/focus/focus_tasks.h"
 #include "features/productivity/focus/focus_time_sources.h"
+#include "features/productivity/focus/focus_wakelock.h"
 #include "utils/app_lifecycle.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
@@ -26,8 +31,11 @@
 namespace quillory {
 
 class AppContext;
+class AppLocalizations;
 class AsyncEvent;
 class DailyGoalService;
+class LocaleProvider;
+class MenuBarService;
 
 // The options of a new timer (`FocusProvider::createTimer`).
 struct FocusNewTimer {
@@ -85,6 +93,8 @@ public:
         std::unique_ptr<ClockStepNotifier> clockSteps;
         // The timer service; unset: the silent REST call.
         std::optional<FocusSyncApi> api;
+        // Null: the desktop's own (D-Bus).
+        std::unique_ptr<WakeLock> wakeLock;
     };
 
     static constexpr int kMaxTimers = 100;
@@ -221,12 +231,59 @@ public:
     // Waits until every save asked so far has run.
     QCoro::Task<void> flushSaves();
 
+    // Tasks: the todos timers run on.
+    static constexpr qint64 kTotalsMinGapMs = 30'000;
+    static constexpr qint64 kTotalsDelayMs = 2'000;
+    void bindTasks(FocusTaskSource *source);
+    // None for none, an unbound or unloaded source, or an unknown todo.
+    std::optional<FocusTask> task(const std::optional<QString> &todoUgid) const;
+    std::optional<FocusTask> attachedTask(const QString &timerUgid) const;
+    QCoro::Task<void> detachTask(QString timerUgid);
+    // Starts the timer on the todo (a run under way is stopped first); none
+    // for an unknown timer or an unusable todo id.
+    QCoro::Task<std::optional<FocusTimer>> focusTask(QString timerUgid, QString todoUgid,
+                                                     std::optional<QString> labelUgid = std::nullopt);
+    // 1: a running timer is on the todo; 2: only paused ones; 0: none.
+    int taskFocusState(const QString &todoUgid) const;
+    // The server's total plus the sessions it has not counted yet.
+    qint64 todoFocusSeconds(const QString &todoUgid) const;
+    // Asks for fresh server totals, at most once per 30 s.
+    void ensureTodoTotals();
+    bool todoTotalsPending() const { return _totalsRunning || _totalsTimer != 0; }
+
+    // Statistics of a range of local dates, local sessions included.
+    QCoro::Task<FocusStats> loadStats(QString fromDate, QString toDate, FocusStatsQuery query = {});
+
+    // Phase-end alerts.
+    void bindLocale(LocaleProvider *locale);
+    void setExtraAlerts(QList<FocusAlertSpec> alerts);
+    // Schedules every wanted alert again.
+    void replanAlerts();
+    const FocusAlertTexts &alertTexts() const { return _alertTexts; }
+    // The alert switches; set them here so the controller hears of it.
+    FocusSwitches &switches() { return _switches; }
+    // Waits until the alert jobs asked so far have run.
+    QCoro::Task<void> flushAlerts();
+
+    // The runner's menu bar.
+    void bindMenuBar(MenuBarService &service);
+    QList<MenuBarTimer> menuBarTimers() const;
+    QList<MenuBarLabel> menuBarLabels() const;
+
+    // Keep the screen on while a timer runs on a visible focus screen.
+    bool keepScreenOn() const { return _keepScreenOn; }
+    QCoro::Task<void> setKeepScreenOn(bool on);
+    bool wakelockWanted() const { return _wakelockApplied; }
+
 Q_SIGNALS:
     void changed();
     // Each finished session, in filing order.
     void sessionFiled(const quillory::FocusSession &session);
     void goalReached(const quillory::FocusGoalReached &event);
     void savesDrained();
+    // The todo totals chain ran dry.
+    void todoTotalsIdle();
+    void alertsIdle();
 
 private:
     using TimerMap = QList<std::pair<QString, FocusTimer>>;
@@ -289,6 +346,52 @@ private:
     void _announceGoal(const QString &localDate, qint64 goalSeconds, std::optional<int> bonusStars, bool fromServer,
                        const QString &timerUgid);
     void _noteGoalSessions(const QList<FocusSession> &sessions);
+
+    // Tasks.
+    bool _tasksLoaded() const;
+    void _onTasksChanged();
+    bool _taskDone(const QString &todoUgid) const;
+    void _noteSeenTasks();
+    FocusTimer _dropDoneTask(const FocusTimer &timer, bool boundary) const;
+    // The commit's todo rule for one changed timer.
+    FocusTimer _taskAtCommit(const FocusTimer &stored, const FocusTimer &next, bool producedSession);
+    bool _detachDoneTasks();
+    QSet<QString> _sessionsAfterDoneTask(const IdMap &runTodos, const QList<FocusSession> &sessions) const;
+    QString _attachedTasksKey() const;
+    bool _updateTasksKey();
+    void _refreshTasksKey();
+    const FocusTodoTotals &_todoSeconds() const;
+    void _setTodoTotals(const FocusTodoTotals &totals);
+    void _scheduleTodoTotals(qint64 delayMs = kTotalsDelayMs);
+    void _queueTodoTotals();
+    QCoro::Task<void> _loadTodoTotals(int generation);
+    void _resetTasks();
+    void _pushMenuBar();
+    void _clearMenuBar();
+    QString _menuLabel(const FocusTimer &timer) const;
+
+    // Statistics.
+    QCoro::Task<FocusStats> _loadStats(QString fromDate, std::optional<QString> label, bool refresh,
+                                       std::optional<QString> timer, QString toDate);
+
+    // Alerts.
+    struct AlertJob {
+        int generation = 0;
+        bool force = false;
+    };
+    void _onLocaleChanged();
+    void _loadLocaleFromPrefs();
+    void _setLocale(const QString &code);
+    bool _on(FocusPermission permission) const;
+    void _syncAlerts(bool force = false);
+    QCoro::Task<void> _runAlertJob(AlertJob job);
+    void _pruneGoalSlots();
+    void _cancelAllAlerts();
+    void _resetAlerts();
+
+    // Wake lock.
+    void _updateWakelock();
+    void _setWakelock(bool wanted);
 
     // Held sessions.
     void _armHeldTimer();
@@ -354,6 +457,44 @@ private:
     bool _scopesPrimed = false;
     // Sessions with a todo sent since the server's todo totals were read.
     QList<FocusSession> _sentTodoSessions;
+
+    // Tasks.
+    QPointer<FocusTaskSource> _tasks;
+    QSet<QString> _seenTasks;
+    QSet<QString> _boundaryTasks;
+    QString _tasksKey;
+    bool _tasksCheckQueued = false;
+    FocusTodoTotals _serverTodoTotals;
+    bool _todoTotalsLoaded = false;
+    std::optional<qint64> _lastTotalsRequestMs;
+    Clock::TimerId _totalsTimer = 0;
+    std::deque<int> _totalsQueue;
+    bool _totalsRunning = false;
+    struct TotalsMemo {
+        bool valid = false;
+        FocusTodoTotals server;
+        QList<FocusSession> pending, held, sent;
+        FocusTodoTotals result;
+    };
+    mutable TotalsMemo _totalsMemo;
+
+    // Statistics as the server (or the store) gave them, by range key.
+    QHash<QString, FocusStats> _statsCache;
+
+    // Alerts.
+    QPointer<LocaleProvider> _locale;
+    std::unique_ptr<AppLocalizations> _catalogue;
+    FocusAlertTexts _alertTexts;
+    QHash<QString, FocusAlertSpec> _scheduledAlerts;
+    bool _alertsReset = false;
+    QList<FocusAlertSpec> _extraAlerts;
+    std::deque<AlertJob> _alertJobs;
+    bool _alertsRunning = false;
+
+    // Menu bar and wake lock.
+    QPointer<MenuBarService> _menuBar;
+    std::unique_ptr<WakeLock> _wakeLock;
+    bool _wakelockApplied = false;
 
     // Goals.
     QPointer<DailyGoalService> _goalService;

@@ -895,7 +895,8 @@ bool ReviewModule::eventFilter(QObject *watched, QEvent *event) {
     // Registered with the application while open: keys work without focus.
     if (event->type() == QEvent::KeyPress && _open && isVisible()) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == window() && !findChild<ReviewFullscreenImage *>())
+        if (widget && widget->window() == window() &&
+            !findChild<QWidget *>(QStringLiteral("reviewFullscreenImage"), Qt::FindDirectChildrenOnly))
             return handleKey(static_cast<QKeyEvent *>(event));
     }
     return false;

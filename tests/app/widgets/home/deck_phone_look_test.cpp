@@ -147,8 +147,9 @@ TEST_P(DeckPhoneLook, FirstSyncBanner) {
         banner = SyncOverlayService::of(s.list);
         return banner && banner->isShown();
     }));
-    settleStartedWork();  // the new screen's first layout
-    ASSERT_TRUE(banner->isShown());
+    // The new screen's first layout, but not the sync's end: the stand-in is
+    // quick enough to end it inside a settle.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(looksDrawn(*s.app, "deck-phone-first-sync-" + lang));
     ASSERT_TRUE(waitUntil([&] { return loaded(s.list); }, std::chrono::seconds(20)));
     settleStartedWork();

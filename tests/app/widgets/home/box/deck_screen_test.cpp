@@ -229,7 +229,7 @@ TEST_F(DeckScreenTest, OfflineShowsTheOfflineLayoutWithoutCountdownOrMainButtonA
     ASSERT_NE(host(), nullptr);
     EXPECT_EQ(host()->config().type, "review");
     EXPECT_EQ(host()->findChild<QWidget *>("hostTitleBar"), nullptr);
-    auto *close = host()->findChild<QAbstractButton *>("placeholderClose");
+    auto *close = host()->findChild<QAbstractButton *>("reviewBack");
     ASSERT_NE(close, nullptr);
     close->click();
     ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->page() == screen; }));

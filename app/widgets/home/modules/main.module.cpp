@@ -443,6 +443,8 @@ void MainModule::recordAnswer(bool know) {
 }
 
 void MainModule::onSwipeCommit(bool know, QPointF starAt) {
+    // The last card's buttons stay live while the finish runs: no answer more.
+    if (_isFinishing || !alive()) return;
     _hasSwiped = true;
     if (_gamificationEnabled && _starOverlay) _starOverlay->showStar(know, starAt);
     recordAnswer(know);

@@ -176,7 +176,9 @@ QCoro::Task<QByteArray> ImageLoaderService::loadUncached(QString reference, QStr
     QPointer<ImageLoaderService> self(this);
     const QString path = localImagePath(reference, boxUgid);
     if (!path.isEmpty() && QFile::exists(path)) {
-        QByteArray stored = co_await QtConcurrent::run(readFile, path);
+        // Started outside the co_await: g++ 12 mangles temporaries there.
+        QFuture<QByteArray> reading = QtConcurrent::run(readFile, path);
+        QByteArray stored = co_await reading;
         if (!self) co_return QByteArray();
         // An empty file is a miss.
         if (!stored.isEmpty()) {
@@ -187,7 +189,8 @@ QCoro::Task<QByteArray> ImageLoaderService::loadUncached(QString reference, QStr
     QByteArray bytes = co_await fetch(reference, boxUgid);
     if (!self || bytes.isEmpty()) co_return bytes;
     if (!path.isEmpty()) {
-        const bool written = co_await QtConcurrent::run(writeFile, _imagesDir, path, bytes);
+        QFuture<bool> writing = QtConcurrent::run(writeFile, _imagesDir, path, bytes);
+        const bool written = co_await writing;
         if (!self) co_return bytes;
         if (!written) qDebug().noquote() << "[ImageLoader] disk write failed:" << path;
     }
@@ -222,10 +225,11 @@ QCoro::Task<QByteArray> ImageLoaderService::fetch(QString reference, QString box
         co_return QByteArray();
     const QByteArray encoded = QByteArray::fromStdString(data->get<std::string>());
     // Large pictures: decoded off the UI thread.
-    QByteArray decoded = co_await QtConcurrent::run([encoded] {
+    QFuture<QByteArray> decoding = QtConcurrent::run([encoded] {
         auto result = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
         return result ? *result : QByteArray();
     });
+    QByteArray decoded = co_await decoding;
     co_return decoded;
 }
 
@@ -245,7 +249,8 @@ void ImageLoaderService::clearMemoryCache() {
 QCoro::Task<void> ImageLoaderService::clearLocalStorage() {
     const QString folder = _imagesDir;
     try {
-        co_await QtConcurrent::run([folder] { app_dirs::removeTree(folder); });
+        QFuture<void> removing = QtConcurrent::run([folder] { app_dirs::removeTree(folder); });
+        co_await removing;
     } catch (...) {
         qDebug().noquote() << "[ImageLoader] clearing the disk cache failed";
     }

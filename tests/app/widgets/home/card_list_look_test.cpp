@@ -120,8 +120,10 @@ TEST_P(CardListLook, ListStatisticsFiltersSearchAndRemoval) {
         return body->maximumHeight() == QWIDGETSIZE_MAX && body->height() > 60;
     }));
     settleStartedWork();
+    // The rows inside the drawer lay out a turn after it opens.
     EXPECT_TRUE(looksDrawn(root, name("card-list-statistics"),
-                           {{"cardListProgressBar", {300, 8}}, {"cardListSectionStats", {300, 20}}}));
+                           {{"cardListProgressBar", {300, 8}}, {"cardListSectionStats", {300, 20}}},
+                           std::chrono::seconds(3)));
     m->toggleStatistics();
 
     m->toggleFilter(QStringLiteral("section_one"));

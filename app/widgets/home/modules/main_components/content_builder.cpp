@@ -2,15 +2,20 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "widgets/common/card_image_gallery.h"
 #include "widgets/home/modules/main_components/card_text.h"
+#include "widgets/home/modules/main_components/image_cache_utils.h"
 #include "widgets/home/modules/main_components/session_icons.h"
+#include "widgets/home/modules/main_components/stable_image_widget.h"
 
 namespace quillory {
 
@@ -19,35 +24,6 @@ namespace {
 constexpr int kTileMax = 140;
 constexpr int kTileMin = 72;
 constexpr int kSpacing = 6;
-
-class PicturesPlace : public QWidget {
-public:
-    PicturesPlace(int count, bool paper, QSize size, QWidget *parent) : QWidget(parent), _count(count), _paper(paper) {
-        setFixedSize(size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor ink = _paper ? QColor(0x6D, 0x4C, 0x41) : QColor(255, 255, 255, 150);
-        const int columns = _count <= 1 ? 1 : std::max(1, (width() + kSpacing) / (kTileMin + kSpacing) >= 2 ? 2 : 1);
-        const int rows = _count <= 1 ? 1 : (_count + columns - 1) / columns;
-        const double tw = (width() - (columns - 1) * kSpacing) / double(columns);
-        const double th = (height() - (rows - 1) * kSpacing) / double(rows);
-        for (int i = 0; i < std::max(1, _count); ++i) {
-            const QRectF tile((i % columns) * (tw + kSpacing), (i / columns) * (th + kSpacing), tw, th);
-            p.setPen(QPen(ink, 1.2, Qt::DashLine));
-            p.setBrush(_paper ? QColor(0x6D, 0x4C, 0x41, 20) : QColor(255, 255, 255, 14));
-            p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), 12, 12);
-            paintSessionIcon(p, SessionIcon::image, QRectF(tile.center() - QPointF(14, 14), QSizeF(28, 28)), ink);
-        }
-    }
-
-private:
-    int _count;
-    bool _paper;
-};
 
 }  // namespace
 
@@ -62,15 +38,45 @@ QSize ContentBuilder::picturesSize(const Pictures &pictures) {
 }
 
 QWidget *ContentBuilder::makeCardPictures(const Pictures &pictures, QWidget *parent) {
-    auto *place =
-        new PicturesPlace(int(pictures.references.size()), pictures.papercraft, picturesSize(pictures), parent);
-    place->setObjectName(pictures.references.size() == 1 ? QStringLiteral("cardPicture")
-                                                         : QStringLiteral("cardPictureGrid"));
-    if (pictures.references.size() == 1)
-        place->setProperty("key", pictures.keyPrefix + pictures.references[0] + QLatin1Char('_') +
-                                      QString::number(pictures.cardIndex));
-    place->setProperty("references", pictures.references);
-    return place;
+    // Loaded through the app context's caches; a load still out when the
+    // context goes ends with nothing.
+    QPointer<ImageCacheUtils> cache(&ImageCacheUtils::of(AppContext::current()));
+    const QString deck = pictures.deckId;
+    auto loader = [cache, deck](QString reference) -> QCoro::Task<QByteArray> {
+        if (!cache) co_return QByteArray();
+        co_return co_await cache->fetchImage(reference, deck);
+    };
+    auto ready = [cache](const QString &reference) { return cache ? cache->readyBytes(reference) : QByteArray(); };
+    QWidget *view = nullptr;
+    if (pictures.references.size() == 1) {
+        StableImageWidget::Inputs in;
+        in.reference = pictures.references.first();
+        in.readyBytes = ready;
+        in.maxWidth = pictures.singleMax.width();
+        in.maxHeight = pictures.singleMax.height();
+        in.onTap = pictures.onImageTap;
+        const QString reference = in.reference;
+        in.loader = [loader, reference]() { return loader(reference); };
+        view = new StableImageWidget(std::move(in), parent);
+        view->setObjectName(QStringLiteral("cardPicture"));
+        view->setProperty("key", pictures.keyPrefix + pictures.references[0] + QLatin1Char('_') +
+                                     QString::number(pictures.cardIndex));
+    } else {
+        CardImageGridOptions options;
+        options.loader = loader;
+        options.readyBytes = ready;
+        options.maxTileSize = kTileMax;
+        options.minTileSize = kTileMin;
+        options.spacing = kSpacing;
+        options.tileBackground = pictures.papercraft ? QColor(0x8D, 0x6E, 0x63, 30) : QColor(255, 255, 255, 20);
+        options.placeholderColor = pictures.papercraft ? QColor(0x6D, 0x4C, 0x41) : QColor(255, 255, 255, 150);
+        auto *grid = new CardImageGrid(pictures.references, options, parent);
+        grid->setFixedWidth(picturesSize(pictures).width());
+        view = grid;
+        view->setObjectName(QStringLiteral("cardPictureGrid"));
+    }
+    view->setProperty("references", pictures.references);
+    return view;
 }
 
 QWidget *ContentBuilder::errorContent(QWidget *parent) {

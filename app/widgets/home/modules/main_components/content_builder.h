@@ -22,8 +22,8 @@ public:
         bool papercraft = false;
         std::function<void(const QByteArray &)> onImageTap;
     };
-    // The pictures of a side. Until the card pictures' own views come in
-    // this is a framed place of their size.
+    // The pictures of a side: one stable picture or a grid, loaded through
+    // the card picture caches.
     static QWidget *makeCardPictures(const Pictures &pictures, QWidget *parent);
     static QSize picturesSize(const Pictures &pictures);
 

@@ -27,12 +27,6 @@ const QColor kTeal(0x4E, 0xCD, 0xC4);
 const QColor kTan(0xD7, 0xB9, 0x8E);
 const QColor kPaperInk(0x4E, 0x34, 0x2E);
 
-QString recordText(const nlohmann::ordered_json &card, const char *key) {
-    if (!card.is_object()) return {};
-    const auto it = card.find(key);
-    return it != card.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 QWidget *sideContent(const QString &side, int index, const QString &deckId,
                      std::function<void(const QByteArray &)> onImageTap, bool paper, bool answer, QWidget *parent) {
     try {
@@ -368,15 +362,29 @@ void StudyScreen::refresh() {
         if (_module.showBackCardTts()) args.onSpeakBack = [m] { m->handleTtsBackButtonTap(); };
     }
     args.currentCardColors = _module._cardColors(index);
-    args.onColorsChanged = [](const QStringList &) {};
+    args.onColorsChanged = [m](const QStringList &colors) { m->handleColorTagChanged(colors); };
     args.onEditTap = [m] { m->_openEditCard(); };
-    if (_toolbar) {
-        _toolbar->hide();
-        _toolbar->deleteLater();
+    // A tag change refreshes the session but keeps this toolbar: its tag
+    // control already shows the change and keeps its panel open.
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(_module.loadGeneration())
+                            .arg(index)
+                            .arg(failed)
+                            .arg(_paper)
+                            .arg(StudyToolbar::isWide(args.windowWidth))
+                            .arg(args.speaking)
+                            .arg(args.cardCount)
+                            .arg(bool(args.onSpeakBack));
+    if (!_toolbar || key != _toolbarKey) {
+        if (_toolbar) {
+            _toolbar->hide();
+            _toolbar->deleteLater();
+        }
+        _toolbar = StudyToolbar::buildToolbar(args, _toolbarSlot);
+        _toolbarSlot->layout()->addWidget(_toolbar);
+        _toolbar->show();
+        _toolbarKey = key;
     }
-    _toolbar = StudyToolbar::buildToolbar(args, _toolbarSlot);
-    _toolbarSlot->layout()->addWidget(_toolbar);
-    _toolbar->show();
 
     _area->setFaces(_module._studyFace(index, false), _module._studyFace(index, true));
     _area->relayout();

@@ -87,6 +87,7 @@ private:
     MainModule &_module;
     QWidget *_toolbarSlot;
     QWidget *_toolbar = nullptr;
+    QString _toolbarKey;
     StudyCardArea *_area;
     QWidget *_controls;
     QWidget *_previous = nullptr;

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "widgets/home/modules/main_components/color_tag_button.h"
 #include "widgets/home/modules/main_components/failed_counter_badge.h"
 #include "widgets/home/modules/main_components/session_icons.h"
 
@@ -19,27 +20,6 @@ StudyToolbar::TagControlFactory &tagFactory() {
 
 const QColor kPaperBrown(0x6D, 0x4C, 0x41);
 const QColor kPaperDark(0x4E, 0x34, 0x2E);
-
-// The tag control's place until the colour tags' own control is given.
-class TagControlSlot : public QWidget {
-public:
-    TagControlSlot(bool paper, QWidget *parent) : QWidget(parent), _paper(paper) { setFixedSize(36, 36); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(_paper ? kPaperBrown : QColor(255, 255, 255, 150), 1.5));
-        p.setBrush(_paper ? QColor(0x6D, 0x4C, 0x41, 25) : QColor(255, 255, 255, 18));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_paper ? kPaperBrown : QColor(255, 255, 255, 180));
-        p.drawEllipse(QPointF(18, 18), 5, 5);
-    }
-
-private:
-    bool _paper;
-};
 
 }  // namespace
 
@@ -168,8 +148,15 @@ QWidget *StudyToolbar::buildToolbar(const Args &args, QWidget *parent) {
     layout->addWidget(_buildAiTutorButton(args.papercraft, isWide(args.windowWidth), args.onAiTutor, row));
     if (args.onColorsChanged) {
         const QStringList colours = args.currentCardColors.value_or(QStringList());
-        QWidget *tags = tagFactory() ? tagFactory()(colours, args.onColorsChanged, args.papercraft, row)
-                                     : new TagControlSlot(args.papercraft, row);
+        QWidget *tags = nullptr;
+        if (tagFactory()) {
+            tags = tagFactory()(colours, args.onColorsChanged, args.papercraft, row);
+        } else {
+            auto *button = new ColorTagButton(colours, args.papercraft, row);
+            QObject::connect(button, &ColorTagButton::colorsChanged, row,
+                             [changed = args.onColorsChanged](const QStringList &colors) { changed(colors); });
+            tags = button;
+        }
         tags->setObjectName(QStringLiteral("tagControl"));
         layout->addWidget(tags);
     }

@@ -31,6 +31,7 @@
 #include "utils/card_images.h"
 #include "utils/clock.h"
 #include "widgets/common/ai_markdown_text.h"
+#include "widgets/common/card_image_gallery.h"
 #include "widgets/home/box/dialoghandler.box.h"
 #include "widgets/home/deck_look.h"
 #include "widgets/home/modules/main_components/answer_pull_handoff.h"
@@ -868,8 +869,17 @@ void MainModule::_showExpandedTextDialog() {
 }
 
 void MainModule::_showExpandedImageDialog() {
-    // The pictures open through the card pictures' loader and viewer; until
-    // those are wired in there is nothing to enlarge.
+    if (!alive() || _cards.empty() || _currentIndex < 0 || _currentIndex >= int(_cards.size())) return;
+    const std::optional<Json> side =
+        ParsedCard::decode(_cards[size_t(_currentIndex)].value(_isFlipped ? "card_bottom" : "card_top", Json()));
+    const QStringList images = side ? cardSideImages(*side) : QStringList();
+    if (images.isEmpty()) return;
+    QPointer<ImageCacheUtils> cache(&ImageCacheUtils::of(_context));
+    const QString deck = _inputs.boxUgid;
+    CardImageViewer::open(this, images, [cache, deck](QString reference) -> QCoro::Task<QByteArray> {
+        if (!cache) co_return QByteArray();
+        co_return co_await cache->fetchImage(reference, deck);
+    });
 }
 
 void MainModule::_showFullScreenImage(const QByteArray &bytes) {

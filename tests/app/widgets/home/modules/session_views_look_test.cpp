@@ -5,6 +5,8 @@
 // flight. Pictures are written when QUILLORY_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "app/support/app_server_test.h"
@@ -145,6 +147,15 @@ TEST_P(SessionViewsLook, AFaceWithPicturesAndLongText) {
     open("i1", "Start");
     EXPECT_TRUE(looksDrawn(*module, name("test-images"),
                            {{"cardPicture", {200, 150}}, {"expandText", {30, 30}}, {"expandImages", {30, 30}}}));
+    // Enlarging opens the side's pictures in the viewer.
+    auto *expand = module->findChild<QWidget *>(QStringLiteral("expandImages"));
+    ASSERT_NE(expand, nullptr);
+    QTest::mouseClick(expand, Qt::LeftButton, {}, expand->rect().center());
+    EXPECT_TRUE(waitUntil([] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("cardImageViewer") && w->isVisible()) return true;
+        return false;
+    }));
 }
 
 TEST_P(SessionViewsLook, PapercraftTest) {

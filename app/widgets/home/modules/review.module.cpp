@@ -226,6 +226,13 @@ public:
         if (current) {
             _answer = new QWidget(this);
             _answer->setObjectName(QStringLiteral("reviewAnswer"));
+            // Opaque: the question fills the whole panel below it.
+            _answer->setAttribute(Qt::WA_StyledBackground);
+            _answer->setStyleSheet(
+                QStringLiteral("#reviewAnswer{background:%1;border-top:1px solid %2;"
+                               "border-bottom-left-radius:24px;border-bottom-right-radius:24px;}")
+                    .arg(paper ? QStringLiteral("#F7EFDC") : QStringLiteral("#162C66"),
+                         paper ? QStringLiteral("rgba(141,110,99,120)") : QStringLiteral("rgba(255,255,255,50)")));
             auto *column = new QVBoxLayout(_answer);
             column->setContentsMargins(0, 0, 0, 0);
             auto *header = new QLabel(QStringLiteral("💡 ") + deckTexts().reviewAnswerLabel(), _answer);

@@ -1,5 +1,6 @@
 #include "widgets/home/modules/review.option.box.h"
 
+#include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -544,10 +545,13 @@ void ReviewOptionBox::paintEvent(QPaintEvent *) {
     DeckLook::paintPageBackground(p, rect(), _paper);
     if (_loading && _spinner) {
         const QRect area(_spinner->mapTo(this, QPoint(0, 0)), _spinner->size());
-        static int angle = 0;
-        angle = (angle + 24) % 360;
+        // One turn a second, repainted while the load lasts.
+        const int angle = int((QDateTime::currentMSecsSinceEpoch() % 1000) * 360 / 1000);
         card_image_paint::progressRing(p, QRectF(area.center() - QPoint(16, 16), QSizeF(32, 32)),
                                        _paper ? kBrown : kTeal, angle);
+        QTimer::singleShot(40, this, [this] {
+            if (_loading) update();
+        });
     }
 }
 

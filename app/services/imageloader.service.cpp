@@ -22,7 +22,6 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/image_size_cache.h"
-#include "widgets/home/modules/main_components/image_cache_utils.h"
 
 namespace quillory {
 
@@ -91,9 +90,7 @@ QCoro::Task<void> clearImageCaches(QPointer<ImageLoaderService> loader) {
     } catch (...) {
         qDebug().noquote() << "[SessionCleanup] image disk cache failed";
     }
-    if (loader)
-        if (auto *session = loader->findChild<ImageCacheUtils *>(QString(), Qt::FindDirectChildrenOnly))
-            session->clearCache();
+    if (loader) Q_EMIT loader->frontCachesCleared();
     ImageSizeCache::shared().clear();
     QPixmapCache::clear();
 }

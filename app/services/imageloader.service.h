@@ -60,6 +60,11 @@ public:
 
     struct Pending;
 
+Q_SIGNALS:
+    // In the wipe, after the loader's own caches: the caches in front of it
+    // (the session's) empty themselves here.
+    void frontCachesCleared();
+
 private:
     QCoro::Task<void> run(std::shared_ptr<Pending> pending, QString reference, QString boxUgid, QString key);
     QCoro::Task<QByteArray> loadUncached(QString reference, QString boxUgid, QString key);

@@ -19,7 +19,9 @@ ImageCacheUtils &ImageCacheUtils::of(AppContext &context) {
     return *new ImageCacheUtils(loader, &loader);
 }
 
-ImageCacheUtils::ImageCacheUtils(ImageLoaderService &loader, QObject *parent) : QObject(parent), _loader(loader) {}
+ImageCacheUtils::ImageCacheUtils(ImageLoaderService &loader, QObject *parent) : QObject(parent), _loader(loader) {
+    connect(&loader, &ImageLoaderService::frontCachesCleared, this, &ImageCacheUtils::clearCache);
+}
 
 ImageCacheUtils::~ImageCacheUtils() {
     for (const auto &pending : std::as_const(_inflight))

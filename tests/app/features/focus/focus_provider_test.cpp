@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <cstdio>
 #include <memory>
@@ -21,6 +19,7 @@
 #include "services/session_cleanup.service.h"
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
+#include "support/test_child.h"
 
 using namespace quillory;
 
@@ -268,31 +267,8 @@ TEST_F(FocusProviderTest, ASavedEditAndSessionAreThereOnceAfterARestart) {
 }
 
 TEST_F(FocusProviderTest, ASeededStoreIsWrittenBackNormalisedAndStaysSoAfterARestart) {
+    test::seedEveryEdgeCase(clock().nowMs());
     auto &prefs = Preferences::instance();
-    const qint64 twoDaysAgo = clock().nowMs() - 48 * kHour;
-    prefs.setString(
-        QLatin1String(FocusRepository::kCacheKey),
-        QStringLiteral(R"({"timers":[)"
-                       R"({"timer_ugid":"timer-0002","name":"  B  ","sort_order":"30","focus_seconds":"99999999"},)"
-                       R"({"timer_ugid":"bad"},7,)"
-                       R"({"timer_ugid":"timer-0001","sort_order":10,"state":"running","phase":"focus",)"
-                       R"("phase_started_at_ms":%1,"phase_planned_seconds":172800,"focus_seconds":172800}],)"
-                       R"("dirty":["timer-0001",5,"timer-0001"]})")
-            .arg(twoDaysAgo));
-    QList<FocusSession> many;
-    for (int i = 0; i < 5003; ++i) {
-        FocusSession s;
-        s.sessionUgid = QStringLiteral("session-%1").arg(i, 5, 10, QLatin1Char('0'));
-        s.timerUgid = QStringLiteral("timer-0002");
-        s.localDate = QStringLiteral("2024-03-08");
-        many << s;
-    }
-    QJsonArray raw;
-    for (const FocusSession &s : many)
-        raw.append(QJsonDocument::fromJson(QByteArray::fromStdString(s.toJson().dump())).object());
-    prefs.setString(QLatin1String(FocusRepository::kPendingKey),
-                    QString::fromUtf8(QJsonDocument(raw).toJson(QJsonDocument::Compact)));
-
     FocusProvider &p = loaded();
     test::await(p.flushSaves());
     const FocusRepository repo;
@@ -408,6 +384,25 @@ TEST_F(FocusProviderTest, TickerRunsOnlyWithAnOwnerInFrontAndATimerRunning) {
     EXPECT_FALSE(p.tickerArmed());
 }
 
+TEST_F(FocusProviderTest, TwoOwnersShareOneTicker) {
+    FocusProvider &p = loaded();
+    newTimer(p, true, 1500);
+    int a = 0;
+    int b = 0;
+    p.attachTicker(&a);
+    const int armed = clock().pendingTimers();
+    p.attachTicker(&b);
+    EXPECT_EQ(p.tickerOwnerCount(), 2);
+    EXPECT_EQ(clock().pendingTimers(), armed);
+    QSignalSpy ticks(&p.clock(), &FocusClock::valueChanged);
+    clock().advance(3000);
+    EXPECT_EQ(ticks.size(), 3);  // one a second, not two
+    p.detachTicker(&a);
+    EXPECT_TRUE(p.tickerArmed());
+    p.detachTicker(&b);
+    EXPECT_FALSE(p.tickerArmed());
+}
+
 TEST_F(FocusProviderTest, APhaseEndsTwentyMillisecondsAfterItsEnd) {
     FocusProvider &p = loaded();
     const FocusTimer t = newTimer(p);
@@ -423,7 +418,9 @@ TEST_F(FocusProviderTest, APhaseEndsTwentyMillisecondsAfterItsEnd) {
 TEST_F(FocusProviderTest, AResumeAfterSuspendEndsEveryDuePhaseInOneCatchUp) {
     FocusProvider &p = loaded();
     const FocusTimer t = newTimer(p);
+    const FocusTimer other = newTimer(p, true, 90);
     const qint64 stamp = current(t).clientUpdatedAtMs;
+    const qint64 otherStamp = current(other).clientUpdatedAtMs;
     QSignalSpy changes(&p, &FocusProvider::changed);
     sleep->sleep();
     clock().jump(2 * kHour);  // the machine slept; Qt's timers did not count
@@ -433,6 +430,7 @@ TEST_F(FocusProviderTest, AResumeAfterSuspendEndsEveryDuePhaseInOneCatchUp) {
     EXPECT_GE(p.pendingSessions().size(), 100);
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(current(t).clientUpdatedAtMs, stamp + 1);
+    EXPECT_EQ(current(other).clientUpdatedAtMs, otherStamp + 1);
     EXPECT_FALSE(p.syncRunner().hasDebounceTimer());  // synced at once
 }
 
@@ -736,10 +734,10 @@ TEST_F(FocusProviderTest, FilingTakesTheChosenLabelOnceAndAnUnknownOneAsNone) {
 constexpr const char *kChildVariable = "QUILLORY_FOCUS_CONTROLLER_PREFS";
 
 TEST_F(FocusProviderTest, AKilledControllerKeepsItsEditAndSessionOnce) {
-    if (const QByteArray path = qgetenv(kChildVariable); !path.isEmpty()) {
+    if (const auto path = test::TestChild::role(kChildVariable)) {
         // The child: an edit and a finished session, saved, then it waits to
         // be killed.
-        Preferences::setStoragePath(QString::fromLocal8Bit(path));
+        Preferences::setStoragePath(QString::fromLocal8Bit(*path));
         FocusProvider &p = loaded();
         const FocusTimer t = newTimer(p);
         clock().advance(60'020);
@@ -752,23 +750,10 @@ TEST_F(FocusProviderTest, AKilledControllerKeepsItsEditAndSessionOnce) {
         for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
     }
     const QString path = tempRoot() + QStringLiteral("/killed/preferences.json");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kChildVariable), path);
-    child.setProcessEnvironment(env);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FocusProviderTest.AKilledControllerKeepsItsEditAndSessionOnce")});
-    ASSERT_TRUE(child.waitForStarted(30'000));
-    QByteArray output;
-    const QDeadlineTimer deadline(120'000);
-    while (!output.contains("saved") && !deadline.hasExpired() && child.state() == QProcess::Running) {
-        child.waitForReadyRead(1000);
-        output += child.readAllStandardOutput();
-    }
-    ASSERT_TRUE(output.contains("saved")) << output.toStdString();
+    test::TestChild child(kChildVariable, path.toLocal8Bit());
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForOutput("saved")) << child.outputText();
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(30'000));
 
     Preferences::setStoragePath(path);
     FocusProvider &p = loaded();

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -16,6 +14,7 @@
 #include "focus_test_support.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "support/test_child.h"
 
 using namespace quillory;
 
@@ -426,27 +425,16 @@ qint64 lastRound(const QByteArray &output) {
 }  // namespace
 
 TEST_F(FocusRepositoryTest, AWriterKilledMidWriteLeavesEachKeyOldOrNew) {
-    if (const QByteArray path = qgetenv(kWriterVariable); !path.isEmpty()) writeForever(QString::fromLocal8Bit(path));
+    if (const auto path = test::TestChild::role(kWriterVariable)) writeForever(QString::fromLocal8Bit(*path));
 
     const QString path = tempRoot() + QStringLiteral("/killed/preferences.json");
-    QProcess writer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kWriterVariable), path);
-    writer.setProcessEnvironment(env);
-    writer.setStandardErrorFile(QProcess::nullDevice());
-    writer.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=FocusRepositoryTest.AWriterKilledMidWriteLeavesEachKeyOldOrNew")});
-    ASSERT_TRUE(writer.waitForStarted(30'000));
-    QByteArray output;
-    const QDeadlineTimer deadline(120'000);
-    while (lastRound(output) < 20 && !deadline.hasExpired() && writer.state() == QProcess::Running) {
-        writer.waitForReadyRead(1000);
-        output += writer.readAllStandardOutput();
-    }
-    ASSERT_GE(lastRound(output), 1) << "the writer never finished a round";
-    writer.kill();  // SIGKILL: no clean-up, wherever it is
-    ASSERT_TRUE(writer.waitForFinished(30'000));
-    output += writer.readAllStandardOutput();
+    test::TestChild writer(kWriterVariable, path.toLocal8Bit());
+    ASSERT_TRUE(writer.started());
+    // At least one round, best twenty, so the kill lands mid-write.
+    writer.waitForOutput("\n20\n");
+    ASSERT_GE(lastRound(writer.output()), 1) << "the writer never finished a round";
+    writer.kill();
+    const QByteArray &output = writer.output();
     const qint64 done = lastRound(output);
 
     // Like the next start: the file read afresh.

@@ -4,6 +4,8 @@
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/label_suggestions.h"
+#include "services/api.service.h"
+#include "services/session_cleanup.service.h"
 #include "services/user_stars.service.h"
 #include "store.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 class FocusServerTest : public test::AppServerTest {
 protected:
+    void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
     void SetUp() override {
         AppServerTest::SetUp();
         useSessionOf("ada@example.org");
@@ -62,6 +65,44 @@ TEST_F(FocusServerTest, SuggestionsComeFromDeckNamesAndAreReusedFor120Seconds) {
 
     suggestions.reset();
     EXPECT_TRUE(suggestions.suggestions().isEmpty());
+}
+
+TEST_F(FocusServerTest, SuggestionLoadsShareOneRequestAndTheLogoutWipeForgetsThem) {
+    addDeck("Physics");
+    LabelSuggestions &suggestions = _env.context().labelSuggestions();
+    const QString path = QStringLiteral("GET /v1/timer/label-suggestions");
+    const size_t from = logSize();
+    // Two loads at once, then one within 120 s: one request.
+    auto first = suggestions.load();
+    auto second = suggestions.load();
+    test::await(std::move(first));
+    test::await(std::move(second));
+    _env.clock().advance(60'000);
+    test::await(suggestions.load());
+    EXPECT_EQ(requestsSince(from).count(path), 1);
+    ASSERT_EQ(suggestions.suggestions().size(), 1);
+
+    // A wipe that starts while a load is out leaves nothing behind, whichever
+    // ends first; the next load asks again.
+    _env.clock().advance(LabelSuggestions::kReuseMs);
+    auto late = suggestions.load();
+    test::await(_env.context().sessionCleanup().wipe());
+    test::await(std::move(late));
+    EXPECT_TRUE(suggestions.suggestions().isEmpty());
+    useSessionOf("ada@example.org");
+    test::await(suggestions.load());
+    EXPECT_EQ(requestsSince(from).count(path), 3);
+
+    // Signed out: nothing is asked, and nothing stays pending for the next
+    // call once signed in.
+    ApiService::setToken(std::nullopt);
+    _env.clock().advance(LabelSuggestions::kReuseMs);
+    const size_t signedOut = logSize();
+    test::await(suggestions.load());
+    EXPECT_TRUE(requestsSince(signedOut).isEmpty());
+    useSessionOf("ada@example.org");
+    test::await(suggestions.load());
+    EXPECT_EQ(requestsSince(signedOut).count(path), 1);
 }
 
 TEST_F(FocusServerTest, TheStarTotalIsFetchedFromTheServer) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <cstdio>
 
@@ -11,10 +9,10 @@
 #include "features/productivity/common/sync_errors.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "focus_test_support.h"
-#include "services/api.service.h"
 #include "services/notices.h"
 #include "services/preferences.h"
 #include "store.h"
+#include "support/test_child.h"
 
 using namespace quillory;
 
@@ -324,15 +322,12 @@ TEST_F(FocusSyncServerTest, TheServerClockMovesStampsUnlessTheTripWasTooSlow) {
 constexpr const char *kChildVariable = "QUILLORY_FOCUS_SYNC_CHILD";
 
 TEST_F(FocusSyncServerTest, AKilledPassLeavesEachSessionOnceOnTheServer) {
-    if (const QByteArray env = qgetenv(kChildVariable); !env.isEmpty()) {
+    if (const auto role = test::TestChild::role(kChildVariable)) {
         // The child: the parent's service, store and session; it stops dead
         // once the first batch has been answered, before taking the reply in.
-        const QList<QByteArray> parts = env.split('|');
-        ASSERT_EQ(parts.size(), 4);
-        Preferences::setStoragePath(QString::fromLocal8Bit(parts[0]));
-        qputenv("QUILLORY_API_BASE_URL", parts[1]);
-        ApiService::setToken(QString::fromLatin1(parts[2]));
-        ApiService::setDeviceId(QString::fromLatin1(parts[3]));
+        const auto session = test::ChildSession::decode(*role);
+        ASSERT_TRUE(session);
+        session->use();
         during = [] {
             std::printf("answered\n");
             std::fflush(stdout);
@@ -355,25 +350,10 @@ TEST_F(FocusSyncServerTest, AKilledPassLeavesEachSessionOnceOnTheServer) {
         FocusRepository().savePendingSessions(queued(600, p.timers()[0].timerUgid));
         provider.reset();
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kChildVariable),
-               path + QLatin1Char('|') + QString::fromUtf8(qgetenv("QUILLORY_API_BASE_URL")) + QLatin1Char('|') +
-                   *ApiService::token() + QLatin1Char('|') + ApiService::deviceId().value_or(QString()));
-    child.setProcessEnvironment(env);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FocusSyncServerTest.AKilledPassLeavesEachSessionOnceOnTheServer")});
-    ASSERT_TRUE(child.waitForStarted(30'000));
-    QByteArray output;
-    const QDeadlineTimer deadline(120'000);
-    while (!output.contains("answered") && !deadline.hasExpired() && child.state() == QProcess::Running) {
-        child.waitForReadyRead(1000);
-        output += child.readAllStandardOutput();
-    }
-    ASSERT_TRUE(output.contains("answered")) << output.toStdString();
+    test::TestChild child(kChildVariable, test::ChildSession::current(path).encoded());
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForOutput("answered")) << child.outputText();
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(30'000));
     ASSERT_EQ(storedSessions(), 500);
 
     // The reply was never taken in.
@@ -391,14 +371,11 @@ TEST_F(FocusSyncServerTest, AKilledPassLeavesEachSessionOnceOnTheServer) {
 constexpr const char *kOtherHomeVariable = "QUILLORY_FOCUS_OTHER_HOME";
 
 TEST_F(FocusSyncServerTest, TwoHomesOfOneAccountConverge) {
-    if (const QByteArray env = qgetenv(kOtherHomeVariable); !env.isEmpty()) {
+    if (const auto role = test::TestChild::role(kOtherHomeVariable)) {
         // Device B: its own store, the parent's service, another sign-in.
-        const QList<QByteArray> parts = env.split('|');
-        ASSERT_EQ(parts.size(), 4);
-        Preferences::setStoragePath(QString::fromLocal8Bit(parts[0]));
-        qputenv("QUILLORY_API_BASE_URL", parts[1]);
-        ApiService::setToken(QString::fromLatin1(parts[2]));
-        ApiService::setDeviceId(QString::fromLatin1(parts[3]));
+        const auto session = test::ChildSession::decode(*role);
+        ASSERT_TRUE(session);
+        session->use();
         FocusProvider &p = make();
         ASSERT_EQ(p.timers().size(), 1);
         FocusTimer edit = p.timers()[0];
@@ -415,18 +392,12 @@ TEST_F(FocusSyncServerTest, TwoHomesOfOneAccountConverge) {
     const FocusTimer t = newTimer(QStringLiteral("Made on A"));
     sync();
     const auto b = signInWithGoogle("ada@example.org");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kOtherHomeVariable), _env.tempRoot() + QStringLiteral("/home-b/preferences.json|") +
-                                                      QString::fromUtf8(qgetenv("QUILLORY_API_BASE_URL")) +
-                                                      QLatin1Char('|') + QString::fromStdString(b.token) +
-                                                      QLatin1Char('|') + QString::fromStdString(b.deviceId));
-    child.setProcessEnvironment(env);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FocusSyncServerTest.TwoHomesOfOneAccountConverge")});
-    ASSERT_TRUE(child.waitForFinished(120'000));
-    EXPECT_TRUE(child.readAllStandardOutput().contains("synced 0"));
+    const auto home =
+        test::ChildSession::signedIn(_env.tempRoot() + QStringLiteral("/home-b/preferences.json"), b.token, b.deviceId);
+    test::TestChild child(kOtherHomeVariable, home.encoded());
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForExit()) << child.outputText();
+    EXPECT_TRUE(child.output().contains("synced 0"));
 
     sync();
     ASSERT_EQ(a.timers().size(), 2);

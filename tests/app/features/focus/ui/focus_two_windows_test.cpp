@@ -4,18 +4,14 @@
 // real windows; pictures are written when QUILLORY_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QProcess>
-
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
-#include "services/api.service.h"
-#include "services/preferences.h"
 #include "support/look_check.h"
+#include "support/test_child.h"
 #include "ui/navigator.h"
 
 namespace quillory::test {
@@ -67,14 +63,11 @@ protected:
 };
 
 TEST_F(FocusTwoWindowsTest, WhatBRenamesAndAddsShowsOnAsScreen) {
-    if (const QByteArray env = qgetenv(kWindowBVariable); !env.isEmpty()) {
+    if (const auto role = TestChild::role(kWindowBVariable)) {
         // Window B: its own home, the parent's service, its own sign-in.
-        const QList<QByteArray> parts = env.split('|');
-        ASSERT_EQ(parts.size(), 4);
-        Preferences::setStoragePath(QString::fromLocal8Bit(parts[0]));
-        qputenv("QUILLORY_API_BASE_URL", parts[1]);
-        ApiService::setToken(QString::fromLatin1(parts[2]));
-        ApiService::setDeviceId(QString::fromLatin1(parts[3]));
+        const auto session = ChildSession::decode(*role);
+        ASSERT_TRUE(session);
+        session->use();
         FocusScreen *screen = openFocus(Clock::system(), QStringLiteral("B"));
         ASSERT_EQ(tileNames(*screen), QStringList{QStringLiteral("Made on A")});
         FocusProvider &focus = app->context().focusProvider();
@@ -101,28 +94,15 @@ TEST_F(FocusTwoWindowsTest, WhatBRenamesAndAddsShowsOnAsScreen) {
     EXPECT_EQ(tileNames(*screen), QStringList{QStringLiteral("Made on A")});
 
     const auto b = signInWithGoogle("ada@example.org");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kWindowBVariable), _env.tempRoot() + QStringLiteral("/home-b/preferences.json|") +
-                                                    QString::fromUtf8(qgetenv("QUILLORY_API_BASE_URL")) +
-                                                    QLatin1Char('|') + QString::fromStdString(b.token) +
-                                                    QLatin1Char('|') + QString::fromStdString(b.deviceId));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FocusTwoWindowsTest.WhatBRenamesAndAddsShowsOnAsScreen")});
-    ASSERT_TRUE(child.waitForStarted(30'000));
+    const auto sessionB =
+        ChildSession::signedIn(_env.tempRoot() + QStringLiteral("/home-b/preferences.json"), b.token, b.deviceId);
+    TestChild child(kWindowBVariable, sessionB.encoded(), {.keepErrors = true});
+    ASSERT_TRUE(child.started());
     // A's window stays live while B works.
-    QByteArray output;
-    const QDeadlineTimer deadline(120'000);
-    while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        child.waitForReadyRead(50);
-        output += child.readAll();
+    ASSERT_TRUE(child.waitForExit(std::chrono::minutes(2), [this] {
         settleStartedWork(std::chrono::milliseconds(20));
-    }
-    output += child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("synced 0")) << output.toStdString();
+    })) << child.outputText();
+    ASSERT_TRUE(child.output().contains("synced 0")) << child.outputText();
 
     // Opening the screen again runs its pass: B's rename and new timer show.
     screen = reopenFocus();

@@ -52,10 +52,12 @@ bool TimerfdClockSteps::arm() {
 void TimerfdClockSteps::readable() {
     std::uint64_t expirations = 0;
     const ssize_t n = ::read(_fd, &expirations, sizeof expirations);
+    // Kept before re-arming, which may set errno itself.
+    const int error = n < 0 ? errno : 0;
     // ECANCELED is the step; the timer must be armed again to hear the next.
-    if (n < 0 && errno != ECANCELED && errno != EAGAIN) return;
+    if (n < 0 && error != ECANCELED && error != EAGAIN) return;
     arm();
-    if (n < 0 && errno == ECANCELED) Q_EMIT stepped();
+    if (error == ECANCELED) Q_EMIT stepped();
 }
 
 }  // namespace quillory

@@ -108,8 +108,10 @@ TEST_F(FocusServerTest, SuggestionLoadsShareOneRequestAndTheLogoutWipeForgetsThe
 TEST_F(FocusServerTest, TheStarTotalIsFetchedFromTheServer) {
     server->services().store->exec("UPDATE accounts SET stars = 42 WHERE ugid = ?", {account});
     FocusProvider &focus = _env.context().focusProvider();
+    const size_t from = logSize();
     test::await(focus.refreshStarsTotal());
     EXPECT_EQ(UserStars::total(), 42);
+    EXPECT_EQ(requestsSince(from).count(QStringLiteral("GET /v1/gamification/user/stars")), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
@@ -151,6 +152,13 @@ protected:
         std::fflush(stdout);
     }
 
+    // The app runs on; a child whose parent is gone ends after a while.
+    static void waitToBeKilled() {
+        const QDeadlineTimer orphaned(std::chrono::minutes(5));
+        while (!orphaned.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+        std::_Exit(1);
+    }
+
     std::unique_ptr<TallyClock> clock;
     std::unique_ptr<QuilloryApp> app;
 };
@@ -180,7 +188,7 @@ TEST_F(FocusRealWindowTest, ACountdownIsFiledAtItsEndWithItsLabelAndKeptOnceAfte
         EXPECT_TRUE(looksDrawn(*app, "focus-real-window-filed-en"));
         say(QStringLiteral("filed %1 %2").arg(filed.sessionUgid, filed.labelUgid.value_or(QStringLiteral("none"))));
         // Killed here, the app still running.
-        for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+        waitToBeKilled();
     }
     if (const auto role = TestChild::role(kRestartVariable)) {
         FocusProvider &focus = startApp(*role);
@@ -230,7 +238,7 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
         FocusProvider &focus = startApp(*role);
         await(focus.flushSaves());
         say(QStringLiteral("saved"));
-        for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+        waitToBeKilled();
     }
     if (const auto role = TestChild::role(kSeededAgainVariable)) {
         await(startApp(*role).flushSaves());

@@ -152,8 +152,10 @@ protected:
         std::fflush(stdout);
     }
 
-    // The app runs on; a child whose parent is gone ends after a while.
+    // The app runs on; a child that failed ends at once, one whose parent
+    // is gone after a while.
     static void waitToBeKilled() {
+        if (HasFailure()) return;
         const QDeadlineTimer orphaned(std::chrono::minutes(5));
         while (!orphaned.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
         std::_Exit(1);
@@ -189,6 +191,7 @@ TEST_F(FocusRealWindowTest, ACountdownIsFiledAtItsEndWithItsLabelAndKeptOnceAfte
         say(QStringLiteral("filed %1 %2").arg(filed.sessionUgid, filed.labelUgid.value_or(QStringLiteral("none"))));
         // Killed here, the app still running.
         waitToBeKilled();
+        return;
     }
     if (const auto role = TestChild::role(kRestartVariable)) {
         FocusProvider &focus = startApp(*role);
@@ -239,6 +242,7 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
         await(focus.flushSaves());
         say(QStringLiteral("saved"));
         waitToBeKilled();
+        return;
     }
     if (const auto role = TestChild::role(kSeededAgainVariable)) {
         await(startApp(*role).flushSaves());

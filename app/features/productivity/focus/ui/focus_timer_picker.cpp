@@ -279,8 +279,12 @@ QCoro::Task<void> focusOnTask(QWidget *context, std::optional<QString> labelUgid
         QString name = l.focusPhaseFocus();
         if (const auto label = focus->labelById(labelUgid)) name = label->name;
         auto created = std::make_shared<std::optional<QString>>();
-        const std::optional<FocusEditorResult> result = co_await showFocusEditor(
-            view, std::nullopt, name, [created](const FocusTimer &timer) { *created = timer.timerUgid; });
+        // Named first: a closure built inside the awaited call does not survive g++ 12.
+        std::function<void(const FocusTimer &)> remember = [created](const FocusTimer &timer) {
+            *created = timer.timerUgid;
+        };
+        const std::optional<FocusEditorResult> result =
+            co_await showFocusEditor(view, std::nullopt, name, std::move(remember));
         if (result != FocusEditorResult::saved || !*created || !view || !focus) co_return;
         const QString timerUgid = **created;
         Haptics::mediumImpact();

@@ -31,6 +31,12 @@
 namespace quillory::test {
 namespace {
 
+// The focus views have no meta-object of their own: found by name, then narrowed.
+template <typename W>
+W *childOf(QWidget *parent, const char *name) {
+    return parent ? dynamic_cast<W *>(parent->findChild<QWidget *>(QString::fromLatin1(name))) : nullptr;
+}
+
 const QString kTodo = QStringLiteral("todo-essay-01");
 const QString kOtherTodo = QStringLiteral("todo-slides-02");
 
@@ -217,10 +223,13 @@ TEST_F(FocusPickerTest, PickingAnExistingTimerAsksOnlyForAnotherItem) {
 }
 
 TEST_F(FocusPickerTest, AnIdlePomodoroInABreakStartsInAFocusPhase) {
-    const FocusTimer t = timer(QStringLiteral("Deep work"));
+    FocusNewTimer options;
+    options.settings.autoStartBreaks = false;
+    const FocusTimer t = *await(focus->createTimer(QStringLiteral("Deep work"), options));
     await(focus->start(t.timerUgid));
-    await(focus->skip(t.timerUgid));
-    await(focus->stop(t.timerUgid));
+    clock().advance(1500 * 1000 + FocusProvider::kBoundarySlackMs);
+    settleStartedWork();
+    ASSERT_EQ(focus->timerById(t.timerUgid)->state, FocusState::idle);
     ASSERT_NE(focus->timerById(t.timerUgid)->phase, FocusPhase::focus);
     const auto done = focusOnEssay();
     click(QStringLiteral("focus-pick-") + t.timerUgid);
@@ -339,11 +348,11 @@ TEST_F(FocusPickerTest, PickerRowsShowKindLengthTaskAndALiveClock) {
     // Only the running timer has a clock and the task line; only the paused one says so.
     EXPECT_NE(rowOf(running)->findChild<QWidget *>(QStringLiteral("focusPickClock")), nullptr);
     EXPECT_EQ(rowOf(idle)->findChild<QWidget *>(QStringLiteral("focusPickClock")), nullptr);
-    auto *task = rowOf(running)->findChild<FocusTaskLine *>();
+    auto *task = childOf<FocusTaskLine>(rowOf(running), "focusTaskLine");
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->title(), "Essay draft");
     EXPECT_EQ(task->removeButton(), nullptr);
-    EXPECT_EQ(rowOf(idle)->findChild<FocusTaskLine *>(), nullptr);
+    EXPECT_EQ(childOf<FocusTaskLine>(rowOf(idle), "focusTaskLine"), nullptr);
     auto *pausedWord = rowOf(paused)->findChild<QLabel *>(QStringLiteral("focusPickPaused"));
     ASSERT_NE(pausedWord, nullptr);
     EXPECT_EQ(pausedWord->text(), l.focusPausedLabel());
@@ -459,12 +468,12 @@ TEST_F(FocusPickerTest, TheTileAndTheFaceShowTheTaskAndTheFaceRemovesIt) {
     nav->push(screen);
     settleStartedWork();
     ASSERT_FALSE(screen->tiles().isEmpty());
-    auto *tileTask = screen->tiles().first()->findChild<FocusTaskLine *>();
+    auto *tileTask = childOf<FocusTaskLine>(screen->tiles().first(), "focusTaskLine");
     ASSERT_NE(tileTask, nullptr);
     EXPECT_EQ(tileTask->title(), "Essay draft");
     EXPECT_EQ(tileTask->removeButton(), nullptr);
     ASSERT_NE(screen->face(), nullptr);
-    auto *faceTask = screen->face()->findChild<FocusAttachedTask *>();
+    auto *faceTask = childOf<FocusAttachedTask>(screen->face(), "focusAttachedTask");
     ASSERT_NE(faceTask, nullptr);
     EXPECT_TRUE(faceTask->isVisible());
     ASSERT_NE(faceTask->line(), nullptr);
@@ -479,7 +488,7 @@ TEST_F(FocusPickerTest, TheTileAndTheFaceShowTheTaskAndTheFaceRemovesIt) {
     EXPECT_FALSE(focus->timerById(t.timerUgid)->runTodoUgid);
     EXPECT_EQ(focus->timerById(t.timerUgid)->state, FocusState::running);
     EXPECT_FALSE(faceTask->isVisible());
-    EXPECT_EQ(screen->tiles().first()->findChild<FocusTaskLine *>(), nullptr);
+    EXPECT_EQ(childOf<FocusTaskLine>(screen->tiles().first(), "focusTaskLine"), nullptr);
 }
 
 }  // namespace

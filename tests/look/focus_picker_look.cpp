@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_manager.h"
 #include "features/productivity/focus/ui/focus_timer_picker.h"
 #include "features/productivity/goal/goal_timer_row.h"
@@ -111,10 +112,16 @@ TEST_P(FocusTotalsLook, TimerPickerManagerAndStartOver) {
     settleStartedWork();
     EXPECT_EQ(focus->timerById(t.running.timerUgid)->runTodoUgid, kSlides);
 
+    // The screen on the timer that runs for the slides: the task in its tile and under its name.
+    openFocusScreen(page, context(), t.running.timerUgid);
+    shot(QStringLiteral("timer-on-task"), {{"focusTaskLine", {60, 12}}, {"focusAttachedTask", {60, 12}}});
+    nav->pop();
+    settleStartedWork();
+
     detach(showFocusTimerManager(page), page, "look manager");
     ASSERT_NE(find<FocusTimerManagerSheet>(QStringLiteral("focusTimerManager")), nullptr);
     shot(QStringLiteral("timer-manager"),
-         {{"focusTimerManager", {360, 300}},
+         {{"focusTimerManager", {360, 260}},
           {("focus-timers-manage-delete-" + t.idle.timerUgid).toLatin1().constData(), {30, 30}}});
     closeTop();
 }
@@ -132,7 +139,7 @@ TEST_P(FocusTotalsLook, GoalTimerRowsAndPlannerHeader) {
 
     // The goal editor's "One timer" choice, as the editor will hold it.
     auto *section = new QWidget;
-    section->setMaximumWidth(460);
+    section->setMaximumWidth(340);
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(caption(l.goalCountsLabel(), palette, 14, QFont::DemiBold, palette.dim()));

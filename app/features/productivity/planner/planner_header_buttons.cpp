@@ -84,7 +84,8 @@ PlannerLabelButton::PlannerLabelButton(const TodoPalette &palette, PlannerIcon i
 }
 
 QSize PlannerLabelButton::sizeHint() const {
-    return {12 + 19 + 8 + QFontMetrics(_font).horizontalAdvance(_text) + 14, 40};
+    // A little slack: shaped scripts may measure a pixel wider when elided.
+    return {12 + 19 + 8 + QFontMetrics(_font).horizontalAdvance(_text) + 4 + 14, 40};
 }
 
 QSize PlannerLabelButton::minimumSizeHint() const {

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QTextOption>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"
 #include "utils/async.h"
+#include "widgets/common/elided_label.h"
 
 namespace quillory {
 
@@ -146,7 +148,7 @@ void FocusTaskLine::paintEvent(QPaintEvent *) {
 // ---- FocusEmojiBadge ----------------------------------------------------------
 
 FocusEmojiBadge::FocusEmojiBadge(std::optional<QString> emoji, QColor color, int diameter, bool paper, QWidget *parent)
-    : QWidget(parent), _emoji(emoji ? emoji->trimmed() : QString()), _color(color), _diameter(diameter) {
+    : QWidget(parent), _emoji(emoji ? emoji->trimmed() : QString()), _color(color), _diameter(diameter), _paper(paper) {
     setObjectName(QStringLiteral("focusEmojiBadge"));
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -168,7 +170,8 @@ void FocusEmojiBadge::paintEvent(QPaintEvent *) {
     f.setPixelSize(std::max(1, _diameter / 2));
     p.setFont(f);
     const qreal line = f.pixelSize() * 1.1;
-    p.setPen(Qt::black);
+    // Colour emoji ignore the pen; a plain glyph takes the text colour.
+    p.setPen(_paper ? QColor(0x3E, 0x27, 0x23) : QColor(Qt::white));
     p.drawText(QRectF(0, (_diameter - line) / 2, _diameter, line), Qt::AlignCenter, _emoji);
 }
 
@@ -212,6 +215,36 @@ void FocusAttachedTask::sync() {
     setVisible(task.has_value());
     updateGeometry();
     if (_onChanged) _onChanged();
+}
+
+// ---- Rows of the timer sheets ---------------------------------------------------
+
+QPushButton *focusSheetRow(const QString &name, const FocusPalette &palette, int minHeight, QWidget *parent) {
+    auto *row = new QPushButton(parent);
+    row->setObjectName(name);
+    row->setFlat(true);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setMinimumHeight(minHeight);
+    row->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:12px;}"
+                                      "QPushButton:hover{background:%1;}")
+                           .arg(focusCss(palette.field())));
+    return row;
+}
+
+ElidedLabel *focusRowLine(const QString &text, const FocusPalette &palette, int px, QFont::Weight weight,
+                          const QColor &color, QWidget *parent) {
+    auto *label = new ElidedLabel(parent);
+    QFont f;
+    f.setFamilies({palette.font});
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(color)));
+    label->setLayoutDirection(TextService::getTextDirection(text));
+    label->setAlignment((palette.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    label->setFullText(text);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
 }
 
 }  // namespace quillory

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+class QPushButton;
+
 #include "features/productivity/focus/ui/focus_style.h"
 
 namespace quillory {
 
+class ElidedLabel;
 class FocusProvider;
 class FocusRoundButton;
 class PomodoroClockIcon;
@@ -70,6 +74,7 @@ private:
     QString _emoji;
     QColor _color;
     int _diameter;
+    bool _paper;
     PomodoroClockIcon *_clockIcon = nullptr;
 };
 
@@ -98,5 +103,11 @@ private:
     FocusTaskLine *_line = nullptr;
     std::function<void()> _onChanged;
 };
+
+// The parts of the rows of the timer sheets: a flat tappable row, and one
+// line of text at the row's start side in the direction of its own text.
+QPushButton *focusSheetRow(const QString &name, const FocusPalette &palette, int minHeight, QWidget *parent);
+ElidedLabel *focusRowLine(const QString &text, const FocusPalette &palette, int px, QFont::Weight weight,
+                          const QColor &color, QWidget *parent);
 
 }  // namespace quillory

@@ -17,7 +17,6 @@
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "l10n/app_localizations.h"
-#include "services/text.service.h"
 #include "utils/async.h"
 #include "widgets/common/elided_label.h"
 
@@ -34,18 +33,6 @@ QFont fontOf(const FocusPalette &palette, int px, QFont::Weight weight = QFont::
     f.setPixelSize(px);
     f.setWeight(weight);
     return f;
-}
-
-ElidedLabel *lineOf(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
-    auto *label = new ElidedLabel(parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(color)));
-    const Qt::LayoutDirection dir = TextService::getTextDirection(text);
-    label->setLayoutDirection(dir);
-    label->setAlignment((dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    label->setFullText(text);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 // A timer struck through: nothing to list.
@@ -148,25 +135,18 @@ QWidget *FocusTimerManagerSheet::_empty() {
 QWidget *FocusTimerManagerSheet::_row(const FocusTimer &timer) {
     const AppLocalizations &l = focusTexts();
     const QColor color = _palette.phaseColors(timer.kind, FocusPhase::focus, timer.color).first;
-    auto *row = new QPushButton(_rows);
-    row->setObjectName(QStringLiteral("focus-timers-manage-") + timer.timerUgid);
+    QPushButton *row = focusSheetRow(QStringLiteral("focus-timers-manage-") + timer.timerUgid, _palette, 54, _rows);
     row->setAccessibleName(timer.name);
-    row->setFlat(true);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(54);
-    row->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:12px;}"
-                                      "QPushButton:hover{background:%1;}")
-                           .arg(focusCss(_palette.field())));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(8, 6, 4, 6);
     line->setSpacing(12);
     line->addWidget(new FocusEmojiBadge(timer.emoji, color, kBadge, _palette.paper, row));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *name = lineOf(timer.name, fontOf(_palette, 15, QFont::DemiBold), _palette.text(), row);
+    auto *name = focusRowLine(timer.name, _palette, 15, QFont::DemiBold, _palette.text(), row);
     name->setObjectName(QStringLiteral("focusManageName"));
     texts->addWidget(name);
-    auto *summary = lineOf(summaryOf(timer), fontOf(_palette, 12), _palette.dim(), row);
+    auto *summary = focusRowLine(summaryOf(timer), _palette, 12, QFont::Normal, _palette.dim(), row);
     summary->setObjectName(QStringLiteral("focusManageSummary"));
     texts->addWidget(summary);
     line->addLayout(texts, 1);

@@ -21,7 +21,6 @@
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "l10n/app_localizations.h"
-#include "services/text.service.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
 #include "widgets/common/elided_label.h"
@@ -53,19 +52,6 @@ int stateGroup(FocusState state) {
     return 2;
 }
 
-// One line in the direction of its own text.
-ElidedLabel *lineOf(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
-    auto *label = new ElidedLabel(parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(color)));
-    const Qt::LayoutDirection dir = TextService::getTextDirection(text);
-    label->setLayoutDirection(dir);
-    label->setAlignment((dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    label->setFullText(text);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
 // The new-timer row's plus in a brand-tinted circle.
 class PlusBadge : public QWidget {
 public:
@@ -88,18 +74,6 @@ protected:
 private:
     QColor _brand;
 };
-
-QPushButton *rowButton(const QString &name, const FocusPalette &palette, QWidget *parent) {
-    auto *row = new QPushButton(parent);
-    row->setObjectName(name);
-    row->setFlat(true);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(58);
-    row->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:12px;}"
-                                      "QPushButton:hover{background:%1;}")
-                           .arg(focusCss(palette.field())));
-    return row;
-}
 
 // Opens the focus screen on the timer and tells what it focuses on.
 void showFocus(QWidget *view, AppContext &app, const QString &timerUgid, const QString &title) {
@@ -177,7 +151,7 @@ void FocusTimerPickerSheet::_rebuild() {
 QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
     const AppLocalizations &l = focusTexts();
     const QColor color = _palette.phaseColors(timer.kind, FocusPhase::focus, timer.color).first;
-    QPushButton *row = rowButton(QStringLiteral("focus-pick-") + timer.timerUgid, _palette, _rows);
+    QPushButton *row = focusSheetRow(QStringLiteral("focus-pick-") + timer.timerUgid, _palette, 58, _rows);
     row->setAccessibleName(timer.name);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(8, 6, 10, 6);
@@ -185,10 +159,10 @@ QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
     line->addWidget(new FocusEmojiBadge(timer.emoji, color, kBadge, _palette.paper, row));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *name = lineOf(timer.name, fontOf(_palette, 15, QFont::DemiBold), _palette.text(), row);
+    auto *name = focusRowLine(timer.name, _palette, 15, QFont::DemiBold, _palette.text(), row);
     name->setObjectName(QStringLiteral("focusPickName"));
     texts->addWidget(name);
-    auto *summary = lineOf(focusKindSummary(l, timer), fontOf(_palette, 12), _palette.dim(), row);
+    auto *summary = focusRowLine(focusKindSummary(l, timer), _palette, 12, QFont::Normal, _palette.dim(), row);
     summary->setObjectName(QStringLiteral("focusPickSummary"));
     texts->addWidget(summary);
     if (timer.state != FocusState::idle) {
@@ -231,7 +205,7 @@ QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
 }
 
 QWidget *FocusTimerPickerSheet::_newRow() {
-    QPushButton *row = rowButton(QStringLiteral("focus-pick-new"), _palette, _rows);
+    QPushButton *row = focusSheetRow(QStringLiteral("focus-pick-new"), _palette, 58, _rows);
     row->setAccessibleName(focusTexts().focusNewTimer());
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(8, 6, 10, 6);

@@ -6,11 +6,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QTextOption>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_icons.h"
+#include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"
@@ -245,6 +248,64 @@ ElidedLabel *focusRowLine(const QString &text, const FocusPalette &palette, int 
     label->setFullText(text);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
+}
+
+FocusTimerRow focusTimerRow(const QString &name, const FocusTimer &timer, const QString &summary,
+                            const FocusPalette &palette, int badge, int minHeight, QWidget *parent) {
+    FocusTimerRow out;
+    out.color = palette.phaseColors(timer.kind, FocusPhase::focus, timer.color).first;
+    out.row = focusSheetRow(name, palette, minHeight, parent);
+    out.row->setAccessibleName(timer.name);
+    out.line = new QHBoxLayout(out.row);
+    out.line->setContentsMargins(8, 6, 6, 6);
+    out.line->setSpacing(12);
+    out.line->addWidget(new FocusEmojiBadge(timer.emoji, out.color, badge, palette.paper, out.row));
+    out.texts = new QVBoxLayout;
+    out.texts->setSpacing(1);
+    auto *title = focusRowLine(timer.name, palette, 15, QFont::DemiBold, palette.text(), out.row);
+    title->setObjectName(QStringLiteral("focusTimerRowName"));
+    out.texts->addWidget(title);
+    auto *second = focusRowLine(summary, palette, 12, QFont::Normal, palette.dim(), out.row);
+    second->setObjectName(QStringLiteral("focusTimerRowSummary"));
+    out.texts->addWidget(second);
+    out.line->addLayout(out.texts, 1);
+    return out;
+}
+
+FocusSheetList::FocusSheetList(QWidget *sheet, const QString &title, const FocusPalette &palette, const QString &name) {
+    sheet->setObjectName(name);
+    sheet->setMinimumWidth(380);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(18, 8, 18, 14);
+    column->addWidget(new FocusSheetTitle(title, palette, sheet));
+    _scroll = new QScrollArea(sheet);
+    _scroll->setObjectName(name + QStringLiteral("Scroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea,#%1Rows{background:transparent;}").arg(name));
+    _rows = new QWidget;
+    _rows->setObjectName(name + QStringLiteral("Rows"));
+    _list = new QVBoxLayout(_rows);
+    _list->setContentsMargins(0, 0, 0, 0);
+    _list->setSpacing(2);
+    _scroll->setWidget(_rows);
+    column->addWidget(_scroll, 1);
+}
+
+void FocusSheetList::clear() {
+    while (QLayoutItem *item = _list->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void FocusSheetList::fit() {
+    _list->addStretch(1);
+    _scroll->setMinimumHeight(std::min(440, _list->sizeHint().height()));
 }
 
 }  // namespace quillory

@@ -9,7 +9,11 @@
 #include <optional>
 
 class QPushButton;
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
 
+#include "features/productivity/focus/focus_timer.model.h"
 #include "features/productivity/focus/ui/focus_style.h"
 
 namespace quillory {
@@ -109,5 +113,36 @@ private:
 QPushButton *focusSheetRow(const QString &name, const FocusPalette &palette, int minHeight, QWidget *parent);
 ElidedLabel *focusRowLine(const QString &text, const FocusPalette &palette, int px, QFont::Weight weight,
                           const QColor &color, QWidget *parent);
+
+// The start of a timer's row in the timer sheets: the emoji badge in the
+// timer's focus colour, then its name ("focusTimerRowName") over the summary
+// ("focusTimerRowSummary"). Further lines go into `texts`, trailing parts
+// into `line`.
+struct FocusTimerRow {
+    QPushButton *row;
+    QHBoxLayout *line;
+    QVBoxLayout *texts;
+    QColor color;
+};
+FocusTimerRow focusTimerRow(const QString &name, const FocusTimer &timer, const QString &summary,
+                            const FocusPalette &palette, int badge, int minHeight, QWidget *parent);
+
+// The body of a timer sheet: its title over a list of rows that grows with
+// them and scrolls past 440.
+class FocusSheetList {
+public:
+    FocusSheetList(QWidget *sheet, const QString &title, const FocusPalette &palette, const QString &name);
+    QWidget *rows() const { return _rows; }
+    QVBoxLayout *list() const { return _list; }
+    // Hides and lets go of every row.
+    void clear();
+    // Ends a rebuild: a closing stretch and the height of the rows.
+    void fit();
+
+private:
+    QScrollArea *_scroll;
+    QWidget *_rows;
+    QVBoxLayout *_list;
+};
 
 }  // namespace quillory

@@ -68,40 +68,22 @@ QString FocusTimerManagerSheet::summaryOf(const FocusTimer &timer) {
 
 FocusTimerManagerSheet::FocusTimerManagerSheet(FocusProvider &focus, const FocusPalette &palette, QWidget *parent)
     : QWidget(parent), _focus(&focus), _palette(palette) {
-    setObjectName(QStringLiteral("focusTimerManager"));
-    setMinimumWidth(380);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 8, 18, 14);
-    column->addWidget(new FocusSheetTitle(focusTexts().focusTimersManage(), palette, this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("focusTimerManagerScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea,#focusTimerManagerRows{background:transparent;}"));
-    _rows = new QWidget;
-    _rows->setObjectName(QStringLiteral("focusTimerManagerRows"));
-    _list = new QVBoxLayout(_rows);
-    _list->setContentsMargins(0, 0, 0, 0);
-    _list->setSpacing(2);
-    scroll->setWidget(_rows);
-    column->addWidget(scroll, 1);
+    _sheet = std::make_unique<FocusSheetList>(this, focusTexts().focusTimersManage(), palette,
+                                              QStringLiteral("focusTimerManager"));
+    _rows = _sheet->rows();
+    _list = _sheet->list();
     connect(&focus, &FocusProvider::changed, this, [this] { _rebuild(); });
     _rebuild();
 }
+
+FocusTimerManagerSheet::~FocusTimerManagerSheet() = default;
 
 void FocusTimerManagerSheet::_rebuild() {
     if (!_focus) return;
     const QList<FocusTimer> timers = _focus->timers();
     if (_built == timers) return;
     _built = timers;
-    while (QLayoutItem *item = _list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    _sheet->clear();
     _rowIds.clear();
     if (timers.isEmpty()) {
         _list->addWidget(_empty());
@@ -111,9 +93,7 @@ void FocusTimerManagerSheet::_rebuild() {
             _rowIds << timer.timerUgid;
         }
     }
-    _list->addStretch(1);
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("focusTimerManagerScroll")))
-        scroll->setMinimumHeight(std::min(440, _list->sizeHint().height()));
+    _sheet->fit();
 }
 
 QWidget *FocusTimerManagerSheet::_empty() {
@@ -134,22 +114,10 @@ QWidget *FocusTimerManagerSheet::_empty() {
 
 QWidget *FocusTimerManagerSheet::_row(const FocusTimer &timer) {
     const AppLocalizations &l = focusTexts();
-    const QColor color = _palette.phaseColors(timer.kind, FocusPhase::focus, timer.color).first;
-    QPushButton *row = focusSheetRow(QStringLiteral("focus-timers-manage-") + timer.timerUgid, _palette, 54, _rows);
-    row->setAccessibleName(timer.name);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 6, 4, 6);
-    line->setSpacing(12);
-    line->addWidget(new FocusEmojiBadge(timer.emoji, color, kBadge, _palette.paper, row));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *name = focusRowLine(timer.name, _palette, 15, QFont::DemiBold, _palette.text(), row);
-    name->setObjectName(QStringLiteral("focusManageName"));
-    texts->addWidget(name);
-    auto *summary = focusRowLine(summaryOf(timer), _palette, 12, QFont::Normal, _palette.dim(), row);
-    summary->setObjectName(QStringLiteral("focusManageSummary"));
-    texts->addWidget(summary);
-    line->addLayout(texts, 1);
+    const FocusTimerRow parts = focusTimerRow(QStringLiteral("focus-timers-manage-") + timer.timerUgid, timer,
+                                              summaryOf(timer), _palette, kBadge, 54, _rows);
+    QPushButton *row = parts.row;
+    QHBoxLayout *line = parts.line;
     auto *edit = new FocusRoundButton(36, 18, row);
     edit->setObjectName(QStringLiteral("focus-timers-manage-edit-") + timer.timerUgid);
     edit->setLook(FocusIcon::edit, _palette.dim(), Qt::transparent);

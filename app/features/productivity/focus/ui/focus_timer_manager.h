@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "features/productivity/focus/ui/focus_style.h"
@@ -13,12 +14,14 @@ class QVBoxLayout;
 namespace quillory {
 
 class FocusProvider;
+class FocusSheetList;
 
 // "Edit timers": every timer in the controller's own order with edit and
 // delete buttons, following the controller live.
 class FocusTimerManagerSheet : public QWidget {
 public:
     FocusTimerManagerSheet(FocusProvider &focus, const FocusPalette &palette, QWidget *parent = nullptr);
+    ~FocusTimerManagerSheet() override;
 
     QStringList rowIds() const { return _rowIds; }
     // The row's second line: the length then the kind (the kind alone for a
@@ -32,6 +35,7 @@ private:
 
     QPointer<FocusProvider> _focus;
     FocusPalette _palette;
+    std::unique_ptr<FocusSheetList> _sheet;
     QWidget *_rows;
     QVBoxLayout *_list;
     std::optional<QList<FocusTimer>> _built;

@@ -101,70 +101,40 @@ QList<FocusTimer> focusPickerOrder(const QList<FocusTimer> &timers) {
 
 FocusTimerPickerSheet::FocusTimerPickerSheet(FocusProvider &focus, const FocusPalette &palette, QWidget *parent)
     : QWidget(parent), _focus(&focus), _palette(palette) {
-    setObjectName(QStringLiteral("focusTimerPicker"));
-    setMinimumWidth(380);
     _ticker = new FocusTickerMixin(this, focus, false);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 8, 18, 14);
-    column->addWidget(new FocusSheetTitle(focusTexts().focusWhichTimer(), palette, this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("focusTimerPickerScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea,#focusTimerPickerRows{background:transparent;}"));
-    _rows = new QWidget;
-    _rows->setObjectName(QStringLiteral("focusTimerPickerRows"));
-    _list = new QVBoxLayout(_rows);
-    _list->setContentsMargins(0, 0, 0, 0);
-    _list->setSpacing(2);
-    scroll->setWidget(_rows);
-    column->addWidget(scroll, 1);
+    _sheet = std::make_unique<FocusSheetList>(this, focusTexts().focusWhichTimer(), palette,
+                                              QStringLiteral("focusTimerPicker"));
+    _rows = _sheet->rows();
+    _list = _sheet->list();
     connect(&focus, &FocusProvider::changed, this, [this] { _rebuild(); });
     _rebuild();
 }
+
+FocusTimerPickerSheet::~FocusTimerPickerSheet() = default;
 
 void FocusTimerPickerSheet::_rebuild() {
     if (!_focus) return;
     FocusListKey key{_focus->timers(), _focus->tasksRevision()};
     if (_built == key) return;
     _built = key;
-    while (QLayoutItem *item = _list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    _sheet->clear();
     _rowIds.clear();
     for (const FocusTimer &timer : focusPickerOrder(key.timers)) {
         _list->addWidget(_row(timer));
         _rowIds << timer.timerUgid;
     }
     _list->addWidget(_newRow());
-    _list->addStretch(1);
-    // Shrink-wrapped: as tall as its rows, scrolling past 440.
-    auto *scroll = findChild<QScrollArea *>(QStringLiteral("focusTimerPickerScroll"));
-    if (scroll) scroll->setMinimumHeight(std::min(440, _list->sizeHint().height()));
+    _sheet->fit();
 }
 
 QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
     const AppLocalizations &l = focusTexts();
-    const QColor color = _palette.phaseColors(timer.kind, FocusPhase::focus, timer.color).first;
-    QPushButton *row = focusSheetRow(QStringLiteral("focus-pick-") + timer.timerUgid, _palette, 58, _rows);
-    row->setAccessibleName(timer.name);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 6, 10, 6);
-    line->setSpacing(12);
-    line->addWidget(new FocusEmojiBadge(timer.emoji, color, kBadge, _palette.paper, row));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *name = focusRowLine(timer.name, _palette, 15, QFont::DemiBold, _palette.text(), row);
-    name->setObjectName(QStringLiteral("focusPickName"));
-    texts->addWidget(name);
-    auto *summary = focusRowLine(focusKindSummary(l, timer), _palette, 12, QFont::Normal, _palette.dim(), row);
-    summary->setObjectName(QStringLiteral("focusPickSummary"));
-    texts->addWidget(summary);
+    const FocusTimerRow parts = focusTimerRow(QStringLiteral("focus-pick-") + timer.timerUgid, timer,
+                                              focusKindSummary(l, timer), _palette, kBadge, 58, _rows);
+    QPushButton *row = parts.row;
+    QHBoxLayout *line = parts.line;
+    QVBoxLayout *texts = parts.texts;
+    const QColor color = parts.color;
     if (timer.state != FocusState::idle) {
         if (const auto task = _focus->attachedTask(timer.timerUgid)) {
             auto *taskLine =
@@ -173,7 +143,6 @@ QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
             texts->addWidget(taskLine);
         }
     }
-    line->addLayout(texts, 1);
     if (timer.state == FocusState::running) {
         auto *clock = new FocusClockText(row);
         clock->setObjectName(QStringLiteral("focusPickClock"));

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "features/productivity/focus/focus_timer.model.h"
@@ -15,6 +16,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class FocusProvider;
+class FocusSheetList;
 class FocusTickerMixin;
 
 // The picker's answer; no id asks for a new timer.
@@ -32,6 +34,7 @@ QList<FocusTimer> focusPickerOrder(const QList<FocusTimer> &timers);
 class FocusTimerPickerSheet : public QWidget {
 public:
     FocusTimerPickerSheet(FocusProvider &focus, const FocusPalette &palette, QWidget *parent = nullptr);
+    ~FocusTimerPickerSheet() override;
 
     FocusTickerMixin *ticker() const { return _ticker; }
     // The timer ids of the rows, top to bottom.
@@ -45,6 +48,7 @@ private:
     QPointer<FocusProvider> _focus;
     FocusPalette _palette;
     FocusTickerMixin *_ticker;
+    std::unique_ptr<FocusSheetList> _sheet;
     QWidget *_rows;
     QVBoxLayout *_list;
     std::optional<FocusListKey> _built;

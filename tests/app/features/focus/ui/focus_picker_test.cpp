@@ -341,7 +341,7 @@ TEST_F(FocusPickerTest, PickerRowsShowKindLengthTaskAndALiveClock) {
     const AppLocalizations &l = focusTexts();
     const auto rowOf = [&](const FocusTimer &t) { return find<QWidget>(QStringLiteral("focus-pick-") + t.timerUgid); };
     const auto summaryOf = [&](const FocusTimer &t) {
-        return rowOf(t)->findChild<ElidedLabel *>(QStringLiteral("focusPickSummary"))->fullText();
+        return rowOf(t)->findChild<ElidedLabel *>(QStringLiteral("focusTimerRowSummary"))->fullText();
     };
     EXPECT_EQ(summaryOf(watch), l.focusKindStopwatch());
     EXPECT_EQ(summaryOf(idle), l.focusKindPomodoro() + " · " + formatFocusDuration(l, 1500));
@@ -404,7 +404,7 @@ TEST_F(FocusPickerTest, ManagerListsInTheControllersOrderAndFollowsEdits) {
     const AppLocalizations &l = focusTexts();
     const auto summaryOf = [&](const FocusTimer &t) {
         return find<QWidget>(QStringLiteral("focus-timers-manage-") + t.timerUgid)
-            ->findChild<ElidedLabel *>(QStringLiteral("focusManageSummary"))
+            ->findChild<ElidedLabel *>(QStringLiteral("focusTimerRowSummary"))
             ->fullText();
     };
     EXPECT_EQ(summaryOf(first), formatFocusDuration(l, 1500) + " · " + l.focusKindPomodoro());
@@ -418,7 +418,7 @@ TEST_F(FocusPickerTest, ManagerListsInTheControllersOrderAndFollowsEdits) {
     await(editor->save());
     settleStartedWork();
     auto *name = find<QWidget>(QStringLiteral("focus-timers-manage-") + first.timerUgid)
-                     ->findChild<ElidedLabel *>(QStringLiteral("focusManageName"));
+                     ->findChild<ElidedLabel *>(QStringLiteral("focusTimerRowName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->fullText(), "Reading list");
 

@@ -1,7 +1,7 @@
-// The fixture of the FocusTotalsLook pictures: a signed-in focus controller
-// on the manual clock and a 1100 × 780 window in English or Arabic. Every
-// file of the suite uses this one class (gtest allows one fixture per suite)
-// and the suite is instantiated once, in focus_picker_look.cpp.
+// The focus look pictures' set-up: a signed-in focus controller on the
+// manual clock and a 1100 × 780 window in English or Arabic. Every file of
+// the FocusTotalsLook suite uses that one class (gtest allows one fixture per
+// suite); the suite is instantiated once, in focus_picker_look.cpp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 
 namespace quillory::test {
 
-class FocusTotalsLook : public AppTest, public ::testing::WithParamInterface<const char *> {
+class FocusLookTest : public AppTest, public ::testing::WithParamInterface<const char *> {
 protected:
     void SetUp() override {
         AppTest::SetUp();
@@ -71,5 +71,7 @@ protected:
     FocusProvider *focus = nullptr;
     std::unique_ptr<Navigator> nav;
 };
+
+class FocusTotalsLook : public FocusLookTest {};
 
 }  // namespace quillory::test

@@ -82,6 +82,12 @@ QPixmap iconPixmap(ToastIcon icon, qreal dpr) {
             p.drawPath(cloud);
             break;
         }
+        case ToastIcon::Timer:
+            p.drawEllipse(QRectF(3, 4, 14, 14));
+            p.drawLine(QPointF(10, 11), QPointF(10, 7.5));
+            p.drawLine(QPointF(10, 11), QPointF(12.5, 12.5));
+            p.drawLine(QPointF(8, 1.8), QPointF(12, 1.8));
+            break;
         case ToastIcon::None:
             break;
     }

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace quillory {
 
-enum class ToastIcon { None, Error, Success, WifiOff, SyncProblem, Lock, Info, Sparkle, Cloud };
+enum class ToastIcon { None, Error, Success, WifiOff, SyncProblem, Lock, Info, Sparkle, Cloud, Timer };
 
 // Short self-dismissing messages over the current window. At most one toast
 // is visible; a new one replaces it and keeps its own full display time.

@@ -20,8 +20,10 @@
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
 #include "features/productivity/focus/ui/focus_icons.h"
+#include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_sheet_hooks.h"
+#include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
 #include "features/productivity/focus/ui/focus_week_card.h"
@@ -175,6 +177,7 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
     _status->setTextFormat(Qt::PlainText);
     second->addWidget(_chip);
     second->addWidget(_status, 1);
+    _secondLine = second;
     lines->addLayout(first);
     lines->addLayout(second);
     row->addLayout(lines, 1);
@@ -259,9 +262,24 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
     _status->setFont(pixelFont(palette.font, 12, QFont::Medium));
     _status->setStyleSheet(
         QStringLiteral("color:%1;").arg(focusCss(timer.state == FocusState::running ? accent : palette.dim())));
-    const QString chip = !taskTitle.isEmpty() ? taskTitle : labelName;
+    // A task shows as its line, else the label as a chip.
+    const QString chip = taskTitle.isEmpty() ? labelName : QString();
     _chip->setVisible(!chip.isEmpty());
     _chip->setText(chip);
+    if (!_task || _task->title() != taskTitle || _taskPaper != palette.paper) {
+        delete _task;
+        _task = nullptr;
+        _taskPaper = palette.paper;
+        if (!taskTitle.isEmpty()) {
+            const auto label = _provider.labelOf(timer.timerUgid);
+            const std::optional<QColor> accent =
+                label ? std::optional<QColor>(focusLabelColor(palette, label->color)) : std::nullopt;
+            _task = new FocusTaskLine(taskTitle, palette, 12, focusAlpha(palette.text(), 0.85), accent, {}, false);
+            _task->setMaximumWidth(160);
+            _task->setAttribute(Qt::WA_TransparentForMouseEvents);
+            _secondLine->insertWidget(0, _task);
+        }
+    }
     _chip->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(focusCss(focusAlpha(palette.text(), 0.85))));
 
     _play->setTimer(timer, accent);
@@ -528,8 +546,9 @@ void FocusScreen::_syncTiles(QVBoxLayout *into, bool narrow) {
         }
         const bool marked = !goalTimer.isEmpty() && goalTimer == t.timerUgid;
         const auto label = _focus.labelOf(t.timerUgid);
+        const auto task = _focus.attachedTask(t.timerUgid);
         tile->setTimer(t, _palette, t.timerUgid == selected, marked ? streak : 0, marked && goalMet,
-                       label ? label->name : QString(), QString());
+                       label ? label->name : QString(), task ? task->title : QString());
         into->addWidget(tile);
     }
     for (auto it = _tiles.begin(); it != _tiles.end();) {

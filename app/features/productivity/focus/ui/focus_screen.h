@@ -13,6 +13,7 @@
 #include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -28,6 +29,7 @@ class FocusCalmRing;
 class FocusClockText;
 class FocusLive;
 class FocusProvider;
+class FocusTaskLine;
 class FocusTickerMixin;
 class FocusTimerFace;
 class PomodoroClockIcon;
@@ -106,6 +108,9 @@ private:
     QLabel *_name;
     QLabel *_badge;
     QLabel *_chip;
+    FocusTaskLine *_task = nullptr;
+    bool _taskPaper = false;
+    QHBoxLayout *_secondLine = nullptr;
     QLabel *_status;
     FocusClockText *_clock;
     FocusPlayButton *_play;

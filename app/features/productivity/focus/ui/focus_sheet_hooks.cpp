@@ -5,6 +5,7 @@
 #include "features/productivity/focus/ui/focus_editor_sheet.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_timer_manager.h"
 #include "utils/async.h"
 
 namespace quillory {
@@ -18,6 +19,7 @@ FocusScreenHooks focusSheetHooks() {
     hooks.deleteTimer = [](QWidget *context, FocusTimer timer) -> QCoro::Task<void> {
         co_await deleteFocusTimerAsking(context, FocusPalette::of(AppContext::current()), std::move(timer));
     };
+    hooks.manageTimers = [](QWidget *context) { detach(showFocusTimerManager(context), context, "Focus: timers"); };
     hooks.manageLabels = [](QWidget *context) { detach(showFocusLabelManager(context), context, "Labels: manager"); };
     hooks.askLabel = [](QWidget *context, FocusUnfiled unfiled, QString timerName) -> QCoro::Task<void> {
         co_await askFocusLabel(context, std::move(unfiled), std::move(timerName));

@@ -18,6 +18,7 @@
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "l10n/app_localizations.h"
@@ -218,6 +219,10 @@ void FocusTimerFace::_build() {
     _name->setTextFormat(Qt::PlainText);  // names come from users and other devices
     _name->setAlignment(Qt::AlignCenter);
     _name->setWordWrap(true);
+    _task =
+        new FocusAttachedTask(_focus, _timerUgid, _palette, 14, focusAlpha(_palette.text(), 0.85), true, true, _header);
+    _taskPaper = _palette.paper;
+    _task->setOnChanged([this] { _relayout(); });
     _phase = new QLabel(_header);
     _phase->setObjectName(QStringLiteral("focusPhaseChip"));
     _phase->setTextFormat(Qt::PlainText);
@@ -316,6 +321,15 @@ void FocusTimerFace::_restyle() {
     _name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.text())));
     _name->setFont(pixelFont(_palette.font, 20, QFont::Bold));
 
+    if (_taskPaper != _palette.paper) {
+        // The line keeps the palette it was made with.
+        _taskPaper = _palette.paper;
+        delete _task;
+        _task = new FocusAttachedTask(_focus, _timerUgid, _palette, 14, focusAlpha(_palette.text(), 0.85), true, true,
+                                      _header);
+        _task->installEventFilter(this);
+        _task->setOnChanged([this] { _relayout(); });
+    }
     _phase->setText(focusStateLabel(l, t));
     const QColor phaseText = _palette.paper ? accent : focusMixWhite(accent, 0.2);
     _phase->setFont(pixelFont(_palette.font, 13, QFont::Bold));
@@ -379,7 +393,9 @@ void FocusTimerFace::_relayout() {
     const int nameLine = QFontMetrics(_name->font()).lineSpacing();
     const int nameH = std::min(_name->heightForWidth(nameWidth), 2 * nameLine);
     const QSize phaseSize = _phase->sizeHint();
-    const int headerH = mascotH + 8 + nameH + 10 + phaseSize.height();
+    const int taskW = std::min(nameWidth, 420);
+    const int taskH = !_task->title().isEmpty() ? _task->sizeHint().height() + 6 : 0;
+    const int headerH = mascotH + 8 + nameH + taskH + 10 + phaseSize.height();
 
     // Lower group.
     const int dotsH = !_dots->isHidden() ? _dots->heightForWidth(int(std::min<qreal>(W - 32, 520))) : 0;
@@ -398,7 +414,8 @@ void FocusTimerFace::_relayout() {
     _tomato->setFixedSize(int(mascot * 1.15), int(mascot * 1.15));
     _tomato->move(mascotX, bounce);
     _name->setGeometry(int((W - nameWidth) / 2), mascotH + 8, nameWidth, nameH);
-    _phase->setGeometry(int((W - phaseSize.width()) / 2), mascotH + 8 + nameH + 10, phaseSize.width(),
+    _task->setGeometry(int((W - taskW) / 2), mascotH + 8 + nameH + 6, taskW, std::max(0, taskH - 6));
+    _phase->setGeometry(int((W - phaseSize.width()) / 2), mascotH + 8 + nameH + taskH + 10, phaseSize.width(),
                         phaseSize.height());
 
     const int ringTop = top + headerH + 18;

@@ -22,6 +22,7 @@ namespace quillory {
 class AnimationController;
 class AppContext;
 class BoolNotifier;
+class FocusAttachedTask;
 class FocusCalmRing;
 class FocusCelebrationOverlay;
 class FocusClockText;
@@ -166,6 +167,8 @@ private:
     QLabel *_emoji = nullptr;
     PomodoroClockIcon *_tomato = nullptr;
     QLabel *_name = nullptr;
+    FocusAttachedTask *_task = nullptr;
+    bool _taskPaper = false;
     QLabel *_phase = nullptr;
     QWidget *_ringBox = nullptr;
     OrganicRing *_organic = nullptr;

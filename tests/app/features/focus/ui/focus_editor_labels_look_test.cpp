@@ -16,6 +16,7 @@
 #include "features/productivity/focus/ui/focus_editor_sheet.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_screen.h"
+#include "look/focus_totals_look.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "support/app_test.h"
@@ -28,53 +29,7 @@
 namespace quillory::test {
 namespace {
 
-class FocusEditorLabelsLook : public AppTest, public ::testing::WithParamInterface<const char *> {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        registerAppFonts();
-        ApiService::setToken(QStringLiteral("token-a"));
-        clock().jump(1000 - clock().nowMs() % 1000);
-        lang = QString::fromLatin1(GetParam());
-        context().localeProvider().setLocale(lang);
-        focus = &context().focusProvider();
-        await(focus->initialize());
-        nav = std::make_unique<Navigator>();
-        nav->resize(1100, 780);
-        new OverlayHost(nav.get());
-        nav->show();
-    }
-    void TearDown() override {
-        closeTop();
-        nav.reset();
-        settleStartedWork();
-        ApiService::setToken(std::nullopt);
-        context().localeProvider().setLocale(QStringLiteral("en"));
-        AppTest::TearDown();
-    }
-    void closeTop() {
-        settleStartedWork();
-        while (OverlayHost *host = OverlayHost::of(nav.get())) {
-            OverlayEntry *top = host->topModal();
-            if (!top) break;
-            top->close();
-            settleStartedWork();
-        }
-    }
-    void shot(const QString &state, const std::vector<ShownPart> &parts) {
-        settleStartedWork(std::chrono::milliseconds(500));
-        EXPECT_TRUE(looksDrawn(*nav, "focus-" + state + "-" + lang, parts)) << state.toStdString();
-    }
-    template <typename W>
-    W *find(const QString &name) {
-        settleStartedWork();
-        return dynamic_cast<W *>(nav->findChild<QWidget *>(name));
-    }
-
-    QString lang;
-    FocusProvider *focus = nullptr;
-    std::unique_ptr<Navigator> nav;
-};
+class FocusEditorLabelsLook : public FocusLookTest {};
 
 TEST_P(FocusEditorLabelsLook, EditorLabelsDeleteAndBar) {
     const bool ar = lang == "ar";

@@ -52,6 +52,7 @@
 #include "utils/card_ai_answer.h"
 #include "utils/card_images.h"
 #include "utils/keyboard_visibility.h"
+#include "widgets/common/icon_disc.h"
 #include "widgets/common/quota_exhausted_dialog.h"
 
 namespace quillory {
@@ -1532,20 +1533,9 @@ QCoro::Task<bool> AddEditCardsModule::showRemoveCardDialog() {
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
-    auto *icon = new QLabel;
-    QPixmap warning(56, 56);
-    warning.fill(Qt::transparent);
-    {
-        QPainter p(&warning);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(229, 62, 62, 50));
-        p.drawEllipse(QRectF(0, 0, 56, 56));
+    column->addWidget(iconDisc(56, QColor(229, 62, 62, 50), [](QPainter &p) {
         drawIcon(p, Icon::Warning, QRectF(14, 13, 28, 28), QColor("#FF6B6B"));
-    }
-    icon->setPixmap(warning);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
+    }));
     auto *title = new QLabel(editorText("cardRemoveTitle", "Remove Card?"));
     title->setObjectName(QStringLiteral("cardRemoveTitle"));
     title->setAlignment(Qt::AlignCenter);

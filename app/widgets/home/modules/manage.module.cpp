@@ -32,6 +32,7 @@
 #include "widgets/common/ai_markdown_text.h"
 #include "widgets/common/card_image_gallery.h"
 #include "widgets/common/icon_disc.h"
+#include "widgets/common/wait_dialog.h"
 #include "widgets/home/box/dialoghandler.box.h"
 #include "widgets/home/deck_look.h"
 #include "widgets/menu/menu_icons.h"
@@ -611,13 +612,10 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
         box->setStyleSheet(QStringLiteral("#cardListRemovingDialog{background:%1;border-radius:20px;}"
                                           "QLabel{color:%2;background:transparent;}")
                                .arg(_paper ? "#FFF8E1" : "#1E3A5F", css(ink)));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(32, 28, 32, 28);
-        column->setSpacing(10);
         const QString sign = kIcons + (_paper ? QStringLiteral("scissors.svg") : QStringLiteral("trash.svg"));
-        column->addWidget(iconDisc(64, QColor(229, 62, 62, 45), [sign](QPainter &p) {
+        QLabel *icon = iconDisc(64, QColor(229, 62, 62, 45), [sign](QPainter &p) {
             MenuIcons::draw(p, sign, QPointF(32, 32), 30, QColor("#E53E3E"));
-        }));
+        });
         const QString removing = listText("cardRemoving", "Removing Card...");
         auto *title = plainLabel(_paper ? QStringLiteral("✂️ ") + removing : removing);
         title->setFont(look.font(18, QFont::Bold));
@@ -626,31 +624,10 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
                                        : listText("cardRemovingWait", "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
         wait->setFont(look.font(14));
-        column->addWidget(title);
-        column->addWidget(wait);
-        OverlayModalOptions options;
-        options.dismissible = false;
-        _progressDialog = host->showDialog(box, options);
+        _progressDialog = showWaitDialog(*host, box, icon, title, wait);
     }
 
-    bool ok = true;
-    if (card.cardUgid.isEmpty()) {
-        // A card without a server id names nothing to delete.
-        ok = false;
-    } else {
-        try {
-            co_await ApiService::deleteCard(card.cardUgid);
-        } catch (const std::exception &) {
-            ok = card_list::isAlreadyGone(std::current_exception());
-        }
-        if (ok) {
-            try {
-                co_await DeckStore(*database).deleteCard(card.cardUgid);
-            } catch (const std::exception &) {
-                ok = false;
-            }
-        }
-    }
+    const bool ok = co_await card_list::deleteCardEverywhere(card.cardUgid, database);
     if (!self || _isDisposed) co_return;
     closeProgress();
     if (!ok) {

@@ -160,9 +160,11 @@ TEST_P(CardListLook, ListStatisticsFiltersSearchAndRemoval) {
     QTest::keyClick(m->searchField(), Qt::Key_Return);
     settleStartedWork();
     EXPECT_TRUE(m->isSearching());
+    // The typing's own search may still rebuild the results on a busy machine.
     EXPECT_TRUE(looksDrawn(
         root, name("card-list-search"),
-        {{"cardListMarkedText", {100, 14}}, {"cardListClearSearch", {14, 14}}, {"cardListPicture", {300, 120}}}));
+        {{"cardListMarkedText", {100, 14}}, {"cardListClearSearch", {14, 14}}, {"cardListPicture", {300, 120}}},
+        std::chrono::seconds(3)));
     m->clearSearch();
 
     m->findChild<QPushButton *>("cardListRemove")->click();

@@ -148,6 +148,12 @@ QPushButton *squareButton(const QString &icon, const QColor &colour, const QColo
     return button;
 }
 
+// The arguments live in the frame, not in a lambda that may go first.
+QCoro::Task<QByteArray> loadCardListPicture(QPointer<ImageLoaderService> images, QString reference, QString boxUgid) {
+    if (!images || reference.isEmpty()) co_return QByteArray();
+    co_return co_await images->loadImage(reference, boxUgid);
+}
+
 // One picture across the side's width, 120 high, drawn to cover the box; a
 // tap opens it full screen.
 class SinglePicture : public QWidget {
@@ -180,9 +186,8 @@ QWidget *cardListPictures(AppContext &context, const QStringList &references, co
     // A load still out when the context goes ends with nothing.
     QPointer<ImageLoaderService> images(&ImageLoaderService::of(context));
     CardImageGridOptions options;
-    options.loader = [images, boxUgid](QString reference) -> QCoro::Task<QByteArray> {
-        if (!images || reference.isEmpty()) co_return QByteArray();
-        co_return co_await images->loadImage(reference, boxUgid);
+    options.loader = [images, boxUgid](QString reference) {
+        return loadCardListPicture(images, std::move(reference), boxUgid);
     };
     options.maxTileSize = 120;
     options.minTileSize = 56;

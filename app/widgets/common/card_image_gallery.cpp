@@ -155,7 +155,10 @@ void CardImageTile::setBytes(const QByteArray &bytes, int generation) {
 }
 
 int CardImageTile::decodeWidth() const {
-    return int(std::lround(std::min(width(), height()) * 2.0 * devicePixelRatioF()));
+    // Twice the side of a square; a wide box needs at least its width to be
+    // covered without blur.
+    const qreal side = std::max(std::min(width(), height()) * 2.0, qreal(width()));
+    return int(std::lround(side * devicePixelRatioF()));
 }
 
 void CardImageTile::decode() {

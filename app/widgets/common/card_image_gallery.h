@@ -64,7 +64,8 @@ public:
     bool isLoading() const { return _loading; }
     bool isBroken() const { return !_loading && _image.isNull(); }
     const QByteArray &bytes() const { return _bytes; }
-    // The width the picture is decoded at (device pixels).
+    // The width the picture is decoded at (device pixels): twice a square's
+    // side, at least the width of a wider box.
     int decodeWidth() const;
 
 protected:

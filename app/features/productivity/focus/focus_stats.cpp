@@ -44,6 +44,14 @@ Json opt(const std::optional<QString> &v) {
     return optionalText(v);
 }
 
+// One object a row, in the list's order.
+template <typename Row, typename Fields>
+Json rowsJson(const QList<Row> &list, Fields fields) {
+    Json out = Json::array();
+    for (const Row &r : list) out.push_back(fields(r));
+    return out;
+}
+
 template <typename Row>
 void sortBySeconds(QList<Row> &list) {
     std::stable_sort(list.begin(), list.end(),
@@ -108,50 +116,28 @@ Json FocusStats::toJson() const {
     out["totals"]["focus_seconds"] = focusSeconds;
     out["totals"]["focus_sessions"] = focusSessions;
     out["totals"]["completed_pomodoros"] = completedPomodoros;
-    Json d = Json::array(), t = Json::array(), l = Json::array(), o = Json::array();
-    for (const FocusStatsDay &r : days) {
-        Json j = Json::object();
-        j["date"] = utf8(r.date);
-        j["focus_seconds"] = r.focusSeconds;
-        j["sessions"] = r.sessions;
-        j["completed"] = r.completed;
-        d.push_back(j);
-    }
-    for (const FocusStatsTimer &r : byTimer) {
-        Json j = Json::object();
-        j["timer_ugid"] = utf8(r.timerUgid);
-        j["name"] = opt(r.name);
-        j["emoji"] = opt(r.emoji);
-        j["color"] = opt(r.color);
-        j["focus_seconds"] = r.focusSeconds;
-        j["sessions"] = r.sessions;
-        j["is_removed"] = r.isRemoved;
-        t.push_back(j);
-    }
-    for (const FocusStatsLabel &r : byLabel) {
-        Json j = Json::object();
-        j["label_ugid"] = opt(r.labelUgid);
-        j["name"] = opt(r.name);
-        j["color"] = opt(r.color);
-        j["emoji"] = opt(r.emoji);
-        j["focus_seconds"] = r.focusSeconds;
-        j["sessions"] = r.sessions;
-        l.push_back(j);
-    }
-    for (const FocusStatsTodo &r : byTodo) {
-        Json j = Json::object();
-        j["todo_ugid"] = utf8(r.todoUgid);
-        j["title"] = opt(r.title);
-        j["label_ugid"] = opt(r.labelUgid);
-        j["is_completed"] = r.isCompleted;
-        j["focus_seconds"] = r.focusSeconds;
-        j["sessions"] = r.sessions;
-        o.push_back(j);
-    }
-    out["days"] = d;
-    out["by_timer"] = t;
-    out["by_label"] = l;
-    out["by_todo"] = o;
+    out["days"] = rowsJson(days, [](const FocusStatsDay &r) {
+        return Json{{"date", utf8(r.date)},
+                    {"focus_seconds", r.focusSeconds},
+                    {"sessions", r.sessions},
+                    {"completed", r.completed}};
+    });
+    out["by_timer"] = rowsJson(byTimer, [](const FocusStatsTimer &r) {
+        return Json{{"timer_ugid", utf8(r.timerUgid)}, {"name", opt(r.name)},
+                    {"emoji", opt(r.emoji)},           {"color", opt(r.color)},
+                    {"focus_seconds", r.focusSeconds}, {"sessions", r.sessions},
+                    {"is_removed", r.isRemoved}};
+    });
+    out["by_label"] = rowsJson(byLabel, [](const FocusStatsLabel &r) {
+        return Json{{"label_ugid", opt(r.labelUgid)},  {"name", opt(r.name)},
+                    {"color", opt(r.color)},           {"emoji", opt(r.emoji)},
+                    {"focus_seconds", r.focusSeconds}, {"sessions", r.sessions}};
+    });
+    out["by_todo"] = rowsJson(byTodo, [](const FocusStatsTodo &r) {
+        return Json{{"todo_ugid", utf8(r.todoUgid)},   {"title", opt(r.title)},
+                    {"label_ugid", opt(r.labelUgid)},  {"is_completed", r.isCompleted},
+                    {"focus_seconds", r.focusSeconds}, {"sessions", r.sessions}};
+    });
     return out;
 }
 

@@ -10,12 +10,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScrollEvent>
 #include <QScroller>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QWheelEvent>
 
 #include "app_context.h"
 #include "config/app_themes.h"
@@ -195,11 +193,7 @@ void HomeMainWidget::_initializeControllers() {
     menuRows->hide();
     column->addWidget(menuRows);
 
-    _refreshIndicator = new QLabel(this);
-    _refreshIndicator->setObjectName(QStringLiteral("refreshIndicator"));
-    _refreshIndicator->setAlignment(Qt::AlignCenter);
-    _refreshIndicator->setFixedHeight(32);
-    _refreshIndicator->hide();
+    _refreshIndicator = ListPull::indicator(32, this);
     column->addWidget(_refreshIndicator);
 
     auto *body = new QStackedWidget(this);
@@ -714,23 +708,8 @@ void HomeMainWidget::resizeEvent(QResizeEvent *event) {
 bool HomeMainWidget::eventFilter(QObject *watched, QEvent *event) {
     QScrollArea *list = scrollController();
     if (!list || watched != list->viewport()) return QWidget::eventFilter(watched, event);
-    // Pulling past the top of the list refreshes it: a touch drag, or a
-    // wheel or trackpad scroll up while at the top.
-    if (event->type() == QEvent::Scroll) {
-        auto *scroll = static_cast<QScrollEvent *>(event);
-        if (scroll->overshootDistance().y() <= -70 && !_refreshing) detach(_handleRefresh(), this, "Decks: touch pull");
-    } else if (event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (list->verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
-            _overscroll += wheel->angleDelta().y();
-            if (_overscroll >= 360) {
-                _overscroll = 0;
-                detach(_handleRefresh(), this, "Decks: pull");
-            }
-        } else {
-            _overscroll = 0;
-        }
-    }
+    // Pulling past the top of the list refreshes it.
+    if (_pull.pulled(event, *list) && !_refreshing) detach(_handleRefresh(), this, "Decks: pull");
     return QWidget::eventFilter(watched, event);
 }
 

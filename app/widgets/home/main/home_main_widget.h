@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "models/folder.model.h"
+#include "widgets/home/list_pull.h"
 #include "widgets/home/main/deck_list_state.h"
 
 class QLabel;
@@ -125,7 +126,7 @@ private:
     QVariantAnimation *_arrowAnimation = nullptr;
     double _arrowTurn = 0;
     bool _refreshing = false;
-    int _overscroll = 0;
+    ListPull _pull;
 };
 
 }  // namespace quillory

@@ -52,7 +52,10 @@
 #include "utils/card_ai_answer.h"
 #include "utils/card_images.h"
 #include "utils/keyboard_visibility.h"
+#include "widgets/common/icon_disc.h"
 #include "widgets/common/quota_exhausted_dialog.h"
+#include "widgets/common/wait_dialog.h"
+#include "widgets/home/modules/manage_rules.h"
 
 namespace quillory {
 
@@ -281,16 +284,6 @@ QCoro::Task<QStringList> uploadImages(QList<CardImage> records, QString boxUgid,
         references << *reference;
     }
     co_return references;
-}
-
-bool hasStatusOrText(std::exception_ptr error, int status, const char *text) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.status() == status || e.message().contains(QLatin1String(text));
-    } catch (...) {
-    }
-    return false;
 }
 
 // A generated picture joins a side, replacing the last of a full one.
@@ -1532,20 +1525,9 @@ QCoro::Task<bool> AddEditCardsModule::showRemoveCardDialog() {
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
-    auto *icon = new QLabel;
-    QPixmap warning(56, 56);
-    warning.fill(Qt::transparent);
-    {
-        QPainter p(&warning);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(229, 62, 62, 50));
-        p.drawEllipse(QRectF(0, 0, 56, 56));
+    column->addWidget(iconDisc(56, QColor(229, 62, 62, 50), [](QPainter &p) {
         drawIcon(p, Icon::Warning, QRectF(14, 13, 28, 28), QColor("#FF6B6B"));
-    }
-    icon->setPixmap(warning);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
+    }));
     auto *title = new QLabel(editorText("cardRemoveTitle", "Remove Card?"));
     title->setObjectName(QStringLiteral("cardRemoveTitle"));
     title->setAlignment(Qt::AlignCenter);
@@ -1618,41 +1600,20 @@ QCoro::Task<void> AddEditCardsModule::removeCard() {
         box->setStyleSheet(
             QStringLiteral("#cardRemovingDialog{background:#1A2B4C;border-radius:20px;}"
                            "QLabel{color:white;}"));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(32, 28, 32, 28);
-        column->setSpacing(10);
         auto *spinner = new ActionButton(Icon::Sparkle, Qt::white, "cardRemovingSpinner", box);
         spinner->setFixedSize(40, 40);
         spinner->setPaper(false);
         spinner->setBusy(true);
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
         auto *title = new QLabel(editorText("cardRemoving", "Removing Card..."));
         title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
         title->setAlignment(Qt::AlignCenter);
         auto *wait = new QLabel(editorText("cardRemovingWait", "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
         wait->setStyleSheet(QStringLiteral("color:rgba(255,255,255,180);"));
-        column->addWidget(title);
-        column->addWidget(wait);
-        OverlayModalOptions options;
-        options.dismissible = false;
-        _progressDialog = host->showDialog(box, options);
+        _progressDialog = showWaitDialog(*host, box, spinner, title, wait);
     }
 
-    bool ok = true;
-    try {
-        co_await ApiService::deleteCard(cardUgid);
-    } catch (const std::exception &) {
-        // Already gone on the server counts as removed.
-        ok = hasStatusOrText(std::current_exception(), 404, "doesn't exist");
-    }
-    if (ok) {
-        try {
-            co_await DeckStore(*database).deleteCard(cardUgid);
-        } catch (const std::exception &) {
-            ok = false;
-        }
-    }
+    const bool ok = co_await card_list::deleteCardEverywhere(cardUgid, database);
     if (!self) co_return;
     if (_progressDialog) _progressDialog->close();
     if (ok) {

@@ -947,6 +947,28 @@ void MainModule::_handleAiTutorTap() {
     ToastService::show(this, QStringLiteral("The AI tutor is not available yet"), ToastIcon::Info);
 }
 
+StudyToolbar::Args MainModule::toolbarArgs(bool isTest, int windowWidth) {
+    StudyToolbar::Args args;
+    if (_cards.is_array() && _currentIndex >= 0 && _currentIndex < int(_cards.size())) {
+        const Json &card = _cards[size_t(_currentIndex)];
+        if (auto it = card.find("test_failed_counter"); it != card.end() && it->is_number_integer())
+            args.failedCount = it->get<int>();
+        args.cardCount = int(_cards.size());
+    }
+    args.deckTheme = _inputs.boxTheme;
+    args.cardIndex = _currentIndex;
+    args.isTest = isTest;
+    args.papercraft = isPaper();
+    args.windowWidth = windowWidth;
+    args.speaking = TtsUtils::isSpeaking();
+    args.onAiTutor = [this] { _handleAiTutorTap(); };
+    if (TtsUtils::isLanguageSupported(args.deckTheme)) {
+        args.onSpeak = [this] { handleTtsButtonTap(); };
+        if (_showBackCardTts) args.onSpeakBack = [this] { handleTtsBackButtonTap(); };
+    }
+    return args;
+}
+
 QStringList MainModule::_cardColors(int index) const {
     QStringList out;
     if (!_cards.is_array() || index < 0 || index >= int(_cards.size())) return out;

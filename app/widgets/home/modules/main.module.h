@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "widgets/home/modules/main_components/parsed_card.h"
+#include "widgets/home/modules/main_components/toolbar_builder.h"
 
 class QKeyEvent;
 class QStackedLayout;
@@ -113,6 +114,9 @@ public:
     void _openEditCard();
     void _handleAiTutorTap();
     QStringList _cardColors(int index) const;
+    // The toolbar of the card on screen, common to the test and study views;
+    // the window's width picks the tutor's label.
+    StudyToolbar::Args toolbarArgs(bool isTest, int windowWidth);
     // Turns swiping on or off by the hint: the first committed answer.
     void setSwipeProgress(double progress);
 

@@ -23,12 +23,16 @@
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
+#include "services/imageloader.service.h"
 #include "services/stores/deck.store.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
 #include "widgets/common/ai_markdown_text.h"
+#include "widgets/common/card_image_gallery.h"
+#include "widgets/common/icon_disc.h"
+#include "widgets/common/wait_dialog.h"
 #include "widgets/home/box/dialoghandler.box.h"
 #include "widgets/home/deck_look.h"
 #include "widgets/menu/menu_icons.h"
@@ -144,38 +148,61 @@ QPushButton *squareButton(const QString &icon, const QColor &colour, const QColo
     return button;
 }
 
+// The arguments live in the frame, not in a lambda that may go first.
+QCoro::Task<QByteArray> loadCardListPicture(QPointer<ImageLoaderService> images, QString reference, QString boxUgid) {
+    if (!images || reference.isEmpty()) co_return QByteArray();
+    co_return co_await images->loadImage(reference, boxUgid);
+}
+
+// One picture across the side's width, 120 high, drawn to cover the box; a
+// tap opens it full screen.
+class SinglePicture : public QWidget {
+public:
+    SinglePicture(const QString &reference, CardImageGridOptions options, QWidget *parent)
+        : QWidget(parent), _options(std::move(options)), _tile(new CardImageTile(reference, _options, this)) {
+        setFixedHeight(120);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(_tile, &QAbstractButton::clicked, this,
+                [this] { CardImageViewer::open(this, {_tile->reference()}, _options.loader, 0); });
+    }
+    // The tile goes before the options it reads.
+    ~SinglePicture() override { delete _tile; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        _tile->setGeometry(rect());
+    }
+
+private:
+    CardImageGridOptions _options;  // the tile reads it for its whole life
+    CardImageTile *_tile;
+};
+
 }  // namespace
 
-QWidget *cardListPictures(const QStringList &references, const QString &boxUgid, const DeckLook &look,
-                          QWidget *parent) {
-    // A stand-in frame per picture until the card picture views are wired in.
-    Q_UNUSED(boxUgid);
-    auto *box = new QWidget(parent);
-    box->setObjectName(references.size() == 1 ? QStringLiteral("cardListPicture")
-                                              : QStringLiteral("cardListPictureGrid"));
-    const auto tile = [&](int w, int h) {
-        auto *frame = new QLabel;
-        frame->setObjectName(QStringLiteral("cardListPictureTile"));
-        frame->setAlignment(Qt::AlignCenter);
-        frame->setPixmap(MenuIcons::tinted(kIcons + QStringLiteral("picture.svg"), 28, look.mutedText, 2.0));
-        frame->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(css(withAlpha(look.text, 18))));
-        if (w > 0)
-            frame->setFixedSize(w, h);
-        else
-            frame->setFixedHeight(h);
-        return frame;
+QWidget *cardListPictures(AppContext &context, const QStringList &references, const QString &boxUgid,
+                          const DeckLook &look, QWidget *parent) {
+    // A load still out when the context goes ends with nothing.
+    QPointer<ImageLoaderService> images(&ImageLoaderService::of(context));
+    CardImageGridOptions options;
+    options.loader = [images, boxUgid](QString reference) {
+        return loadCardListPicture(images, std::move(reference), boxUgid);
     };
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    options.maxTileSize = 120;
+    options.minTileSize = 56;
+    options.spacing = 6;
+    options.cornerRadius = 10;
+    options.tileBackground = withAlpha(look.text, 18);
+    options.placeholderColor = look.mutedText;
     if (references.size() == 1) {
-        row->addWidget(tile(0, 120));
-    } else {
-        const int side = std::clamp(120 - 16 * int(references.size() - 2), 56, 120);
-        for (qsizetype i = 0; i < references.size(); ++i) row->addWidget(tile(side, side));
-        row->addStretch(1);
+        auto *picture = new SinglePicture(references.first(), std::move(options), parent);
+        picture->setObjectName(QStringLiteral("cardListPicture"));
+        return picture;
     }
-    return box;
+    auto *grid = new CardImageGrid(references, std::move(options), parent);
+    grid->setObjectName(QStringLiteral("cardListPictureGrid"));
+    return grid;
 }
 
 ManageModule::ManageModule(AppContext &context, Inputs inputs, QWidget *parent)
@@ -373,18 +400,16 @@ void ManageModule::toggleFilters() {
 void ManageModule::toggleFilter(const QString &sectionKey) {
     if (_isDisposed) return;
     if (!_selectedFilters.removeOne(sectionKey)) _selectedFilters.append(sectionKey);
-    _searchQuery.clear();
-    {
-        const QSignalBlocker quiet(_searchField);
-        _searchField->clear();
-    }
-    _showFilters = false;
-    applyFilter();
+    applyFilterWithoutSearch();
 }
 
 void ManageModule::clearAllFilters() {
     if (_isDisposed) return;
     _selectedFilters.clear();
+    applyFilterWithoutSearch();
+}
+
+void ManageModule::applyFilterWithoutSearch() {
     _searchQuery.clear();
     {
         const QSignalBlocker quiet(_searchField);
@@ -504,20 +529,9 @@ QCoro::Task<bool> ManageModule::showRemoveCardDialog(const CardRecord &card) {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
-    auto *icon = new QLabel;
-    QPixmap warning(56, 56);
-    warning.fill(Qt::transparent);
-    {
-        QPainter p(&warning);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(229, 62, 62, 50));
-        p.drawEllipse(QRectF(0, 0, 56, 56));
+    column->addWidget(iconDisc(56, QColor(229, 62, 62, 50), [](QPainter &p) {
         MenuIcons::draw(p, kIcons + QStringLiteral("error.svg"), QPointF(28, 28), 28, QColor("#FF6B6B"));
-    }
-    icon->setPixmap(warning);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
+    }));
     auto *title = plainLabel(listText("cardRemoveTitle", "Remove Card?"));
     title->setObjectName(QStringLiteral("cardListRemoveTitle"));
     title->setAlignment(Qt::AlignCenter);
@@ -603,24 +617,10 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
         box->setStyleSheet(QStringLiteral("#cardListRemovingDialog{background:%1;border-radius:20px;}"
                                           "QLabel{color:%2;background:transparent;}")
                                .arg(_paper ? "#FFF8E1" : "#1E3A5F", css(ink)));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(32, 28, 32, 28);
-        column->setSpacing(10);
-        auto *icon = new QLabel;
-        QPixmap disc(64, 64);
-        disc.fill(Qt::transparent);
-        {
-            QPainter p(&disc);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(229, 62, 62, 45));
-            p.drawEllipse(QRectF(0, 0, 64, 64));
-            MenuIcons::draw(p, kIcons + (_paper ? QStringLiteral("scissors.svg") : QStringLiteral("trash.svg")),
-                            QPointF(32, 32), 30, QColor("#E53E3E"));
-        }
-        icon->setPixmap(disc);
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
+        const QString sign = kIcons + (_paper ? QStringLiteral("scissors.svg") : QStringLiteral("trash.svg"));
+        QLabel *icon = iconDisc(64, QColor(229, 62, 62, 45), [sign](QPainter &p) {
+            MenuIcons::draw(p, sign, QPointF(32, 32), 30, QColor("#E53E3E"));
+        });
         const QString removing = listText("cardRemoving", "Removing Card...");
         auto *title = plainLabel(_paper ? QStringLiteral("✂️ ") + removing : removing);
         title->setFont(look.font(18, QFont::Bold));
@@ -629,31 +629,10 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
                                        : listText("cardRemovingWait", "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
         wait->setFont(look.font(14));
-        column->addWidget(title);
-        column->addWidget(wait);
-        OverlayModalOptions options;
-        options.dismissible = false;
-        _progressDialog = host->showDialog(box, options);
+        _progressDialog = showWaitDialog(*host, box, icon, title, wait);
     }
 
-    bool ok = true;
-    if (card.cardUgid.isEmpty()) {
-        // A card without a server id names nothing to delete.
-        ok = false;
-    } else {
-        try {
-            co_await ApiService::deleteCard(card.cardUgid);
-        } catch (const std::exception &) {
-            ok = card_list::isAlreadyGone(std::current_exception());
-        }
-        if (ok) {
-            try {
-                co_await DeckStore(*database).deleteCard(card.cardUgid);
-            } catch (const std::exception &) {
-                ok = false;
-            }
-        }
-    }
+    const bool ok = co_await card_list::deleteCardEverywhere(card.cardUgid, database);
     if (!self || _isDisposed) co_return;
     closeProgress();
     if (!ok) {
@@ -1268,7 +1247,8 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
     heading->addWidget(name);
     heading->addStretch(1);
     column->addLayout(heading);
-    if (!side.images.isEmpty()) column->addWidget(cardListPictures(side.images, _inputs.boxUgid, look, panel));
+    if (!side.images.isEmpty())
+        column->addWidget(cardListPictures(_context, side.images, _inputs.boxUgid, look, panel));
     if (!side.text.isEmpty()) column->addWidget(buildRichTextContent(side.text));
     if (side.text.isEmpty() && side.images.isEmpty()) {
         auto *none = plainLabel(listText("reviewNoContent", "No content"));

@@ -24,9 +24,11 @@ class AppContext;
 class OverlayEntry;
 struct DeckLook;
 
-// Where a card side's pictures go in the card list: a 120 px high box for one
-// reference, a grid of 56–120 px tiles for several.
-QWidget *cardListPictures(const QStringList &references, const QString &boxUgid, const DeckLook &look, QWidget *parent);
+// A card side's pictures in the card list, loaded for the deck `boxUgid`: a
+// 120 px high box across the width for one reference, a grid of 56–120 px
+// tiles for several.
+QWidget *cardListPictures(AppContext &context, const QStringList &references, const QString &boxUgid,
+                          const DeckLook &look, QWidget *parent);
 
 // The cards of one deck by learning section: shown at once from the local
 // table, refreshed from the server in the background, paged five at a time,
@@ -106,6 +108,8 @@ private:
     void fillIfShort();
     void loadStatistics();
     void applyFilter();
+    // A filter change ends the search and closes the filter row.
+    void applyFilterWithoutSearch();
     void onSearchTextChanged(const QString &text);
     QCoro::Task<bool> showRemoveCardDialog(const CardRecord &card);
     void closeProgress();

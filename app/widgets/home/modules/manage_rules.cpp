@@ -7,6 +7,8 @@
 
 #include "l10n/app_localizations.h"
 #include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/stores/deck.store.h"
 #include "utils/card_images.h"
 #include "widgets/home/modules/add_edit_cards_rules.h"
 
@@ -335,6 +337,21 @@ bool isAlreadyGone(std::exception_ptr error) {
     } catch (...) {
     }
     return false;
+}
+
+QCoro::Task<bool> deleteCardEverywhere(QString cardUgid, std::shared_ptr<DatabaseService> database) {
+    if (cardUgid.isEmpty()) co_return false;
+    try {
+        co_await ApiService::deleteCard(cardUgid);
+    } catch (const std::exception &) {
+        if (!isAlreadyGone(std::current_exception())) co_return false;
+    }
+    try {
+        co_await DeckStore(*database).deleteCard(cardUgid);
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    co_return true;
 }
 
 QString listText(const char *key, const char *english) {

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
+
+namespace quillory {
+class DatabaseService;
+}
 
 // The card list's rules without widgets: learning sections, the statistics
 // line, paging, the typo-tolerant search and its marks, and the reading of a
@@ -117,5 +123,8 @@ std::pair<QString, QString> removalPreview(const CardRecord &card);
 
 // A removal failure that means the card is already gone on the server.
 bool isAlreadyGone(std::exception_ptr error);
+// Deletes the card on the server (already gone counts as deleted), then its
+// local row. False when either fails; a card without an id names nothing.
+QCoro::Task<bool> deleteCardEverywhere(QString cardUgid, std::shared_ptr<DatabaseService> database);
 
 }  // namespace quillory::card_list

@@ -12,12 +12,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScrollEvent>
 #include <QScroller>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "app_context.h"
 #include "config/app_themes.h"
@@ -349,11 +347,7 @@ TabletBoxListPanel::TabletBoxListPanel(AppContext &context, Config config, QWidg
     _menuRows->hide();
     column->addWidget(_menuRows);
 
-    _refreshIndicator = new QLabel(this);
-    _refreshIndicator->setObjectName(QStringLiteral("refreshIndicator"));
-    _refreshIndicator->setAlignment(Qt::AlignCenter);
-    _refreshIndicator->setFixedHeight(28);
-    _refreshIndicator->hide();
+    _refreshIndicator = ListPull::indicator(28, this);
     column->addWidget(_refreshIndicator);
 
     _listStack = new QStackedWidget(this);
@@ -761,29 +755,9 @@ void TabletBoxListPanel::keyPressEvent(QKeyEvent *event) {
 }
 
 bool TabletBoxListPanel::eventFilter(QObject *watched, QEvent *event) {
-    // Pulling past the top of the list (a wheel or trackpad scroll up while
-    // at the top) refreshes.
-    if (watched == _scroll->viewport() && event->type() == QEvent::Scroll) {
-        // A touch drag pulled past the top: once per drag.
-        auto *scroll = static_cast<QScrollEvent *>(event);
-        if (scroll->scrollState() == QScrollEvent::ScrollStarted) _touchPulled = false;
-        if (!_touchPulled && scroll->overshootDistance().y() <= -kTouchPullDistance) {
-            _touchPulled = true;
-            detach(pullToRefresh(), this, "Decks panel: touch pull");
-        }
-    }
-    if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (_scroll->verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
-            _overscroll += wheel->angleDelta().y();
-            if (_overscroll >= 360) {
-                _overscroll = 0;
-                detach(pullToRefresh(), this, "Decks panel: pull");
-            }
-        } else {
-            _overscroll = 0;
-        }
-    }
+    // Pulling past the top of the list refreshes.
+    if (watched == _scroll->viewport() && _pull.pulled(event, *_scroll))
+        detach(pullToRefresh(), this, "Decks panel: pull");
     return QWidget::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "models/folder.model.h"
+#include "widgets/home/list_pull.h"
 
 class QMenu;
 class QPushButton;
@@ -77,8 +78,6 @@ class TabletBoxListPanel : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
     static constexpr int kWidth = 350;
-    // How far a touch drag pulls past the top before the list refreshes.
-    static constexpr qreal kTouchPullDistance = 70;
 
     struct Config {
         std::optional<Json> selectedBox;
@@ -137,8 +136,7 @@ private:
     TabletBoxListData *_data;
     bool _menuOpen = false;
     bool _refreshing = false;
-    int _overscroll = 0;
-    bool _touchPulled = false;
+    ListPull _pull;
 
     PillButton *_newDeck = nullptr;
     class ArrowButton *_arrow = nullptr;

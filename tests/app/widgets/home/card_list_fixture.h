@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/widgets/home/deck_ui_fixture.h"
+#include "app_context.h"
 #include "seed.h"
 #include "services/database.service.h"
+#include "services/imageloader.service.h"
 #include "services/stores/deck.store.h"
 #include "widgets/home/modules/manage.module.h"
 
@@ -66,6 +72,26 @@ protected:
     // Waits for the local load and the refresh's reload.
     bool loadedAndRefreshed() {
         return waitUntil([&] { return list && list->reloadCount() >= 2; });
+    }
+    // A picture of `deck` in the loader's disk cache, so that it loads
+    // without the service: a fruit on a sky, in `colour`.
+    void plantPicture(const QString &reference, const QColor &colour, const QString &deck = QStringLiteral("d1")) {
+        QImage image(320, 240, QImage::Format_RGB32);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient sky(0, 0, 0, 240);
+        sky.setColorAt(0, QColor(0x87, 0xCE, 0xEB));
+        sky.setColorAt(1, QColor(0xF0, 0xE6, 0x8C));
+        p.fillRect(image.rect(), sky);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x55, 0x8B, 0x2F));
+        p.drawRect(0, 190, 320, 50);
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(160, 130), 70, 64);
+        p.end();
+        const QString path = ImageLoaderService::of(_env.context()).localImagePath(reference, deck);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        image.save(path, "PNG");
     }
     void goOffline() { qputenv("QUILLORY_API_BASE_URL", "http://127.0.0.1:9"); }
     static std::vector<std::string> ids(const QList<card_list::CardRecord> &cards) {

@@ -1,6 +1,6 @@
 // The card list drawn in a window, in English and Arabic: the list, the
 // statistics drawer, the filter chips, a search with its marks, an empty
-// deck, the papercraft look and the removal dialog. Pictures are written
+// deck, the papercraft look, the sides' pictures and the removal dialog. Pictures are written
 // when QUILLORY_SCREENSHOT_DIR is set; run the binary with QT_QPA_PLATFORM=xcb
 // under a virtual display for a real window.
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/widgets/home/card_list_fixture.h"
@@ -16,6 +18,7 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/look_check.h"
+#include "widgets/common/card_image_gallery.h"
 #include "widgets/home/box/dialoghandler.box.h"
 
 namespace quillory::test {
@@ -69,6 +72,10 @@ protected:
                                                                     {"box_image", "english"},
                                                                     {"box_theme", "english"},
                                                                     {"cards", nlohmann::json::array()}}}}}})}});
+        plantPicture("r1", QColor(0xD3, 0x2F, 0x2F));
+        plantPicture("a", QColor(0x7C, 0xB3, 0x42));
+        plantPicture("b", QColor(0xFF, 0xB3, 0x00));
+        plantPicture("c", QColor(0xC6, 0x28, 0x28));
     }
     void TearDown() override {
         _env.context().themeProvider().setTheme(QStringLiteral("default"));
@@ -114,6 +121,20 @@ TEST_P(CardListLook, ListStatisticsFiltersSearchAndRemoval) {
                             {"cardListEdit", {30, 30}}}));
     EXPECT_EQ(m->displayedCards().size(), 5);
 
+    // The sides' pictures: one across its side, three as tiles.
+    auto *list = m->findChild<QScrollArea *>("cardListScroll");
+    auto *grid = m->findChild<QWidget *>("cardListPictureGrid");
+    ASSERT_NE(grid, nullptr);
+    list->ensureWidgetVisible(grid, 0, 40);
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *tile : m->findChildren<CardImageTile *>())
+            if (tile->isLoading()) return false;
+        return true;
+    }));
+    settleStartedWork();
+    EXPECT_TRUE(looksDrawn(root, name("card-list-pictures"), {{"card-image-tile-2", {100, 100}}}));
+    list->verticalScrollBar()->setValue(0);
+
     m->toggleStatistics();
     ASSERT_TRUE(waitUntil([&] {
         auto *body = m->findChild<QWidget *>("cardListStatisticsBody");
@@ -139,9 +160,11 @@ TEST_P(CardListLook, ListStatisticsFiltersSearchAndRemoval) {
     QTest::keyClick(m->searchField(), Qt::Key_Return);
     settleStartedWork();
     EXPECT_TRUE(m->isSearching());
+    // The typing's own search may still rebuild the results on a busy machine.
     EXPECT_TRUE(looksDrawn(
         root, name("card-list-search"),
-        {{"cardListMarkedText", {100, 14}}, {"cardListClearSearch", {14, 14}}, {"cardListPicture", {300, 120}}}));
+        {{"cardListMarkedText", {100, 14}}, {"cardListClearSearch", {14, 14}}, {"cardListPicture", {300, 120}}},
+        std::chrono::seconds(3)));
     m->clearSearch();
 
     m->findChild<QPushButton *>("cardListRemove")->click();

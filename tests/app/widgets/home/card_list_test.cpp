@@ -1,10 +1,12 @@
 // The card list against the stand-in service: the local rows first, the
 // background refresh (both reply forms, an empty deck, a refresh that ends
-// after the list closed), paging, filters and search on screen, edit and
-// removal.
+// after the list closed), paging, filters and search on screen, the sides'
+// pictures, edit and removal.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +21,7 @@
 #include "support/http_fixture.h"
 #include "support/step_proxy.h"
 #include "ui/toast.service.h"
+#include "widgets/common/card_image_gallery.h"
 #include "widgets/home/box/dialoghandler.box.h"
 #include "widgets/home/modules/add_edit_cards.module.h"
 
@@ -214,6 +217,77 @@ TEST_F(CardListTest, FiltersAndSearchOnScreen) {
     await(m.loadCardsAsync());
     EXPECT_TRUE(m.isSearching());
     EXPECT_EQ(ids(m.displayedCards()), std::vector<std::string>({"c2"}));
+}
+
+TEST_F(CardListTest, SidePicturesLoadForTheDeckAboveTheText) {
+    plantPicture("p1", QColor(0xD3, 0x2F, 0x2F));
+    plantPicture("p2", QColor(0x7C, 0xB3, 0x42));
+    plantPicture("elsewhere", QColor(0xFF, 0xA0, 0x00), "d2");  // another deck's picture
+    nlohmann::json rows =
+        nlohmann::json::array({{{"card_ugid", "c1"},
+                                {"card_top", R"({"text":"","image":"p1","images":["p1"]})"},
+                                {"card_bottom", "Paris"},
+                                {"card_position", 1}},
+                               {{"card_ugid", "c2"},
+                                {"card_top", R"({"text":"Three orchards","images":["p1","p2","elsewhere"]})"},
+                                {"card_bottom", R"({"text":"","image":"gone"})"},
+                                {"card_position", 1}}});
+    seedServer(rows);
+    ManageModule &m = open();
+    ASSERT_TRUE(loadedAndRefreshed());
+    const QList<QWidget *> items = m.findChildren<QWidget *>("cardListItem");
+    ASSERT_EQ(items.size(), 2);
+    const auto side = [&](int item, const char *name) { return items[item]->findChild<QWidget *>(name); };
+    const auto tiles = [](QWidget *view) {
+        return view ? view->findChildren<CardImageTile *>() : QList<CardImageTile *>();
+    };
+    const auto loaded = [&] {
+        for (auto *tile : m.findChildren<CardImageTile *>())
+            if (tile->isLoading()) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(loaded));
+    settleStartedWork();
+
+    // One picture: a box across the side, without "No content".
+    QWidget *front = side(0, "cardListFront");
+    auto *single = front->findChild<QWidget *>("cardListPicture");
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->height(), 120);
+    EXPECT_NEAR(single->width(), front->width() - 24, 2);  // across the side, inside its margins
+    ASSERT_EQ(tiles(single).size(), 1);
+    EXPECT_FALSE(tiles(single)[0]->isBroken());
+    EXPECT_EQ(tiles(single)[0]->geometry(), single->rect());
+    EXPECT_EQ(front->findChild<QLabel *>("cardListNoContent"), nullptr);
+    EXPECT_EQ(side(0, "cardListBack")->findChild<QWidget *>("cardListPicture"), nullptr);
+
+    // Several: the grid, then the text; only this deck's pictures load.
+    QWidget *grid = side(1, "cardListFront")->findChild<QWidget *>("cardListPictureGrid");
+    ASSERT_NE(grid, nullptr);
+    const auto gridTiles = qobject_cast<CardImageGrid *>(grid)->tiles();
+    ASSERT_EQ(gridTiles.size(), 3);
+    EXPECT_EQ(gridTiles[0]->width(), 120);
+    EXPECT_FALSE(gridTiles[0]->isBroken());
+    EXPECT_FALSE(gridTiles[1]->isBroken());
+    EXPECT_TRUE(gridTiles[2]->isBroken());
+    auto *column = side(1, "cardListFront")->layout();
+    EXPECT_LT(column->indexOf(grid),
+              column->indexOf(side(1, "cardListFront")->findChild<QWidget *>("cardListSideText")));
+    // A reference the deck does not hold: the broken picture.
+    ASSERT_EQ(tiles(side(1, "cardListBack")).size(), 1);
+    EXPECT_TRUE(tiles(side(1, "cardListBack"))[0]->isBroken());
+
+    // A tap opens the picture full screen.
+    QTest::mouseClick(tiles(single)[0], Qt::LeftButton);
+    CardImageViewer *viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *v = qobject_cast<CardImageViewer *>(w); v && v->isVisible()) viewer = v;
+        return viewer != nullptr;
+    }));
+    EXPECT_EQ(viewer->count(), 1);
+    viewer->close();
+    settleStartedWork();
 }
 
 TEST_F(CardListTest, EditingReloadsOnCloseEvenWithoutASave) {

@@ -36,18 +36,10 @@ namespace {
 
 const QColor kRed(0xEF, 0x44, 0x44);
 
-QFont fontOf(const FocusPalette &palette, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({palette.font});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 QLabel *caption(const QString &text, const FocusPalette &palette, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(fontOf(palette, 13, QFont::DemiBold));
+    label->setFont(focusSheetFont(palette, 13, QFont::DemiBold));
     label->setStyleSheet(QStringLiteral("color:%1;padding-top:10px;").arg(focusCss(palette.dim())));
     return label;
 }
@@ -120,7 +112,7 @@ void FocusSegments::_restyle() {
     for (int i = 0; i < _buttons.size(); ++i) {
         const bool on = _items[i].first == _selected;
         _buttons[i]->setChecked(on);
-        _buttons[i]->setFont(fontOf(_palette, 14, on ? QFont::Bold : QFont::Medium));
+        _buttons[i]->setFont(focusSheetFont(_palette, 14, on ? QFont::Bold : QFont::Medium));
         _buttons[i]->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:10px;"
                                                   "padding:6px 4px;}")
                                        .arg(focusCss(on ? _palette.text() : _palette.dim()),
@@ -153,13 +145,13 @@ FocusMinuteField::FocusMinuteField(const QString &captionText, const FocusPalett
     _input->setMaxLength(4);
     _input->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9۰-۹٠-٩]{0,4}")), _input));
-    _input->setFont(fontOf(palette, 17, QFont::DemiBold));
+    _input->setFont(focusSheetFont(palette, 17, QFont::DemiBold));
     _input->setLayoutDirection(Qt::LeftToRight);
     _input->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;padding:6px 0;}")
                               .arg(focusCss(palette.text())));
     row->addWidget(_input, 1);
     auto *unit = new QLabel(focusTexts().focusMinUnit(), box);
-    unit->setFont(fontOf(palette, 13));
+    unit->setFont(focusSheetFont(palette, 13));
     unit->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
     row->addWidget(unit);
     column->addWidget(box);
@@ -167,7 +159,7 @@ FocusMinuteField::FocusMinuteField(const QString &captionText, const FocusPalett
     _error->setObjectName(QStringLiteral("focusMinuteError"));
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
-    _error->setFont(fontOf(palette, 12));
+    _error->setFont(focusSheetFont(palette, 12));
     _error->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(kRed)));
     _error->setMaximumHeight(QFontMetrics(_error->font()).lineSpacing() * 3 + 2);
     _error->hide();
@@ -244,7 +236,7 @@ void FocusMinimalViewPicker::_restyle() {
         card->setAccessibleName(name);
         const bool on = entry == _selected;
         card->setChecked(on);
-        card->setFont(fontOf(_palette, 13, on ? QFont::Bold : QFont::Medium));
+        card->setFont(focusSheetFont(_palette, 13, on ? QFont::Bold : QFont::Medium));
         card->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:%3 solid %4;border-radius:12px;"
                                            "padding:6px;}")
                                 .arg(focusCss(on ? _palette.text() : _palette.dim()), focusCss(_palette.field()),
@@ -301,14 +293,8 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     outer->setSpacing(6);
     outer->addWidget(new FocusSheetTitle(_timer ? l.focusEditTimer() : l.focusNewTimer(), palette, this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("focusEditorBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea,#focusEditorInner{background:transparent;}"));
     auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("focusEditorInner"));
+    auto *scroll = focusSheetScroll(QStringLiteral("focusEditorBody"), body, QStringLiteral("focusEditorInner"), this);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 6, 0);
     column->setSpacing(6);
@@ -327,7 +313,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     _name->setMaxLength(120);
     _name->setPlaceholderText(_fun.name);
     _name->setText(_timer ? _timer->name : initialName);
-    _name->setFont(fontOf(palette, 15));
+    _name->setFont(focusSheetFont(palette, 15));
     _name->setStyleSheet(fieldCss(palette));
     const auto direct = [this] {
         const QString t = _name->text().trimmed();
@@ -395,7 +381,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
 
     auto *stepper = new QHBoxLayout;
     auto *roundsLabel = new QLabel(l.focusRoundsLabel(), _pomodoroPart);
-    roundsLabel->setFont(fontOf(palette, 15));
+    roundsLabel->setFont(focusSheetFont(palette, 15));
     roundsLabel->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
     stepper->addWidget(roundsLabel, 1);
     const auto stepButton = [&](const QString &glyph, const char *id, int delta) {
@@ -403,7 +389,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         b->setObjectName(QString::fromLatin1(id));
         b->setCursor(Qt::PointingHandCursor);
         b->setFixedSize(34, 34);
-        b->setFont(fontOf(palette, 18, QFont::Bold));
+        b->setFont(focusSheetFont(palette, 18, QFont::Bold));
         connect(b, &QAbstractButton::clicked, this, [this, delta] { stepRounds(delta); });
         return b;
     };
@@ -413,7 +399,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     _roundsValue->setObjectName(QStringLiteral("focusRoundsValue"));
     _roundsValue->setAlignment(Qt::AlignCenter);
     _roundsValue->setMinimumWidth(32);
-    _roundsValue->setFont(fontOf(palette, 16, QFont::Bold));
+    _roundsValue->setFont(focusSheetFont(palette, 16, QFont::Bold));
     _roundsValue->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
     stepper->addWidget(_minus);
     stepper->addWidget(_roundsValue);
@@ -425,7 +411,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         box->setObjectName(QString::fromLatin1(id));
         box->setChecked(value);
         box->setLayoutDirection(palette.rtl ? Qt::LeftToRight : Qt::RightToLeft);
-        box->setFont(fontOf(palette, 15));
+        box->setFont(focusSheetFont(palette, 15));
         box->setCursor(Qt::PointingHandCursor);
         box->setStyleSheet(
             QStringLiteral("QCheckBox{color:%1;spacing:12px;padding:4px 0;}"
@@ -476,7 +462,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         _delete->setObjectName(QStringLiteral("focus-editor-delete"));
         _delete->setCursor(Qt::PointingHandCursor);
         _delete->setFlat(true);
-        _delete->setFont(fontOf(palette, 15, QFont::DemiBold));
+        _delete->setFont(focusSheetFont(palette, 15, QFont::DemiBold));
         _delete->setStyleSheet(
             QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px 8px;}"
                            "QPushButton:disabled{color:%2;}")
@@ -488,7 +474,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     _save = new QPushButton(l.commonSave(), this);
     _save->setObjectName(QStringLiteral("focus-editor-save"));
     _save->setCursor(Qt::PointingHandCursor);
-    _save->setFont(fontOf(palette, 15, QFont::Bold));
+    _save->setFont(focusSheetFont(palette, 15, QFont::Bold));
     _save->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:14px;"
                                         "padding:11px 28px;}QPushButton:disabled{background:%2;}")
                              .arg(focusCss(palette.brand()), focusCss(focusAlpha(palette.brand(), 0.4))));
@@ -710,25 +696,19 @@ QCoro::Task<bool> showFocusConfirm(QWidget *context, QString action, QString mes
     auto *head = new QLabel(title, content);
     head->setTextFormat(Qt::PlainText);
     head->setWordWrap(true);
-    head->setFont(fontOf(palette, 19, QFont::Bold));
+    head->setFont(focusSheetFont(palette, 19, QFont::Bold));
     head->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
     column->addWidget(head);
     auto *body = new QLabel(message, content);
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
-    body->setFont(fontOf(palette, 14));
+    body->setFont(focusSheetFont(palette, 14));
     body->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
     column->addWidget(body);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     const auto button = [&](const QString &text, const QColor &color, const char *id) {
-        auto *b = new QPushButton(text, content);
-        b->setObjectName(QString::fromLatin1(id));
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFont(fontOf(palette, 15, QFont::DemiBold));
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px 14px;}")
-                             .arg(focusCss(color)));
+        QPushButton *b = focusSheetButton(text, color, id, palette, 14, content);
         actions->addWidget(b);
         return b;
     };

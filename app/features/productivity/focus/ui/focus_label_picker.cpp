@@ -33,14 +33,6 @@ namespace {
 const QColor kRed(0xEF, 0x44, 0x44);
 const QString kTag = QStringLiteral("🏷");
 
-QFont fontOf(const FocusPalette &palette, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({palette.font});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 // Children laid out in rows that wrap, following the layout direction.
 class FlowLayout : public QLayout {
 public:
@@ -171,7 +163,7 @@ FocusLabelChip::FocusLabelChip(const FocusPalette &palette, QString text, std::o
     setCheckable(true);
     setChecked(selected);
     if (!tooltip.isEmpty()) setToolTip(tooltip);
-    _font = fontOf(palette, 14, selected ? QFont::Bold : QFont::Medium);
+    _font = focusSheetFont(palette, 14, selected ? QFont::Bold : QFont::Medium);
     setFont(_font);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (onTap) {
@@ -242,7 +234,7 @@ void FocusLabelChip::paintEvent(QPaintEvent *) {
 
 FocusLabelTag::FocusLabelTag(const FocusLabel &label, const FocusPalette &palette, int maxWidth, QWidget *parent)
     : QWidget(parent), _label(label), _palette(palette), _maxWidth(maxWidth) {
-    setFont(fontOf(palette, 13, QFont::DemiBold));
+    setFont(focusSheetFont(palette, 13, QFont::DemiBold));
 }
 
 QSize FocusLabelTag::sizeHint() const {
@@ -306,7 +298,7 @@ FocusLabelPicker::FocusLabelPicker(FocusProvider &focus, LabelSuggestions &sugge
     _search->setObjectName(QStringLiteral("focusLabelSearch"));
     _search->setPlaceholderText(QStringLiteral("🔍  ") + focusTexts().focusLabelSearchHint());
     _search->setMaxLength(120);
-    _search->setFont(fontOf(palette, 15));
+    _search->setFont(focusSheetFont(palette, 15));
     _search->setStyleSheet(
         QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:9px 12px;}"
                        "QLineEdit:focus{border:1px solid %4;}")
@@ -354,14 +346,9 @@ void FocusLabelPicker::_rebuild() {
     retire(_resultsColumn);
     const bool current = _current && _focus->labelById(_current);
     if (!matches.isEmpty() || (_onNoLabel && current)) {
-        auto *scroll = new QScrollArea(_results);
-        scroll->setObjectName(QStringLiteral("focusLabelMatches"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea,#focusLabelMatchesInner{background:transparent;}"));
         auto *inner = new QWidget;
-        inner->setObjectName(QStringLiteral("focusLabelMatchesInner"));
+        auto *scroll = focusSheetScroll(QStringLiteral("focusLabelMatches"), inner,
+                                        QStringLiteral("focusLabelMatchesInner"), _results);
         auto *flow = new FlowLayout(inner);
         for (const FocusLabel &label : matches) {
             auto *chip = new FocusLabelChip(_palette, label.name, focusLabelColor(_palette, label.color), {},
@@ -386,7 +373,7 @@ void FocusLabelPicker::_rebuild() {
     }
     if (!offered.isEmpty()) {
         auto *caption = new QLabel(l.focusLabelFromYourContent(), _results);
-        caption->setFont(fontOf(_palette, 12, QFont::DemiBold));
+        caption->setFont(focusSheetFont(_palette, 12, QFont::DemiBold));
         caption->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
         _resultsColumn->addWidget(caption);
         auto *box = new QWidget(_results);
@@ -475,7 +462,7 @@ QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *conte
     manage->setObjectName(QStringLiteral("focus-pick-manage"));
     manage->setFlat(true);
     manage->setCursor(Qt::PointingHandCursor);
-    manage->setFont(fontOf(palette, 14, QFont::DemiBold));
+    manage->setFont(focusSheetFont(palette, 14, QFont::DemiBold));
     manage->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 2px;}")
                               .arg(focusCss(palette.brand())));
     QObject::connect(manage, &QPushButton::clicked, content,
@@ -517,7 +504,7 @@ QCoro::Task<void> askFocusLabel(QWidget *context, FocusUnfiled unfiled, QString 
     skip->setObjectName(QStringLiteral("focus-ask-skip"));
     skip->setFlat(true);
     skip->setCursor(Qt::PointingHandCursor);
-    skip->setFont(fontOf(palette, 14, QFont::DemiBold));
+    skip->setFont(focusSheetFont(palette, 14, QFont::DemiBold));
     skip->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 6px;}")
                             .arg(focusCss(palette.dim())));
     QObject::connect(skip, &QPushButton::clicked, content, [content] { closeModal(content); });
@@ -561,24 +548,24 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusPalette palette, FocusLa
     column->setContentsMargins(22, 20, 22, 14);
     column->setSpacing(8);
     auto *head = new QLabel(l.focusLabelEdit(), content);
-    head->setFont(fontOf(palette, 19, QFont::Bold));
+    head->setFont(focusSheetFont(palette, 19, QFont::Bold));
     head->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
     column->addWidget(head);
     auto *nameCaption = new QLabel(l.commonName(), content);
-    nameCaption->setFont(fontOf(palette, 13, QFont::DemiBold));
+    nameCaption->setFont(focusSheetFont(palette, 13, QFont::DemiBold));
     nameCaption->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
     column->addWidget(nameCaption);
     auto *name = new QLineEdit(label.name, content);
     name->setObjectName(QStringLiteral("focusLabelEditorName"));
     name->setMaxLength(120);
-    name->setFont(fontOf(palette, 15));
+    name->setFont(focusSheetFont(palette, 15));
     name->setStyleSheet(
         QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:8px 10px;}")
             .arg(focusCss(palette.field()), focusCss(palette.text()), focusCss(palette.tileBorder())));
     column->addWidget(name);
     auto *error = new QLabel(l.focusLabelExists(), content);
     error->setObjectName(QStringLiteral("focusLabelEditorError"));
-    error->setFont(fontOf(palette, 12));
+    error->setFont(focusSheetFont(palette, 12));
     error->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(kRed)));
     error->hide();
     column->addWidget(error);
@@ -607,14 +594,7 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusPalette palette, FocusLa
 
     auto *actions = new QHBoxLayout;
     const auto button = [&](const QString &text, const QColor &c, const char *id) {
-        auto *b = new QPushButton(text, content);
-        b->setObjectName(QString::fromLatin1(id));
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFont(fontOf(palette, 15, QFont::DemiBold));
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px 10px;}")
-                             .arg(focusCss(c)));
-        return b;
+        return focusSheetButton(text, c, id, palette, 10, content);
     };
     QPushButton *del = button(QStringLiteral("🗑 ") + l.commonDelete(), kRed, "focus-label-editor-delete");
     QPushButton *cancel = button(l.commonCancel(), palette.dim(), "focus-label-editor-cancel");
@@ -701,7 +681,7 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context) {
             line->addWidget(new Dot(focusLabelColor(palette, label.color), 10, row));
             auto *name = new QLabel(row);
             name->setTextFormat(Qt::PlainText);
-            name->setFont(fontOf(palette, 15));
+            name->setFont(focusSheetFont(palette, 15));
             name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             name->setText(QFontMetrics(name->font()).elidedText(label.name, Qt::ElideRight, 260));
@@ -800,15 +780,10 @@ void FocusLabelBar::_rebuild() {
             shown = {*current};
             shown += key.labels.mid(0, 5);
         }
-        auto *scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("focusLabelBarRow"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea,#focusLabelBarInner{background:transparent;}"));
         auto *inner = new QWidget;
-        inner->setObjectName(QStringLiteral("focusLabelBarInner"));
+        auto *scroll =
+            focusSheetScroll(QStringLiteral("focusLabelBarRow"), inner, QStringLiteral("focusLabelBarInner"), this);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *chips = new QHBoxLayout(inner);
         chips->setContentsMargins(0, 0, 0, 0);
         chips->setSpacing(8);

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "features/productivity/focus/ui/focus_icons.h"
@@ -112,6 +114,38 @@ QCoro::Task<QVariant> showFocusDialog(QWidget *context, QWidget *content, const 
     palette.wrap(content);
     styleFrame(content, palette);
     co_return co_await showModalDialog(context, content);
+}
+
+QFont focusSheetFont(const FocusPalette &palette, int px, QFont::Weight weight) {
+    QFont f;
+    f.setFamilies({palette.font});
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+QScrollArea *focusSheetScroll(const QString &name, QWidget *inner, const QString &innerName, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea,#%1{background:transparent;}").arg(innerName));
+    inner->setObjectName(innerName);
+    return scroll;
+}
+
+QPushButton *focusSheetButton(const QString &text, const QColor &color, const char *id, const FocusPalette &palette,
+                              int sidePadding, QWidget *parent) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(id));
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(focusSheetFont(palette, 15, QFont::DemiBold));
+    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px %2px;}")
+                         .arg(focusCss(color))
+                         .arg(sidePadding));
+    return b;
 }
 
 }  // namespace quillory

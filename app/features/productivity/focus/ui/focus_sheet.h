@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QFont>
 #include <QSize>
 #include <QVariant>
 #include <QWidget>
@@ -8,6 +9,8 @@
 #include "features/productivity/focus/ui/focus_style.h"
 
 class QLabel;
+class QPushButton;
+class QScrollArea;
 
 namespace quillory {
 
@@ -32,5 +35,14 @@ QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const F
                                      QSize dialogMax = {440, 620});
 // A centred focus dialog on any window (the delete choice, the label editor).
 QCoro::Task<QVariant> showFocusDialog(QWidget *context, QWidget *content, const FocusPalette &palette, int width = 0);
+
+// The sheets' type: the palette's family at `px` pixels.
+QFont focusSheetFont(const FocusPalette &palette, int px, QFont::Weight weight = QFont::Normal);
+// A frameless scroll area named `name` over which the sheet shows through:
+// `inner`, named `innerName`, is the widget it will hold; no horizontal bar.
+QScrollArea *focusSheetScroll(const QString &name, QWidget *inner, const QString &innerName, QWidget *parent);
+// A flat, bold text button of a dialog's action row, in `color`.
+QPushButton *focusSheetButton(const QString &text, const QColor &color, const char *id, const FocusPalette &palette,
+                              int sidePadding, QWidget *parent);
 
 }  // namespace quillory

@@ -161,18 +161,6 @@ private:
 
 namespace {
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(align);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 const char *const kSwitchNames[4] = {"shuffleStudy", "shuffleTest", "flipStudy", "flipTest"};
 const char *const kSwitchKeys[4] = {TestSettingsKeys::kShuffleStudy, TestSettingsKeys::kShuffleTest,
                                     TestSettingsKeys::kFlipStudy, TestSettingsKeys::kFlipTest};
@@ -204,7 +192,7 @@ BalanceCardsSettingDialog::BalanceCardsSettingDialog(AppContext &context, QStrin
     column->setContentsMargins(24, 30, 24, 24);
     column->setSpacing(10);
     column->addWidget(
-        plainLabel(l.balanceSettingsTitle(), _palette.font(20, QFont::Bold), _palette.text, Qt::AlignCenter, this));
+        deckSheetLabel(l.balanceSettingsTitle(), _palette.font(20, QFont::Bold), _palette.text, Qt::AlignCenter, this));
     column->addSpacing(6);
     column->addWidget(_buildToggleOption(l.shuffleStudyMode(), l.shuffleStudyModeDesc(), 0));
     column->addWidget(_buildToggleOption(l.shuffleTestMode(), l.shuffleTestModeDesc(), 1));
@@ -214,18 +202,9 @@ BalanceCardsSettingDialog::BalanceCardsSettingDialog(AppContext &context, QStrin
         column->addSpacing(6);
         column->addWidget(_buildBalanceSlider());
     }
-    column->addSpacing(8);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    _cancel = new DeckSheetButton(l.commonCancel(), false, _palette, this);
-    _cancel->setObjectName(QStringLiteral("cancel"));
+    std::tie(_cancel, _save) = addDeckSheetActions(column, l.commonCancel(), l.testSaveSettings(), _palette, this);
     connect(_cancel, &QAbstractButton::clicked, this, [this] { closeSheet(); });
-    _save = new DeckSheetButton(l.testSaveSettings(), true, _palette, this);
-    _save->setObjectName(QStringLiteral("save"));
     connect(_save, &QAbstractButton::clicked, this, [this] { detach(_saveSettings(), this, "study settings save"); });
-    buttons->addWidget(_cancel, 1);
-    buttons->addWidget(_save, 1);
-    column->addLayout(buttons);
     refreshControls();
 
     // The stored values arrive after the sheet is up; what the user touched
@@ -258,8 +237,8 @@ QWidget *BalanceCardsSettingDialog::_buildToggleOption(const QString &title, con
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
-    texts->addWidget(plainLabel(title, _palette.font(15, QFont::Medium), _palette.text, start, row));
-    texts->addWidget(plainLabel(description, _palette.font(12), _palette.muted, start, row));
+    texts->addWidget(deckSheetLabel(title, _palette.font(15, QFont::Medium), _palette.text, start, row));
+    texts->addWidget(deckSheetLabel(description, _palette.font(12), _palette.muted, start, row));
     line->addLayout(texts, 1);
     auto *toggle = new DeckSwitch(_palette, row);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -277,8 +256,9 @@ QWidget *BalanceCardsSettingDialog::_buildBalanceSlider() {
     column->setContentsMargins(16, 6, 16, 0);
     column->setSpacing(4);
     const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
-    column->addWidget(plainLabel(l.balanceCardsTitle(), _palette.font(15, QFont::Medium), _palette.text, start, block));
-    column->addWidget(plainLabel(l.balanceCardsDesc(), _palette.font(12), _palette.muted, start, block));
+    column->addWidget(
+        deckSheetLabel(l.balanceCardsTitle(), _palette.font(15, QFont::Medium), _palette.text, start, block));
+    column->addWidget(deckSheetLabel(l.balanceCardsDesc(), _palette.font(12), _palette.muted, start, block));
     const bool persian = _languageCode == QLatin1String("fa") || _languageCode == QLatin1String("ar");
     _slider = new BalanceSlider(_palette, persian, block);
     _slider->setObjectName(QStringLiteral("balanceSlider"));
@@ -430,12 +410,7 @@ QCoro::Task<void> BalanceCardsSettingDialog::_saveSettings() {
 }
 
 void BalanceCardsSettingDialog::closeSheet() {
-    if (_closed) return;
-    _closed = true;
-    if (_entry)
-        _entry->close();
-    else
-        deleteLater();
+    closeDeckSheet(this, _closed, _entry);
 }
 
 }  // namespace quillory

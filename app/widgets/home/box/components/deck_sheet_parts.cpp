@@ -1,10 +1,13 @@
 #include "widgets/home/box/components/deck_sheet_parts.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
@@ -154,6 +157,44 @@ void DeckSheetButton::paintEvent(QPaintEvent *) {
     p.setFont(font());
     p.setPen(content);
     p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignCenter, text());
+}
+
+QLabel *deckSheetLabel(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align,
+                       QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+std::pair<DeckSheetButton *, DeckSheetButton *> addDeckSheetActions(QVBoxLayout *column, const QString &cancelText,
+                                                                    const QString &saveText,
+                                                                    const DeckSheetPalette &palette, QWidget *parent) {
+    column->addSpacing(8);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *cancel = new DeckSheetButton(cancelText, false, palette, parent);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto *save = new DeckSheetButton(saveText, true, palette, parent);
+    save->setObjectName(QStringLiteral("save"));
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(save, 1);
+    column->addLayout(buttons);
+    return {cancel, save};
+}
+
+void closeDeckSheet(QWidget *sheet, bool &closed, OverlayEntry *entry) {
+    if (closed) return;
+    closed = true;
+    if (entry)
+        entry->close();
+    else
+        sheet->deleteLater();
 }
 
 OverlayEntry *openDeckSheet(QWidget *context, QWidget *sheet) {

@@ -6,11 +6,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 #include "widgets/home/box/components/deck_glyphs.h"
 #include "widgets/home/deck_look.h"
 
+class QLabel;
 class QPainter;
+class QVBoxLayout;
 
 namespace quillory {
 
@@ -65,6 +68,21 @@ private:
     bool _hasGlyph = false;
     DeckGlyphs::Glyph _glyph = DeckGlyphs::Glyph::Play;
 };
+
+// A wrapping plain-text line of the sheets.
+QLabel *deckSheetLabel(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align,
+                       QWidget *parent);
+
+// The sheets' closing row added to `column` after a small gap: Cancel
+// (outlined, named "cancel") and `saveText` (filled, named "save") at equal
+// widths.
+std::pair<DeckSheetButton *, DeckSheetButton *> addDeckSheetActions(QVBoxLayout *column, const QString &cancelText,
+                                                                    const QString &saveText,
+                                                                    const DeckSheetPalette &palette, QWidget *parent);
+
+// Closes a sheet once: through its overlay entry while it has one, else by
+// deleting it.
+void closeDeckSheet(QWidget *sheet, bool &closed, OverlayEntry *entry);
 
 // Shows `sheet` as a modal bottom sheet over the window of `context` (a tap
 // outside dismisses it); null when that window has no overlay.

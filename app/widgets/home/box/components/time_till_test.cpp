@@ -454,15 +454,7 @@ private:
 };
 
 QLabel *sheetLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
+    return deckSheetLabel(text, font, color, Qt::AlignCenter, parent);
 }
 
 }  // namespace
@@ -498,19 +490,9 @@ TestIntervalSettings::TestIntervalSettings(AppContext &context, QString boxUgid,
 
     for (const int hours : kOptions) column->addWidget(_buildIntervalOption(hours));
     refreshOptions();
-    column->addSpacing(8);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    _cancel = new DeckSheetButton(l.commonCancel(), false, _palette, this);
-    _cancel->setObjectName(QStringLiteral("cancel"));
+    std::tie(_cancel, _save) = addDeckSheetActions(column, l.commonCancel(), l.testSaveSettings(), _palette, this);
     connect(_cancel, &QAbstractButton::clicked, this, [this] { closeSheet(); });
-    _save = new DeckSheetButton(l.testSaveSettings(), true, _palette, this);
-    _save->setObjectName(QStringLiteral("save"));
     connect(_save, &QAbstractButton::clicked, this, [this] { detach(_updateInterval(), this, "interval change"); });
-    buttons->addWidget(_cancel, 1);
-    buttons->addWidget(_save, 1);
-    column->addLayout(buttons);
 }
 
 QWidget *TestIntervalSettings::_buildIntervalOption(int hours) {
@@ -559,12 +541,7 @@ void TestIntervalSettings::paintEvent(QPaintEvent *) {
 }
 
 void TestIntervalSettings::closeSheet() {
-    if (_closed) return;
-    _closed = true;
-    if (_entry)
-        _entry->close();
-    else
-        deleteLater();
+    closeDeckSheet(this, _closed, _entry);
 }
 
 void TestIntervalSettings::finish(const std::optional<QString> &failure, const QString &successText) {

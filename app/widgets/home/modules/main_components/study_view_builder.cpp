@@ -17,7 +17,6 @@
 #include "widgets/home/modules/main_components/content_builder.h"
 #include "widgets/home/modules/main_components/parsed_card.h"
 #include "widgets/home/modules/main_components/toolbar_builder.h"
-#include "widgets/home/modules/main_components/tts_utils.h"
 
 namespace quillory {
 
@@ -341,26 +340,9 @@ void StudyScreen::refresh() {
     const int index = _module.currentIndex();
     const auto &cards = _module.cards();
     if (!cards.is_array() || index < 0 || index >= int(cards.size())) return;
-    const auto &card = cards[size_t(index)];
-    int failed = 0;
-    if (auto it = card.find("test_failed_counter"); it != card.end() && it->is_number_integer())
-        failed = it->get<int>();
-
-    StudyToolbar::Args args;
-    args.deckTheme = _module.inputs().boxTheme;
-    args.cardIndex = index;
-    args.failedCount = failed;
-    args.isTest = false;
-    args.cardCount = int(cards.size());
-    args.papercraft = _paper;
-    args.windowWidth = window() ? window()->width() : width();
-    args.speaking = TtsUtils::isSpeaking();
+    StudyToolbar::Args args = _module.toolbarArgs(false, window() ? window()->width() : width());
+    const int failed = args.failedCount;
     MainModule *m = &_module;
-    args.onAiTutor = [m] { m->_handleAiTutorTap(); };
-    if (TtsUtils::isLanguageSupported(args.deckTheme)) {
-        args.onSpeak = [m] { m->handleTtsButtonTap(); };
-        if (_module.showBackCardTts()) args.onSpeakBack = [m] { m->handleTtsBackButtonTap(); };
-    }
     args.currentCardColors = _module._cardColors(index);
     args.onColorsChanged = [m](const QStringList &colors) { m->handleColorTagChanged(colors); };
     args.onEditTap = [m] { m->_openEditCard(); };
@@ -376,13 +358,7 @@ void StudyScreen::refresh() {
                             .arg(args.cardCount)
                             .arg(bool(args.onSpeakBack));
     if (!_toolbar || key != _toolbarKey) {
-        if (_toolbar) {
-            _toolbar->hide();
-            _toolbar->deleteLater();
-        }
-        _toolbar = StudyToolbar::buildToolbar(args, _toolbarSlot);
-        _toolbarSlot->layout()->addWidget(_toolbar);
-        _toolbar->show();
+        _toolbar = StudyToolbar::replaceToolbar(_toolbar, args, _toolbarSlot);
         _toolbarKey = key;
     }
 

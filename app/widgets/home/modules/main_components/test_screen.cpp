@@ -11,7 +11,6 @@
 #include "widgets/home/modules/main_components/swipe_card_controller.h"
 #include "widgets/home/modules/main_components/test_view_builder.h"
 #include "widgets/home/modules/main_components/toolbar_builder.h"
-#include "widgets/home/modules/main_components/tts_utils.h"
 
 namespace quillory {
 
@@ -76,36 +75,12 @@ void TestScreen::refresh() {
     const auto &cards = _module.cards();
     const int index = _module.currentIndex();
     if (!cards.is_array() || index < 0 || index >= int(cards.size())) return;
-    const auto &card = cards[size_t(index)];
     const auto &parsed = _module.parsedCards();
     const bool mcq = index < parsed.size() && parsed[index].isMcq();
     const bool paper = _module.isPaper();
 
-    int failed = 0;
-    if (auto it = card.find("test_failed_counter"); it != card.end() && it->is_number_integer())
-        failed = it->get<int>();
-    StudyToolbar::Args args;
-    args.deckTheme = _module.inputs().boxTheme;
-    args.cardIndex = index;
-    args.failedCount = failed;
-    args.isTest = true;
-    args.cardCount = int(cards.size());
-    args.papercraft = paper;
-    args.windowWidth = window() ? window()->width() : width();
-    args.speaking = TtsUtils::isSpeaking();
-    MainModule *m = &_module;
-    args.onAiTutor = [m] { m->_handleAiTutorTap(); };
-    if (TtsUtils::isLanguageSupported(args.deckTheme)) {
-        args.onSpeak = [m] { m->handleTtsButtonTap(); };
-        if (_module.showBackCardTts()) args.onSpeakBack = [m] { m->handleTtsBackButtonTap(); };
-    }
-    if (_toolbar) {
-        _toolbar->hide();
-        _toolbar->deleteLater();
-    }
-    _toolbar = StudyToolbar::buildToolbar(args, _toolbarSlot);
-    _toolbarSlot->layout()->addWidget(_toolbar);
-    _toolbar->show();
+    _toolbar = StudyToolbar::replaceToolbar(_toolbar, _module.toolbarArgs(true, window() ? window()->width() : width()),
+                                            _toolbarSlot);
 
     if (_module.isFinishing()) {
         if (_card) {

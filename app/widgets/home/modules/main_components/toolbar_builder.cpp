@@ -125,6 +125,17 @@ QWidget *StudyToolbar::_buildAiTutorButton(bool papercraft, bool wide, std::func
     return button;
 }
 
+QWidget *StudyToolbar::replaceToolbar(QWidget *old, const Args &args, QWidget *slot) {
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    QWidget *toolbar = buildToolbar(args, slot);
+    slot->layout()->addWidget(toolbar);
+    toolbar->show();
+    return toolbar;
+}
+
 QWidget *StudyToolbar::buildToolbar(const Args &args, QWidget *parent) {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("studyToolbar"));

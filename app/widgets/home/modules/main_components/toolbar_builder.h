@@ -37,6 +37,9 @@ public:
     static void setTagControlFactory(TagControlFactory factory);
 
     static QWidget *buildToolbar(const Args &args, QWidget *parent);
+    // A new toolbar in `slot`'s layout in place of `old` (null for none),
+    // which goes.
+    static QWidget *replaceToolbar(QWidget *old, const Args &args, QWidget *slot);
     static QWidget *_buildProgressChip(int cardIndex, bool papercraft, bool isTest, int cardCount, QWidget *parent);
     static QWidget *_buildToolbarButton(int icon, bool papercraft, std::function<void()> onTap, QWidget *parent,
                                         bool isActive = false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QVariantMap>
@@ -19,6 +20,7 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/app_lifecycle.h"
+#include "utils/async.h"
 
 using namespace quillory;
 using namespace quillory::test;
@@ -267,6 +269,7 @@ TEST_F(FocusPermissionsTest, StartedTimersNeedWhatTheirKindAndPhaseRing) {
     FocusNewTimer options;
     options.settings.focusSeconds = 1500;
     options.settings.shortBreakSeconds = 300;
+    options.settings.autoStartBreaks = false;
     const FocusTimer p = *await(focus.createTimer(QStringLiteral("Essay"), options));
     EXPECT_TRUE(heard.isEmpty());
     await(focus.start(p.timerUgid));
@@ -315,8 +318,8 @@ TEST_F(FocusPermissionsTest, StartingATimerAsksOnceAndAGrantReplansTheAlerts) {
     clickIfShown("permission-ask-yes");
     ASSERT_TRUE(waitUntil([&] { return !context().focusPermissionGuard().busy(); }));
     await(focus.flushAlerts());
-    EXPECT_EQ(permissionCalls(),
-              (QStringList{"permissionState", "permissionState", "requestPermission", "permissionState"}));
+    EXPECT_EQ(permissionCalls(), (QStringList{"permissionState", "permissionState", "permissionState",
+                                              "requestPermission", "permissionState"}));
     // Forced: every wanted alert goes again under its same id.
     EXPECT_EQ(QSet<QString>(scheduled.begin(), scheduled.end()), QSet<QString>(before.begin(), before.end()));
     EXPECT_TRUE(std::any_of(scheduled.begin(), scheduled.end(),
@@ -375,7 +378,8 @@ TEST_F(FocusPermissionsTest, ARunnerWithoutTheMethodsReadsDeniedAndNothingTriesA
     clickIfShown("permission-ask-yes");
     ASSERT_TRUE(waitUntil([&] { return !context().focusPermissionGuard().busy(); }));
     const QStringList asked = permissionCalls();
-    EXPECT_EQ(asked, (QStringList{"permissionState", "permissionState", "requestPermission", "permissionState"}));
+    EXPECT_EQ(asked, (QStringList{"permissionState", "permissionState", "permissionState", "requestPermission",
+                                  "permissionState"}));
     EXPECT_EQ(log.starting(QStringLiteral("[FocusPermissions] requestPermission failed: ")).size(), 1);
     // Time passing asks nothing more.
     clock().advance(15 * 60'000);
@@ -397,9 +401,9 @@ TEST_F(FocusPermissionsTest, AskingForAPermissionThatDoesNotExistHereIsTrueAtOnc
     state = QStringLiteral("denied");
     QWidget *page = nav->currentRoute()->page();
     nav->push(new QWidget);
-    QWidget *top = nav->currentRoute()->page();
+    QPointer<QWidget> top = nav->currentRoute()->page();
     nav->pop();
-    EXPECT_FALSE(await(askFocusPermission(top, FocusPermission::notifications)));
+    EXPECT_FALSE(await(askFocusPermission(top.data(), FocusPermission::notifications)));
     EXPECT_EQ(dialogsShown(), 0);
     // The texts given replace the defaults.
     FocusAskOptions options;

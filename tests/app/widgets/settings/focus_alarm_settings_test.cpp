@@ -46,7 +46,8 @@ protected:
     }
     FocusAlarmSettings *open() {
         openFocusAlarmSettings(nav->currentRoute()->page(), context());
-        auto *section = nav->currentRoute()->page()->findChild<FocusAlarmSettings *>();
+        auto *section = dynamic_cast<FocusAlarmSettings *>(
+            nav->currentRoute()->page()->findChild<QWidget *>(QStringLiteral("focusAlarmSettings")));
         return section;
     }
     QWidget *dialog() {

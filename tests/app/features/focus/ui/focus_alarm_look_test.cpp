@@ -20,6 +20,7 @@
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
+#include "ui/overlay_host.h"
 #include "widgets/settings/focus_alarm.settings.h"
 
 namespace quillory::test {
@@ -41,6 +42,7 @@ struct LookWindow {
         }));
         nav = std::make_unique<Navigator>();
         nav->resize(1100, 780);
+        new OverlayHost(nav.get());
         auto *home = new QWidget;
         home->setAutoFillBackground(true);
         QPalette pal = home->palette();
@@ -105,7 +107,8 @@ TEST(FocusTotalsLook, AlarmSwitches) {
         w.show(QString::fromLatin1(language), QStringLiteral("default"));
         w.env.context().focusProvider().switches().set(FocusPermission::notifications, true);
         openFocusAlarmSettings(w.nav->currentRoute()->page(), w.env.context());
-        auto *section = w.nav->currentRoute()->page()->findChild<FocusAlarmSettings *>();
+        auto *section = dynamic_cast<FocusAlarmSettings *>(
+            w.nav->currentRoute()->page()->findChild<QWidget *>(QStringLiteral("focusAlarmSettings")));
         ASSERT_NE(section, nullptr);
         ASSERT_TRUE(waitUntil([&] { return section->loaded(); }));
         settleStartedWork();

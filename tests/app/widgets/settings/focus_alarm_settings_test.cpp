@@ -8,6 +8,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/productivity/focus/focus.provider.h"
+#include "providers/locale.provider.h"
 #include "support/app_test.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -24,6 +25,7 @@ class FocusAlarmSettingsTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        context().localeProvider().setLocale(QStringLiteral("en"));
         MethodChannel(channels::kFocusAlerts)
             .setMethodCallHandler(MethodChannel::SyncHandler([this](const MethodCall &c) {
                 calls << c.method;

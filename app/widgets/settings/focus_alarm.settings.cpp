@@ -165,6 +165,9 @@ void FocusSwitchRow::setLook(FocusSwitchRowLook look) {
     _hint->setFont(hf);
     _hint->setText(_look.hint);
     _hint->setStyleSheet(QStringLiteral("color:%1;line-height:130%;").arg(css(_look.hintColor)));
+    // Room for the painted icon on the start side.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    layout()->setContentsMargins(rtl ? 8 : 44, 10, rtl ? 44 : 8, 10);
     _switch->setPaper(_look.paper);
     _switch->setChecked(_look.value);
     _switch->setEnabled(_look.enabled);
@@ -210,7 +213,8 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
     auto *minimal = new QWidget(this);
     minimal->setObjectName(QStringLiteral("focusAlarmMinimalRow"));
     auto *minimalRow = new QHBoxLayout(minimal);
-    minimalRow->setContentsMargins(44, 10, 8, 10);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    minimalRow->setContentsMargins(rtl ? 8 : 44, 10, rtl ? 44 : 8, 10);
     auto *minimalText = new QVBoxLayout;
     minimalText->setSpacing(2);
     auto *minimalTitle = new QLabel(l.settingsMinimalView(), minimal);

@@ -134,8 +134,7 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     const AppLocalizations &l = focusTexts();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusPermissionDialog"));
-    content->setMinimumWidth(320);
-    content->setMaximumWidth(400);
+    content->setFixedWidth(380);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(22, 20, 22, 14);
     column->setSpacing(12);
@@ -146,7 +145,8 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea{background:transparent;}QScrollArea>QWidget>QWidget{background:transparent;}"));
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("focusPermissionText"));
     inner->setAttribute(Qt::WA_TranslucentBackground);
@@ -173,8 +173,14 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     lines->addWidget(text);
     lines->addStretch(1);
     scroll->setWidget(inner);
+    scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
-    if (context && context->window()) scroll->setMaximumHeight(std::max(120, context->window()->height() - 200));
+    // As tall as the text, but no taller than the window leaves room for.
+    const int textWidth = 380 - 44;
+    const int wanted = lines->totalHeightForWidth(textWidth);
+    const int room = context && context->window() ? std::max(120, context->window()->height() - 200) : wanted;
+    scroll->setMinimumHeight(std::min(wanted, room));
+    scroll->setMaximumHeight(room);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);

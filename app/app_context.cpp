@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <exception>
 
+#include "channels/binary_messenger.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/focus_time_sources.h"
 #include "features/productivity/focus/label_suggestions.h"
+#include "features/productivity/focus/ui/focus_permission_dialog.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/planner/planner.provider.h"
@@ -30,6 +32,7 @@
 #include "services/session_cleanup.service.h"
 #include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
+#include "utils/app_lifecycle.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
@@ -65,9 +68,10 @@ AppContext::~AppContext() {
     for (QObject *p : {static_cast<QObject *>(_videoPlayerProvider), static_cast<QObject *>(_audioPlayerProvider),
                        static_cast<QObject *>(_cloudFilesProvider), static_cast<QObject *>(_noteProvider),
                        static_cast<QObject *>(_plannerProvider), static_cast<QObject *>(_dailyGoalService),
-                       static_cast<QObject *>(_focusGoalSource), static_cast<QObject *>(_focusProvider),
-                       static_cast<QObject *>(_todoProvider), static_cast<QObject *>(_localeProvider),
-                       static_cast<QObject *>(_themeProvider), static_cast<QObject *>(_connectionProvider)})
+                       static_cast<QObject *>(_focusGoalSource), static_cast<QObject *>(_focusPermissionGuard),
+                       static_cast<QObject *>(_focusProvider), static_cast<QObject *>(_todoProvider),
+                       static_cast<QObject *>(_localeProvider), static_cast<QObject *>(_themeProvider),
+                       static_cast<QObject *>(_connectionProvider)})
         delete p;
     if (_testSync && _sessionCleanup) _sessionCleanup->unregisterReset(_testSyncReset);
     _testSync.reset();
@@ -220,9 +224,32 @@ FocusProvider &AppContext::focusProvider() {
         _focusProvider->bindTasks(_todoFocusTasks);
         _focusProvider->bindMenuBar(menuBarService());
         _focusProvider->setOnlineCheck([this] { return connectionProvider().isOnline(); });
+        _focusProvider->setPermissionNeedsHandler([this](FocusPermissionNeeds needs) {
+            detach(focusPermissionGuard().handle(needs), this, "[FocusPermissions] guard");
+        });
         connectionProvider().appendOnOnline(QStringLiteral("focus"), [this] { _focusProvider->onOnline(); });
     }
     return *_focusProvider;
+}
+
+FocusPermissionsPlatform &AppContext::focusPermissions() {
+    if (!_focusPermissions)
+        _focusPermissions =
+            new FocusPermissionsPlatform(BinaryMessenger::instance(), _clock, AppLifecycle::instance(), this);
+    return *_focusPermissions;
+}
+
+FocusPermissionGuard &AppContext::focusPermissionGuard() {
+    if (!_focusPermissionGuard) {
+        QPointer<FocusProvider> focus(&focusProvider());
+        _focusPermissionGuard = new FocusPermissionGuard(
+            &focusDialogContext,
+            [focus](FocusPermission permission) {
+                if (focus) focus->permissionGranted(permission);
+            },
+            focusPermissions(), focus->switches(), this);
+    }
+    return *_focusPermissionGuard;
 }
 
 MenuBarService &AppContext::menuBarService() {

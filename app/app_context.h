@@ -14,6 +14,8 @@ class LocaleProvider;
 class TodoProvider;
 class FocusProvider;
 class FocusGoalSource;
+class FocusPermissionGuard;
+class FocusPermissionsPlatform;
 class LabelSuggestions;
 class MenuBarService;
 class TodoFocusTasks;
@@ -72,6 +74,11 @@ public:
     TodoProvider &todoProvider();
     FocusProvider &focusProvider();
     FocusGoalSource &focusGoalSource();
+    // The runner's notification permission, for the focus timers, the alarm
+    // settings and the menu-bar panel.
+    FocusPermissionsPlatform &focusPermissions();
+    // Asks for what started timers need, one dialog at a time.
+    FocusPermissionGuard &focusPermissionGuard();
     // The names offered for new focus labels.
     LabelSuggestions &labelSuggestions();
     // The App's side of the runner's menu bar.
@@ -126,6 +133,8 @@ private:
     TodoProvider *_todoProvider = nullptr;
     FocusProvider *_focusProvider = nullptr;
     FocusGoalSource *_focusGoalSource = nullptr;
+    FocusPermissionsPlatform *_focusPermissions = nullptr;
+    FocusPermissionGuard *_focusPermissionGuard = nullptr;
     LabelSuggestions *_labelSuggestions = nullptr;
     MenuBarService *_menuBarService = nullptr;
     TodoFocusTasks *_todoFocusTasks = nullptr;

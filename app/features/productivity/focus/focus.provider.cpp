@@ -442,8 +442,8 @@ QCoro::Task<void> FocusProvider::_apply(QString id, FocusResult (*op)(const Focu
     TimerMap changed;
     changed.append({id, result.timer});
     _commit(changed, result.sessions, now);
-    if (started && timer->state != FocusState::running && result.timer.state == FocusState::running && _askPermissions)
-        _askPermissions(true, false);
+    if (started && timer->state != FocusState::running && result.timer.state == FocusState::running)
+        _askPermissions(result.timer, true);
 }
 
 QCoro::Task<void> FocusProvider::start(QString id) {
@@ -578,7 +578,7 @@ QCoro::Task<std::optional<FocusTimer>> FocusProvider::createTimer(QString name, 
     _setNow(now);
     _persist();
     _afterChange();
-    if (_askPermissions) _askPermissions(options.start, timer.hasGoal());
+    _askPermissions(timer, options.start, timer.hasGoal());
     co_return timer;
 }
 
@@ -641,7 +641,7 @@ QCoro::Task<void> FocusProvider::updateTimer(FocusTimer edited) {
     TimerMap changed;
     changed.append({next.timerUgid, next});
     _commit(changed, sessions, now);
-    if (next.hasGoal() && !stored->hasGoal() && _askPermissions) _askPermissions(false, true);
+    if (next.hasGoal() && !stored->hasGoal()) _askPermissions(next, false, true);
 }
 
 QCoro::Task<std::optional<FocusTimer>> FocusProvider::deleteTimer(QString id, bool keepRun) {
@@ -1143,6 +1143,7 @@ QCoro::Task<void> FocusProvider::resetForLogout() {
     _limitToastShown = false;
     _updateWakelock();
     _clearMenuBar();
+    if (_dnd.started()) co_await _dnd.end();
 
     auto *wipe = new AsyncEvent(this);
     if (_wipeDone) _wipeDone->deleteLater();

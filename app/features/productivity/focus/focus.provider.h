@@ -17,9 +17,11 @@
 #include "features/productivity/focus/focus.repository.h"
 #include "features/productivity/focus/focus.sync.h"
 #include "features/productivity/focus/focus_alerts.h"
+#include "features/productivity/focus/focus_dnd.h"
 #include "features/productivity/focus/focus_engine.h"
 #include "features/productivity/focus/focus_goals.h"
 #include "features/productivity/focus/focus_menu_bar_feed.h"
+#include "features/productivity/focus/focus_permissions.h"
 #include "features/productivity/focus/focus_stats.h"
 #include "features/productivity/focus/focus_tasks.h"
 #include "features/productivity/focus/focus_time_sources.h"
@@ -112,7 +114,10 @@ public:
 
     // Bindings made by the start-up.
     void setOnlineCheck(std::function<bool()> online) { _online = std::move(online); }
-    void setPermissionAsker(std::function<void(bool run, bool goal)> asker) { _askPermissions = std::move(asker); }
+    // Hears the permissions a started timer needs; not awaited.
+    void setPermissionNeedsHandler(std::function<void(FocusPermissionNeeds)> handler) {
+        _permissionNeeds = std::move(handler);
+    }
     void bindUserGoal(DailyGoalService *service);
     // Hooks the alerts, menu bar and wake lock fill in.
     struct SideEffects {
@@ -275,6 +280,9 @@ public:
     QCoro::Task<void> setKeepScreenOn(bool on);
     bool wakelockWanted() const { return _wakelockApplied; }
 
+    // A permission the user has just granted: the alerts are planned again.
+    void permissionGranted(FocusPermission permission);
+
 Q_SIGNALS:
     void changed();
     // Each finished session, in filing order.
@@ -389,6 +397,9 @@ private:
     void _cancelAllAlerts();
     void _resetAlerts();
 
+    // Permissions.
+    void _askPermissions(const FocusTimer &timer, bool run = false, bool goal = false);
+
     // Wake lock.
     void _updateWakelock();
     void _setWakelock(bool wanted);
@@ -406,7 +417,8 @@ private:
     std::unique_ptr<SyncRunner> _runner;
     FocusSyncApi _api;
     std::function<bool()> _online;
-    std::function<void(bool, bool)> _askPermissions;
+    std::function<void(FocusPermissionNeeds)> _permissionNeeds;
+    FocusDnd _dnd;
     SideEffects _sideEffects;
 
     FocusCache _cache;

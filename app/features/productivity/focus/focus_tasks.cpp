@@ -98,7 +98,7 @@ QCoro::Task<std::optional<FocusTimer>> FocusProvider::focusTask(QString timerUgi
     changed.append({timerUgid, started.timer});
     _commit(changed, sessions + started.sessions, now);
     const auto out = timerById(timerUgid);
-    if (out && out->state == FocusState::running && _askPermissions) _askPermissions(true, false);
+    if (out && out->state == FocusState::running) _askPermissions(*out, true);
     co_return out;
 }
 

@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "focus_test_support.h"
+#include "support/step_proxy.h"
 
 using namespace quillory;
 
@@ -79,6 +83,49 @@ TEST_F(FocusTotalsServerTest, StatsAddQueuedSessionsToTheServersAndToTheCachedCo
     test::await(p.stop(t.timerUgid));
     const FocusStats offline = test::await(p.loadStats(day, day, cached));
     EXPECT_EQ(offline.focusSeconds, served.focusSeconds + p.pendingSessions().value(0).elapsedSeconds);
+}
+
+TEST_F(FocusTotalsServerTest, AStatsAnswerArrivingAfterAHistoryClearIsDropped) {
+    FocusProvider &p = make();
+    const FocusTimer t = *test::await(p.createTimer(QStringLiteral("Study")));
+    test::await(p.start(t.timerUgid));
+    _env.clock().advance(1'500'100);
+    test::await(p.stop(t.timerUgid));
+    test::await(p.syncNow(true));
+    ASSERT_TRUE(p.pendingSessions().isEmpty());
+    const QString day = localDateOfMs(_env.clock().nowMs());
+
+    // The statistics answer is held on its way back while the history is cleared.
+    std::atomic<bool> held{false}, release{false};
+    test::StepProxy proxy(server->port());
+    proxy.setGate([&](test::StepProxy::Stage stage, const std::string &, const std::string &path) {
+        if (stage == test::StepProxy::Stage::Answered && path.rfind("/v1/timer/stats", 0) == 0 && !release) {
+            held = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    });
+    qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(proxy.baseUrl()));
+    bool done = false;
+    FocusStats late;
+    auto ask = [&]() -> QCoro::Task<void> {
+        late = co_await p.loadStats(day, day);
+        done = true;
+    };
+    auto asking = ask();
+    ASSERT_TRUE(test::waitUntil([&] { return held.load(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(test::await(p.clearHistory()));
+    release = true;
+    ASSERT_TRUE(test::waitUntil([&] { return done; }, std::chrono::seconds(30)));
+    EXPECT_EQ(late.focusSeconds, 0);
+    EXPECT_EQ(late.completedPomodoros, 0);
+    test::await(p.flushSaves());
+    // Nothing of it was kept: the next read shows the cleared history too.
+    FocusStatsQuery cached;
+    cached.refresh = false;
+    EXPECT_EQ(test::await(p.loadStats(day, day, cached)).focusSeconds, 0);
+    EXPECT_EQ(test::await(p.loadStats(day, day)).focusSeconds, 0);
+    test::settleStartedWork();
 }
 
 }  // namespace

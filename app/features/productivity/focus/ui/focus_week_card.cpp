@@ -17,10 +17,10 @@
 #include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
-#include "screens/app_settings.screen.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 #include "widgets/common/modal_sheet.h"
+#include "widgets/settings/focus_alarm.settings.h"
 
 namespace quillory {
 
@@ -135,10 +135,8 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
     item(FocusIcon::edit, l.focusLabelsEditDelete(), l.focusSettingsLabelsHint(), [self] {
         if (auto &hook = FocusScreenHooks::instance().manageLabels) hook(self);
     });
-    item(FocusIcon::timer, l.focusSettingsAlarms(), l.focusSettingsAlarmsHint(), [self, &context] {
-        if (Navigator *nav = Navigator::of(self))
-            nav->push(new AppSettingsScreen(context), QStringLiteral("/settings/app"));
-    });
+    item(FocusIcon::timer, l.focusSettingsAlarms(), l.focusSettingsAlarmsHint(),
+         [self, &context] { openFocusAlarmSettings(self, context); });
     co_await showFocusSheet(screen, content, palette);
 }
 

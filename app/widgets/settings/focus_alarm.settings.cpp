@@ -1,0 +1,357 @@
+#include "widgets/settings/focus_alarm.settings.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app_context.h"
+#include "config/app_themes.h"
+#include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/focus/ui/focus_minimal.h"
+#include "features/productivity/focus/ui/focus_style.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
+#include "screens/app_settings.screen.h"
+#include "ui/haptics.h"
+#include "ui/navigator.h"
+#include "utils/async.h"
+#include "utils/value_notifier.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr FocusPermission kAll[] = {FocusPermission::notifications, FocusPermission::exactAlarms,
+                                    FocusPermission::doNotDisturb};
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+QString css(const QColor &c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+// A thin line between rows.
+QWidget *divider(QWidget *parent) {
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, withAlpha(Qt::white, 0.10));
+    line->setPalette(pal);
+    return line;
+}
+
+// A glyph of the section in its own colour.
+class Glyph : public QWidget {
+public:
+    Glyph(FocusPermissionIcon icon, QColor color, QWidget *parent) : QWidget(parent), _icon(icon), _color(color) {
+        setFixedSize(24, 24);
+    }
+    void set(FocusPermissionIcon icon, QColor color) {
+        _icon = icon;
+        _color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        paintFocusPermissionIcon(p, _icon, QRectF(rect()), _color);
+    }
+
+private:
+    FocusPermissionIcon _icon;
+    QColor _color;
+};
+
+struct RowText {
+    FocusPermissionIcon icon;
+    QString title, hint;
+};
+
+RowText rowText(const AppLocalizations &l, FocusPermission permission) {
+    switch (permission) {
+        case FocusPermission::exactAlarms:
+            return {FocusPermissionIcon::alarmClock, l.settingsExactAlarms(), l.settingsExactAlarmsHint()};
+        case FocusPermission::doNotDisturb:
+            return {FocusPermissionIcon::doNotDisturbOutlined, l.settingsFocusDnd(), l.settingsFocusDndHint()};
+        case FocusPermission::notifications:
+            break;
+    }
+    return {FocusPermissionIcon::ringingBellOutlined, l.settingsFocusAlerts(), l.settingsFocusAlertsHint()};
+}
+
+}  // namespace
+
+// ---- The switch -------------------------------------------------------------
+
+FocusSwitch::FocusSwitch(QWidget *parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void FocusSwitch::setPaper(bool paper) {
+    _paper = paper;
+    update();
+}
+
+void FocusSwitch::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.45);
+    const QColor accent = _paper ? QColor(0xD2, 0x69, 0x1E) : QColor(0x61, 0xE4, 0xDC);
+    const bool on = isChecked();
+    const QColor track = on ? withAlpha(accent, _paper ? 0.40 : 0.30) : withAlpha(Qt::white, 0.20);
+    const QColor thumb = on ? accent : withAlpha(Qt::white, 0.50);
+    const QRectF t(2, 6, width() - 4, height() - 12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(track);
+    p.drawRoundedRect(t, t.height() / 2, t.height() / 2);
+    const double d = height() - 6;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool right = on != rtl;
+    p.setBrush(thumb);
+    p.drawEllipse(QRectF(right ? width() - d - 3 : 3, 3, d, d));
+}
+
+// ---- The row ----------------------------------------------------------------
+
+FocusSwitchRow::FocusSwitchRow(QWidget *parent) : QWidget(parent) {
+    setMinimumHeight(60);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(44, 10, 8, 10);
+    row->setSpacing(12);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    _title = new QLabel(this);
+    _title->setTextFormat(Qt::PlainText);
+    _title->setWordWrap(true);
+    _hint = new QLabel(this);
+    _hint->setTextFormat(Qt::PlainText);
+    _hint->setWordWrap(true);
+    lines->addWidget(_title);
+    lines->addWidget(_hint);
+    row->addLayout(lines, 1);
+    _switch = new FocusSwitch(this);
+    row->addWidget(_switch, 0, Qt::AlignVCenter);
+    // The switch's own clicks go through the screen: its position is the
+    // screen's value, never flipped here.
+    connect(_switch, &QAbstractButton::clicked, this, [this] {
+        _switch->setChecked(_look.value);
+        if (_look.enabled && _look.onChanged) _look.onChanged(!_look.value);
+    });
+}
+
+void FocusSwitchRow::setLook(FocusSwitchRowLook look) {
+    _look = std::move(look);
+    QFont tf;
+    tf.setFamilies({_look.fontFamily});
+    tf.setPixelSize(14);
+    _title->setFont(tf);
+    _title->setText(_look.title);
+    _title->setStyleSheet(QStringLiteral("color:%1;").arg(css(_look.titleColor)));
+    QFont hf = tf;
+    hf.setPixelSize(12);
+    _hint->setFont(hf);
+    _hint->setText(_look.hint);
+    _hint->setStyleSheet(QStringLiteral("color:%1;line-height:130%;").arg(css(_look.hintColor)));
+    // Room for the painted icon on the start side.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    layout()->setContentsMargins(rtl ? 8 : 44, 10, rtl ? 44 : 8, 10);
+    _switch->setPaper(_look.paper);
+    _switch->setChecked(_look.value);
+    _switch->setEnabled(_look.enabled);
+    setAccessibleName(_look.title + QStringLiteral(", ") + _look.hint);
+    _switch->setAccessibleName(_look.title);
+    update();
+}
+
+void FocusSwitchRow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const QColor color = _look.paper ? QColor(0x5D, 0x40, 0x37) : withAlpha(Qt::white, 0.70);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    paintFocusPermissionIcon(p, _look.icon, QRectF(rtl ? width() - 36 : 12, (height() - 24) / 2.0, 24, 24), color);
+}
+
+// ---- The section ------------------------------------------------------------
+
+bool FocusAlarmSettings::shown(const FocusPermissionsPlatform &platform) {
+    for (FocusPermission p : kAll)
+        if (platform.supports(p)) return true;
+    return false;
+}
+
+FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, FocusPermissionsPlatform *platform)
+    : QWidget(parent), _context(context), _platform(platform ? platform : &context.focusPermissions()) {
+    setObjectName(QStringLiteral("focusAlarmSettings"));
+    const AppLocalizations &l = focusTexts();
+    const QString language = context.localeProvider().languageCode();
+    _paper = context.themeProvider().themeName() == AppThemes::kPapercraft;
+    setLayoutDirection(context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString font =
+        _paper ? AppThemes::getFontFamily(language, QStringLiteral("LucidaGrande")) : QStringLiteral("LexendDeca");
+    const QColor text = _paper ? QColor(0x3E, 0x27, 0x23) : QColor(Qt::white);
+    const QColor hint = _paper ? QColor(0x6D, 0x4C, 0x41) : withAlpha(Qt::white, 0.60);
+    const QColor icon = _paper ? QColor(0x5D, 0x40, 0x37) : withAlpha(Qt::white, 0.70);
+    QFont f;
+    f.setFamilies({font});
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(0);
+
+    // The simple view the focus face shows by default.
+    auto *minimal = new QWidget(this);
+    minimal->setObjectName(QStringLiteral("focusAlarmMinimalRow"));
+    auto *minimalRow = new QHBoxLayout(minimal);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    minimalRow->setContentsMargins(rtl ? 8 : 44, 10, rtl ? 44 : 8, 10);
+    auto *minimalText = new QVBoxLayout;
+    minimalText->setSpacing(2);
+    auto *minimalTitle = new QLabel(l.settingsMinimalView(), minimal);
+    f.setPixelSize(14);
+    minimalTitle->setFont(f);
+    minimalTitle->setStyleSheet(QStringLiteral("color:%1;").arg(css(text)));
+    auto *minimalHint = new QLabel(l.settingsMinimalViewHint(), minimal);
+    f.setPixelSize(12);
+    minimalHint->setFont(f);
+    minimalHint->setWordWrap(true);
+    minimalHint->setStyleSheet(QStringLiteral("color:%1;").arg(css(hint)));
+    minimalText->addWidget(minimalTitle);
+    minimalText->addWidget(minimalHint);
+    minimalRow->addLayout(minimalText, 1);
+    const QColor accent = _paper ? QColor(0xD2, 0x69, 0x1E) : QColor(0x61, 0xE4, 0xDC);
+    for (const FocusMinimalView view : {FocusMinimalView::hourglass, FocusMinimalView::timer}) {
+        auto *choice = new QPushButton(
+            view == FocusMinimalView::hourglass ? l.settingsMinimalHourglass() : l.settingsMinimalTimer(), minimal);
+        choice->setObjectName(view == FocusMinimalView::hourglass ? QStringLiteral("focusAlarmMinimalHourglass")
+                                                                  : QStringLiteral("focusAlarmMinimalTimer"));
+        choice->setCheckable(true);
+        choice->setAutoExclusive(true);
+        choice->setChecked(FocusMinimalViewStore::instance().view() == view);
+        choice->setCursor(Qt::PointingHandCursor);
+        f.setPixelSize(13);
+        choice->setFont(f);
+        choice->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %2;"
+                                             "border-radius:12px;padding:6px 12px;}"
+                                             "QPushButton:checked{color:%3;border-color:%3;}")
+                                  .arg(css(hint), css(withAlpha(text, 0.25)), css(accent)));
+        connect(choice, &QPushButton::clicked, this, [view] {
+            Haptics::selectionClick();
+            FocusMinimalViewStore::instance().setView(view);
+        });
+        minimalRow->addWidget(choice);
+    }
+    column->addWidget(minimal);
+
+    for (FocusPermission permission : kAll) {
+        if (!_platform || !_platform->supports(permission)) continue;
+        column->addWidget(divider(this));
+        auto *row = new FocusSwitchRow(this);
+        row->setObjectName(QStringLiteral("focus-switch-") + focusPermissionName(permission));
+        _rows.insert(permission, row);
+        column->addWidget(row);
+    }
+
+    column->addWidget(divider(this));
+    auto *note = new QWidget(this);
+    note->setObjectName(QStringLiteral("focus-dnd-apple"));
+    auto *noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(12, 12, 8, 8);
+    noteRow->setSpacing(8);
+    noteRow->addWidget(new Glyph(FocusPermissionIcon::doNotDisturbOutlined, icon, note), 0, Qt::AlignTop);
+    auto *noteText = new QLabel(l.settingsFocusDndLinux(), note);
+    noteText->setObjectName(QStringLiteral("focusDndNote"));
+    noteText->setTextFormat(Qt::PlainText);
+    noteText->setWordWrap(true);
+    f.setPixelSize(12);
+    noteText->setFont(f);
+    noteText->setStyleSheet(QStringLiteral("color:%1;").arg(css(hint)));
+    noteRow->addWidget(noteText, 1);
+    column->addWidget(note);
+
+    FocusSwitches &switches = context.focusProvider().switches();
+    connect(&switches.revision(), &IntNotifier::valueChanged, this, [this] { _load(); });
+    _redraw();
+    // The first read comes on the next turn; until then every switch shows
+    // on and cannot be moved.
+    QMetaObject::invokeMethod(
+        this, [this] { _load(); }, Qt::QueuedConnection);
+}
+
+void FocusAlarmSettings::_load() {
+    _switches = _context.focusProvider().switches().load();
+    _redraw();
+}
+
+void FocusAlarmSettings::_redraw() {
+    const AppLocalizations &l = focusTexts();
+    const QString language = _context.localeProvider().languageCode();
+    const QString font =
+        _paper ? AppThemes::getFontFamily(language, QStringLiteral("LucidaGrande")) : QStringLiteral("LexendDeca");
+    for (auto it = _rows.constBegin(); it != _rows.constEnd(); ++it) {
+        const FocusPermission permission = it.key();
+        const RowText texts = rowText(l, permission);
+        FocusSwitchRowLook look;
+        look.icon = texts.icon;
+        look.title = texts.title;
+        look.hint = texts.hint;
+        look.value = _switches ? _switches->value(permission, true) : true;
+        look.enabled = _switches.has_value() && !_busy.contains(permission);
+        look.paper = _paper;
+        look.titleColor = _paper ? QColor(0x3E, 0x27, 0x23) : QColor(Qt::white);
+        look.hintColor = _paper ? QColor(0x6D, 0x4C, 0x41) : withAlpha(Qt::white, 0.60);
+        look.fontFamily = font;
+        QPointer<FocusAlarmSettings> self(this);
+        look.onChanged = [self, permission](bool on) {
+            if (self) detach(self->change(permission, on), self, "[FocusPermissions] switch");
+        };
+        it.value()->setLook(std::move(look));
+    }
+}
+
+QCoro::Task<void> FocusAlarmSettings::change(FocusPermission permission, bool on) {
+    if (_busy.contains(permission)) co_return;
+    QPointer<FocusAlarmSettings> self(this);
+    QPointer<FocusProvider> focus(&_context.focusProvider());
+    _busy.insert(permission);
+    _redraw();
+    bool store = false;
+    try {
+        if (on) {
+            FocusAskOptions options;
+            options.platform = _platform;
+            store = co_await askFocusPermission(this, permission, options);
+        }
+    } catch (...) {
+        if (self) {
+            self->_busy.remove(permission);
+            self->_redraw();
+        }
+        throw;
+    }
+    if (focus) focus->switches().set(permission, store);
+    if (!self) co_return;
+    _busy.remove(permission);
+    _redraw();
+}
+
+void openFocusAlarmSettings(QWidget *from, AppContext &context) {
+    Navigator *nav = Navigator::of(from);
+    if (!nav) return;
+    auto *page = new AppSettingsScreen(context);
+    if (FocusAlarmSettings::shown(context.focusPermissions()))
+        page->sections()->addWidget(new FocusAlarmSettings(context, page));
+    nav->push(page, QStringLiteral("/settings/app"));
+}
+
+}  // namespace quillory

@@ -26,6 +26,8 @@ class AppContext;
 class BoolNotifier;
 class FocusCalmRing;
 class FocusClockText;
+class FocusGoalBadge;
+class FocusKeepScreenOnButton;
 class FocusLive;
 class FocusProvider;
 class FocusTickerMixin;
@@ -84,6 +86,7 @@ public:
     QString statusText() const;
     FocusClockText *clock() const { return _clock; }
     FocusCalmRing *ring() const { return _ring; }
+    FocusGoalBadge *badge() const { return _badge; }
 
     static QString statusOf(const FocusTimer &timer);
 
@@ -104,7 +107,7 @@ private:
     QLabel *_emoji;
     PomodoroClockIcon *_tomato;
     QLabel *_name;
-    QLabel *_badge;
+    FocusGoalBadge *_badge;
     QLabel *_chip;
     QLabel *_status;
     FocusClockText *_clock;
@@ -130,6 +133,7 @@ public:
     QList<FocusTimerTile *> tiles() const;
     FocusTickerMixin *ticker() const { return _ticker; }
     bool wide() const { return _wide; }
+    FocusKeepScreenOnButton *keepScreenOnButton() const { return _keepScreenOn; }
 
     void openTimer(const QString &id);
     void toggleTimer(const QString &id);
@@ -165,6 +169,7 @@ private:
     QWidget *_appBar = nullptr;
     QLabel *_title = nullptr;
     QToolButton *_reports = nullptr;
+    FocusKeepScreenOnButton *_keepScreenOn = nullptr;
     QToolButton *_edit = nullptr;
     QToolButton *_settings = nullptr;
     QWidget *_body = nullptr;
@@ -174,6 +179,7 @@ private:
     QHash<QString, FocusTimerTile *> _tiles;
     QPointer<FocusTimerFace> _face;
     QString _faceId;
+    QPointer<QWidget> _weekCard;
 };
 
 // The full-screen face of one timer on narrow windows.

@@ -1,4 +1,4 @@
-#include "features/productivity/focus/ui/focus_week_card.h"
+#include "features/productivity/focus/ui/focus_settings_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "features/productivity/focus/ui/focus_keep_screen_on.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -110,11 +111,17 @@ FocusKeepScreenOnButton::FocusKeepScreenOnButton(AppContext &context, FocusPalet
     });
     connect(this, &QAbstractButton::clicked, this, [this] { _toggle(); });
     connect(&_focus, &FocusProvider::changed, this, [this] { _onProvider(); });
+    // A screen opened over a running timer comes to the front after its
+    // first redraw: the ticks ask again until the hint is dealt with.
+    connect(&_focus.clock(), &FocusClock::valueChanged, this, [this] {
+        if (!hintDealtWith(_focus)) _onProvider();
+    });
     _onProvider();
 }
 
 FocusKeepScreenOnButton::~FocusKeepScreenOnButton() {
     _context.clock().cancel(_hintTimer);
+    _endHint();
 }
 
 bool FocusKeepScreenOnButton::on() const {
@@ -184,16 +191,49 @@ void FocusKeepScreenOnButton::_maybeHint() {
     if (hintDealtWith(_focus) || !_hintWanted()) return;
     setDealtWith(_focus, true);
     if (Preferences::instance().getBool(QLatin1String(kHintShownKey))) return;
-    _showTip();
-    if (!QToolTip::isVisible()) return;
+    if (!_showHint()) return;
     _markHintShown();
     _context.clock().cancel(_hintTimer);
     QPointer<FocusKeepScreenOnButton> self(this);
     _hintTimer = _context.clock().callLater(kHintMs, [self] {
         if (!self) return;
         self->_hintTimer = 0;
+        self->_endHint();
         QToolTip::hideText();
     });
+}
+
+bool FocusKeepScreenOnButton::_showHint() {
+    // A bubble of the window's own, not the pointer's tooltip: focus moving
+    // as the screen opens would close that at once.
+    QWidget *host = window();
+    if (!host || host == this) return false;
+    _endHint();
+    auto *bubble = new QLabel(focusTexts().focusKeepScreenOnTip(), host);
+    bubble->setObjectName(QStringLiteral("focus-keep-screen-hint"));
+    bubble->setTextFormat(Qt::PlainText);
+    bubble->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bubble->setFont(pixelFont(_palette.font, 12, QFont::Medium));
+    bubble->setStyleSheet(
+        QStringLiteral("QLabel{color:#F8FAFC;background:rgba(15,23,42,235);border:1px solid rgba(148,163,184,90);"
+                       "border-radius:8px;padding:6px 10px;}"));
+    bubble->adjustSize();
+    const QPoint below = mapTo(host, QPoint(width() / 2, height() + 6));
+    const int x = std::clamp(below.x() - bubble->width() / 2, 8, std::max(8, host->width() - bubble->width() - 8));
+    bubble->move(x, below.y());
+    bubble->show();
+    bubble->raise();
+    _bubble = bubble;
+    return true;
+}
+
+void FocusKeepScreenOnButton::_endHint() {
+    if (_bubble) _bubble->deleteLater();
+    _bubble = nullptr;
+}
+
+QString FocusKeepScreenOnButton::hintText() const {
+    return _bubble ? _bubble->text() : QString();
 }
 
 void FocusKeepScreenOnButton::_showTip() {

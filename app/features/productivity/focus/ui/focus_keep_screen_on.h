@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "features/productivity/focus/ui/focus_style.h"
@@ -28,7 +30,8 @@ public:
     bool on() const;
     // Whether the hint was dealt with in this run (per controller).
     static bool hintDealtWith(const FocusProvider &focus);
-    bool hintShowing() const { return _hintTimer != 0; }
+    bool hintShowing() const { return _bubble != nullptr; }
+    QString hintText() const;
     void setLook(const FocusPalette &palette, bool wide);
 
     QSize sizeHint() const override;
@@ -48,6 +51,8 @@ private:
     bool _inFront() const;
     void _maybeHint();
     void _showTip();
+    bool _showHint();
+    void _endHint();
 
     AppContext &_context;
     FocusProvider &_focus;
@@ -57,6 +62,7 @@ private:
     bool _hintQueued = false;
     QTimer _tipDelay;
     Clock::TimerId _hintTimer = 0;
+    QPointer<QLabel> _bubble;
 };
 
 }  // namespace quillory

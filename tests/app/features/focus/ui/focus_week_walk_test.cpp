@@ -21,6 +21,7 @@
 #include "features/productivity/focus/ui/focus_week_card.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
+#include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
@@ -150,20 +151,24 @@ TEST_F(FocusWeekWalkTest, TheEnglishHintShowsOnceAndIsRemembered) {
     FocusScreen *screen = openScreen();
     ASSERT_NE(screen, nullptr);
     await(screen->quickStart());
-    ASSERT_TRUE(waitUntil([&] { return QToolTip::isVisible(); }));
-    EXPECT_EQ(QToolTip::text(), "Keep the screen on while a timer runs");
+    FocusKeepScreenOnButton *button = screen->keepScreenOnButton();
+    ASSERT_TRUE(waitUntil([&] { return button->hintShowing(); }));
+    EXPECT_EQ(button->hintText(), "Keep the screen on while a timer runs");
     EXPECT_TRUE(Preferences::instance().getBool(FocusKeepScreenOnButton::kHintShownKey));
-    EXPECT_TRUE(looksDrawn(*app, "focus-week-walk-hint-en", {{"focus-keep-screen-on", {60, 30}}}));
+    settleStartedWork();
+    EXPECT_TRUE(button->hintShowing());
+    EXPECT_TRUE(looksDrawn(*app, "focus-week-walk-hint-en", {{"focus-keep-screen-hint", {150, 20}}}));
     _env.clock().advance(FocusKeepScreenOnButton::kHintMs);
-    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_FALSE(button->hintShowing());
 
     // The next start finds the flag: the timer still runs, no hint.
     closeApp();
     openApp(QStringLiteral("en"));
     ASSERT_TRUE(app->context().focusProvider().hasRunning());
-    ASSERT_NE(openScreen(), nullptr);
+    FocusScreen *again = openScreen();
+    ASSERT_NE(again, nullptr);
     settleStartedWork(std::chrono::milliseconds(500));
-    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_FALSE(again->keepScreenOnButton()->hintShowing());
     EXPECT_TRUE(FocusKeepScreenOnButton::hintDealtWith(app->context().focusProvider()));
 }
 
@@ -193,7 +198,19 @@ TEST_F(FocusWeekWalkTest, ChoosingKeepScreenOnAsksForTheWakeLockAndLogsItsFailur
 
 constexpr const char *kChildVariable = "QUILLORY_KEEP_SCREEN_CHILD";
 
-class FocusKeepScreenKillTest : public AppTest {};
+// Signed in, as the choice belongs to the account: a start without a user
+// wipes the account's focus keys.
+class FocusKeepScreenKillTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ApiService::setToken(QStringLiteral("token-a"));
+    }
+    void TearDown() override {
+        ApiService::setToken(std::nullopt);
+        AppTest::TearDown();
+    }
+};
 
 TEST_F(FocusKeepScreenKillTest, TheChoiceAndTheHintFlagSurviveAKill) {
     if (const QByteArray path = qgetenv(kChildVariable); !path.isEmpty()) {

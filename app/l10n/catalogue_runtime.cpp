@@ -191,6 +191,10 @@ QString localDigits(const QString &text, const QString &languageCode) {
     // The app writes Arabic numbers with the digits 0-9, as its Arabic texts
     // do, although ICU's Arabic number format uses Arabic-Indic digits.
     if (languageCode == QLatin1String("ar")) return text;
+    return nativeDigits(text, languageCode);
+}
+
+QString nativeDigits(const QString &text, const QString &languageCode) {
     const QString code = languageCode == QLatin1String("no") ? QStringLiteral("nb") : languageCode;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> format(

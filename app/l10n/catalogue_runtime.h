@@ -52,6 +52,9 @@ bool isRtl(const QString &locale);
 // Rewrites the digits 0-9 of a finished text into the language's own digits
 // where its number format uses another digit set (of the 16 only Persian).
 QString localDigits(const QString &text, const QString &languageCode);
+// The same rewrite for every language whose number format has its own
+// digits, Arabic included (the planner's and focus week's figures).
+QString nativeDigits(const QString &text, const QString &languageCode);
 
 namespace l10n {
 

@@ -14,19 +14,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
+#include "features/productivity/focus/ui/focus_goal_badge.h"
 #include "features/productivity/focus/ui/focus_icons.h"
+#include "features/productivity/focus/ui/focus_keep_screen_on.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
+#include "features/productivity/focus/ui/focus_settings_sheet.h"
 #include "features/productivity/focus/ui/focus_sheet_hooks.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
-#include "features/productivity/focus/ui/focus_week_card.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/reports/reports_nav.h"
@@ -161,9 +164,7 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
     _name->setTextFormat(Qt::PlainText);
     _name->setMinimumWidth(20);
     _name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _badge = new QLabel;
-    _badge->setTextFormat(Qt::PlainText);
-    _badge->hide();
+    _badge = new FocusGoalBadge(_palette);
     first->addWidget(_name, 1);
     first->addWidget(_badge);
     auto *second = new QHBoxLayout;
@@ -251,11 +252,7 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
                             : Qt::AlignLeft | Qt::AlignVCenter);
     _name->setFont(pixelFont(palette.font, 15, QFont::DemiBold));
     _name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
-    const bool badge = streakDays > 0 || goalMet;
-    _badge->setVisible(badge);
-    if (badge)
-        _badge->setText(goalMet ? QString::fromUtf8("\u2714") : QString::fromUtf8("\U0001F525 %1").arg(streakDays));
-    _badge->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(focusCss(accent)));
+    _badge->setBadge(streakDays, goalMet, palette);
 
     const QString status = statusOf(timer);
     _status->setText(status);
@@ -408,6 +405,8 @@ void FocusScreen::_buildAppBar() {
         ReportsNav::open(this);
     });
     row->addWidget(_reports);
+    _keepScreenOn = new FocusKeepScreenOnButton(_context, _palette, _wide, _appBar);
+    row->addWidget(_keepScreenOn);
     _edit = new IconButton(FocusIcon::tune, 22, _appBar);
     _edit->setObjectName(QStringLiteral("focusEditTimer"));
     connect(_edit, &QToolButton::clicked, this, [this] {
@@ -582,6 +581,7 @@ void FocusScreen::_rebuild(bool force) {
     _reports->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:13px;padding:6px 10px;border:none;}")
                                 .arg(focusCss(focusAlpha(_palette.text(), 0.85))));
     _reports->setIcon({});
+    _keepScreenOn->setLook(_palette, _wide);
     for (QToolButton *b : {static_cast<QToolButton *>(_edit), static_cast<QToolButton *>(_settings)})
         static_cast<IconButton *>(b)->setColor(_palette.dim());
     for (QToolButton *b : _appBar->findChildren<QToolButton *>(QStringLiteral("focusBack")))
@@ -606,6 +606,9 @@ void FocusScreen::_rebuild(bool force) {
     const bool keepFace = _face && _wide && _builtWide && _faceId == selected && loaded && !timers.isEmpty();
     QWidget *keptFace = keepFace ? _face.data() : nullptr;
     if (keptFace) keptFace->setParent(nullptr);
+    // The week card keeps its figures (and spares a load) across rebuilds.
+    QWidget *keptCard = _weekCard.data();
+    if (keptCard) keptCard->setParent(nullptr);
     for (FocusTimerTile *t : std::as_const(_tiles)) t->setParent(nullptr);
     // Hidden at once: a deferred delete can wait past the next paint.
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -623,12 +626,17 @@ void FocusScreen::_rebuild(bool force) {
     _list = nullptr;
     _builtWide = _wide;
 
-    const auto topCards = [this](QVBoxLayout *into, bool week) {
+    const auto weekCard = [this, &keptCard](QVBoxLayout *into) {
+        QWidget *card = std::exchange(keptCard, nullptr);
+        if (!card && FocusScreenHooks::instance().weekCard) card = FocusScreenHooks::instance().weekCard(nullptr);
+        _weekCard = card;
+        if (card) into->addWidget(card);
+    };
+    const auto topCards = [&weekCard](QVBoxLayout *into, bool week) {
         auto &hooks = FocusScreenHooks::instance();
         if (hooks.goalBar)
             if (QWidget *bar = hooks.goalBar(nullptr)) into->addWidget(bar);
-        if (week && hooks.weekCard)
-            if (QWidget *card = hooks.weekCard(nullptr)) into->addWidget(card);
+        if (week) weekCard(into);
     };
 
     if (!loaded || timers.isEmpty()) {
@@ -675,8 +683,7 @@ void FocusScreen::_rebuild(bool force) {
             right->setObjectName(QStringLiteral("focusDetail"));
             auto *rightLayout = new QVBoxLayout(right);
             rightLayout->setContentsMargins(0, 0, 0, 0);
-            if (auto &hooks = FocusScreenHooks::instance(); hooks.weekCard)
-                if (QWidget *card = hooks.weekCard(nullptr)) rightLayout->addWidget(card);
+            weekCard(rightLayout);
             if (keptFace) {
                 _face = static_cast<FocusTimerFace *>(keptFace);
             } else {
@@ -698,6 +705,7 @@ void FocusScreen::_rebuild(bool force) {
             layout->addWidget(_list, 1);
         }
     }
+    if (keptCard) keptCard->deleteLater();
     _placeFab();
 }
 
@@ -789,6 +797,7 @@ FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget
     connect(back, &QToolButton::clicked, this, [this] { _close(); });
     row->addWidget(back);
     row->addStretch(1);
+    row->addWidget(new FocusKeepScreenOnButton(context, _palette, FocusScreen::isWide(this), _appBar));
     auto *edit = new IconButton(FocusIcon::tune, 22, _appBar);
     edit->setColor(_palette.dim());
     edit->setToolTip(focusTexts().focusEditTimer());

@@ -27,6 +27,8 @@ class AppContext;
 class BoolNotifier;
 class FocusCalmRing;
 class FocusClockText;
+class FocusGoalBadge;
+class FocusKeepScreenOnButton;
 class FocusLive;
 class FocusProvider;
 class FocusTaskLine;
@@ -86,6 +88,7 @@ public:
     QString statusText() const;
     FocusClockText *clock() const { return _clock; }
     FocusCalmRing *ring() const { return _ring; }
+    FocusGoalBadge *badge() const { return _badge; }
 
     static QString statusOf(const FocusTimer &timer);
 
@@ -106,7 +109,7 @@ private:
     QLabel *_emoji;
     PomodoroClockIcon *_tomato;
     QLabel *_name;
-    QLabel *_badge;
+    FocusGoalBadge *_badge;
     QLabel *_chip;
     FocusTaskLine *_task = nullptr;
     bool _taskPaper = false;
@@ -135,6 +138,7 @@ public:
     QList<FocusTimerTile *> tiles() const;
     FocusTickerMixin *ticker() const { return _ticker; }
     bool wide() const { return _wide; }
+    FocusKeepScreenOnButton *keepScreenOnButton() const { return _keepScreenOn; }
 
     void openTimer(const QString &id);
     void toggleTimer(const QString &id);
@@ -170,6 +174,7 @@ private:
     QWidget *_appBar = nullptr;
     QLabel *_title = nullptr;
     QToolButton *_reports = nullptr;
+    FocusKeepScreenOnButton *_keepScreenOn = nullptr;
     QToolButton *_edit = nullptr;
     QToolButton *_settings = nullptr;
     QWidget *_body = nullptr;
@@ -179,6 +184,7 @@ private:
     QHash<QString, FocusTimerTile *> _tiles;
     QPointer<FocusTimerFace> _face;
     QString _faceId;
+    QPointer<QWidget> _weekCard;
 };
 
 // The full-screen face of one timer on narrow windows.

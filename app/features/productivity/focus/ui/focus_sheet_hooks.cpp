@@ -6,6 +6,7 @@
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_manager.h"
+#include "features/productivity/focus/ui/focus_week_card.h"
 #include "utils/async.h"
 
 namespace quillory {
@@ -24,6 +25,7 @@ FocusScreenHooks focusSheetHooks() {
     hooks.askLabel = [](QWidget *context, FocusUnfiled unfiled, QString timerName) -> QCoro::Task<void> {
         co_await askFocusLabel(context, std::move(unfiled), std::move(timerName));
     };
+    hooks.weekCard = [](QWidget *parent) { return focusWeekCardRow(AppContext::current(), parent); };
     return hooks;
 }
 

@@ -16,6 +16,7 @@
 #include "features/productivity/focus/ui/focus_clock_text.h"
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
+#include "features/productivity/focus/ui/focus_live_totals.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
@@ -203,9 +204,10 @@ void FocusTimerFace::_build() {
         _fadeEffects << effect;
     };
 
-    _totals = new QWidget(this);
-    _totals->setObjectName(QStringLiteral("focusLiveTotalsSlot"));
-    _totals->setFixedHeight(0);
+    FocusTimer seed = _timer.value_or(FocusTimer{});
+    seed.timerUgid = _timerUgid;
+    _totals = new FocusLiveTotals(_context, seed, _palette, this);
+    fading(_totals);
 
     _header = new QWidget(this);
     _header->setObjectName(QStringLiteral("focusFaceHeader"));
@@ -364,6 +366,8 @@ void FocusTimerFace::_restyle() {
     _skipButton->setLook(FocusIcon::skipNext, _palette.text(), _palette.tile(), _palette.tileBorder());
     _skipButton->setLabel(l.commonSkip());
     _cheer->setPalette(_palette);
+    _totals->setPalette(_palette);
+    _totals->setTimer(t);
 
     _live->setTimer(t);
 }
@@ -403,10 +407,14 @@ void FocusTimerFace::_relayout() {
     const int lowerH = (dotsH ? dotsH + 14 : 0) + barH + 76;
 
     const int ringBlock = int(std::ceil(ring));
-    const int total = headerH + 18 + ringBlock + 18 + lowerH;
-    const int top = std::max(16, int((H - total) / 2));
+    // The live totals sit at the end edge above the header.
+    const QSize totals = _totals->sizeHint();
+    const int totalsH = totals.height() + 10;
+    const int total = totalsH + headerH + 18 + ringBlock + 18 + lowerH;
+    const int top = std::max(16, int((H - total) / 2)) + totalsH;
 
-    _totals->setGeometry(0, 0, int(W), 0);
+    const int totalsX = isRightToLeft() ? 16 : int(W) - 16 - totals.width();
+    _totals->setGeometry(totalsX, top - totalsH, totals.width(), totals.height());
     _header->setGeometry(0, top, int(W), headerH);
     const int bounce = int(std::lround(bounceYAt(_bounce->value())));
     const int mascotX = int((W - mascot * 1.15) / 2);
@@ -536,7 +544,8 @@ void FocusTimerFace::_applyMinimal() {
         _fade->setValue(on ? 1 : 0);
     else
         _fade->animateTo(on ? 1 : 0, kFadeMs, Curves::easeInOut());
-    for (QWidget *w : {_header, _lower, _totals}) w->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    for (QWidget *w : {_header, _lower, static_cast<QWidget *>(_totals)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, on);
     for (QWidget *w : _lower->findChildren<QWidget *>()) w->setAttribute(Qt::WA_TransparentForMouseEvents, on);
 }
 

@@ -27,6 +27,7 @@ class FocusCalmRing;
 class FocusCelebrationOverlay;
 class FocusClockText;
 class FocusLive;
+class FocusLiveTotals;
 class FocusProvider;
 class FocusRoundButton;
 class FocusTickerMixin;
@@ -82,6 +83,7 @@ public:
     PomodoroMinimalController *minimalView() const { return _view; }
     FocusTickerMixin *ticker() const { return _ticker; }
     FocusCalmRing *ring() const { return _ring; }
+    FocusLiveTotals *liveTotals() const { return _totals; }
 
     // Input that reveals the face (and restarts the 5 s).
     void poke();
@@ -162,7 +164,7 @@ private:
 
     // Parts.
     PomodoroMinimalScene *_scene = nullptr;
-    QWidget *_totals = nullptr;
+    FocusLiveTotals *_totals = nullptr;
     QWidget *_header = nullptr;
     QLabel *_emoji = nullptr;
     PomodoroClockIcon *_tomato = nullptr;

@@ -1,143 +1,261 @@
 #include "features/productivity/focus/ui/focus_week_card.h"
 
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
+
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <functional>
+#include <QTimer>
+#include <memory>
 
 #include "app_context.h"
+#include "features/productivity/common/sync_clock.h"
+#include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_icons.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
-#include "features/productivity/focus/ui/focus_screen.h"
-#include "features/productivity/focus/ui/focus_sheet.h"
-#include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/planner/planner.provider.h"
+#include "features/productivity/planner/planner_week.h"
 #include "features/productivity/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
 #include "ui/haptics.h"
-#include "ui/navigator.h"
-#include "widgets/common/modal_sheet.h"
-#include "widgets/settings/focus_alarm.settings.h"
+#include "utils/async.h"
 
 namespace quillory {
 
 namespace {
 
-// One row of the sheet: icon, title, hint, chevron.
-class SheetItem : public QWidget {
-public:
-    SheetItem(FocusIcon icon, const QString &title, const QString &hint, const FocusPalette &palette,
-              std::function<void()> onTap)
-        : _icon(icon), _palette(palette), _onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(60);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(48, 8, 32, 8);
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
-        auto *t = new QLabel(title);
-        t->setTextFormat(Qt::PlainText);
-        QFont tf = t->font();
-        tf.setFamilies({palette.font});
-        tf.setPixelSize(15);
-        tf.setWeight(QFont::DemiBold);
-        t->setFont(tf);
-        t->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
-        auto *h = new QLabel(hint);
-        h->setTextFormat(Qt::PlainText);
-        h->setWordWrap(true);
-        h->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(focusCss(palette.dim())));
-        lines->addWidget(t);
-        lines->addWidget(h);
-        row->addLayout(lines, 1);
-    }
+QFont pixelFont(const QString &family, int px, QFont::Weight weight = QFont::Normal) {
+    QFont f;
+    f.setFamilies({family});
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRectF icon(rtl ? width() - 38 : 14, (height() - 22) / 2.0, 22, 22);
-        paintFocusIcon(p, _icon, icon, _palette.brand());
-        p.setPen(_palette.faint());
-        p.drawText(QRectF(rtl ? 8 : width() - 28, 0, 20, height()), Qt::AlignCenter,
-                   rtl ? QStringLiteral("\u2039") : QStringLiteral("\u203A"));
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (rect().contains(e->position().toPoint()) && _onTap) _onTap();
-    }
-
-private:
-    FocusIcon _icon;
-    FocusPalette _palette;
-    std::function<void()> _onTap;
-};
+constexpr int kBadge = 40;
+constexpr int kPadX = 14;
+constexpr int kChevron = 16;
 
 }  // namespace
 
-QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
-    const FocusPalette palette = FocusPalette::of(context);
-    const AppLocalizations &l = focusTexts();
-    QPointer<QWidget> self(screen);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("focusSettingsSheet"));
-    content->setMinimumWidth(420);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(2);
-    column->addWidget(new FocusSheetTitle(l.focusSettingsTitle(), palette));
+QCoro::Task<int> focusWeekStart(AppContext &context) {
+    const QString language = context.localeProvider().languageCode();
+    const int firstDay = planner::localeFirstDay(language);
+    PlannerProvider &planner = context.plannerProvider();
+    QPointer<PlannerProvider> alive(&planner);
+    co_await planner.ensureLoaded();
+    if (!alive) co_return planner::defaultWeekStart(language, firstDay);
+    co_return alive->settingsFor(language, firstDay).weekStart;
+}
 
-    // Each item closes the sheet, then acts from the screen.
-    const auto item = [&](FocusIcon icon, const QString &title, const QString &hint, std::function<void()> act) {
-        auto *row = new SheetItem(icon, title, hint, palette, [content, act, self] {
-            closeModal(content);
-            if (self) act();
-        });
-        column->addWidget(row);
+qint64 focusViewNow(FocusProvider &focus) {
+    const qint64 v = focus.clock().value();
+    return v != 0 ? v : focus.nowMs();
+}
+
+QString focusLocalNumber(qint64 value, const QString &languageCode) {
+    const QString code = languageCode == QLatin1String("no") ? QStringLiteral("nb") : languageCode;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createInstance(icu::Locale(code.toLatin1().constData()), status));
+    if (U_FAILURE(status) || !format) return QString::number(value);
+    icu::UnicodeString out;
+    format->format(int64_t(value), out);
+    if (out.isEmpty()) return QString::number(value);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(out.getBuffer()), out.length());
+}
+
+FocusWeekCard::FocusWeekCard(AppContext &context, FocusPalette palette, std::function<void()> onTap, QWidget *parent)
+    : QAbstractButton(parent),
+      _context(context),
+      _focus(context.focusProvider()),
+      _palette(std::move(palette)),
+      _onTap(std::move(onTap)),
+      _historyRevision(_focus.historyRevision()),
+      _removalRevision(_focus.removalRevision()) {
+    setObjectName(QStringLiteral("focus-week-card"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMaximumWidth(720);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        Haptics::selectionClick();
+        if (_onTap)
+            _onTap();
+        else
+            ReportsNav::open(this);
+    });
+    connect(&_focus, &FocusProvider::changed, this, [this] { _onProvider(); });
+    connect(&_focus, &FocusProvider::sessionFiled, this, [this] { _onSession(); });
+    connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { _refreshTexts(); });
+    _refreshTexts();
+    QTimer::singleShot(0, this, [this] { _firstFrame(); });
+}
+
+FocusWeekCard::~FocusWeekCard() {
+    _context.clock().cancel(_reload);
+}
+
+void FocusWeekCard::setPalette(const FocusPalette &palette) {
+    _palette = palette;
+    update();
+}
+
+void FocusWeekCard::_firstFrame() {
+    auto run = [](QPointer<FocusWeekCard> card) -> QCoro::Task<void> {
+        co_await card->_load(false);
+        if (card) co_await card->_load(true);
     };
-    item(FocusIcon::insights, l.homeWidgetDailyGoal(), l.goalGearHintTwo(), [self] {
-        if (auto &hook = FocusScreenHooks::instance().editGoal) hook(self);
-    });
+    detach(run(QPointer<FocusWeekCard>(this)), this, "Focus: week card load");
+}
 
-    // The app-wide minimal view.
-    auto *minimal = new QWidget;
-    minimal->setObjectName(QStringLiteral("focusMinimalViewRow"));
-    auto *minimalRow = new QHBoxLayout(minimal);
-    minimalRow->setContentsMargins(48, 6, 16, 6);
-    for (const FocusMinimalView view : {FocusMinimalView::hourglass, FocusMinimalView::timer}) {
-        auto *choice = new QPushButton(view == FocusMinimalView::hourglass ? l.settingsMinimalHourglass()
-                                                                           : l.settingsMinimalTimer());
-        choice->setCheckable(true);
-        choice->setChecked(FocusMinimalViewStore::instance().view() == view);
-        choice->setCursor(Qt::PointingHandCursor);
-        choice->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;"
-                           "padding:8px 16px;font-size:14px;}"
-                           "QPushButton:checked{border:2px solid %4;color:%4;}")
-                .arg(focusCss(palette.text()), focusCss(palette.field()), focusCss(palette.tileBorder()),
-                     focusCss(palette.brand())));
-        QObject::connect(choice, &QPushButton::clicked, minimal, [minimal, choice, view] {
-            Haptics::selectionClick();
-            FocusMinimalViewStore::instance().setView(view);
-            for (QPushButton *b : minimal->findChildren<QPushButton *>()) b->setChecked(b == choice);
-        });
-        minimalRow->addWidget(choice);
-    }
-    minimalRow->addStretch(1);
-    column->addWidget(minimal);
+void FocusWeekCard::_onProvider() {
+    if (_focus.historyRevision() == _historyRevision && _focus.removalRevision() == _removalRevision) return;
+    _historyRevision = _focus.historyRevision();
+    _removalRevision = _focus.removalRevision();
+    detach(_load(true), this, "Focus: week card reload");
+}
 
-    item(FocusIcon::insights, l.reportsTitle(), l.focusSettingsReportsHint(), [self] { ReportsNav::open(self); });
-    item(FocusIcon::timer, l.focusTimersManage(), l.focusSettingsTimersHint(), [self] {
-        if (auto &hook = FocusScreenHooks::instance().manageTimers) hook(self);
+void FocusWeekCard::_onSession() {
+    // A burst of finished sessions makes one load.
+    _context.clock().cancel(_reload);
+    QPointer<FocusWeekCard> self(this);
+    _reload = _context.clock().callLater(kReloadMs, [self] {
+        if (!self) return;
+        self->_reload = 0;
+        detach(self->_load(false), self, "Focus: week card reload");
     });
-    item(FocusIcon::edit, l.focusLabelsEditDelete(), l.focusSettingsLabelsHint(), [self] {
-        if (auto &hook = FocusScreenHooks::instance().manageLabels) hook(self);
-    });
-    item(FocusIcon::timer, l.focusSettingsAlarms(), l.focusSettingsAlarmsHint(),
-         [self, &context] { openFocusAlarmSettings(self, context); });
-    co_await showFocusSheet(screen, content, palette);
+}
+
+QCoro::Task<void> FocusWeekCard::_load(bool refresh) {
+    QPointer<FocusWeekCard> self(this);
+    QPointer<FocusProvider> focus(&_focus);
+    const int weekStart = co_await focusWeekStart(_context);
+    if (!self || !focus) co_return;
+    const QString today = localDateOfMs(focusViewNow(*focus));
+    const QString from = planner::startOfWeek(today, weekStart);
+    FocusStatsQuery query;
+    query.refresh = refresh;
+    const FocusStats stats = co_await focus->loadStats(from, planner::addDays(from, 6), query);
+    if (!self) co_return;
+    _seconds = stats.focusSeconds;
+    _pomodoros = stats.completedPomodoros;
+    _from = from;
+    _loaded = true;
+    ++_loadsFinished;
+    _refreshTexts();
+}
+
+QString FocusWeekCard::summary() const {
+    if (!_loaded) return {};
+    const AppLocalizations &l = focusTexts();
+    if (_seconds <= 0) return l.focusWeekNone();
+    const QString language = _context.localeProvider().languageCode();
+    QString text = planner::localDigits(formatFocusDuration(l, _seconds), language);
+    if (_pomodoros > 0) text += QStringLiteral(" · ") + l.focusWeekPomodoros(focusLocalNumber(_pomodoros, language));
+    return text;
+}
+
+void FocusWeekCard::_refreshTexts() {
+    const AppLocalizations &l = focusTexts();
+    const QString summaryText = summary();
+    QStringList parts{l.plannerThisWeek()};
+    if (!summaryText.isEmpty()) parts << summaryText;
+    parts << l.reportsTitle();
+    setAccessibleName(parts.join(QStringLiteral(". ")));
+    setText(summaryText);
+    updateGeometry();
+    update();
+}
+
+QSize FocusWeekCard::sizeHint() const {
+    return {560, 68};
+}
+
+QSize FocusWeekCard::minimumSizeHint() const {
+    return {200, 68};
+}
+
+void FocusWeekCard::enterEvent(QEnterEvent *event) {
+    _hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void FocusWeekCard::leaveEvent(QEvent *event) {
+    _hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void FocusWeekCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const bool rtl = isRightToLeft();
+    const qreal w = width(), h = height();
+    // Rectangles are laid out left to right and mirrored for right-to-left.
+    const auto place = [&](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.top(), r.width(), r.height()) : r; };
+
+    p.setPen(QPen(_palette.tileBorder(), 1));
+    p.setBrush(_hovered ? focusAlpha(_palette.brand(), 0.08) : _palette.tile());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+
+    const QRectF badge = place(QRectF(kPadX, (h - kBadge) / 2, kBadge, kBadge));
+    p.setPen(Qt::NoPen);
+    p.setBrush(focusAlpha(_palette.brand(), 0.16));
+    p.drawEllipse(badge);
+    paintFocusIcon(p, FocusIcon::insights, badge.adjusted(9, 9, -9, -9), _palette.brand());
+
+    // The end: the reports title, at most a third of the window, and the chevron.
+    const AppLocalizations &l = focusTexts();
+    const QFont endFont = pixelFont(_palette.font, 13, QFont::Medium);
+    const QFontMetricsF endMetrics(endFont);
+    const qreal screenThird = (window() ? window()->width() : w) / 3.0;
+    const QString reports = endMetrics.elidedText(l.reportsTitle(), Qt::ElideRight, screenThird);
+    const qreal reportsW = std::min(endMetrics.horizontalAdvance(reports) + 1, screenThird);
+    const qreal chevronX = w - kPadX - kChevron;
+    const QRectF chevron = place(QRectF(chevronX, (h - kChevron) / 2, kChevron, kChevron));
+    const QRectF reportsBox = place(QRectF(chevronX - 4 - reportsW, 0, reportsW, h));
+    p.setFont(endFont);
+    p.setPen(_palette.brand());
+    p.drawText(reportsBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), reports);
+    p.setPen(QPen(_palette.dim(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = chevron.center();
+    const qreal dx = rtl ? 3 : -3;
+    p.drawPolyline(QList<QPointF>{{c.x() + dx, c.y() - 6}, {c.x() - dx, c.y()}, {c.x() + dx, c.y() + 6}});
+
+    // The caption above the summary, between the badge and the end.
+    const qreal textX = kPadX + kBadge + 12;
+    const qreal textW = std::max<qreal>(0, chevronX - 4 - reportsW - 12 - textX);
+    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const QFont captionFont = pixelFont(_palette.font, 12, QFont::Medium);
+    const QFont summaryFont = pixelFont(_palette.font, 15, QFont::DemiBold);
+    const qreal captionH = QFontMetricsF(captionFont).height();
+    const qreal summaryH = QFontMetricsF(summaryFont).height();
+    const qreal top = (h - captionH - 2 - summaryH) / 2;
+    p.setFont(captionFont);
+    p.setPen(_palette.dim());
+    p.drawText(place(QRectF(textX, top, textW, captionH)), start | Qt::AlignVCenter,
+               QFontMetricsF(captionFont).elidedText(l.plannerThisWeek(), Qt::ElideRight, textW));
+    p.setFont(summaryFont);
+    p.setPen(_palette.text());
+    p.drawText(place(QRectF(textX, top + captionH + 2, textW, summaryH)), start | Qt::AlignVCenter,
+               QFontMetricsF(summaryFont).elidedText(summary(), Qt::ElideRight, textW));
+}
+
+QWidget *focusWeekCardRow(AppContext &context, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("focusWeekCardRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->addStretch(0);
+    layout->addWidget(new FocusWeekCard(context, FocusPalette::of(context)), 1);
+    layout->addStretch(0);
+    return row;
 }
 
 }  // namespace quillory

@@ -1,0 +1,143 @@
+#include "features/productivity/focus/ui/focus_settings_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "app_context.h"
+#include "features/productivity/focus/ui/focus_icons.h"
+#include "features/productivity/focus/ui/focus_minimal.h"
+#include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_sheet.h"
+#include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/reports/reports_nav.h"
+#include "l10n/app_localizations.h"
+#include "ui/haptics.h"
+#include "ui/navigator.h"
+#include "widgets/common/modal_sheet.h"
+#include "widgets/settings/focus_alarm.settings.h"
+
+namespace quillory {
+
+namespace {
+
+// One row of the sheet: icon, title, hint, chevron.
+class SheetItem : public QWidget {
+public:
+    SheetItem(FocusIcon icon, const QString &title, const QString &hint, const FocusPalette &palette,
+              std::function<void()> onTap)
+        : _icon(icon), _palette(palette), _onTap(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(60);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(48, 8, 32, 8);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        auto *t = new QLabel(title);
+        t->setTextFormat(Qt::PlainText);
+        QFont tf = t->font();
+        tf.setFamilies({palette.font});
+        tf.setPixelSize(15);
+        tf.setWeight(QFont::DemiBold);
+        t->setFont(tf);
+        t->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+        auto *h = new QLabel(hint);
+        h->setTextFormat(Qt::PlainText);
+        h->setWordWrap(true);
+        h->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(focusCss(palette.dim())));
+        lines->addWidget(t);
+        lines->addWidget(h);
+        row->addLayout(lines, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon(rtl ? width() - 38 : 14, (height() - 22) / 2.0, 22, 22);
+        paintFocusIcon(p, _icon, icon, _palette.brand());
+        p.setPen(_palette.faint());
+        p.drawText(QRectF(rtl ? 8 : width() - 28, 0, 20, height()), Qt::AlignCenter,
+                   rtl ? QStringLiteral("\u2039") : QStringLiteral("\u203A"));
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (rect().contains(e->position().toPoint()) && _onTap) _onTap();
+    }
+
+private:
+    FocusIcon _icon;
+    FocusPalette _palette;
+    std::function<void()> _onTap;
+};
+
+}  // namespace
+
+QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
+    const FocusPalette palette = FocusPalette::of(context);
+    const AppLocalizations &l = focusTexts();
+    QPointer<QWidget> self(screen);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("focusSettingsSheet"));
+    content->setMinimumWidth(420);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(2);
+    column->addWidget(new FocusSheetTitle(l.focusSettingsTitle(), palette));
+
+    // Each item closes the sheet, then acts from the screen.
+    const auto item = [&](FocusIcon icon, const QString &title, const QString &hint, std::function<void()> act) {
+        auto *row = new SheetItem(icon, title, hint, palette, [content, act, self] {
+            closeModal(content);
+            if (self) act();
+        });
+        column->addWidget(row);
+    };
+    item(FocusIcon::insights, l.homeWidgetDailyGoal(), l.goalGearHintTwo(), [self] {
+        if (auto &hook = FocusScreenHooks::instance().editGoal) hook(self);
+    });
+
+    // The app-wide minimal view.
+    auto *minimal = new QWidget;
+    minimal->setObjectName(QStringLiteral("focusMinimalViewRow"));
+    auto *minimalRow = new QHBoxLayout(minimal);
+    minimalRow->setContentsMargins(48, 6, 16, 6);
+    for (const FocusMinimalView view : {FocusMinimalView::hourglass, FocusMinimalView::timer}) {
+        auto *choice = new QPushButton(view == FocusMinimalView::hourglass ? l.settingsMinimalHourglass()
+                                                                           : l.settingsMinimalTimer());
+        choice->setCheckable(true);
+        choice->setChecked(FocusMinimalViewStore::instance().view() == view);
+        choice->setCursor(Qt::PointingHandCursor);
+        choice->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;"
+                           "padding:8px 16px;font-size:14px;}"
+                           "QPushButton:checked{border:2px solid %4;color:%4;}")
+                .arg(focusCss(palette.text()), focusCss(palette.field()), focusCss(palette.tileBorder()),
+                     focusCss(palette.brand())));
+        QObject::connect(choice, &QPushButton::clicked, minimal, [minimal, choice, view] {
+            Haptics::selectionClick();
+            FocusMinimalViewStore::instance().setView(view);
+            for (QPushButton *b : minimal->findChildren<QPushButton *>()) b->setChecked(b == choice);
+        });
+        minimalRow->addWidget(choice);
+    }
+    minimalRow->addStretch(1);
+    column->addWidget(minimal);
+
+    item(FocusIcon::insights, l.reportsTitle(), l.focusSettingsReportsHint(), [self] { ReportsNav::open(self); });
+    item(FocusIcon::timer, l.focusTimersManage(), l.focusSettingsTimersHint(), [self] {
+        if (auto &hook = FocusScreenHooks::instance().manageTimers) hook(self);
+    });
+    item(FocusIcon::edit, l.focusLabelsEditDelete(), l.focusSettingsLabelsHint(), [self] {
+        if (auto &hook = FocusScreenHooks::instance().manageLabels) hook(self);
+    });
+    item(FocusIcon::timer, l.focusSettingsAlarms(), l.focusSettingsAlarmsHint(),
+         [self, &context] { openFocusAlarmSettings(self, context); });
+    co_await showFocusSheet(screen, content, palette);
+}
+
+}  // namespace quillory

@@ -1,0 +1,258 @@
+// The week card, the live totals and the keep-screen-on button in the whole
+// app against the in-process stand-in, on the test's manual clock. Run the
+// binary with QT_QPA_PLATFORM=xcb under a virtual display for a real window;
+// pictures are written when QUILLORY_SCREENSHOT_DIR is set.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QToolTip>
+
+#include "app/features/focus/focus_test_support.h"
+#include "app/support/app_server_test.h"
+#include "app_context.h"
+#include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/focus/focus.repository.h"
+#include "features/productivity/focus/ui/focus_keep_screen_on.h"
+#include "features/productivity/focus/ui/focus_live_totals.h"
+#include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/productivity/focus/ui/focus_week_card.h"
+#include "quillory_app.h"
+#include "screens/home.screen.h"
+#include "services/api.service.h"
+#include "services/preferences.h"
+#include "support/look_check.h"
+#include "ui/navigator.h"
+
+namespace quillory::test {
+namespace {
+
+template <typename T>
+T *shownWidget(QWidget &root) {
+    for (QWidget *w : root.findChildren<QWidget *>())
+        if (auto *t = dynamic_cast<T *>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+class FocusWeekWalkTest : public AppServerTest {
+protected:
+    void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
+    void SetUp() override {
+        AppServerTest::SetUp();
+        useSessionOf("ada@example.org");
+        // Wednesday morning; the Arabic week began on Saturday the 3rd.
+        _env.clock().jump(QDateTime(QDate(2024, 2, 7), QTime(9, 0)).toMSecsSinceEpoch() - _env.clock().nowMs());
+    }
+    void TearDown() override {
+        QToolTip::hideText();
+        closeApp();
+        AppServerTest::TearDown();
+    }
+    void openApp(const QString &language) {
+        app = std::make_unique<QuilloryApp>(language, QStringLiteral("default"), _env.clock());
+        app->resize(1100, 780);
+        app->show();
+        app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+        ASSERT_TRUE(waitUntil([&] { return app->context().focusProvider().loaded(); }));
+        settleStartedWork();
+    }
+    void closeApp() {
+        if (!app) return;
+        settleStartedWork();
+        app.reset();
+    }
+    // Two whole 25-minute pomodoros of this morning, sent by this device.
+    void twoPomodorosOnTheStandIn() {
+        FocusProvider &focus = app->context().focusProvider();
+        const FocusTimer t = *await(focus.createTimer(QStringLiteral("Study")));
+        for (int round = 0; round < 2; ++round) {
+            await(focus.start(t.timerUgid));
+            _env.clock().advance(1'500'100);
+            await(focus.stop(t.timerUgid));
+        }
+        await(focus.syncNow(true));
+        ASSERT_TRUE(focus.pendingSessions().isEmpty());
+    }
+    FocusScreen *openScreen() {
+        openFocusScreen(app.get(), app->context());
+        FocusScreen *screen = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (screen = shownWidget<FocusScreen>(*app)) != nullptr; }));
+        return screen;
+    }
+    int statsRequestsSince(size_t from) const { return int(requestsSince(from).filter("GET /v1/timer/stats").size()); }
+
+    std::unique_ptr<QuilloryApp> app;
+};
+
+TEST_F(FocusWeekWalkTest, TheArabicWeekCardLoadsTheWeekFromSaturdayAndTheAppThenSleeps) {
+    openApp(QStringLiteral("ar"));
+    twoPomodorosOnTheStandIn();
+    const size_t before = logSize();
+    FocusScreen *screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    FocusWeekCard *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = shownWidget<FocusWeekCard>(*app);
+        return card && card->loadsFinished() >= 2;
+    }));
+    settleStartedWork();
+    EXPECT_EQ(card->weekFrom(), "2024-02-03");
+    EXPECT_EQ(card->weekSeconds(), 3000);
+    EXPECT_EQ(card->weekPomodoros(), 2);
+    EXPECT_EQ(card->summary(), QString::fromUtf8("٥٠ د · ٢ بومودورو"));
+    // Kept for the next start, under the week's range.
+    const auto stored = FocusRepository(FocusRepository::appPreferences()).loadStats("2024-02-03", "2024-02-09");
+    ASSERT_TRUE(stored.has_value());
+    const FocusStats kept = FocusStats::fromJson(*stored);
+    EXPECT_EQ(kept.focusSeconds, 3000);
+    EXPECT_EQ(kept.completedPomodoros, 2);
+
+    // One request for each refreshing load: the card's and the face's totals.
+    FocusTimerFace *face = screen->face();
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return face->liveTotals()->loadsFinished() >= 2; }));
+    settleStartedWork();
+    EXPECT_EQ(face->liveTotals()->weekText(), "0:50");
+    EXPECT_EQ(statsRequestsSince(before), 2);
+    EXPECT_TRUE(looksDrawn(*app, "focus-week-walk-ar", {{"focus-week-card", {300, 60}}}));
+
+    // Nothing runs: ten seconds wake the app at most five times.
+    const size_t quiet = logSize();
+    int wakeUps = 0;
+    _env.clock().onArm([&](qint64) { ++wakeUps; });
+    _env.clock().advance(10'000);
+    settleStartedWork();
+    _env.clock().onArm({});
+    EXPECT_LE(wakeUps, 5);
+    EXPECT_EQ(statsRequestsSince(quiet), 0);
+}
+
+TEST_F(FocusWeekWalkTest, ARunningTimerTicksTheTotalsWithoutAskingTheServer) {
+    openApp(QStringLiteral("en"));
+    FocusScreen *screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    await(screen->quickStart());
+    FocusTimerFace *face = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (face = screen->face()) && face->liveTotals()->loadsFinished() >= 2; }));
+    settleStartedWork();
+    const size_t before = logSize();
+    const int loads = face->liveTotals()->loadsFinished();
+    _env.clock().advance(120'000);
+    settleStartedWork();
+    EXPECT_EQ(face->liveTotals()->todayText(), "0:02");
+    EXPECT_EQ(face->liveTotals()->loadsFinished(), loads);
+    EXPECT_EQ(statsRequestsSince(before), 0);
+}
+
+TEST_F(FocusWeekWalkTest, TheEnglishHintShowsOnceAndIsRemembered) {
+    openApp(QStringLiteral("en"));
+    FocusScreen *screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    await(screen->quickStart());
+    FocusKeepScreenOnButton *button = screen->keepScreenOnButton();
+    ASSERT_TRUE(waitUntil([&] { return button->hintShowing(); }));
+    EXPECT_EQ(button->hintText(), "Keep the screen on while a timer runs");
+    EXPECT_TRUE(Preferences::instance().getBool(FocusKeepScreenOnButton::kHintShownKey));
+    settleStartedWork();
+    EXPECT_TRUE(button->hintShowing());
+    EXPECT_TRUE(looksDrawn(*app, "focus-week-walk-hint-en", {{"focus-keep-screen-hint", {150, 20}}}));
+    _env.clock().advance(FocusKeepScreenOnButton::kHintMs);
+    EXPECT_FALSE(button->hintShowing());
+
+    // The next start finds the flag: the timer still runs, no hint.
+    closeApp();
+    openApp(QStringLiteral("en"));
+    ASSERT_TRUE(app->context().focusProvider().hasRunning());
+    FocusScreen *again = openScreen();
+    ASSERT_NE(again, nullptr);
+    settleStartedWork(std::chrono::milliseconds(500));
+    EXPECT_FALSE(again->keepScreenOnButton()->hintShowing());
+    EXPECT_TRUE(FocusKeepScreenOnButton::hintDealtWith(app->context().focusProvider()));
+}
+
+TEST_F(FocusWeekWalkTest, ChoosingKeepScreenOnAsksForTheWakeLockAndLogsItsFailureOnce) {
+    Preferences::instance().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
+    openApp(QStringLiteral("en"));
+    FocusScreen *screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    await(screen->quickStart());
+    settleStartedWork();
+    FocusProvider &focus = app->context().focusProvider();
+    EXPECT_FALSE(focus.wakelockWanted());
+    LogCapture log;
+    screen->keepScreenOnButton()->click();
+    EXPECT_TRUE(focus.keepScreenOn());
+    EXPECT_TRUE(focus.wakelockWanted());
+    // This session has no screen saver or login manager to grant it.
+    const bool failed =
+        waitUntil([&] { return !log.starting("[Focus] wakelock failed: ").isEmpty(); }, std::chrono::seconds(10));
+    if (!failed) GTEST_SKIP() << "the desktop granted the wake lock";
+    _env.clock().advance(5'000);
+    settleStartedWork(std::chrono::milliseconds(500));
+    EXPECT_EQ(log.starting("[Focus] wakelock failed: ").size(), 1);
+}
+
+// ---- Kill ---------------------------------------------------------------------------
+
+constexpr const char *kChildVariable = "QUILLORY_KEEP_SCREEN_CHILD";
+
+// Signed in, as the choice belongs to the account: a start without a user
+// wipes the account's focus keys.
+class FocusKeepScreenKillTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ApiService::setToken(QStringLiteral("token-a"));
+    }
+    void TearDown() override {
+        ApiService::setToken(std::nullopt);
+        AppTest::TearDown();
+    }
+};
+
+TEST_F(FocusKeepScreenKillTest, TheChoiceAndTheHintFlagSurviveAKill) {
+    if (const QByteArray path = qgetenv(kChildVariable); !path.isEmpty()) {
+        // The child: choose keep-screen-on, say so, and wait to be killed.
+        Preferences::setStoragePath(QString::fromLocal8Bit(path));
+        FocusProvider &focus = context().focusProvider();
+        await(focus.initialize());
+        QWidget host;
+        auto *button = new FocusKeepScreenOnButton(context(), FocusPalette::of(context()), true, &host);
+        host.show();
+        button->click();
+        await(focus.flushSaves());
+        std::printf("chosen\n");
+        std::fflush(stdout);
+        for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+    }
+    const QString path = tempRoot() + QStringLiteral("/killed/preferences.json");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildVariable), path);
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FocusKeepScreenKillTest.TheChoiceAndTheHintFlagSurviveAKill")});
+    ASSERT_TRUE(child.waitForStarted(30'000));
+    QByteArray output;
+    const QDeadlineTimer deadline(120'000);
+    while (!output.contains("chosen") && !deadline.hasExpired() && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("chosen")) << output.toStdString();
+    child.kill();  // SIGKILL: no clean-up
+    ASSERT_TRUE(child.waitForFinished(30'000));
+
+    // The next start reads the same file.
+    Preferences::setStoragePath(path);
+    EXPECT_TRUE(Preferences::instance().getBool(FocusKeepScreenOnButton::kHintShownKey));
+    FocusProvider &focus = context().focusProvider();
+    await(focus.initialize());
+    EXPECT_TRUE(focus.keepScreenOn());
+}
+
+}  // namespace
+}  // namespace quillory::test

@@ -26,6 +26,7 @@
 #include "support/look_check.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "look/focus_totals_look.h"
 #include "ui/toast.service.h"
 #include "utils/motion_preference.h"
 
@@ -35,66 +36,48 @@ namespace {
 // Disabled until it passes: in this bare navigator the card never reaches the
 // two pomodoros' 3000 s and the hint never comes to the front, while the same
 // views pass in the whole app (focus_week_walk_test.cpp).
-class FocusTotalsLook : public AppTest, public ::testing::WithParamInterface<const char *> {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        registerAppFonts();
-        ApiService::setToken(QStringLiteral("token-a"));
-        // Wednesday afternoon, on a whole second.
-        clock().jump(QDateTime(QDate(2024, 2, 7), QTime(14, 0)).toMSecsSinceEpoch() - clock().nowMs());
-        lang = QString::fromLatin1(GetParam());
-        context().localeProvider().setLocale(lang);
-        focus = &context().focusProvider();
-        focus->setOnlineCheck([] { return false; });
-        await(focus->initialize());
-        nav = std::make_unique<Navigator>();
-        nav->resize(1100, 780);
-        new OverlayHost(nav.get());
-        nav->show();
-    }
-    void TearDown() override {
-        QToolTip::hideText();
-        ToastService::hideCurrentToast();
-        MotionPreference::instance().setReduced(false);
-        nav.reset();
-        settleStartedWork();
-        ApiService::setToken(std::nullopt);
-        context().localeProvider().setLocale(QStringLiteral("en"));
-        AppTest::TearDown();
-    }
-    FocusScreen *openScreen() {
-        auto *screen = new FocusScreen(context());
-        nav->push(screen);
-        settleStartedWork();
-        return screen;
-    }
-    FocusTimer create(bool start) {
-        FocusNewTimer options;
-        options.start = start;
-        return *await(focus->createTimer(QStringLiteral("Study"), options));
-    }
-    FocusWeekCard *card(FocusScreen &screen) {
-        FocusWeekCard *found = nullptr;
-        for (auto *c : screen.findChildren<FocusWeekCard *>())
-            if (c->isVisible()) found = c;
-        return found;
-    }
-    QString name(const char *state) const { return QStringLiteral("focus-%1-%2").arg(QLatin1String(state), lang); }
 
-    QString lang;
-    FocusProvider *focus = nullptr;
-    std::unique_ptr<Navigator> nav;
-};
+// Wednesday afternoon, on a whole second, offline.
+void startOnWednesday(ManualClock &clock, FocusProvider &focus) {
+    clock.jump(QDateTime(QDate(2024, 2, 7), QTime(14, 0)).toMSecsSinceEpoch() - clock.nowMs());
+    focus.setOnlineCheck([] { return false; });
+}
+
+FocusScreen *openScreen(AppContext &context, Navigator &nav) {
+    auto *screen = new FocusScreen(context);
+    nav.push(screen);
+    settleStartedWork();
+    return screen;
+}
+
+FocusTimer create(FocusProvider &focus, bool start) {
+    FocusNewTimer options;
+    options.start = start;
+    return *await(focus.createTimer(QStringLiteral("Study"), options));
+}
+
+FocusWeekCard *card(FocusScreen &screen) {
+    FocusWeekCard *found = nullptr;
+    for (auto *c : screen.findChildren<FocusWeekCard *>())
+        if (c->isVisible()) found = c;
+    return found;
+}
+
+QString name(const char *state, const QString &lang) {
+    return QStringLiteral("focus-%1-%2").arg(QLatin1String(state), lang);
+}
+
+}  // namespace
 
 TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
+    startOnWednesday(clock(), *focus);
     Preferences::instance().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
-    const FocusTimer t = create(false);
-    FocusScreen *screen = openScreen();
+    const FocusTimer t = create(*focus, false);
+    FocusScreen *screen = openScreen(context(), *nav);
     FocusWeekCard *week = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (week = card(*screen)) && week->loaded(); }));
     EXPECT_EQ(week->isRightToLeft(), lang == "ar");
-    EXPECT_TRUE(looksDrawn(*nav, name("week-card-none"), {{"focus-week-card", {300, 60}}}));
+    EXPECT_TRUE(looksDrawn(*nav, name("week-card-none", lang), {{"focus-week-card", {300, 60}}}));
 
     // Two finished pomodoros: the card reloads a second after each.
     for (int round = 0; round < 2; ++round) {
@@ -107,7 +90,7 @@ TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     ASSERT_TRUE(waitUntil([&] { return (week = card(*screen)) && week->weekSeconds() == 3000; }));
     EXPECT_EQ(week->summary(),
               lang == "ar" ? QString::fromUtf8("٥٠ د · ٢ بومودورو") : QStringLiteral("50 min · 2 pomodoros"));
-    EXPECT_TRUE(looksDrawn(*nav, name("week-card-filled"), {{"focus-week-card", {300, 60}}}));
+    EXPECT_TRUE(looksDrawn(*nav, name("week-card-filled", lang), {{"focus-week-card", {300, 60}}}));
 
     // The face's totals count the running phase.
     await(focus->start(t.timerUgid));
@@ -123,7 +106,7 @@ TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     const QRect at(totals->mapTo(face, QPoint(0, 0)), totals->size());
     EXPECT_EQ(at.center().x() < face->width() / 2, lang == "ar");  // at the end edge
     EXPECT_TRUE(
-        looksDrawn(*nav, name("live-totals"), {{"focusLiveTotals", {80, 40}}, {"focus-total-today", {30, 10}}}));
+        looksDrawn(*nav, name("live-totals", lang), {{"focusLiveTotals", {80, 40}}, {"focus-total-today", {30, 10}}}));
 
     // The wide pill, switched on.
     FocusKeepScreenOnButton *button = screen->keepScreenOnButton();
@@ -132,7 +115,7 @@ TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     ToastService::hideCurrentToast();
     settleStartedWork();
     EXPECT_TRUE(button->on());
-    EXPECT_TRUE(looksDrawn(*nav, name("keep-screen-on-wide"), {{"focus-keep-screen-on", {70, 30}}}));
+    EXPECT_TRUE(looksDrawn(*nav, name("keep-screen-on-wide", lang), {{"focus-keep-screen-on", {70, 30}}}));
 
     // The goal badge of a met goal on a three-day streak.
     FocusTimerTile *tile = screen->tiles().value(0);
@@ -142,21 +125,20 @@ TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     settleStartedWork(std::chrono::milliseconds(500));
     EXPECT_EQ(tile->badge()->accessibleName(),
               focusTexts().focusGoalReachedToday() + QStringLiteral(". ") + focusTexts().focusGoalStreakDays(3));
-    EXPECT_TRUE(looksDrawn(*nav, name("goal-badge"), {{"focus-goal-tick", {16, 16}}, {"focus-goal-streak", {26, 16}}}));
+    EXPECT_TRUE(looksDrawn(*nav, name("goal-badge", lang), {{"focus-goal-tick", {16, 16}}, {"focus-goal-streak", {26, 16}}}));
 }
 
 TEST_P(FocusTotalsLook, DISABLED_KeepScreenOnHint) {
-    create(true);
-    FocusScreen *screen = openScreen();
+    startOnWednesday(clock(), *focus);
+    create(*focus, true);
+    FocusScreen *screen = openScreen(context(), *nav);
     FocusKeepScreenOnButton *button = screen->keepScreenOnButton();
     ASSERT_TRUE(waitUntil([&] { return button->hintShowing(); }));
     settleStartedWork();
-    EXPECT_TRUE(looksDrawn(*nav, name("keep-screen-hint"), {{"focus-keep-screen-hint", {150, 20}}}));
+    EXPECT_TRUE(looksDrawn(*nav, name("keep-screen-hint", lang), {{"focus-keep-screen-hint", {150, 20}}}));
     clock().advance(FocusKeepScreenOnButton::kHintMs);
     EXPECT_FALSE(button->hintShowing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FocusTotalsLook, ::testing::Values("en", "ar"));
 
-}  // namespace
 }  // namespace quillory::test

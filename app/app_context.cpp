@@ -63,6 +63,7 @@ AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(
 
 AppContext::~AppContext() {
     alive().removeAll(this);
+    _requests.reset();
     // The state objects go before the services they use, the services in the
     // reverse order of their seams.
     for (QObject *p : {static_cast<QObject *>(_videoPlayerProvider), static_cast<QObject *>(_audioPlayerProvider),
@@ -94,7 +95,7 @@ Notices &AppContext::notices() {
 }
 
 ApiClient &AppContext::api() {
-    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices(), this);
+    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices(), _requests.get());
     return *_api;
 }
 

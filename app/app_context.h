@@ -117,6 +117,9 @@ private:
 
     Clock &_clock;
     std::unique_ptr<Notices> _notices;
+    // The lifetime of the requests: it ends first, so what they resume still
+    // finds every service.
+    std::unique_ptr<QObject> _requests = std::make_unique<QObject>();
     std::unique_ptr<ApiClient> _api;
     // Shared with work that may outlive the context (a full sync in flight),
     // which keeps the store it writes to until it ends.

@@ -67,7 +67,14 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     _navigator->pushNamed(QStringLiteral("/splash"));
 }
 
-QuilloryApp::~QuilloryApp() = default;
+QuilloryApp::~QuilloryApp() {
+    // The screens go first, while the services they hold references to are
+    // still there; then the context, which ends what they left running.
+    const auto children = findChildren<QObject *>(Qt::FindDirectChildrenOnly);
+    for (QObject *child : children)
+        if (child != _context) delete child;
+    delete _context;
+}
 
 void QuilloryApp::showNotice(bool offline, const QString &message, std::chrono::milliseconds duration, int kind) {
     const auto k = Notices::Kind(kind);

@@ -179,7 +179,7 @@ std::optional<Json> ApiService::errorData(const Json &reply) {
 }
 
 ApiClient::ApiClient(Clock &clock, Notices &notices, const QObject *lifetime)
-    : _clock(clock), _notices(notices), _lifetime(lifetime) {}
+    : _clock(clock), _notices(notices), _lifetime(lifetime), _hasLifetime(lifetime != nullptr) {}
 
 ApiClient::~ApiClient() = default;
 
@@ -228,6 +228,8 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     if (method != QLatin1String("GET") && method != QLatin1String("POST") && method != QLatin1String("PUT") &&
         method != QLatin1String("DELETE"))
         throw ApiException(QLatin1String(api_messages::kUnsupportedMethod) + options.method);
+    // Asked by what a cancelled request resumed, while its context ends.
+    if (_hasLifetime && !_lifetime) throw ApiException(QLatin1String(api_messages::kCancelled));
 
     const bool silent = options.silent;
     const auto timeout = options.timeoutOverride.value_or(ApiService::timeoutFor(path));

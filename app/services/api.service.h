@@ -100,6 +100,7 @@ private:
     Clock &_clock;
     Notices &_notices;
     QPointer<const QObject> _lifetime;
+    bool _hasLifetime;
 };
 
 // The operations the rest of the app calls, over the current app context's

@@ -1,7 +1,10 @@
 #include "utils/clock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -16,7 +19,10 @@ public:
 
     TimerId callLater(qint64 delayMs, std::function<void()> fn) override {
         const TimerId id = ++_next;
-        auto *timer = new QTimer();
+        // Owned by the application object when made on its thread, so that
+        // timers still pending at exit go with it.
+        QCoreApplication *app = QCoreApplication::instance();
+        auto *timer = new QTimer(app && app->thread() == QThread::currentThread() ? app : nullptr);
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, fn = std::move(fn)] {
@@ -38,7 +44,7 @@ public:
 
 private:
     TimerId _next = 0;
-    QHash<TimerId, QTimer *> _timers;
+    QHash<TimerId, QPointer<QTimer>> _timers;
 };
 
 }  // namespace

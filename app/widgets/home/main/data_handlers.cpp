@@ -110,8 +110,10 @@ QCoro::Task<void> DataHandlers::syncChangedDeck(const Json &changed, QSet<QStrin
 
 QCoro::Task<void> DataHandlers::merge(bool showSyncMessage) {
     auto self = shared_from_this();
+    // Gone with its screen: the services behind the seams may be gone too.
+    if (!mounted()) co_return;
     const AppLocalizations &l = texts();
-    const bool firstSync = mounted() && _state->isFirstSync;
+    const bool firstSync = _state->isFirstSync;
     bool failed = false;
     QString failure;
     try {

@@ -249,6 +249,11 @@ MainModule::~MainModule() {
     disconnect(&_queue, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     TtsUtils::dispose();
+    // The cards below detach from the swipe controller and hand their faces
+    // back to the face store as they go: delete them while both still exist.
+    const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        if (child != _faceStore) delete child;
 }
 
 bool MainModule::isTestMode() const {

@@ -1,6 +1,5 @@
 #include "widgets/home/tablet/tablet_box_list_data.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 
@@ -41,7 +40,9 @@ QCoro::Task<void> TabletBoxListData::fetchBoxes() {
     if (_fetching) {
         _followUp = true;
         const quint64 target = _runsStarted + 1;
-        while (self && _runsEnded < target) co_await qCoro(this, &TabletBoxListData::fetchEnded);
+        // Not qCoro: its wait never ends when the list goes first.
+        while (self && _runsEnded < target)
+            co_await waitForSignal(this, &TabletBoxListData::fetchEnded, nullptr, std::chrono::milliseconds(-1));
         co_return;
     }
     _fetching = true;

@@ -2,6 +2,8 @@
 // and the goal badge on the focus screen, in English and Arabic. Pictures are
 // written when QUILLORY_SCREENSHOT_DIR is set; run the binary with
 // QT_QPA_PLATFORM=xcb under a virtual display for a real window.
+#include "look/focus_totals_look.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -26,7 +28,6 @@
 #include "support/look_check.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
-#include "look/focus_totals_look.h"
 #include "ui/toast.service.h"
 #include "utils/motion_preference.h"
 
@@ -125,7 +126,8 @@ TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     settleStartedWork(std::chrono::milliseconds(500));
     EXPECT_EQ(tile->badge()->accessibleName(),
               focusTexts().focusGoalReachedToday() + QStringLiteral(". ") + focusTexts().focusGoalStreakDays(3));
-    EXPECT_TRUE(looksDrawn(*nav, name("goal-badge", lang), {{"focus-goal-tick", {16, 16}}, {"focus-goal-streak", {26, 16}}}));
+    EXPECT_TRUE(
+        looksDrawn(*nav, name("goal-badge", lang), {{"focus-goal-tick", {16, 16}}, {"focus-goal-streak", {26, 16}}}));
 }
 
 TEST_P(FocusTotalsLook, DISABLED_KeepScreenOnHint) {
@@ -139,6 +141,5 @@ TEST_P(FocusTotalsLook, DISABLED_KeepScreenOnHint) {
     clock().advance(FocusKeepScreenOnButton::kHintMs);
     EXPECT_FALSE(button->hintShowing());
 }
-
 
 }  // namespace quillory::test

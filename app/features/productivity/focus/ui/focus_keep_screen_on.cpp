@@ -10,6 +10,7 @@
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/focus_support.h"
+#include "features/productivity/focus/ui/focus_sheet.h"
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
 #include "ui/haptics.h"
@@ -37,14 +38,6 @@ void setDealtWith(FocusProvider &focus, bool dealt) {
         set.insert(&focus);
     else
         set.remove(&focus);
-}
-
-QFont pixelFont(const QString &family, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({family});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
 }
 
 // A coffee cup with its handle and saucer.
@@ -213,7 +206,7 @@ bool FocusKeepScreenOnButton::_showHint() {
     bubble->setObjectName(QStringLiteral("focus-keep-screen-hint"));
     bubble->setTextFormat(Qt::PlainText);
     bubble->setAttribute(Qt::WA_TransparentForMouseEvents);
-    bubble->setFont(pixelFont(_palette.font, 12, QFont::Medium));
+    bubble->setFont(focusPixelFont(_palette.font, 12, QFont::Medium));
     bubble->setStyleSheet(
         QStringLiteral("QLabel{color:#F8FAFC;background:rgba(15,23,42,235);border:1px solid rgba(148,163,184,90);"
                        "border-radius:8px;padding:6px 10px;}"));
@@ -256,7 +249,7 @@ void FocusKeepScreenOnButton::leaveEvent(QEvent *event) {
 
 QSize FocusKeepScreenOnButton::sizeHint() const {
     if (!_wide) return {40, 40};
-    const QFontMetrics fm(pixelFont(_palette.font, 12, QFont::DemiBold));
+    const QFontMetrics fm(focusPixelFont(_palette.font, 12, QFont::DemiBold));
     const int text = fm.horizontalAdvance(focusTexts().focusKeepScreenOnShort());
     return {12 + 16 + 6 + text + (on() ? 6 + 12 : 0) + 12, 40};
 }
@@ -281,7 +274,7 @@ void FocusKeepScreenOnButton::paintEvent(QPaintEvent *) {
                     : (_hovered ? focusAlpha(_palette.text(), 0.08) : _palette.tile()));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     const bool rtl = isRightToLeft();
-    const QFont font = pixelFont(_palette.font, 12, QFont::DemiBold);
+    const QFont font = focusPixelFont(_palette.font, 12, QFont::DemiBold);
     const int textW = QFontMetrics(font).horizontalAdvance(focusTexts().focusKeepScreenOnShort());
     // Laid out from the start edge: cup, text, check.
     const auto place = [&](qreal x, qreal w) {

@@ -9,6 +9,7 @@
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/focus_engine.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
+#include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_week_card.h"
 #include "features/productivity/planner/planner_week.h"
 #include "l10n/app_localizations.h"
@@ -17,14 +18,6 @@
 namespace quillory {
 
 namespace {
-
-QFont pixelFont(const QString &family, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({family});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
 
 const char *const kRowIds[3] = {"focus-total-today", "focus-total-week", "focus-total-avg"};
 
@@ -89,9 +82,9 @@ void FocusLiveTotals::_restyle() {
     const QString captions[3] = {l.todoToday(), l.plannerThisWeek(), l.reportsDailyAverage()};
     for (int i = 0; i < 3; ++i) {
         _captions[i]->setText(captions[i]);
-        _captions[i]->setFont(pixelFont(_palette.font, 12, QFont::Medium));
+        _captions[i]->setFont(focusPixelFont(_palette.font, 12, QFont::Medium));
         _captions[i]->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
-        _values[i]->setFont(pixelFont(_palette.clockFont(), 13, QFont::DemiBold));
+        _values[i]->setFont(focusPixelFont(_palette.clockFont(), 13, QFont::DemiBold));
         // Room for three-digit hours, so the column keeps its width as it counts.
         _values[i]->setMinimumWidth(QFontMetrics(_values[i]->font()).horizontalAdvance(QStringLiteral("000:00")));
         _values[i]->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(focusAlpha(_palette.text(), 0.9))));

@@ -26,6 +26,7 @@
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_settings_sheet.h"
+#include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_sheet_hooks.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
@@ -45,14 +46,6 @@
 namespace quillory {
 
 namespace {
-
-QFont pixelFont(const QString &family, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({family});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
 
 // A tool button that draws one focus icon.
 class IconButton : public QToolButton {
@@ -250,13 +243,13 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
     _name->setAlignment(TextService::getTextDirection(timer.name) == Qt::RightToLeft
                             ? Qt::AlignRight | Qt::AlignVCenter
                             : Qt::AlignLeft | Qt::AlignVCenter);
-    _name->setFont(pixelFont(palette.font, 15, QFont::DemiBold));
+    _name->setFont(focusPixelFont(palette.font, 15, QFont::DemiBold));
     _name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
     _badge->setBadge(streakDays, goalMet, palette);
 
     const QString status = statusOf(timer);
     _status->setText(status);
-    _status->setFont(pixelFont(palette.font, 12, QFont::Medium));
+    _status->setFont(focusPixelFont(palette.font, 12, QFont::Medium));
     _status->setStyleSheet(
         QStringLiteral("color:%1;").arg(focusCss(timer.state == FocusState::running ? accent : palette.dim())));
     // A task shows as its line, else the label as a chip.
@@ -287,7 +280,7 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
 
 void FocusTimerTile::_onClock(qint64 now) {
     _clock->setText(focusClockOf(_timer, now));
-    _clock->setStyle(pixelFont(_palette.clockFont(), 20, QFont::DemiBold),
+    _clock->setStyle(focusPixelFont(_palette.clockFont(), 20, QFont::DemiBold),
                      _timer.state == FocusState::paused ? _palette.dim() : _palette.text());
     _clock->setMaxWidth(104);
 }
@@ -486,13 +479,13 @@ QWidget *FocusScreen::_buildEmpty() {
     auto *text = new QLabel(l.focusEmptyTimers());
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(pixelFont(_palette.font, 15));
+    text->setFont(focusPixelFont(_palette.font, 15));
     text->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
     col->addWidget(text);
     auto *start = new QPushButton(QString::fromUtf8("\u25B6  ") + l.focusStartPomodoro());
     start->setObjectName(QStringLiteral("focusStartPomodoro"));
     start->setCursor(Qt::PointingHandCursor);
-    start->setFont(pixelFont(_palette.font, 15, QFont::DemiBold));
+    start->setFont(focusPixelFont(_palette.font, 15, QFont::DemiBold));
     start->setStyleSheet(
         QStringLiteral("QPushButton{color:white;background:#FF6B57;border:none;border-radius:22px;"
                        "padding:12px 26px;}QPushButton:hover{background:#FF7F6D;}"));
@@ -501,7 +494,7 @@ QWidget *FocusScreen::_buildEmpty() {
     auto *create = new QPushButton(QStringLiteral("+  ") + l.focusNewTimer());
     create->setObjectName(QStringLiteral("focusEmptyNewTimer"));
     create->setCursor(Qt::PointingHandCursor);
-    create->setFont(pixelFont(_palette.font, 14, QFont::DemiBold));
+    create->setFont(focusPixelFont(_palette.font, 14, QFont::DemiBold));
     create->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 16px;}")
                               .arg(focusCss(_palette.brand())));
     connect(create, &QPushButton::clicked, this, [this] { detach(createTimer(), this, "Focus: new timer"); });
@@ -574,7 +567,7 @@ void FocusScreen::_rebuild(bool force) {
 
     // App bar.
     _title->setText(l.focusTitle());
-    _title->setFont(pixelFont(_palette.font, 18, QFont::DemiBold));
+    _title->setFont(focusPixelFont(_palette.font, 18, QFont::DemiBold));
     _title->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(focusAlpha(_palette.text(), 0.9))));
     _reports->setText(_wide ? l.reportsTitle() : QString());
     _reports->setToolTip(l.reportsTitle());
@@ -596,7 +589,7 @@ void FocusScreen::_rebuild(bool force) {
 
     _fab->setVisible(loaded && !timers.isEmpty());
     _fab->setText(QStringLiteral("+  ") + l.focusNewTimer());
-    _fab->setFont(pixelFont(_palette.font, 14, QFont::DemiBold));
+    _fab->setFont(focusPixelFont(_palette.font, 14, QFont::DemiBold));
     _fab->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:16px;"
                                        "padding:14px 20px;}")
                             .arg(focusCss(_palette.brand())));

@@ -116,12 +116,16 @@ QCoro::Task<QVariant> showFocusDialog(QWidget *context, QWidget *content, const 
     co_return co_await showModalDialog(context, content);
 }
 
-QFont focusSheetFont(const FocusPalette &palette, int px, QFont::Weight weight) {
+QFont focusPixelFont(const QString &family, int px, QFont::Weight weight) {
     QFont f;
-    f.setFamilies({palette.font});
+    f.setFamilies({family});
     f.setPixelSize(px);
     f.setWeight(weight);
     return f;
+}
+
+QFont focusSheetFont(const FocusPalette &palette, int px, QFont::Weight weight) {
+    return focusPixelFont(palette.font, px, weight);
 }
 
 QScrollArea *focusSheetScroll(const QString &name, QWidget *inner, const QString &innerName, QWidget *parent) {

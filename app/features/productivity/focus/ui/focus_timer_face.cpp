@@ -19,6 +19,7 @@
 #include "features/productivity/focus/ui/focus_live_totals.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
@@ -37,14 +38,6 @@ namespace quillory {
 namespace {
 
 constexpr int kFadeMs = 600;
-
-QFont pixelFont(const QString &family, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({family});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
 
 // Offsets of the pop (ring scale) and the bounce (mascot lift).
 qreal popScaleAt(qreal t) {
@@ -296,7 +289,8 @@ void FocusTimerFace::_onClock(qint64 now) {
 void FocusTimerFace::_styleClock() {
     if (!_timer) return;
     const qreal share = _clockText->text().size() < 6 ? 0.19 : 0.14;
-    const QFont f = pixelFont(_palette.clockFont(), std::max(1, int(std::lround(share * _ringSize))), QFont::DemiBold);
+    const QFont f =
+        focusPixelFont(_palette.clockFont(), std::max(1, int(std::lround(share * _ringSize))), QFont::DemiBold);
     if (f != _clockText->font() || _clockStyledFor != _ringSize) {
         _clockStyledFor = _ringSize;
         _clockText->setStyle(f, _timer->state == FocusState::paused ? _palette.dim() : _palette.text(), 1.1);
@@ -321,7 +315,7 @@ void FocusTimerFace::_restyle() {
     _name->setText(t.name);
     _name->setLayoutDirection(TextService::getTextDirection(t.name));
     _name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.text())));
-    _name->setFont(pixelFont(_palette.font, 20, QFont::Bold));
+    _name->setFont(focusPixelFont(_palette.font, 20, QFont::Bold));
 
     if (_taskPaper != _palette.paper) {
         // The line keeps the palette it was made with.
@@ -334,7 +328,7 @@ void FocusTimerFace::_restyle() {
     }
     _phase->setText(focusStateLabel(l, t));
     const QColor phaseText = _palette.paper ? accent : focusMixWhite(accent, 0.2);
-    _phase->setFont(pixelFont(_palette.font, 13, QFont::Bold));
+    _phase->setFont(focusPixelFont(_palette.font, 13, QFont::Bold));
     _phase->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:12px;padding:4px 12px;")
                               .arg(focusCss(phaseText), focusCss(focusAlpha(accent, 0.16))));
 
@@ -347,7 +341,7 @@ void FocusTimerFace::_restyle() {
         subtitle = formatFocusDuration(l, t.focusSeconds);
     _subtitle->setText(subtitle);
     _subtitle->setVisible(!subtitle.isEmpty());
-    _subtitle->setFont(pixelFont(_palette.font, 13));
+    _subtitle->setFont(focusPixelFont(_palette.font, 13));
     _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
 
     _dots->setVisible(t.kind == FocusKind::pomodoro);

@@ -13,6 +13,7 @@
 #include "features/productivity/common/sync_clock.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_icons.h"
+#include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/planner/planner_week.h"
 #include "features/productivity/reports/reports_nav.h"
@@ -24,14 +25,6 @@
 namespace quillory {
 
 namespace {
-
-QFont pixelFont(const QString &family, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({family});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
 
 constexpr int kBadge = 40;
 constexpr int kPadX = 14;
@@ -211,7 +204,7 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
 
     // The end: the reports title, at most a third of the window, and the chevron.
     const AppLocalizations &l = focusTexts();
-    const QFont endFont = pixelFont(_palette.font, 13, QFont::Medium);
+    const QFont endFont = focusPixelFont(_palette.font, 13, QFont::Medium);
     const QFontMetricsF endMetrics(endFont);
     const qreal screenThird = (window() ? window()->width() : w) / 3.0;
     const QString reports = endMetrics.elidedText(l.reportsTitle(), Qt::ElideRight, screenThird);
@@ -232,8 +225,8 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
     const qreal textX = kPadX + kBadge + 12;
     const qreal textW = std::max<qreal>(0, chevronX - 4 - reportsW - 12 - textX);
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    const QFont captionFont = pixelFont(_palette.font, 12, QFont::Medium);
-    const QFont summaryFont = pixelFont(_palette.font, 15, QFont::DemiBold);
+    const QFont captionFont = focusPixelFont(_palette.font, 12, QFont::Medium);
+    const QFont summaryFont = focusPixelFont(_palette.font, 15, QFont::DemiBold);
     const qreal captionH = QFontMetricsF(captionFont).height();
     const qreal summaryH = QFontMetricsF(summaryFont).height();
     const qreal top = (h - captionH - 2 - summaryH) / 2;

@@ -58,8 +58,10 @@ Route *Navigator::attach(QWidget *page, const QString &name, const QVariant &arg
     _prepared.removeAll(page);
     auto *route = new Route(this, page, name, arguments);
     page->setProperty(kRouteProperty, QVariant::fromValue(static_cast<QObject *>(route)));
-    _stack->addWidget(page);
+    // On the stack first: the first page is shown as it is added, and what it
+    // asks of its route then must find it the current one.
     _routes.append(route);
+    _stack->addWidget(page);
     return route;
 }
 

@@ -10,6 +10,7 @@
 #include "channels/binary_messenger.h"
 #include "services/preferences.h"
 #include "utils/app_lifecycle.h"
+#include "utils/motion_preference.h"
 
 namespace quillory::test {
 
@@ -34,6 +35,7 @@ void AppTest::SetUp() {
     setCredentialStore(std::move(store));
     BinaryMessenger::instance().reset();
     BinaryMessenger::appSide().reset();
+    MotionPreference::instance().setReduced(false);  // a test before may have asked for less
 }
 
 AppTest::AppTest() = default;

@@ -101,6 +101,28 @@ TEST_F(NavigatorTest, CloseOwnRouteRemovesOnlyACoveredPageAndIgnoresClosedOnes) 
     EXPECT_EQ(names(nav), (QStringList{"home"}));
 }
 
+// A page that notes, as it is shown, whether its route is the current one.
+class RouteProbe : public QWidget {
+public:
+    bool shownCurrent = false;
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        const Route *route = Navigator::routeOf(this);
+        shownCurrent = route && route->isCurrent();
+    }
+};
+
+TEST_F(NavigatorTest, APageShownAsItIsPushedIsAlreadyTheCurrentRoute) {
+    nav.show();
+    for (const char *name : {"first", "second"}) {
+        auto *probe = new RouteProbe;
+        nav.push(probe, name);
+        EXPECT_TRUE(probe->shownCurrent) << name;
+    }
+}
+
 TEST(ShareOrigin, UnlaidViewPointsAtTheScreenCentre) {
     QWidget hidden;
     const QRect r = shareOrigin(&hidden);

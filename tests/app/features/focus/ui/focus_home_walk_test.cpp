@@ -17,19 +17,11 @@
 #include "screens/home.screen.h"
 #include "store.h"
 #include "support/look_check.h"
+#include "support/shown_widget.h"
 #include "ui/navigator.h"
 
 namespace quillory::test {
 namespace {
-
-// The focus widgets have no meta-object of their own, so findChild cannot
-// tell them apart.
-template <typename T>
-T *shownWidget(QWidget &root) {
-    for (QWidget *w : root.findChildren<QWidget *>())
-        if (auto *t = dynamic_cast<T *>(w); t && t->isVisible()) return t;
-    return nullptr;
-}
 
 class FocusHomeWalkTest : public AppServerTest {
 protected:

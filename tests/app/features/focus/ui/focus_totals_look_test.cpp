@@ -26,6 +26,7 @@
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/shown_widget.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
@@ -33,10 +34,6 @@
 
 namespace quillory::test {
 namespace {
-
-// Disabled until it passes: in this bare navigator the card never reaches the
-// two pomodoros' 3000 s and the hint never comes to the front, while the same
-// views pass in the whole app (focus_week_walk_test.cpp).
 
 // Wednesday afternoon, on a whole second, offline.
 void startOnWednesday(ManualClock &clock, FocusProvider &focus) {
@@ -58,10 +55,7 @@ FocusTimer create(FocusProvider &focus, bool start) {
 }
 
 FocusWeekCard *card(FocusScreen &screen) {
-    FocusWeekCard *found = nullptr;
-    for (auto *c : screen.findChildren<FocusWeekCard *>())
-        if (c->isVisible()) found = c;
-    return found;
+    return shownWidget<FocusWeekCard>(screen);
 }
 
 QString name(const char *state, const QString &lang) {
@@ -70,7 +64,7 @@ QString name(const char *state, const QString &lang) {
 
 }  // namespace
 
-TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
+TEST_P(FocusTotalsLook, WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     startOnWednesday(clock(), *focus);
     Preferences::instance().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
     const FocusTimer t = create(*focus, false);
@@ -93,13 +87,19 @@ TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
               lang == "ar" ? QString::fromUtf8("٥٠ د · ٢ بومودورو") : QStringLiteral("50 min · 2 pomodoros"));
     EXPECT_TRUE(looksDrawn(*nav, name("week-card-filled", lang), {{"focus-week-card", {300, 60}}}));
 
-    // The face's totals count the running phase.
+    // The face's totals count the running phase, begun on a whole second as
+    // the ticks are.
+    clock().advance(1000 - clock().nowMs() % 1000);
     await(focus->start(t.timerUgid));
     settleStartedWork();
     FocusTimerFace *face = screen->face();
     ASSERT_NE(face, nullptr);
     clock().advance(600'000);
+    // Ten quiet minutes hid the face's frame; a touch brings it back at once.
+    MotionPreference::instance().setReduced(true);
+    face->poke();
     settleStartedWork();
+    ASSERT_FALSE(face->minimalShown());
     FocusLiveTotals *totals = face->liveTotals();
     EXPECT_EQ(totals->todayText(), "1:00");
     EXPECT_EQ(totals->weekText(), "1:00");
@@ -118,10 +118,10 @@ TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     EXPECT_TRUE(button->on());
     EXPECT_TRUE(looksDrawn(*nav, name("keep-screen-on-wide", lang), {{"focus-keep-screen-on", {70, 30}}}));
 
-    // The goal badge of a met goal on a three-day streak.
+    // The goal badge of a met goal on a three-day streak, at rest (motion is
+    // reduced), not mid-pop.
     FocusTimerTile *tile = screen->tiles().value(0);
     ASSERT_NE(tile, nullptr);
-    MotionPreference::instance().setReduced(true);  // the badge at rest, not mid-pop
     tile->setTimer(*focus->timerById(t.timerUgid), FocusPalette::of(context()), true, 3, true, {}, {});
     settleStartedWork(std::chrono::milliseconds(500));
     EXPECT_EQ(tile->badge()->accessibleName(),
@@ -130,7 +130,7 @@ TEST_P(FocusTotalsLook, DISABLED_WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
         looksDrawn(*nav, name("goal-badge", lang), {{"focus-goal-tick", {16, 16}}, {"focus-goal-streak", {26, 16}}}));
 }
 
-TEST_P(FocusTotalsLook, DISABLED_KeepScreenOnHint) {
+TEST_P(FocusTotalsLook, KeepScreenOnHint) {
     startOnWednesday(clock(), *focus);
     create(*focus, true);
     FocusScreen *screen = openScreen(context(), *nav);

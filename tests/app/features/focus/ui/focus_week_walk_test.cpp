@@ -24,17 +24,11 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/look_check.h"
+#include "support/shown_widget.h"
 #include "ui/navigator.h"
 
 namespace quillory::test {
 namespace {
-
-template <typename T>
-T *shownWidget(QWidget &root) {
-    for (QWidget *w : root.findChildren<QWidget *>())
-        if (auto *t = dynamic_cast<T *>(w); t && t->isVisible()) return t;
-    return nullptr;
-}
 
 class FocusWeekWalkTest : public AppServerTest {
 protected:

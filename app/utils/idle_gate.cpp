@@ -2,13 +2,24 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace quillory {
 
-IdleGate::IdleGate(std::chrono::milliseconds checkInterval, QObject *parent) : QObject(parent) {
-    _timer.setSingleShot(true);
-    _timer.setInterval(checkInterval);
-    connect(&_timer, &QTimer::timeout, this, &IdleGate::check);
+IdleGate::IdleGate(std::chrono::milliseconds checkInterval, QObject *parent, Clock &clock)
+    : QObject(parent), _clock(clock), _intervalMs(checkInterval.count()) {}
+
+IdleGate::~IdleGate() {
+    _clock.cancel(_timer);
+}
+
+void IdleGate::arm() {
+    QPointer<IdleGate> self(this);
+    _timer = _clock.callLater(_intervalMs, [self] {
+        if (!self) return;
+        self->_timer = 0;
+        self->check();
+    });
 }
 
 IdleGate &IdleGate::instance() {
@@ -37,8 +48,8 @@ void IdleGate::poke() {
         _active = true;
         Q_EMIT activeChanged(true);
     }
-    if (!_timer.isActive())
-        _timer.start();
+    if (_timer == 0)
+        arm();
     else
         _seen = true;
 }
@@ -46,7 +57,7 @@ void IdleGate::poke() {
 void IdleGate::check() {
     if (_seen) {
         _seen = false;
-        _timer.start();
+        arm();
         return;
     }
     _active = false;

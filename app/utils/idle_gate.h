@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <chrono>
+
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -13,7 +14,9 @@ namespace quillory {
 class IdleGate : public QObject {
     Q_OBJECT
 public:
-    explicit IdleGate(std::chrono::milliseconds checkInterval = std::chrono::seconds(5), QObject *parent = nullptr);
+    explicit IdleGate(std::chrono::milliseconds checkInterval = std::chrono::seconds(5), QObject *parent = nullptr,
+                      Clock &clock = Clock::system());
+    ~IdleGate() override;
 
     // The app-wide gate.
     static IdleGate &instance();
@@ -34,8 +37,11 @@ protected:
 
 private:
     void check();
+    void arm();
 
-    QTimer _timer;
+    Clock &_clock;
+    qint64 _intervalMs;
+    Clock::TimerId _timer = 0;
     bool _active = true;
     bool _seen = false;
     bool _watching = false;

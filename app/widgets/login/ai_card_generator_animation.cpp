@@ -100,8 +100,12 @@ qreal AiCardGeneratorAnimation::sourcesValue() const {
     return curved(Curves::easeOutCubic(), _sources);
 }
 
+qreal AiCardGeneratorAnimation::cardScaleAt(qreal progress) {
+    return Curves::elasticOut().valueForProgress(progress);
+}
+
 qreal AiCardGeneratorAnimation::cardScale() const {
-    return curved(Curves::elasticOut(), _card);
+    return cardScaleAt(_card->value());
 }
 
 qreal AiCardGeneratorAnimation::cardOpacity() const {

@@ -47,6 +47,7 @@ public:
     const AnimationController &flipController() const { return *_flip; }
     qreal sourcesValue() const;
     // The card's pop: its scale (overshoots 1) and its opacity (never above 1).
+    static qreal cardScaleAt(qreal progress);
     qreal cardScale() const;
     qreal cardOpacity() const;
 

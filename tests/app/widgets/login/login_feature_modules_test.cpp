@@ -152,11 +152,9 @@ TEST(LearningAnalyticsTags, AppearOneAfterAnotherAndAllByTheEndOfThePhase) {
 TEST_F(LoginFeatureModules, CardGeneratorPopsTheCardAndKeepsItFlipping) {
     Dilation fast(0.25);
     auto module = shown<AiCardGeneratorAnimation>(0ms);
-    qreal largest = 0, mostOpaque = 0;
-    QObject::connect(&module->cardController(), &AnimationController::valueChanged, [&] {
-        largest = std::max(largest, module->cardScale());
-        mostOpaque = std::max(mostOpaque, module->cardOpacity());
-    });
+    qreal mostOpaque = 0;
+    QObject::connect(&module->cardController(), &AnimationController::valueChanged,
+                     [&] { mostOpaque = std::max(mostOpaque, module->cardOpacity()); });
     bool checkedSources = false;
     QObject::connect(&module->sourcesController(), &AnimationController::statusChanged, [&](Status s) {
         if (s != Status::Completed) return;
@@ -169,9 +167,13 @@ TEST_F(LoginFeatureModules, CardGeneratorPopsTheCardAndKeepsItFlipping) {
     EXPECT_TRUE(checkedSources);
     EXPECT_TRUE(module->glowController().isAnimating());  // together with the card
     ASSERT_TRUE(test::waitUntil([&] { return module->flipController().isAnimating(); }, 1s));
-    EXPECT_GT(largest, 1.05);  // elastic overshoot
     EXPECT_LE(mostOpaque, 1.0);
     EXPECT_DOUBLE_EQ(module->cardScale(), 1.0);
+    // The pop overshoots (elastic). Probed along its progress: the frames a
+    // loaded machine happens to draw can all miss the peak.
+    qreal largest = 0;
+    for (int i = 0; i <= 100; ++i) largest = std::max(largest, AiCardGeneratorAnimation::cardScaleAt(i / 100.0));
+    EXPECT_GT(largest, 1.05);
 }
 
 TEST(AiCardGeneratorCard, ChangesSideExactlyAtAQuarterAndThreeQuartersOfATurn) {

@@ -329,7 +329,7 @@ void StudyScreen::refreshToggle() {
         [m = &_module] { m->_toggleAnswerView(); }, _paper, _controls, true);
     _toggle->setObjectName(QStringLiteral("studyToggle"));
     if (old) {
-        row->replaceWidget(old, _toggle);
+        delete row->replaceWidget(old, _toggle);  // the old item is ours
         old->deleteLater();
         _toggle->show();
     }

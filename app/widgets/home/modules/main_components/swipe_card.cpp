@@ -127,7 +127,9 @@ SwipeCard::SwipeCard(Config config, QWidget *parent) : QWidget(parent), _config(
 SwipeCard::~SwipeCard() {
     if (_config.controller) _config.controller->detach(this);
     // Cached faces outlive the card: they go back to the store unless the
-    // next card has taken them already.
+    // next card has taken them already. Without a store they are the card's
+    // and go with it.
+    if (!_config.faceStore) return;
     for (QWidget *face : {_front.data(), _back.data(), _next.data()}) {
         if (face && face->parentWidget() == this) {
             face->hide();
@@ -154,13 +156,21 @@ void SwipeCard::update(Config config) {
 }
 
 void SwipeCard::attachFaces() {
+    // A face let go returns to the store; without one it stays the card's,
+    // hidden, and goes with it.
+    const auto release = [this](QWidget *face) {
+        if (_config.faceStore)
+            face->setParent(_config.faceStore);
+        else
+            face->hide();
+    };
     if (_front != _config.front) {
-        if (_front && _front->parentWidget() == this) _front->setParent(_config.faceStore);
+        if (_front && _front->parentWidget() == this) release(_front);
         _front = _config.front;
         _frontPicture = {};
     }
     if (_next != _config.next) {
-        if (_next && _next->parentWidget() == this && _next != _front) _next->setParent(_config.faceStore);
+        if (_next && _next->parentWidget() == this && _next != _front) release(_next);
         _next = _config.next;
     }
     _peekPicture = {};

@@ -246,11 +246,12 @@ TEST_F(FocusEditorLabelsTest, KindChangesKeepHiddenValuesAndColourTapsClear) {
 TEST_F(FocusEditorLabelsTest, AtOneHundredTimersOnlyAnExistingTimerOpens) {
     FocusTimer any;
     for (int i = 0; i < FocusProvider::kMaxTimers; ++i) any = *await(focus->createTimer(QStringLiteral("T")));
+    // Refused at once, before the toast's own time can run out.
     auto refused = run(showFocusEditor(nav.get()), nav.get());
+    EXPECT_EQ(ToastService::currentMessage(), "You can have up to 100 timers.");
     settleStartedWork();
     ASSERT_TRUE(*refused.done);
     EXPECT_FALSE(refused.value->value().has_value());
-    EXPECT_EQ(ToastService::currentMessage(), "You can have up to 100 timers.");
     EXPECT_EQ(nav->findChild<QWidget *>("focusEditor"), nullptr);
     auto open = run(showFocusEditor(nav.get(), any), nav.get());
     EXPECT_NE(editorShown(), nullptr);

@@ -1,0 +1,40 @@
+# Run by ctest: lists the suites of QUILLORY_SUITE_EXE (again only when the
+# program is newer than the list) and adds one test per suite.
+if(NOT EXISTS "${QUILLORY_SUITE_EXE}")
+  add_test("${QUILLORY_SUITE_PREFIX}NOT_BUILT" "${QUILLORY_SUITE_PREFIX}NOT_BUILT")
+  return()
+endif()
+if(NOT EXISTS "${QUILLORY_SUITE_LIST}" OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_THAN "${QUILLORY_SUITE_EXE}")
+  execute_process(COMMAND "${QUILLORY_SUITE_EXE}" --gtest_list_tests
+                  WORKING_DIRECTORY "${QUILLORY_SUITE_DIR}"
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 300)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "listing the tests of ${QUILLORY_SUITE_EXE} failed (${status}):\n${listing}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(content "")
+  set(suite "")
+  set(runnable 0)
+  # A suite whose every test is disabled gets no entry (gtest would run none).
+  macro(_quillory_flush)
+    if(NOT suite STREQUAL "" AND runnable)
+      string(APPEND content
+        "add_test([==[${QUILLORY_SUITE_PREFIX}${suite}]==] [==[${QUILLORY_SUITE_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "set_tests_properties([==[${QUILLORY_SUITE_PREFIX}${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILLORY_SUITE_DIR}]==])\n")
+    endif()
+  endmacro()
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ #][^ ]*)\\.")
+      _quillory_flush()
+      set(suite "${CMAKE_MATCH_1}")
+      set(runnable 0)
+    elseif(line MATCHES "^  ([^ ]+)")
+      if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
+        set(runnable 1)
+      endif()
+    endif()
+  endforeach()
+  _quillory_flush()
+  file(WRITE "${QUILLORY_SUITE_LIST}" "${content}")
+endif()
+include("${QUILLORY_SUITE_LIST}")

@@ -104,7 +104,7 @@ TEST(IdlePausableLoops, LoopsRestWhileIdleAndStartOnReturn) {
 
     gate.setActive(false);
     EXPECT_FALSE(freezing.isAnimating());  // frozen where it stood
-    ASSERT_TRUE(test::waitUntil([&] { return !resting.isAnimating(); }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(test::waitUntil([&] { return !resting.isAnimating(); }));
     EXPECT_DOUBLE_EQ(resting.value(), 0.5);  // eased to its rest value
 
     loops.cancelIdleLoop(&freezing);

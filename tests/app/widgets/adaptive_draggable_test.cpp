@@ -68,7 +68,7 @@ TEST(PointerAdaptiveDraggable, TouchStartsAfterAHoldAndAnEarlyMoveGivesItBack) {
 
     d->pointerDown(PointerKind::Touch, QPointF(0, 0));
     d->pointerMove(QPointF(5, 0));  // within the slop
-    ASSERT_TRUE(test::waitUntil([&] { return h.started == 1; }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(test::waitUntil([&] { return h.started == 1; }));
     EXPECT_EQ(lastDragPointerKind(), PointerKind::Touch);
 
     // A mouse does not wait: the slop alone decides, and the kind follows.

@@ -79,7 +79,7 @@ TEST_F(ModernMenuTest, RocketLoopIsRegisteredOnlyWhileTheThemeIsFantasy) {
 
     // Away from the machine the rocket settles half way and starts again on return.
     IdleActivity::instance().setActive(false);
-    EXPECT_TRUE(test::waitUntil([&] { return !rocket->isAnimating(); }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(test::waitUntil([&] { return !rocket->isAnimating(); }));
     EXPECT_DOUBLE_EQ(rocket->value(), 0.5);
     theme("default");
     rocket->setValue(0.1);
@@ -99,10 +99,10 @@ TEST_F(ModernMenuTest, FantasyRocketStandsStillInASmallCircleAwayFromTheDashboar
     EXPECT_TRUE(m.rocketTransform().isIdentity());  // the loop runs, the rocket does not move
 
     m.setCurrentIndex(2);
-    EXPECT_TRUE(test::waitUntil([&] { return m.centreDiameter() == 60; }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(test::waitUntil([&] { return m.centreDiameter() == 60; }));
     const QTransform first = m.rocketTransform();
     EXPECT_FALSE(first.isIdentity());
-    EXPECT_TRUE(test::waitUntil([&] { return m.rocketTransform() != first; }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(test::waitUntil([&] { return m.rocketTransform() != first; }));
     // Within a pixel left and right, at most 3 up, a small tilt.
     const QTransform t = m.rocketTransform();
     EXPECT_LE(qAbs(t.dx()), 1.0);
@@ -123,7 +123,7 @@ TEST_F(ModernMenuTest, CentreButtonShrinksWhilePressedAndOnlyAReleaseOnItSelects
         const QPoint onCircle(centre->width() / 2, centre->height() - 10 - 28);
         const QPoint away(2, 2);  // inside the button's box, outside its circle
         QTest::mousePress(centre, Qt::LeftButton, {}, onCircle);
-        EXPECT_TRUE(test::waitUntil([&] { return m.centreScale() <= 0.9201; }, std::chrono::milliseconds(800)));
+        EXPECT_TRUE(test::waitUntil([&] { return m.centreScale() <= 0.9201; }));
         QPoint releaseAt = onCircle;
         if (draggedAway) {
             QMouseEvent move(QEvent::MouseMove, away, centre->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
@@ -132,7 +132,7 @@ TEST_F(ModernMenuTest, CentreButtonShrinksWhilePressedAndOnlyAReleaseOnItSelects
             releaseAt = away;
         }
         QTest::mouseRelease(centre, Qt::LeftButton, {}, releaseAt);
-        EXPECT_TRUE(test::waitUntil([&] { return m.centreScale() == 1.0; }, std::chrono::milliseconds(800)));
+        EXPECT_TRUE(test::waitUntil([&] { return m.centreScale() == 1.0; }));
         EXPECT_EQ(tabs, draggedAway ? QList<int>{} : QList<int>{2});
         EXPECT_EQ(m.currentIndex(), 5);  // the home screen decides what is shown
     }

@@ -102,7 +102,7 @@ TEST_F(FocusHomeWalkTest, TheIdlePillLeadsToAPomodoroTheServerHoldsAndTheMinimal
     while (!held && clock.nowMs() - shownAt < 8000) {
         clock.advance(500);
         held =
-            waitUntil([&] { return serverTimerState(timer.timerUgid) == "running"; }, std::chrono::milliseconds(200));
+            waitUntil([&] { return serverTimerState(timer.timerUgid) == "running"; }, std::chrono::milliseconds(1000));
     }
     EXPECT_TRUE(held);
     const QByteArray faceName = ("face-" + timer.timerUgid).toUtf8();

@@ -15,46 +15,31 @@
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "support/app_test.h"
+#include "support/focus_ui_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 
 namespace quillory::test {
 
-class FocusLookTest : public AppTest, public ::testing::WithParamInterface<const char *> {
+class FocusLookTest : public FocusUiTest, public ::testing::WithParamInterface<const char *> {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
         registerAppFonts();
-        ApiService::setToken(QStringLiteral("token-a"));
-        clock().jump(1000 - clock().nowMs() % 1000);
+        FocusUiTest::SetUp();
         lang = QString::fromLatin1(GetParam());
         context().localeProvider().setLocale(lang);
-        focus = &context().focusProvider();
-        await(focus->initialize());
-        nav = std::make_unique<Navigator>();
-        nav->resize(1100, 780);
-        new OverlayHost(nav.get());
-        nav->show();
+        window();
     }
     void TearDown() override {
-        closeTop();
+        closeModals();
         nav.reset();
         settleStartedWork();
-        ApiService::setToken(std::nullopt);
         context().localeProvider().setLocale(QStringLiteral("en"));
-        AppTest::TearDown();
+        FocusUiTest::TearDown();
     }
     bool ar() const { return lang == QLatin1String("ar"); }
-    void closeTop() {
-        settleStartedWork();
-        while (OverlayHost *host = OverlayHost::of(nav.get())) {
-            OverlayEntry *top = host->topModal();
-            if (!top) break;
-            top->close();
-            settleStartedWork();
-        }
-    }
+    void closeTop() { closeModals(); }
     // Checks the window and keeps it as focus-<state>-<lang>.png.
     void shot(const QString &state, const std::vector<ShownPart> &parts) {
         settleStartedWork(std::chrono::milliseconds(500));
@@ -68,8 +53,6 @@ protected:
     }
 
     QString lang;
-    FocusProvider *focus = nullptr;
-    std::unique_ptr<Navigator> nav;
 };
 
 class FocusTotalsLook : public FocusLookTest {};

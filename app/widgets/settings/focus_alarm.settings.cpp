@@ -50,29 +50,6 @@ QWidget *divider(QWidget *parent) {
     return line;
 }
 
-// A glyph of the section in its own colour.
-class Glyph : public QWidget {
-public:
-    Glyph(FocusPermissionIcon icon, QColor color, QWidget *parent) : QWidget(parent), _icon(icon), _color(color) {
-        setFixedSize(24, 24);
-    }
-    void set(FocusPermissionIcon icon, QColor color) {
-        _icon = icon;
-        _color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        paintFocusPermissionIcon(p, _icon, QRectF(rect()), _color);
-    }
-
-private:
-    FocusPermissionIcon _icon;
-    QColor _color;
-};
-
 struct RowText {
     FocusPermissionIcon icon;
     QString title, hint;
@@ -268,7 +245,8 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(12, 12, 8, 8);
     noteRow->setSpacing(8);
-    noteRow->addWidget(new Glyph(FocusPermissionIcon::doNotDisturbOutlined, icon, note), 0, Qt::AlignTop);
+    noteRow->addWidget(new FocusPermissionGlyph(FocusPermissionIcon::doNotDisturbOutlined, icon, 24, note), 0,
+                       Qt::AlignTop);
     auto *noteText = new QLabel(l.settingsFocusDndLinux(), note);
     noteText->setObjectName(QStringLiteral("focusDndNote"));
     noteText->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"
@@ -155,10 +156,7 @@ void GoalTimerRows::setTimers(const QList<FocusTimer> &timers, const std::option
         none->setObjectName(QStringLiteral("goalNoTimers"));
         none->setTextFormat(Qt::PlainText);
         none->setWordWrap(true);
-        QFont f;
-        f.setFamilies({_palette.font});
-        f.setPixelSize(13);
-        none->setFont(f);
+        none->setFont(focusSheetFont(_palette, 13));
         none->setStyleSheet(QStringLiteral("color:%1;padding:8px 10px;").arg(focusCss(_palette.dim())));
         _column->addWidget(none);
         return;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <functional>
 
+#include "features/productivity/focus/ui/focus_sheet.h"
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
 #include "utils/motion_preference.h"
@@ -17,11 +18,7 @@ constexpr int kTick = 18;
 constexpr int kChipH = 18;
 
 QFont chipFont(const QString &family) {
-    QFont f;
-    f.setFamilies({family});
-    f.setPixelSize(11);
-    f.setWeight(QFont::Bold);
-    return f;
+    return focusPixelFont(family, 11, QFont::Bold);
 }
 
 // A part that draws itself scaled by its pop-in value around its centre.

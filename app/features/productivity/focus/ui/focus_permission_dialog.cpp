@@ -25,33 +25,6 @@ namespace quillory {
 
 namespace {
 
-// A widget that draws one permission glyph.
-class PermissionGlyph : public QWidget {
-public:
-    PermissionGlyph(FocusPermissionIcon icon, const QColor &color, int side, QWidget *parent = nullptr)
-        : QWidget(parent), _icon(icon), _color(color) {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        paintFocusPermissionIcon(p, _icon, QRectF(rect()), _color);
-    }
-
-private:
-    FocusPermissionIcon _icon;
-    QColor _color;
-};
-
-QFont dialogFont(const FocusPalette &palette, int px, QFont::Weight weight) {
-    QFont f;
-    f.setFamilies({palette.font});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 // Gone from the screen: deleted, or its page left the navigator.
 bool unmounted(const QPointer<QWidget> &context) {
     return !context || Navigator::wasRemoved(context);
@@ -116,6 +89,16 @@ void paintFocusPermissionIcon(QPainter &p, FocusPermissionIcon icon, const QRect
     p.restore();
 }
 
+FocusPermissionGlyph::FocusPermissionGlyph(FocusPermissionIcon icon, const QColor &color, int side, QWidget *parent)
+    : QWidget(parent), _icon(icon), _color(color) {
+    setFixedSize(side, side);
+}
+
+void FocusPermissionGlyph::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintFocusPermissionIcon(p, _icon, QRectF(rect()), _color);
+}
+
 FocusPermissionTexts focusPermissionTexts(const AppLocalizations &l, FocusPermission permission) {
     switch (permission) {
         case FocusPermission::exactAlarms:
@@ -155,12 +138,12 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     lines->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(new PermissionGlyph(icon, palette.brand(), 28), 0, Qt::AlignTop);
+    header->addWidget(new FocusPermissionGlyph(icon, palette.brand(), 28), 0, Qt::AlignTop);
     auto *head = new QLabel(title);
     head->setObjectName(QStringLiteral("focusPermissionTitle"));
     head->setTextFormat(Qt::PlainText);
     head->setWordWrap(true);
-    head->setFont(dialogFont(palette, 18, QFont::Bold));
+    head->setFont(focusSheetFont(palette, 18, QFont::Bold));
     head->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
     header->addWidget(head, 1);
     lines->addLayout(header);
@@ -168,7 +151,7 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     text->setObjectName(QStringLiteral("focusPermissionBody"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setFont(dialogFont(palette, 14, QFont::Normal));
+    text->setFont(focusSheetFont(palette, 14, QFont::Normal));
     text->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
     lines->addWidget(text);
     lines->addStretch(1);
@@ -188,14 +171,14 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     auto *no = new QPushButton(l.reengagementDialogNotNow(), content);
     no->setObjectName(QStringLiteral("permission-ask-no"));
     no->setCursor(Qt::PointingHandCursor);
-    no->setFont(dialogFont(palette, 15, QFont::DemiBold));
+    no->setFont(focusSheetFont(palette, 15, QFont::DemiBold));
     no->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px 14px;}")
                           .arg(focusCss(palette.dim())));
     auto *yes = new QPushButton(l.reminderDialogAllow(), content);
     yes->setObjectName(QStringLiteral("permission-ask-yes"));
     yes->setCursor(Qt::PointingHandCursor);
     yes->setDefault(true);
-    yes->setFont(dialogFont(palette, 15, QFont::Bold));
+    yes->setFont(focusSheetFont(palette, 15, QFont::Bold));
     yes->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:12px;padding:10px 20px;}")
             .arg(focusCss(palette.paper ? QColor(0x3E, 0x27, 0x23) : QColor(0x0B, 0x16, 0x24)),

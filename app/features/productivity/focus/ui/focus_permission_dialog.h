@@ -1,17 +1,17 @@
 #pragma once
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "features/productivity/focus/focus_permissions.h"
 
-class QColor;
 class QPainter;
-class QWidget;
 
 namespace quillory {
 
@@ -21,6 +21,19 @@ class FocusSwitches;
 // The glyphs of the permission dialog and the alarm switches.
 enum class FocusPermissionIcon { ringingBell, ringingBellOutlined, alarmClock, doNotDisturb, doNotDisturbOutlined };
 void paintFocusPermissionIcon(QPainter &painter, FocusPermissionIcon icon, const QRectF &box, const QColor &color);
+
+// One of those glyphs as a square widget.
+class FocusPermissionGlyph : public QWidget {
+public:
+    FocusPermissionGlyph(FocusPermissionIcon icon, const QColor &color, int side, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    FocusPermissionIcon _icon;
+    QColor _color;
+};
 
 struct FocusPermissionTexts {
     QString body;

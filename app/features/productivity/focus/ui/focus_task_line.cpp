@@ -237,11 +237,7 @@ QPushButton *focusSheetRow(const QString &name, const FocusPalette &palette, int
 ElidedLabel *focusRowLine(const QString &text, const FocusPalette &palette, int px, QFont::Weight weight,
                           const QColor &color, QWidget *parent) {
     auto *label = new ElidedLabel(parent);
-    QFont f;
-    f.setFamilies({palette.font});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
+    label->setFont(focusSheetFont(palette, px, weight));
     label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(color)));
     label->setLayoutDirection(TextService::getTextDirection(text));
     label->setAlignment((palette.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);

@@ -27,14 +27,6 @@ namespace {
 constexpr int kBadge = 36;
 const QColor kRed(0xEF, 0x44, 0x44);
 
-QFont fontOf(const FocusPalette &palette, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({palette.font});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 // A timer struck through: nothing to list.
 class TimerOffIcon : public QWidget {
 public:
@@ -106,7 +98,7 @@ QWidget *FocusTimerManagerSheet::_empty() {
     auto *text = new QLabel(focusTexts().focusEmptyTimers(), box);
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(fontOf(_palette, 14, QFont::Medium));
+    text->setFont(focusSheetFont(_palette, 14, QFont::Medium));
     text->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
     column->addWidget(text);
     return box;

@@ -32,14 +32,6 @@ namespace {
 
 constexpr int kBadge = 42;
 
-QFont fontOf(const FocusPalette &palette, int px, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setFamilies({palette.font});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 int stateGroup(FocusState state) {
     switch (state) {
         case FocusState::running:
@@ -146,7 +138,7 @@ QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
     if (timer.state == FocusState::running) {
         auto *clock = new FocusClockText(row);
         clock->setObjectName(QStringLiteral("focusPickClock"));
-        QFont clockFont = fontOf(_palette, 15, QFont::DemiBold);
+        QFont clockFont = focusSheetFont(_palette, 15, QFont::DemiBold);
         clockFont.setFamilies({_palette.clockFont()});
         clock->setStyle(clockFont, color);
         clock->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -160,7 +152,7 @@ QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
         auto *paused = new QLabel(l.focusPausedLabel(), row);
         paused->setObjectName(QStringLiteral("focusPickPaused"));
         paused->setTextFormat(Qt::PlainText);
-        paused->setFont(fontOf(_palette, 13, QFont::DemiBold));
+        paused->setFont(focusSheetFont(_palette, 13, QFont::DemiBold));
         paused->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(_palette.dim())));
         paused->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(paused);
@@ -182,7 +174,7 @@ QWidget *FocusTimerPickerSheet::_newRow() {
     line->addWidget(new PlusBadge(_palette.brand(), kBadge, row));
     auto *text = new QLabel(focusTexts().focusNewTimer(), row);
     text->setTextFormat(Qt::PlainText);
-    text->setFont(fontOf(_palette, 15, QFont::DemiBold));
+    text->setFont(focusSheetFont(_palette, 15, QFont::DemiBold));
     text->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(_palette.brand())));
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(text, 1);

@@ -19,6 +19,7 @@
 #include "services/api.service.h"
 #include "services/notices.h"
 #include "support/app_test.h"
+#include "support/focus_ui_test.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
@@ -58,27 +59,11 @@ Running<bool> runVoid(QCoro::Task<void> &&task, QObject *owner) {
     return r;
 }
 
-class FocusEditorLabelsTest : public AppTest {
+class FocusEditorLabelsTest : public FocusUiTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        ApiService::setToken(QStringLiteral("token-a"));
-        clock().jump(1000 - clock().nowMs() % 1000);
-        focus = &context().focusProvider();
-        await(focus->initialize());
-        ASSERT_TRUE(focus->loaded());
-        nav = std::make_unique<Navigator>();
-        nav->resize(1100, 780);
-        new OverlayHost(nav.get());
-        nav->push(new QWidget);
-        nav->show();
-    }
-    void TearDown() override {
-        settleStartedWork();
-        nav.reset();
-        settleStartedWork();
-        ApiService::setToken(std::nullopt);
-        AppTest::TearDown();
+        FocusUiTest::SetUp();
+        window().push(new QWidget);
     }
     FocusTimer pomodoro(qint64 focusSeconds = 1500, qint64 shortSeconds = 300) {
         FocusNewTimer options;
@@ -105,9 +90,6 @@ protected:
         QCoreApplication::sendEvent(inside, &press);
         settleStartedWork();
     }
-
-    FocusProvider *focus = nullptr;
-    std::unique_ptr<Navigator> nav;
 };
 
 // ---- Editor ------------------------------------------------------------------------------

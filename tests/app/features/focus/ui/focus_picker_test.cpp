@@ -22,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "services/api.service.h"
 #include "support/app_test.h"
+#include "support/focus_ui_test.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
@@ -40,37 +41,15 @@ W *childOf(QWidget *parent, const char *name) {
 const QString kTodo = QStringLiteral("todo-essay-01");
 const QString kOtherTodo = QStringLiteral("todo-slides-02");
 
-class FocusPickerTest : public AppTest {
+class FocusPickerTest : public FocusUiTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        ApiService::setToken(QStringLiteral("token-a"));
-        clock().jump(1000 - clock().nowMs() % 1000);
-        focus = &context().focusProvider();
-        await(focus->initialize());
+        FocusUiTest::SetUp();
         context().todoProvider().setItems({{kTodo, QStringLiteral("Essay draft"), std::nullopt, false},
                                            {kOtherTodo, QStringLiteral("Slides"), std::nullopt, false}});
-        nav = std::make_unique<Navigator>();
-        nav->resize(1100, 780);
-        new OverlayHost(nav.get());
         page = new QWidget;
-        nav->push(page);
-        nav->show();
+        window().push(page);
         settleStartedWork();
-    }
-    void TearDown() override {
-        while (OverlayHost *host = OverlayHost::of(nav.get())) {
-            OverlayEntry *top = host->topModal();
-            if (!top) break;
-            top->close();
-            settleStartedWork();
-        }
-        ToastService::hideCurrentToast();
-        settleStartedWork();
-        nav.reset();
-        settleStartedWork();
-        ApiService::setToken(std::nullopt);
-        AppTest::TearDown();
     }
     FocusTimer timer(const QString &name, FocusKind kind = FocusKind::pomodoro, qint64 focusSeconds = 1500) {
         FocusNewTimer options;
@@ -105,8 +84,6 @@ protected:
     }
     bool focusScreenShown() { return find<QWidget>(QStringLiteral("focusScreen")) != nullptr; }
 
-    FocusProvider *focus = nullptr;
-    std::unique_ptr<Navigator> nav;
     QWidget *page = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "support/focus_ui_test.h"
 #include "ui/animation_controller.h"
 #include "ui/navigator.h"
 #include "utils/motion_preference.h"
@@ -24,24 +25,8 @@
 namespace quillory::test {
 namespace {
 
-class FocusScreensTest : public AppTest {
+class FocusScreensTest : public FocusUiTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        ApiService::setToken(QStringLiteral("token-a"));
-        // On a whole second, as the controller's ticker expects.
-        clock().jump(1000 - clock().nowMs() % 1000);
-        focus = &context().focusProvider();
-        await(focus->initialize());
-        ASSERT_TRUE(focus->loaded());
-    }
-    void TearDown() override {
-        nav.reset();
-        MotionPreference::instance().setReduced(false);
-        ApiService::setToken(std::nullopt);
-        AppTest::TearDown();
-    }
-
     FocusTimer create(FocusKind kind = FocusKind::pomodoro, bool start = true, qint64 focusSeconds = 1500) {
         FocusNewTimer options;
         options.kind = kind;
@@ -49,16 +34,8 @@ protected:
         options.start = start;
         return *await(focus->createTimer(QStringLiteral("Study"), options));
     }
-    Navigator &window(QSize size = {1100, 780}) {
-        nav = std::make_unique<Navigator>();
-        nav->resize(size);
-        nav->show();
-        return *nav;
-    }
+    Navigator &window(QSize size = {1100, 780}) { return FocusUiTest::window(size, false); }
     void settle() { settleStartedWork(std::chrono::milliseconds(200)); }
-
-    FocusProvider *focus = nullptr;
-    std::unique_ptr<Navigator> nav;
 };
 
 // ---- Ticker ownership -------------------------------------------------------------

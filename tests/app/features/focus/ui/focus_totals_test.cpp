@@ -39,7 +39,6 @@ protected:
         QToolTip::hideText();
         ToastService::hideCurrentToast();
         host.reset();
-        MotionPreference::instance().setReduced(false);
         context().localeProvider().setLocale(QStringLiteral("en"));
         ApiService::setToken(std::nullopt);
         AppTest::TearDown();

@@ -15,6 +15,8 @@
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/todo/todo.provider.h"
+#include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/audio_player.provider.h"
 #include "providers/cloud_files.provider.h"
 #include "providers/connection.provider.h"
@@ -105,7 +107,13 @@ std::shared_ptr<DatabaseService> AppContext::sharedDatabase() {
 }
 
 DatabaseService &AppContext::database() {
-    if (!_database) _database = std::make_shared<DatabaseService>(_clock);
+    if (!_database) {
+        _database = std::make_shared<DatabaseService>(_clock);
+        // The store may outlive the context (work in flight holds it).
+        _database->setOnRepaired([self = QPointer<AppContext>(this)] {
+            if (self) self->storeRepaired();
+        });
+    }
     return *_database;
 }
 
@@ -339,6 +347,20 @@ void AppContext::connectionBackOnline() {
     if (_onlineServices.drainTestAnswers) _onlineServices.drainTestAnswers();
     // Runs on; the tabs refresh without waiting for it.
     detach(flushOutboxThenMirror(), this, "Connection: outbox and mirror");
+    dashboardRefreshTick().bump();
+    homeMainRefreshTick().bump();
+}
+
+// A damaged store was replaced by a fresh one that kept only the queued
+// work: the user hears of it once, the decks and cards come back from the
+// service and the queues go out.
+void AppContext::storeRepaired() {
+    qWarning().noquote() << "[DB] the local store was damaged and has been replaced";
+    notices().showError(
+        currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened."));
+    fullSync().runAgain();
+    if (_testSync) detach(_testSync->drain(), this, "Store repaired: test answers");
+    if (_outbox) detach(_outbox->process(true), this, "Store repaired: outbox");
     dashboardRefreshTick().bump();
     homeMainRefreshTick().bump();
 }

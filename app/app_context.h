@@ -108,6 +108,7 @@ public:
 
 private:
     void connectionBackOnline();
+    void storeRepaired();
     QCoro::Task<void> flushOutboxThenMirror();
 
     QString _initialLanguage;

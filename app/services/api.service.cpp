@@ -1,13 +1,17 @@
 #include "services/api.service.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
+#include <utility>
 
 #include "app_context.h"
 #include "config/api_config.h"
@@ -25,6 +29,9 @@ ApiException::ApiException(QString message, std::optional<int> status, std::opti
     : _message(std::move(message)), _utf8(_message.toUtf8()), _status(status), _data(std::move(data)) {}
 
 namespace {
+
+// Replies from this size on are decoded on a worker thread.
+constexpr qsizetype kDecodeOnWorkerBytes = 256 * 1024;
 
 // The credentials are the process's, not a context's: a request reads them
 // when it is built.
@@ -279,9 +286,27 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     } else {
         const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttr.toInt();
+        const QByteArray body = raw->readAll();
+        const QByteArray contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         Json decoded;
-        switch (api_detail::decodeReplyBody(raw->readAll(),
-                                            raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(), decoded)) {
+        api_detail::DecodeError decodeError = api_detail::DecodeError::None;
+        if (body.size() < kDecodeOnWorkerBytes) {
+            decodeError = api_detail::decodeReplyBody(body, contentType, decoded);
+        } else {
+            // A large reply (a deck's cards) is decoded off the UI thread;
+            // the reply itself is not touched again.
+            using Decoded = std::pair<api_detail::DecodeError, Json>;
+            const auto work = [body, contentType]() -> Decoded {
+                Decoded out;
+                out.first = api_detail::decodeReplyBody(body, contentType, out.second);
+                return out;
+            };
+            QFuture<Decoded> future = QtConcurrent::run(work);
+            Decoded result = co_await future;
+            decodeError = result.first;
+            decoded = std::move(result.second);
+        }
+        switch (decodeError) {
             case api_detail::DecodeError::NotJson:
                 failure = Failure::InvalidFormat;
                 break;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <exception>
+#include <utility>
 
 #include "channels/binary_messenger.h"
 #include "features/productivity/focus/focus.provider.h"
@@ -43,8 +44,12 @@ namespace quillory {
 
 namespace {
 
-// Holds the store until the step ends, even past its context.
-QCoro::Task<void> syncDecks(std::shared_ptr<DatabaseService> database, FullSyncService::Progress progress) {
+// Holds the store until the step ends, even past its context. After the
+// store was replaced, deck rows that a pass in flight wrote into the new file
+// carry stamps without their cards: they are forgotten first.
+QCoro::Task<void> syncDecks(std::shared_ptr<DatabaseService> database, bool storeReplaced,
+                            FullSyncService::Progress progress) {
+    if (storeReplaced) co_await DeckStore(*database).forgetStamps();
     BoxSyncService sync{DeckStore(*database)};
     co_await sync.syncAll(std::move(progress));
 }
@@ -133,7 +138,7 @@ FullSyncService &AppContext::fullSync() {
         // The decks and their cards first; notes and cloud files follow as
         // they are built.
         _fullSync->registerStep(QStringLiteral("decks"), [this](FullSyncService::Progress progress) {
-            return syncDecks(sharedDatabase(), std::move(progress));
+            return syncDecks(sharedDatabase(), std::exchange(_storeReplaced, false), std::move(progress));
         });
     }
     return *_fullSync;
@@ -358,6 +363,7 @@ void AppContext::storeRepaired() {
     qWarning().noquote() << "[DB] the local store was damaged and has been replaced";
     notices().showError(
         currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened."));
+    _storeReplaced = true;
     fullSync().runAgain();
     if (_testSync) detach(_testSync->drain(), this, "Store repaired: test answers");
     if (_outbox) detach(_outbox->process(true), this, "Store repaired: outbox");

@@ -114,6 +114,8 @@ private:
     QString _initialLanguage;
     QString _initialTheme;
     bool _initialRead = false;
+    // The store was replaced: the next deck step fetches every deck's cards.
+    bool _storeReplaced = false;
     OnlineServices _onlineServices;
 
     Clock &_clock;

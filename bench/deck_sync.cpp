@@ -98,13 +98,16 @@ Stand &stand() {
     return s;
 }
 
-// The longest time between two turns of the UI thread's event loop while it
-// runs: a zero timer fires on every turn.
+// The longest time the UI thread's event loop went without a turn while it
+// runs: a precise 1 ms timer that is late by that much (a zero timer would
+// keep the loop spinning and slow what it measures).
 class StallProbe {
 public:
     StallProbe() {
-        _timer.setInterval(0);
-        QObject::connect(&_timer, &QTimer::timeout, [this] { _longest = std::max(_longest, _sinceLast.restart()); });
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout,
+                         [this] { _longest = std::max(_longest, _sinceLast.restart() - 1); });
     }
     void start() {
         _sinceLast.start();

@@ -333,6 +333,10 @@ QCoro::Task<void> DeckStore::deleteBox(QString boxUgid) {
     });
 }
 
+QCoro::Task<void> DeckStore::forgetStamps() {
+    co_await _db.withRecovery("forgetStamps", [](Connection &db) { db.execute("UPDATE box SET last_update = NULL"); });
+}
+
 QCoro::Task<void> DeckStore::replaceCardsForBox(QString boxUgid, ordered_json cards) {
     // A list that is not one fails here, before the store is touched.
     requireArray(cards, "cards");

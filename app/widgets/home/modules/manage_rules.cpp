@@ -100,7 +100,17 @@ double similarityIfNear(QStringView a, QStringView b) {
     // One more than the largest distance that passes, so rounding never
     // stops a word that the exact test below would keep.
     const int hopeless = int((1.0 - kWordMatch) * double(longer)) + 2;
-    QVarLengthArray<int, 64> previous(b.size() + 1), current(b.size() + 1);
+    // Two rows of the table; swapped by pointer.
+    constexpr qsizetype kOnStack = 64;
+    int stackRows[2][kOnStack + 1];
+    std::vector<int> heapRows;
+    int *previous = stackRows[0];
+    int *current = stackRows[1];
+    if (b.size() > kOnStack) {
+        heapRows.resize(2 * size_t(b.size() + 1));
+        previous = heapRows.data();
+        current = previous + b.size() + 1;
+    }
     for (qsizetype j = 0; j <= b.size(); ++j) previous[j] = int(j);
     for (qsizetype i = 1; i <= a.size(); ++i) {
         current[0] = int(i);
@@ -302,16 +312,24 @@ double fuzzyScoreLowered(const QString &lowerText, const QString &lowerQuery) {
 }
 
 QList<CardRecord> searchCards(const QList<CardRecord> &candidates, const QString &query) {
-    QList<CardRecord> results;
+    // Scores and places first, the records copied once in their final order.
+    struct Hit {
+        double score;
+        qsizetype at;
+    };
+    std::vector<Hit> hits;
     const PreparedQuery prepared = prepareQuery(query);
-    for (const CardRecord &card : candidates) {
-        const double score = scorePrepared(card.searchText, prepared);
-        if (score < kSearchCutOff) continue;
-        results.append(card);
-        results.last().searchScore = score;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const double score = scorePrepared(candidates[i].searchText, prepared);
+        if (score >= kSearchCutOff) hits.push_back({score, i});
     }
-    std::stable_sort(results.begin(), results.end(),
-                     [](const CardRecord &a, const CardRecord &b) { return *a.searchScore > *b.searchScore; });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.score > b.score; });
+    QList<CardRecord> results;
+    results.reserve(qsizetype(hits.size()));
+    for (const Hit &hit : hits) {
+        results.append(candidates[hit.at]);
+        results.last().searchScore = hit.score;
+    }
     return results;
 }
 

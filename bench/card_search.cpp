@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/home/modules/manage_rules.h"
+#include "features/cards/manage_rules.h"
 
 namespace {
 

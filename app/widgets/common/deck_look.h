@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include "l10n/current_text.h"
+
+class QPainter;
+class QRect;
+class QScrollArea;
+class QWidget;
+
+namespace quillory {
+
+class AppContext;
+
+// The palette and font the deck views share: cream paper with brown ink in
+// the papercraft theme, a dark navy look with light text otherwise.
+struct DeckLook {
+    bool paper = false;
+    bool rtl = false;
+    QString language;
+    QString fontFamily;
+    QColor background;  // panels, sheets
+    QColor surface;     // cards and chips on the background
+    QColor text;
+    QColor mutedText;
+    QColor border;
+    QColor accent;
+
+    static DeckLook of(AppContext &context);
+    static DeckLook make(bool paper, const QString &languageCode);
+
+    QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) const;
+    static QString rgba(const QColor &c);
+    // The full-page gradient of the deck pages: deep navy, or cream paper.
+    static void paintPageBackground(QPainter &p, const QRect &area, bool papercraft);
+    // Lays `widget` out right to left when the language is.
+    void applyDirection(QWidget *widget) const;
+    // Fills a scroll area's viewport and content with `colour`: they move
+    // their content, so nothing of them may be left unpainted.
+    static void fillScrollArea(QScrollArea *area, const QColor &colour);
+};
+
+}  // namespace quillory

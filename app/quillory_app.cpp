@@ -7,13 +7,16 @@
 #include "app_context.h"
 #include "config/app_fonts.h"
 #include "config/app_themes.h"
+#include "config/look.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "screens/home.screen.h"
 #include "screens/sign_in_routes.h"
 #include "services/notices.h"
+#include "ui/focus_ring.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "ui/scroll_bar_look.h"
 #include "ui/toast.service.h"
 #include "utils/app_lifecycle.h"
 #include "utils/clock.h"
@@ -37,6 +40,8 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     // The frame is always left to right; screens mirror themselves.
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
+    _focusRing = new FocusRing(this);
+    _scrollBars = new ScrollBarLook(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +117,10 @@ void QuilloryApp::applyLook() {
     // Palette and font reach every open screen, which repaints in place.
     setPalette(theme.palette());
     setFont(theme.baseFont());
+    // Scroll bars and the focus ring of every screen, sheet and dialog.
+    const ThemeRoles &roles = Theme::roles(theme.name);
+    _scrollBars->setStyleSheet(Theme::scrollBarStyleSheet(roles));
+    _focusRing->setColor(roles.focusRing);
     Q_EMIT lookChanged();
 }
 

@@ -9,6 +9,8 @@ namespace quillory {
 
 class AppContext;
 class Clock;
+class FocusRing;
+class ScrollBarLook;
 class Navigator;
 class OverlayHost;
 
@@ -29,6 +31,7 @@ public:
     AppContext &context() { return *_context; }
     Navigator &navigator() { return *_navigator; }
     OverlayHost &overlay() { return *_overlay; }
+    FocusRing &focusRing() { return *_focusRing; }
 
     // Language code, an underscore and the theme name of the look in use.
     const QString &identityKey() const { return _identityKey; }
@@ -47,6 +50,8 @@ private:
     AppContext *_context;
     Navigator *_navigator;
     OverlayHost *_overlay;
+    FocusRing *_focusRing = nullptr;
+    ScrollBarLook *_scrollBars = nullptr;
     QString _identityKey;
     bool _watchingWindow = false;
     // The toast that says the app works offline, while it shows.

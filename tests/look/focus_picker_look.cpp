@@ -30,7 +30,7 @@ QWidget *hostPage(const FocusPalette &palette, QWidget *content) {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("lookHost"));
     page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#lookHost{background:%1;}").arg(focusCss(palette.dialogBackground())));
+    page->setStyleSheet(QStringLiteral("#lookHost{background:%1;}").arg(Theme::css(palette.dialogBackground())));
     palette.wrap(page);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(40, 40, 40, 40);
@@ -47,7 +47,7 @@ QLabel *caption(const QString &text, const FocusPalette &palette, int px, QFont:
     f.setPixelSize(px);
     f.setWeight(weight);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(color)));
+    label->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(color)));
     return label;
 }
 

@@ -156,8 +156,8 @@ void GoalTimerRows::setTimers(const QList<FocusTimer> &timers, const std::option
         none->setObjectName(QStringLiteral("goalNoTimers"));
         none->setTextFormat(Qt::PlainText);
         none->setWordWrap(true);
-        none->setFont(focusSheetFont(_palette, 13));
-        none->setStyleSheet(QStringLiteral("color:%1;padding:8px 10px;").arg(focusCss(_palette.dim())));
+        none->setFont(quillory::font(13, QFont::Normal, _palette.font));
+        none->setStyleSheet(QStringLiteral("color:%1;padding:8px 10px;").arg(Theme::css(_palette.dim())));
         _column->addWidget(none);
         return;
     }

@@ -230,15 +230,15 @@ QPushButton *focusSheetRow(const QString &name, const FocusPalette &palette, int
     row->setMinimumHeight(minHeight);
     row->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:12px;}"
                                       "QPushButton:hover{background:%1;}")
-                           .arg(focusCss(palette.field())));
+                           .arg(Theme::css(palette.field())));
     return row;
 }
 
 ElidedLabel *focusRowLine(const QString &text, const FocusPalette &palette, int px, QFont::Weight weight,
                           const QColor &color, QWidget *parent) {
     auto *label = new ElidedLabel(parent);
-    label->setFont(focusSheetFont(palette, px, weight));
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(color)));
+    label->setFont(quillory::font(px, weight, palette.font));
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(color)));
     label->setLayoutDirection(TextService::getTextDirection(text));
     label->setAlignment((palette.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setFullText(text);

@@ -290,7 +290,7 @@ void FocusTimerFace::_styleClock() {
     if (!_timer) return;
     const qreal share = _clockText->text().size() < 6 ? 0.19 : 0.14;
     const QFont f =
-        focusPixelFont(_palette.clockFont(), std::max(1, int(std::lround(share * _ringSize))), QFont::DemiBold);
+        quillory::font(std::max(1, int(std::lround(share * _ringSize))), QFont::DemiBold, _palette.clockFont());
     if (f != _clockText->font() || _clockStyledFor != _ringSize) {
         _clockStyledFor = _ringSize;
         _clockText->setStyle(f, _timer->state == FocusState::paused ? _palette.dim() : _palette.text(), 1.1);
@@ -314,8 +314,8 @@ void FocusTimerFace::_restyle() {
 
     _name->setText(t.name);
     _name->setLayoutDirection(TextService::getTextDirection(t.name));
-    _name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.text())));
-    _name->setFont(focusPixelFont(_palette.font, 20, QFont::Bold));
+    _name->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_palette.text())));
+    _name->setFont(quillory::font(20, QFont::Bold, _palette.font));
 
     if (_taskPaper != _palette.paper) {
         // The line keeps the palette it was made with.
@@ -328,9 +328,9 @@ void FocusTimerFace::_restyle() {
     }
     _phase->setText(focusStateLabel(l, t));
     const QColor phaseText = _palette.paper ? accent : focusMixWhite(accent, 0.2);
-    _phase->setFont(focusPixelFont(_palette.font, 13, QFont::Bold));
+    _phase->setFont(quillory::font(13, QFont::Bold, _palette.font));
     _phase->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:12px;padding:4px 12px;")
-                              .arg(focusCss(phaseText), focusCss(focusAlpha(accent, 0.16))));
+                              .arg(Theme::css(phaseText), Theme::css(focusAlpha(accent, 0.16))));
 
     _ring->setRing(t.state, colors.first, _palette.track());
 
@@ -341,8 +341,8 @@ void FocusTimerFace::_restyle() {
         subtitle = formatFocusDuration(l, t.focusSeconds);
     _subtitle->setText(subtitle);
     _subtitle->setVisible(!subtitle.isEmpty());
-    _subtitle->setFont(focusPixelFont(_palette.font, 13));
-    _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
+    _subtitle->setFont(quillory::font(13, QFont::Normal, _palette.font));
+    _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_palette.dim())));
 
     _dots->setVisible(t.kind == FocusKind::pomodoro);
     if (t.kind == FocusKind::pomodoro) _dots->setTimer(t, accent, _palette.track());

@@ -228,9 +228,7 @@ void OnlineMainButton::paintEvent(QPaintEvent *) {
     shape.addRoundedRect(box, 16, 16);
     const auto [first, second] = gradientOf(level);
     const QString language = _context.localeProvider().languageCode();
-    QFont font(AppThemes::getFontFamily(language, QStringLiteral("LexendDeca")));
-    font.setPixelSize(18);
-    font.setWeight(QFont::DemiBold);
+    QFont font = quillory::font(18, QFont::DemiBold, AppThemes::getFontFamily(language, QStringLiteral("LexendDeca")));
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : Qt::white;
 
     if (paper) {

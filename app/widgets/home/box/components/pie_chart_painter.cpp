@@ -91,9 +91,8 @@ QList<RingChart::Section> PieChartPainter::_generateSections() const {
             s.marker = true;
             s.markerAt = 0.98;
         }
-        QFont f(QStringLiteral("LexendDeca"));
-        f.setPixelSize(pressed ? 18 : 16);
-        f.setWeight(_fantasy ? QFont::Bold : QFont::Light);
+        QFont f =
+            quillory::font(pressed ? 18 : 16, _fantasy ? QFont::Bold : QFont::Light, QStringLiteral("LexendDeca"));
         s.titleFont = f;
         s.titleColor = _anime     ? QColor::fromRgba(0xFF424242)
                        : _fantasy ? QColor(Qt::black)
@@ -164,9 +163,7 @@ OverlayEntry *PieChartPainter::_showTooltip(int index) {
     auto *box = new QLabel(text, host->host());
     box->setObjectName(QStringLiteral("chartTooltip"));
     box->setTextFormat(Qt::PlainText);
-    QFont f(QStringLiteral("LexendDeca"));
-    f.setPixelSize(14);
-    f.setWeight(QFont::Light);
+    QFont f = quillory::font(14, QFont::Light, QStringLiteral("LexendDeca"));
     box->setFont(f);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setStyleSheet(

@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "config/look.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "ui/animation_controller.h"
@@ -74,9 +75,9 @@ QWidget *StudyViewBuilder::buildStudyControlButton(SessionIcon icon, const QStri
             const QColor ink = papercraft ? kPaperInk : QColor(Qt::white);
             paintSessionIcon(p, icon, QRectF(circle.center() - QPointF(12, 12), QSizeF(24, 24)),
                              highlight && !papercraft ? QColor(0x0F, 0x17, 0x2A) : ink);
-            QFont font(papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
+            QFont font =
+                quillory::font(12, QFont::Normal, papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
             font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});
-            font.setPixelSize(12);
             p.setFont(font);
             p.setPen(ink);
             p.drawText(QRectF(box.left(), circle.bottom() + 4, box.width(), 18), Qt::AlignCenter, label);

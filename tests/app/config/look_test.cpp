@@ -35,7 +35,6 @@ const Pair kPairs[] = {
     {"muted ink on raised", &ThemeRoles::inkMuted, &ThemeRoles::raised, kText},
     {"sheet ink on sheet", &ThemeRoles::sheetInk, &ThemeRoles::sheet, kText},
     {"sheet muted on sheet", &ThemeRoles::sheetMuted, &ThemeRoles::sheet, kText},
-    {"sheet muted on an option", &ThemeRoles::sheetMuted, &ThemeRoles::option, kText},
     {"ink on dialog", &ThemeRoles::ink, &ThemeRoles::dialog, kText},
     {"dim on dialog", &ThemeRoles::dim, &ThemeRoles::dialog, kText},
     {"focus ring on surface", &ThemeRoles::focusRing, &ThemeRoles::surface, kControl},

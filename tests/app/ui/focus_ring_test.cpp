@@ -101,7 +101,8 @@ TEST_P(FocusRingTest, ScrollBarsTakeTheThemesHandle) {
     bar->setGeometry(100, 100, 10, 300);
     app.navigator().push(page, QStringLiteral("page"));
     ASSERT_TRUE(test::waitUntil([&] { return bar->isVisible(); }));
-    const QImage picture = bar->grab().toImage();
+    ASSERT_TRUE(bar->styleSheet().contains(QLatin1String("QScrollBar")));
+    const QImage picture = app.grab().toImage().copy(QRect(bar->mapTo(&app, QPoint(0, 0)), bar->size()));
     // The handle sits at the top; below it the clear track shows the page.
     const QColor handle = picture.pixelColor(5, 10);
     const ThemeRoles &roles = Theme::roles(theme);

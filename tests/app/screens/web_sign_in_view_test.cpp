@@ -7,6 +7,7 @@
 #include "services/secure_storage.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/look_check.h"
 #include "support/server_process.h"
 
 namespace quillory {
@@ -96,6 +97,7 @@ TEST_F(WebSignInViewTest, UntilThePageHasDrawnThePageColourAndARingShowNotBlack)
     const QImage first = view.grab().toImage();
     const QPoint middle(first.width() / 2, first.height() * 3 / 4);
     EXPECT_EQ(first.pixelColor(middle), QColor(Qt::white)) << "the page colour, not the engine's black";
+    test::keepPicture(first, QStringLiteral("web-sign-in-loading"));
     ASSERT_TRUE(test::waitUntil([&] { return cover->isHidden(); }, 20s)) << "the page draws";
     EXPECT_TRUE(view.isReady());
     ASSERT_TRUE(test::waitUntil([&] { return !ring->isVisible(); }, 20s)) << "and the ring goes once it has loaded";

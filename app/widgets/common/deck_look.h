@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "config/look.h"
+#include "l10n/current_text.h"
 
 class QPainter;
 class QRect;
@@ -44,10 +45,4 @@ struct DeckLook {
     static void fillScrollArea(QScrollArea *area, const QColor &colour);
 };
 
-}  // namespace quillory
-
-namespace quillory {
-class AppLocalizations;
-// The current catalogue; English until one is installed.
-const AppLocalizations &deckTexts();
 }  // namespace quillory

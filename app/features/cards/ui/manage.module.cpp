@@ -1320,7 +1320,8 @@ QWidget *ManageModule::buildSearchHighlightedContent(const QString &text, Qt::La
         const QString piece = plain.mid(stretch.start, stretch.end - stretch.start).toHtmlEscaped();
         if (stretch.marked)
             html += QStringLiteral("<span style=\"font-weight:700;color:%1;background-color:%2;\">")
-                        .arg(Theme::paperOrDark(_paper).matchInk.name(), Theme::paperOrDark(_paper).match.name()) +
+                        .arg(Theme::paperOrDark(_paper).matchInk.name().toUpper(),
+                             Theme::paperOrDark(_paper).match.name().toUpper()) +
                     piece + QStringLiteral("</span>");
         else
             html += piece;

@@ -39,17 +39,14 @@ FocusSheetTitle::FocusSheetTitle(const QString &title, const FocusPalette &palet
     _title->setTextFormat(Qt::PlainText);
     _title->setText(title);
     _title->setWordWrap(true);
-    QFont f = quillory::font(18, QFont::Bold, palette.font);
-    _title->setFont(f);
+    _title->setFont(quillory::font(18, QFont::Bold, palette.font));
     _title->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     column->addWidget(_title);
     if (!subtitle.isEmpty()) {
         _subtitle = new QLabel(this);
         _subtitle->setObjectName(QStringLiteral("focusSheetSubtitle"));
         _subtitle->setTextFormat(Qt::PlainText);
-        QFont sf = f;
-        sf.setPixelSize(13);
-        sf.setWeight(QFont::Normal);
+        const QFont sf = quillory::font(13, QFont::Normal, palette.font);
         _subtitle->setFont(sf);
         _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.dim())));
         _subtitle->setText(subtitle);

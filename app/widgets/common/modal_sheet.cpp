@@ -63,9 +63,10 @@ QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSh
     }
     const int hostHeight = host->host()->height();
     content->setMaximumHeight(std::max(80, int(hostHeight * options.maxHeightFactor)));
-    content->setContentsMargins(options.margin, 0, options.margin, options.margin);
+    if (options.margin > 0) content->setContentsMargins(options.margin, 0, options.margin, options.margin);
     OverlayModalOptions modal;
     modal.dismissible = options.dismissible;
+    modal.barrierColor = options.barrierColor;
     OverlayEntry *entry = host->showBottomSheet(content, modal, options.maxWidth);
     content->setProperty(kEntryProperty, QVariant::fromValue(static_cast<QObject *>(entry)));
     if (options.dismissible) content->installEventFilter(new DragDownToClose(content, entry));
@@ -94,6 +95,7 @@ QCoro::Task<QVariant> showModalDialog(QWidget *context, QWidget *content, ModalD
     }
     OverlayModalOptions modal;
     modal.dismissible = options.dismissible;
+    modal.barrierColor = options.barrierColor;
     OverlayEntry *entry = host->showDialog(content, modal);
     content->setProperty(kEntryProperty, QVariant::fromValue(static_cast<QObject *>(entry)));
     co_return co_await waitForClose(entry);

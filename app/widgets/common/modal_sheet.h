@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QVariant>
 
@@ -17,12 +18,15 @@ struct ModalSheetOptions {
     int margin = 0;
     // Whether the backdrop, Escape and a drag down close it.
     bool dismissible = true;
+    QColor barrierColor = QColor(0, 0, 0, 138);
 };
 
 struct ModalDialogOptions {
     // Whether the backdrop and Escape close it; work the user waits on
     // is not dismissed.
     bool dismissible = true;
+    // The backdrop's shade; a picture shown full screen darkens more.
+    QColor barrierColor = QColor(0, 0, 0, 138);
 };
 
 // A bottom sheet over a backdrop that slides in and completes with the

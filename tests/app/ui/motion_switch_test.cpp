@@ -11,10 +11,10 @@
 
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_celebration.h"
+#include "features/study/ui/swipe_card.h"
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
-#include "widgets/home/modules/main_components/swipe_card.h"
 #include "widgets/login/spaced_repetition_animation.h"
 
 namespace quillory::test {

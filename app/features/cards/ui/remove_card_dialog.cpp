@@ -10,9 +10,9 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "widgets/common/deck_look.h"
 #include "widgets/common/icon_disc.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/home/deck_look.h"
 #include "widgets/menu/menu_icons.h"
 
 namespace quillory {

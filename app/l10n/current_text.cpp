@@ -30,4 +30,9 @@ QString filled(const char *fallback, const QStringList &args) {
 
 }  // namespace current_text_detail
 
+const AppLocalizations &deckTexts() {
+    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    return *AppLocalizations::current();
+}
+
 }  // namespace quillory

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_celebration.h"
@@ -206,6 +207,7 @@ void FocusTimerFace::_build() {
     _header->setObjectName(QStringLiteral("focusFaceHeader"));
     fading(_header);
     _emoji = new QLabel(_header);
+    _emoji->setObjectName(QStringLiteral("focusFaceEmoji"));
     _emoji->setTextFormat(Qt::PlainText);
     _emoji->setAlignment(Qt::AlignCenter);
     _tomato = new PomodoroClockIcon(40, _palette.paper, _header);
@@ -384,9 +386,7 @@ void FocusTimerFace::_relayout() {
     // Header.
     const qreal mascot = std::clamp(0.19 * ring, 34.0, 60.0);
     const int nameWidth = int(std::min<qreal>(W - 32, 520));
-    QFont emojiFont = _emoji->font();
-    emojiFont.setPixelSize(int(mascot));
-    _emoji->setFont(emojiFont);
+    _emoji->setFont(emojiFont(int(mascot)));
     const int mascotH = int(std::ceil(mascot * 1.15));
     const int nameLine = QFontMetrics(_name->font()).lineSpacing();
     const int nameH = std::min(_name->heightForWidth(nameWidth), 2 * nameLine);

@@ -94,6 +94,21 @@ QImage glyphOf(QWidget *widget) {
     return image;
 }
 
+// A turn of the mouse wheel over `at` of `top`, handed from the widget under
+// the pointer up to its parents until one takes it, as the toolkit does with
+// the wheel's own events (sent ones stop at the first widget).
+void wheelAt(QWidget &top, QPoint at) {
+    QWidget *w = top.childAt(at);
+    if (!w) w = &top;
+    for (; w; w = w->parentWidget()) {
+        const QPoint local = w->mapFrom(&top, at);
+        QWheelEvent wheel(local, top.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        const bool handled = QApplication::sendEvent(w, &wheel);
+        if ((handled && wheel.isAccepted()) || w == &top) break;
+    }
+}
+
 class NewUserLook : public AppServerTest, public ::testing::WithParamInterface<const char *> {
 protected:
     void SetUp() override {
@@ -273,14 +288,9 @@ TEST_P(NewUserLook, ReviewLongQuestionScrolls) {
         EXPECT_LE(text->width(), question->viewport()->width()) << "the text wraps inside the card";
         EXPECT_TRUE(looksDrawn(review, size == kFirst ? name("review-long-question") : name("review-long-question-900"),
                                {{"reviewQuestionText", {300, 200}}}));
-        // The wheel over the card, as the window hands it out, scrolls the
-        // question, not the slideshow.
+        // The wheel over the card scrolls the question, not the slideshow.
         const QPoint at = question->mapTo(&review, question->rect().center());
-        for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) {
-            QWheelEvent wheel(at, review.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(review.windowHandle(), &wheel);
-        }
+        for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) wheelAt(review, at);
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_EQ(review.currentIndex(), 0) << "the wheel left the card where it was";
     }
@@ -399,6 +409,31 @@ TEST_P(NewUserLook, FocusNewTimerAtTheEnd) {
         settleStartedWork();
         // The screen follows a change of language while it is open.
     }
+}
+
+// The timer face is taller than its pane in the smallest window: it scrolls,
+// and the wheel brings its buttons into view.
+TEST_P(NewUserLook, TimerFaceScrollsInTheSmallestWindow) {
+    const FocusTimer t =
+        timer(ar() ? QStringLiteral("قراءة") : QStringLiteral("Reading"), QStringLiteral("📚"), "#60A5FA");
+    window(kSmallest);
+    auto *screen = new FocusScreen(context(), t.timerUgid);
+    nav->push(screen);
+    settleStartedWork(std::chrono::milliseconds(500));
+    FocusTimerFace *face = screen->face();
+    ASSERT_NE(face, nullptr);
+    auto *toggle = face->findChild<QWidget *>(QStringLiteral("focus-toggle-") + t.timerUgid);
+    ASSERT_NE(toggle, nullptr);
+    const auto shown = [&] { return face->rect().contains(QRect(toggle->mapTo(face, QPoint()), toggle->size())); };
+    if (!shown()) {
+        auto *bar = face->findChild<QScrollBar *>(QStringLiteral("focusFaceScroll"));
+        ASSERT_TRUE(bar && bar->isVisible()) << "the buttons are out of view and nothing scrolls";
+        const QPoint at = face->mapTo(nav.get(), face->rect().center());
+        for (int i = 0; i < 30 && bar->value() < bar->maximum(); ++i) wheelAt(*nav, at);
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+    EXPECT_TRUE(shown()) << "the main button comes into view";
+    EXPECT_TRUE(looksDrawn(*nav, name("focus-face-900"), {{"focusFaceHeader", {200, 60}}}));
 }
 
 // The test report takes the app's face, as the rest of the app does.

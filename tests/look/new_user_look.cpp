@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimeZone>
 #include <QWheelEvent>
 
 #include "app/support/app_server_test.h"
@@ -37,6 +39,11 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"
+#include "widgets/home/box/components/main_button.h"
+#include "widgets/home/box/components/online_main_button.h"
+#include "widgets/home/box/components/pie_chart_painter.h"
+#include "widgets/home/box/components/time_till_test.h"
+#include "widgets/home/box/field.box.h"
 #include "widgets/home/modules/add_edit_cards.module.h"
 #include "widgets/home/modules/main.module.h"
 #include "widgets/home/modules/main_components/report_dialog.h"
@@ -126,8 +133,16 @@ protected:
                              {"card_top", side(ar() ? QStringLiteral("ما عاصمة فرنسا؟") : QStringLiteral("Capital?"))},
                              {"card_bottom", side(ar() ? QStringLiteral("باريس") : QStringLiteral("Paris"))},
                              {"card_position", 1}});
-        nlohmann::json decks = nlohmann::json::array(
-            {{{"box_ugid", "d1"}, {"box_title", "Cells"}, {"box_theme", "english"}, {"cards", cards}}});
+        // Finished an hour ago: its next test is 23 hours away.
+        const std::string finished = QDateTime::fromMSecsSinceEpoch(_env.clock().nowMs() - 3'600'000, Qt::UTC)
+                                         .toString(Qt::ISODate)
+                                         .toStdString();
+        nlohmann::json decks = nlohmann::json::array({{{"box_ugid", "d1"},
+                                                       {"box_title", "Cells"},
+                                                       {"box_theme", "english"},
+                                                       {"cards", cards},
+                                                       {"time_last_finish", finished},
+                                                       {"test_time_interval", 24}}});
         qserver::applySeed(server->services(),
                            {{"accounts", nlohmann::json::array({{{"email", "ada@example.com"}, {"decks", decks}}})}});
         useSessionOf("ada@example.com");
@@ -434,6 +449,56 @@ TEST_P(NewUserLook, TimerFaceScrollsInTheSmallestWindow) {
     }
     EXPECT_TRUE(shown()) << "the main button comes into view";
     EXPECT_TRUE(looksDrawn(*nav, name("focus-face-900"), {{"focusFaceHeader", {200, 60}}}));
+}
+
+// The numbers the deck screen builds itself (the countdown, the progress,
+// the chart's shares) are written one way: Persian digits in Arabic, Latin
+// ones in English.
+TEST_P(NewUserLook, DeckScreenDigitsOneWay) {
+    context();
+    window(kFirst);
+    FieldBox::Config config;
+    config.boxData = FieldBox::Json{{"box_ugid", "d1"},
+                                    {"box_title", "Cells"},
+                                    {"box_theme", "english"},
+                                    {"total_cards_count", 4},
+                                    {"sections", {{"section_one", 2}, {"section_2", 2}}}};
+    config.onBoxUpdated = [] {};
+    auto *screen = new FieldBox(context(), std::move(config));
+    nav->push(screen);
+    TimeTillTest *countdown = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            countdown = screen->findChild<TimeTillTest *>();
+            return screen->isEntryLoaded() && countdown && !countdown->labelText().isEmpty();
+        },
+        std::chrono::seconds(20)));
+    settleStartedWork(std::chrono::milliseconds(900));
+    const auto oneWay = [&](const QString &text, const char *what) {
+        bool latin = false, persian = false, other = false;
+        for (const QChar c : text) {
+            latin |= c >= u'0' && c <= u'9';
+            persian |= c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
+            other |= c.isDigit() && !(c >= u'0' && c <= u'9') && !(c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9);
+        }
+        EXPECT_FALSE(other) << what << ": " << text.toStdString();
+        if (ar())
+            EXPECT_TRUE(persian && !latin) << what << ": " << text.toStdString();
+        else
+            EXPECT_TRUE(latin && !persian) << what << ": " << text.toStdString();
+    };
+    oneWay(countdown->labelText(), "countdown");
+    auto *percent = screen->findChild<QLabel *>(QStringLiteral("deckPercent"));
+    ASSERT_NE(percent, nullptr);
+    oneWay(percent->text(), "progress");
+    auto *chart = screen->findChild<PieChartPainter *>();
+    ASSERT_NE(chart, nullptr);
+    for (const RingChart::Section &section : chart->_generateSections())
+        if (!section.title.isEmpty()) oneWay(section.title, "chart share");
+    OnlineMainButton *start = screen->mainButton() ? screen->mainButton()->button() : nullptr;
+    ASSERT_NE(start, nullptr);
+    oneWay(start->countText(), "cards of the test");
+    EXPECT_TRUE(looksDrawn(*nav, name("deck-digits"), {{"deckPercent", {20, 10}}}));
 }
 
 // The test report takes the app's face, as the rest of the app does.

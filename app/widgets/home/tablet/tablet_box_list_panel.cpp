@@ -41,6 +41,7 @@
 #include "widgets/common/theme_video_player.h"
 #include "widgets/home/box/components/addedit.box.h"
 #include "widgets/home/box/components/archive_box_modal.h"
+#include "widgets/home/box/components/time_till_test.h"
 #include "widgets/home/box/subjects.data.h"
 #include "widgets/home/deck_chips.h"
 #include "widgets/home/deck_look.h"
@@ -254,7 +255,8 @@ void DeckCard::paintEvent(QPaintEvent *) {
     p.setFont(small);
     p.setPen(paper ? kBrown : QColor(Qt::white));
     p.drawText(QRectF(rtl ? bottom.left() + 8 : bar.right() + 6, bottom.top(), 40, bottom.height()), Qt::AlignCenter,
-               QString::number(int(progress)) + QLatin1Char('%'));
+               rtl ? _toPersianNumbers(QString::number(int(progress)) + QLatin1Char('%'))
+                   : QString::number(int(progress)) + QLatin1Char('%'));
     p.restore();
     if (_selected && plain) {
         p.setBrush(Qt::NoBrush);

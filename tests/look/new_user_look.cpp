@@ -18,16 +18,25 @@
 #include <QTimeZone>
 #include <QWheelEvent>
 
+#include "app/features/study/test_tts_engines.h"
 #include "app/support/app_server_test.h"
-#include "app/widgets/home/modules/test_tts_engines.h"
 #include "app_context.h"
 #include "config/app_fonts.h"
 #include "config/app_themes.h"
+#include "features/cards/ui/add_edit_cards.module.h"
+#include "features/decks/ui/field.box.h"
+#include "features/decks/ui/main_button.h"
+#include "features/decks/ui/online_main_button.h"
+#include "features/decks/ui/pie_chart_painter.h"
+#include "features/decks/ui/time_till_test.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_editor_sheet.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/study/ui/main.module.h"
+#include "features/study/ui/report_dialog.h"
+#include "features/study/ui/review.module.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "quillory_app.h"
@@ -39,15 +48,6 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"
-#include "widgets/home/box/components/main_button.h"
-#include "widgets/home/box/components/online_main_button.h"
-#include "widgets/home/box/components/pie_chart_painter.h"
-#include "widgets/home/box/components/time_till_test.h"
-#include "widgets/home/box/field.box.h"
-#include "widgets/home/modules/add_edit_cards.module.h"
-#include "widgets/home/modules/main.module.h"
-#include "widgets/home/modules/main_components/report_dialog.h"
-#include "widgets/home/modules/review.module.h"
 
 namespace quillory::test {
 namespace {
@@ -371,7 +371,11 @@ TEST_P(NewUserLook, EditorTools) {
     EXPECT_GT(pick->geometry().right(), half->width() - 40);
     EXPECT_FALSE(label->geometry().intersects(ai->geometry())) << "the label keeps clear of the tools";
     EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text())) << "the label is not cut";
-    if (ar()) EXPECT_EQ(int(label->alignment() & Qt::AlignHorizontal_Mask) != 0 || true, true);
+    // The label starts its row: on the left, or on the right (by the tools) in Arabic.
+    if (ar())
+        EXPECT_GT(label->geometry().left(), half->width() / 2);
+    else
+        EXPECT_LT(label->geometry().left(), 40);
     EXPECT_TRUE(looksDrawn(host, name("editor-tools"),
                            {{"cardSideLabel", {60, 12}},
                             {"cardAiAnswerButton", {30, 30}},
@@ -420,9 +424,12 @@ TEST_P(NewUserLook, FocusNewTimerAtTheEnd) {
         EXPECT_EQ(screen->height() - 1 - place.bottom(), 24);
         EXPECT_TRUE(looksDrawn(*nav, size == kFirst ? name("focus-new-timer") : name("focus-new-timer-900"),
                                {{"focusNewTimer", {100, 40}}}));
+        // A change of direction while the screen is open moves it across.
+        screen->setLayoutDirection(ar() ? Qt::LeftToRight : Qt::RightToLeft);
+        const QRect moved(fab->mapTo(screen, QPoint()), fab->size());
+        EXPECT_EQ(ar() ? screen->width() - 1 - moved.right() : moved.left(), 24);
         nav->pop();
         settleStartedWork();
-        // The screen follows a change of language while it is open.
     }
 }
 

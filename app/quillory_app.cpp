@@ -1,5 +1,6 @@
 #include "quillory_app.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,6 +31,7 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
 QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, Clock &clock, QWidget *parent)
     : QWidget(parent), _context(new AppContext(clock, this)), _navigator(nullptr), _overlay(nullptr) {
     setObjectName(QStringLiteral("QuilloryApp"));
+    _fontBefore = QApplication::font();
     setWindowTitle(QStringLiteral("Quillory"));
     registerAppFonts();
     if (!languageCode.isEmpty() || !themeName.isEmpty())
@@ -79,6 +81,7 @@ QuilloryApp::~QuilloryApp() {
     for (QObject *child : children)
         if (child != _context) delete child;
     delete _context;
+    QApplication::setFont(_fontBefore);
 }
 
 void QuilloryApp::showNotice(bool offline, const QString &message, std::chrono::milliseconds duration, int kind) {
@@ -121,6 +124,9 @@ void QuilloryApp::applyLook() {
     const ThemeRoles &roles = Theme::roles(theme.name);
     _scrollBars->setStyleSheet(Theme::scrollBarStyleSheet(roles));
     _focusRing->setColor(roles.focusRing);
+    // Top-level windows (menus, tool tips, the menu-bar panel) and whatever
+    // asks for a default font take the same face.
+    QApplication::setFont(theme.baseFont());
     Q_EMIT lookChanged();
 }
 

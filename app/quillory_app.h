@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -56,6 +57,8 @@ private:
     bool _watchingWindow = false;
     // The toast that says the app works offline, while it shows.
     QPointer<QWidget> _offlineModeToast;
+    // The application's font before this view gave it the look's.
+    QFont _fontBefore;
 };
 
 }  // namespace quillory

@@ -24,6 +24,7 @@
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
 #include "services/deck_removal.service.h"
@@ -470,7 +471,11 @@ void FieldBox::refreshHeader() {
     if (_title) _title->setFullText(deck::text(_boxData, "box_title"));
     const double value = progress();
     if (_progressBar) static_cast<ProgressLine *>(_progressBar)->setFraction(value / 100.0);
-    if (_percent) _percent->setText(QString::number(std::lround(value)) + QLatin1Char('%'));
+    if (_percent) {
+        // Persian digits in Arabic and Persian, as the countdown beside it.
+        const QString percent = QString::number(std::lround(value)) + QLatin1Char('%');
+        _percent->setText(_context.localeProvider().isRTL() ? _toPersianNumbers(percent) : percent);
+    }
 }
 
 void FieldBox::refreshCountdown() {

@@ -10,6 +10,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/decks/ui/dialoghandler.box.h"
+#include "features/decks/ui/time_till_test.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/locale.provider.h"
@@ -118,6 +119,12 @@ QString OnlineMainButton::label() const {
     if (*level == QLatin1String("Study")) return l.boxStudy();
     if (*level == QLatin1String("Update")) return l.boxUpdate();
     return l.noteError();
+}
+
+QString OnlineMainButton::countText() const {
+    // Persian digits in Arabic and Persian, as the rest of the deck screen.
+    const QString number = QString::number(_getCardCount());
+    return _context.localeProvider().isRTL() ? _toPersianNumbers(number) : number;
 }
 
 int OnlineMainButton::_getCardCount() const {
@@ -315,7 +322,7 @@ void OnlineMainButton::paintEvent(QPaintEvent *) {
     if (level && count > 0) {
         QFont small = font;
         small.setPixelSize(14);
-        const QString number = QString::number(count);
+        const QString number = countText();
         const qreal w = qMax<qreal>(28, QFontMetricsF(small).horizontalAdvance(number) + 16);
         const QRectF pill(rtl ? box.left() + 12 : box.right() - 12 - w, box.center().y() - 13, w, 26);
         p.setPen(Qt::NoPen);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "features/decks/ui/deck_sheet_parts.h"
+#include "features/decks/ui/time_till_test.h"
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
 #include "ui/overlay_host.h"
@@ -71,6 +72,12 @@ QPointF PieChartPainter::centre() const {
     return QRectF(rect()).center();
 }
 
+void PieChartPainter::setPersianDigits(bool on) {
+    if (on == _persianDigits) return;
+    _persianDigits = on;
+    rebuild();
+}
+
 QList<RingChart::Section> PieChartPainter::_generateSections() const {
     double total = 0;
     for (const char *key : kKeys) total += countOf(_sections, key);
@@ -87,6 +94,7 @@ QList<RingChart::Section> PieChartPainter::_generateSections() const {
         const double share = count / total * 100;
         if (share >= 5) {
             s.title = QString::number(std::round(share), 'f', 0) + QLatin1Char('%');
+            if (_persianDigits) s.title = _toPersianNumbers(s.title);
         } else {
             s.marker = true;
             s.markerAt = 0.98;

@@ -26,6 +26,7 @@
 #include "features/decks/ui/deck_chips.h"
 #include "features/decks/ui/folder_dialog.h"
 #include "features/decks/ui/move_folder_sheet.h"
+#include "features/decks/ui/time_till_test.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
@@ -252,7 +253,8 @@ void DeckCard::paintEvent(QPaintEvent *) {
     p.setFont(small);
     p.setPen(paper ? kBrown : QColor(Qt::white));
     p.drawText(QRectF(rtl ? bottom.left() + 8 : bar.right() + 6, bottom.top(), 40, bottom.height()), Qt::AlignCenter,
-               QString::number(int(progress)) + QLatin1Char('%'));
+               rtl ? _toPersianNumbers(QString::number(int(progress)) + QLatin1Char('%'))
+                   : QString::number(int(progress)) + QLatin1Char('%'));
     p.restore();
     if (_selected && plain) {
         p.setBrush(Qt::NoBrush);

@@ -397,7 +397,8 @@ QWidget *ReportDialog::showReport(QWidget *context, const ordered_json &report, 
     const bool paper = app.themeProvider().themeName() == QLatin1String("papercraft");
     ReportLook look = ReportLook::make(paper);
     const QString language = app.localeProvider().languageCode();
-    if (!paper) look.family = AppThemes::getFontFamily(language, QString());
+    // The app's own face (the theme's, Vazirmatn for Arabic and Persian), not the system's.
+    if (!paper) look.family = AppThemes::getTheme(app.themeProvider().themeName(), language).fontFamily;
 
     // The button's action needs the entry, known once the dialog is shown.
     auto entryHolder = std::make_shared<QPointer<OverlayEntry>>();

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -255,6 +256,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { layoutSections(); }
+    // The sections let presses through to the slideshow (a tap shows the
+    // answer, a drag moves on), and their viewports with them; the wheel
+    // still scrolls a section, so a long question or answer can be read to
+    // its end.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Wheel)
+            if (auto *scroll = qobject_cast<QScrollArea *>(watched);
+                scroll && scroll->verticalScrollBar()->maximum() > 0) {
+                QCoreApplication::sendEvent(scroll->verticalScrollBar(), event);
+                return true;
+            }
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -816,6 +830,7 @@ QWidget *ReviewCardPage::buildSection(ReviewModule *module, const nlohmann::orde
     scroll->setWidget(body);
     // Taps on the card (not on its pictures) reach the slideshow.
     scroll->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents, images.isEmpty());
+    scroll->installEventFilter(this);
     return scroll;
 }
 

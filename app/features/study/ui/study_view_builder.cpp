@@ -375,14 +375,17 @@ void StudyScreen::refresh() {
         delete item;
     }
     _toggle = nullptr;
-    _controls->setLayoutDirection(Qt::LeftToRight);
+    // The row follows the session's direction: in a right-to-left language
+    // previous sits on the right and its arrow points right.
+    const bool rtl = _module.layoutDirection() == Qt::RightToLeft;
+    _controls->setLayoutDirection(_module.layoutDirection());
     _previous = StudyViewBuilder::buildStudyControlButton(
-        SessionIcon::arrowBack, currentText(&AppLocalizations::studyPrevious, "Previous"), [m] { m->stepStudy(-1); },
-        _paper, _controls);
+        rtl ? SessionIcon::arrowForward : SessionIcon::arrowBack,
+        currentText(&AppLocalizations::studyPrevious, "Previous"), [m] { m->stepStudy(-1); }, _paper, _controls);
     _previous->setObjectName(QStringLiteral("studyPrevious"));
     _next = StudyViewBuilder::buildStudyControlButton(
-        SessionIcon::arrowForward, currentText(&AppLocalizations::studyNext, "Next"), [m] { m->stepStudy(1); }, _paper,
-        _controls);
+        rtl ? SessionIcon::arrowBack : SessionIcon::arrowForward, currentText(&AppLocalizations::studyNext, "Next"),
+        [m] { m->stepStudy(1); }, _paper, _controls);
     _next->setObjectName(QStringLiteral("studyNext"));
     row->addStretch(1);
     row->addWidget(_previous);

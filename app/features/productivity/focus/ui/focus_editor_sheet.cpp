@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_delete.h"
 #include "features/productivity/focus/ui/focus_icons.h"
@@ -337,9 +338,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         tile->setCheckable(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setFixedSize(42, 42);
-        QFont ef = tile->font();
-        ef.setPixelSize(22);
-        tile->setFont(ef);
+        tile->setFont(emojiFont(22));
         const QString e = emojis()[i];
         connect(tile, &QToolButton::clicked, this, [this, e] { pickEmoji(e); });
         gridLayout->addWidget(tile, i / 8, i % 8);

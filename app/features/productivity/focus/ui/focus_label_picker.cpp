@@ -367,9 +367,12 @@ void FocusLabelPicker::_rebuild() {
             flow->addWidget(none);
         }
         scroll->setWidget(inner);
-        const int want = flow->heightForWidth(std::max(200, width() > 0 ? width() - 4 : 400));
-        scroll->setFixedHeight(std::min(200, want + 4));
+        _matches = scroll;
+        _matchesFlow = flow;
         _resultsColumn->addWidget(scroll);
+    } else {
+        _matches = nullptr;
+        _matchesFlow = nullptr;
     }
     if (!offered.isEmpty()) {
         auto *caption = new QLabel(l.focusLabelFromYourContent(), _results);
@@ -406,6 +409,31 @@ void FocusLabelPicker::_rebuild() {
                 QTimer::singleShot(0, this, [this] { _rebuild(); });
             },
             _results));
+    }
+    _fitMatches(true);
+}
+
+void FocusLabelPicker::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    _fitMatches(false);
+}
+
+void FocusLabelPicker::_fitMatches(bool rebuilt) {
+    bool changed = rebuilt;
+    if (_matches && _matchesFlow) {
+        const int inner = std::max(120, (width() > 0 ? width() : 380) - 4);
+        const int want = std::min(200, _matchesFlow->heightForWidth(inner) + 4);
+        if (_matches->minimumHeight() != want) {
+            _matches->setFixedHeight(want);
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    // What the picker holds changed: every layout up to the sheet's frame is
+    // asked again, so the sheet grows or shrinks with it.
+    for (QWidget *w = this; w; w = w->parentWidget()) {
+        if (w->layout()) w->layout()->invalidate();
+        if (w->property("focusDialog").isValid()) break;
     }
 }
 

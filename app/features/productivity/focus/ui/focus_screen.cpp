@@ -11,12 +11,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
 
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
@@ -133,11 +135,10 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
     row->setSpacing(8);
     _ring = new FocusCalmRing(46, this);
     _emoji = new QLabel;
+    _emoji->setObjectName(QStringLiteral("focusTileEmoji"));
     _emoji->setTextFormat(Qt::PlainText);
     _emoji->setAlignment(Qt::AlignCenter);
-    QFont ef = _emoji->font();
-    ef.setPixelSize(20);
-    _emoji->setFont(ef);
+    _emoji->setFont(emojiFont(20));
     _emoji->setFixedSize(30, 30);
     _tomato = new PomodoroClockIcon(26, false);
     auto *inner = new QWidget(_ring);
@@ -460,11 +461,18 @@ void FocusScreen::resizeEvent(QResizeEvent *) {
     _placeFab();
 }
 
+void FocusScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) _placeFab();
+}
+
 void FocusScreen::_placeFab() {
     if (!_fab) return;
     _fab->adjustSize();
     const QSize s = _fab->sizeHint();
-    _fab->setGeometry(width() - s.width() - 24, height() - s.height() - 24, s.width(), s.height());
+    // At the end corner: the bottom left in a right-to-left language.
+    const QRect end(width() - s.width() - 24, height() - s.height() - 24, s.width(), s.height());
+    _fab->setGeometry(QStyle::visualRect(layoutDirection(), rect(), end));
     _fab->raise();
 }
 

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_celebration.h"
@@ -206,6 +209,7 @@ void FocusTimerFace::_build() {
     _header->setObjectName(QStringLiteral("focusFaceHeader"));
     fading(_header);
     _emoji = new QLabel(_header);
+    _emoji->setObjectName(QStringLiteral("focusFaceEmoji"));
     _emoji->setTextFormat(Qt::PlainText);
     _emoji->setAlignment(Qt::AlignCenter);
     _tomato = new PomodoroClockIcon(40, _palette.paper, _header);
@@ -264,6 +268,18 @@ void FocusTimerFace::_build() {
         w->installEventFilter(this);
         w->setMouseTracking(true);
     }
+
+    _scrollBar = new QScrollBar(Qt::Vertical, this);
+    _scrollBar->setObjectName(QStringLiteral("focusFaceScroll"));
+    _scrollBar->hide();
+    connect(_scrollBar, &QScrollBar::valueChanged, this, [this] { _relayout(); });
+}
+
+void FocusTimerFace::wheelEvent(QWheelEvent *event) {
+    if (_scrollBar && _scrollBar->isVisible())
+        QCoreApplication::sendEvent(_scrollBar, event);
+    else
+        event->ignore();
 }
 
 qreal FocusTimerFace::ringSizeFor(const QSizeF &available, const FocusTimer &timer) {
@@ -384,9 +400,7 @@ void FocusTimerFace::_relayout() {
     // Header.
     const qreal mascot = std::clamp(0.19 * ring, 34.0, 60.0);
     const int nameWidth = int(std::min<qreal>(W - 32, 520));
-    QFont emojiFont = _emoji->font();
-    emojiFont.setPixelSize(int(mascot));
-    _emoji->setFont(emojiFont);
+    _emoji->setFont(emojiFont(int(mascot)));
     const int mascotH = int(std::ceil(mascot * 1.15));
     const int nameLine = QFontMetrics(_name->font()).lineSpacing();
     const int nameH = std::min(_name->heightForWidth(nameWidth), 2 * nameLine);
@@ -405,7 +419,21 @@ void FocusTimerFace::_relayout() {
     const QSize totals = _totals->sizeHint();
     const int totalsH = totals.height() + 10;
     const int total = totalsH + headerH + 18 + ringBlock + 18 + lowerH;
-    const int top = std::max(16, int((H - total) / 2)) + totalsH;
+    // Centred; from the top, scrolled, when taller than the face.
+    const int overflow = _scrollBar ? std::max(0, total + 32 - int(H)) : 0;
+    if (_scrollBar) {
+        {
+            const QSignalBlocker quiet(_scrollBar);
+            _scrollBar->setRange(0, overflow);
+            _scrollBar->setPageStep(std::max(1, int(H)));
+            _scrollBar->setSingleStep(24);
+        }
+        _scrollBar->setVisible(overflow > 0);
+        const int barW = _scrollBar->sizeHint().width();
+        _scrollBar->setGeometry(isRightToLeft() ? 0 : int(W) - barW, 0, barW, int(H));
+        _scrollBar->raise();
+    }
+    const int top = (overflow > 0 ? 16 - _scrollBar->value() : std::max(16, int((H - total) / 2))) + totalsH;
 
     const int totalsX = isRightToLeft() ? 16 : int(W) - 16 - totals.width();
     _totals->setGeometry(totalsX, top - totalsH, totals.width(), totals.height());

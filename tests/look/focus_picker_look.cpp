@@ -13,6 +13,7 @@
 #include "features/productivity/focus/ui/focus_timer_picker.h"
 #include "features/productivity/goal/goal_timer_row.h"
 #include "features/productivity/planner/planner_header_buttons.h"
+#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_palette.h"
 #include "l10n/app_localizations.h"
@@ -84,9 +85,9 @@ PickerTimers makeTimers(FocusProvider &focus, ManualClock &clock, bool ar) {
 }
 
 TEST_P(FocusTotalsLook, TimerPickerManagerAndStartOver) {
-    context().todoProvider().setItems(
-        {{kEssay, ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), std::nullopt, false},
-         {kSlides, ar() ? QStringLiteral("شرائح العرض") : QStringLiteral("Slides for Monday"), std::nullopt, false}});
+    test::putTodos(context().todoProvider(), 
+        {test::todo(kEssay, ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), false),
+         test::todo(kSlides, ar() ? QStringLiteral("شرائح العرض") : QStringLiteral("Slides for Monday"), false)});
     const PickerTimers t = makeTimers(*focus, clock(), ar());
     auto *page = new QWidget;
     nav->push(page);

@@ -7,6 +7,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
+#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_actions.h"
 #include "store.h"
@@ -45,7 +46,7 @@ TEST_F(FocusOnTaskServerTest, FocusOnStartsTheChosenTimerItsSessionCarriesTheTod
     FocusProvider &focus = _env.context().focusProvider();
     await(focus.initialize());
     await(focus.syncNow(true));
-    _env.context().todoProvider().setItems({{kTodo, QStringLiteral("Essay draft"), std::nullopt, false}});
+    test::putTodos(_env.context().todoProvider(), {test::todo(kTodo, QStringLiteral("Essay draft"), false)});
     FocusNewTimer options;
     options.settings.focusSeconds = 120;
     options.settings.autoStartBreaks = false;

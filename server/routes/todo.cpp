@@ -68,9 +68,8 @@ const Table kTodos{"todos", "todo_ugid", kMaxLiveTodos};
 const Table kLists{"todo_lists", "list_ugid", kMaxLists};
 
 std::int64_t liveCount(Store &store, const std::string &account, const Table &t) {
-    return asInt((*store.queryOne(std::string("SELECT COUNT(*) FROM ") + t.name +
-                                      " WHERE account_ugid = ? AND deleted = 0",
-                                  {account}))[0]);
+    return asInt((*store.queryOne(
+        std::string("SELECT COUNT(*) FROM ") + t.name + " WHERE account_ugid = ? AND deleted = 0", {account}))[0]);
 }
 
 // Applies the rows a newer stamp allows; gives the ids refused for the limit.
@@ -94,9 +93,9 @@ std::vector<std::string> upsert(Store &store, const std::string &account, const 
                        ", body, sort_order, stamp_ms, deleted) VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT DO UPDATE SET "
                        "body = excluded.body, sort_order = excluded.sort_order, stamp_ms = excluded.stamp_ms, "
                        "deleted = 0",
-                   {account, id, row.dump(), row.value("sort_order", json(0)).is_number_integer()
-                                                 ? row["sort_order"].get<std::int64_t>()
-                                                 : std::int64_t(0),
+                   {account, id, row.dump(),
+                    row.value("sort_order", json(0)).is_number_integer() ? row["sort_order"].get<std::int64_t>()
+                                                                         : std::int64_t(0),
                     stamp});
         if (!wasLive) ++live;
     }
@@ -135,9 +134,9 @@ void moveToDefault(Store &store, const std::string &account, const json &listIds
 
 json liveRows(Store &store, const std::string &account, const Table &t, const char *order) {
     json out = json::array();
-    for (const auto &row : store.query(std::string("SELECT body FROM ") + t.name +
-                                           " WHERE account_ugid = ? AND deleted = 0 ORDER BY " + order,
-                                       {account}))
+    for (const auto &row : store.query(
+             std::string("SELECT body FROM ") + t.name + " WHERE account_ugid = ? AND deleted = 0 ORDER BY " + order,
+             {account}))
         out.push_back(json::parse(asText(row[0]), nullptr, false));
     return out;
 }

@@ -72,8 +72,8 @@ const QRegularExpression &idPattern() {
 }
 
 bool isRuleName(const std::optional<QString> &rule) {
-    return rule && (*rule == QLatin1String("daily") || *rule == QLatin1String("weekly") ||
-                    *rule == QLatin1String("monthly"));
+    return rule &&
+           (*rule == QLatin1String("daily") || *rule == QLatin1String("weekly") || *rule == QLatin1String("monthly"));
 }
 
 Json text(const QString &s) {

@@ -80,13 +80,15 @@ QCoro::Task<void> TodoProvider::ensureLoaded() {
         event = _loadEvent;
         detach(_load(), this, "[Todo] load");
     }
-    if (event && !event->isFired()) co_await waitForSignal(event.data(), &AsyncEvent::fired, this, std::chrono::milliseconds(-1));
+    if (event && !event->isFired())
+        co_await waitForSignal(event.data(), &AsyncEvent::fired, this, std::chrono::milliseconds(-1));
 }
 
 QCoro::Task<void> TodoProvider::_load() {
     QPointer<TodoProvider> self = this;
     const int generation = _generation;
-    AsyncEvent *event = _loadEvent;
+    // A logout meanwhile settles and drops the event itself.
+    QPointer<AsyncEvent> event = _loadEvent;
     auto settle = [&] {
         if (event) {
             event->fire();
@@ -101,7 +103,7 @@ QCoro::Task<void> TodoProvider::_load() {
     if (!self) co_return;
     turn->deleteLater();
     if (generation != _generation || _disposed) {
-        if (_loadEvent == event) _loadEvent = nullptr;
+        if (event && _loadEvent == event) _loadEvent = nullptr;
         settle();
         co_return;
     }
@@ -135,7 +137,7 @@ QCoro::Task<void> TodoProvider::_load() {
     _selection = selection;
 
     _loaded = true;
-    if (_loadEvent == event) _loadEvent = nullptr;
+    if (event && _loadEvent == event) _loadEvent = nullptr;
     _invalidate();
     if (!_observing) {
         connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
@@ -166,7 +168,8 @@ void TodoProvider::_persist() {
 
 void TodoProvider::_persistSelection() {
     QMap<QString, QString> out;
-    for (auto it = _selection.cbegin(); it != _selection.cend(); ++it) out.insert(todoSurfaceName(it.key()), it.value());
+    for (auto it = _selection.cbegin(); it != _selection.cend(); ++it)
+        out.insert(todoSurfaceName(it.key()), it.value());
     const int generation = _generation;
     _repo.saveSelection(out, [this, generation] { return generation == _generation; });
 }
@@ -530,13 +533,6 @@ void TodoProvider::selectList(TodoSurface surface, const std::optional<QString> 
     else
         _selection.remove(surface);
     _persistSelection();
-    Q_EMIT changed();
-}
-
-void TodoProvider::_installLists(QList<TodoList> lists) {
-    _lists = std::move(lists);
-    _invalidate();
-    _persist();
     Q_EMIT changed();
 }
 

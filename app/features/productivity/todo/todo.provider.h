@@ -82,8 +82,8 @@ public:
                                 const std::optional<QString> &dueDate = std::nullopt,
                                 const std::optional<QString> &labelUgid = std::nullopt,
                                 const std::optional<QString> &listUgid = std::nullopt);
-    void updateItem(const QString &todoUgid, const std::optional<QString> &dueDate,
-                    const std::optional<QString> &notes, int priority, const QString &title);
+    void updateItem(const QString &todoUgid, const std::optional<QString> &dueDate, const std::optional<QString> &notes,
+                    int priority, const QString &title);
     std::optional<TodoItem> setDueDate(const QString &todoUgid, const std::optional<QString> &day);
     void setLabel(const QString &todoUgid, const std::optional<QString> &labelUgid);
     void moveTodo(const QString &todoUgid, const std::optional<QString> &listUgid);
@@ -125,12 +125,6 @@ public:
     // Internal steps, public for the tests of their rules.
     qint64 _stamp(qint64 previous = 0);
     bool _fits(int n, const TodoItem &sample) const;
-    void _setStampClock(qint64 offset, qint64 last) {
-        _clockOffset = offset;
-        _lastStamp = last;
-    }
-    // Installs lists as if a sync had brought them (list edits are not here).
-    void _installLists(QList<TodoList> lists);
 
 Q_SIGNALS:
     void changed();

@@ -24,8 +24,9 @@ TodoSyncException TodoSyncException::classify(std::exception_ptr error) {
         return e;
     } catch (const ApiException &e) {
         if (!e.status())
-            return TodoSyncException(e.message() == QLatin1String(api_messages::kNoInternet) ? TodoSyncFailure::offline
-                                                                                             : TodoSyncFailure::retriable,
+            return TodoSyncException(e.message() == QLatin1String(api_messages::kNoInternet)
+                                         ? TodoSyncFailure::offline
+                                         : TodoSyncFailure::retriable,
                                      e.message());
         if (*e.status() >= 400 && *e.status() <= 499) return TodoSyncException(TodoSyncFailure::rejected, e.message());
         return TodoSyncException(TodoSyncFailure::retriable, e.message());
@@ -44,8 +45,7 @@ TodoServerReply TodoServerReply::fromEnvelope(const Json &reply) {
     // Without its list of todos a reply says nothing of them; taken as an
     // empty set it would drop every clean item.
     const Json *todos = member(*data, "todos");
-    if (!todos || !todos->is_array())
-        throw TodoSyncException(TodoSyncFailure::retriable, QStringLiteral("no data"));
+    if (!todos || !todos->is_array()) throw TodoSyncException(TodoSyncFailure::retriable, QStringLiteral("no data"));
     for (const Json &row : *todos) {
         if (!row.is_object()) continue;
         TodoItem t = TodoItem::fromJson(row);
@@ -80,8 +80,7 @@ TodoServerReply TodoServerReply::fromEnvelope(const Json &reply) {
         const auto ms = todo_json::intOf(now);
         if (ms && *ms > 0) r.serverNowMs = ms;
     }
-    if (const Json *limit = member(*data, "limit_reached"))
-        r.limitReached = limit->is_boolean() && limit->get<bool>();
+    if (const Json *limit = member(*data, "limit_reached")) r.limitReached = limit->is_boolean() && limit->get<bool>();
     return r;
 }
 

@@ -142,17 +142,13 @@ QList<TodoItem> TodoRules::oneOpenPerSeries(const QList<TodoItem> &active, const
 }
 
 bool TodoRules::rolledOver(const TodoItem &item, const std::optional<QString> &shownOn) {
-    return !item.isCompleted && item.dueDate && shownOn && parseLocalDate(*item.dueDate) &&
-           parseLocalDate(*shownOn) && *item.dueDate < *shownOn;
+    return !item.isCompleted && item.dueDate && shownOn && parseLocalDate(*item.dueDate) && parseLocalDate(*shownOn) &&
+           *item.dueDate < *shownOn;
 }
 
-TodoItem TodoRules::complete(const TodoItem &item, qint64 nowMs, const std::optional<QString> &shownOn,
-                             qint64 stamp) {
-    TodoItemChanges c{.isCompleted = true,
-                      .completedAtMs = nowMs,
-                      .clientUpdatedAtMs = stamp,
-                      .isSkipped = false,
-                      .dirty = true};
+TodoItem TodoRules::complete(const TodoItem &item, qint64 nowMs, const std::optional<QString> &shownOn, qint64 stamp) {
+    TodoItemChanges c{
+        .isCompleted = true, .completedAtMs = nowMs, .clientUpdatedAtMs = stamp, .isSkipped = false, .dirty = true};
     if (rolledOver(item, shownOn)) c.dueDate = shownOn;
     return item.copyWith(c);
 }

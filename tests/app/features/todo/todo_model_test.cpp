@@ -48,8 +48,8 @@ TEST(TodoItemJson, ReadsLooselyTypedValues) {
     EXPECT_EQ(t.priority, 3);
     EXPECT_EQ(t.sortOrder, 2);
     EXPECT_EQ(t.clientUpdatedAtMs, 42);
-    EXPECT_EQ(t.dueDate, std::nullopt);       // the thirtieth of February
-    EXPECT_EQ(t.seriesUntil, std::nullopt);   // no series id
+    EXPECT_EQ(t.dueDate, std::nullopt);      // the thirtieth of February
+    EXPECT_EQ(t.seriesUntil, std::nullopt);  // no series id
     EXPECT_EQ(t.listUgid, QStringLiteral("x"));
     const Json wire = *t.toWire();
     EXPECT_TRUE(wire["list_ugid"].is_null());  // too short to send
@@ -75,8 +75,8 @@ TEST(TodoItemJson, WireRowInItsOrderAndTheCacheFormWithAllSixteenKeys) {
     std::vector<std::string> keys;
     for (auto it = wire.begin(); it != wire.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"todo_ugid", "title", "notes", "is_completed", "completed_at_ms",
-                                              "due_date", "priority", "sort_order", "client_updated_at_ms",
-                                              "list_ugid", "label_ugid", "is_skipped"}));
+                                              "due_date", "priority", "sort_order", "client_updated_at_ms", "list_ugid",
+                                              "label_ugid", "is_skipped"}));
     EXPECT_EQ(wire["title"], "Buy milk");
     EXPECT_EQ(wire["sort_order"], 1'000'000);
     EXPECT_EQ(wire["priority"], 3);
@@ -91,7 +91,7 @@ TEST(TodoItemJson, WireRowInItsOrderAndTheCacheFormWithAllSixteenKeys) {
     EXPECT_EQ(cache.size(), 16u);
     EXPECT_EQ(std::prev(cache.end()).key(), "dirty");
     EXPECT_EQ(cache["title"], "  Buy milk  ");  // held as it is
-    t.priority = 2;  // read back clamped otherwise
+    t.priority = 2;                             // read back clamped otherwise
     EXPECT_EQ(TodoItem::fromJson(t.toCache()), t);
 }
 
@@ -135,8 +135,9 @@ TEST(TodoListRules, NamesIconsAndOrder) {
     unnamed.name = QStringLiteral("   ");
     EXPECT_FALSE(unnamed.toWire());
     a.name = QStringLiteral("Work");
-    EXPECT_EQ(a.toWire()->dump(),
-              R"({"list_ugid":"list-000a","name":"Work","icon":"general:tasks","sort_order":5,"client_updated_at_ms":0})");
+    EXPECT_EQ(
+        a.toWire()->dump(),
+        R"({"list_ugid":"list-000a","name":"Work","icon":"general:tasks","sort_order":5,"client_updated_at_ms":0})");
 }
 
 }  // namespace

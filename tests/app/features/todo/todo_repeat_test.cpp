@@ -1,6 +1,7 @@
+#include "features/productivity/todo/todo_repeat.h"
+
 #include <gtest/gtest.h>
 
-#include "features/productivity/todo/todo_repeat.h"
 #include "support/app_test.h"
 
 using namespace quillory;
@@ -24,9 +25,15 @@ TEST(TodoRepeatDays, SeriesDates) {
         {"2025-03-01", TodoRepeatRule::weekly, "2025-03-15", false, {"2025-03-01", "2025-03-08", "2025-03-15"}},
         {"2025-03-01", TodoRepeatRule::weekly, "2025-03-01", false, {"2025-03-01"}},
         {"2025-03-09", TodoRepeatRule::daily, "2025-03-01", false, {"2025-03-09"}},  // the start always
-        {"2024-01-31", TodoRepeatRule::monthly, "2024-06-30", false,
+        {"2024-01-31",
+         TodoRepeatRule::monthly,
+         "2024-06-30",
+         false,
          {"2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30", "2024-05-31", "2024-06-30"}},
-        {"2025-03-20", TodoRepeatRule::monthly, "2025-07-01", true,
+        {"2025-03-20",
+         TodoRepeatRule::monthly,
+         "2025-07-01",
+         true,
          {"2025-03-20", "2025-04-19", "2025-05-20", "2025-06-20"}},
         {"2025-02-30", TodoRepeatRule::daily, "2025-03-05", false, {}},
     };
@@ -34,11 +41,13 @@ TEST(TodoRepeatDays, SeriesDates) {
         EXPECT_EQ(Rep::days(QString::fromLatin1(c.start), c.rule, QString::fromLatin1(c.end), c.jalali), c.expected)
             << c.start << " " << c.end;
 
-    const QStringList many = Rep::days(QStringLiteral("2025-01-01"), TodoRepeatRule::daily, QStringLiteral("2027-01-01"), false);
+    const QStringList many =
+        Rep::days(QStringLiteral("2025-01-01"), TodoRepeatRule::daily, QStringLiteral("2027-01-01"), false);
     ASSERT_EQ(many.size(), 400);
     EXPECT_EQ(many.last(), QStringLiteral("2026-02-04"));
-    EXPECT_EQ(Rep::days(QStringLiteral("2000-01-31"), TodoRepeatRule::monthly, QStringLiteral("2099-01-01"), false).size(),
-              400);
+    EXPECT_EQ(
+        Rep::days(QStringLiteral("2000-01-31"), TodoRepeatRule::monthly, QStringLiteral("2099-01-01"), false).size(),
+        400);
 }
 
 TEST(TodoRepeatJalali, ConversionsAndYearEnds) {
@@ -62,8 +71,8 @@ TEST(TodoRepeatJalali, AYearOutOfRangeNeverEscapes) {
     EXPECT_THROW(Rep::_jalCal(3178), JalaliRangeError);
     EXPECT_THROW(Rep::_jalCal(-62), JalaliRangeError);
     EXPECT_NO_THROW(Rep::_jalCal(3177));
-    EXPECT_TRUE(Rep::days(QStringLiteral("9000-01-01"), TodoRepeatRule::monthly, QStringLiteral("9001-01-01"), true)
-                    .isEmpty());
+    EXPECT_TRUE(
+        Rep::days(QStringLiteral("9000-01-01"), TodoRepeatRule::monthly, QStringLiteral("9001-01-01"), true).isEmpty());
     EXPECT_EQ(Rep::until(QStringLiteral("9000-01-01"), TodoRepeatSpan::yearEnd, true), std::nullopt);
     EXPECT_EQ(Rep::until(QStringLiteral("9000-01-01"), TodoRepeatSpan::yearEnd, false), QStringLiteral("9000-12-31"));
 }

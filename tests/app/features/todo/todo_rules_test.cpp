@@ -1,6 +1,7 @@
+#include "features/productivity/todo/todo_rules.h"
+
 #include <gtest/gtest.h>
 
-#include "features/productivity/todo/todo_rules.h"
 #include "support/app_test.h"
 
 using namespace quillory;

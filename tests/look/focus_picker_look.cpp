@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_manager.h"
 #include "features/productivity/focus/ui/focus_timer_picker.h"
 #include "features/productivity/goal/goal_timer_row.h"
 #include "features/productivity/planner/planner_header_buttons.h"
-#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_palette.h"
 #include "l10n/app_localizations.h"
@@ -85,7 +85,8 @@ PickerTimers makeTimers(FocusProvider &focus, ManualClock &clock, bool ar) {
 }
 
 TEST_P(FocusTotalsLook, TimerPickerManagerAndStartOver) {
-    test::putTodos(context().todoProvider(), 
+    test::putTodos(
+        context().todoProvider(),
         {test::todo(kEssay, ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), false),
          test::todo(kSlides, ar() ? QStringLiteral("شرائح العرض") : QStringLiteral("Slides for Monday"), false)});
     const PickerTimers t = makeTimers(*focus, clock(), ar());

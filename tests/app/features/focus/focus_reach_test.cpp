@@ -2,12 +2,12 @@
 
 #include <QVariantMap>
 
+#include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/productivity/focus/focus.provider.h"
-#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "focus_test_support.h"
 #include "providers/locale.provider.h"
@@ -141,7 +141,7 @@ TEST_F(FocusReachTest, ADoneTodoOfARunningFocusStaysBoundToTheBoundaryAndIsCredi
 TEST_F(FocusReachTest, DoneTodosOfBreakingTimersGoAtOnceAndOnlySeenOnesCountWhenGone) {
     FocusProvider &p = make();
     test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), false),
-                     test::todo(QStringLiteral("todo-0002"), QStringLiteral("B"), false)});
+                            test::todo(QStringLiteral("todo-0002"), QStringLiteral("B"), false)});
     const FocusTimer breaking = pomodoro(60, false, false);
     const FocusTimer running = pomodoro(1500, false);
     const FocusTimer unknown = pomodoro(1500, false);

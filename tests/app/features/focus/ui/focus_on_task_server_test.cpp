@@ -4,10 +4,10 @@
 
 #include <QAbstractButton>
 
+#include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
-#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_actions.h"
 #include "store.h"

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
@@ -17,7 +18,6 @@
 #include "features/productivity/focus/ui/focus_timer_manager.h"
 #include "features/productivity/focus/ui/focus_timer_picker.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
-#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_actions.h"
 #include "l10n/app_localizations.h"
@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         FocusUiTest::SetUp();
         test::putTodos(context().todoProvider(), {test::todo(kTodo, QStringLiteral("Essay draft"), false),
-                                           test::todo(kOtherTodo, QStringLiteral("Slides"), false)});
+                                                  test::todo(kOtherTodo, QStringLiteral("Slides"), false)});
         page = new QWidget;
         window().push(page);
         settleStartedWork();
@@ -287,8 +287,7 @@ TEST_F(FocusPickerTest, TodoActionsFocusOnHandsTheItemOver) {
     EXPECT_FALSE(TodoActions::canFocus(nullptr));
     TodoItem essay = test::todo(kTodo, QStringLiteral("Essay draft"));
     essay.labelUgid = label.labelUgid;
-    detach(TodoActions::focusOn(page, essay), page,
-           "test todo focus");
+    detach(TodoActions::focusOn(page, essay), page, "test todo focus");
     click(QStringLiteral("focus-pick-") + t.timerUgid);
     const FocusTimer after = *focus->timerById(t.timerUgid);
     EXPECT_EQ(after.runTodoUgid, kTodo);

@@ -107,6 +107,9 @@ void QuilloryApp::showNotice(bool offline, const QString &message, std::chrono::
         case Notices::Kind::SyncProblem:
             icon = ToastIcon::SyncProblem;
             break;
+        case Notices::Kind::Info:
+            icon = ToastIcon::Info;
+            break;
     }
     ToastService::show(this, message, icon, duration);
     _offlineModeToast = offline && k != Notices::Kind::Offline ? ToastService::currentToast() : nullptr;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_manager.h"
 #include "features/productivity/focus/ui/focus_timer_picker.h"
@@ -84,9 +85,10 @@ PickerTimers makeTimers(FocusProvider &focus, ManualClock &clock, bool ar) {
 }
 
 TEST_P(FocusTotalsLook, TimerPickerManagerAndStartOver) {
-    context().todoProvider().setItems(
-        {{kEssay, ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), std::nullopt, false},
-         {kSlides, ar() ? QStringLiteral("شرائح العرض") : QStringLiteral("Slides for Monday"), std::nullopt, false}});
+    test::putTodos(
+        context().todoProvider(),
+        {test::todo(kEssay, ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), false),
+         test::todo(kSlides, ar() ? QStringLiteral("شرائح العرض") : QStringLiteral("Slides for Monday"), false)});
     const PickerTimers t = makeTimers(*focus, clock(), ar());
     auto *page = new QWidget;
     nav->push(page);

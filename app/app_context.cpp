@@ -219,7 +219,7 @@ TodoProvider &AppContext::todoProvider() {
     if (!_todoProvider) {
         _todoProvider = new TodoProvider(*this, this);
         connectionProvider().appendOnOnline(QStringLiteral("todo"), [this] {
-            if (_todoProvider->isLoaded()) _todoProvider->syncNow(true);
+            if (_todoProvider->isLoaded()) detach(_todoProvider->syncNow(true), _todoProvider, "[Todo] back online");
         });
     }
     return *_todoProvider;

@@ -89,8 +89,8 @@ QWidget *HomeDecksTab::buildEmptyDetailView(bool papercraft) {
     auto *text = new QLabel(deckTexts().tabletSelectBoxToStart(), view);
     text->setObjectName(QStringLiteral("emptyDetailText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(DeckLook::of(_context).font(16));
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(faint)));
+    text->setFont(quillory::font(16, QFont::Normal, DeckLook::of(_context).fontFamily));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(faint)));
     column->addWidget(sign);
     column->addSpacing(12);
     column->addWidget(text);

@@ -115,6 +115,8 @@ OverlayEntry *OverlayHost::addModal(OverlayEntry::Kind kind, QWidget *content, c
     content->setProperty("_overlayMaxWidth", maxWidth);
     connect(content, &QObject::destroyed, entry, [entry] { entry->close(); });
     _entries.append(entry);
+    // A dialog follows its content: what it holds may grow or shrink.
+    if (kind == OverlayEntry::Kind::Dialog) content->installEventFilter(this);
     layout(entry);
     barrier->show();
     content->show();
@@ -181,8 +183,10 @@ void OverlayHost::layout(OverlayEntry *entry) {
             entry->_barrier->setGeometry(area);
             const int margin = 40;
             const QSize room = (area.size() - QSize(2 * margin, 2 * margin)).expandedTo(QSize(1, 1));
-            const int w = std::min(std::max(content->sizeHint().width(), content->minimumWidth()), room.width());
-            const int h = std::min(preferredHeight(content, w), room.height());
+            // The height is asked at the width the dialog will have.
+            const int w = std::min({std::max(content->sizeHint().width(), content->minimumWidth()), room.width(),
+                                    content->maximumWidth()});
+            const int h = std::min({preferredHeight(content, w), room.height(), content->maximumHeight()});
             content->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
             break;
         }
@@ -205,6 +209,10 @@ void OverlayHost::restack() {
 }
 
 bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest && watched != _host) {
+        for (OverlayEntry *e : std::as_const(_entries))
+            if (e->_content == watched && e->isOpen() && e->_kind == OverlayEntry::Kind::Dialog) layout(e);
+    }
     if (watched == _host) {
         if (event->type() == QEvent::Resize) {
             for (OverlayEntry *e : std::as_const(_entries)) layout(e);

@@ -17,9 +17,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <tuple>
 
 #include "app_context.h"
+#include "features/cards/ui/remove_card_dialog.h"
 #include "features/decks/ui/dialoghandler.box.h"
+#include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -30,6 +34,7 @@
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/fixed_text.h"
 #include "widgets/common/ai_markdown_text.h"
 #include "widgets/common/card_image_gallery.h"
 #include "widgets/common/deck_look.h"
@@ -40,7 +45,6 @@
 namespace quillory {
 
 using namespace std::chrono_literals;
-using card_list::listText;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -49,7 +53,7 @@ const QString kIcons = QStringLiteral(":/images/card_list/");
 const QString kDeckIcons = QStringLiteral(":/images/deck/");
 
 QString css(const QColor &c) {
-    return DeckLook::rgba(c);
+    return Theme::css(c);
 }
 
 QColor withAlpha(QColor c, int alpha) {
@@ -102,7 +106,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 4, 4);
         p.setClipPath(clip);
-        p.fillRect(rect(), _paper ? QColor(0, 0, 0, 20) : QColor(255, 255, 255, 25));
+        p.fillRect(rect(), Theme::paperOrDark(_paper).meterTrack);
         int total = 0;
         for (const auto &part : _parts) total += part.weight;
         if (total <= 0) return;
@@ -331,12 +335,14 @@ int ManageModule::currentCardCount() const {
 }
 
 QString ManageModule::headerText() const {
-    const char *key = card_list::headerTitleKey(_isSearching, !_selectedFilters.isEmpty());
-    static const QHash<QByteArray, const char *> english = {{"manageSearchInCategories", "Search in Categories"},
-                                                            {"manageSearchResults", "Search Results"},
-                                                            {"manageAllCards", "All Cards"},
-                                                            {"manageFilteredCards", "Filtered Cards"}};
-    const QString title = listText(key, english.value(key));
+    using Getter = QString (AppLocalizations::*)() const;
+    static const QHash<QByteArray, std::pair<Getter, const char *>> titles = {
+        {"manageSearchInCategories", {&AppLocalizations::manageSearchInCategories, "Search in Categories"}},
+        {"manageSearchResults", {&AppLocalizations::manageSearchResults, "Search Results"}},
+        {"manageAllCards", {&AppLocalizations::manageAllCards, "All Cards"}},
+        {"manageFilteredCards", {&AppLocalizations::manageFilteredCards, "Filtered Cards"}}};
+    const auto [getter, english] = titles.value(card_list::headerTitleKey(_isSearching, !_selectedFilters.isEmpty()));
+    const QString title = currentText(getter, english);
     return _paper ? QStringLiteral("📋 ") + title : title;
 }
 
@@ -512,89 +518,21 @@ QCoro::Task<void> ManageModule::editCard(CardRecord card) {
 }
 
 QCoro::Task<bool> ManageModule::showRemoveCardDialog(const CardRecord &card) {
-    OverlayHost *host = OverlayHost::of(this);
-    if (!host) co_return false;
-    const DeckLook look = DeckLook::of(_context);
-    const QColor panel = _paper ? QColor("#FFF8E1") : QColor("#1E3A5F");
-    const QColor ink = _paper ? look.text : QColor(Qt::white);
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("cardListRemoveDialog"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setLayoutDirection(_rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    box->setFixedWidth(std::min(420, std::max(280, window()->width() - 48)));
-    box->setStyleSheet(QStringLiteral("#cardListRemoveDialog{background:%1;border-radius:20px;}"
-                                      "QLabel{color:%2;background:transparent;}"
-                                      "#cardListRemovePreview{background:%3;border-radius:12px;}")
-                           .arg(css(panel), css(ink), css(withAlpha(ink, 18))));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
-    column->addWidget(iconDisc(56, QColor(229, 62, 62, 50), [](QPainter &p) {
-        MenuIcons::draw(p, kIcons + QStringLiteral("error.svg"), QPointF(28, 28), 28, QColor("#FF6B6B"));
-    }));
-    auto *title = plainLabel(listText("cardRemoveTitle", "Remove Card?"));
-    title->setObjectName(QStringLiteral("cardListRemoveTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(look.font(20, QFont::Bold));
-    column->addWidget(title);
-    auto *desc = plainLabel(listText(
-        "cardRemoveDesc", "This action cannot be undone. The card will be permanently removed from your deck."));
-    desc->setWordWrap(true);
-    desc->setAlignment(Qt::AlignCenter);
-    desc->setFont(look.font(14));
-    column->addWidget(desc);
-    const auto [front, back] = card_list::removalPreview(card);
-    if (!front.isEmpty() || !back.isEmpty()) {
-        auto *preview = new QWidget;
-        preview->setObjectName(QStringLiteral("cardListRemovePreview"));
-        preview->setAttribute(Qt::WA_StyledBackground);
-        auto *rows = new QVBoxLayout(preview);
-        rows->setContentsMargins(14, 12, 14, 12);
-        rows->setSpacing(4);
-        const auto addSide = [&](const QString &label, const QString &text, const char *name) {
-            auto *heading = plainLabel(label);
-            heading->setFont(look.font(11, QFont::Bold));
-            heading->setStyleSheet(QStringLiteral("color:%1;").arg(_paper ? "#8B4513" : "#9F7DFF"));
-            auto *value = plainLabel(text);
-            value->setObjectName(QLatin1String(name));
-            value->setWordWrap(true);
-            value->setFont(look.font(14));
-            rows->addWidget(heading);
-            rows->addWidget(value);
-        };
-        // Fixed labels, not translated.
-        if (!front.isEmpty())
-            addSide(_paper ? QStringLiteral("📝 FRONT") : QStringLiteral("FRONT"), front, "cardListRemoveFront");
-        if (!back.isEmpty())
-            addSide(_paper ? QStringLiteral("📄 BACK") : QStringLiteral("BACK"), back, "cardListRemoveBack");
-        column->addWidget(preview);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    auto *cancel = new QPushButton(listText("commonCancel", "Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setFont(look.font(15));
-    cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;"
-                                         "border-radius:12px;padding:12px;}")
-                              .arg(css(ink), css(withAlpha(ink, 110))));
-    auto *remove = new QPushButton(listText("stepRemove", "Remove"));
-    remove->setObjectName(QStringLiteral("removeButton"));
-    remove->setCursor(Qt::PointingHandCursor);
-    remove->setFont(look.font(15, QFont::DemiBold));
-    remove->setStyleSheet(
-        QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #FF6B6B,stop:1 #E53E3E);"
-                       "color:white;border:none;border-radius:12px;padding:12px;}"));
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(remove, 1);
-    column->addLayout(buttons);
-
-    OverlayEntry *entry = host->showDialog(box);
-    _removeDialog = entry;
-    connect(cancel, &QPushButton::clicked, entry, [entry] { entry->close(false); });
-    connect(remove, &QPushButton::clicked, entry, [entry] { entry->close(true); });
-    const auto result = co_await waitForSignal(entry, &OverlayEntry::closed, this, -1ms);
-    co_return result && result->toBool();
+    if (!OverlayHost::of(this)) co_return false;
+    RemoveCardPrompt prompt;
+    std::tie(prompt.front, prompt.back) = card_list::removalPreview(card);
+    prompt.frontLabel = fixedText(_paper ? "cardListFrontPaper" : "cardListFront");
+    prompt.backLabel = fixedText(_paper ? "cardListBackPaper" : "cardListBack");
+    prompt.direction = _rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    prompt.names = QStringLiteral("cardListRemove");
+    prompt.frontName = QStringLiteral("cardListRemoveFront");
+    prompt.backName = QStringLiteral("cardListRemoveBack");
+    QPointer<ManageModule> self(this);
+    const auto opened = [self](OverlayEntry *entry) {
+        if (self) self->_removeDialog = entry;
+    };
+    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context), std::move(prompt), opened);
+    co_return co_await std::move(asked);
 }
 
 void ManageModule::closeProgress() {
@@ -608,7 +546,7 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
     if (!self || !confirmed) co_return;
     std::shared_ptr<DatabaseService> database = _context.sharedDatabase();
 
-    if (OverlayHost *host = OverlayHost::of(this)) {
+    if (OverlayHost::of(this)) {
         const DeckLook look = DeckLook::of(_context);
         const QColor ink = _paper ? look.text : QColor(Qt::white);
         auto *box = new QWidget;
@@ -621,25 +559,28 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
         QLabel *icon = iconDisc(64, QColor(229, 62, 62, 45), [sign](QPainter &p) {
             MenuIcons::draw(p, sign, QPointF(32, 32), 30, QColor("#E53E3E"));
         });
-        const QString removing = listText("cardRemoving", "Removing Card...");
+        const QString removing = currentText(&AppLocalizations::cardRemoving, "Removing Card...");
         auto *title = plainLabel(_paper ? QStringLiteral("✂️ ") + removing : removing);
-        title->setFont(look.font(18, QFont::Bold));
+        title->setFont(quillory::font(18, QFont::Bold, look.fontFamily));
         title->setAlignment(Qt::AlignCenter);
-        auto *wait = plainLabel(_paper ? listText("manageRemovingPaper", "Removing from your paper collection...")
-                                       : listText("cardRemovingWait", "Please wait while we remove your card"));
+        auto *wait = plainLabel(
+            _paper ? currentText(&AppLocalizations::manageRemovingPaper, "Removing from your paper collection...")
+                   : currentText(&AppLocalizations::cardRemovingWait, "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
-        wait->setFont(look.font(14));
-        _progressDialog = showWaitDialog(*host, box, icon, title, wait);
+        wait->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
+        _progressDialog = showWaitDialog(this, box, icon, title, wait);
     }
 
     const bool ok = co_await card_list::deleteCardEverywhere(card.cardUgid, database);
     if (!self || _isDisposed) co_return;
     closeProgress();
     if (!ok) {
-        ToastService::show(this, listText("cardRemoveFailed", "Failed to remove card"), ToastIcon::Error);
+        ToastService::show(this, currentText(&AppLocalizations::cardRemoveFailed, "Failed to remove card"),
+                           ToastIcon::Error);
         co_return;
     }
-    ToastService::show(this, listText("cardRemovedSuccess", "Card removed successfully"), ToastIcon::Success);
+    ToastService::show(this, currentText(&AppLocalizations::cardRemovedSuccess, "Card removed successfully"),
+                       ToastIcon::Success);
     co_await loadCardsAsync();
 }
 
@@ -672,17 +613,18 @@ void ManageModule::build() {
         emblem->setPixmap(disc);
         emblem->setAlignment(Qt::AlignCenter);
         column->addWidget(emblem);
-        auto *text = plainLabel(_paper ? listText("manageOrganizingPaperCards", "Organizing your paper cards...")
-                                       : listText("manageLoadingCards", "Loading cards..."));
+        auto *text = plainLabel(
+            _paper ? currentText(&AppLocalizations::manageOrganizingPaperCards, "Organizing your paper cards...")
+                   : currentText(&AppLocalizations::manageLoadingCards, "Loading cards..."));
         text->setObjectName(QStringLiteral("cardListLoadingText"));
         text->setAlignment(Qt::AlignCenter);
-        text->setFont(look.font(16, QFont::DemiBold));
+        text->setFont(quillory::font(16, QFont::DemiBold, look.fontFamily));
         text->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.text)));
         column->addWidget(text);
         if (_paper) {
             auto *line = plainLabel(QStringLiteral("✂️ Folding memories into perfect stacks..."));
             line->setAlignment(Qt::AlignCenter);
-            line->setFont(look.font(13));
+            line->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
             line->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
             column->addWidget(line);
         }
@@ -695,7 +637,7 @@ void ManageModule::build() {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(10);
-    const QColor panel = _paper ? look.surface : QColor(255, 255, 255, 14);
+    const QColor panel = look.roles->well;
     const QColor ink = look.text;
 
     // Statistics drawer.
@@ -719,10 +661,11 @@ void ManageModule::build() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         auto *chart = new TurningIcon(kIcons + QStringLiteral("chart.svg"), 20, look.accent, header);
-        auto *title = plainLabel(_paper ? listText("managePaperStatistics", "📊 Paper Stack Statistics")
-                                        : listText("manageStatistics", "Statistics"));
+        auto *title =
+            plainLabel(_paper ? currentText(&AppLocalizations::managePaperStatistics, "📊 Paper Stack Statistics")
+                              : currentText(&AppLocalizations::manageStatistics, "Statistics"));
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        title->setFont(look.font(15, QFont::DemiBold));
+        title->setFont(quillory::font(15, QFont::DemiBold, look.fontFamily));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
         auto *arrow = new TurningIcon(kDeckIcons + QStringLiteral("arrow_down.svg"), 20, look.mutedText, header);
         _statisticsArrow = arrow;
@@ -770,11 +713,12 @@ void ManageModule::build() {
     // Search field.
     _searchField = new QLineEdit;
     _searchField->setObjectName(QStringLiteral("cardListSearch"));
-    _searchField->setFont(look.font(14));
+    _searchField->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
     _searchField->setPlaceholderText(
-        _paper ? QStringLiteral("📝 ") +
-                     listText("manageSearchPaperFuzzy", "Search your paper cards... (e.g., \"aple\" finds \"apple\")")
-               : listText("manageSearchHintFuzzy", "Search cards... (e.g., \"aple\" finds \"apple\")"));
+        _paper ? QStringLiteral("📝 ") + currentText(&AppLocalizations::manageSearchPaperFuzzy,
+                                                    "Search your paper cards... (e.g., \"aple\" finds \"apple\")")
+               : currentText(&AppLocalizations::manageSearchHintFuzzy,
+                             "Search cards... (e.g., \"aple\" finds \"apple\")"));
     _searchField->addAction(QIcon(MenuIcons::tinted(kIcons + QStringLiteral("search.svg"), 18, look.mutedText, 2.0)),
                             QLineEdit::LeadingPosition);
     _searchField->setMinimumHeight(44);
@@ -784,7 +728,7 @@ void ManageModule::build() {
                                     .arg(css(panel), css(ink), css(look.border), css(look.accent)));
     _clearButton = new QToolButton(_searchField);
     _clearButton->setObjectName(QStringLiteral("cardListClearSearch"));
-    _clearButton->setToolTip(listText("manageClearSearch", "Clear Search"));
+    _clearButton->setToolTip(currentText(&AppLocalizations::manageClearSearch, "Clear Search"));
     _clearButton->setCursor(Qt::PointingHandCursor);
     _clearButton->setIcon(QIcon(MenuIcons::tinted(kDeckIcons + QStringLiteral("close.svg"), 16, look.mutedText, 2.0)));
     _clearButton->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
@@ -815,8 +759,9 @@ void ManageModule::build() {
     _filterBadge->setAlignment(Qt::AlignCenter);
     _filterBadge->setFixedSize(16, 16);
     _filterBadge->move(26, 0);
-    _filterBadge->setFont(look.font(10, QFont::Bold));
-    _filterBadge->setStyleSheet(QStringLiteral("background:#FF6B6B;color:white;border-radius:8px;"));
+    _filterBadge->setFont(quillory::font(10, QFont::Bold, look.fontFamily));
+    _filterBadge->setStyleSheet(
+        QStringLiteral("background:%1;color:white;border-radius:8px;").arg(css(look.roles->alert)));
     _filterBadge->hide();
     _filterButton = filterButton;
     _filterTurn = new QVariantAnimation(this);
@@ -856,11 +801,11 @@ void ManageModule::build() {
     auto *header = new QHBoxLayout;
     _headerTitle = plainLabel(QString());
     _headerTitle->setObjectName(QStringLiteral("cardListTitle"));
-    _headerTitle->setFont(look.font(17, QFont::Bold));
+    _headerTitle->setFont(quillory::font(17, QFont::Bold, look.fontFamily));
     _headerTitle->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
     _countPill = plainLabel(QString());
     _countPill->setObjectName(QStringLiteral("cardListCount"));
-    _countPill->setFont(look.font(12, QFont::DemiBold));
+    _countPill->setFont(quillory::font(12, QFont::DemiBold, look.fontFamily));
     _countPill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:11px;padding:3px 10px;")
                                   .arg(css(look.accent), css(withAlpha(look.accent, 40))));
     header->addWidget(_headerTitle, 1);
@@ -915,20 +860,20 @@ void ManageModule::build() {
         _emptyTitle = plainLabel(QString());
         _emptyTitle->setObjectName(QStringLiteral("cardListEmptyTitle"));
         _emptyTitle->setAlignment(Qt::AlignCenter);
-        _emptyTitle->setFont(look.font(18, QFont::DemiBold));
+        _emptyTitle->setFont(quillory::font(18, QFont::DemiBold, look.fontFamily));
         _emptyTitle->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
         rows->addWidget(_emptyTitle);
         _emptyLine = plainLabel(QString());
         _emptyLine->setObjectName(QStringLiteral("cardListEmptyLine"));
         _emptyLine->setAlignment(Qt::AlignCenter);
         _emptyLine->setWordWrap(true);
-        _emptyLine->setFont(look.font(14));
+        _emptyLine->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
         _emptyLine->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(_emptyLine);
-        auto *clear = new QPushButton(listText("manageClearSearch", "Clear Search"));
+        auto *clear = new QPushButton(currentText(&AppLocalizations::manageClearSearch, "Clear Search"));
         clear->setObjectName(QStringLiteral("cardListEmptyClear"));
         clear->setCursor(Qt::PointingHandCursor);
-        clear->setFont(look.font(14, QFont::DemiBold));
+        clear->setFont(quillory::font(14, QFont::DemiBold, look.fontFamily));
         clear->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                                             "padding:10px 20px;}")
                                  .arg(css(look.accent)));
@@ -949,15 +894,15 @@ void ManageModule::build() {
         auto *rows = new QVBoxLayout(error);
         rows->addStretch(1);
         auto *icon = new QLabel;
-        icon->setPixmap(MenuIcons::tinted(kIcons + QStringLiteral("error.svg"), 56, QColor("#E53E3E"), 2.0));
+        icon->setPixmap(MenuIcons::tinted(kIcons + QStringLiteral("error.svg"), 56, look.roles->danger, 2.0));
         icon->setAlignment(Qt::AlignCenter);
         rows->addWidget(icon);
-        auto *title = plainLabel(listText("commonSomethingWentWrong", "Something went wrong"));
+        auto *title = plainLabel(currentText(&AppLocalizations::commonSomethingWentWrong, "Something went wrong"));
         title->setAlignment(Qt::AlignCenter);
-        title->setFont(look.font(18, QFont::DemiBold));
+        title->setFont(quillory::font(18, QFont::DemiBold, look.fontFamily));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
         rows->addWidget(title);
-        auto *line = plainLabel(listText("commonPleaseTryAgain", "Please try again"));
+        auto *line = plainLabel(currentText(&AppLocalizations::commonPleaseTryAgain, "Please try again"));
         line->setAlignment(Qt::AlignCenter);
         line->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(line);
@@ -981,7 +926,8 @@ void ManageModule::refreshChrome() {
 void ManageModule::showState() {
     _pages->setCurrentIndex(_isLoading ? 0 : 1);
     _headerTitle->setText(headerText());
-    _countPill->setText(QString::number(currentCardCount()) + QLatin1Char(' ') + listText("libraryCards", "cards"));
+    _countPill->setText(QString::number(currentCardCount()) + QLatin1Char(' ') +
+                        currentText(&AppLocalizations::libraryCards, "cards"));
     _filterBadge->setVisible(!_selectedFilters.isEmpty());
     _filterBadge->setText(QString::number(_selectedFilters.size()));
     const DeckLook look = DeckLook::of(_context);
@@ -990,11 +936,13 @@ void ManageModule::showState() {
         _emptyIcon->setPixmap(MenuIcons::tinted(
             _isSearching ? kIcons + QStringLiteral("search_off.svg") : kDeckIcons + QStringLiteral("cards.svg"), 64,
             look.mutedText, 2.0));
-        _emptyTitle->setText(_isSearching ? listText("manageNoCardsFound", "No cards found")
-                                          : listText("manageNoCardsInBox", "No cards in this deck"));
+        _emptyTitle->setText(_isSearching
+                                 ? currentText(&AppLocalizations::manageNoCardsFound, "No cards found")
+                                 : currentText(&AppLocalizations::manageNoCardsInBox, "No cards in this deck"));
         _emptyLine->setText(
-            _isSearching ? listText("manageTryDifferentOrClear", "Try a different search term or clear the search")
-                         : listText("manageAddCardsToStart", "Add some cards to get started"));
+            _isSearching ? currentText(&AppLocalizations::manageTryDifferentOrClear,
+                                       "Try a different search term or clear the search")
+                         : currentText(&AppLocalizations::manageAddCardsToStart, "Add some cards to get started"));
         _emptyClear->setVisible(_isSearching);
         body->setCurrentWidget(_empty);
     } else {
@@ -1015,9 +963,9 @@ void ManageModule::refreshStatistics() {
     rows->setContentsMargins(0, 6, 0, 4);
     rows->setSpacing(0);
     if (!_statisticsLoaded) {
-        auto *waiting = plainLabel(listText("manageLoadingStatistics", "Loading statistics..."));
+        auto *waiting = plainLabel(currentText(&AppLocalizations::manageLoadingStatistics, "Loading statistics..."));
         waiting->setObjectName(QStringLiteral("cardListStatisticsLoading"));
-        waiting->setFont(look.font(13));
+        waiting->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
         waiting->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(waiting);
     } else {
@@ -1038,7 +986,7 @@ void ManageModule::refreshStatistics() {
             auto *chip = plainLabel(QStringLiteral("● ") + card_list::sectionName(key) + QStringLiteral("  ") +
                                     QString::number(count));
             chip->setObjectName(QStringLiteral("cardListSectionStat"));
-            chip->setFont(look.font(12, QFont::DemiBold));
+            chip->setFont(quillory::font(12, QFont::DemiBold, look.fontFamily));
             chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:3px 8px;")
                                     .arg(css(colour), css(withAlpha(colour, 36))));
             flow->addWidget(chip);
@@ -1068,11 +1016,11 @@ void ManageModule::refreshStatistics() {
                                                                                          : Qt::AlignHCenter);
                 auto *share = plainLabel(parts[i].label);
                 share->setObjectName(QStringLiteral("cardListShare"));
-                share->setFont(look.font(12, QFont::Bold));
+                share->setFont(quillory::font(12, QFont::Bold, look.fontFamily));
                 share->setStyleSheet(QStringLiteral("color:%1;").arg(css(colour)));
                 share->setAlignment(align);
                 auto *name = plainLabel(card_list::sectionName(parts[i].key));
-                name->setFont(look.font(10));
+                name->setFont(quillory::font(10, QFont::Normal, look.fontFamily));
                 name->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
                 name->setAlignment(align);
                 name->setMinimumWidth(1);
@@ -1104,7 +1052,7 @@ void ManageModule::refreshFilterRow() {
             button->setObjectName(QLatin1String(name));
             button->setCursor(Qt::PointingHandCursor);
             button->setFixedHeight(30);
-            button->setFont(look.font(12, QFont::DemiBold));
+            button->setFont(quillory::font(12, QFont::DemiBold, look.fontFamily));
             button->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1.5px solid %3;"
                                                  "border-radius:15px;padding:0 10px;}")
                                       .arg(css(selected ? colour : look.text),
@@ -1115,7 +1063,8 @@ void ManageModule::refreshFilterRow() {
         };
         if (!_selectedFilters.isEmpty()) {
             const QColor red(_paper ? "#D32F2F" : "#FF6B6B");
-            auto *clear = chip(QStringLiteral("✕ ") + listText("manageClear", "Clear"), red, true, "cardListClearChip");
+            auto *clear = chip(QStringLiteral("✕ ") + currentText(&AppLocalizations::manageClear, "Clear"), red, true,
+                               "cardListClearChip");
             clear->setStyleSheet(clear->styleSheet() + QStringLiteral("QPushButton{color:%1;}").arg(css(red)));
             connect(clear, &QPushButton::clicked, this, &ManageModule::clearAllFilters);
         }
@@ -1162,11 +1111,13 @@ void ManageModule::refreshList(bool initial, qsizetype from) {
         try {
             item = buildCardItem(_displayedCards[i]);
         } catch (...) {
-            auto *broken = plainLabel(listText("manageErrorLoadingCard", "Error loading card"));
+            auto *broken = plainLabel(currentText(&AppLocalizations::manageErrorLoadingCard, "Error loading card"));
             broken->setObjectName(QStringLiteral("cardListBrokenItem"));
             broken->setAlignment(Qt::AlignCenter);
             broken->setMinimumHeight(60);
-            broken->setStyleSheet(QStringLiteral("background:rgba(229,62,62,40);color:#FF6B6B;border-radius:12px;"));
+            broken->setStyleSheet(
+                QStringLiteral("background:%1;color:%2;border-radius:12px;")
+                    .arg(css(withAlpha(Theme::paperOrDark(_paper).danger, 40)), css(Theme::paperOrDark(_paper).alert)));
             item = broken;
         }
         _items->insertWidget(_items->count() - 1, item);
@@ -1181,7 +1132,7 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
     item->setProperty("cardUgid", card.cardUgid);
     item->setAttribute(Qt::WA_StyledBackground);
     item->setStyleSheet(QStringLiteral("#cardListItem{background:%1;border:1px solid %2;border-radius:16px;}")
-                            .arg(_paper ? "#FFF8E1" : "#1A2B4C", css(look.border)));
+                            .arg(css(look.roles->item), css(look.border)));
     auto *column = new QVBoxLayout(item);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(10);
@@ -1191,16 +1142,16 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
     const QColor colour = card_list::sectionColor(section, _paper);
     auto *chip = plainLabel(card_list::sectionName(section));
     chip->setObjectName(QStringLiteral("cardListItemSection"));
-    chip->setFont(look.font(12, QFont::DemiBold));
+    chip->setFont(quillory::font(12, QFont::DemiBold, look.fontFamily));
     chip->setStyleSheet(
         QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:10px;padding:3px 10px;")
             .arg(css(colour), css(withAlpha(colour, 36)), css(withAlpha(colour, 80))));
     top->addWidget(chip);
     top->addStretch(1);
     auto *edit = squareButton(kDeckIcons + (_paper ? QStringLiteral("note_pencil.svg") : QStringLiteral("edit.svg")),
-                              _paper ? look.accent : QColor("#9F7DFF"), withAlpha(look.text, 14), "cardListEdit");
+                              look.roles->accentLight, withAlpha(look.text, 14), "cardListEdit");
     auto *remove = squareButton(kIcons + (_paper ? QStringLiteral("scissors.svg") : QStringLiteral("trash.svg")),
-                                QColor("#E53E3E"), QColor(229, 62, 62, 30), "cardListRemove");
+                                look.roles->danger, withAlpha(look.roles->danger, 30), "cardListRemove");
     connect(edit, &QPushButton::clicked, this, [this, card] { detach(editCard(card), this, "card list edit"); });
     connect(remove, &QPushButton::clicked, this, [this, card] { detach(removeCard(card), this, "card list removal"); });
     top->addWidget(edit);
@@ -1212,12 +1163,12 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
         front = card_list::decodeSide(card.cardTop);
         back = card_list::decodeSide(card.cardBottom);
     } catch (...) {
-        const QString broken = listText("manageErrorLoadingContent", "Error loading content");
+        const QString broken = currentText(&AppLocalizations::manageErrorLoadingContent, "Error loading content");
         front = {broken, {}};
         back = {broken, {}};
     }
-    const QString frontTitle = listText("cardFrontOfCard", "FRONT OF CARD");
-    const QString backTitle = listText("cardBackOfCard", "BACK OF CARD");
+    const QString frontTitle = currentText(&AppLocalizations::cardFrontOfCard, "FRONT OF CARD");
+    const QString backTitle = currentText(&AppLocalizations::cardBackOfCard, "BACK OF CARD");
     column->addWidget(buildCardSide(_paper ? QStringLiteral("📝 ") + frontTitle : frontTitle, front, true));
     column->addWidget(buildCardSide(_paper ? QStringLiteral("📄 ") + backTitle : backTitle, back, false));
     return item;
@@ -1225,7 +1176,8 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
 
 QWidget *ManageModule::buildCardSide(const QString &title, const card_list::DecodedSide &side, bool front) {
     const DeckLook look = DeckLook::of(_context);
-    const QColor colour = _paper ? QColor(front ? "#8B4513" : "#CD853F") : QColor(front ? "#42EAD8" : "#3B82F6");
+    // The sides wear the colours of the first two sections.
+    const QColor colour = card_list::sectionColor(card_list::sectionKeys()[front ? 0 : 1], _paper);
     auto *panel = new QWidget;
     panel->setObjectName(front ? QStringLiteral("cardListFront") : QStringLiteral("cardListBack"));
     panel->setAttribute(Qt::WA_StyledBackground);
@@ -1241,7 +1193,7 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
     dot->setAttribute(Qt::WA_StyledBackground);
     dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;border:none;").arg(css(colour)));
     auto *name = plainLabel(title);
-    name->setFont(look.font(11, QFont::Bold));
+    name->setFont(quillory::font(11, QFont::Bold, look.fontFamily));
     name->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(css(colour)));
     heading->addWidget(dot, 0, Qt::AlignVCenter);
     heading->addWidget(name);
@@ -1251,9 +1203,9 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
         column->addWidget(cardListPictures(_context, side.images, _inputs.boxUgid, look, panel));
     if (!side.text.isEmpty()) column->addWidget(buildRichTextContent(side.text));
     if (side.text.isEmpty() && side.images.isEmpty()) {
-        auto *none = plainLabel(listText("reviewNoContent", "No content"));
+        auto *none = plainLabel(currentText(&AppLocalizations::reviewNoContent, "No content"));
         none->setObjectName(QStringLiteral("cardListNoContent"));
-        QFont italic = look.font(13);
+        QFont italic = quillory::font(13, QFont::Normal, look.fontFamily);
         italic.setItalic(true);
         none->setFont(italic);
         none->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(css(look.mutedText)));
@@ -1265,14 +1217,13 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
 namespace {
 
 QFont sideFont(bool paper) {
-    QFont font(paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
+    QFont font = quillory::font(15, QFont::Normal, paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});
-    font.setPixelSize(15);
     return font;
 }
 
 QColor sideInk(bool paper) {
-    return paper ? QColor(0x3E, 0x27, 0x23) : QColor(0xE8, 0xEC, 0xF4);
+    return Theme::paperOrDark(paper).sideInk;
 }
 
 }  // namespace
@@ -1284,7 +1235,7 @@ QWidget *ManageModule::buildRichTextContent(const QString &text) {
         AiMarkdownText::Options options;
         options.font = sideFont(_paper);
         options.color = sideInk(_paper);
-        options.accent = QColor("#8B5CF6");
+        options.accent = Theme::paperOrDark(_paper).markup;
         options.fullWidth = false;
         options.markup = AiMarkup::conservative;
         auto *view = new AiMarkdownText(text, options);
@@ -1316,8 +1267,10 @@ QWidget *ManageModule::buildSearchHighlightedContent(const QString &text, Qt::La
     for (const auto &stretch : *stretches) {
         const QString piece = plain.mid(stretch.start, stretch.end - stretch.start).toHtmlEscaped();
         if (stretch.marked)
-            html += QStringLiteral("<span style=\"font-weight:700;color:#000000;background-color:#FFEB3B;\">") + piece +
-                    QStringLiteral("</span>");
+            html += QStringLiteral("<span style=\"font-weight:700;color:%1;background-color:%2;\">")
+                        .arg(Theme::paperOrDark(_paper).matchInk.name().toUpper(),
+                             Theme::paperOrDark(_paper).match.name().toUpper()) +
+                    piece + QStringLiteral("</span>");
         else
             html += piece;
     }

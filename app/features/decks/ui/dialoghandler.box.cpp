@@ -169,7 +169,7 @@ void DialogHandlerBox::build() {
     back->setIconSize(QSize(22, 22));
     back->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:20px;background:transparent;}"
                                        "QPushButton:hover{background:%1;}")
-                            .arg(DeckLook::rgba(look.surface)));
+                            .arg(Theme::css(look.surface)));
     connect(back, &QPushButton::clicked, this, &DialogHandlerBox::goBack);
     row->addWidget(back);
 
@@ -181,13 +181,11 @@ void DialogHandlerBox::build() {
     const auto makeLine = [&](const char *name, int size, QFont::Weight weight, int alpha) {
         auto *label = new ElidedLabel(_titleArea);
         label->setObjectName(QLatin1String(name));
-        QFont font(family);
-        font.setPixelSize(size);
-        font.setWeight(weight);
+        QFont font = quillory::font(size, weight, family);
         label->setFont(font);
         QColor colour = look.text;
         colour.setAlpha(alpha);
-        label->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(colour)));
+        label->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(colour)));
         label->hide();
         lines->addWidget(label);
         return label;

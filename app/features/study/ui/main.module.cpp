@@ -53,6 +53,7 @@
 #include "widgets/common/ai_markdown_text.h"
 #include "widgets/common/card_image_gallery.h"
 #include "widgets/common/deck_look.h"
+#include "widgets/common/modal_sheet.h"
 
 namespace quillory {
 
@@ -155,7 +156,7 @@ QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *pa
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 12px;"
                        " padding: 0 22px; font-weight: 600; font-size: 15px; }")
-            .arg(DeckLook::rgba(colour)));
+            .arg(Theme::css(colour)));
     return button;
 }
 
@@ -655,7 +656,7 @@ void MainModule::rebuild() {
     // Paper under papercraft; otherwise the host's page shows through, and a
     // session in a window of its own has the dark page itself.
     const QColor page = paper ? kPaperBackground : parentWidget() ? QColor(Qt::transparent) : kDarkPage;
-    setStyleSheet(QStringLiteral("#mainModule { background: %1; }").arg(DeckLook::rgba(page)));
+    setStyleSheet(QStringLiteral("#mainModule { background: %1; }").arg(Theme::css(page)));
     const AppLocalizations &l = texts();
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : QColor(Qt::white);
 
@@ -667,18 +668,18 @@ void MainModule::rebuild() {
     if (auto *label = _savingPage->findChild<QLabel *>(QStringLiteral("savingText"))) {
         label->setText(l.testSavingPrevious());
         label->setLayoutDirection(TextService::getTextDirection(label->text()));
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(DeckLook::rgba(ink)));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(Theme::css(ink)));
     }
     if (auto *retry = _savingPage->findChild<QPushButton *>(QStringLiteral("savingRetry"))) {
         retry->setText(QStringLiteral("\u21BB  ") + l.commonRetry());
         retry->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: %1; border: none; "
                            "border-radius: 12px; padding: 0 22px; font-weight: 600; font-size: 15px; }")
-                .arg(DeckLook::rgba(accent)));
+                .arg(Theme::css(accent)));
     }
     if (auto *label = _emptyPage->findChild<QLabel *>(QStringLiteral("noCardsText"))) {
         label->setText(l.cardNoCardsAvailable());
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(DeckLook::rgba(ink)));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(Theme::css(ink)));
     }
 
     if (_isLoading)
@@ -814,10 +815,11 @@ void MainModule::_showMcqAnswerSheet(const QString &text) {
     body->setObjectName(QStringLiteral("mcqAnswerText"));
     scroll->setWidget(body);
     layout->addWidget(scroll);
-    const int maxHeight = int(0.6 * host->host()->height());
-    panel->setMaximumHeight(maxHeight);
-    panel->resize(host->host()->width(), std::min(maxHeight, body->sizeHint().height() + 60));
-    host->showBottomSheet(panel);
+    ModalSheetOptions sheet;
+    sheet.maxHeightFactor = 0.6;
+    panel->resize(host->host()->width(),
+                  std::min(int(sheet.maxHeightFactor * host->host()->height()), body->sizeHint().height() + 60));
+    detach(showModalSheet(this, panel, sheet), this, "answer sheet");
 }
 
 void MainModule::_showExpandedTextDialog() {
@@ -866,11 +868,8 @@ void MainModule::_showExpandedTextDialog() {
     layout->addWidget(scroll);
     const QSize area = host->host()->size();
     panel->setFixedSize(std::min(area.width() - 32, 640), int(0.8 * area.height()));
-    OverlayEntry *entry = host->showDialog(panel);
-    QPointer<OverlayEntry> guard(entry);
-    connect(close, &PaintedButton::clicked, panel, [guard] {
-        if (guard) guard->close();
-    });
+    connect(close, &PaintedButton::clicked, panel, [panel] { closeModal(panel); });
+    detach(showModalDialog(this, panel), this, "expanded text");
 }
 
 void MainModule::_showExpandedImageDialog() {

@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
@@ -119,12 +120,12 @@ protected:
 
 TEST_F(FocusReachTest, ADoneTodoOfARunningFocusStaysBoundToTheBoundaryAndIsCredited) {
     FocusProvider &p = make();
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("Essay"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay"), false)});
     const FocusTimer t = pomodoro(60, false);
     ASSERT_TRUE(test::await(p.focusTask(t.timerUgid, QStringLiteral("todo-0001"))));
     settle();
 
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("Essay"), std::nullopt, true}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay"), true)});
     settle();
     EXPECT_EQ(now(t).runTodoUgid, QStringLiteral("todo-0001"));
     EXPECT_EQ(p.taskFocusState(QStringLiteral("todo-0001")), 1);
@@ -139,8 +140,8 @@ TEST_F(FocusReachTest, ADoneTodoOfARunningFocusStaysBoundToTheBoundaryAndIsCredi
 
 TEST_F(FocusReachTest, DoneTodosOfBreakingTimersGoAtOnceAndOnlySeenOnesCountWhenGone) {
     FocusProvider &p = make();
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, false},
-                     {QStringLiteral("todo-0002"), QStringLiteral("B"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), false),
+                            test::todo(QStringLiteral("todo-0002"), QStringLiteral("B"), false)});
     const FocusTimer breaking = pomodoro(60, false, false);
     const FocusTimer running = pomodoro(1500, false);
     const FocusTimer unknown = pomodoro(1500, false);
@@ -153,7 +154,7 @@ TEST_F(FocusReachTest, DoneTodosOfBreakingTimersGoAtOnceAndOnlySeenOnesCountWhen
     ASSERT_EQ(now(breaking).runTodoUgid, QStringLiteral("todo-0001"));
 
     // One completed, one deleted after it was seen; the unknown one stays.
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, true}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), true)});
     settle();
     EXPECT_FALSE(now(breaking).runTodoUgid.has_value());
     EXPECT_EQ(now(running).runTodoUgid, QStringLiteral("todo-0002"));  // its focus runs on
@@ -170,10 +171,10 @@ TEST_F(FocusReachTest, DoneTodosOfBreakingTimersGoAtOnceAndOnlySeenOnesCountWhen
 
 TEST_F(FocusReachTest, ACatchUpOverThreePhasesCreditsOnlyTheFirstToADoneTodo) {
     FocusProvider &p = make();
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), false)});
     const FocusTimer t = pomodoro(60, false);
     test::await(p.focusTask(t.timerUgid, QStringLiteral("todo-0001")));
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, true}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), true)});
     settle();
     // Asleep past focus, break and a second focus: one catch-up on waking.
     clock().jump(60'000 + 300'000 + 60'000 + 500);
@@ -196,7 +197,7 @@ TEST_F(FocusReachTest, ABoundaryWhileTodosAreUnloadedDetachesOnceTheyLoad) {
     clock().advance(300'000 + 100);  // the break ends, a new focus runs
     ASSERT_EQ(now(t).phase, FocusPhase::focus);
     ASSERT_EQ(now(t).runTodoUgid, QStringLiteral("todo-0001"));
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, true}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), true)});
     settle();
     EXPECT_FALSE(now(t).runTodoUgid.has_value());
 }
@@ -205,7 +206,7 @@ TEST_F(FocusReachTest, TaskStateTitleChangesAndTheMenuBar) {
     FocusProvider &p = make();
     MenuBarService bar;
     p.bindMenuBar(bar);
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("Essay"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay"), false)});
     const FocusTimer a = pomodoro(60, false);
     const FocusTimer b = pomodoro(60, false);
     EXPECT_EQ(p.taskFocusState(QStringLiteral("todo-0001")), 0);
@@ -220,7 +221,7 @@ TEST_F(FocusReachTest, TaskStateTitleChangesAndTheMenuBar) {
     QObject::connect(&p, &FocusProvider::changed, [&] { ++notices; });
     const qint64 stamp = now(a).clientUpdatedAtMs;
     menuCalls.clear();
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("Essay, final"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay, final"), false)});
     settle();
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(now(a).clientUpdatedAtMs, stamp);

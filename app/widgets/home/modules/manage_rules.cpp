@@ -362,4 +362,10 @@ QString listText(const char *key, const char *english) {
     return QString::fromUtf8(english);
 }
 
+QString cardCountText(int count) {
+    // A count reads in the language's plural form ("1 card", "2 cards").
+    if (const AppLocalizations *l10n = AppLocalizations::current()) return l10n->goalCardsValue(count);
+    return count == 1 ? QStringLiteral("1 card") : QStringLiteral("%1 cards").arg(count);
+}
+
 }  // namespace quillory::card_list

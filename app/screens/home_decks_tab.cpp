@@ -11,6 +11,7 @@
 #include "providers/theme.provider.h"
 #include "widgets/home/box/field.box.h"
 #include "widgets/home/deck_look.h"
+#include "widgets/home/tablet/tablet_box_list_data.h"
 #include "widgets/home/tablet/tablet_box_list_panel.h"
 #include "widgets/menu/menu_icons.h"
 
@@ -109,6 +110,9 @@ QWidget *HomeDecksTab::buildDeckScreen(const Json &deck) {
         if (!self) return;
         self->setSelectedBox(std::nullopt);
         self->_panel->refresh();
+    };
+    config.onBoxRefreshed = [self](const Json &fresh) {
+        if (self && self->_panel) self->_panel->data().updateBox(fresh);
     };
     auto *screen = new FieldBox(_context, std::move(config));
     screen->setProperty("detailKey", detailKey());

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "features/cards/manage_rules.h"
 #include "services/database.service.h"
 #include "services/stores/deck.store.h"
-#include "widgets/home/modules/manage_rules.h"
 
 namespace {
 

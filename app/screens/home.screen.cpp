@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "features/decks/ui/home_main_widget.h"
+#include "features/decks/ui/sync_overlay_service.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/store/update_pill.h"
 #include "l10n/app_localizations.h"
@@ -38,8 +40,6 @@
 #include "utils/device_helper.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
-#include "widgets/home/main/home_main_widget.h"
-#include "widgets/home/main/sync_overlay_service.h"
 #include "widgets/menu/modern.menu.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"

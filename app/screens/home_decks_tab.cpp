@@ -6,13 +6,13 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/decks/tablet_box_list_data.h"
+#include "features/decks/ui/field.box.h"
+#include "features/decks/ui/tablet_box_list_panel.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"
-#include "widgets/home/box/field.box.h"
-#include "widgets/home/deck_look.h"
-#include "widgets/home/tablet/tablet_box_list_data.h"
-#include "widgets/home/tablet/tablet_box_list_panel.h"
+#include "widgets/common/deck_look.h"
 #include "widgets/menu/menu_icons.h"
 
 namespace quillory {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "widgets/home/tablet/tablet_box_list_panel.h"
+#include "features/decks/ui/tablet_box_list_panel.h"
 
 namespace quillory {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "utils/card_images.h"
-#include "widgets/home/modules/main_components/parsed_card.h"
+#include "features/cards/card_images.h"
+#include "features/study/parsed_card.h"
 
 using namespace quillory;
 

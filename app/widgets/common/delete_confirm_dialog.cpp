@@ -8,8 +8,8 @@
 #include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
+#include "widgets/common/deck_look.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/home/deck_look.h"
 
 namespace quillory {
 

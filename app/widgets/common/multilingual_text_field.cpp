@@ -11,7 +11,7 @@
 
 #include "services/text.service.h"
 #include "widgets/common/ai_markdown_text.h"
-#include "widgets/home/deck_look.h"
+#include "widgets/common/deck_look.h"
 
 namespace quillory {
 

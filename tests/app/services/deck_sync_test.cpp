@@ -8,6 +8,7 @@
 #include "app_context.h"
 #include "decks.h"
 #include "faults.h"
+#include "features/decks/data_handlers.h"
 #include "providers/connection.provider.h"
 #include "seed.h"
 #include "services/box_sync.service.h"
@@ -19,7 +20,6 @@
 #include "services/sync_banner.h"
 #include "store.h"
 #include "support/manual_clock.h"
-#include "widgets/home/main/data_handlers.h"
 
 namespace quillory::test {
 namespace {

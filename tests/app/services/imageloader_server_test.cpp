@@ -11,13 +11,13 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
+#include "features/study/image_cache_utils.h"
+#include "features/study/ui/stable_image_widget.h"
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/imageloader.service.h"
 #include "services/session_cleanup.service.h"
 #include "utils/app_dirs.h"
-#include "widgets/home/modules/main_components/image_cache_utils.h"
-#include "widgets/home/modules/main_components/stable_image_widget.h"
 
 namespace quillory::test {
 namespace {

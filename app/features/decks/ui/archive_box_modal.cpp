@@ -1,0 +1,33 @@
+#include "features/decks/ui/archive_box_modal.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app_context.h"
+#include "features/decks/ui/box_confirm_sheet.h"
+#include "l10n/app_localizations.h"
+#include "models/deck.model.h"
+#include "services/deck_removal.service.h"
+#include "ui/toast.service.h"
+#include "widgets/common/deck_look.h"
+
+namespace quillory {
+
+QCoro::Task<void> ArchiveBoxModal::show(nlohmann::ordered_json deck, nlohmann::ordered_json displayValues,
+                                        QWidget *context, std::function<void()> onArchived,
+                                        DeckRemovalService &removal) {
+    QPointer<QWidget> ctx = context;
+    const DeckLook look = DeckLook::of(AppContext::current());
+    const std::optional<bool> confirmed =
+        co_await showBoxConfirmSheet(context, BoxConfirmAction::Archive, deck::text(displayValues, "boxTitle"), look);
+    if (!confirmed.value_or(false)) co_return;
+    try {
+        co_await removal.archiveBox(deck::boxUgid(deck));
+    } catch (const std::exception &) {
+        if (ctx) ToastService::showError(ctx, deckTexts().boxFailedToArchive());
+        co_return;
+    }
+    if (onArchived) onArchived();
+}
+
+}  // namespace quillory

@@ -1,0 +1,209 @@
+#include "features/decks/ui/deck_sheet_parts.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "config/app_themes.h"
+#include "l10n/app_localizations.h"
+#include "ui/overlay_host.h"
+
+namespace quillory {
+
+DeckSheetPalette DeckSheetPalette::of(const QString &themeName, const QString &languageCode) {
+    DeckSheetPalette p;
+    p.papercraft = themeName == QLatin1String("papercraft");
+    if (p.papercraft) {
+        p.panel = QColor::fromRgba(0xFFFFF8E1);
+        p.border = QColor::fromRgba(0xFFCD853F);
+        p.text = QColor::fromRgba(0xFF5D4037);
+        p.muted = QColor::fromRgba(0xFF8B7355);
+        p.accent = QColor::fromRgba(0xFF8B4513);
+        p.accentEnd = QColor::fromRgba(0xFFA0522D);
+        p.optionFill = QColor::fromRgba(0xFFFAF3E0);
+        p.optionBorder = QColor::fromRgba(0xFFDEB887);
+        p.fontFamily = QStringLiteral("LucidaGrande");
+    } else {
+        p.panel = QColor::fromRgba(0xFA1F1B33);
+        p.border = QColor::fromRgba(0x33FFFFFF);
+        p.text = Qt::white;
+        p.muted = QColor::fromRgba(0xB3FFFFFF);
+        p.accent = QColor::fromRgba(0xFF7C4DFF);
+        p.accentEnd = QColor::fromRgba(0xFF448AFF);
+        p.optionFill = QColor::fromRgba(0x14FFFFFF);
+        p.optionBorder = QColor::fromRgba(0x29FFFFFF);
+        p.fontFamily = AppThemes::getFontFamily(languageCode, QStringLiteral("LexendDeca"));
+    }
+    return p;
+}
+
+QFont DeckSheetPalette::font(qreal pixelSize, QFont::Weight weight) const {
+    QFont f(fontFamily);
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(weight);
+    return f;
+}
+
+void paintDeckSheetPanel(QPainter &p, const QRectF &rect, const DeckSheetPalette &palette) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath panel;
+    panel.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, 0), 24, 24);
+    p.setPen(QPen(palette.border, palette.papercraft ? 2 : 1));
+    p.setBrush(palette.panel);
+    p.drawPath(panel);
+    // The grab handle.
+    const QRectF handle(rect.center().x() - 20, rect.top() + 10, 40, 4);
+    p.setPen(Qt::NoPen);
+    QColor h = palette.muted;
+    h.setAlphaF(0.5f);
+    p.setBrush(h);
+    p.drawRoundedRect(handle, 2, 2);
+    p.restore();
+}
+
+DeckSheetButton::DeckSheetButton(const QString &text, bool filled, const DeckSheetPalette &palette, QWidget *parent)
+    : QAbstractButton(parent), _filled(filled), _palette(palette) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFont(palette.font(15, filled ? QFont::DemiBold : QFont::Medium));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DeckSheetButton::setGlyph(DeckGlyphs::Glyph glyph) {
+    _glyph = glyph;
+    _hasGlyph = true;
+    update();
+}
+
+void DeckSheetButton::setBusy(bool busy) {
+    if (_busy == busy) return;
+    _busy = busy;
+    update();
+}
+
+QSize DeckSheetButton::sizeHint() const {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()) + 48 + (_hasGlyph ? 28 : 0), 50};
+}
+
+void DeckSheetButton::mousePressEvent(QMouseEvent *event) {
+    if (_busy) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void DeckSheetButton::mouseReleaseEvent(QMouseEvent *event) {
+    if (_busy) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void DeckSheetButton::keyPressEvent(QKeyEvent *event) {
+    if (_busy) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void DeckSheetButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor content;
+    if (_filled) {
+        QLinearGradient g(r.topLeft(), r.topRight());
+        g.setColorAt(0, _palette.accent);
+        g.setColorAt(1, _palette.accentEnd);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        content = Qt::white;
+    } else {
+        p.setPen(QPen(_palette.optionBorder, 1.5));
+        p.setBrush(_palette.optionFill);
+        content = _palette.text;
+    }
+    if (isDown()) p.setOpacity(0.8);
+    p.drawRoundedRect(r, 14, 14);
+    p.setOpacity(1);
+    if (_busy) {
+        const QRectF ring(r.center().x() - 10, r.center().y() - 10, 20, 20);
+        p.setPen(QPen(content, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(ring, 90 * 16, -270 * 16);
+        return;
+    }
+    const QFontMetricsF fm(font());
+    const qreal textW = fm.horizontalAdvance(text());
+    const qreal glyphW = _hasGlyph ? 22 + 8 : 0;
+    const qreal total = textW + glyphW;
+    qreal x = r.center().x() - total / 2;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (_hasGlyph) {
+        const qreal gx = rtl ? x + textW + 8 : x;
+        DeckGlyphs::draw(p, _glyph, QRectF(gx, r.center().y() - 11, 22, 22), content);
+        if (!rtl) x += glyphW;
+    }
+    p.setFont(font());
+    p.setPen(content);
+    p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignCenter, text());
+}
+
+QLabel *deckSheetLabel(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align,
+                       QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+std::pair<DeckSheetButton *, DeckSheetButton *> addDeckSheetActions(QVBoxLayout *column, const QString &cancelText,
+                                                                    const QString &saveText,
+                                                                    const DeckSheetPalette &palette, QWidget *parent) {
+    column->addSpacing(8);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *cancel = new DeckSheetButton(cancelText, false, palette, parent);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto *save = new DeckSheetButton(saveText, true, palette, parent);
+    save->setObjectName(QStringLiteral("save"));
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(save, 1);
+    column->addLayout(buttons);
+    return {cancel, save};
+}
+
+void closeDeckSheet(QWidget *sheet, bool &closed, OverlayEntry *entry) {
+    if (closed) return;
+    closed = true;
+    if (entry)
+        entry->close();
+    else
+        sheet->deleteLater();
+}
+
+OverlayEntry *openDeckSheet(QWidget *context, QWidget *sheet) {
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host) {
+        delete sheet;
+        return nullptr;
+    }
+    return host->showBottomSheet(sheet, {}, 560);
+}
+
+}  // namespace quillory

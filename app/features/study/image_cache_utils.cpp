@@ -1,0 +1,80 @@
+#include "features/study/image_cache_utils.h"
+
+#include <QPointer>
+
+#include "services/imageloader.service.h"
+#include "utils/async.h"
+
+namespace quillory {
+
+struct ImageCacheUtils::Pending {
+    AsyncEvent done;
+    QByteArray bytes;
+};
+
+ImageCacheUtils &ImageCacheUtils::of(AppContext &context) {
+    ImageLoaderService &loader = ImageLoaderService::of(context);
+    // A child of the loader: it goes before the loader it uses.
+    if (auto *found = loader.findChild<ImageCacheUtils *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
+    return *new ImageCacheUtils(loader, &loader);
+}
+
+ImageCacheUtils::ImageCacheUtils(ImageLoaderService &loader, QObject *parent) : QObject(parent), _loader(loader) {
+    connect(&loader, &ImageLoaderService::frontCachesCleared, this, &ImageCacheUtils::clearCache);
+}
+
+ImageCacheUtils::~ImageCacheUtils() {
+    for (const auto &pending : std::as_const(_inflight))
+        if (!pending->done.isFired()) pending->done.fire();
+}
+
+QCoro::Task<QByteArray> ImageCacheUtils::fetchImage(QString reference, QString boxUgid) {
+    if (reference.isEmpty()) co_return QByteArray();
+    if (auto hit = _imageCache.constFind(reference); hit != _imageCache.constEnd()) {
+        const QByteArray bytes = *hit;
+        _order.removeOne(reference);
+        _order.append(reference);
+        co_return bytes;
+    }
+    std::shared_ptr<Pending> pending = _inflight.value(reference);
+    if (!pending) {
+        pending = std::make_shared<Pending>();
+        _inflight.insert(reference, pending);
+        detach(load(pending, reference, boxUgid), this, "session image load");
+    }
+    if (!pending->done.isFired())
+        co_await waitForSignal(&pending->done, &AsyncEvent::fired, nullptr, std::chrono::milliseconds(-1));
+    const QByteArray bytes = pending->bytes;
+    co_return bytes;
+}
+
+QCoro::Task<void> ImageCacheUtils::load(std::shared_ptr<Pending> pending, QString reference, QString boxUgid) {
+    QPointer<ImageCacheUtils> self(this);
+    const int generation = _generation;
+    QByteArray bytes;
+    try {
+        bytes = co_await _loader.loadImage(reference, boxUgid);
+    } catch (...) {
+        bytes.clear();
+    }
+    if (self) {
+        if (!bytes.isEmpty() && generation == self->_generation) {
+            self->_order.removeOne(reference);
+            self->_order.append(reference);
+            self->_imageCache.insert(reference, bytes);
+            while (self->_order.size() > kEntries) self->_imageCache.remove(self->_order.takeFirst());
+        }
+        if (self->_inflight.value(reference) == pending) self->_inflight.remove(reference);
+    }
+    pending->bytes = bytes;
+    if (!pending->done.isFired()) pending->done.fire();
+}
+
+void ImageCacheUtils::clearCache() {
+    ++_generation;
+    _inflight.clear();
+    _imageCache.clear();
+    _order.clear();
+}
+
+}  // namespace quillory

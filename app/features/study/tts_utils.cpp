@@ -1,0 +1,275 @@
+#include "features/study/tts_utils.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextToSpeech>
+#include <QVoice>
+
+#include "features/study/parsed_card.h"
+#include "utils/async.h"
+
+namespace quillory {
+
+namespace {
+
+class QtTtsEngine : public TtsEngine {
+public:
+    explicit QtTtsEngine(const QString &backEnd)
+        : _speech(backEnd.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(backEnd, this)) {
+        QObject::connect(_speech, &QTextToSpeech::stateChanged, this,
+                         [this](QTextToSpeech::State state) { Q_EMIT stateChanged(map(state)); });
+    }
+    bool isAvailable(QString *reason) const override {
+        if (_speech->engine().isEmpty() || _speech->state() == QTextToSpeech::Error) {
+            if (reason)
+                *reason = _speech->engine().isEmpty() ? QStringLiteral("no text-to-speech engine") : errorString();
+            return false;
+        }
+        return true;
+    }
+    void setVolume(double volume) override { _speech->setVolume(volume); }
+    void setRate(double rate) override { _speech->setRate(rate); }
+    void setPitch(double pitch) override { _speech->setPitch(pitch); }
+    QStringList languages() const override {
+        QStringList names;
+        for (const QLocale &locale : _speech->availableLocales()) names << locale.bcp47Name();
+        return names;
+    }
+    bool setLanguage(const QString &locale, QString *reason) override {
+        const QLocale wanted(locale);
+        const QList<QLocale> available = _speech->availableLocales();
+        for (const bool exact : {true, false})
+            for (const QLocale &candidate : available)
+                if (candidate.language() == wanted.language() &&
+                    (!exact || candidate.territory() == wanted.territory())) {
+                    _speech->setLocale(candidate);
+                    return true;
+                }
+        if (reason) *reason = QStringLiteral("no voice for ") + locale;
+        return false;
+    }
+    void say(const QString &text) override { _speech->say(text); }
+    void stop() override { _speech->stop(); }
+    State state() const override { return map(_speech->state()); }
+    QString errorString() const override { return _speech->errorString(); }
+
+private:
+    static State map(QTextToSpeech::State state) {
+        switch (state) {
+            case QTextToSpeech::Speaking:
+            case QTextToSpeech::Paused:
+                return State::Speaking;
+            case QTextToSpeech::Error:
+                return State::Error;
+            case QTextToSpeech::Ready:
+                break;
+        }
+        return State::Ready;
+    }
+    QTextToSpeech *_speech;
+};
+
+// The class-level state, and the one signal a speak request waits for.
+class TtsState : public QObject {
+    Q_OBJECT
+public:
+    std::unique_ptr<TtsEngine> engine;
+    QMetaObject::Connection handlers;
+    bool speaking = false;
+    bool stopping = false;
+    std::function<void()> speechCallback;
+    std::function<void()> onChange;
+
+    void ended() { Q_EMIT speechEnded(); }
+
+Q_SIGNALS:
+    void speechEnded();
+};
+
+TtsState &state() {
+    static TtsState *s = new TtsState;  // lives as long as the process
+    return *s;
+}
+
+void callCallback() {
+    if (auto callback = state().speechCallback) callback();
+}
+
+// The completion, cancel and error handlers: one per transition out of
+// speaking.
+void engineStateChanged(TtsEngine::State engineState) {
+    TtsState &s = state();
+    if (engineState == TtsEngine::State::Speaking) return;
+    if (engineState == TtsEngine::State::Error)
+        qDebug().noquote() << "[TTS] Error handler called:" << (s.engine ? s.engine->errorString() : QString());
+    else if (s.stopping)
+        qDebug().noquote() << "[TTS] Cancel handler called";
+    else
+        qDebug().noquote() << "[TTS] Completion handler called";
+    s.stopping = false;
+    s.speaking = false;
+    callCallback();
+    if (auto onChange = s.onChange) onChange();
+    s.ended();
+}
+
+}  // namespace
+
+std::unique_ptr<TtsEngine> makeSystemTtsEngine(const QString &backEnd) {
+    return std::make_unique<QtTtsEngine>(backEnd);
+}
+
+const QList<std::pair<QString, QString>> &TtsUtils::languageCodeMap() {
+    static const QList<std::pair<QString, QString>> map = {
+        {"english", "en-US"}, {"french", "fr-FR"},  {"german", "de-DE"},  {"italian", "it-IT"},
+        {"spanish", "es-ES"}, {"arabic", "ar-SA"},  {"chinese", "zh-CN"}, {"japanese", "ja-JP"},
+        {"russian", "ru-RU"}, {"turkish", "tr-TR"}, {"norsk", "no-NO"},   {"dutch", "nl-NL"},
+        {"swedish", "sv-SE"}, {"greek", "el-GR"},   {"korean", "ko-KR"},  {"elvish", "en-US"},
+    };
+    return map;
+}
+
+QStringList TtsUtils::supportedLanguages() {
+    QStringList names;
+    for (const auto &[subject, locale] : languageCodeMap()) names << subject;
+    return names;
+}
+
+bool TtsUtils::isLanguageSupported(const QString &subject) {
+    return supportedLanguages().contains(subject.toLower());
+}
+
+QString TtsUtils::localeFor(const QString &subject) {
+    const QString key = subject.toLower();
+    for (const auto &[name, locale] : languageCodeMap())
+        if (name == key) return locale;
+    return QStringLiteral("en-US");
+}
+
+bool TtsUtils::isSpeaking() {
+    return state().speaking;
+}
+
+void TtsUtils::setEngine(std::unique_ptr<TtsEngine> engine) {
+    TtsState &s = state();
+    QObject::disconnect(s.handlers);
+    s.engine = std::move(engine);
+    s.speaking = false;
+    s.stopping = false;
+}
+
+TtsEngine *TtsUtils::engine() {
+    TtsState &s = state();
+    if (!s.engine) s.engine = makeSystemTtsEngine();
+    return s.engine.get();
+}
+
+QCoro::Task<void> TtsUtils::initTts(std::function<void()> onChange) {
+    TtsState &s = state();
+    TtsEngine *tts = engine();
+    QString reason;
+    if (!tts->isAvailable(&reason)) {
+        qDebug().noquote() << "[TTS] Init error:" << reason;
+        co_return;
+    }
+    QObject::disconnect(s.handlers);
+    s.handlers = QObject::connect(tts, &TtsEngine::stateChanged, &s, &engineStateChanged);
+    s.onChange = std::move(onChange);
+    tts->setVolume(1.0);
+    // 0.5 and 1.0 are the normal rate and pitch of a 0–1 rate and 0.5–2
+    // pitch scale; the engine's normal is 0 on both.
+    tts->setRate(0.5 * 2 - 1);
+    tts->setPitch(1.0 - 1);
+    qDebug().noquote() << "[TTS] Available languages:" << tts->languages().size();
+    co_return;
+}
+
+QCoro::Task<void> TtsUtils::speakText(QString side, QString subject, std::function<void()> callback) {
+    TtsState &s = state();
+    s.speechCallback = std::move(callback);
+    TtsEngine *tts = engine();
+    if (s.speaking) {
+        qDebug().noquote() << "[TTS] Stopping current speech";
+        s.stopping = true;
+        tts->stop();
+        s.speaking = false;
+        callCallback();
+        s.ended();
+        co_return;
+    }
+    QString text;
+    if (!side.isEmpty()) {
+        const auto decoded = nlohmann::ordered_json::parse(side.toStdString(), nullptr, false);
+        if (decoded.is_discarded() || !decoded.is_object()) {
+            qDebug().noquote() << "[TTS] Error: the side is not a JSON object";
+            s.speaking = false;
+            callCallback();
+            co_return;
+        }
+        const auto it = decoded.find("text");
+        if (it != decoded.end() && !it->is_null()) {
+            if (!it->is_string()) {
+                qDebug().noquote() << "[TTS] Error: text is not a string";
+                s.speaking = false;
+                callCallback();
+                co_return;
+            }
+            text = QString::fromStdString(it->get<std::string>());
+        }
+    }
+    if (text.isEmpty()) {
+        qDebug().noquote() << "[TTS] Text is empty, returning";
+        co_return;
+    }
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    text.remove(tags);
+    qDebug().noquote() << "[TTS] Speaking text:" << text.left(50) + QStringLiteral("...");
+    const QString locale = localeFor(subject);
+    QString reason;
+    if (tts->setLanguage(locale, &reason))
+        qDebug().noquote() << "[TTS] Language set to:" << locale;
+    else
+        qDebug().noquote() << "[TTS] Language set error:" << reason;
+    s.speaking = true;
+    s.stopping = false;
+    callCallback();
+    qDebug().noquote() << "[TTS] Starting speak...";
+    // The engine reports the end (or a failure) through its state; a stop
+    // or dispose ends the wait too.
+    tts->say(text);
+    const auto ended = co_await waitForSignal(&s, &TtsState::speechEnded, nullptr, std::chrono::milliseconds(-1));
+    qDebug().noquote() << "[TTS] Speak result:" << (ended ? 1 : 0);
+    if (state().speaking) {
+        qDebug().noquote() << "[TTS] Fallback: resetting state after speak completed";
+        state().speaking = false;
+        callCallback();
+    }
+}
+
+void TtsUtils::stop() {
+    TtsState &s = state();
+    if (s.engine) {
+        s.stopping = s.speaking;
+        s.engine->stop();
+    }
+    s.speaking = false;
+    callCallback();
+    s.ended();
+}
+
+void TtsUtils::dispose() {
+    TtsState &s = state();
+    if (s.engine) {
+        s.stopping = s.speaking;
+        s.engine->stop();
+    }
+    s.speechCallback = nullptr;
+    s.onChange = nullptr;
+    s.ended();
+}
+
+}  // namespace quillory
+
+#include "tts_utils.moc"

@@ -1,0 +1,151 @@
+// The wide deck list over the home screen against a seeded stand-in: the
+// panel, its menu rows, the deck menu and every sheet and page it opens, in
+// English and Arabic, and the panel in the papercraft theme. Pictures are
+// written when QUILLORY_SCREENSHOT_DIR is set; run the binary with
+// QT_QPA_PLATFORM=xcb under a virtual display for a real window.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/features/decks/ui/deck_list_fixture.h"
+#include "app/features/decks/ui/deck_ui_fixture.h"
+#include "app_context.h"
+#include "features/decks/tablet_box_list_data.h"
+#include "features/decks/ui/addedit.box.h"
+#include "features/decks/ui/tablet_box_list_panel.h"
+#include "quillory_app.h"
+#include "screens/home.screen.h"
+#include "screens/home_decks_tab.h"
+#include "seed.h"
+#include "support/look_check.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "utils/async.h"
+
+namespace quillory::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class DeckPanelLook : public AppServerTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    struct Shown {
+        std::unique_ptr<QuilloryApp> app;
+        TabletBoxListPanel *panel = nullptr;
+    };
+    Shown showHome(const QString &language, const QString &theme) {
+        seedLookDecks(server->services());
+        useSessionOf("ada@example.com");
+        Shown s;
+        s.app = std::make_unique<QuilloryApp>(language, theme);
+        s.app->resize(1100, 780);
+        s.app->show();
+        s.app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                s.panel = s.app->findChild<TabletBoxListPanel *>();
+                return s.panel && !s.panel->data().isLoading() && s.panel->data().boxes().size() == 3 &&
+                       s.panel->data().folders().size() == 2;
+            },
+            std::chrono::seconds(20)));
+        settleStartedWork();
+        return s;
+    }
+    static OverlayEntry *waitForModal(QuilloryApp &app) {
+        OverlayEntry *entry = nullptr;
+        waitUntil([&] {
+            OverlayHost *host = OverlayHost::of(&app);
+            entry = host ? host->topModal() : nullptr;
+            return entry != nullptr;
+        });
+        settleStartedWork();
+        return entry;
+    }
+};
+
+TEST_P(DeckPanelLook, PanelSheetsAndPages) {
+    const QString lang = QString::fromLatin1(GetParam());
+    Shown s = showHome(lang, QStringLiteral("default"));
+    ASSERT_NE(s.panel, nullptr);
+    QuilloryApp &app = *s.app;
+    TabletBoxListPanel &panel = *s.panel;
+    // The saved order, the categories and the folders.
+    QStringList ids;
+    for (const Json &d : panel.data().boxes()) ids << QString::fromStdString(d["box_ugid"].get<std::string>());
+    EXPECT_EQ(ids, QStringList({"d-es", "d-ma", "d-hi"}));
+    EXPECT_EQ(panel.data().categories(), QStringList({"Archive", "All", "spanish", "math", "history"}));
+    EXPECT_EQ(panel.layoutDirection(), lang == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    EXPECT_TRUE(
+        looksDrawn(app, "deck-panel-" + lang,
+                   {{"tabletBoxListPanel", {350, 500}}, {"deckCard", {300, 150}}, {"emptyDetailView", {300, 300}}}));
+
+    panel.toggleCategoryMenu();
+    ASSERT_TRUE(waitUntil([&] {
+        return panel.findChild<QWidget *>("menuRows")->height() >= 80 &&
+               panel.findChild<QWidget *>("categoryMenuButton")->property("turn").toDouble() == 0.5;
+    }));
+    EXPECT_TRUE(looksDrawn(app, "deck-panel-rows-open-" + lang,
+                           {{"categoryRow", {300, 40}}, {"folderRow", {300, 36}}, {"folderChip", {40, 20}}}));
+
+    QMenu *menu = panel.showBoxMenu(panel.data().boxes()[0], app.mapToGlobal(QPoint(200, 260)));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(isDrawn(menu->grab().toImage(), "deck-menu-" + lang));
+    menu->close();
+
+    struct Sheet {
+        const char *name;
+        std::function<QCoro::Task<void>()> open;
+    };
+    const Json first = panel.data().boxes()[0];
+    const std::vector<Sheet> sheets = {
+        {"deck-move-sheet", [&] { return panel.showMoveToFolderDialog(first); }},
+        {"deck-folder-dialog", [&] { return panel.openFolderDialog(panel.data().folders()[0]); }},
+        {"deck-delete-confirm", [&] { return panel.deleteBox(first); }},
+        {"deck-archive-sheet", [&] { return panel.archiveBox(first); }},
+    };
+    for (const Sheet &sheet : sheets) {
+        auto done = launch(sheet.open());
+        OverlayEntry *entry = waitForModal(app);
+        ASSERT_NE(entry, nullptr) << sheet.name;
+        EXPECT_TRUE(looksDrawn(app, QString::fromLatin1(sheet.name) + "-" + lang)) << sheet.name;
+        entry->close();
+        ASSERT_TRUE(waitUntil([&] { return *done; })) << sheet.name;
+    }
+
+    for (const bool edit : {false, true}) {
+        auto done = launch(edit ? panel.editBox(first) : panel.addBox());
+        AddEditBox *editor = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            editor = qobject_cast<AddEditBox *>(app.navigator().currentRoute()->page());
+            return editor != nullptr;
+        }));
+        if (!edit) editor->onIconSelected(int(editor->filteredSubjects().indexOf("biology")));
+        ASSERT_TRUE(waitUntil([&] { return editor->graphicsEffect() == nullptr; }));  // faded in
+        settleStartedWork();
+        EXPECT_TRUE(
+            looksDrawn(app, QStringLiteral("deck-editor-%1-").arg(edit ? "edit" : "create") + lang,
+                       {{"editorLeftPanel", {370, 500}}, {"subjectTile", {100, 60}}, {"livePreview", {300, 180}}}));
+        app.navigator().pop();
+        ASSERT_TRUE(waitUntil([&] { return *done; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DeckPanelLook, ::testing::Values("en", "ar"));
+
+class DeckPanelPaperLook : public DeckPanelLook {};
+
+TEST_F(DeckPanelPaperLook, PapercraftPalette) {
+    Shown s = showHome(QStringLiteral("en"), QStringLiteral("papercraft"));
+    ASSERT_NE(s.panel, nullptr);
+    s.panel->toggleCategoryMenu();
+    ASSERT_TRUE(waitUntil([&] { return s.panel->findChild<QWidget *>("menuRows")->height() >= 80; }));
+    EXPECT_TRUE(
+        looksDrawn(*s.app, "deck-panel-papercraft-en", {{"tabletBoxListPanel", {350, 500}}, {"deckCard", {300, 150}}}));
+    const QImage picture = s.panel->grab().toImage();
+    const QColor paper = picture.pixelColor(picture.width() / 2, picture.height() - 10);
+    EXPECT_GT(paper.red(), 200) << paper.name().toStdString();  // cream, not the dark panel
+}
+
+}  // namespace
+}  // namespace quillory::test

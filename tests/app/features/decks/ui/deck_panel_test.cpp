@@ -1,0 +1,397 @@
+// The wide deck panel against the seeded stand-in service: fetch, order and
+// categories, the deck and folder actions with their sheets, and the mends
+// (spinner, overlapping fetches, a delete the server accepted).
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollEvent>
+#include <QTest>
+#include <QWheelEvent>
+#include <fstream>
+
+#include "app/features/decks/ui/deck_list_fixture.h"
+#include "app/features/decks/ui/deck_ui_fixture.h"
+#include "app_context.h"
+#include "features/decks/tablet_box_list_data.h"
+#include "features/decks/ui/folder_dialog.h"
+#include "features/decks/ui/tablet_box_list_panel.h"
+#include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
+#include "seed.h"
+#include "services/api.service.h"
+#include "services/box_order.service.h"
+#include "services/database.service.h"
+#include "services/deck_requests.h"
+#include "services/notices.h"
+#include "services/preferences.h"
+#include "services/sqlite/sqlite.h"
+#include "services/stores/deck.store.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/toast.service.h"
+#include "utils/async.h"
+
+namespace quillory::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+nlohmann::json seedDeck(const std::string &id, const std::string &theme, const std::string &created, int cards = 2) {
+    return {{"box_ugid", id},     {"box_title", "Deck " + id}, {"box_image", theme},
+            {"box_theme", theme}, {"time_created", created},   {"card_count", cards}};
+}
+
+class DeckPanelTest : public DeckUiTest {
+protected:
+    void TearDown() override {
+        sqlite::setFaultHook({});
+        delete panel;
+        settleStartedWork();
+        DeckUiTest::TearDown();
+    }
+    void seed(const std::vector<nlohmann::json> &decks, const std::vector<nlohmann::json> &folders = {}) {
+        nlohmann::json account = {{"email", "ada@example.com"}, {"decks", decks}};
+        if (!folders.empty()) account["folders"] = folders;
+        qserver::applySeed(server->services(), {{"accounts", nlohmann::json::array({account})}});
+    }
+    TabletBoxListPanel &makePanel() {
+        TabletBoxListPanel::Config config;
+        config.selectedBox = selected;
+        config.onBoxSelected = [this](std::optional<Json> d) {
+            selected = d;
+            selections << (d ? QString::fromStdString(d->value("box_ugid", "")) : QStringLiteral("none"));
+        };
+        config.onBoxesChanged = [this] { ++boxesChanged; };
+        panel = new TabletBoxListPanel(_env.context(), config, page);
+        panel->resize(350, 700);
+        panel->show();
+        EXPECT_TRUE(waitUntil([&] { return !panel->data().isLoading(); }));
+        settleStartedWork();
+        return *panel;
+    }
+    QPointer<TabletBoxListPanel> panel;
+    std::optional<Json> selected;
+    QStringList selections;
+    int boxesChanged = 0;
+};
+
+TEST_F(DeckPanelTest, FetchOrdersByTheSavedOrderBuildsCategoriesAndDropsGoneDecksOnlyAfterAGoodList) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z"), seedDeck("d2", "history", "2026-01-03T00:00:00Z"),
+          seedDeck("d3", "math", "2026-01-02T00:00:00Z")});
+    await(DeckStore(DatabaseService::instance())
+              .saveBoxes(Json::array({{{"box_ugid", "gone"}, {"box_title", "G"}, {"box_image", "art"}}})));
+    TabletBoxListData &data = makePanel().data();
+    EXPECT_EQ(idsOf(data.boxes()), QStringList({"d2", "d3", "d1"}));  // newest first without an order
+    EXPECT_EQ(data.categories(), QStringList({"Archive", "All", "history", "math"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM box WHERE box_ugid = 'gone'"), qlonglong(0));
+
+    BoxOrderService(Preferences::instance()).saveOrder({"d1", "d2"});
+    await(data.fetchBoxes());
+    EXPECT_EQ(idsOf(data.boxes()), QStringList({"d3", "d1", "d2"}));  // decks missing from the order first
+    EXPECT_EQ(data.categories(), QStringList({"Archive", "All", "math", "history"}));
+
+    // A failed fetch: the local rows newest first, categories kept, no row dropped.
+    await(DeckStore(DatabaseService::instance())
+              .saveBoxes(Json::array({{{"box_ugid", "gone2"},
+                                       {"box_title", "G2"},
+                                       {"box_image", "art"},
+                                       {"box_theme", "art"},
+                                       {"time_created", "2026-02-01T00:00:00Z"}}})));
+    ApiService::setToken(QStringLiteral("not-a-token"));
+    await(data.fetchBoxes());
+    EXPECT_EQ(idsOf(data.boxes()), QStringList({"gone2", "d2", "d3", "d1"}));
+    EXPECT_EQ(data.categories(), QStringList({"Archive", "All", "math", "history"}));
+    EXPECT_FALSE(data.isLoading());
+}
+
+TEST_F(DeckPanelTest, ANewThemeOrLanguageRedrawsThePanel) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListPanel &shown = makePanel();
+    auto bottom = [&] {
+        const QImage picture = shown.grab().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() - 10);
+    };
+    EXPECT_LT(bottom().red(), 100);  // the dark panel
+    _env.context().themeProvider().setTheme(QStringLiteral("papercraft"));
+    EXPECT_GT(bottom().red(), 200);  // cream paper
+    ASSERT_EQ(shown.layoutDirection(), Qt::LeftToRight);
+    _env.context().localeProvider().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(shown.layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(DeckPanelTest, OfflineShowsLocalRowsAndAFailingLocalReadStillClearsTheSpinner) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListData &data = makePanel().data();
+    ASSERT_EQ(idsOf(data.boxes()), QStringList({"d1"}));
+    const size_t before = requests().size();
+    _env.context().connectionProvider().setOnline(false);
+    await(DeckStore(DatabaseService::instance())
+              .saveBoxes(Json::array({{{"box_ugid", "local"},
+                                       {"box_title", "L"},
+                                       {"box_image", "art"},
+                                       {"time_created", "2026-03-01T00:00:00Z"}}})));
+    await(data.fetchBoxes());
+    EXPECT_EQ(idsOf(data.boxes()), QStringList({"local", "d1"}));
+    EXPECT_EQ(requests().size(), before);  // nothing asked of the server
+
+    // Offline and the table unreadable: logged, an empty list, no spinner.
+    sqlite::setFaultHook(
+        [](std::string_view sql) { return sql.find("FROM box") != std::string_view::npos ? int(sqlite::kError) : 0; });
+    await(data.fetchBoxes());
+    EXPECT_TRUE(data.boxes().empty());
+    EXPECT_FALSE(data.isLoading());
+}
+
+TEST_F(DeckPanelTest, F5AWheelOrATouchPullPastTheTopRefreshesOnce) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListPanel &shown = makePanel();
+    QWidget *viewport = shown.findChild<QScrollArea *>("deckScroll")->viewport();
+    QWidget *indicator = shown.findChild<QWidget *>("refreshIndicator");
+    auto wheel = [&](int notches) {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent event(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    };
+    auto touch = [&](qreal pull) {
+        for (auto state : {QScrollEvent::ScrollStarted, QScrollEvent::ScrollUpdated, QScrollEvent::ScrollUpdated,
+                           QScrollEvent::ScrollFinished}) {
+            QScrollEvent event(QPointF(0, 0), QPointF(0, -pull), state);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        int fetches;
+    };
+    const std::vector<Case> cases = {
+        {"F5", [&] { QTest::keyClick(&shown, Qt::Key_F5); }, 1},
+        {"two notches up", [&] { wheel(2); }, 0},
+        {"a notch down forgets them", [&] { wheel(-1), wheel(2); }, 0},
+        {"three notches up", [&] { wheel(1); }, 1},
+        {"a short touch pull", [&] { touch(30); }, 0},
+        {"a long touch pull", [&] { touch(90); }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count("GET", "/v1/box/list/all");
+        c.act();
+        if (c.fetches) EXPECT_TRUE(indicator->isVisible());  // until the refresh ends
+        ASSERT_TRUE(waitUntil([&] { return !shown.isRefreshing(); }));
+        settleStartedWork();
+        EXPECT_FALSE(indicator->isVisible());
+        EXPECT_EQ(count("GET", "/v1/box/list/all") - before, c.fetches);
+    }
+}
+
+TEST_F(DeckPanelTest, FetchesRequestedDuringOneJoinASingleFollowUp) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListData &data = makePanel().data();
+    const int before = count("GET", "/v1/box/list/all");
+    auto a = launch(data.fetchBoxes());
+    auto b = launch(data.fetchBoxes());
+    auto c = launch(data.fetchBoxes());
+    ASSERT_TRUE(waitUntil([&] { return *a && *b && *c; }));
+    EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 2);
+}
+
+TEST_F(DeckPanelTest, DeckListReadersAtOnceShareOneRequestAndItsFailure) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListData &data = makePanel().data();
+    const int before = count("GET", "/v1/box/list/all");
+    // The panel, the phone list's sync and a deck refresh ask together.
+    auto lists = std::make_shared<std::vector<Json>>();
+    auto read = [](std::shared_ptr<std::vector<Json>> out) -> QCoro::Task<void> {
+        out->push_back(co_await deck_requests::deckList());
+    };
+    auto panelDone = launch(data.fetchBoxes());
+    auto a = launch(read(lists));
+    auto b = launch(read(lists));
+    ASSERT_TRUE(waitUntil([&] { return *panelDone && *a && *b; }));
+    EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 1);
+    ASSERT_EQ(lists->size(), 2u);
+    EXPECT_EQ((*lists)[0], (*lists)[1]);
+    EXPECT_EQ((*lists)[0].size(), 1u);
+    // Once that reply is in, the next reader asks anew.
+    launch(read(lists));
+    ASSERT_TRUE(waitUntil([&] { return lists->size() == 3; }));
+    EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 2);
+
+    // A failure reaches every waiting caller, told once.
+    client.reset();
+    server.reset();
+    QStringList told;
+    QObject::connect(&_env.context().notices(), &Notices::offline, panel,
+                     [&told](const QString &m, auto, auto) { told << m; });
+    auto failures = std::make_shared<QStringList>();
+    auto fail = [](std::shared_ptr<QStringList> out) -> QCoro::Task<void> {
+        try {
+            co_await deck_requests::deckList();
+            *out << "ok";
+        } catch (const ApiException &e) {
+            *out << e.message();
+        }
+    };
+    launch(fail(failures));
+    launch(fail(failures));
+    ASSERT_TRUE(waitUntil([&] { return failures->size() == 2; }));
+    EXPECT_EQ(*failures, QStringList({"No internet connection", "No internet connection"}));
+    EXPECT_EQ(told, QStringList{"No internet connection"});
+}
+
+TEST_F(DeckPanelTest, DragReorderSavesEveryIdAndIsOfferedOnlyUnderAllWithoutAFolder) {
+    seed({seedDeck("a", "math", "2026-01-04T00:00:00Z"), seedDeck("b", "math", "2026-01-03T00:00:00Z"),
+          seedDeck("c", "art", "2026-01-02T00:00:00Z"), seedDeck("d", "art", "2026-01-01T00:00:00Z")});
+    TabletBoxListData &data = makePanel().data();
+    ASSERT_EQ(idsOf(data.boxes()), QStringList({"a", "b", "c", "d"}));
+    data.reorder(0, 3);
+    EXPECT_EQ(idsOf(data.boxes()), QStringList({"b", "c", "a", "d"}));
+    EXPECT_EQ(BoxOrderService(Preferences::instance()).getOrder(), QStringList({"b", "c", "a", "d"}));
+    data.reorder(3, 0);
+    EXPECT_EQ(idsOf(data.boxes()), QStringList({"d", "b", "c", "a"}));
+
+    struct Case {
+        const char *category;
+        std::optional<QString> folder;
+        bool reorderable;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"All", std::nullopt, true, {"d", "b", "c", "a"}},
+        {"art", std::nullopt, false, {"d", "c"}},
+        {"All", QStringLiteral("f-none"), false, {}},
+        {"gone-subject", std::nullopt, false, {}},  // stays picked, shows nothing
+    };
+    for (const Case &c : cases) {
+        data.pickFolder(c.folder);
+        data.pickCategory(QString::fromLatin1(c.category));
+        EXPECT_EQ(data.canReorder(), c.reorderable) << c.category;
+        EXPECT_EQ(idsOf(data.visibleBoxes()), c.shown) << c.category;
+    }
+}
+
+TEST_F(DeckPanelTest, DeleteAsksThenRemovesTheDeckEverywhereAndClearsTheSelection) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z", 3), seedDeck("d2", "art", "2026-01-02T00:00:00Z")});
+    selected = Json{{"box_ugid", "d1"}};
+    TabletBoxListPanel &p = makePanel();
+    await(DeckStore(DatabaseService::instance())
+              .saveCards("d1", Json::array({{{"card_ugid", "c1"}, {"box_ugid", "d1"}, {"card_top", "q"}}})));
+    const Json deck = p.data().boxes()[1];
+    ASSERT_EQ(deck["box_ugid"], "d1");
+
+    // Cancel sends nothing.
+    auto cancelled = launch(p.deleteBox(deck));
+    ASSERT_NE(modalButton("deleteCancel"), nullptr);
+    modalButton("deleteCancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return *cancelled; }));
+    EXPECT_EQ(count("DELETE", "/v1/box"), 0);
+
+    auto done = launch(p.deleteBox(deck));
+    modalButton("deleteConfirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return *done; }));
+    EXPECT_EQ(last("DELETE", "/v1/box")["body"], nlohmann::json({{"boxUgid", "d1"}}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM box WHERE box_ugid = 'd1'"), qlonglong(0));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM card WHERE box_ugid = 'd1'"), qlonglong(0));
+    EXPECT_EQ(selections, QStringList({"none"}));
+    ASSERT_TRUE(waitUntil([&] { return idsOf(p.data().boxes()) == QStringList({"d2"}); }));
+}
+
+TEST_F(DeckPanelTest, ADeleteTheServerAcceptedIsASuccessWhenTheLocalDeleteFails) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    selected = Json{{"box_ugid", "d1"}};
+    TabletBoxListPanel &p = makePanel();
+    sqlite::setFaultHook(
+        [](std::string_view sql) { return sql.rfind("DELETE FROM card", 0) == 0 ? int(sqlite::kError) : 0; });
+    auto done = launch(p.deleteBox(p.data().boxes()[0]));
+    modalButton("deleteConfirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return *done; }));
+    sqlite::setFaultHook({});
+    EXPECT_EQ(count("DELETE", "/v1/box"), 1);
+    EXPECT_NE(ToastService::currentMessage(), QStringLiteral("Failed to delete deck. Please try again."));
+    EXPECT_EQ(selections, QStringList({"none"}));  // the follow-up ran
+}
+
+TEST_F(DeckPanelTest, AFailedDeleteShowsItsToastAndKeepsTheDeck) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListPanel &p = makePanel();
+    Json deck = p.data().boxes()[0];
+    deck["box_ugid"] = "not-mine";
+    auto done = launch(p.deleteBox(deck));
+    modalButton("deleteConfirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return *done; }));
+    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Failed to delete deck. Please try again."));
+    EXPECT_EQ(idsOf(p.data().boxes()), QStringList({"d1"}));
+}
+
+TEST_F(DeckPanelTest, ArchiveAndUnarchiveMoveTheDeckBetweenTheLists) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z"), seedDeck("d2", "art", "2026-01-02T00:00:00Z")});
+    TabletBoxListPanel &p = makePanel();
+    const Json deck = p.data().boxes()[1];
+
+    // Dismissed: nothing sent.
+    auto dismissed = launch(p.archiveBox(deck));
+    ASSERT_NE(modalButton("confirmAction"), nullptr);
+    overlay->topModal()->close();
+    ASSERT_TRUE(waitUntil([&] { return *dismissed; }));
+    EXPECT_EQ(count("PUT", "/v1/box/archive"), 0);
+
+    auto archived = launch(p.archiveBox(deck));
+    modalButton("confirmAction")->click();
+    ASSERT_TRUE(waitUntil([&] { return *archived; }));
+    EXPECT_EQ(last("PUT", "/v1/box/archive")["body"], nlohmann::json({{"boxUgid", "d1"}}));
+    ASSERT_TRUE(waitUntil([&] { return idsOf(p.data().boxes()) == QStringList({"d2"}); }));
+
+    p.data().pickCategory(QStringLiteral("Archive"));
+    ASSERT_TRUE(waitUntil([&] { return idsOf(p.data().visibleBoxes()) == QStringList({"d1"}); }));
+    QPushButton *restore = p.findChild<QPushButton *>(QStringLiteral("unarchiveButton"));
+    ASSERT_NE(restore, nullptr);
+    restore->click();
+    ASSERT_TRUE(waitUntil([&] { return p.data().visibleBoxes().empty() && p.data().boxes().size() == 2; }));
+    EXPECT_EQ(last("PUT", "/v1/box/unarchive")["body"], nlohmann::json({{"boxUgid", "d1"}}));
+    EXPECT_GE(boxesChanged, 1);
+}
+
+TEST_F(DeckPanelTest, MovingIntoAndOutOfAFolderFollowsTheServerAndTheLocalRow) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")},
+         {{{"folder_ugid", "f1"}, {"folder_name", "Langs"}, {"folder_color", "#22c55e"}}});
+    TabletBoxListPanel &p = makePanel();
+    ASSERT_TRUE(waitUntil([&] { return p.data().folders().size() == 1; }));
+
+    auto in = launch(p.showMoveToFolderDialog(p.data().boxes()[0]));
+    QPushButton *option = modalButton("folderOption");
+    ASSERT_NE(option, nullptr);
+    option->click();
+    ASSERT_TRUE(waitUntil([&] { return *in && scalar("SELECT folder_ugid FROM box") == QVariant("f1"); }));
+    ASSERT_TRUE(waitUntil([&] { return p.data().folders().value(0).boxesCount == 1; }));
+    p.data().pickFolder(QStringLiteral("f1"));
+    EXPECT_EQ(idsOf(p.data().visibleBoxes()), QStringList({"d1"}));
+
+    auto out = launch(p.showMoveToFolderDialog(p.data().boxes()[0]));
+    modalButton("removeFromFolder")->click();
+    ASSERT_TRUE(waitUntil([&] { return *out && !scalar("SELECT folder_ugid FROM box").isValid(); }));
+    EXPECT_TRUE(last("PUT", "/v1/folder/box/d1/move")["body"]["folderUgid"].is_null());
+    ASSERT_TRUE(waitUntil([&] { return p.data().visibleBoxes().empty(); }));  // the picked folder stays picked
+}
+
+TEST_F(DeckPanelTest, TheDeckMenuOpensAtThePointerWithItsFourEntries) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListPanel &p = makePanel();
+    QMenu *menu = p.showBoxMenu(p.data().boxes()[0], QPoint(120, 140));
+    ASSERT_NE(menu, nullptr);
+    QStringList values;
+    for (QAction *a : menu->actions()) values << a->data().toString();
+    EXPECT_EQ(values, QStringList({"edit", "move", "archive", "delete"}));
+    menu->actions()[3]->trigger();
+    EXPECT_NE(modalButton("deleteCancel"), nullptr);
+    modalButton("deleteCancel")->click();
+}
+
+}  // namespace
+}  // namespace quillory::test

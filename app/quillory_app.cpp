@@ -1,5 +1,6 @@
 #include "quillory_app.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "screens/home.screen.h"
 #include "screens/sign_in_routes.h"
 #include "services/notices.h"
+#include "ui/button_keys.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
@@ -43,6 +45,7 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     _navigator = new Navigator(this);
     layout->addWidget(_navigator);
     _overlay = new OverlayHost(this);
+    qApp->installEventFilter(new ButtonKeys(this));
     setRootNavigator(_navigator);
     setRootOverlay(_overlay);
 

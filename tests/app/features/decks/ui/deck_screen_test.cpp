@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
@@ -612,8 +613,12 @@ TEST_F(DeckScreenTest, HostLooksTheTitleUpLocallyAndPlaceholdersLeaveAsTheirModu
 
     DialogHandlerBox *manage = openHost("manage");
     EXPECT_EQ(manage->module()->property("moduleKey"), "manage_d1");
-    QTest::keyClick(manage->module(), Qt::Key_Escape);  // the card list has no way out of its own
-    EXPECT_EQ(nav->currentRoute()->page(), manage);
+    // Escape leaves the card list as its back arrow does, from the list
+    // itself and from its search field.
+    QWidget *search = manage->module()->findChild<QLineEdit *>();
+    QTest::keyClick(search ? search : manage->module(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->page() == page; }));
+    EXPECT_EQ(done, 3);
 }
 
 }  // namespace

@@ -9,4 +9,9 @@ QString currentText(QString (AppLocalizations::*getter)() const, const char *fal
     return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
 }
 
+const AppLocalizations &deckTexts() {
+    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    return *AppLocalizations::current();
+}
+
 }  // namespace quillory

@@ -10,4 +10,7 @@ class AppLocalizations;
 // catalogue is installed, as in tests of a lone screen.
 QString currentText(QString (AppLocalizations::*getter)() const, const char *fallback);
 
+// The current catalogue; English until one is installed.
+const AppLocalizations &deckTexts();
+
 }  // namespace quillory

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/home_main_widget.h"
-#include "features/decks/ui/sync_overlay_service.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/store/update_pill.h"
 #include "l10n/app_localizations.h"
@@ -410,7 +410,7 @@ QString HomeScreen::syncBannerText() const {
 
 void HomeScreen::showSyncBanner() {
     // The banner is the app's; it goes with the pass that showed it.
-    _syncBanner = SyncOverlayService::of(this);
+    _syncBanner = DeckSyncBanner::of(this);
     if (_syncBanner) _syncBanner->show(texts().syncInProgress());
 }
 

@@ -16,7 +16,7 @@ namespace quillory {
 class AppContext;
 class ModernMenu;
 class OverlayEntry;
-class SyncOverlayService;
+class DeckSyncBanner;
 class TabletNavigationRail;
 class TopBar;
 
@@ -87,7 +87,7 @@ private:
     TabletNavigationRail *_rail = nullptr;
     ModernMenu *_bottomMenu = nullptr;
     QWidget *_updatePill = nullptr;
-    QPointer<SyncOverlayService> _syncBanner;  // while this screen's full sync shows it
+    QPointer<DeckSyncBanner> _syncBanner;  // while this screen's full sync shows it
     bool _wide = false;
     bool _sized = false;  // the window has given this screen its size
     bool _firstFrameDone = false;

@@ -1,7 +1,7 @@
 #include "features/decks/subjects.data.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/common/deck_look.h"
+#include "l10n/current_text.h"
 
 namespace quillory {
 

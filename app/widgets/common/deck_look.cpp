@@ -74,14 +74,3 @@ void DeckLook::applyDirection(QWidget *widget) const {
 }
 
 }  // namespace quillory
-
-#include "l10n/app_localizations.h"
-
-namespace quillory {
-
-const AppLocalizations &deckTexts() {
-    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    return *AppLocalizations::current();
-}
-
-}  // namespace quillory

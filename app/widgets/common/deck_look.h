@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include "l10n/current_text.h"
+
 class QPainter;
 class QRect;
 class QScrollArea;
@@ -41,10 +43,4 @@ struct DeckLook {
     static void fillScrollArea(QScrollArea *area, const QColor &colour);
 };
 
-}  // namespace quillory
-
-namespace quillory {
-class AppLocalizations;
-// The current catalogue; English until one is installed.
-const AppLocalizations &deckTexts();
 }  // namespace quillory

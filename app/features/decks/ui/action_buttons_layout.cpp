@@ -12,6 +12,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/decks/story_deck.h"
+#include "features/decks/test.settings.h"
 #include "features/decks/ui/action_button.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/empty_box_state.h"
@@ -27,7 +28,6 @@
 #include "utils/field_box_theme_utils.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/menu/menu_icons.h"
-#include "widgets/settings/test.settings.h"
 
 namespace quillory {
 

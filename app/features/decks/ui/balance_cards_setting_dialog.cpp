@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app_context.h"
+#include "features/decks/test.settings.h"
 #include "features/decks/ui/time_till_test.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
@@ -20,7 +21,6 @@
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
-#include "widgets/settings/test.settings.h"
 
 namespace quillory {
 

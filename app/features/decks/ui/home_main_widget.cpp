@@ -20,9 +20,9 @@
 #include "features/decks/data_handlers.h"
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/deck_chips.h"
+#include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/field.box.h"
 #include "features/decks/ui/folder_dialog.h"
-#include "features/decks/ui/sync_overlay_service.h"
 #include "features/decks/ui/ui_builders.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
@@ -57,13 +57,13 @@ QPixmap deckPixmap(const char *name, int size, const QColor &colour) {
 class RootSyncBanner : public SyncBanner {
 public:
     void show(const QString &text) override {
-        if (SyncOverlayService *s = SyncOverlayService::of(nullptr)) s->show(text);
+        if (DeckSyncBanner *s = DeckSyncBanner::of(nullptr)) s->show(text);
     }
     void update(const QString &text, std::optional<Icon> icon) override {
-        if (SyncOverlayService *s = SyncOverlayService::of(nullptr)) s->update(text, icon);
+        if (DeckSyncBanner *s = DeckSyncBanner::of(nullptr)) s->update(text, icon);
     }
     void hide() override {
-        if (SyncOverlayService *s = SyncOverlayService::of(nullptr)) s->hide();
+        if (DeckSyncBanner *s = DeckSyncBanner::of(nullptr)) s->hide();
     }
 };
 

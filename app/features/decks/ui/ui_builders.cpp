@@ -10,8 +10,8 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
-#include "features/decks/box_operations.h"
 #include "features/decks/subjects.data.h"
+#include "features/decks/ui/box_operations.h"
 #include "features/decks/ui/deck_chips.h"
 #include "features/decks/ui/folder_dialog.h"
 #include "features/decks/ui/home_main_widget.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app_context.h"
-#include "features/study/image_cache_utils.h"
+#include "features/study/card_image_cache.h"
 #include "features/study/ui/card_text.h"
 #include "features/study/ui/session_icons.h"
 #include "features/study/ui/stable_image_widget.h"
@@ -40,7 +40,7 @@ QSize ContentBuilder::picturesSize(const Pictures &pictures) {
 QWidget *ContentBuilder::makeCardPictures(const Pictures &pictures, QWidget *parent) {
     // Loaded through the app context's caches; a load still out when the
     // context goes ends with nothing.
-    QPointer<ImageCacheUtils> cache(&ImageCacheUtils::of(AppContext::current()));
+    QPointer<CardImageCache> cache(&CardImageCache::of(AppContext::current()));
     const QString deck = pictures.deckId;
     auto loader = [cache, deck](QString reference) -> QCoro::Task<QByteArray> {
         if (!cache) co_return QByteArray();

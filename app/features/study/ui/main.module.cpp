@@ -20,11 +20,11 @@
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/study/api_handler.h"
 #include "features/study/api_utils.h"
-#include "features/study/audio_utils.h"
+#include "features/study/card_image_cache.h"
 #include "features/study/card_order.h"
-#include "features/study/image_cache_utils.h"
 #include "features/study/tts_utils.h"
 #include "features/study/ui/answer_pull_handoff.h"
+#include "features/study/ui/audio_utils.h"
 #include "features/study/ui/confetti.h"
 #include "features/study/ui/content_builder.h"
 #include "features/study/ui/dialog_image_utils.h"
@@ -400,10 +400,10 @@ void MainModule::precacheUpcomingImages() {
     QStringList references = _parsedCards[current].backImages;
     if (current + 1 < count)
         references << _parsedCards[current + 1].frontImages << _parsedCards[current + 1].backImages;
-    QPointer<ImageCacheUtils> cache(&ImageCacheUtils::of(_context));
+    QPointer<CardImageCache> cache(&CardImageCache::of(_context));
     for (const QString &reference : std::as_const(references)) {
         if (reference.isEmpty()) continue;
-        auto warm = [](QPointer<ImageCacheUtils> cache, QString reference, QString box) -> QCoro::Task<void> {
+        auto warm = [](QPointer<CardImageCache> cache, QString reference, QString box) -> QCoro::Task<void> {
             if (!cache) co_return;
             co_await cache->fetchImage(reference, box);
         };
@@ -879,7 +879,7 @@ void MainModule::_showExpandedImageDialog() {
         ParsedCard::decode(_cards[size_t(_currentIndex)].value(_isFlipped ? "card_bottom" : "card_top", Json()));
     const QStringList images = side ? cardSideImages(*side) : QStringList();
     if (images.isEmpty()) return;
-    QPointer<ImageCacheUtils> cache(&ImageCacheUtils::of(_context));
+    QPointer<CardImageCache> cache(&CardImageCache::of(_context));
     const QString deck = _inputs.boxUgid;
     CardImageViewer::open(this, images, [cache, deck](QString reference) -> QCoro::Task<QByteArray> {
         if (!cache) co_return QByteArray();

@@ -88,15 +88,6 @@ public:
     const QMap<int, QPointer<QWidget>> &questionFaces() const { return _questionFaces; }
     const QMap<int, QPointer<QWidget>> &answerFaces() const { return _answerFaces; }
 
-    // The test view's faces, built once per card and side.
-    QWidget *_cardFace(int index, bool back);
-    // The study view's question or answer, cached within one step.
-    QWidget *_studyFace(int index, bool isAnswer);
-    void _showMcqAnswerSheet(const QString &text);
-    void _showExpandedTextDialog();
-    void _showExpandedImageDialog();
-    void _showFullScreenImage(const QByteArray &bytes);
-
     // The study panel: v = 1 hidden below the card area, 0 fully raised.
     enum class GestureLockType { none, vertical, horizontal };
     double panelTravel() const { return _panelTravel; }
@@ -105,15 +96,6 @@ public:
     bool isAnswerShown() const { return _isAnswerShown; }
     bool isPanelDragging() const { return _isPanelDragging; }
     GestureLockType gestureLock() const { return _gestureLock; }
-    void _onDragStart(double globalY);
-    void _onDragUpdate(double globalY);
-    void _onDragEnd(double velocity);
-    void _settlePanel(double velocity);
-    void _toggleAnswerView();
-    void _onAnswerPull(double distance);
-    void _openEditCard();
-    void _handleAiTutorTap();
-    QStringList _cardColors(int index) const;
     // The toolbar of the card on screen, common to the test and study views;
     // the window's width picks the tutor's label.
     StudyToolbar::Args toolbarArgs(bool isTest, int windowWidth);
@@ -154,6 +136,29 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The session's views build themselves from these.
+    friend class StudyCardArea;
+    friend class StudyScreen;
+    friend class TestScreen;
+
+    // The test view's faces, built once per card and side.
+    QWidget *_cardFace(int index, bool back);
+    // The study view's question or answer, cached within one step.
+    QWidget *_studyFace(int index, bool isAnswer);
+    void _showMcqAnswerSheet(const QString &text);
+    void _showExpandedTextDialog();
+    void _showExpandedImageDialog();
+    void _showFullScreenImage(const QByteArray &bytes);
+    void _onDragStart(double globalY);
+    void _onDragUpdate(double globalY);
+    void _onDragEnd(double velocity);
+    void _settlePanel(double velocity);
+    void _toggleAnswerView();
+    void _onAnswerPull(double distance);
+    void _openEditCard();
+    void _handleAiTutorTap();
+    QStringList _cardColors(int index) const;
+
     bool alive() const { return !_closed; }
     void rebuild();
     void recordAnswer(bool know);

@@ -4,8 +4,8 @@
 
 #include "app/features/study/test_tts_engines.h"
 #include "app_context.h"
-#include "features/study/audio_utils.h"
 #include "features/study/tts_utils.h"
+#include "features/study/ui/audio_utils.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "utils/async.h"

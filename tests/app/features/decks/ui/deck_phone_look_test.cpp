@@ -12,8 +12,8 @@
 #include "app/features/decks/ui/deck_ui_fixture.h"
 #include "app_context.h"
 #include "features/decks/data_handlers.h"
+#include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/home_main_widget.h"
-#include "features/decks/ui/sync_overlay_service.h"
 #include "features/decks/ui/ui_builders.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
@@ -142,9 +142,9 @@ TEST_P(DeckPhoneLook, FirstSyncBanner) {
     const QString lang = QString::fromLatin1(GetParam());
     Shown s = showHome(lang, QStringLiteral("default"), false);
     ASSERT_NE(s.list, nullptr);
-    SyncOverlayService *banner = nullptr;
+    DeckSyncBanner *banner = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        banner = SyncOverlayService::of(s.list);
+        banner = DeckSyncBanner::of(s.list);
         return banner && banner->isShown();
     }));
     // The new screen's first layout, but not the sync's end: the stand-in is

@@ -13,8 +13,8 @@
 #include "decks.h"
 #include "features/decks/data_handlers.h"
 #include "features/decks/ui/addedit.box.h"
+#include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/home_main_widget.h"
-#include "features/decks/ui/sync_overlay_service.h"
 #include "features/decks/ui/ui_builders.h"
 #include "providers/connection.provider.h"
 #include "seed.h"
@@ -118,7 +118,7 @@ TEST_F(DeckPhoneTest, AFirstStartShowsTheSpinnerThenTheFirstSyncBannerAndMarksTh
     seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z"), seedDeck("d2", "art", "2026-01-02T00:00:00Z")});
     HomeMainWidget &l = makeList(false);
     EXPECT_TRUE(l.state().isFirstSync);
-    SyncOverlayService *banner = SyncOverlayService::of(nullptr);
+    DeckSyncBanner *banner = DeckSyncBanner::of(nullptr);
     ASSERT_NE(banner, nullptr);
     QStringList texts;
     ASSERT_TRUE(waitUntil([&] {
@@ -147,7 +147,7 @@ TEST_F(DeckPhoneTest, TicksAndPullsMergeBehindTheListsBackWithoutOverlapping) {
     seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z"), seedDeck("d2", "art", "2026-01-02T00:00:00Z")});
     syncedBefore();
     HomeMainWidget &l = makeList();
-    SyncOverlayService *banner = SyncOverlayService::of(nullptr);
+    DeckSyncBanner *banner = DeckSyncBanner::of(nullptr);
     ToastService::hideCurrentToast();
 
     // The tick merges without banner or toast, and a deck gone from the

@@ -15,6 +15,7 @@
 #include "app_context.h"
 #include "features/decks/story_deck.h"
 #include "features/decks/tablet_box_list_data.h"
+#include "features/decks/test.settings.h"
 #include "features/decks/ui/action_buttons_layout.h"
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/dialoghandler.box.h"
@@ -39,7 +40,6 @@
 #include "store.h"
 #include "ui/toast.service.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/settings/test.settings.h"
 
 namespace quillory::test {
 namespace {

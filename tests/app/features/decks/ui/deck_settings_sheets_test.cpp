@@ -13,6 +13,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
+#include "features/decks/test.settings.h"
 #include "features/decks/ui/balance_cards_setting_dialog.h"
 #include "features/decks/ui/time_till_test.h"
 #include "providers/locale.provider.h"
@@ -22,7 +23,6 @@
 #include "services/preferences.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
-#include "widgets/settings/test.settings.h"
 
 namespace quillory::test {
 namespace {

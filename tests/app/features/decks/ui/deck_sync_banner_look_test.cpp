@@ -11,7 +11,7 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/decks/ui/sync_overlay_service.h"
+#include "features/decks/ui/deck_sync_banner.h"
 #include "l10n/app_localizations.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
@@ -66,7 +66,7 @@ TEST_P(DeckSyncBannerLook, FullSyncShowsItsBannerThenTheStoreHoldsTheDecks) {
     sync.registerStep(QStringLiteral("decks"), [&](FullSyncService::Progress progress) -> QCoro::Task<void> {
         const FullSyncService::Progress look = [&, progress](const QString &text) {
             progress(text);
-            SyncOverlayService *banner = SyncOverlayService::of(&app);
+            DeckSyncBanner *banner = DeckSyncBanner::of(&app);
             if (!picture.isNull() || !banner || !banner->isShown() || !text.startsWith(QLatin1String("Syncing box")))
                 return;
             bannerText = banner->text();
@@ -99,7 +99,7 @@ TEST_P(DeckSyncBannerLook, FullSyncShowsItsBannerThenTheStoreHoldsTheDecks) {
     if (const QByteArray dir = qgetenv("QUILLORY_SCREENSHOT_DIR"); !dir.isEmpty())
         picture.save(QString::fromLatin1(dir) + QStringLiteral("/deck-sync-banner-%1.png").arg(language));
 
-    EXPECT_TRUE(waitUntil([&] { return !SyncOverlayService::of(&app)->isShown(); }));
+    EXPECT_TRUE(waitUntil([&] { return !DeckSyncBanner::of(&app)->isShown(); }));
     DeckStore store(DatabaseService::instance());
     QStringList ids;
     for (const Json &d : await(store.getBoxes())) ids << QString::fromStdString(d["box_ugid"].get<std::string>());

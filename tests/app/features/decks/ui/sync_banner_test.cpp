@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "features/decks/ui/sync_overlay_service.h"
+#include "features/decks/ui/deck_sync_banner.h"
 #include "support/app_test.h"
 #include "ui/overlay_host.h"
 
@@ -18,16 +18,16 @@ protected:
         window.resize(1000, 800);
         overlay = new OverlayHost(&window);
         window.show();
-        banner = SyncOverlayService::of(&window);
+        banner = DeckSyncBanner::of(&window);
         ASSERT_NE(banner, nullptr);
     }
     QWidget window;
     OverlayHost *overlay = nullptr;
-    SyncOverlayService *banner = nullptr;
+    DeckSyncBanner *banner = nullptr;
 };
 
 TEST_F(SyncBannerTest, OneBannerPerOverlayWithTheLatestText) {
-    EXPECT_EQ(SyncOverlayService::of(&window), banner);
+    EXPECT_EQ(DeckSyncBanner::of(&window), banner);
     banner->update(QStringLiteral("early"));  // before any show: nothing
     EXPECT_FALSE(banner->isShown());
     EXPECT_TRUE(banner->text().isEmpty());

@@ -110,6 +110,12 @@ protected:
         return module;
     }
     QString name(const char *base) const { return QString::fromLatin1(base) + "-" + language; }
+    // Raises the answer panel as the user does: a tap on the study toggle.
+    void showAnswer() {
+        auto *toggle = module->findChild<QWidget *>(QStringLiteral("studyToggle"));
+        ASSERT_NE(toggle, nullptr);
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    }
 
     QString language;
     bool _started = false;
@@ -170,7 +176,7 @@ TEST_P(SessionViewsLook, StudyHiddenAndOpen) {
     open("d1", "Study");
     EXPECT_TRUE(looksDrawn(*module, name("study-hidden"),
                            {{"reveal_hint", {300, 40}}, {"studyToggle", {60, 60}}, {"editButton", {30, 30}}}));
-    module->_toggleAnswerView();
+    showAnswer();
     ASSERT_TRUE(waitUntil([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
     settleStartedWork();
     EXPECT_TRUE(looksDrawn(*module, name("study-open"), {{"answer_panel", {300, 200}}, {"studyNext", {60, 60}}}));
@@ -178,7 +184,7 @@ TEST_P(SessionViewsLook, StudyHiddenAndOpen) {
 
 TEST_P(SessionViewsLook, PapercraftStudy) {
     open("d1", "Study", "papercraft");
-    module->_toggleAnswerView();
+    showAnswer();
     ASSERT_TRUE(waitUntil([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
     settleStartedWork();
     EXPECT_TRUE(looksDrawn(*module, name("study-papercraft"), {{"answer_panel", {300, 200}}}));

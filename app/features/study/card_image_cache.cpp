@@ -1,4 +1,4 @@
-#include "features/study/image_cache_utils.h"
+#include "features/study/card_image_cache.h"
 
 #include <QPointer>
 
@@ -7,28 +7,28 @@
 
 namespace quillory {
 
-struct ImageCacheUtils::Pending {
+struct CardImageCache::Pending {
     AsyncEvent done;
     QByteArray bytes;
 };
 
-ImageCacheUtils &ImageCacheUtils::of(AppContext &context) {
+CardImageCache &CardImageCache::of(AppContext &context) {
     ImageLoaderService &loader = ImageLoaderService::of(context);
     // A child of the loader: it goes before the loader it uses.
-    if (auto *found = loader.findChild<ImageCacheUtils *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
-    return *new ImageCacheUtils(loader, &loader);
+    if (auto *found = loader.findChild<CardImageCache *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
+    return *new CardImageCache(loader, &loader);
 }
 
-ImageCacheUtils::ImageCacheUtils(ImageLoaderService &loader, QObject *parent) : QObject(parent), _loader(loader) {
-    connect(&loader, &ImageLoaderService::frontCachesCleared, this, &ImageCacheUtils::clearCache);
+CardImageCache::CardImageCache(ImageLoaderService &loader, QObject *parent) : QObject(parent), _loader(loader) {
+    connect(&loader, &ImageLoaderService::frontCachesCleared, this, &CardImageCache::clearCache);
 }
 
-ImageCacheUtils::~ImageCacheUtils() {
+CardImageCache::~CardImageCache() {
     for (const auto &pending : std::as_const(_inflight))
         if (!pending->done.isFired()) pending->done.fire();
 }
 
-QCoro::Task<QByteArray> ImageCacheUtils::fetchImage(QString reference, QString boxUgid) {
+QCoro::Task<QByteArray> CardImageCache::fetchImage(QString reference, QString boxUgid) {
     if (reference.isEmpty()) co_return QByteArray();
     if (auto hit = _imageCache.constFind(reference); hit != _imageCache.constEnd()) {
         const QByteArray bytes = *hit;
@@ -48,8 +48,8 @@ QCoro::Task<QByteArray> ImageCacheUtils::fetchImage(QString reference, QString b
     co_return bytes;
 }
 
-QCoro::Task<void> ImageCacheUtils::load(std::shared_ptr<Pending> pending, QString reference, QString boxUgid) {
-    QPointer<ImageCacheUtils> self(this);
+QCoro::Task<void> CardImageCache::load(std::shared_ptr<Pending> pending, QString reference, QString boxUgid) {
+    QPointer<CardImageCache> self(this);
     const int generation = _generation;
     QByteArray bytes;
     try {
@@ -70,7 +70,7 @@ QCoro::Task<void> ImageCacheUtils::load(std::shared_ptr<Pending> pending, QStrin
     if (!pending->done.isFired()) pending->done.fire();
 }
 
-void ImageCacheUtils::clearCache() {
+void CardImageCache::clearCache() {
     ++_generation;
     _inflight.clear();
     _imageCache.clear();

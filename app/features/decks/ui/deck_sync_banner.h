@@ -17,17 +17,17 @@ class OverlayHost;
 // the window with a turning sync icon (or a still check mark) beside a short
 // text. One per root overlay, so one for the whole app: a later show()
 // replaces whatever is shown, and any hide() removes it.
-class SyncOverlayService : public QObject, public SyncBanner {
+class DeckSyncBanner : public QObject, public SyncBanner {
     Q_OBJECT
 public:
     static constexpr int kTurnMs = 2000;
 
-    explicit SyncOverlayService(OverlayHost *overlay);
-    ~SyncOverlayService() override;
+    explicit DeckSyncBanner(OverlayHost *overlay);
+    ~DeckSyncBanner() override;
 
     // The banner of the overlay over `context`'s window (the root view's),
     // made on first use; null when the window has no overlay.
-    static SyncOverlayService *of(const QWidget *context);
+    static DeckSyncBanner *of(const QWidget *context);
 
     void show(const QString &text) override;
     void update(const QString &text, std::optional<Icon> icon = std::nullopt) override;
@@ -56,7 +56,7 @@ private:
 // The pill itself; its size follows the overlay's width and the text.
 class SyncBannerView : public QWidget {
 public:
-    SyncBannerView(QWidget *parent, const SyncOverlayService &service, const AnimationController *turn);
+    SyncBannerView(QWidget *parent, const DeckSyncBanner &service, const AnimationController *turn);
     // Height for the given width, text wrapped.
     int heightFor(int width) const;
 
@@ -65,7 +65,7 @@ protected:
 
 private:
     QFont textFont() const;
-    const SyncOverlayService &_service;
+    const DeckSyncBanner &_service;
     QPointer<const AnimationController> _turn;
 };
 

@@ -1,4 +1,4 @@
-#include "features/decks/box_operations.h"
+#include "features/decks/ui/box_operations.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "widgets/settings/test.settings.h"
+#include "features/decks/test.settings.h"
 
 #include "services/preferences.h"
 

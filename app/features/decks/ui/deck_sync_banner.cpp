@@ -1,4 +1,4 @@
-#include "features/decks/ui/sync_overlay_service.h"
+#include "features/decks/ui/deck_sync_banner.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -61,7 +61,7 @@ void paintCheckCircle(QPainter &p, const QRectF &box) {
 
 }  // namespace
 
-SyncBannerView::SyncBannerView(QWidget *parent, const SyncOverlayService &service, const AnimationController *turn)
+SyncBannerView::SyncBannerView(QWidget *parent, const DeckSyncBanner &service, const AnimationController *turn)
     : QWidget(parent), _service(service), _turn(turn) {
     setObjectName(QStringLiteral("syncBanner"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -130,35 +130,34 @@ void SyncBannerView::paintEvent(QPaintEvent *) {
                option);
 }
 
-SyncOverlayService::SyncOverlayService(OverlayHost *overlay) : QObject(overlay), _overlay(overlay) {
+DeckSyncBanner::DeckSyncBanner(OverlayHost *overlay) : QObject(overlay), _overlay(overlay) {
     setObjectName(QStringLiteral("syncOverlayService"));
     connect(overlay, &OverlayHost::hostResized, this, [this] { place(); });
 }
 
-SyncOverlayService::~SyncOverlayService() = default;
+DeckSyncBanner::~DeckSyncBanner() = default;
 
-SyncOverlayService *SyncOverlayService::of(const QWidget *context) {
+DeckSyncBanner *DeckSyncBanner::of(const QWidget *context) {
     OverlayHost *overlay = context ? OverlayHost::of(context) : nullptr;
     if (!overlay) overlay = rootOverlay();
     if (!overlay) return nullptr;
-    if (auto *existing = overlay->findChild<SyncOverlayService *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new SyncOverlayService(overlay);
+    if (auto *existing = overlay->findChild<DeckSyncBanner *>(QString(), Qt::FindDirectChildrenOnly)) return existing;
+    return new DeckSyncBanner(overlay);
 }
 
-bool SyncOverlayService::isShown() const {
+bool DeckSyncBanner::isShown() const {
     return _entry && _entry->isOpen();
 }
 
-bool SyncOverlayService::isTurning() const {
+bool DeckSyncBanner::isTurning() const {
     return isShown() && _turn && _turn->isAnimating();
 }
 
-QWidget *SyncOverlayService::bannerWidget() const {
+QWidget *DeckSyncBanner::bannerWidget() const {
     return isShown() ? _entry->content() : nullptr;
 }
 
-void SyncOverlayService::show(const QString &text) {
+void DeckSyncBanner::show(const QString &text) {
     if (!_overlay || !_overlay->host()) return;
     _text = text;
     _icon = Icon::Sync;
@@ -177,7 +176,7 @@ void SyncOverlayService::show(const QString &text) {
     view->show();
 }
 
-void SyncOverlayService::update(const QString &text, std::optional<Icon> icon) {
+void DeckSyncBanner::update(const QString &text, std::optional<Icon> icon) {
     if (!isShown()) return;
     _text = text;
     if (icon) {
@@ -193,7 +192,7 @@ void SyncOverlayService::update(const QString &text, std::optional<Icon> icon) {
     _entry->content()->update();
 }
 
-void SyncOverlayService::hide() {
+void DeckSyncBanner::hide() {
     delete _turn;
     _turn = nullptr;
     if (_entry) {
@@ -203,7 +202,7 @@ void SyncOverlayService::hide() {
     }
 }
 
-void SyncOverlayService::place() {
+void DeckSyncBanner::place() {
     if (!isShown() || !_overlay || !_overlay->host()) return;
     auto *view = static_cast<SyncBannerView *>(_entry->content());
     const QSize host = _overlay->host()->size();

@@ -16,15 +16,15 @@ class ImageLoaderService;
 // The study session's picture cache in front of the loader: keyed by the
 // reference alone, its ready bytes asked synchronously by the picture views,
 // and emptied at once by a generation counter.
-class ImageCacheUtils : public QObject {
+class CardImageCache : public QObject {
     Q_OBJECT
 public:
     static constexpr int kEntries = 150;
 
-    explicit ImageCacheUtils(ImageLoaderService &loader, QObject *parent = nullptr);
+    explicit CardImageCache(ImageLoaderService &loader, QObject *parent = nullptr);
     // The context's session cache over its loader, made on first use.
-    static ImageCacheUtils &of(AppContext &context);
-    ~ImageCacheUtils() override;
+    static CardImageCache &of(AppContext &context);
+    ~CardImageCache() override;
 
     // Empty for an empty reference, without other work.
     QCoro::Task<QByteArray> fetchImage(QString reference, QString boxUgid);

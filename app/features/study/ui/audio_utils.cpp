@@ -1,4 +1,4 @@
-#include "features/study/audio_utils.h"
+#include "features/study/ui/audio_utils.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -40,9 +40,6 @@ struct CardRecord {
 CardRecord cardRecordFromRow(const Json &row);
 QList<CardRecord> cardRecordsFromRows(const Json &rows);
 
-// A text of the current language by key; `english` (UTF-8) while no
-// catalogue is installed.
-QString listText(const char *key, const char *english);
 // The card count of the list's header pill, in the plural form of its count.
 QString cardCountText(int count);
 

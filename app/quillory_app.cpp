@@ -14,6 +14,7 @@
 #include "screens/home.screen.h"
 #include "screens/sign_in_routes.h"
 #include "services/notices.h"
+#include "ui/button_keys.h"
 #include "ui/focus_ring.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -50,6 +51,7 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     _navigator = new Navigator(this);
     layout->addWidget(_navigator);
     _overlay = new OverlayHost(this);
+    qApp->installEventFilter(new ButtonKeys(this));
     setRootNavigator(_navigator);
     setRootOverlay(_overlay);
 

@@ -6,6 +6,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/field.box.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
 #include "l10n/app_localizations.h"
@@ -109,6 +110,9 @@ QWidget *HomeDecksTab::buildDeckScreen(const Json &deck) {
         if (!self) return;
         self->setSelectedBox(std::nullopt);
         self->_panel->refresh();
+    };
+    config.onBoxRefreshed = [self](const Json &fresh) {
+        if (self && self->_panel) self->_panel->data().updateBox(fresh);
     };
     auto *screen = new FieldBox(_context, std::move(config));
     screen->setProperty("detailKey", detailKey());

@@ -190,6 +190,42 @@ ApiClient::ApiClient(Clock &clock, Notices &notices, const QObject *lifetime)
 
 ApiClient::~ApiClient() = default;
 
+struct ApiClient::SharedGet {
+    Json value;
+    std::exception_ptr error;
+    bool done = false;
+    // Fired once the reply is in; it lives as long as any caller holds this.
+    std::unique_ptr<AsyncEvent> waiting = std::make_unique<AsyncEvent>();
+};
+
+QCoro::Task<Json> ApiClient::getShared(QString path) {
+    const std::shared_ptr<SharedGets> gets = _sharedGets;
+    if (const auto it = gets->constFind(path); it != gets->constEnd()) {
+        const std::shared_ptr<SharedGet> shared = *it;
+        if (!shared->done)
+            co_await waitForSignal(shared->waiting.get(), &AsyncEvent::fired, nullptr, std::chrono::milliseconds(-1));
+        if (!shared->done || shared->error)
+            std::rethrow_exception(
+                shared->error ? shared->error
+                              : std::make_exception_ptr(ApiException(QLatin1String(api_messages::kCancelled))));
+        const Json value = shared->value;  // a copy: co_return would move it out
+        co_return value;
+    }
+    auto shared = std::make_shared<SharedGet>();
+    gets->insert(path, shared);
+    try {
+        shared->value = co_await get(path);
+    } catch (...) {
+        shared->error = std::current_exception();
+    }
+    shared->done = true;
+    if (gets->value(path) == shared) gets->remove(path);
+    shared->waiting->fire();
+    if (shared->error) std::rethrow_exception(shared->error);
+    const Json value = shared->value;
+    co_return value;
+}
+
 void ApiClient::showErrorSnackbar(const QString &text) {
     showError(&_notices, text);
 }
@@ -220,6 +256,10 @@ QCoro::Task<Json> ApiService::get(QString path, QString method, std::optional<Js
     options.silent = silent;
     options.timeoutOverride = timeoutOverride;
     co_return co_await get(std::move(path), std::move(options));
+}
+
+QCoro::Task<Json> ApiService::getShared(QString path) {
+    return AppContext::current().api().getShared(std::move(path));
 }
 
 QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {

@@ -5,7 +5,9 @@
 namespace quillory::deck_requests {
 
 QCoro::Task<Json> deckListReply() {
-    co_return co_await ApiService::get(QStringLiteral("/v1/box/list/all"));
+    // The panel, the home list and the deck screen's refresh all ask at
+    // once after a change: one request answers them all.
+    co_return co_await ApiService::getShared(QStringLiteral("/v1/box/list/all"));
 }
 
 QCoro::Task<Json> deckList() {

@@ -430,4 +430,10 @@ QCoro::Task<bool> deleteCardEverywhere(QString cardUgid, std::shared_ptr<Databas
     co_return true;
 }
 
+QString cardCountText(int count) {
+    // A count reads in the language's plural form ("1 card", "2 cards").
+    if (const AppLocalizations *l10n = AppLocalizations::current()) return l10n->goalCardsValue(count);
+    return count == 1 ? QStringLiteral("1 card") : QStringLiteral("%1 cards").arg(count);
+}
+
 }  // namespace quillory::card_list

@@ -926,8 +926,7 @@ void ManageModule::refreshChrome() {
 void ManageModule::showState() {
     _pages->setCurrentIndex(_isLoading ? 0 : 1);
     _headerTitle->setText(headerText());
-    _countPill->setText(QString::number(currentCardCount()) + QLatin1Char(' ') +
-                        currentText(&AppLocalizations::libraryCards, "cards"));
+    _countPill->setText(card_list::cardCountText(currentCardCount()));
     _filterBadge->setVisible(!_selectedFilters.isEmpty());
     _filterBadge->setText(QString::number(_selectedFilters.size()));
     const DeckLook look = DeckLook::of(_context);

@@ -1,6 +1,8 @@
 #include "features/decks/ui/dialoghandler.box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -62,6 +64,7 @@ QString shortTitle(const QString &title) {
 DialogHandlerBox::DialogHandlerBox(AppContext &context, Config config, QWidget *parent)
     : QWidget(parent), _context(context), _config(std::move(config)) {
     setObjectName(QStringLiteral("dialogHandlerBox"));
+    if (_config.type == QLatin1String("manage")) setFocusPolicy(Qt::StrongFocus);
     if (!_config.onDone) _config.onDone = [] {};
     _papercraft = context.themeProvider().themeName() == AppThemes::kPapercraft;
     build();
@@ -130,6 +133,24 @@ void DialogHandlerBox::goBack() {
     if (_closed) return;
     _config.onDone();
     closeHost();
+}
+
+// The card list leaves on Escape, as the session and review pages do; the
+// editors keep Escape for their own fields and leave by their back arrow.
+void DialogHandlerBox::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && _config.type == QLatin1String("manage") && !_closed) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DialogHandlerBox::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Keys reach the page while nothing in it has the focus yet.
+    if (_config.type == QLatin1String("manage") && !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void DialogHandlerBox::closeHost() {

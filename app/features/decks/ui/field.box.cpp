@@ -167,6 +167,7 @@ QCoro::Task<void> FieldBox::_loadOnEntry() {
             _boxData = *fresh;
             _initializeData();
             applyData();
+            if (_config.onBoxRefreshed) _config.onBoxRefreshed(_boxData);
         }
         connection.setOnline(true);
     } catch (const ApiException &e) {
@@ -188,6 +189,7 @@ QCoro::Task<void> FieldBox::_handleRefresh() {
         _boxData = *fresh;
         _initializeData();
         applyData();
+        if (_config.onBoxRefreshed) _config.onBoxRefreshed(_boxData);
     } catch (const std::exception &e) {
         // The client's own toast has told the user.
         qDebug().noquote() << "[Boxes] deck refresh failed:" << e.what();

@@ -319,7 +319,9 @@ StudyScreen::StudyScreen(MainModule &module, QWidget *parent) : QWidget(parent),
 }
 
 void StudyScreen::refreshToggle() {
-    const bool hide = _module.slideController().value() >= 0.5;
+    // The button names what it does: "Show" while the answer is down (the
+    // panel value at or past half way), "Hide" while it is up.
+    const bool hide = _module.slideController().value() < 0.5;
     if (_toggle && hide == _toggleShowsHide) return;
     _toggleShowsHide = hide;
     auto *row = static_cast<QHBoxLayout *>(_controls->layout());

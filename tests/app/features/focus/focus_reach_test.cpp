@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QVariantMap>
 
 #include "app/features/todo/todo_test_support.h"
@@ -14,6 +15,7 @@
 #include "services/api.service.h"
 #include "services/menu_bar.service.h"
 #include "support/app_test.h"
+#include "utils/async.h"
 
 using namespace quillory;
 
@@ -340,6 +342,31 @@ TEST_F(FocusReachTest, OfflineStatsAreTheStoredCopyPlusLocalSessionsInTheirFilte
 }
 
 // ---- alerts -----------------------------------------------------------------
+
+TEST_F(FocusReachTest, OneActionGivesOneAlertJob) {
+    FocusProvider &p = make();
+    LocaleProvider locale(context(), QStringLiteral("en"));
+    p.bindLocale(&locale);
+    settle();
+    alertCalls.clear();
+    // Created and started, and its permission granted, in one go: the nine
+    // ends are scheduled once.
+    const FocusTimer t = pomodoro(1500, true, true);
+    p.permissionGranted(FocusPermission::notifications);
+    settle();
+    QStringList ids;
+    for (const Call &c : calls(alertCalls, QStringLiteral("scheduleFocusAlert")))
+        ids << c.args.value(QStringLiteral("id")).toString();
+    EXPECT_EQ(ids.size(), 9);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 9);
+
+    // Two changes in one turn: one job, planned from the last state.
+    alertCalls.clear();
+    detach(p.pause(t.timerUgid), nullptr, "pause");
+    detach(p.resume(t.timerUgid), nullptr, "resume");
+    settle();
+    EXPECT_TRUE(calls(alertCalls, QStringLiteral("cancelFocusAlert")).isEmpty());
+}
 
 TEST_F(FocusReachTest, AlertTraceFollowsTheRunPauseLanguageAndRestart) {
     FocusProvider &p = make();

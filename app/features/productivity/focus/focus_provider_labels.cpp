@@ -11,8 +11,6 @@
 
 namespace quillory {
 
-using focus_support::newUgid;
-
 // ---- Labels ---------------------------------------------------------------
 
 std::optional<FocusLabel> FocusProvider::labelById(const std::optional<QString> &labelUgid) const {
@@ -104,7 +102,7 @@ QCoro::Task<std::optional<FocusLabel>> FocusProvider::createLabel(QString name, 
     }
     const qint64 s = stampNow();
     FocusLabel label;
-    label.labelUgid = newUgid();
+    label.labelUgid = focus_support::newUgid();
     label.name = *clean;
     label.color = color;
     label.lastUsedAtMs = s;

@@ -12,7 +12,6 @@
 
 namespace quillory {
 
-using focus_support::newUgid;
 using focus_support::sameIgnoringStamp;
 
 // ---- Timer operations -----------------------------------------------------
@@ -150,8 +149,8 @@ QCoro::Task<std::optional<FocusTimer>> FocusProvider::createTimer(QString name, 
     qint64 highest = 0;
     for (const FocusTimer &t : _cache.timers) highest = std::max(highest, t.sortOrder);
     const qint64 sortOrder = std::min(highest + kSortStep, kMaxSortOrder);
-    FocusTimer timer = FocusTimer::create(newUgid(), sanitizeTimerName(name, _focusName()), options.kind, sortOrder,
-                                          now, options.settings);
+    FocusTimer timer = FocusTimer::create(focus_support::newUgid(), sanitizeTimerName(name, _focusName()), options.kind,
+                                          sortOrder, now, options.settings);
     if (options.start) timer = FocusEngine::start(timer, now).timer;
     timer.clientUpdatedAtMs = stampNow();
     QList<FocusTimer> list = _cache.timers;

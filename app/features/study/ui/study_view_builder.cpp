@@ -398,7 +398,8 @@ void StudyScreen::refresh() {
     row->addWidget(_next);
     row->addStretch(1);
     _toggle = place;
-    _toggleShowsHide = !(_module.slideController().value() >= 0.5);
+    // The opposite of what refreshToggle finds, so that it builds the button.
+    _toggleShowsHide = !(_module.slideController().value() < 0.5);
     refreshToggle();
     for (QWidget *w : {_previous, _toggle, _next}) w->show();
 }

@@ -9,6 +9,27 @@ QString currentText(QString (AppLocalizations::*getter)() const, const char *fal
     return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
 }
 
+namespace current_text_detail {
+
+const AppLocalizations *installed() {
+    return AppLocalizations::current();
+}
+
+QString filled(const char *fallback, const QStringList &args) {
+    QString out = QString::fromUtf8(fallback);
+    qsizetype from = 0;
+    for (const QString &arg : args) {
+        const qsizetype open = out.indexOf(QLatin1Char('{'), from);
+        const qsizetype close = open < 0 ? -1 : out.indexOf(QLatin1Char('}'), open);
+        if (close < 0) break;
+        out.replace(open, close - open + 1, arg);
+        from = open + arg.size();  // an argument's own braces stay as they are
+    }
+    return out;
+}
+
+}  // namespace current_text_detail
+
 const AppLocalizations &deckTexts() {
     if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
     return *AppLocalizations::current();

@@ -40,6 +40,7 @@
 #include "utils/device_helper.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
+#include "widgets/common/modal_sheet.h"
 #include "widgets/menu/modern.menu.h"
 #include "widgets/menu/tablet_navigation_rail.h"
 #include "widgets/menu/top_bar.h"
@@ -308,8 +309,7 @@ bool HomeScreen::showTodosSection() {
 }
 
 void HomeScreen::showSettingsBottomSheet() {
-    OverlayHost *overlay = OverlayHost::of(this);
-    if (!overlay) return;
+    if (!OverlayHost::of(this)) return;
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("settingsSheet"));
     auto *column = new QVBoxLayout(sheet);
@@ -322,7 +322,7 @@ void HomeScreen::showSettingsBottomSheet() {
     column->addWidget(title);
     column->addWidget(note);
     AppDirection::apply(sheet, _context.localeProvider());
-    overlay->showBottomSheet(sheet);
+    detach(showModalSheet(this, sheet), this, "settings sheet");
 }
 
 void HomeScreen::showEvent(QShowEvent *event) {
@@ -456,8 +456,7 @@ QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {
 }
 
 QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() {
-    OverlayHost *overlay = OverlayHost::of(this);
-    if (!overlay) co_return false;
+    if (!OverlayHost::of(this)) co_return false;
     const bool paper = isPaper(_context);
     const AppLocalizations &l = texts();
     auto *card = new QWidget;
@@ -497,17 +496,14 @@ QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() 
     column->addWidget(message);
     column->addWidget(allow);
     column->addWidget(notNow);
-    OverlayHost::ModalOptions options;
+    connect(allow, &QPushButton::clicked, card, [card] { closeModal(card, true); });
+    connect(notNow, &QPushButton::clicked, card, [card] { closeModal(card, false); });
+    // Not dismissible: it closes with an answer, or without one when it goes.
+    QPointer<HomeScreen> self(this);
+    ModalDialogOptions options;
     options.dismissible = false;
-    QPointer<OverlayEntry> entry = overlay->showDialog(card, options);
-    connect(allow, &QPushButton::clicked, entry, [entry] { entry->close(true); });
-    connect(notNow, &QPushButton::clicked, entry, [entry] { entry->close(false); });
-    // The wait ends when the entry closes, or without an answer when it goes
-    // (with the screen): it never outlives the dialog suspended.
-    const std::optional<QVariant> answer =
-        co_await waitForSignal(entry.data(), &OverlayEntry::closed, this, std::chrono::milliseconds(-1));
-    if (!answer) co_return std::nullopt;
-    const QVariant result = *answer;
+    const QVariant result = co_await showModalDialog(this, card, options);
+    if (!self || !result.isValid()) co_return std::nullopt;
     co_return result.typeId() == QMetaType::Bool &&result.toBool();
 }
 

@@ -19,11 +19,32 @@ std::optional<bool> g_override;
 bool g_desktopReduce = false;
 bool g_asked = false;
 
-// The portal wraps values in one or two variants.
-bool animationsOff(QVariant value) {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value.typeId() == QMetaType::Bool && !value.toBool();
+class Notifier : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void changed();
+};
+
+Notifier &notifier() {
+    static Notifier n;
+    return n;
+}
+
+bool environmentReduce() {
+    return qEnvironmentVariableIntValue("QUILLORY_REDUCE_MOTION") == 1;
+}
+
+bool current() {
+    if (g_override) return *g_override;
+    return environmentReduce() || g_desktopReduce;
+}
+
+// Runs `change` and tells the listeners when the answer moved.
+template <typename Change>
+void changeAnswer(Change change) {
+    const bool before = current();
+    change();
+    if (current() != before) Q_EMIT notifier().changed();
 }
 
 class Listener : public QObject {
@@ -33,7 +54,7 @@ public:
 public Q_SLOTS:
     void changed(const QString &ns, const QString &key, const QDBusVariant &value) {
         if (ns == QLatin1String("org.gnome.desktop.interface") && key == QLatin1String("enable-animations"))
-            g_desktopReduce = animationsOff(value.variant());
+            takeDesktopSetting(value.variant());
     }
 };
 
@@ -51,7 +72,7 @@ void ask() {
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), listener);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, listener, [](QDBusPendingCallWatcher *w) {
         QDBusPendingReply<QVariant> reply = *w;
-        if (!reply.isError()) g_desktopReduce = animationsOff(reply.value());
+        if (!reply.isError()) takeDesktopSetting(reply.value());
         w->deleteLater();
     });
 }
@@ -59,13 +80,23 @@ void ask() {
 }  // namespace
 
 bool reduceMotion() {
-    if (g_override) return *g_override;
-    ask();
-    return g_desktopReduce;
+    if (!g_override) ask();
+    return current();
 }
 
 void setOverride(std::optional<bool> reduce) {
-    g_override = reduce;
+    changeAnswer([&] { g_override = reduce; });
+}
+
+void takeDesktopSetting(const QVariant &enableAnimations) {
+    QVariant value = enableAnimations;
+    while (value.userType() == qMetaTypeId<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
+    if (value.typeId() != QMetaType::Bool) return;
+    changeAnswer([&] { g_desktopReduce = !value.toBool(); });
+}
+
+QMetaObject::Connection onChange(QObject *context, std::function<void()> react) {
+    return QObject::connect(&notifier(), &Notifier::changed, context, std::move(react));
 }
 
 }  // namespace quillory::MotionPrefs

@@ -46,6 +46,11 @@ constexpr Entry kTexts[] = {
     {"quotaExhaustedOk", "Got it"},
     {"quotaExhaustedViewUsage", "View Usage"},
     {"pdfEditsNotSynced", "Some PDF edits couldn't be synced"},
+    // The card list's remove dialog names the sides in English only.
+    {"cardListFront", "FRONT"},
+    {"cardListFrontPaper", "\U0001F4DD FRONT"},
+    {"cardListBack", "BACK"},
+    {"cardListBackPaper", "\U0001F4C4 BACK"},
 };
 
 QString englishText(const char *key) {

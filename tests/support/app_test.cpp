@@ -9,8 +9,8 @@
 #include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "services/preferences.h"
+#include "ui/motion_prefs.h"
 #include "utils/app_lifecycle.h"
-#include "utils/motion_preference.h"
 
 namespace quillory::test {
 
@@ -35,7 +35,9 @@ void AppTest::SetUp() {
     setCredentialStore(std::move(store));
     BinaryMessenger::instance().reset();
     BinaryMessenger::appSide().reset();
-    MotionPreference::instance().setReduced(false);  // a test before may have asked for less
+    // Animations play unless a test asks for less; neither a test before nor
+    // the desktop of the machine decides.
+    MotionPrefs::setOverride(false);
 }
 
 AppTest::AppTest() = default;

@@ -8,6 +8,7 @@
 #include "features/cards/add_edit_cards_rules.h"
 #include "features/cards/card_images.h"
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/stores/deck.store.h"
@@ -161,14 +162,16 @@ int sectionOrder(const QString &key) {
 }
 
 QString sectionName(const QString &key) {
-    static const char *const names[][2] = {{"manageSectionStartingOut", "Starting Out"},
-                                           {"manageSectionAfterFirstTest", "After First Test"},
-                                           {"manageSectionGettingBetter", "Getting Better"},
-                                           {"manageSectionAlmostThere", "Almost There"},
-                                           {"manageSectionMastered", "Mastered"},
-                                           {"manageSectionArchived", "Archived"}};
-    const auto *name = names[sectionOrder(key) - 1];
-    return listText(name[0], name[1]);
+    using Getter = QString (AppLocalizations::*)() const;
+    static const std::pair<Getter, const char *> names[] = {
+        {&AppLocalizations::manageSectionStartingOut, "Starting Out"},
+        {&AppLocalizations::manageSectionAfterFirstTest, "After First Test"},
+        {&AppLocalizations::manageSectionGettingBetter, "Getting Better"},
+        {&AppLocalizations::manageSectionAlmostThere, "Almost There"},
+        {&AppLocalizations::manageSectionMastered, "Mastered"},
+        {&AppLocalizations::manageSectionArchived, "Archived"}};
+    const auto &[getter, english] = names[sectionOrder(key) - 1];
+    return currentText(getter, english);
 }
 
 QColor sectionColor(const QString &key, bool paper) {
@@ -352,14 +355,6 @@ QCoro::Task<bool> deleteCardEverywhere(QString cardUgid, std::shared_ptr<Databas
         co_return false;
     }
     co_return true;
-}
-
-QString listText(const char *key, const char *english) {
-    if (const AppLocalizations *l10n = AppLocalizations::current()) {
-        const QString found = l10n->byName(QString::fromLatin1(key));
-        if (!found.isNull()) return found;
-    }
-    return QString::fromUtf8(english);
 }
 
 }  // namespace quillory::card_list

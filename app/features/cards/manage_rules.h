@@ -40,10 +40,6 @@ struct CardRecord {
 CardRecord cardRecordFromRow(const Json &row);
 QList<CardRecord> cardRecordsFromRows(const Json &rows);
 
-// A text of the current language by key; `english` (UTF-8) while no
-// catalogue is installed.
-QString listText(const char *key, const char *english);
-
 // ---- Sections
 
 // "section_one", "section_2" … "section_6", in order.

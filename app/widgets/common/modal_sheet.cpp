@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/motion_prefs.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"
 
@@ -62,42 +63,54 @@ QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSh
     }
     const int hostHeight = host->host()->height();
     content->setMaximumHeight(std::max(80, int(hostHeight * options.maxHeightFactor)));
-    content->setContentsMargins(options.margin, 0, options.margin, options.margin);
-    OverlayEntry *entry = host->showBottomSheet(content, {}, options.maxWidth);
+    if (options.margin > 0) content->setContentsMargins(options.margin, 0, options.margin, options.margin);
+    OverlayModalOptions modal;
+    modal.dismissible = options.dismissible;
+    modal.barrierColor = options.barrierColor;
+    OverlayEntry *entry = host->showBottomSheet(content, modal, options.maxWidth);
     content->setProperty(kEntryProperty, QVariant::fromValue(static_cast<QObject *>(entry)));
-    content->installEventFilter(new DragDownToClose(content, entry));
-    // Slides in from the bottom edge once the host has placed it.
+    if (options.dismissible) content->installEventFilter(new DragDownToClose(content, entry));
+    // Slides in from the bottom edge once the host has placed it; with motion
+    // off it stands there at once.
     QPointer<QWidget> sheet = content;
-    QTimer::singleShot(0, content, [sheet] {
-        if (!sheet) return;
-        auto *slide = new QPropertyAnimation(sheet, "pos", sheet);
-        slide->setDuration(200);
-        slide->setStartValue(sheet->pos() + QPoint(0, sheet->height()));
-        slide->setEndValue(sheet->pos());
-        slide->setEasingCurve(QEasingCurve::OutCubic);
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    if (!MotionPrefs::reduceMotion()) {
+        QTimer::singleShot(0, content, [sheet] {
+            if (!sheet) return;
+            auto *slide = new QPropertyAnimation(sheet, "pos", sheet);
+            slide->setDuration(200);
+            slide->setStartValue(sheet->pos() + QPoint(0, sheet->height()));
+            slide->setEndValue(sheet->pos());
+            slide->setEasingCurve(QEasingCurve::OutCubic);
+            slide->start(QAbstractAnimation::DeleteWhenStopped);
+        });
+    }
     co_return co_await waitForClose(entry);
 }
 
-QCoro::Task<QVariant> showModalDialog(QWidget *context, QWidget *content) {
+QCoro::Task<QVariant> showModalDialog(QWidget *context, QWidget *content, ModalDialogOptions options) {
     OverlayHost *host = hostFor(context);
     if (!host || !host->host()) {
         delete content;
         co_return QVariant();
     }
-    OverlayEntry *entry = host->showDialog(content);
+    OverlayModalOptions modal;
+    modal.dismissible = options.dismissible;
+    modal.barrierColor = options.barrierColor;
+    OverlayEntry *entry = host->showDialog(content, modal);
     content->setProperty(kEntryProperty, QVariant::fromValue(static_cast<QObject *>(entry)));
     co_return co_await waitForClose(entry);
 }
 
-void closeModal(QWidget *inside, const QVariant &result) {
+OverlayEntry *modalEntryOf(QWidget *inside) {
     for (QWidget *w = inside; w; w = w->parentWidget()) {
-        if (auto *entry = qobject_cast<OverlayEntry *>(w->property(kEntryProperty).value<QObject *>())) {
-            entry->close(result);
-            return;
-        }
+        auto *entry = qobject_cast<OverlayEntry *>(w->property(kEntryProperty).value<QObject *>());
+        if (entry) return entry->isOpen() ? entry : nullptr;
     }
+    return nullptr;
+}
+
+void closeModal(QWidget *inside, const QVariant &result) {
+    if (OverlayEntry *entry = modalEntryOf(inside)) entry->close(result);
 }
 
 }  // namespace quillory

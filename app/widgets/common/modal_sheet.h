@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QVariant>
 
@@ -7,12 +8,25 @@ class QWidget;
 
 namespace quillory {
 
+class OverlayEntry;
+
 struct ModalSheetOptions {
     // Share of the window's height the sheet may take at most.
     double maxHeightFactor = 0.9;
     int maxWidth = 640;
     // Margin around the sheet at the sides and the bottom.
     int margin = 0;
+    // Whether the backdrop, Escape and a drag down close it.
+    bool dismissible = true;
+    QColor barrierColor = QColor(0, 0, 0, 138);
+};
+
+struct ModalDialogOptions {
+    // Whether the backdrop and Escape close it; work the user waits on
+    // is not dismissed.
+    bool dismissible = true;
+    // The backdrop's shade; a picture shown full screen darkens more.
+    QColor barrierColor = QColor(0, 0, 0, 138);
 };
 
 // A bottom sheet over a backdrop that slides in and completes with the
@@ -20,8 +34,10 @@ struct ModalSheetOptions {
 // closed it (or there is no window to show it in). Takes `content`.
 QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSheetOptions options = {});
 // The same centred as a dialog.
-QCoro::Task<QVariant> showModalDialog(QWidget *context, QWidget *content);
+QCoro::Task<QVariant> showModalDialog(QWidget *context, QWidget *content, ModalDialogOptions options = {});
 // Closes the sheet or dialog that holds `inside` with `result`.
 void closeModal(QWidget *inside, const QVariant &result = {});
+// The open sheet or dialog that holds `inside`, or null.
+OverlayEntry *modalEntryOf(QWidget *inside);
 
 }  // namespace quillory

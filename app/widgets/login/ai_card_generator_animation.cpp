@@ -65,13 +65,13 @@ AiCardGeneratorAnimation::AiCardGeneratorAnimation(std::chrono::milliseconds sta
     _glow = makeController(1500);
     _flip = makeController(3000);
     whenCompleted(_sources, [this] {
-        _particles->repeat();
+        loop(_particles);
         after(800, [this] {
             _card->forward();
-            _glow->repeat(true);
+            loop(_glow, true);
         });
     });
-    whenCompleted(_card, [this] { _flip->repeat(); });
+    whenCompleted(_card, [this] { loop(_flip); });
 }
 
 AiCardGeneratorAnimation::~AiCardGeneratorAnimation() = default;

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "ui/animation_controller.h"
+#include "ui/motion_prefs.h"
 
 namespace quillory {
 
@@ -20,7 +21,10 @@ qreal interval(qreal t, qreal begin, qreal end, const QEasingCurve &curve) {
     return curve.valueForProgress(qBound<qreal>(0, (t - begin) / (end - begin), 1));
 }
 
+// With motion off every step lands at once: the name and motto stand as
+// they end.
 int scaled(int ms) {
+    if (MotionPrefs::reduceMotion()) return 0;
     return qMax(1, int(ms * gTimeScale));
 }
 
@@ -95,7 +99,7 @@ void AnimatedBranding::showEvent(QShowEvent *event) {
 }
 
 void AnimatedBranding::after(qreal ms, void (AnimatedBranding::*step)()) {
-    if (ms <= 0) {
+    if (ms <= 0 || MotionPrefs::reduceMotion()) {
         (this->*step)();
         return;
     }

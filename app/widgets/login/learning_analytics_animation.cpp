@@ -59,10 +59,10 @@ LearningAnalyticsAnimation::LearningAnalyticsAnimation(std::chrono::milliseconds
     whenCompleted(_morph, [this] {
         // The ring has formed: the waves stop and the chart turns from now on.
         _wave->stop();
-        _rotate->repeat();
+        loop(_rotate);
         after(300, [this] { _tags->forward(); });
     });
-    whenCompleted(_tags, [this] { _float->repeat(true); });
+    whenCompleted(_tags, [this] { loop(_float, true); });
 }
 
 LearningAnalyticsAnimation::~LearningAnalyticsAnimation() = default;
@@ -84,7 +84,7 @@ QSizeF LearningAnalyticsAnimation::areaSize() const {
 }
 
 void LearningAnalyticsAnimation::titleCompleted() {
-    _wave->repeat();
+    loop(_wave);
     after(1500, [this] { _morph->forward(); });
 }
 

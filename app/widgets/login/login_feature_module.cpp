@@ -10,6 +10,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
+#include "ui/motion_prefs.h"
 
 namespace quillory {
 
@@ -25,6 +26,7 @@ LoginFeatureModule::LoginFeatureModule(std::chrono::milliseconds startDelay, QSt
       _fontFamily(std::move(fontFamily)),
       _scale(scale),
       _dilation(g_dilation),
+      _still(MotionPrefs::reduceMotion()),
       _header(header) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -60,6 +62,7 @@ qreal LoginFeatureModule::timeDilation() {
 }
 
 int LoginFeatureModule::dilated(qint64 ms) const {
+    if (_still) return 0;  // the picture as it ends, at once
     return int(std::lround(std::max<qreal>(0, qreal(ms) * _dilation)));
 }
 
@@ -82,6 +85,10 @@ void LoginFeatureModule::after(int delayMs, std::function<void()> step) {
     });
     _steps.append(timer);
     timer->start(dilated(delayMs));
+}
+
+void LoginFeatureModule::loop(AnimationController *controller, bool reverse) {
+    if (!_still) controller->repeat(reverse);
 }
 
 void LoginFeatureModule::whenCompleted(AnimationController *controller, std::function<void()> step) {

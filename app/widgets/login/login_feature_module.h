@@ -21,7 +21,8 @@ class AppLocalizations;
 // fade-in of the whole module, the rising title, the subtitle row under it,
 // and the start of the chain `startDelay` after the first frame. Each module
 // owns its controllers and delayed steps; removing it stops them all, and no
-// step runs for a module that is gone.
+// step runs for a module that is gone. When motion is off (MotionPrefs) the
+// module shows its last picture at once and its loops stand still.
 class LoginFeatureModule : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +78,9 @@ protected:
     AnimationController *makeController(int durationMs);
     // Runs `step` after `delayMs` (dilated) unless the module is gone.
     void after(int delayMs, std::function<void()> step);
+    // Repeats `controller` (see AnimationController::repeat); a still module
+    // leaves it where it stands.
+    void loop(AnimationController *controller, bool reverse = false);
     // Runs `step` once, when `controller` completes.
     void whenCompleted(AnimationController *controller, std::function<void()> step);
     static qreal curved(const QEasingCurve &curve, const AnimationController *controller);
@@ -115,6 +119,7 @@ private:
     QString _fontFamily;
     qreal _scale;
     qreal _dilation;
+    bool _still;  // the desktop asks for no motion
     Header _header;
     QList<AnimationController *> _controllers;
     QList<QTimer *> _steps;

@@ -3,6 +3,9 @@
 // lock and the reduced-motion choice.
 #include <gtest/gtest.h>
 
+#include <QDBusVariant>
+#include <QObject>
+
 #include "ui/drag_arbiter.h"
 #include "ui/motion_prefs.h"
 #include "ui/spring_simulation.h"
@@ -108,12 +111,40 @@ TEST(DragArbiter, ATapADragAlongItsAxisAndADragAcrossIt) {
     EXPECT_EQ(seen, QStringList({"down", "start", "update", "cancel"}));
 }
 
-TEST(MotionPrefs, TheOverrideWins) {
-    MotionPrefs::setOverride(true);
+TEST(MotionPrefs, TheFixedAnswerWinsThenTheEnvironmentThenTheDesktop) {
+    const auto desktop = [](QVariant v) { MotionPrefs::takeDesktopSetting(v); };
+    const auto wrapped = [](bool on) {
+        return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(on))));
+    };
+    QObject listener;
+    int changes = 0;
+    MotionPrefs::onChange(&listener, [&] { ++changes; });
+    MotionPrefs::setOverride(std::nullopt);
+    desktop(wrapped(true));
+    changes = 0;
+
+    desktop(wrapped(false));
+    EXPECT_TRUE(MotionPrefs::reduceMotion());
+    EXPECT_EQ(changes, 1);
+    desktop(QVariant(QStringLiteral("false")));  // not a boolean: as it was
+    desktop(wrapped(false));                     // no change, no news
+    EXPECT_TRUE(MotionPrefs::reduceMotion());
+    EXPECT_EQ(changes, 1);
+    MotionPrefs::setOverride(false);
+    EXPECT_FALSE(MotionPrefs::reduceMotion());
+    EXPECT_EQ(changes, 2);
+    MotionPrefs::setOverride(std::nullopt);
+    desktop(QVariant(true));
+    EXPECT_FALSE(MotionPrefs::reduceMotion());
+
+    qputenv("QUILLORY_REDUCE_MOTION", "1");
     EXPECT_TRUE(MotionPrefs::reduceMotion());
     MotionPrefs::setOverride(false);
     EXPECT_FALSE(MotionPrefs::reduceMotion());
+    qputenv("QUILLORY_REDUCE_MOTION", "0");
     MotionPrefs::setOverride(std::nullopt);
+    EXPECT_FALSE(MotionPrefs::reduceMotion());
+    qunsetenv("QUILLORY_REDUCE_MOTION");
 }
 
 }  // namespace

@@ -36,7 +36,9 @@
 #include "features/cards/card_ai_answer.h"
 #include "features/cards/card_images.h"
 #include "features/cards/manage_rules.h"
+#include "features/cards/ui/remove_card_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -53,6 +55,7 @@
 #include "utils/app_dirs.h"
 #include "utils/async.h"
 #include "utils/keyboard_visibility.h"
+#include "widgets/common/deck_look.h"
 #include "widgets/common/icon_disc.h"
 #include "widgets/common/quota_exhausted_dialog.h"
 #include "widgets/common/wait_dialog.h"
@@ -64,23 +67,6 @@ using Json = nlohmann::ordered_json;
 namespace rules = card_editor;
 
 namespace {
-
-// A text of the current language by key, the English one while none is
-// installed. Arguments fill {current}, {total}… in declaration order.
-QString editorText(const char *key, const char *english, const QStringList &args = {}) {
-    if (const AppLocalizations *l10n = AppLocalizations::current()) {
-        const QString found = l10n->byName(QString::fromLatin1(key), args);
-        if (!found.isNull()) return found;
-    }
-    QString out = QString::fromUtf8(english);
-    for (const QString &arg : args) {
-        const qsizetype open = out.indexOf(QLatin1Char('{'));
-        const qsizetype close = out.indexOf(QLatin1Char('}'), open);
-        if (open < 0 || close < 0) break;
-        out.replace(open, close - open + 1, arg);
-    }
-    return out;
-}
 
 const QColor kDefaultCard("#0F2346");
 const QColor kPaperCard("#FFFAF0");
@@ -687,10 +673,11 @@ public:
         if (paper)
             label = _front ? QStringLiteral("FRONT") : QStringLiteral("BACK");
         else if (collapsed)
-            label = _front ? editorText("cardFront", "FRONT") : editorText("cardBack", "BACK");
+            label = _front ? currentText(&AppLocalizations::cardFront, "FRONT")
+                           : currentText(&AppLocalizations::cardBack, "BACK");
         else
-            label =
-                _front ? editorText("cardFrontOfCard", "FRONT OF CARD") : editorText("cardBackOfCard", "BACK OF CARD");
+            label = _front ? currentText(&AppLocalizations::cardFrontOfCard, "FRONT OF CARD")
+                           : currentText(&AppLocalizations::cardBackOfCard, "BACK OF CARD");
 
         // The text field's look.
         QFont fieldFont = font();
@@ -700,13 +687,14 @@ public:
             fieldFont.setPixelSize(18);
             pal.setColor(QPalette::Text, QColor("#2C1810"));
             pal.setColor(QPalette::PlaceholderText, withAlpha(kInk, 0.7));
-            _text->setPlaceholderText(_front ? editorText("cardHintTypeHere", "Type here...")
-                                             : editorText("cardHintTypeAnswer", "Type answer here..."));
+            _text->setPlaceholderText(_front
+                                          ? currentText(&AppLocalizations::cardHintTypeHere, "Type here...")
+                                          : currentText(&AppLocalizations::cardHintTypeAnswer, "Type answer here..."));
         } else {
             fieldFont.setPixelSize(collapsed ? 15 : 20);
             pal.setColor(QPalette::Text, Qt::white);
             pal.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 110));
-            _text->setPlaceholderText(editorText("cardTypeHere", "Type here"));
+            _text->setPlaceholderText(currentText(&AppLocalizations::cardTypeHere, "Type here"));
         }
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Window, Qt::transparent);
@@ -1060,8 +1048,8 @@ AddEditCardsModule::AddEditCardsModule(Inputs inputs, QWidget *parent)
     _bottomBar = new QWidget(this);
     _bottomBar->setObjectName(QStringLiteral("cardEditorBottomBar"));
     _saveButton = new GradientButton("cardSaveButton", _bottomBar);
-    _saveButton->setText(isEditMode() ? editorText("cardUpdateCard", "Update Card")
-                                      : editorText("cardAddCard", "Add Card"));
+    _saveButton->setText(isEditMode() ? currentText(&AppLocalizations::cardUpdateCard, "Update Card")
+                                      : currentText(&AppLocalizations::cardAddCard, "Add Card"));
     connect(_saveButton, &QAbstractButton::clicked, this, [this] {
         if (!_isSaving) detach(addCard(), this, "card save");
     });
@@ -1145,8 +1133,8 @@ bool AddEditCardsModule::activeSideIsFront() const {
 
 QString AddEditCardsModule::savingText() const {
     if (!_isSaving || _uploadDone >= _uploadTotal) return {};
-    return editorText("cardImageUploading", "Uploading picture {current} of {total}…",
-                      {QString::number(_uploadDone + 1), QString::number(_uploadTotal)});
+    return currentText(&AppLocalizations::cardImageUploading, "Uploading picture {current} of {total}…",
+                       _uploadDone + 1, _uploadTotal);
 }
 
 void AddEditCardsModule::rebuild() {
@@ -1255,7 +1243,7 @@ void AddEditCardsModule::toastError(const QString &message) {
 }
 
 void AddEditCardsModule::showImagesLimit() {
-    toast(editorText("cardImagesLimit", "Up to 4 images per side"), int(ToastIcon::Info));
+    toast(currentText(&AppLocalizations::cardImagesLimit, "Up to 4 images per side"), int(ToastIcon::Info));
 }
 
 bool AddEditCardsModule::isSideFull(bool front) const {
@@ -1314,7 +1302,8 @@ QCoro::Task<void> AddEditCardsModule::handleImageSelection(bool front) {
         }
         if (!results.isEmpty()) addPickedImages(front, results, epoch);
     } catch (const std::exception &) {
-        if (self) toastError(editorText("cardImageProcessFailed", "Failed to process generated image"));
+        if (self)
+            toastError(currentText(&AppLocalizations::cardImageProcessFailed, "Failed to process generated image"));
     }
     if (!self) co_return;
     _processingSide.reset();
@@ -1340,7 +1329,8 @@ QCoro::Task<void> AddEditCardsModule::attachImageBytes(bool front, QList<ByteSou
         }
         addPickedImages(front, results, epoch);
     } catch (const std::exception &) {
-        if (self) toastError(editorText("cardImageProcessFailed", "Failed to process generated image"));
+        if (self)
+            toastError(currentText(&AppLocalizations::cardImageProcessFailed, "Failed to process generated image"));
     }
     if (!self) co_return;
     _processingSide.reset();
@@ -1394,11 +1384,11 @@ void AddEditCardsModule::pictureUploaded() {
 QCoro::Task<void> AddEditCardsModule::addCard() {
     const bool edit = isEditMode();
     if (text(true).isEmpty() && _frontImages.isEmpty()) {
-        toastError(editorText("cardEnterFront", "Please enter the front side of the card"));
+        toastError(currentText(&AppLocalizations::cardEnterFront, "Please enter the front side of the card"));
         co_return;
     }
     if (text(false).isEmpty() && _backImages.isEmpty()) {
-        toastError(editorText("cardEnterBack", "Please enter the back side of the card"));
+        toastError(currentText(&AppLocalizations::cardEnterBack, "Please enter the back side of the card"));
         co_return;
     }
     QPointer<AddEditCardsModule> self(this);
@@ -1419,8 +1409,8 @@ QCoro::Task<void> AddEditCardsModule::addCard() {
     auto uploaded = [self] {
         if (self) self->pictureUploaded();
     };
-    const QString failedText = edit ? editorText("cardUpdateFailed", "Failed to update card")
-                                    : editorText("cardAddFailed", "Failed to add card");
+    const QString failedText = edit ? currentText(&AppLocalizations::cardUpdateFailed, "Failed to update card")
+                                    : currentText(&AppLocalizations::cardAddFailed, "Failed to add card");
 
     bool done = false;
     QStringList frontRefs, backRefs;
@@ -1433,9 +1423,9 @@ QCoro::Task<void> AddEditCardsModule::addCard() {
         const std::exception_ptr error = std::current_exception();
         if (self)
             toastError(rules::noAnswer(error)
-                           ? editorText("cardImageUploadFailed",
-                                        "The picture couldn't be uploaded. Please check your connection "
-                                        "and try again.")
+                           ? currentText(&AppLocalizations::cardImageUploadFailed,
+                                         "The picture couldn't be uploaded. Please check your connection "
+                                         "and try again.")
                            : failedText);
     }
     if (uploadsDone) {
@@ -1488,8 +1478,8 @@ QCoro::Task<void> AddEditCardsModule::addCard() {
         }
     }
     if (done && self) {
-        toast(edit ? editorText("cardUpdatedSuccess", "Card updated successfully")
-                   : editorText("cardAddedSuccess", "Card added successfully"),
+        toast(edit ? currentText(&AppLocalizations::cardUpdatedSuccess, "Card updated successfully")
+                   : currentText(&AppLocalizations::cardAddedSuccess, "Card added successfully"),
               int(ToastIcon::Success));
         if (!edit) {
             ++_intakeEpoch;
@@ -1513,76 +1503,21 @@ QCoro::Task<void> AddEditCardsModule::addCard() {
 }
 
 QCoro::Task<bool> AddEditCardsModule::showRemoveCardDialog() {
-    OverlayHost *host = OverlayHost::of(this);
-    if (!host) host = new OverlayHost(window());
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("cardRemoveDialog"));
-    card->setFixedWidth(std::min(420, std::max(280, window()->width() - 48)));
-    card->setStyleSheet(
-        QStringLiteral("#cardRemoveDialog{background:#1A2B4C;border-radius:20px;}"
-                       "QLabel{color:white;} #cardRemovePreview{background:rgba(255,255,255,18);"
-                       "border-radius:12px;}"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
-    column->addWidget(iconDisc(56, QColor(229, 62, 62, 50), [](QPainter &p) {
-        drawIcon(p, Icon::Warning, QRectF(14, 13, 28, 28), QColor("#FF6B6B"));
-    }));
-    auto *title = new QLabel(editorText("cardRemoveTitle", "Remove Card?"));
-    title->setObjectName(QStringLiteral("cardRemoveTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;"));
-    column->addWidget(title);
-    auto *desc = new QLabel(editorText(
-        "cardRemoveDesc", "This action cannot be undone. The card will be permanently removed from your deck."));
-    desc->setWordWrap(true);
-    desc->setAlignment(Qt::AlignCenter);
-    desc->setStyleSheet(QStringLiteral("color:rgba(255,255,255,190);font-size:14px;"));
-    column->addWidget(desc);
-    const QString frontText = text(true);
-    const QString backText = text(false);
-    if (!frontText.isEmpty() || !backText.isEmpty()) {
-        auto *preview = new QWidget;
-        preview->setObjectName(QStringLiteral("cardRemovePreview"));
-        auto *rows = new QVBoxLayout(preview);
-        rows->setContentsMargins(14, 12, 14, 12);
-        rows->setSpacing(4);
-        auto addSide = [&](const char *key, const char *english, const QString &sideText, const char *name) {
-            auto *label = new QLabel(editorText(key, english));
-            label->setStyleSheet(QStringLiteral("color:#9F7DFF;font-size:11px;font-weight:700;"));
-            auto *value = new QLabel(rules::previewText(sideText));
-            value->setObjectName(QLatin1String(name));
-            value->setTextFormat(Qt::PlainText);
-            value->setWordWrap(true);
-            rows->addWidget(label);
-            rows->addWidget(value);
-        };
-        if (!frontText.isEmpty()) addSide("cardFront", "FRONT", frontText, "cardRemoveFrontPreview");
-        if (!backText.isEmpty()) addSide("cardBack", "BACK", backText, "cardRemoveBackPreview");
-        column->addWidget(preview);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    auto *cancel = new QPushButton(editorText("commonCancel", "Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(
-        QStringLiteral("QPushButton{background:rgba(255,255,255,30);color:white;border:none;"
-                       "border-radius:12px;padding:12px;font-size:15px;}"));
-    auto *remove = new QPushButton(editorText("stepRemove", "Remove"));
-    remove->setObjectName(QStringLiteral("removeButton"));
-    remove->setStyleSheet(
-        QStringLiteral("QPushButton{background:#E53E3E;color:white;border:none;border-radius:12px;"
-                       "padding:12px;font-size:15px;font-weight:600;}"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(remove);
-    column->addLayout(buttons);
-
-    OverlayEntry *entry = host->showDialog(card);
-    _removeDialog = entry;
-    connect(cancel, &QPushButton::clicked, entry, [entry] { entry->close(false); });
-    connect(remove, &QPushButton::clicked, entry, [entry] { entry->close(true); });
-    const auto result = co_await waitForSignal(entry, &OverlayEntry::closed, nullptr, -1ms);
-    co_return result && result->toBool();
+    if (!OverlayHost::of(this)) new OverlayHost(window());
+    RemoveCardPrompt prompt;
+    prompt.front = rules::previewText(text(true));
+    prompt.back = rules::previewText(text(false));
+    prompt.frontLabel = currentText(&AppLocalizations::cardFront, "FRONT");
+    prompt.backLabel = currentText(&AppLocalizations::cardBack, "BACK");
+    prompt.direction = layoutDirection();
+    prompt.frontName = QStringLiteral("cardRemoveFrontPreview");
+    prompt.backName = QStringLiteral("cardRemoveBackPreview");
+    QPointer<AddEditCardsModule> self(this);
+    const auto opened = [self](OverlayEntry *entry) {
+        if (self) self->_removeDialog = entry;
+    };
+    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(AppContext::current()), std::move(prompt), opened);
+    co_return co_await std::move(asked);
 }
 
 QCoro::Task<void> AddEditCardsModule::removeCard() {
@@ -1594,7 +1529,7 @@ QCoro::Task<void> AddEditCardsModule::removeCard() {
     const std::function<void()> onSaved = _inputs.onSaved;
     std::shared_ptr<DatabaseService> database = AppContext::current().sharedDatabase();
 
-    if (OverlayHost *host = OverlayHost::of(this)) {
+    if (OverlayHost::of(this)) {
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("cardRemovingDialog"));
         box->setStyleSheet(
@@ -1604,23 +1539,24 @@ QCoro::Task<void> AddEditCardsModule::removeCard() {
         spinner->setFixedSize(40, 40);
         spinner->setPaper(false);
         spinner->setBusy(true);
-        auto *title = new QLabel(editorText("cardRemoving", "Removing Card..."));
+        auto *title = new QLabel(currentText(&AppLocalizations::cardRemoving, "Removing Card..."));
         title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
         title->setAlignment(Qt::AlignCenter);
-        auto *wait = new QLabel(editorText("cardRemovingWait", "Please wait while we remove your card"));
+        auto *wait =
+            new QLabel(currentText(&AppLocalizations::cardRemovingWait, "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
         wait->setStyleSheet(QStringLiteral("color:rgba(255,255,255,180);"));
-        _progressDialog = showWaitDialog(*host, box, spinner, title, wait);
+        _progressDialog = showWaitDialog(this, box, spinner, title, wait);
     }
 
     const bool ok = co_await card_list::deleteCardEverywhere(cardUgid, database);
     if (!self) co_return;
     if (_progressDialog) _progressDialog->close();
     if (ok) {
-        toast(editorText("cardRemovedSuccess", "Card removed successfully"), int(ToastIcon::Success));
+        toast(currentText(&AppLocalizations::cardRemovedSuccess, "Card removed successfully"), int(ToastIcon::Success));
         if (onSaved) onSaved();
     } else {
-        toastError(editorText("cardRemoveFailed", "Failed to remove card"));
+        toastError(currentText(&AppLocalizations::cardRemoveFailed, "Failed to remove card"));
     }
 }
 
@@ -1631,29 +1567,30 @@ QCoro::Task<void> AddEditCardsModule::reportAnswerFailure(std::exception_ptr err
             co_await QuotaExhaustedDialog::showForLimit(this, rules::errorData(error));
             co_return;
         case F::Timeout:
-            toastError(editorText("cardRequestTimeout", "Request timed out. Please try again."));
+            toastError(currentText(&AppLocalizations::cardRequestTimeout, "Request timed out. Please try again."));
             break;
         case F::Network:
-            toastError(editorText("cardNetworkError", "Network error. Please check your connection."));
+            toastError(
+                currentText(&AppLocalizations::cardNetworkError, "Network error. Please check your connection."));
             break;
         case F::Auth:
-            toastError(editorText("cardAuthFailed", "Authentication failed. Please login again."));
+            toastError(currentText(&AppLocalizations::cardAuthFailed, "Authentication failed. Please login again."));
             break;
         case F::TooManyRequests:
-            toastError(editorText("cardTooManyRequests", "Too many requests. Please wait a moment."));
+            toastError(currentText(&AppLocalizations::cardTooManyRequests, "Too many requests. Please wait a moment."));
             break;
         case F::Server:
-            toastError(editorText("cardServerError", "Server error. Please try again later."));
+            toastError(currentText(&AppLocalizations::cardServerError, "Server error. Please try again later."));
             break;
         case F::Generic:
-            toastError(editorText("cardContentGenFailed", "Failed to generate content"));
+            toastError(currentText(&AppLocalizations::cardContentGenFailed, "Failed to generate content"));
             break;
     }
 }
 
 QCoro::Task<void> AddEditCardsModule::generateWithAI() {
     if (text(true).isEmpty() && _frontImages.isEmpty() && _backImages.isEmpty()) {
-        toastError(editorText("cardEnterFrontFirst", "Please enter text in the front side first"));
+        toastError(currentText(&AppLocalizations::cardEnterFrontFirst, "Please enter text in the front side first"));
         co_return;
     }
     QPointer<AddEditCardsModule> self(this);
@@ -1666,7 +1603,8 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
     request.cardUgid = _inputs.cardUgid;
     _isGeneratingAnswer = true;
     rebuild();
-    toast(editorText("cardGeneratingContent", "Generating content with AI..."), int(ToastIcon::Sparkle));
+    toast(currentText(&AppLocalizations::cardGeneratingContent, "Generating content with AI..."),
+          int(ToastIcon::Sparkle));
 
     const std::shared_ptr<QTemporaryDir> keep = _tempDir;
     auto uploaded = [self] {
@@ -1684,9 +1622,9 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
             if (self)
                 toastError(
                     rules::noAnswer(std::current_exception())
-                        ? editorText("cardImageUploadFailed",
-                                     "The picture couldn't be uploaded. Please check your connection and try again.")
-                        : editorText("cardContentGenFailed", "Failed to generate content"));
+                        ? currentText(&AppLocalizations::cardImageUploadFailed,
+                                      "The picture couldn't be uploaded. Please check your connection and try again.")
+                        : currentText(&AppLocalizations::cardContentGenFailed, "Failed to generate content"));
         }
     }
     if (uploadsDone && self) {
@@ -1701,10 +1639,10 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
                 if (answer) {
                     setText(false, answer->back);
                     if (answer->front && text(true).trimmed().isEmpty()) setText(true, *answer->front);
-                    toast(editorText("cardContentGenerated", "Content generated successfully"),
+                    toast(currentText(&AppLocalizations::cardContentGenerated, "Content generated successfully"),
                           int(ToastIcon::Success));
                 } else {
-                    toastError(editorText("cardInvalidResponse", "Invalid response from AI service"));
+                    toastError(currentText(&AppLocalizations::cardInvalidResponse, "Invalid response from AI service"));
                 }
             }
         } catch (const std::exception &) {
@@ -1726,7 +1664,7 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
 QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
     const QString question = text(true);
     if (question.isEmpty()) {
-        toastError(editorText("cardEnterFrontFirst", "Please enter text in the front side first"));
+        toastError(currentText(&AppLocalizations::cardEnterFrontFirst, "Please enter text in the front side first"));
         co_return;
     }
     QPointer<AddEditCardsModule> self(this);
@@ -1735,7 +1673,7 @@ QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
                                          ai_card_settings::aiMode(prefs), ai_card_settings::readCardImageStyle(prefs));
     _isGeneratingImage = true;
     rebuild();
-    toast(editorText("cardGeneratingImage", "Generating image with AI..."), int(ToastIcon::Sparkle));
+    toast(currentText(&AppLocalizations::cardGeneratingImage, "Generating image with AI..."), int(ToastIcon::Sparkle));
     std::exception_ptr failure;
     try {
         ApiRequestOptions options;
@@ -1749,19 +1687,20 @@ QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
         const rules::GeneratedPicture picture = rules::generatedPicture(reply);
         switch (picture.outcome) {
             case Outcome::NoData:
-                toastError(editorText("cardImageGenFailed", "Failed to generate image"));
+                toastError(currentText(&AppLocalizations::cardImageGenFailed, "Failed to generate image"));
                 break;
             case Outcome::NoPicture:
-                toastError(editorText("cardNoImageGenerated", "No image generated"));
+                toastError(currentText(&AppLocalizations::cardNoImageGenerated, "No image generated"));
                 break;
             case Outcome::Undecodable:
-                toastError(editorText("cardImageProcessFailed", "Failed to process generated image"));
+                toastError(currentText(&AppLocalizations::cardImageProcessFailed, "Failed to process generated image"));
                 break;
             case Outcome::Picture:
                 addGenerated(_frontImages, picture.bytes);
                 addGenerated(_backImages, picture.bytes);
                 rebuild();
-                toast(editorText("cardImageGenerated", "Image generated successfully"), int(ToastIcon::Success));
+                toast(currentText(&AppLocalizations::cardImageGenerated, "Image generated successfully"),
+                      int(ToastIcon::Success));
                 break;
         }
     } catch (const std::exception &) {
@@ -1773,13 +1712,14 @@ QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
         } else {
             switch (rules::pictureFailure(failure)) {
                 case rules::PictureFailure::TooSlow:
-                    toastError(editorText("cardImageGenSlow", "The picture took too long. Please try again."));
+                    toastError(currentText(&AppLocalizations::cardImageGenSlow,
+                                           "The picture took too long. Please try again."));
                     break;
                 case rules::PictureFailure::NoInternet:
-                    toastError(editorText("loginNoInternet", "No internet connection"));
+                    toastError(currentText(&AppLocalizations::loginNoInternet, "No internet connection"));
                     break;
                 case rules::PictureFailure::Failed:
-                    toastError(editorText("cardImageGenFailed", "Failed to generate image"));
+                    toastError(currentText(&AppLocalizations::cardImageGenFailed, "Failed to generate image"));
                     break;
             }
         }

@@ -17,9 +17,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <tuple>
 
 #include "app_context.h"
+#include "features/cards/ui/remove_card_dialog.h"
 #include "features/decks/ui/dialoghandler.box.h"
+#include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -30,6 +34,7 @@
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/fixed_text.h"
 #include "widgets/common/ai_markdown_text.h"
 #include "widgets/common/card_image_gallery.h"
 #include "widgets/common/deck_look.h"
@@ -40,7 +45,6 @@
 namespace quillory {
 
 using namespace std::chrono_literals;
-using card_list::listText;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -331,12 +335,14 @@ int ManageModule::currentCardCount() const {
 }
 
 QString ManageModule::headerText() const {
-    const char *key = card_list::headerTitleKey(_isSearching, !_selectedFilters.isEmpty());
-    static const QHash<QByteArray, const char *> english = {{"manageSearchInCategories", "Search in Categories"},
-                                                            {"manageSearchResults", "Search Results"},
-                                                            {"manageAllCards", "All Cards"},
-                                                            {"manageFilteredCards", "Filtered Cards"}};
-    const QString title = listText(key, english.value(key));
+    using Getter = QString (AppLocalizations::*)() const;
+    static const QHash<QByteArray, std::pair<Getter, const char *>> titles = {
+        {"manageSearchInCategories", {&AppLocalizations::manageSearchInCategories, "Search in Categories"}},
+        {"manageSearchResults", {&AppLocalizations::manageSearchResults, "Search Results"}},
+        {"manageAllCards", {&AppLocalizations::manageAllCards, "All Cards"}},
+        {"manageFilteredCards", {&AppLocalizations::manageFilteredCards, "Filtered Cards"}}};
+    const auto [getter, english] = titles.value(card_list::headerTitleKey(_isSearching, !_selectedFilters.isEmpty()));
+    const QString title = currentText(getter, english);
     return _paper ? QStringLiteral("📋 ") + title : title;
 }
 
@@ -512,89 +518,21 @@ QCoro::Task<void> ManageModule::editCard(CardRecord card) {
 }
 
 QCoro::Task<bool> ManageModule::showRemoveCardDialog(const CardRecord &card) {
-    OverlayHost *host = OverlayHost::of(this);
-    if (!host) co_return false;
-    const DeckLook look = DeckLook::of(_context);
-    const QColor panel = _paper ? QColor("#FFF8E1") : QColor("#1E3A5F");
-    const QColor ink = _paper ? look.text : QColor(Qt::white);
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("cardListRemoveDialog"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setLayoutDirection(_rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    box->setFixedWidth(std::min(420, std::max(280, window()->width() - 48)));
-    box->setStyleSheet(QStringLiteral("#cardListRemoveDialog{background:%1;border-radius:20px;}"
-                                      "QLabel{color:%2;background:transparent;}"
-                                      "#cardListRemovePreview{background:%3;border-radius:12px;}")
-                           .arg(css(panel), css(ink), css(withAlpha(ink, 18))));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(12);
-    column->addWidget(iconDisc(56, QColor(229, 62, 62, 50), [](QPainter &p) {
-        MenuIcons::draw(p, kIcons + QStringLiteral("error.svg"), QPointF(28, 28), 28, QColor("#FF6B6B"));
-    }));
-    auto *title = plainLabel(listText("cardRemoveTitle", "Remove Card?"));
-    title->setObjectName(QStringLiteral("cardListRemoveTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(look.font(20, QFont::Bold));
-    column->addWidget(title);
-    auto *desc = plainLabel(listText(
-        "cardRemoveDesc", "This action cannot be undone. The card will be permanently removed from your deck."));
-    desc->setWordWrap(true);
-    desc->setAlignment(Qt::AlignCenter);
-    desc->setFont(look.font(14));
-    column->addWidget(desc);
-    const auto [front, back] = card_list::removalPreview(card);
-    if (!front.isEmpty() || !back.isEmpty()) {
-        auto *preview = new QWidget;
-        preview->setObjectName(QStringLiteral("cardListRemovePreview"));
-        preview->setAttribute(Qt::WA_StyledBackground);
-        auto *rows = new QVBoxLayout(preview);
-        rows->setContentsMargins(14, 12, 14, 12);
-        rows->setSpacing(4);
-        const auto addSide = [&](const QString &label, const QString &text, const char *name) {
-            auto *heading = plainLabel(label);
-            heading->setFont(look.font(11, QFont::Bold));
-            heading->setStyleSheet(QStringLiteral("color:%1;").arg(_paper ? "#8B4513" : "#9F7DFF"));
-            auto *value = plainLabel(text);
-            value->setObjectName(QLatin1String(name));
-            value->setWordWrap(true);
-            value->setFont(look.font(14));
-            rows->addWidget(heading);
-            rows->addWidget(value);
-        };
-        // Fixed labels, not translated.
-        if (!front.isEmpty())
-            addSide(_paper ? QStringLiteral("📝 FRONT") : QStringLiteral("FRONT"), front, "cardListRemoveFront");
-        if (!back.isEmpty())
-            addSide(_paper ? QStringLiteral("📄 BACK") : QStringLiteral("BACK"), back, "cardListRemoveBack");
-        column->addWidget(preview);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    auto *cancel = new QPushButton(listText("commonCancel", "Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setFont(look.font(15));
-    cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;"
-                                         "border-radius:12px;padding:12px;}")
-                              .arg(css(ink), css(withAlpha(ink, 110))));
-    auto *remove = new QPushButton(listText("stepRemove", "Remove"));
-    remove->setObjectName(QStringLiteral("removeButton"));
-    remove->setCursor(Qt::PointingHandCursor);
-    remove->setFont(look.font(15, QFont::DemiBold));
-    remove->setStyleSheet(
-        QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #FF6B6B,stop:1 #E53E3E);"
-                       "color:white;border:none;border-radius:12px;padding:12px;}"));
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(remove, 1);
-    column->addLayout(buttons);
-
-    OverlayEntry *entry = host->showDialog(box);
-    _removeDialog = entry;
-    connect(cancel, &QPushButton::clicked, entry, [entry] { entry->close(false); });
-    connect(remove, &QPushButton::clicked, entry, [entry] { entry->close(true); });
-    const auto result = co_await waitForSignal(entry, &OverlayEntry::closed, this, -1ms);
-    co_return result && result->toBool();
+    if (!OverlayHost::of(this)) co_return false;
+    RemoveCardPrompt prompt;
+    std::tie(prompt.front, prompt.back) = card_list::removalPreview(card);
+    prompt.frontLabel = fixedText(_paper ? "cardListFrontPaper" : "cardListFront");
+    prompt.backLabel = fixedText(_paper ? "cardListBackPaper" : "cardListBack");
+    prompt.direction = _rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    prompt.names = QStringLiteral("cardListRemove");
+    prompt.frontName = QStringLiteral("cardListRemoveFront");
+    prompt.backName = QStringLiteral("cardListRemoveBack");
+    QPointer<ManageModule> self(this);
+    const auto opened = [self](OverlayEntry *entry) {
+        if (self) self->_removeDialog = entry;
+    };
+    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context), std::move(prompt), opened);
+    co_return co_await std::move(asked);
 }
 
 void ManageModule::closeProgress() {
@@ -608,7 +546,7 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
     if (!self || !confirmed) co_return;
     std::shared_ptr<DatabaseService> database = _context.sharedDatabase();
 
-    if (OverlayHost *host = OverlayHost::of(this)) {
+    if (OverlayHost::of(this)) {
         const DeckLook look = DeckLook::of(_context);
         const QColor ink = _paper ? look.text : QColor(Qt::white);
         auto *box = new QWidget;
@@ -621,25 +559,28 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
         QLabel *icon = iconDisc(64, QColor(229, 62, 62, 45), [sign](QPainter &p) {
             MenuIcons::draw(p, sign, QPointF(32, 32), 30, QColor("#E53E3E"));
         });
-        const QString removing = listText("cardRemoving", "Removing Card...");
+        const QString removing = currentText(&AppLocalizations::cardRemoving, "Removing Card...");
         auto *title = plainLabel(_paper ? QStringLiteral("✂️ ") + removing : removing);
         title->setFont(look.font(18, QFont::Bold));
         title->setAlignment(Qt::AlignCenter);
-        auto *wait = plainLabel(_paper ? listText("manageRemovingPaper", "Removing from your paper collection...")
-                                       : listText("cardRemovingWait", "Please wait while we remove your card"));
+        auto *wait = plainLabel(
+            _paper ? currentText(&AppLocalizations::manageRemovingPaper, "Removing from your paper collection...")
+                   : currentText(&AppLocalizations::cardRemovingWait, "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
         wait->setFont(look.font(14));
-        _progressDialog = showWaitDialog(*host, box, icon, title, wait);
+        _progressDialog = showWaitDialog(this, box, icon, title, wait);
     }
 
     const bool ok = co_await card_list::deleteCardEverywhere(card.cardUgid, database);
     if (!self || _isDisposed) co_return;
     closeProgress();
     if (!ok) {
-        ToastService::show(this, listText("cardRemoveFailed", "Failed to remove card"), ToastIcon::Error);
+        ToastService::show(this, currentText(&AppLocalizations::cardRemoveFailed, "Failed to remove card"),
+                           ToastIcon::Error);
         co_return;
     }
-    ToastService::show(this, listText("cardRemovedSuccess", "Card removed successfully"), ToastIcon::Success);
+    ToastService::show(this, currentText(&AppLocalizations::cardRemovedSuccess, "Card removed successfully"),
+                       ToastIcon::Success);
     co_await loadCardsAsync();
 }
 
@@ -672,8 +613,9 @@ void ManageModule::build() {
         emblem->setPixmap(disc);
         emblem->setAlignment(Qt::AlignCenter);
         column->addWidget(emblem);
-        auto *text = plainLabel(_paper ? listText("manageOrganizingPaperCards", "Organizing your paper cards...")
-                                       : listText("manageLoadingCards", "Loading cards..."));
+        auto *text = plainLabel(
+            _paper ? currentText(&AppLocalizations::manageOrganizingPaperCards, "Organizing your paper cards...")
+                   : currentText(&AppLocalizations::manageLoadingCards, "Loading cards..."));
         text->setObjectName(QStringLiteral("cardListLoadingText"));
         text->setAlignment(Qt::AlignCenter);
         text->setFont(look.font(16, QFont::DemiBold));
@@ -719,8 +661,9 @@ void ManageModule::build() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         auto *chart = new TurningIcon(kIcons + QStringLiteral("chart.svg"), 20, look.accent, header);
-        auto *title = plainLabel(_paper ? listText("managePaperStatistics", "📊 Paper Stack Statistics")
-                                        : listText("manageStatistics", "Statistics"));
+        auto *title =
+            plainLabel(_paper ? currentText(&AppLocalizations::managePaperStatistics, "📊 Paper Stack Statistics")
+                              : currentText(&AppLocalizations::manageStatistics, "Statistics"));
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         title->setFont(look.font(15, QFont::DemiBold));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
@@ -772,9 +715,10 @@ void ManageModule::build() {
     _searchField->setObjectName(QStringLiteral("cardListSearch"));
     _searchField->setFont(look.font(14));
     _searchField->setPlaceholderText(
-        _paper ? QStringLiteral("📝 ") +
-                     listText("manageSearchPaperFuzzy", "Search your paper cards... (e.g., \"aple\" finds \"apple\")")
-               : listText("manageSearchHintFuzzy", "Search cards... (e.g., \"aple\" finds \"apple\")"));
+        _paper ? QStringLiteral("📝 ") + currentText(&AppLocalizations::manageSearchPaperFuzzy,
+                                                    "Search your paper cards... (e.g., \"aple\" finds \"apple\")")
+               : currentText(&AppLocalizations::manageSearchHintFuzzy,
+                             "Search cards... (e.g., \"aple\" finds \"apple\")"));
     _searchField->addAction(QIcon(MenuIcons::tinted(kIcons + QStringLiteral("search.svg"), 18, look.mutedText, 2.0)),
                             QLineEdit::LeadingPosition);
     _searchField->setMinimumHeight(44);
@@ -784,7 +728,7 @@ void ManageModule::build() {
                                     .arg(css(panel), css(ink), css(look.border), css(look.accent)));
     _clearButton = new QToolButton(_searchField);
     _clearButton->setObjectName(QStringLiteral("cardListClearSearch"));
-    _clearButton->setToolTip(listText("manageClearSearch", "Clear Search"));
+    _clearButton->setToolTip(currentText(&AppLocalizations::manageClearSearch, "Clear Search"));
     _clearButton->setCursor(Qt::PointingHandCursor);
     _clearButton->setIcon(QIcon(MenuIcons::tinted(kDeckIcons + QStringLiteral("close.svg"), 16, look.mutedText, 2.0)));
     _clearButton->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
@@ -925,7 +869,7 @@ void ManageModule::build() {
         _emptyLine->setFont(look.font(14));
         _emptyLine->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(_emptyLine);
-        auto *clear = new QPushButton(listText("manageClearSearch", "Clear Search"));
+        auto *clear = new QPushButton(currentText(&AppLocalizations::manageClearSearch, "Clear Search"));
         clear->setObjectName(QStringLiteral("cardListEmptyClear"));
         clear->setCursor(Qt::PointingHandCursor);
         clear->setFont(look.font(14, QFont::DemiBold));
@@ -952,12 +896,12 @@ void ManageModule::build() {
         icon->setPixmap(MenuIcons::tinted(kIcons + QStringLiteral("error.svg"), 56, QColor("#E53E3E"), 2.0));
         icon->setAlignment(Qt::AlignCenter);
         rows->addWidget(icon);
-        auto *title = plainLabel(listText("commonSomethingWentWrong", "Something went wrong"));
+        auto *title = plainLabel(currentText(&AppLocalizations::commonSomethingWentWrong, "Something went wrong"));
         title->setAlignment(Qt::AlignCenter);
         title->setFont(look.font(18, QFont::DemiBold));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
         rows->addWidget(title);
-        auto *line = plainLabel(listText("commonPleaseTryAgain", "Please try again"));
+        auto *line = plainLabel(currentText(&AppLocalizations::commonPleaseTryAgain, "Please try again"));
         line->setAlignment(Qt::AlignCenter);
         line->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(line);
@@ -981,7 +925,8 @@ void ManageModule::refreshChrome() {
 void ManageModule::showState() {
     _pages->setCurrentIndex(_isLoading ? 0 : 1);
     _headerTitle->setText(headerText());
-    _countPill->setText(QString::number(currentCardCount()) + QLatin1Char(' ') + listText("libraryCards", "cards"));
+    _countPill->setText(QString::number(currentCardCount()) + QLatin1Char(' ') +
+                        currentText(&AppLocalizations::libraryCards, "cards"));
     _filterBadge->setVisible(!_selectedFilters.isEmpty());
     _filterBadge->setText(QString::number(_selectedFilters.size()));
     const DeckLook look = DeckLook::of(_context);
@@ -990,11 +935,13 @@ void ManageModule::showState() {
         _emptyIcon->setPixmap(MenuIcons::tinted(
             _isSearching ? kIcons + QStringLiteral("search_off.svg") : kDeckIcons + QStringLiteral("cards.svg"), 64,
             look.mutedText, 2.0));
-        _emptyTitle->setText(_isSearching ? listText("manageNoCardsFound", "No cards found")
-                                          : listText("manageNoCardsInBox", "No cards in this deck"));
+        _emptyTitle->setText(_isSearching
+                                 ? currentText(&AppLocalizations::manageNoCardsFound, "No cards found")
+                                 : currentText(&AppLocalizations::manageNoCardsInBox, "No cards in this deck"));
         _emptyLine->setText(
-            _isSearching ? listText("manageTryDifferentOrClear", "Try a different search term or clear the search")
-                         : listText("manageAddCardsToStart", "Add some cards to get started"));
+            _isSearching ? currentText(&AppLocalizations::manageTryDifferentOrClear,
+                                       "Try a different search term or clear the search")
+                         : currentText(&AppLocalizations::manageAddCardsToStart, "Add some cards to get started"));
         _emptyClear->setVisible(_isSearching);
         body->setCurrentWidget(_empty);
     } else {
@@ -1015,7 +962,7 @@ void ManageModule::refreshStatistics() {
     rows->setContentsMargins(0, 6, 0, 4);
     rows->setSpacing(0);
     if (!_statisticsLoaded) {
-        auto *waiting = plainLabel(listText("manageLoadingStatistics", "Loading statistics..."));
+        auto *waiting = plainLabel(currentText(&AppLocalizations::manageLoadingStatistics, "Loading statistics..."));
         waiting->setObjectName(QStringLiteral("cardListStatisticsLoading"));
         waiting->setFont(look.font(13));
         waiting->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
@@ -1115,7 +1062,8 @@ void ManageModule::refreshFilterRow() {
         };
         if (!_selectedFilters.isEmpty()) {
             const QColor red(_paper ? "#D32F2F" : "#FF6B6B");
-            auto *clear = chip(QStringLiteral("✕ ") + listText("manageClear", "Clear"), red, true, "cardListClearChip");
+            auto *clear = chip(QStringLiteral("✕ ") + currentText(&AppLocalizations::manageClear, "Clear"), red, true,
+                               "cardListClearChip");
             clear->setStyleSheet(clear->styleSheet() + QStringLiteral("QPushButton{color:%1;}").arg(css(red)));
             connect(clear, &QPushButton::clicked, this, &ManageModule::clearAllFilters);
         }
@@ -1162,7 +1110,7 @@ void ManageModule::refreshList(bool initial, qsizetype from) {
         try {
             item = buildCardItem(_displayedCards[i]);
         } catch (...) {
-            auto *broken = plainLabel(listText("manageErrorLoadingCard", "Error loading card"));
+            auto *broken = plainLabel(currentText(&AppLocalizations::manageErrorLoadingCard, "Error loading card"));
             broken->setObjectName(QStringLiteral("cardListBrokenItem"));
             broken->setAlignment(Qt::AlignCenter);
             broken->setMinimumHeight(60);
@@ -1212,12 +1160,12 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
         front = card_list::decodeSide(card.cardTop);
         back = card_list::decodeSide(card.cardBottom);
     } catch (...) {
-        const QString broken = listText("manageErrorLoadingContent", "Error loading content");
+        const QString broken = currentText(&AppLocalizations::manageErrorLoadingContent, "Error loading content");
         front = {broken, {}};
         back = {broken, {}};
     }
-    const QString frontTitle = listText("cardFrontOfCard", "FRONT OF CARD");
-    const QString backTitle = listText("cardBackOfCard", "BACK OF CARD");
+    const QString frontTitle = currentText(&AppLocalizations::cardFrontOfCard, "FRONT OF CARD");
+    const QString backTitle = currentText(&AppLocalizations::cardBackOfCard, "BACK OF CARD");
     column->addWidget(buildCardSide(_paper ? QStringLiteral("📝 ") + frontTitle : frontTitle, front, true));
     column->addWidget(buildCardSide(_paper ? QStringLiteral("📄 ") + backTitle : backTitle, back, false));
     return item;
@@ -1251,7 +1199,7 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
         column->addWidget(cardListPictures(_context, side.images, _inputs.boxUgid, look, panel));
     if (!side.text.isEmpty()) column->addWidget(buildRichTextContent(side.text));
     if (side.text.isEmpty() && side.images.isEmpty()) {
-        auto *none = plainLabel(listText("reviewNoContent", "No content"));
+        auto *none = plainLabel(currentText(&AppLocalizations::reviewNoContent, "No content"));
         none->setObjectName(QStringLiteral("cardListNoContent"));
         QFont italic = look.font(13);
         italic.setItalic(true);

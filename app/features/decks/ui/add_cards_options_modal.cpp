@@ -15,7 +15,9 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/overlay_host.h"
+#include "utils/async.h"
 #include "widgets/common/deck_look.h"
+#include "widgets/common/modal_sheet.h"
 
 namespace quillory {
 
@@ -97,11 +99,12 @@ OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char 
         column->addWidget(button);
         column->addSpacing(10);
     }
-    OverlayHost::ModalOptions options;
+    ModalSheetOptions options;
+    options.maxWidth = 560;
     options.barrierColor = Qt::transparent;
-    OverlayEntry *entry = host->showBottomSheet(sheet, options, 560);
-    *holder = entry;
-    return entry;
+    detach(showModalSheet(context, sheet, options), context, "add cards options");
+    *holder = modalEntryOf(sheet);
+    return *holder;
 }
 
 OverlayEntry *AddCardsOptionsModal::show(AppContext &app, const nlohmann::ordered_json &boxData,

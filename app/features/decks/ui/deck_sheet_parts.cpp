@@ -12,6 +12,8 @@
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
 #include "ui/overlay_host.h"
+#include "utils/async.h"
+#include "widgets/common/modal_sheet.h"
 
 namespace quillory {
 
@@ -198,12 +200,14 @@ void closeDeckSheet(QWidget *sheet, bool &closed, OverlayEntry *entry) {
 }
 
 OverlayEntry *openDeckSheet(QWidget *context, QWidget *sheet) {
-    OverlayHost *host = OverlayHost::of(context);
-    if (!host) {
+    if (!OverlayHost::of(context)) {
         delete sheet;
         return nullptr;
     }
-    return host->showBottomSheet(sheet, {}, 560);
+    ModalSheetOptions options;
+    options.maxWidth = 560;
+    detach(showModalSheet(context, sheet, options), context, "deck sheet");
+    return modalEntryOf(sheet);
 }
 
 }  // namespace quillory

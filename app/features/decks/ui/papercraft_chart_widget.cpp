@@ -13,7 +13,9 @@
 #include "features/decks/ui/deck_sheet_parts.h"
 #include "l10n/app_localizations.h"
 #include "ui/overlay_host.h"
+#include "utils/async.h"
 #include "utils/field_box_theme_utils.h"
+#include "widgets/common/modal_sheet.h"
 
 namespace quillory {
 
@@ -249,9 +251,9 @@ OverlayEntry *PapercraftChartWidget::_showSectionDetails(const QString &label, q
                        " border-radius: 10px; padding: 9px 28px; }"));
     column->addWidget(ok, 0, Qt::AlignRight);
 
-    OverlayEntry *entry = host->showDialog(card);
-    QObject::connect(ok, &QPushButton::clicked, entry, [entry] { entry->close(); });
-    return entry;
+    QObject::connect(ok, &QPushButton::clicked, card, [card] { closeModal(card); });
+    detach(showModalDialog(this, card), this, "deck chart");
+    return modalEntryOf(card);
 }
 
 }  // namespace quillory

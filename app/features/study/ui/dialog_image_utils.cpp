@@ -9,6 +9,8 @@
 #include "features/study/ui/session_icons.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "utils/async.h"
+#include "widgets/common/modal_sheet.h"
 
 namespace quillory {
 
@@ -92,9 +94,10 @@ OverlayEntry *DialogImageUtils::showFullScreenImage(QWidget *context, const QByt
     if (!host || !host->host()) return nullptr;
     auto *view = new FullScreenImage(QImage::fromData(bytes), nullptr);
     view->setFixedSize(host->host()->size());
-    OverlayModalOptions options;
+    ModalDialogOptions options;
     options.barrierColor = QColor(0, 0, 0, 230);
-    OverlayEntry *entry = host->showDialog(view, options);
+    detach(showModalDialog(context, view, options), context, "full-screen picture");
+    OverlayEntry *entry = modalEntryOf(view);
     view->setEntry(entry);
     return entry;
 }
@@ -117,10 +120,10 @@ QWidget *DialogImageUtils::openEditCard(QWidget *context, AppContext &app, const
     if (!host || !host->host()) return nullptr;
     auto *box = new DialogHandlerBox(app, std::move(config));
     box->setFixedSize(host->host()->size());
-    OverlayModalOptions options;
+    ModalDialogOptions options;
     options.dismissible = false;
-    OverlayEntry *entry = host->showDialog(box, options);
-    box->setDialogEntry(entry);
+    detach(showModalDialog(context, box, options), context, "card editor dialog");
+    box->setDialogEntry(modalEntryOf(box));
     return box;
 }
 

@@ -53,6 +53,7 @@
 #include "widgets/common/ai_markdown_text.h"
 #include "widgets/common/card_image_gallery.h"
 #include "widgets/common/deck_look.h"
+#include "widgets/common/modal_sheet.h"
 
 namespace quillory {
 
@@ -814,10 +815,11 @@ void MainModule::_showMcqAnswerSheet(const QString &text) {
     body->setObjectName(QStringLiteral("mcqAnswerText"));
     scroll->setWidget(body);
     layout->addWidget(scroll);
-    const int maxHeight = int(0.6 * host->host()->height());
-    panel->setMaximumHeight(maxHeight);
-    panel->resize(host->host()->width(), std::min(maxHeight, body->sizeHint().height() + 60));
-    host->showBottomSheet(panel);
+    ModalSheetOptions sheet;
+    sheet.maxHeightFactor = 0.6;
+    panel->resize(host->host()->width(),
+                  std::min(int(sheet.maxHeightFactor * host->host()->height()), body->sizeHint().height() + 60));
+    detach(showModalSheet(this, panel, sheet), this, "answer sheet");
 }
 
 void MainModule::_showExpandedTextDialog() {
@@ -866,11 +868,8 @@ void MainModule::_showExpandedTextDialog() {
     layout->addWidget(scroll);
     const QSize area = host->host()->size();
     panel->setFixedSize(std::min(area.width() - 32, 640), int(0.8 * area.height()));
-    OverlayEntry *entry = host->showDialog(panel);
-    QPointer<OverlayEntry> guard(entry);
-    connect(close, &PaintedButton::clicked, panel, [guard] {
-        if (guard) guard->close();
-    });
+    connect(close, &PaintedButton::clicked, panel, [panel] { closeModal(panel); });
+    detach(showModalDialog(this, panel), this, "expanded text");
 }
 
 void MainModule::_showExpandedImageDialog() {

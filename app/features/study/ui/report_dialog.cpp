@@ -19,7 +19,9 @@
 #include "providers/theme.provider.h"
 #include "ui/animation_controller.h"
 #include "ui/overlay_host.h"
+#include "utils/async.h"
 #include "widgets/common/deck_look.h"
+#include "widgets/common/modal_sheet.h"
 
 namespace quillory {
 
@@ -424,10 +426,10 @@ QWidget *ReportDialog::showReport(QWidget *context, const ordered_json &report, 
     content->setLayoutDirection(app.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     // Wrapped messages need the height they take at the dialog's width.
     content->setFixedHeight(content->layout()->totalHeightForWidth(content->width()));
-    OverlayModalOptions options;
+    ModalDialogOptions options;
     options.dismissible = false;
-    OverlayEntry *shown = overlay->showDialog(content, options);
-    *entryHolder = shown;
+    detach(showModalDialog(context, content, options), context, "report dialog");
+    *entryHolder = modalEntryOf(content);
     content->start();
     return content;
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "ui/animation_controller.h"
+#include "ui/motion_prefs.h"
 #include "utils/idle_pausable_loops.h"
-#include "utils/motion_preference.h"
 
 namespace quillory {
 
@@ -55,7 +55,7 @@ FocusCalmRing::FocusCalmRing(qreal size, QWidget *parent)
     setObjectName(QStringLiteral("focusCalmRing"));
     setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&MotionPreference::instance(), &MotionPreference::changed, this, [this] { _syncBreath(); });
+    MotionPrefs::onChange(this, [this] { _syncBreath(); });
 }
 
 FocusCalmRing::~FocusCalmRing() = default;
@@ -97,7 +97,7 @@ void FocusCalmRing::resizeEvent(QResizeEvent *) {
 }
 
 void FocusCalmRing::_syncBreath() {
-    const bool active = _breathe && _state == FocusState::running && !MotionPreference::reduced();
+    const bool active = _breathe && _state == FocusState::running && !MotionPrefs::reduceMotion();
     if (active == _breathing) return;
     _breathing = active;
     if (active) {

@@ -9,7 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
-#include "utils/motion_preference.h"
+#include "ui/motion_prefs.h"
 
 namespace quillory {
 
@@ -285,7 +285,7 @@ AnimationController *FocusCelebrationOverlay::_ensureShow() {
 
 void FocusCelebrationOverlay::play(const FocusCelebration &celebration) {
     if (!parentWidget()) return;
-    const bool reduced = MotionPreference::reduced();
+    const bool reduced = MotionPrefs::reduceMotion();
     _current = celebration;
     _confetti->setSettings(ConfettiSettings::of(celebration.cheer, _palette.paper));
     _confetti->setEmissionMs(celebration.cheer == FocusCheer::round   ? 350
@@ -332,7 +332,7 @@ void FocusCelebrationOverlay::resizeEvent(QResizeEvent *) {
 void FocusCelebrationOverlay::_layoutChip() {
     if (!_current) return;
     const qreal v = _show ? _show->value() : 0;
-    const bool reduced = MotionPreference::reduced();
+    const bool reduced = MotionPrefs::reduceMotion();
     const QSize s = _chip->sizeHint();
     const qreal cy = height() / 2.0 - 0.15 * height() / 2.0 - chipRise(v, reduced);
     _chip->setGeometry(int((width() - s.width()) / 2.0), int(cy - s.height() / 2.0), s.width(), s.height());

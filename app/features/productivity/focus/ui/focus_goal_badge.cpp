@@ -7,7 +7,7 @@
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
-#include "utils/motion_preference.h"
+#include "ui/motion_prefs.h"
 
 namespace quillory {
 
@@ -109,7 +109,7 @@ void FocusGoalBadge::setBadge(int streakDays, bool goalMet, const FocusPalette &
     const bool newChip = streakDays >= 1 && streakDays != _streak;
     _streak = std::max(0, streakDays);
     _met = goalMet;
-    const bool pop = !MotionPreference::reduced();
+    const bool pop = !MotionPrefs::reduceMotion();
     const auto start = [pop](AnimationController *a) {
         if (pop) {
             a->setValue(0);

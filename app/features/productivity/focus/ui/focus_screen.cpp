@@ -39,6 +39,7 @@
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
+#include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
 #include "utils/device_helper.h"
@@ -774,7 +775,8 @@ FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget
     setObjectName(QStringLiteral("focusFaceScreen"));
     _palette.wrap(this);
     _view = new PomodoroMinimalController(context.focusProvider(), *_minimal, _timerUgid, this);
-    _view->setEnvironment(_palette.paper, false, true);
+    _view->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
+    MotionPrefs::onChange(this, [this] { _view->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true); });
     _scene = new PomodoroMinimalScene(_view, this);
 
     auto *column = new QVBoxLayout(this);

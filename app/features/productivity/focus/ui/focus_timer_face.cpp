@@ -29,9 +29,9 @@
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
+#include "ui/motion_prefs.h"
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
-#include "utils/motion_preference.h"
 
 namespace quillory {
 
@@ -137,11 +137,11 @@ FocusTimerFace::FocusTimerFace(AppContext &context, QString timerUgid, std::func
     _appHidden = AppLifecycle::instance().state() != AppLifecycleState::Resumed;
     connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] {
         _palette = FocusPalette::of(_context);
-        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPreference::reduced(), true);
+        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
         _restyle();
     });
-    connect(&MotionPreference::instance(), &MotionPreference::changed, this, [this] {
-        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPreference::reduced(), true);
+    MotionPrefs::onChange(this, [this] {
+        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
     });
     connect(_fade, &AnimationController::valueChanged, this, [this](qreal v) {
         for (QGraphicsOpacityEffect *e : _fadeEffects) {
@@ -182,7 +182,7 @@ void FocusTimerFace::_syncOwnView() {
         return;
     }
     if (!_ownView) _ownView = new PomodoroMinimalController(_focus, *_minimal, _timerUgid, this);
-    _ownView->setEnvironment(_palette.paper, MotionPreference::reduced(), true);
+    _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
     _view = _ownView;
 }
 
@@ -534,7 +534,7 @@ void FocusTimerFace::_syncMinimal(bool reveal) {
 
 void FocusTimerFace::_applyMinimal() {
     const bool on = minimalShown();
-    if (MotionPreference::reduced())
+    if (MotionPrefs::reduceMotion())
         _fade->setValue(on ? 1 : 0);
     else
         _fade->animateTo(on ? 1 : 0, kFadeMs, Curves::easeInOut());

@@ -177,12 +177,15 @@ TEST_P(DeckScreenLook, LevelsSheetsEmptyOfflinePapercraftAndNarrow) {
     start->addCards();
     OverlayEntry *sheet = topModal();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(looksDrawn(*app, "deck-add-cards-sheet-" + lang, {{"addManually", {300, 50}}}));
+    // Sheets slide in from the bottom edge: the check waits for this one.
+    EXPECT_TRUE(
+        looksDrawn(*app, "deck-add-cards-sheet-" + lang, {{"addManually", {300, 50}}}, std::chrono::seconds(2)));
     sheet->close();
     start->_showBoxOptions();
     sheet = topModal();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(looksDrawn(*app, "deck-options-sheet-" + lang, {{"editDeck", {300, 50}}, {"deleteDeck", {300, 50}}}));
+    EXPECT_TRUE(looksDrawn(*app, "deck-options-sheet-" + lang, {{"editDeck", {300, 50}}, {"deleteDeck", {300, 50}}},
+                           std::chrono::seconds(2)));
     sheet->close();
 
     FieldBox *empty = choose("d-empty");

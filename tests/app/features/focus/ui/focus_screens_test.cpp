@@ -19,8 +19,8 @@
 #include "support/app_test.h"
 #include "support/focus_ui_test.h"
 #include "ui/animation_controller.h"
+#include "ui/motion_prefs.h"
 #include "ui/navigator.h"
-#include "utils/motion_preference.h"
 
 namespace quillory::test {
 namespace {
@@ -132,7 +132,7 @@ TEST_F(FocusScreensTest, APausedRingIsPaintedOnceAndABreathingOneRepaints) {
     EXPECT_TRUE(waitUntil([&] { return ring->paintCount() > painted + 2; }));
     ring->setRing(FocusState::paused, Qt::red, Qt::gray);
     EXPECT_FALSE(ring->breathing());
-    MotionPreference::instance().setReduced(true);
+    MotionPrefs::setOverride(true);
     ring->setRing(FocusState::running, Qt::red, Qt::gray);
     EXPECT_FALSE(ring->breathing());
 }
@@ -387,7 +387,7 @@ TEST_F(FocusScreensTest, CelebrationsPlayTheirConfettiAndChip) {
     EXPECT_EQ((FocusCelebration{FocusCheer::cycle, 2}).toString(), "FocusCelebration(cycle, +2)");
 
     confetti->stop();
-    MotionPreference::instance().setReduced(true);
+    MotionPrefs::setOverride(true);
     overlay->play({FocusCheer::cycle, 1});
     EXPECT_EQ(confetti->liveParticles(), 0);
     EXPECT_FALSE(confetti->frameTimerActive());

@@ -27,10 +27,10 @@
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "support/shown_widget.h"
+#include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
-#include "utils/motion_preference.h"
 
 namespace quillory::test {
 namespace {
@@ -96,7 +96,7 @@ TEST_P(FocusTotalsLook, WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     ASSERT_NE(face, nullptr);
     clock().advance(600'000);
     // Ten quiet minutes hid the face's frame; a touch brings it back at once.
-    MotionPreference::instance().setReduced(true);
+    MotionPrefs::setOverride(true);
     face->poke();
     settleStartedWork();
     ASSERT_FALSE(face->minimalShown());

@@ -14,8 +14,8 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "ui/motion_prefs.h"
 #include "ui/toast.service.h"
-#include "utils/motion_preference.h"
 
 namespace quillory::test {
 namespace {
@@ -311,7 +311,7 @@ TEST_F(FocusTotalsTest, TheGoalBadgeShowsTheTickAndTheStreakChip) {
         {1, false, false, true, "Goal met 1 day in a row"},
         {3, true, true, true, "Today's goal reached. Goal met 3 days in a row"},
     };
-    MotionPreference::instance().setReduced(true);
+    MotionPrefs::setOverride(true);
     window();
     for (const auto &c : cases) {
         auto *badge = new FocusGoalBadge(FocusPalette::of(context()), host.get());

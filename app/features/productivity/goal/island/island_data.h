@@ -136,7 +136,7 @@ public:
 
     static constexpr const char *kAssetPath = "assets/island/island.json";
 
-    // The default reads the compiled resources (":/island/…").
+    // The default reads the compiled resources.
     explicit IslandDataSource(ReadAsset read = {});
 
     QFuture<Data> load();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <exception>
+#include <utility>
 
 #include "channels/binary_messenger.h"
 #include "features/productivity/focus/focus.provider.h"
@@ -15,6 +16,8 @@
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/todo/todo.provider.h"
+#include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/audio_player.provider.h"
 #include "providers/cloud_files.provider.h"
 #include "providers/connection.provider.h"
@@ -41,8 +44,12 @@ namespace quillory {
 
 namespace {
 
-// Holds the store until the step ends, even past its context.
-QCoro::Task<void> syncDecks(std::shared_ptr<DatabaseService> database, FullSyncService::Progress progress) {
+// Holds the store until the step ends, even past its context. After the
+// store was replaced, deck rows that a pass in flight wrote into the new file
+// carry stamps without their cards: they are forgotten first.
+QCoro::Task<void> syncDecks(std::shared_ptr<DatabaseService> database, bool storeReplaced,
+                            FullSyncService::Progress progress) {
+    if (storeReplaced) co_await DeckStore(*database).forgetStamps();
     BoxSyncService sync{DeckStore(*database)};
     co_await sync.syncAll(std::move(progress));
 }
@@ -105,7 +112,13 @@ std::shared_ptr<DatabaseService> AppContext::sharedDatabase() {
 }
 
 DatabaseService &AppContext::database() {
-    if (!_database) _database = std::make_shared<DatabaseService>(_clock);
+    if (!_database) {
+        _database = std::make_shared<DatabaseService>(_clock);
+        // The store may outlive the context (work in flight holds it).
+        _database->setOnRepaired([self = QPointer<AppContext>(this)] {
+            if (self) self->storeRepaired();
+        });
+    }
     return *_database;
 }
 
@@ -125,7 +138,7 @@ FullSyncService &AppContext::fullSync() {
         // The decks and their cards first; notes and cloud files follow as
         // they are built.
         _fullSync->registerStep(QStringLiteral("decks"), [this](FullSyncService::Progress progress) {
-            return syncDecks(sharedDatabase(), std::move(progress));
+            return syncDecks(sharedDatabase(), std::exchange(_storeReplaced, false), std::move(progress));
         });
     }
     return *_fullSync;
@@ -206,7 +219,7 @@ TodoProvider &AppContext::todoProvider() {
     if (!_todoProvider) {
         _todoProvider = new TodoProvider(*this, this);
         connectionProvider().appendOnOnline(QStringLiteral("todo"), [this] {
-            if (_todoProvider->isLoaded()) _todoProvider->syncNow(true);
+            if (_todoProvider->isLoaded()) detach(_todoProvider->syncNow(true), _todoProvider, "[Todo] back online");
         });
     }
     return *_todoProvider;
@@ -339,6 +352,21 @@ void AppContext::connectionBackOnline() {
     if (_onlineServices.drainTestAnswers) _onlineServices.drainTestAnswers();
     // Runs on; the tabs refresh without waiting for it.
     detach(flushOutboxThenMirror(), this, "Connection: outbox and mirror");
+    dashboardRefreshTick().bump();
+    homeMainRefreshTick().bump();
+}
+
+// A damaged store was replaced by a fresh one that kept only the queued
+// work: the user hears of it once, the decks and cards come back from the
+// service and the queues go out.
+void AppContext::storeRepaired() {
+    qWarning().noquote() << "[DB] the local store was damaged and has been replaced";
+    notices().showError(
+        currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened."));
+    _storeReplaced = true;
+    fullSync().runAgain();
+    if (_testSync) detach(_testSync->drain(), this, "Store repaired: test answers");
+    if (_outbox) detach(_outbox->process(true), this, "Store repaired: outbox");
     dashboardRefreshTick().bump();
     homeMainRefreshTick().bump();
 }

@@ -108,11 +108,14 @@ public:
 
 private:
     void connectionBackOnline();
+    void storeRepaired();
     QCoro::Task<void> flushOutboxThenMirror();
 
     QString _initialLanguage;
     QString _initialTheme;
     bool _initialRead = false;
+    // The store was replaced: the next deck step fetches every deck's cards.
+    bool _storeReplaced = false;
     OnlineServices _onlineServices;
 
     Clock &_clock;

@@ -1,5 +1,6 @@
 #include "quillory_app.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -7,13 +8,17 @@
 #include "app_context.h"
 #include "config/app_fonts.h"
 #include "config/app_themes.h"
+#include "config/look.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "screens/home.screen.h"
 #include "screens/sign_in_routes.h"
 #include "services/notices.h"
+#include "ui/button_keys.h"
+#include "ui/focus_ring.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "ui/scroll_bar_look.h"
 #include "ui/toast.service.h"
 #include "utils/app_lifecycle.h"
 #include "utils/clock.h"
@@ -27,6 +32,7 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
 QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, Clock &clock, QWidget *parent)
     : QWidget(parent), _context(new AppContext(clock, this)), _navigator(nullptr), _overlay(nullptr) {
     setObjectName(QStringLiteral("QuilloryApp"));
+    _fontBefore = QApplication::font();
     setWindowTitle(QStringLiteral("Quillory"));
     registerAppFonts();
     if (!languageCode.isEmpty() || !themeName.isEmpty())
@@ -37,12 +43,15 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     // The frame is always left to right; screens mirror themselves.
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
+    _focusRing = new FocusRing(this);
+    _scrollBars = new ScrollBarLook(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _navigator = new Navigator(this);
     layout->addWidget(_navigator);
     _overlay = new OverlayHost(this);
+    qApp->installEventFilter(new ButtonKeys(this));
     setRootNavigator(_navigator);
     setRootOverlay(_overlay);
 
@@ -74,6 +83,7 @@ QuilloryApp::~QuilloryApp() {
     for (QObject *child : children)
         if (child != _context) delete child;
     delete _context;
+    QApplication::setFont(_fontBefore);
 }
 
 void QuilloryApp::showNotice(bool offline, const QString &message, std::chrono::milliseconds duration, int kind) {
@@ -99,6 +109,9 @@ void QuilloryApp::showNotice(bool offline, const QString &message, std::chrono::
         case Notices::Kind::SyncProblem:
             icon = ToastIcon::SyncProblem;
             break;
+        case Notices::Kind::Info:
+            icon = ToastIcon::Info;
+            break;
     }
     ToastService::show(this, message, icon, duration);
     _offlineModeToast = offline && k != Notices::Kind::Offline ? ToastService::currentToast() : nullptr;
@@ -112,6 +125,13 @@ void QuilloryApp::applyLook() {
     // Palette and font reach every open screen, which repaints in place.
     setPalette(theme.palette());
     setFont(theme.baseFont());
+    // Scroll bars and the focus ring of every screen, sheet and dialog.
+    const ThemeRoles &roles = Theme::roles(theme.name);
+    _scrollBars->setStyleSheet(Theme::scrollBarStyleSheet(roles));
+    _focusRing->setColor(roles.focusRing);
+    // Top-level windows (menus, tool tips, the menu-bar panel) and whatever
+    // asks for a default font take the same face.
+    QApplication::setFont(theme.baseFont());
     Q_EMIT lookChanged();
 }
 

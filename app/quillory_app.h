@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,6 +10,8 @@ namespace quillory {
 
 class AppContext;
 class Clock;
+class FocusRing;
+class ScrollBarLook;
 class Navigator;
 class OverlayHost;
 
@@ -29,6 +32,7 @@ public:
     AppContext &context() { return *_context; }
     Navigator &navigator() { return *_navigator; }
     OverlayHost &overlay() { return *_overlay; }
+    FocusRing &focusRing() { return *_focusRing; }
 
     // Language code, an underscore and the theme name of the look in use.
     const QString &identityKey() const { return _identityKey; }
@@ -47,10 +51,14 @@ private:
     AppContext *_context;
     Navigator *_navigator;
     OverlayHost *_overlay;
+    FocusRing *_focusRing = nullptr;
+    ScrollBarLook *_scrollBars = nullptr;
     QString _identityKey;
     bool _watchingWindow = false;
     // The toast that says the app works offline, while it shows.
     QPointer<QWidget> _offlineModeToast;
+    // The application's font before this view gave it the look's.
+    QFont _fontBefore;
 };
 
 }  // namespace quillory

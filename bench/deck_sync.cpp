@@ -1,14 +1,24 @@
 // The full sync's deck step for one changed deck of many cards, from the first
 // request to the committed rows, against the stand-in service in-process;
-// beside it the same card rows written with the bare SQLite API (prepared,
-// one transaction), and the parts the sync spends its time in. Prints the
-// ratio to the bare insert at the end (goal: at most 1.5 times).
+// beside it the anchor: the same reply bytes fetched by a plain HTTP GET, plus
+// the same card rows written with the bare SQLite API (prepared, one
+// transaction). It prints the import against the anchor (goal: at most 1.5
+// times), both parts of the anchor, the parts the sync spends its time in and
+// the longest the UI thread's event loop went without a turn during the
+// import (goal: 16 ms).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -88,17 +98,48 @@ Stand &stand() {
     return s;
 }
 
+// The longest time the UI thread's event loop went without a turn while it
+// runs: a precise 1 ms timer that is late by that much (a zero timer would
+// keep the loop spinning and slow what it measures).
+class StallProbe {
+public:
+    StallProbe() {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout,
+                         [this] { _longest = std::max(_longest, _sinceLast.restart() - 1); });
+    }
+    void start() {
+        _sinceLast.start();
+        _timer.start();
+    }
+    void stop() { _timer.stop(); }
+    qint64 longestMs() const { return _longest; }
+
+private:
+    QTimer _timer;
+    QElapsedTimer _sinceLast;
+    qint64 _longest = 0;
+};
+
+qint64 g_longestStallMs = 0;
+
 void BM_DeckSyncImport(benchmark::State &state) {
     const int cards = int(state.range(0));
     stand().start(cards);
     quillory::BoxSyncService sync{DeckStore(DatabaseService::instance())};
     run(sync.syncAll({}));  // the store opened, the rows there
+    StallProbe probe;
     for (auto _ : state) {
         state.PauseTiming();
         stand().change();
         state.ResumeTiming();
+        probe.start();
         run(sync.syncAll({}));
+        probe.stop();
     }
+    g_longestStallMs = probe.longestMs();
+    state.counters["ui_stall_ms"] = double(probe.longestMs());
     state.SetItemsProcessed(state.iterations() * cards);
 }
 BENCHMARK(BM_DeckSyncImport)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -112,6 +153,33 @@ void BM_CardListRequest(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * cards);
 }
 BENCHMARK(BM_CardListRequest)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The anchor's first part: the same reply's bytes by a plain HTTP GET (the
+// same request headers, nothing decoded).
+void BM_PlainGet(benchmark::State &state) {
+    const int cards = int(state.range(0));
+    stand().start(cards);
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        QUrl(QString::fromStdString(stand().server->baseUrl()) + QStringLiteral("/v1/card/list/") + kDeck));
+    request.setRawHeader("Authorization", quillory::ApiService::authorizationHeader());
+    request.setRawHeader("Cache-Control", quillory::ApiService::cacheControlHeader());
+    request.setRawHeader("Accept", "application/json");
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto fetch = [&]() -> QCoro::Task<QByteArray> {
+            std::unique_ptr<QNetworkReply> reply(network.get(request));
+            co_await qCoro(reply.get()).waitForFinished();
+            co_return reply->readAll();
+        };
+        const QByteArray body = run(fetch());
+        bytes = body.size();
+        benchmark::DoNotOptimize(body.constData());
+    }
+    state.counters["bytes"] = double(bytes);
+    state.SetItemsProcessed(state.iterations() * cards);
+}
+BENCHMARK(BM_PlainGet)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Part 1 without the service and the wire: the client's decoding of that
 // reply's body.
@@ -230,9 +298,17 @@ int main(int argc, char **argv) {
         return it == t.end() ? 0.0 : it->second;
     };
     const double raw = at("BM_RawSqliteInsert/10000");
-    if (raw > 0 && at("BM_DeckSyncImport/10000") > 0) {
-        std::printf("\nBM_DeckSyncImport/10000 is %.2fx BM_RawSqliteInsert/10000 (goal <= 1.5x)\n",
-                    at("BM_DeckSyncImport/10000") / raw);
+    const double get = at("BM_PlainGet/10000");
+    const double import = at("BM_DeckSyncImport/10000");
+    if (raw > 0 && get > 0 && import > 0) {
+        std::printf("\nBM_DeckSyncImport/10000 is %.2fx the anchor (goal <= 1.5x): %.1f ms against %.1f ms\n",
+                    import / (get + raw), import, get + raw);
+        std::printf("  the anchor: plain GET of the same reply %.1f ms + bare SQLite insert %.1f ms\n", get, raw);
+        std::printf("  longest UI event-loop stall during the import: %lld ms (goal <= 16 ms)\n",
+                    static_cast<long long>(g_longestStallMs));
+    }
+    if (raw > 0 && import > 0) {
+        std::printf("  against the bare insert alone: %.2fx\n", import / raw);
         if (at("BM_CardListRequest/10000") > 0)
             std::printf("  card list request and decode: %.2fx raw\n", at("BM_CardListRequest/10000") / raw);
         if (at("BM_CardListDecode/10000") > 0)

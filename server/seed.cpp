@@ -130,6 +130,22 @@ void seedDeck(Services &s, const std::string &account, const nlohmann::json &dec
     }
 }
 
+// A todo or todo list, live, stored as given and stamped with its own
+// client stamp (0 without one).
+void seedTodoRow(Services &s, const std::string &account, const char *table, const char *idKey,
+                 const nlohmann::json &row) {
+    if (!row.is_object()) bad(std::string("a ") + table + " row must be an object");
+    const std::string id = textOf(row, idKey);
+    if (id.empty()) bad(std::string("a ") + table + " row needs " + idKey);
+    const auto stamp = row.find("client_updated_at_ms");
+    const auto order = row.find("sort_order");
+    s.store->exec(std::string("INSERT OR REPLACE INTO ") + table + " (account_ugid, " + idKey +
+                      ", body, sort_order, stamp_ms, deleted) VALUES (?, ?, ?, ?, ?, 0)",
+                  {account, id, row.dump(),
+                   order != row.end() && order->is_number_integer() ? order->get<std::int64_t>() : std::int64_t(0),
+                   stamp != row.end() && stamp->is_number_integer() ? stamp->get<std::int64_t>() : std::int64_t(0)});
+}
+
 }  // namespace
 
 void applySeed(Services &services, const nlohmann::json &seed) {
@@ -143,6 +159,9 @@ void applySeed(Services &services, const nlohmann::json &seed) {
         services.store->transaction([&] {
             for (const auto &folder : listOf(entry, "folders")) seedFolder(services, account, folder);
             for (const auto &deck : listOf(entry, "decks")) seedDeck(services, account, deck);
+            for (const auto &row : listOf(entry, "todos")) seedTodoRow(services, account, "todos", "todo_ugid", row);
+            for (const auto &row : listOf(entry, "todo_lists"))
+                seedTodoRow(services, account, "todo_lists", "list_ugid", row);
         });
     }
 }

@@ -9,7 +9,8 @@ struct Services;
 
 // Puts accounts with their deck folders, decks and cards in place:
 //   {"accounts": [{"email", "folders": [...], "decks": [{deck keys,
-//     "time_created"?, "archived"?, "level"?, "cards": [...] or "card_count": N}]}]}
+//     "time_created"?, "archived"?, "level"?, "cards": [...] or "card_count": N}],
+//     "todos": [todo rows], "todo_lists": [list rows]}]}
 // Deck and card values are stored as given. Each account is the one a
 // development sign-in with that e-mail reaches. A deck or folder that exists
 // already is replaced. Throws std::runtime_error naming what is wrong.

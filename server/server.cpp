@@ -162,6 +162,7 @@ void Server::registerRoutes() {
     addTestRoutes(*_router);
     addFolderRoutes(*_router);
     addTimerRoutes(*_router);
+    addTodoRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

@@ -241,6 +241,29 @@ const std::vector<std::string> kMigrations = {
         PRIMARY KEY (account_ugid, scope, scope_ugid)
     );
     )sql",
+    // Todos and todo lists as the app sends them (body), last writer by the
+    // client's stamp; a delete keeps a row with deleted = 1 stamped by the
+    // server.
+    R"sql(
+    CREATE TABLE todos (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        todo_ugid TEXT NOT NULL,
+        body TEXT NOT NULL,
+        sort_order INTEGER NOT NULL DEFAULT 0,
+        stamp_ms INTEGER NOT NULL,
+        deleted INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (account_ugid, todo_ugid)
+    );
+    CREATE TABLE todo_lists (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        list_ugid TEXT NOT NULL,
+        body TEXT NOT NULL,
+        sort_order INTEGER NOT NULL DEFAULT 0,
+        stamp_ms INTEGER NOT NULL,
+        deleted INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (account_ugid, list_ugid)
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

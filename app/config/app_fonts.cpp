@@ -5,8 +5,20 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <algorithm>
 
 namespace quillory {
+
+namespace {
+const QString kColourEmoji = QStringLiteral("Noto Color Emoji");
+}  // namespace
+
+QFont emojiFont(int px) {
+    QFont f;
+    f.setFamilies({kColourEmoji, QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(std::max(1, px));
+    return f;
+}
 
 QStringList appFontDirectories() {
     QStringList dirs;
@@ -48,7 +60,7 @@ QStringList registerAppFonts() {
     // them to the bundled faces and let Arabic script fall back to Vazirmatn.
     const QString vazir = QStringLiteral("Vazirmatn");
     // Timer mascots and fun names are emoji: the colour face comes last.
-    const QString emoji = QStringLiteral("Noto Color Emoji");
+    const QString emoji = kColourEmoji;
     QFont::insertSubstitutions(QStringLiteral("LexendDeca"), {QStringLiteral("Lexend Deca"), vazir, emoji});
     QFont::insertSubstitutions(QStringLiteral("Flower"), {QStringLiteral("Indie Flower"), vazir});
     QFont::insertSubstitutions(QStringLiteral("Cinzel"), {vazir});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QStringList>
 
 namespace quillory {
@@ -9,6 +10,12 @@ namespace quillory {
 // names the looks use onto them. A family whose files are missing is left to
 // the system fonts. Gives the families that were registered.
 QStringList registerAppFonts();
+
+// The face for a text that is an emoji (a timer's mascot, a picker's tile):
+// the colour emoji face first, at `px` pixels (not scaled with the user's
+// text size). Symbols with a text glyph of their own in the system faces
+// (✍, ☕) would otherwise come out in monochrome.
+QFont emojiFont(int px);
 
 // Where the bundled fonts are looked for, first match wins.
 QStringList appFontDirectories();

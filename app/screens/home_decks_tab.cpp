@@ -6,6 +6,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/field.box.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
 #include "l10n/app_localizations.h"
@@ -89,8 +90,8 @@ QWidget *HomeDecksTab::buildEmptyDetailView(bool papercraft) {
     auto *text = new QLabel(deckTexts().tabletSelectBoxToStart(), view);
     text->setObjectName(QStringLiteral("emptyDetailText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(DeckLook::of(_context).font(16));
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(faint)));
+    text->setFont(quillory::font(16, QFont::Normal, DeckLook::of(_context).fontFamily));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(faint)));
     column->addWidget(sign);
     column->addSpacing(12);
     column->addWidget(text);
@@ -109,6 +110,9 @@ QWidget *HomeDecksTab::buildDeckScreen(const Json &deck) {
         if (!self) return;
         self->setSelectedBox(std::nullopt);
         self->_panel->refresh();
+    };
+    config.onBoxRefreshed = [self](const Json &fresh) {
+        if (self && self->_panel) self->_panel->data().updateBox(fresh);
     };
     auto *screen = new FieldBox(_context, std::move(config));
     screen->setProperty("detailKey", detailKey());

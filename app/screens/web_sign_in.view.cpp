@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -26,6 +27,9 @@
 namespace quillory {
 
 namespace {
+
+// The web's default page colour, which the sign-in pages keep.
+const QColor kPageColour(Qt::white);
 
 int gSettleDelay = 500;
 int gRevealLimit = 3000;
@@ -85,7 +89,22 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
     auto *profile = new QWebEngineProfile(this);  // off the record: nothing kept on disk
     profile->setHttpUserAgent(QStringLiteral("ZorviApp/1.0 WebView"));
     _web->setPage(new SignInPage(profile, _web));
-    column->addWidget(_web, 1);
+    // Until the page has drawn, its own background colour with the ring over
+    // it: the engine's surface is black before its first frame.
+    _web->page()->setBackgroundColor(kPageColour);
+    auto *body = new QWidget(this);
+    auto *stack = new QStackedLayout(body);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->addWidget(_web);
+    _cover = new QWidget(body);
+    _cover->setObjectName(QStringLiteral("webSignInCover"));
+    _cover->setAutoFillBackground(true);
+    QPalette cover = _cover->palette();
+    cover.setColor(QPalette::Window, kPageColour);
+    _cover->setPalette(cover);
+    stack->addWidget(_cover);
+    stack->setCurrentWidget(_cover);
+    column->addWidget(body, 1);
     // Grey: the sign-in pages may be light or dark.
     _loading = new LoadingRing(_web, this, QColor(0x80, 0x80, 0x80));
     _loading->setObjectName(QStringLiteral("webSignInLoading"));
@@ -95,9 +114,12 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
         _closed = true;
         Q_EMIT cancelled();
     });
-    connect(_web, &QWebEngineView::loadProgress, this, [this](int p) { _loading->setVisible(p < 100); });
+    connect(_web, &QWebEngineView::loadProgress, this, [this](int p) {
+        _loadingPage = p < 100;
+        _loading->setVisible(_loadingPage || !_cover->isHidden());
+    });
     connect(_web, &QWebEngineView::loadFinished, this, [this](bool) {
-        if (!_ready && !_awaitingFrame) detach(awaitFirstFrame(), this, "Web sign-in: first frame");
+        if (!_cover->isHidden() && !_awaitingFrame) detach(awaitFirstFrame(), this, "Web sign-in: first frame");
         detach(readCallback(_web->url()), this, "Web sign-in: callback page");
     });
     QTimer::singleShot(gRevealLimit, this, &WebSignInView::markReady);
@@ -109,21 +131,24 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
 QCoro::Task<void> WebSignInView::awaitFirstFrame() {
     QPointer<WebSignInView> self(this);
     _awaitingFrame = true;
-    _web->page()->runJavaScript(
-        QStringLiteral(
-            "requestAnimationFrame(function(){requestAnimationFrame(function(){window.__painted=true;});});"),
-        QWebEngineScript::ApplicationWorld);
     for (;;) {
+        // Armed again each round: a navigation meanwhile drops the last probe.
+        _web->page()->runJavaScript(
+            QStringLiteral(
+                "requestAnimationFrame(function(){requestAnimationFrame(function(){window.__painted=true;});});"),
+            QWebEngineScript::ApplicationWorld);
         auto painted = std::make_shared<std::optional<bool>>();
         _web->page()->runJavaScript(QStringLiteral("window.__painted===true"), QWebEngineScript::ApplicationWorld,
                                     [painted](const QVariant &v) { *painted = v.toBool(); });
         while (!*painted)
             if (!co_await sleepWhileAlive(self, std::chrono::milliseconds(10))) co_return;
-        if (_ready || _closed) co_return;
+        if (_closed) co_return;
         if (**painted) break;
         if (!co_await sleepWhileAlive(self, std::chrono::milliseconds(15))) co_return;
     }
     _awaitingFrame = false;
+    _cover->hide();
+    _loading->setVisible(_loadingPage);
     markReady();
 }
 

@@ -44,6 +44,8 @@ private:
 
     QWebEngineView *_web;
     LoadingRing *_loading;
+    QWidget *_cover;  // the page's colour until it has drawn
+    bool _loadingPage = true;
     bool _closed = false;
     bool _ready = false;
     bool _awaitingFrame = false;

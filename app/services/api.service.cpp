@@ -1,13 +1,17 @@
 #include "services/api.service.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
+#include <utility>
 
 #include "app_context.h"
 #include "config/api_config.h"
@@ -25,6 +29,9 @@ ApiException::ApiException(QString message, std::optional<int> status, std::opti
     : _message(std::move(message)), _utf8(_message.toUtf8()), _status(status), _data(std::move(data)) {}
 
 namespace {
+
+// Replies from this size on are decoded on a worker thread.
+constexpr qsizetype kDecodeOnWorkerBytes = 256 * 1024;
 
 // The credentials are the process's, not a context's: a request reads them
 // when it is built.
@@ -183,6 +190,42 @@ ApiClient::ApiClient(Clock &clock, Notices &notices, const QObject *lifetime)
 
 ApiClient::~ApiClient() = default;
 
+struct ApiClient::SharedGet {
+    Json value;
+    std::exception_ptr error;
+    bool done = false;
+    // Fired once the reply is in; it lives as long as any caller holds this.
+    std::unique_ptr<AsyncEvent> waiting = std::make_unique<AsyncEvent>();
+};
+
+QCoro::Task<Json> ApiClient::getShared(QString path) {
+    const std::shared_ptr<SharedGets> gets = _sharedGets;
+    if (const auto it = gets->constFind(path); it != gets->constEnd()) {
+        const std::shared_ptr<SharedGet> shared = *it;
+        if (!shared->done)
+            co_await waitForSignal(shared->waiting.get(), &AsyncEvent::fired, nullptr, std::chrono::milliseconds(-1));
+        if (!shared->done || shared->error)
+            std::rethrow_exception(
+                shared->error ? shared->error
+                              : std::make_exception_ptr(ApiException(QLatin1String(api_messages::kCancelled))));
+        const Json value = shared->value;  // a copy: co_return would move it out
+        co_return value;
+    }
+    auto shared = std::make_shared<SharedGet>();
+    gets->insert(path, shared);
+    try {
+        shared->value = co_await get(path);
+    } catch (...) {
+        shared->error = std::current_exception();
+    }
+    shared->done = true;
+    if (gets->value(path) == shared) gets->remove(path);
+    shared->waiting->fire();
+    if (shared->error) std::rethrow_exception(shared->error);
+    const Json value = shared->value;
+    co_return value;
+}
+
 void ApiClient::showErrorSnackbar(const QString &text) {
     showError(&_notices, text);
 }
@@ -213,6 +256,10 @@ QCoro::Task<Json> ApiService::get(QString path, QString method, std::optional<Js
     options.silent = silent;
     options.timeoutOverride = timeoutOverride;
     co_return co_await get(std::move(path), std::move(options));
+}
+
+QCoro::Task<Json> ApiService::getShared(QString path) {
+    return AppContext::current().api().getShared(std::move(path));
 }
 
 QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
@@ -279,9 +326,27 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     } else {
         const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttr.toInt();
+        const QByteArray body = raw->readAll();
+        const QByteArray contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         Json decoded;
-        switch (api_detail::decodeReplyBody(raw->readAll(),
-                                            raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(), decoded)) {
+        api_detail::DecodeError decodeError = api_detail::DecodeError::None;
+        if (body.size() < kDecodeOnWorkerBytes) {
+            decodeError = api_detail::decodeReplyBody(body, contentType, decoded);
+        } else {
+            // A large reply (a deck's cards) is decoded off the UI thread;
+            // the reply itself is not touched again.
+            using Decoded = std::pair<api_detail::DecodeError, Json>;
+            const auto work = [body, contentType]() -> Decoded {
+                Decoded out;
+                out.first = api_detail::decodeReplyBody(body, contentType, out.second);
+                return out;
+            };
+            QFuture<Decoded> future = QtConcurrent::run(work);
+            Decoded result = co_await future;
+            decodeError = result.first;
+            decoded = std::move(result.second);
+        }
+        switch (decodeError) {
             case api_detail::DecodeError::NotJson:
                 failure = Failure::InvalidFormat;
                 break;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -91,14 +92,23 @@ public:
     // throws ApiException; never retries. A request in flight needs nothing
     // of the client once sent, but ends as cancelled with its lifetime.
     QCoro::Task<Json> get(QString path, ApiRequestOptions options = {});
+    // A plain GET (not silent, default time-out) that shares the request
+    // already on its way to the same path: a second caller waits for that
+    // reply, or its failure, instead of sending its own.
+    QCoro::Task<Json> getShared(QString path);
 
     // Error toast (3 s) and the no-connection toast, as notices.
     void showErrorSnackbar(const QString &text);
     void showOfflineSnackbar();
 
 private:
+    struct SharedGet;
+    using SharedGets = QMap<QString, std::shared_ptr<SharedGet>>;
+
     Clock &_clock;
     Notices &_notices;
+    // Kept apart from the client, as a request may end after it.
+    std::shared_ptr<SharedGets> _sharedGets = std::make_shared<SharedGets>();
     QPointer<const QObject> _lifetime;
     bool _hasLifetime;
 };
@@ -112,6 +122,7 @@ public:
                                  bool silent = false,
                                  std::optional<std::chrono::milliseconds> timeoutOverride = std::nullopt);
     static QCoro::Task<Json> deleteCard(QString ugid);
+    static QCoro::Task<Json> getShared(QString path);
 
     // Multipart uploads (no toasts). uploadFile watches for stalls and retries
     // once after a network failure; uploadFileWithFields posts once to the AI

@@ -30,13 +30,14 @@ QCoro::Task<int> removeDecksGoneFromServer(DeckStore &db, Json serverDecks, Json
 
 QCoro::Task<std::optional<qint64>> downloadCards(DeckStore &db, QString boxUgid) {
     try {
-        const std::optional<Json> cards = co_await deck_requests::cardsOf(boxUgid);
+        std::optional<Json> cards = co_await deck_requests::cardsOf(boxUgid);
         if (!cards) {
             qDebug().noquote() << "[BoxSync] no card list for" << boxUgid;
             co_return std::nullopt;
         }
-        co_await db.replaceCardsForBox(boxUgid, *cards);
-        co_return qint64(cards->size());
+        const qint64 count = qint64(cards->size());
+        co_await db.replaceCardsForBox(boxUgid, std::move(*cards));
+        co_return count;
     } catch (const std::exception &e) {
         qDebug().noquote() << "[BoxSync] cards of" << boxUgid << "failed:" << e.what();
     }

@@ -1,5 +1,7 @@
 #include "services/database.service.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDebug>
@@ -11,6 +13,8 @@
 #include <QLockFile>
 #include <QObject>
 #include <QStandardPaths>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <exception>
 #include <string>
@@ -248,21 +252,64 @@ QString moveDbAside(const QString &path, const QString &tag) {
     return target;
 }
 
-QStringList tableColumns(Connection &db, const QString &schema, const QString &table) {
-    // Schema and table names are our own constants.
-    Statement st = db.prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, table).toStdString());
+QStringList tableColumns(Connection &db, const QString &table) {
+    // Table names are our own constants.
+    Statement st = db.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(table).toStdString());
     QStringList names;
     while (st.step()) names.append(st.columnText(1));
     return names;
 }
 
+// Copies the rows of `table` that still read from `old` into `fresh`: in
+// rowid order up to the first damaged page, then from the other end back to
+// it, so a bad page in the middle costs only its own rows.
+void copyReadableRows(Connection &old, Connection &fresh, const QString &table, const char *filter) {
+    const QStringList oldColumns = tableColumns(old, table);
+    QStringList columns;
+    for (const QString &column : tableColumns(fresh, table))
+        if (oldColumns.contains(column)) columns.append(QLatin1Char('"') + column + QLatin1Char('"'));
+    if (columns.isEmpty()) {
+        logLine(QStringLiteral("[DB] outbox salvage incomplete: no table ") + table);
+        return;
+    }
+    const QString list = columns.join(QStringLiteral(", "));
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) marks.append(QStringLiteral("?"));
+    Statement insert = fresh.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                                         .arg(table, list, marks.join(QStringLiteral(", ")))
+                                         .toStdString());
+    for (const char *order : {"ASC", "DESC"}) {
+        try {
+            Statement read = old.prepare(QStringLiteral("SELECT %2 FROM %1%3 ORDER BY rowid %4")
+                                             .arg(table, list, QString::fromLatin1(filter), QLatin1String(order))
+                                             .toStdString());
+            while (read.step()) {
+                for (int i = 0; i < int(columns.size()); ++i) insert.bind(i + 1, read.column(i));
+                try {
+                    insert.run();
+                } catch (const DatabaseException &e) {
+                    logLine(QStringLiteral("[DB] outbox salvage skipped a row of %1: ").arg(table) + errorText(e));
+                }
+                insert.reset();
+            }
+            return;  // read to the end: the other direction has nothing more
+        } catch (const DatabaseException &e) {
+            insert.reset();
+            logLine(QStringLiteral("[DB] outbox salvage incomplete (%1, %2): ").arg(table, QLatin1String(order)) +
+                    errorText(e));
+        }
+    }
+}
+
 // Copies the queued work out of a set-aside file: the outbox, the cloud rows
-// with a pending local change and the test answers. Each table on its own, so
-// one unreadable table does not cost the others.
-void salvageQueues(Connection &db, const QString &asidePath) {
+// with a pending local change and the test answers, as far as they read.
+// The old file is read on a connection of its own, so its damage is never
+// reported as the new file's.
+void salvageQueues(Connection &fresh, const QString &asidePath) {
     if (!QFileInfo::exists(asidePath)) return;
+    std::shared_ptr<Connection> old;
     try {
-        db.execute("ATTACH DATABASE ? AS old", {asidePath});
+        old = Connection::open(asidePath);
     } catch (const DatabaseException &e) {
         logLine(QStringLiteral("[DB] outbox salvage skipped: ") + errorText(e));
         return;
@@ -273,30 +320,33 @@ void salvageQueues(Connection &db, const QString &asidePath) {
         {"file_folder", " WHERE pending_op IS NOT NULL"},
         {"test_action", ""},
     }};
+    Transaction tx(fresh);
     for (const auto &[table, filter] : sources) {
         try {
-            const QString name = QString::fromLatin1(table);
-            const QStringList oldColumns = tableColumns(db, QStringLiteral("old"), name);
-            QStringList columns;
-            for (const QString &column : tableColumns(db, QStringLiteral("main"), name))
-                if (oldColumns.contains(column)) columns.append(QLatin1Char('"') + column + QLatin1Char('"'));
-            if (columns.isEmpty()) {
-                logLine(QStringLiteral("[DB] outbox salvage incomplete: no table ") + name);
-                continue;
-            }
-            const QString list = columns.join(QStringLiteral(", "));
-            db.execute(QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %2 FROM old.%1%3")
-                           .arg(name, list, QString::fromLatin1(filter))
-                           .toStdString());
+            copyReadableRows(*old, fresh, QString::fromLatin1(table), filter);
         } catch (const DatabaseException &e) {
             logLine(QStringLiteral("[DB] outbox salvage incomplete: ") + errorText(e));
         }
     }
     // Rows of a file older than the keys get theirs now.
-    tolerated(db, kFillOutboxKeys, QStringLiteral("[DB] outbox salvage: keys not filled: "));
+    tolerated(fresh, kFillOutboxKeys, QStringLiteral("[DB] outbox salvage: keys not filled: "));
+    tx.commit();
+}
+
+// PRAGMA quick_check's verdict: false only for a clean "ok". An error that
+// says nothing about the file (busy, I/O) counts as sound: it is no reason to
+// set the user's data aside.
+bool failsQuickCheck(Connection &db) {
     try {
-        db.execute("DETACH DATABASE old");
-    } catch (const DatabaseException &) {
+        const QList<QVariantMap> rows = db.query("PRAGMA quick_check");
+        const bool ok = rows.size() == 1 && rows.first().first().toString() == QLatin1String("ok");
+        if (!ok)
+            logLine(QStringLiteral("[DB] quick_check failed: ") +
+                    (rows.isEmpty() ? QString() : rows.first().first().toString()));
+        return !ok;
+    } catch (const DatabaseException &e) {
+        logLine(QStringLiteral("[DB] quick_check stopped: ") + errorText(e));
+        return e.isCorrupt();
     }
 }
 
@@ -311,6 +361,8 @@ DatabaseService &DatabaseService::instance() {
 DatabaseService::DatabaseService(Clock &clock) : _clock(clock) {}
 
 DatabaseService::~DatabaseService() {
+    // A worker still writing finishes before the handle closes under it.
+    _lentWork.waitForFinished();
     if (_handle) _handle->close();
 }
 
@@ -377,6 +429,10 @@ void DatabaseService::releaseLock() {
 }
 
 QCoro::Task<std::shared_ptr<Connection>> DatabaseService::database() {
+    while (_lent) {
+        auto lent = _lent;
+        co_await PendingOpen::wait(lent);
+    }
     if (_handle) {
         // A copy: QCoro moves out of an lvalue given to co_return.
         std::shared_ptr<Connection> handle = _handle;
@@ -407,7 +463,7 @@ QCoro::Task<std::shared_ptr<Connection>> DatabaseService::database() {
         pending->fail(error);
         std::rethrow_exception(error);
     }
-    _handle = handle;
+    adopt(handle);
     if (_pending == pending) _pending.reset();
     logLine(QStringLiteral("[DB] _initDB completed in %1ms").arg(timer.elapsed()));
     pending->complete(handle);
@@ -453,27 +509,100 @@ QCoro::Task<std::shared_ptr<Connection>> DatabaseService::initDb() {
     co_return handle;
 }
 
-QCoro::Task<void> DatabaseService::recoverCorruptDb() {
+void DatabaseService::adopt(std::shared_ptr<Connection> handle) {
+    _handle = std::move(handle);
+    if (!_handle) return;
+    const std::weak_ptr<int> alive = _lifetime;
+    const std::weak_ptr<Connection> where = _handle;
+    _handle->setDamageListener([this, alive, where] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (alive.expired() || !app) return;
+        if (QThread::currentThread() == app->thread()) {
+            damageSeen(where);
+            return;
+        }
+        // Found by a worker: noted on the UI thread.
+        QMetaObject::invokeMethod(
+            app,
+            [this, alive, where] {
+                if (!alive.expired()) damageSeen(where);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DatabaseService::damageSeen(const std::weak_ptr<Connection> &where) {
+    // Inside a failing statement: only note it. The check runs at the next
+    // turn of the event loop, when no statement or transaction is in flight.
+    if (_repairing || _checkQueued || !QCoreApplication::instance()) return;
+    _checkQueued = true;
+    const std::weak_ptr<int> alive = _lifetime;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive, where] {
+            if (alive.expired()) return;
+            _checkQueued = false;
+            auto handle = where.lock();
+            if (!handle || handle != _handle) return;
+            detach(repairIfDamaged(std::move(handle)), nullptr, "DB: damaged store");
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> DatabaseService::repairIfDamaged(std::shared_ptr<Connection> failing) {
+    if (_pending) {
+        // An open or a repair is under way: its file is the one to use.
+        auto pending = _pending;
+        co_await PendingOpen::wait(pending);
+        co_return true;
+    }
+    // Another caller has already replaced the file.
+    if (!failing || failing != _handle) co_return true;
+    // One check per file: its answer stands for the rest of the session.
+    if (_checked.lock() == failing) co_return false;
+    _checked = failing;
+    _repairing = true;
+    const bool damaged = failsQuickCheck(*failing);
+    _repairing = false;
+    if (!damaged) co_return false;
+    if (_repairs > 0) {
+        // Once per session: a store that is damaged again at once is not
+        // replaced in a loop; the error reaches the caller.
+        logLine(QStringLiteral("[DB] the new store reports damage too; left as it is"));
+        co_return false;
+    }
+    ++_repairs;
+    co_await replaceDamagedFile();
+    if (_onRepaired) _onRepaired();
+    co_return true;
+}
+
+QCoro::Task<void> DatabaseService::replaceDamagedFile() {
     auto old = std::move(_handle);
     auto pending = std::make_shared<PendingOpen>();
     _pending = pending;
+    _repairing = true;
     const quint64 generation = _generation;
     const QString path = old ? old->path() : databasePath();
     if (old) old->close();
     std::exception_ptr error;
     try {
-        const QString aside = moveDbAside(path, QStringLiteral("corrupt"));
+        // Set aside as a failed open does.
+        logLine(QStringLiteral("[DB] damaged store, moving file aside"));
+        const QString aside = moveDbAside(path, QStringLiteral("broken"));
         auto handle = co_await initDb();
         salvageQueues(*handle, aside);
         if (generation != _generation)
             throw DatabaseException(sqlite::kAbort, QStringLiteral("the database was reset while repairing"));
-        _handle = handle;
+        _repairing = false;
+        adopt(handle);
         if (_pending == pending) _pending.reset();
         pending->complete(handle);
         co_return;
     } catch (...) {
         error = std::current_exception();
     }
+    _repairing = false;
     if (_pending == pending) {
         _pending.reset();
         if (!_handle) releaseLock();
@@ -482,19 +611,53 @@ QCoro::Task<void> DatabaseService::recoverCorruptDb() {
     std::rethrow_exception(error);
 }
 
-QCoro::Task<void> DatabaseService::withRecovery(const char *label, std::function<void(Connection &)> action) {
+QCoro::Task<DatabaseService::WorkerOutcome> DatabaseService::runOnWorker(
+    std::shared_ptr<Connection> db, const std::function<void(Connection &)> &action) {
+    auto lent = std::make_shared<PendingOpen>();
+    _lent = lent;
+    const std::weak_ptr<int> alive = _lifetime;
+    const auto work = [db, action]() -> WorkerOutcome {
+        try {
+            action(*db);
+        } catch (...) {
+            return WorkerOutcome{std::current_exception()};
+        }
+        return WorkerOutcome{};
+    };
+    // Started first, then awaited (never inside the co_await expression).
+    QFuture<WorkerOutcome> future = QtConcurrent::run(work);
+    _lentWork = future;
+    WorkerOutcome outcome = co_await future;
+    if (!alive.expired() && _lent == lent) _lent.reset();
+    lent->complete(db);
+    co_return outcome;
+}
+
+QCoro::Task<void> DatabaseService::withRecovery(const char *label, std::function<void(Connection &)> action,
+                                                Thread where) {
     int busyRetries = 0;
     bool recovered = false;
     for (;;) {
         auto db = co_await database();
         std::exception_ptr error;
         int code = -1;
+        if (where == Thread::Worker) {
+            const WorkerOutcome outcome = co_await runOnWorker(db, action);
+            if (!outcome.error) co_return;
+            error = outcome.error;
+        } else {
+            try {
+                action(*db);
+                co_return;
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
         try {
-            action(*db);
-            co_return;
+            std::rethrow_exception(error);
         } catch (const DatabaseException &e) {
-            error = std::current_exception();
             code = e.code();
+        } catch (...) {
         }
         if ((code == sqlite::kBusy || code == sqlite::kLocked) && busyRetries < kMaxBusyRetries) {
             const auto delay = kFirstBusyDelay * (1 << busyRetries);
@@ -509,9 +672,9 @@ QCoro::Task<void> DatabaseService::withRecovery(const char *label, std::function
         }
         if ((code == sqlite::kCorrupt || code == sqlite::kNotADb) && !recovered) {
             logLine(QStringLiteral("[DB] %1 hit a corrupt database (%2)").arg(QLatin1String(label)).arg(code));
-            // Only the caller whose handle is still current repairs; others
-            // find the new file on their next turn.
-            if (db == _handle) co_await recoverCorruptDb();
+            // Only the caller whose handle is still current checks and
+            // repairs; others find the new file on their next turn.
+            co_await repairIfDamaged(db);
             recovered = true;
             continue;
         }
@@ -520,10 +683,13 @@ QCoro::Task<void> DatabaseService::withRecovery(const char *label, std::function
 }
 
 void DatabaseService::closeAndReset() {
+    _lentWork.waitForFinished();
     ++_generation;
     if (_handle) _handle->close();
     _handle.reset();
     _pending.reset();
+    _checked.reset();
+    _repairs = 0;
     releaseLock();
     logLine(QStringLiteral("[DB] closeAndReset: handle released"));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -46,9 +48,23 @@ public:
     // its own statements on it.
     QCoro::Task<std::shared_ptr<sqlite::Connection>> database();
 
+    // Where a guarded write runs. A bulk write (thousands of rows) runs on a
+    // worker thread, on the same connection, while every other caller waits
+    // for it without blocking the UI thread.
+    enum class Thread { Caller, Worker };
+
     // Runs `action` on the handle, retrying a busy database (200, 400, 800 ms)
-    // and repairing a corrupt file once; other errors reach the caller.
-    QCoro::Task<void> withRecovery(const char *label, std::function<void(sqlite::Connection &)> action);
+    // and repairing a damaged file once; other errors reach the caller.
+    QCoro::Task<void> withRecovery(const char *label, std::function<void(sqlite::Connection &)> action,
+                                   Thread where = Thread::Caller);
+
+    // Told once a damaged file has been replaced by a fresh one holding the
+    // queued work of the old: the rest must come from the service again and
+    // the user be told. A statement anywhere that reports damage leads here
+    // at the next turn of the event loop, once per session.
+    void setOnRepaired(std::function<void()> handler) { _onRepaired = std::move(handler); }
+    // Whether the file was replaced this session (until closeAndReset).
+    bool wasRepaired() const { return _repairs > 0; }
 
     // The tables created on first use rather than by every upgrade.
     QCoro::Task<void> ensureCategoriesTableExists();
@@ -65,15 +81,35 @@ public:
 
 private:
     QCoro::Task<std::shared_ptr<sqlite::Connection>> initDb();
-    QCoro::Task<void> recoverCorruptDb();
+    void adopt(std::shared_ptr<sqlite::Connection> handle);
+    void damageSeen(const std::weak_ptr<sqlite::Connection> &where);
+    // Checks the handle that reported damage (once per handle) and replaces
+    // the file when the check fails. True when a new file is (being) used.
+    QCoro::Task<bool> repairIfDamaged(std::shared_ptr<sqlite::Connection> failing);
+    QCoro::Task<void> replaceDamagedFile();
+    // What a worker's action ended with (no error when it succeeded).
+    struct WorkerOutcome {
+        std::exception_ptr error;
+    };
+    QCoro::Task<WorkerOutcome> runOnWorker(std::shared_ptr<sqlite::Connection> db,
+                                           const std::function<void(sqlite::Connection &)> &action);
     QCoro::Task<void> sleep(std::chrono::milliseconds delay);
     void acquireLock(const QString &dir);
     void releaseLock();
 
     std::shared_ptr<sqlite::Connection> _handle;
     std::shared_ptr<PendingOpen> _pending;
+    // Set while a worker uses the handle: callers wait for it.
+    std::shared_ptr<PendingOpen> _lent;
+    QFuture<WorkerOutcome> _lentWork;
     std::shared_ptr<QLockFile> _lock;  // shared by the stores of one process
     quint64 _generation = 0;
+    // The handle that was last checked, so each file is checked only once.
+    std::weak_ptr<sqlite::Connection> _checked;
+    bool _checkQueued = false;
+    bool _repairing = false;
+    int _repairs = 0;
+    std::function<void()> _onRepaired;
     Clock &_clock;
     // Tells a retry that woke up whether the service is still there.
     std::shared_ptr<int> _lifetime = std::make_shared<int>(0);

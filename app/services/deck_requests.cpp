@@ -5,7 +5,9 @@
 namespace quillory::deck_requests {
 
 QCoro::Task<Json> deckListReply() {
-    co_return co_await ApiService::get(QStringLiteral("/v1/box/list/all"));
+    // The panel, the home list and the deck screen's refresh all ask at
+    // once after a change: one request answers them all.
+    co_return co_await ApiService::getShared(QStringLiteral("/v1/box/list/all"));
 }
 
 QCoro::Task<Json> deckList() {
@@ -21,12 +23,14 @@ QCoro::Task<Json> archivedReply() {
 }
 
 QCoro::Task<std::optional<Json>> cardsOf(QString boxUgid) {
-    const Json reply = co_await ApiService::get(api_paths::withId("/v1/card/list/", boxUgid));
+    Json reply = co_await ApiService::get(api_paths::withId("/v1/card/list/", boxUgid));
     const auto data = reply.find("data");
     if (data == reply.end() || !data->is_object()) co_return std::nullopt;
     const auto cards = data->find("cardsList");
     if (cards == data->end() || !cards->is_array()) co_return std::nullopt;
-    co_return *cards;
+    // Moved out: the list of a large deck is not copied.
+    std::optional<Json> list(std::move(*cards));
+    co_return list;
 }
 
 QCoro::Task<Json> deckReply(QString boxUgid) {

@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QPointer>
 #include <exception>
+#include <utility>
 
 #include "services/api.service.h"
+#include "utils/async.h"
 #include "utils/value_notifier.h"
 
 namespace quillory {
@@ -70,6 +72,18 @@ QCoro::Task<void> FullSyncService::run(const QObject *owner) {
     _running = false;
     if (completed) _lastToken = token;
     Q_EMIT finished(completed);
+    if (self && std::exchange(_again, false)) runAgain();
+}
+
+void FullSyncService::runAgain() {
+    _lastToken.reset();
+    if (currentToken().isEmpty()) return;
+    if (_running) {
+        // What the pass in flight wrote before the store was replaced is lost.
+        _again = true;
+        return;
+    }
+    detach(run(nullptr), this, "FullSync: again");
 }
 
 }  // namespace quillory

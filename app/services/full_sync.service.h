@@ -39,6 +39,12 @@ public:
     // run does it again. A run while one is going joins nothing and returns.
     QCoro::Task<void> run(const QObject *owner);
 
+    // The local copy was lost (a damaged store replaced by a fresh one):
+    // forgets the completed token and runs the whole pass again for the
+    // current one, after the pass in flight if one runs. Signed out, the next
+    // sign-in's pass does it.
+    void runAgain();
+
 Q_SIGNALS:
     void started();
     void progress(const QString &text);
@@ -54,6 +60,7 @@ private:
     QList<Entry> _steps;
     std::optional<QString> _lastToken;
     bool _running = false;
+    bool _again = false;
 };
 
 }  // namespace quillory

@@ -13,7 +13,7 @@ class Notices : public QObject {
     Q_OBJECT
 public:
     // How a notice looks (its icon).
-    enum class Kind { Plain, Error, Success, Offline, SyncProblem };
+    enum class Kind { Plain, Error, Success, Offline, SyncProblem, Info };
     Q_ENUM(Kind)
 
     static constexpr std::chrono::milliseconds kDefaultDuration{3000};

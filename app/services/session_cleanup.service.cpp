@@ -279,6 +279,7 @@ const QStringList &SessionCleanupService::accountKeys() {
                                      "flipTestBoxes",
                                      "todo_cache_v1",
                                      "todo_list_selection_v1",
+                                     "todo_cache_v1_unreadable",
                                      "focus_cache_v1",
                                      "focus_pending_sessions_v1",
                                      "focus_labels_v1",

@@ -3,13 +3,12 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "config/look.h"
+
 namespace quillory {
 
 QFont CardInputStyle::font() const {
-    QFont font(family);
-    font.setPixelSize(qRound(size));
-    font.setWeight(QFont::Weight(weight));
-    return font;
+    return quillory::font(size, QFont::Weight(weight), family);
 }
 
 const QRegularExpression &TextService::rtlRegex() {

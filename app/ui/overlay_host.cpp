@@ -1,5 +1,6 @@
 #include "ui/overlay_host.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -44,13 +45,15 @@ protected:
         if (_pressedOutside && _entry && _entry->isDismissible() && outsideContent(pos)) _entry->close();
         _pressedOutside = false;
     }
+    // Keys the content leaves unhandled end here: the screens below and the
+    // window's own handlers never see them.
     void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Escape && _entry && _entry->isDismissible()) {
-            _entry->close();
-            return;
-        }
-        QWidget::keyPressEvent(event);
+        event->accept();
+        if (event->key() == Qt::Key_Escape && _entry && _entry->isDismissible()) _entry->close();
     }
+    void keyReleaseEvent(QKeyEvent *event) override { event->accept(); }
+    void wheelEvent(QWheelEvent *event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
 
 private:
     QPointer<OverlayEntry> _entry;
@@ -82,6 +85,7 @@ OverlayHost::OverlayHost(QWidget *host) : QObject(host), _host(host) {
 }
 
 OverlayHost::~OverlayHost() {
+    if (_guarding) qApp->removeEventFilter(this);
     if (g_rootOverlay == this) g_rootOverlay = nullptr;
 }
 
@@ -115,6 +119,13 @@ OverlayEntry *OverlayHost::addModal(OverlayEntry::Kind kind, QWidget *content, c
     content->setProperty("_overlayMaxWidth", maxWidth);
     connect(content, &QObject::destroyed, entry, [entry] { entry->close(); });
     _entries.append(entry);
+    // A dialog follows its content: what it holds may grow or shrink.
+    if (kind == OverlayEntry::Kind::Dialog) content->installEventFilter(this);
+    if (!_guarding) {
+        // While a modal shows, focus and shortcuts stay with it.
+        _guarding = true;
+        qApp->installEventFilter(this);
+    }
     layout(entry);
     barrier->show();
     content->show();
@@ -152,7 +163,23 @@ void OverlayHost::remove(OverlayEntry *entry) {
         barrier->hide();
         barrier->deleteLater();
     }
-    if (OverlayEntry *next = topModal(); next && next->barrier()) next->barrier()->setFocus(Qt::OtherFocusReason);
+    if (OverlayEntry *next = topModal(); next && next->barrier()) {
+        next->barrier()->setFocus(Qt::OtherFocusReason);
+    } else if (_guarding) {
+        _guarding = false;
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool OverlayHost::isBelowModal(const QWidget *widget) const {
+    const OverlayEntry *top = topModal();
+    if (!top || !_host || !widget || widget->window() != _host->window()) return false;
+    for (const OverlayEntry *e : _entries) {
+        const QWidget *own = e->_barrier ? e->_barrier.data() : e->_content.data();
+        if (!own || (e != top && e->_layer <= top->_layer)) continue;
+        if (own == widget || own->isAncestorOf(widget)) return false;
+    }
+    return true;
 }
 
 void OverlayHost::layout(OverlayEntry *entry) {
@@ -181,8 +208,10 @@ void OverlayHost::layout(OverlayEntry *entry) {
             entry->_barrier->setGeometry(area);
             const int margin = 40;
             const QSize room = (area.size() - QSize(2 * margin, 2 * margin)).expandedTo(QSize(1, 1));
-            const int w = std::min(std::max(content->sizeHint().width(), content->minimumWidth()), room.width());
-            const int h = std::min(preferredHeight(content, w), room.height());
+            // The height is asked at the width the dialog will have.
+            const int w = std::min({std::max(content->sizeHint().width(), content->minimumWidth()), room.width(),
+                                    content->maximumWidth()});
+            const int h = std::min({preferredHeight(content, w), room.height(), content->maximumHeight()});
             content->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
             break;
         }
@@ -205,6 +234,32 @@ void OverlayHost::restack() {
 }
 
 bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != _host) {
+        if (event->type() == QEvent::LayoutRequest) {
+            for (OverlayEntry *e : std::as_const(_entries))
+                if (e->_content == watched && e->isOpen() && e->_kind == OverlayEntry::Kind::Dialog) layout(e);
+        }
+        if (!_guarding) return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
+            isBelowModal(static_cast<QWidget *>(watched))) {
+            // A screen below took the focus (a page shown late, say): give it
+            // back to the modal, so keys go on reaching only the modal.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (OverlayEntry *top = topModal(); top && top->barrier()) {
+                        QWidget *focused = QApplication::focusWidget();
+                        if (!focused || isBelowModal(focused)) top->barrier()->setFocus(Qt::OtherFocusReason);
+                    }
+                },
+                Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Shortcut) {
+            QObject *owner = watched;
+            while (owner && !owner->isWidgetType()) owner = owner->parent();
+            if (owner && isBelowModal(static_cast<QWidget *>(owner))) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == _host) {
         if (event->type() == QEvent::Resize) {
             for (OverlayEntry *e : std::as_const(_entries)) layout(e);

@@ -98,10 +98,13 @@ private:
     void remove(OverlayEntry *entry);
     void layout(OverlayEntry *entry);
     void restack();
+    // The widget is in the host's window under the top modal.
+    bool isBelowModal(const QWidget *widget) const;
 
     QPointer<QWidget> _host;
     QList<OverlayEntry *> _entries;
     bool _restacking = false;
+    bool _guarding = false;
 };
 
 // The app-wide overlay of the root view (null before it exists).

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "config/look.h"
 #include "services/text.service.h"
 #include "ui/overlay_host.h"
 
@@ -127,9 +128,7 @@ public:
         _text->setText(message);
         _text->setWordWrap(true);
         _text->setAlignment(Qt::AlignCenter);
-        QFont font = _text->font();
-        font.setPixelSize(_wide ? 13 : 11);
-        font.setWeight(QFont::Medium);
+        QFont font = quillory::font(_wide ? 13 : 11, QFont::Medium);
         _text->setFont(font);
         QPalette pal = _text->palette();
         pal.setColor(QPalette::WindowText, Qt::white);

@@ -18,5 +18,6 @@ void addCardImageRoutes(Router &router);
 void addTestRoutes(Router &router);
 void addFolderRoutes(Router &router);
 void addTimerRoutes(Router &router);
+void addTodoRoutes(Router &router);
 
 }  // namespace qserver

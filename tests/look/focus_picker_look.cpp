@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/features/todo/todo_test_support.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_manager.h"
 #include "features/productivity/focus/ui/focus_timer_picker.h"
@@ -30,7 +31,7 @@ QWidget *hostPage(const FocusPalette &palette, QWidget *content) {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("lookHost"));
     page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#lookHost{background:%1;}").arg(focusCss(palette.dialogBackground())));
+    page->setStyleSheet(QStringLiteral("#lookHost{background:%1;}").arg(Theme::css(palette.dialogBackground())));
     palette.wrap(page);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(40, 40, 40, 40);
@@ -47,7 +48,7 @@ QLabel *caption(const QString &text, const FocusPalette &palette, int px, QFont:
     f.setPixelSize(px);
     f.setWeight(weight);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(color)));
+    label->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(color)));
     return label;
 }
 
@@ -84,9 +85,10 @@ PickerTimers makeTimers(FocusProvider &focus, ManualClock &clock, bool ar) {
 }
 
 TEST_P(FocusTotalsLook, TimerPickerManagerAndStartOver) {
-    context().todoProvider().setItems(
-        {{kEssay, ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), std::nullopt, false},
-         {kSlides, ar() ? QStringLiteral("شرائح العرض") : QStringLiteral("Slides for Monday"), std::nullopt, false}});
+    test::putTodos(
+        context().todoProvider(),
+        {test::todo(kEssay, ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), false),
+         test::todo(kSlides, ar() ? QStringLiteral("شرائح العرض") : QStringLiteral("Slides for Monday"), false)});
     const PickerTimers t = makeTimers(*focus, clock(), ar());
     auto *page = new QWidget;
     nav->push(page);

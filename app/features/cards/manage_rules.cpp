@@ -1,6 +1,7 @@
 #include "features/cards/manage_rules.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -88,6 +89,45 @@ double similarity(QStringView a, QStringView b) {
     return 1.0 - distance / double(std::max(a.size(), b.size()));
 }
 
+constexpr double kWordMatch = 0.75;
+
+// similarity() when it reaches kWordMatch, else 0. It stops as soon as a row
+// of the table is past the distance that could still reach it, and keeps
+// the table on the stack: the search calls it for most words of most cards.
+double similarityIfNear(QStringView a, QStringView b) {
+    if (a == b) return 1.0;
+    if (a.isEmpty() || b.isEmpty()) return 0.0;
+    const qsizetype longer = std::max(a.size(), b.size());
+    // One more than the largest distance that passes, so rounding never
+    // stops a word that the exact test below would keep.
+    const int hopeless = int((1.0 - kWordMatch) * double(longer)) + 2;
+    // Two rows of the table; swapped by pointer.
+    constexpr qsizetype kOnStack = 64;
+    int stackRows[2][kOnStack + 1];
+    std::vector<int> heapRows;
+    int *previous = stackRows[0];
+    int *current = stackRows[1];
+    if (b.size() > kOnStack) {
+        heapRows.resize(2 * size_t(b.size() + 1));
+        previous = heapRows.data();
+        current = previous + b.size() + 1;
+    }
+    for (qsizetype j = 0; j <= b.size(); ++j) previous[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        current[0] = int(i);
+        int least = current[0];
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+            least = std::min(least, current[j]);
+        }
+        if (least >= hopeless) return 0.0;
+        std::swap(previous, current);
+    }
+    const double s = 1.0 - double(previous[b.size()]) / double(longer);
+    return s >= kWordMatch ? s : 0.0;
+}
+
 bool lengthNear(qsizetype word, qsizetype query) {
     return word >= query - 2 && word <= query + 3;
 }
@@ -95,32 +135,56 @@ bool lengthNear(qsizetype word, qsizetype query) {
 double oneWordScore(QStringView t, QStringView q) {
     if (t.contains(q)) return 1.0;
     if (q.size() < 3) return 0.0;
-    for (QStringView word : wordsOf(t)) {
+    // The words of `t` in place, as wordsOf() cuts them.
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= t.size(); ++i) {
+        const bool inWord = i < t.size() && isWordChar(t[i]);
+        if (inWord && start < 0) start = i;
+        if (inWord || start < 0) continue;
+        const QStringView word = t.mid(start, i - start);
+        start = -1;
         if (word.size() < 2 || !lengthNear(word.size(), q.size())) continue;
-        const double s = similarity(word, q);
-        if (s >= 0.75) return std::min(1.0, s + 0.15);
+        const double s = similarityIfNear(word, q);
+        if (s >= kWordMatch) return std::min(1.0, s + 0.15);
     }
     return 0.0;
 }
 
-double scoreLowered(QStringView t, QStringView q) {
-    if (q.isEmpty() || t.isEmpty()) return 0.0;
-    if (!std::any_of(q.begin(), q.end(), isBlank)) return oneWordScore(t, q);
+// A query cut once for a whole search: the words of a query with blanks.
+struct PreparedQuery {
+    QStringView whole;
+    bool hasBlank = false;
+    QVarLengthArray<QStringView, 8> tokens;  // of two letters or more
     int considered = 0;
-    int matched = 0;
+};
+
+PreparedQuery prepareQuery(QStringView q) {
+    PreparedQuery prepared;
+    prepared.whole = q;
+    prepared.hasBlank = std::any_of(q.begin(), q.end(), isBlank);
+    if (prepared.hasBlank)
+        for (QStringView token : tokensOf(q))
+            if (token.size() >= 2) prepared.tokens.append(token);
+    prepared.considered = int(prepared.tokens.size());
+    return prepared;
+}
+
+double scorePrepared(QStringView t, const PreparedQuery &q) {
+    if (q.whole.isEmpty() || t.isEmpty()) return 0.0;
+    if (!q.hasBlank) return oneWordScore(t, q.whole);
     double sum = 0.0;
-    for (QStringView token : tokensOf(q)) {
-        if (token.size() < 2) continue;
-        ++considered;
+    for (QStringView token : q.tokens) {
         const double s = oneWordScore(t, token);
-        if (s >= 0.75) {
-            ++matched;
-            sum += s;
-        }
+        // Every word must match.
+        if (s < kWordMatch) return 0.0;
+        sum += s;
     }
-    if (considered != matched) return 0.0;
-    if (matched == 0) return 1.0;
-    return std::clamp(sum / matched, 0.0, 1.0);
+    if (q.considered == 0) return 1.0;
+    return std::clamp(sum / q.considered, 0.0, 1.0);
+}
+
+double scoreLowered(QStringView t, QStringView q) {
+    return scorePrepared(t, prepareQuery(q));
 }
 
 }  // namespace
@@ -251,15 +315,24 @@ double fuzzyScoreLowered(const QString &lowerText, const QString &lowerQuery) {
 }
 
 QList<CardRecord> searchCards(const QList<CardRecord> &candidates, const QString &query) {
-    QList<CardRecord> results;
-    for (const CardRecord &card : candidates) {
-        const double score = scoreLowered(card.searchText, query);
-        if (score < kSearchCutOff) continue;
-        results.append(card);
-        results.last().searchScore = score;
+    // Scores and places first, the records copied once in their final order.
+    struct Hit {
+        double score;
+        qsizetype at;
+    };
+    std::vector<Hit> hits;
+    const PreparedQuery prepared = prepareQuery(query);
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const double score = scorePrepared(candidates[i].searchText, prepared);
+        if (score >= kSearchCutOff) hits.push_back({score, i});
     }
-    std::stable_sort(results.begin(), results.end(),
-                     [](const CardRecord &a, const CardRecord &b) { return *a.searchScore > *b.searchScore; });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.score > b.score; });
+    QList<CardRecord> results;
+    results.reserve(qsizetype(hits.size()));
+    for (const Hit &hit : hits) {
+        results.append(candidates[hit.at]);
+        results.last().searchScore = hit.score;
+    }
     return results;
 }
 
@@ -355,6 +428,12 @@ QCoro::Task<bool> deleteCardEverywhere(QString cardUgid, std::shared_ptr<Databas
         co_return false;
     }
     co_return true;
+}
+
+QString cardCountText(int count) {
+    // A count reads in the language's plural form ("1 card", "2 cards").
+    if (const AppLocalizations *l10n = AppLocalizations::current()) return l10n->goalCardsValue(count);
+    return count == 1 ? QStringLiteral("1 card") : QStringLiteral("%1 cards").arg(count);
 }
 
 }  // namespace quillory::card_list

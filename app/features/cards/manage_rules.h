@@ -40,6 +40,9 @@ struct CardRecord {
 CardRecord cardRecordFromRow(const Json &row);
 QList<CardRecord> cardRecordsFromRows(const Json &rows);
 
+// The card count of the list's header pill, in the plural form of its count.
+QString cardCountText(int count);
+
 // ---- Sections
 
 // "section_one", "section_2" … "section_6", in order.

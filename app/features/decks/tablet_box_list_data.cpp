@@ -168,6 +168,19 @@ void TabletBoxListData::pickCategory(const QString &category) {
     if (isArchiveShown()) detach(fetchArchivedBoxes(), this, "Decks panel: archive");
 }
 
+void TabletBoxListData::updateBox(const Json &deck) {
+    if (!deck.is_object()) return;
+    const QString id = deck::boxUgid(deck);
+    if (id.isEmpty()) return;
+    for (Json &d : _boxes) {
+        if (deck::boxUgid(d) != id) continue;
+        if (d == deck) return;
+        d = deck;
+        Q_EMIT changed();
+        return;
+    }
+}
+
 void TabletBoxListData::pickFolder(std::optional<QString> folderUgid) {
     _selectedFolderUgid = std::move(folderUgid);
     Q_EMIT changed();

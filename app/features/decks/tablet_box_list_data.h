@@ -63,6 +63,9 @@ public:
     QCoro::Task<void> fetchArchivedBoxes();
     QCoro::Task<void> loadFolders();
 
+    // A deck read again elsewhere (the deck screen's refresh after a test or
+    // a study): its tile shows the same figures without another fetch.
+    void updateBox(const Json &deck);
     void pickCategory(const QString &category);
     void pickFolder(std::optional<QString> folderUgid);
     // `newIndex` is the slot the deck lands before, counted before the move.

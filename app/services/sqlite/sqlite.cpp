@@ -100,6 +100,25 @@ Statement &Statement::bind(int index, const QVariant &value) {
     return *this;
 }
 
+Statement &Statement::bindText(int index, std::string_view utf8) {
+    const int rc =
+        sqlite3_bind_text64(_stmt, index, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK) _connection->fail(rc);
+    return *this;
+}
+
+Statement &Statement::bindInt(int index, qint64 value) {
+    const int rc = sqlite3_bind_int64(_stmt, index, value);
+    if (rc != SQLITE_OK) _connection->fail(rc);
+    return *this;
+}
+
+Statement &Statement::bindNull(int index) {
+    const int rc = sqlite3_bind_null(_stmt, index);
+    if (rc != SQLITE_OK) _connection->fail(rc);
+    return *this;
+}
+
 Statement &Statement::bindAll(const QVariantList &values) {
     for (int i = 0; i < values.size(); ++i) bind(i + 1, values.at(i));
     return *this;
@@ -108,7 +127,7 @@ Statement &Statement::bindAll(const QVariantList &values) {
 bool Statement::step() {
     if (const int injected = injectedFault(sqlite3_sql(_stmt))) {
         sqlite3_reset(_stmt);
-        throw DatabaseException(injected, QStringLiteral("injected fault"));
+        _connection->raise(DatabaseException(injected, QStringLiteral("injected fault")));
     }
     const int rc = sqlite3_step(_stmt);
     if (rc == SQLITE_ROW) return true;
@@ -116,7 +135,7 @@ bool Statement::step() {
     // The message belongs to the connection; read it before reset clears it.
     const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(_stmt)));
     sqlite3_reset(_stmt);
-    throw DatabaseException(rc, message);
+    _connection->raise(DatabaseException(rc, message));
 }
 
 void Statement::run() {
@@ -212,7 +231,12 @@ sqlite3 *Connection::handle() const {
 
 void Connection::fail(int rc) const {
     const QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw DatabaseException(_db ? sqlite3_extended_errcode(_db) : rc, message);
+    raise(DatabaseException(_db ? sqlite3_extended_errcode(_db) : rc, message));
+}
+
+void Connection::raise(const DatabaseException &error) const {
+    if (error.isCorrupt() && _onDamage) _onDamage();
+    throw error;
 }
 
 Statement Connection::prepare(std::string_view sql) {

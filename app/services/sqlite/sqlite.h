@@ -72,6 +72,11 @@ public:
     // INTEGER, floating point as REAL, QByteArray as BLOB, anything else as TEXT.
     Statement &bind(int index, const QVariant &value);
     Statement &bindAll(const QVariantList &values);
+    // Without a QVariant, for bulk writes: UTF-8 text (copied), an integer,
+    // NULL.
+    Statement &bindText(int index, std::string_view utf8);
+    Statement &bindInt(int index, qint64 value);
+    Statement &bindNull(int index);
 
     // Advances; true while a row is ready. Failures throw DatabaseException.
     bool step();
@@ -127,12 +132,20 @@ public:
     // Throws DatabaseException with the connection's last error.
     [[noreturn]] void fail(int rc) const;
 
+    // Told (synchronously, from inside the failing call) when any statement
+    // on this connection reports a damaged file (corrupt or not a database).
+    // It must not run statements itself; it notes the damage for later.
+    void setDamageListener(std::function<void()> listener) { _onDamage = std::move(listener); }
+    // Throws `error` after telling the damage listener when it says so.
+    [[noreturn]] void raise(const DatabaseException &error) const;
+
 private:
     Connection(sqlite3 *db, QString path) : _db(db), _path(std::move(path)) {}
     sqlite3 *handle() const;
 
     sqlite3 *_db;
     QString _path;
+    std::function<void()> _onDamage;
 };
 
 // BEGIN IMMEDIATE … COMMIT; rolls back when destroyed uncommitted. Taking the

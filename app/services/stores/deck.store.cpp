@@ -160,6 +160,49 @@ QList<QVariantList> cardRows(const QString &boxUgid, const ordered_json &cards) 
     return rows;
 }
 
+// The text form of a field straight into a statement: a text as it is,
+// anything else as its JSON, a missing or null one as `missing`.
+void bindTextForm(Statement &st, int index, const ordered_json &object, const char *key, std::string_view missing) {
+    const ordered_json *value = field(object, key);
+    if (!value || value->is_null())
+        st.bindText(index, missing);
+    else if (value->is_string())
+        st.bindText(index, value->get_ref<const std::string &>());
+    else
+        st.bindText(index, value->dump());
+}
+
+// The rows of cardRows() bound straight from the JSON, one prepared
+// statement for all: a deck sync writes thousands at once.
+void insertCards(Connection &db, const std::string &boxUgid, const ordered_json &cards) {
+    const std::string now = nowText().toStdString();
+    QStringList marks;
+    for (qsizetype i = 0; i < kCardColumns.size(); ++i) marks.append(QStringLiteral("?"));
+    Statement st = db.prepare(QStringLiteral("INSERT OR REPLACE INTO card (%1) VALUES (%2)")
+                                  .arg(kCardColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                                  .toStdString());
+    for (const ordered_json &card : requireArray(cards, "cards")) {
+        requireObject(card, "a card");
+        bindTextForm(st, 1, card, "card_ugid", "");
+        st.bindText(2, boxUgid);
+        bindTextForm(st, 3, card, "card_top", "");
+        bindTextForm(st, 4, card, "card_bottom", "");
+        st.bindInt(5, integerOf(card, "card_position"));
+        st.bindInt(6, integerOf(card, "test_failed_counter"));
+        bindTextForm(st, 7, card, "last_seen", now);
+        st.bindInt(8, integerOf(card, "carry_temp"));
+        st.bindInt(9, integerOf(card, "is_removed"));
+        st.bindText(10, now);
+        const ordered_json *colors = field(card, "cardColor");
+        if (colors && colors->is_array() && !colors->empty())
+            st.bindText(11, colors->dump());
+        else
+            st.bindNull(11);
+        st.run();
+        st.reset();
+    }
+}
+
 // Readers of stored values.
 std::string textOfColumn(const Statement &st, int i) {
     return st.isNull(i) ? std::string() : st.columnText(i).toStdString();
@@ -290,14 +333,25 @@ QCoro::Task<void> DeckStore::deleteBox(QString boxUgid) {
     });
 }
 
+QCoro::Task<void> DeckStore::forgetStamps() {
+    co_await _db.withRecovery("forgetStamps", [](Connection &db) { db.execute("UPDATE box SET last_update = NULL"); });
+}
+
 QCoro::Task<void> DeckStore::replaceCardsForBox(QString boxUgid, ordered_json cards) {
-    const QList<QVariantList> rows = cardRows(boxUgid, cards);
-    co_await _db.withRecovery("replaceCardsForBox", [&](Connection &db) {
-        Transaction tx(db);
-        db.execute("DELETE FROM card WHERE box_ugid = ?", {boxUgid});
-        insertRows(db, "INSERT OR REPLACE", "card", kCardColumns, rows);
-        tx.commit();
-    });
+    // A list that is not one fails here, before the store is touched.
+    requireArray(cards, "cards");
+    for (const ordered_json &card : cards) requireObject(card, "a card");
+    const std::string box = boxUgid.toStdString();
+    // Off the UI thread: a deck of thousands of cards is written in one go.
+    co_await _db.withRecovery(
+        "replaceCardsForBox",
+        [&](Connection &db) {
+            Transaction tx(db);
+            db.execute("DELETE FROM card WHERE box_ugid = ?", {boxUgid});
+            insertCards(db, box, cards);
+            tx.commit();
+        },
+        DatabaseService::Thread::Worker);
 }
 
 QCoro::Task<void> DeckStore::saveCards(QString boxUgid, ordered_json cards) {

@@ -24,6 +24,9 @@ public:
     QCoro::Task<void> updateBox(nlohmann::ordered_json deck);
     QCoro::Task<void> replaceArchivedBoxes(nlohmann::ordered_json decks);
     QCoro::Task<void> deleteBox(QString boxUgid);
+    // Forgets every deck's server stamp, so the next sync fetches the cards
+    // of each (after the store lost them).
+    QCoro::Task<void> forgetStamps();
     QCoro::Task<void> replaceCardsForBox(QString boxUgid, nlohmann::ordered_json cards);
     QCoro::Task<void> saveCards(QString boxUgid, nlohmann::ordered_json cards);
     QCoro::Task<nlohmann::ordered_json> getCardsForBox(QString boxUgid);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+#include "config/look.h"
 #include "l10n/current_text.h"
 
 class QPainter;
@@ -15,8 +16,9 @@ namespace quillory {
 
 class AppContext;
 
-// The palette and font the deck views share: cream paper with brown ink in
-// the papercraft theme, a dark navy look with light text otherwise.
+// The deck views' view of the theme roles: cream paper with brown ink in the
+// papercraft theme, a dark navy look with light text otherwise; fonts come
+// from `font(px, weight, fontFamily)`.
 struct DeckLook {
     bool paper = false;
     bool rtl = false;
@@ -28,12 +30,12 @@ struct DeckLook {
     QColor mutedText;
     QColor border;
     QColor accent;
+    // Every role of the look, for what the fields above do not name.
+    const ThemeRoles *roles = &Theme::paperOrDark(false);
 
     static DeckLook of(AppContext &context);
     static DeckLook make(bool paper, const QString &languageCode);
 
-    QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) const;
-    static QString rgba(const QColor &c);
     // The full-page gradient of the deck pages: deep navy, or cream paper.
     static void paintPageBackground(QPainter &p, const QRect &area, bool papercraft);
     // Lays `widget` out right to left when the language is.

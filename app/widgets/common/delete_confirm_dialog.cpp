@@ -24,7 +24,7 @@ QWidget *DeleteConfirmDialog::build(bool papercraft, const QString &languageCode
     dialog->setMaximumWidth(440);
     look.applyDirection(dialog);
     dialog->setStyleSheet(QStringLiteral("#deleteConfirmDialog{background:%1;border:1px solid %2;border-radius:20px;}")
-                              .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.border)));
+                              .arg(Theme::css(look.background), Theme::css(look.border)));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(10);
@@ -34,10 +34,10 @@ QWidget *DeleteConfirmDialog::build(bool papercraft, const QString &languageCode
         w->setTextFormat(Qt::PlainText);
         w->setWordWrap(true);
         w->setAlignment(Qt::AlignCenter);
-        QFont f = look.font(size);
+        QFont f = quillory::font(size, QFont::Normal, look.fontFamily);
         f.setItalic(italic);
         w->setFont(f);
-        w->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(colour)));
+        w->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(colour)));
         column->addWidget(w);
     };
     add(message, 16, look.text, "deleteMessage");
@@ -47,14 +47,14 @@ QWidget *DeleteConfirmDialog::build(bool papercraft, const QString &languageCode
     row->setSpacing(10);
     auto *cancel = new QPushButton(l.commonCancel(), dialog);
     cancel->setObjectName(QStringLiteral("deleteCancel"));
-    cancel->setFont(look.font(14, QFont::Medium));
+    cancel->setFont(quillory::font(14, QFont::Medium, look.fontFamily));
     cancel->setMinimumHeight(44);
     cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
                                          "border-radius:12px;}")
-                              .arg(DeckLook::rgba(look.text), DeckLook::rgba(look.border)));
+                              .arg(Theme::css(look.text), Theme::css(look.border)));
     auto *remove = new QPushButton(l.commonDelete(), dialog);
     remove->setObjectName(QStringLiteral("deleteConfirm"));
-    remove->setFont(look.font(14, QFont::Bold));
+    remove->setFont(quillory::font(14, QFont::Bold, look.fontFamily));
     remove->setMinimumHeight(44);
     remove->setStyleSheet(
         QStringLiteral("QPushButton{background:#E53935;color:white;border:none;border-radius:12px;}"));

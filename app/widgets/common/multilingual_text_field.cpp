@@ -120,7 +120,7 @@ void MultilingualTextField::refresh() {
     _editor->setFont(style.font());
     _editor->setLayoutDirection(_direction);
     _editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; }")
-                               .arg(DeckLook::rgba(style.color)));
+                               .arg(Theme::css(style.color)));
     QPalette palette = _editor->palette();
     palette.setColor(QPalette::PlaceholderText, QColor(0x9E, 0x9E, 0x9E));
     _editor->setPalette(palette);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "config/app_fonts.h"
+
 namespace quillory {
 
 namespace {
@@ -106,8 +108,7 @@ QPixmap SubjectArt::draw(const QString &subject, qreal devicePixelRatio) {
 
     QFont font;
     if (emblem.emoji) {
-        font.setFamilies({QStringLiteral("Noto Color Emoji")});
-        font.setPixelSize(100);
+        font = emojiFont(100);
     } else {
         font.setFamilies({QStringLiteral("Exo2"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"),
                           QStringLiteral("NotoSansArabic")});

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "config/look.h"
+
 namespace quillory {
 
 namespace {
@@ -30,9 +32,7 @@ QPainterPath centredText(const QString &text, qreal pixelSize, QPointF centre) {
     static QHash<QString, QPainterPath> outlines;
     auto it = outlines.find(text);
     if (it == outlines.end()) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(100);
-        font.setWeight(QFont::Black);
+        QFont font = quillory::font(100, QFont::Black, QStringLiteral("DejaVu Sans"));
         QPainterPath outline;
         outline.addText(0, 0, font, text);
         it = outlines.insert(text, outline);

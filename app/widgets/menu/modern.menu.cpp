@@ -9,6 +9,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "config/look.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -56,9 +57,7 @@ qreal eased(const AnimationController *c) {
 // Every attribute set, so nothing of the surrounding widget's font (letter
 // spacing of a look, for one) changes what was measured.
 QFont menuFont(const QString &family, qreal size, QFont::Weight weight) {
-    QFont f(family);
-    f.setPixelSize(qMax(1, qRound(size)));
-    f.setWeight(weight);
+    QFont f = quillory::font(qMax(1, qRound(size)), weight, family);
     f.setItalic(false);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     f.setWordSpacing(0);
@@ -81,6 +80,7 @@ public:
     TabButton(ModernMenu *menu, int position) : QAbstractButton(menu), _menu(menu), _position(position) {
         setObjectName(QStringLiteral("menuTab%1").arg(position));
         setFocusPolicy(Qt::TabFocus);
+        setProperty("ownFocusRing", true);  // drawn in paintEvent
         setCursor(Qt::PointingHandCursor);
         _selection = new AnimationController(200, this);
         _animeIcon = new AnimationController(400, this);
@@ -259,6 +259,7 @@ public:
     explicit CentreButton(ModernMenu *menu) : QAbstractButton(menu), _menu(menu) {
         setObjectName(QStringLiteral("menuCentre"));
         setFocusPolicy(Qt::TabFocus);
+        setProperty("ownFocusRing", true);  // drawn in paintEvent
         _press = new AnimationController(200, this);
         _dashboard = new AnimationController(400, this);
         for (AnimationController *c : {_press, _dashboard})

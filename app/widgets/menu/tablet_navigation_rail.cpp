@@ -92,6 +92,7 @@ public:
         setObjectName(name);
         setFixedSize(TabletNavigationRail::kItemSize, TabletNavigationRail::kItemSize);
         setFocusPolicy(Qt::TabFocus);
+        setProperty("ownFocusRing", true);  // drawn in paintEvent
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         _decoration = new AnimationController(200, this);

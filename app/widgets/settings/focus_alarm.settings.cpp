@@ -30,13 +30,15 @@ namespace {
 constexpr FocusPermission kAll[] = {FocusPermission::notifications, FocusPermission::exactAlarms,
                                     FocusPermission::doNotDisturb};
 
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
+// Title, hint and icon of a row.
+QColor titleColor(bool paper) {
+    return paper ? Theme::paperOrDark(true).onSurface : Theme::paperOrDark(false).ink;
 }
-
-QString css(const QColor &c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+QColor hintColor(bool paper) {
+    return paper ? Theme::paperOrDark(true).titleText : Theme::alpha(Theme::paperOrDark(false).ink, 0.60);
+}
+QColor iconColor(bool paper) {
+    return paper ? Theme::paperOrDark(true).headlineText : Theme::alpha(Theme::paperOrDark(false).ink, 0.70);
 }
 
 // A thin line between rows.
@@ -45,7 +47,7 @@ QWidget *divider(QWidget *parent) {
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, withAlpha(Qt::white, 0.10));
+    pal.setColor(QPalette::Window, Theme::alpha(Qt::white, 0.10));
     line->setPalette(pal);
     return line;
 }
@@ -86,10 +88,10 @@ void FocusSwitch::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) p.setOpacity(0.45);
-    const QColor accent = _paper ? QColor(0xD2, 0x69, 0x1E) : QColor(0x61, 0xE4, 0xDC);
+    const QColor accent = Theme::paperOrDark(_paper).toggle;
     const bool on = isChecked();
-    const QColor track = on ? withAlpha(accent, _paper ? 0.40 : 0.30) : withAlpha(Qt::white, 0.20);
-    const QColor thumb = on ? accent : withAlpha(Qt::white, 0.50);
+    const QColor track = on ? Theme::alpha(accent, _paper ? 0.40 : 0.30) : Theme::alpha(Qt::white, 0.20);
+    const QColor thumb = on ? accent : Theme::alpha(Qt::white, 0.50);
     const QRectF t(2, 6, width() - 4, height() - 12);
     p.setPen(Qt::NoPen);
     p.setBrush(track);
@@ -111,6 +113,7 @@ FocusSwitchRow::FocusSwitchRow(QWidget *parent) : QWidget(parent) {
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     _title = new QLabel(this);
+    _title->setObjectName(QStringLiteral("focusSwitchTitle"));
     _title->setTextFormat(Qt::PlainText);
     _title->setWordWrap(true);
     _hint = new QLabel(this);
@@ -131,17 +134,12 @@ FocusSwitchRow::FocusSwitchRow(QWidget *parent) : QWidget(parent) {
 
 void FocusSwitchRow::setLook(FocusSwitchRowLook look) {
     _look = std::move(look);
-    QFont tf;
-    tf.setFamilies({_look.fontFamily});
-    tf.setPixelSize(14);
-    _title->setFont(tf);
+    _title->setFont(quillory::font(14, QFont::Normal, _look.fontFamily));
     _title->setText(_look.title);
-    _title->setStyleSheet(QStringLiteral("color:%1;").arg(css(_look.titleColor)));
-    QFont hf = tf;
-    hf.setPixelSize(12);
-    _hint->setFont(hf);
+    _title->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(titleColor(_look.paper))));
+    _hint->setFont(quillory::font(12, QFont::Normal, _look.fontFamily));
     _hint->setText(_look.hint);
-    _hint->setStyleSheet(QStringLiteral("color:%1;line-height:130%;").arg(css(_look.hintColor)));
+    _hint->setStyleSheet(QStringLiteral("color:%1;line-height:130%;").arg(Theme::css(hintColor(_look.paper))));
     // Room for the painted icon on the start side.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     layout()->setContentsMargins(rtl ? 8 : 44, 10, rtl ? 44 : 8, 10);
@@ -155,7 +153,7 @@ void FocusSwitchRow::setLook(FocusSwitchRowLook look) {
 
 void FocusSwitchRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const QColor color = _look.paper ? QColor(0x5D, 0x40, 0x37) : withAlpha(Qt::white, 0.70);
+    const QColor color = iconColor(_look.paper);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     paintFocusPermissionIcon(p, _look.icon, QRectF(rtl ? width() - 36 : 12, (height() - 24) / 2.0, 24, 24), color);
 }
@@ -177,9 +175,9 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
     setLayoutDirection(context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const QString font =
         _paper ? AppThemes::getFontFamily(language, QStringLiteral("LucidaGrande")) : QStringLiteral("LexendDeca");
-    const QColor text = _paper ? QColor(0x3E, 0x27, 0x23) : QColor(Qt::white);
-    const QColor hint = _paper ? QColor(0x6D, 0x4C, 0x41) : withAlpha(Qt::white, 0.60);
-    const QColor icon = _paper ? QColor(0x5D, 0x40, 0x37) : withAlpha(Qt::white, 0.70);
+    const QColor text = titleColor(_paper);
+    const QColor hint = hintColor(_paper);
+    const QColor icon = iconColor(_paper);
     QFont f;
     f.setFamilies({font});
     auto *column = new QVBoxLayout(this);
@@ -197,16 +195,16 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
     auto *minimalTitle = new QLabel(l.settingsMinimalView(), minimal);
     f.setPixelSize(14);
     minimalTitle->setFont(f);
-    minimalTitle->setStyleSheet(QStringLiteral("color:%1;").arg(css(text)));
+    minimalTitle->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(text)));
     auto *minimalHint = new QLabel(l.settingsMinimalViewHint(), minimal);
     f.setPixelSize(12);
     minimalHint->setFont(f);
     minimalHint->setWordWrap(true);
-    minimalHint->setStyleSheet(QStringLiteral("color:%1;").arg(css(hint)));
+    minimalHint->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(hint)));
     minimalText->addWidget(minimalTitle);
     minimalText->addWidget(minimalHint);
     minimalRow->addLayout(minimalText, 1);
-    const QColor accent = _paper ? QColor(0xD2, 0x69, 0x1E) : QColor(0x61, 0xE4, 0xDC);
+    const QColor accent = Theme::paperOrDark(_paper).toggle;
     for (const FocusMinimalView view : {FocusMinimalView::hourglass, FocusMinimalView::timer}) {
         auto *choice = new QPushButton(
             view == FocusMinimalView::hourglass ? l.settingsMinimalHourglass() : l.settingsMinimalTimer(), minimal);
@@ -221,7 +219,7 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
         choice->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %2;"
                                              "border-radius:12px;padding:6px 12px;}"
                                              "QPushButton:checked{color:%3;border-color:%3;}")
-                                  .arg(css(hint), css(withAlpha(text, 0.25)), css(accent)));
+                                  .arg(Theme::css(hint), Theme::css(Theme::alpha(text, 0.25)), Theme::css(accent)));
         connect(choice, &QPushButton::clicked, this, [view] {
             Haptics::selectionClick();
             FocusMinimalViewStore::instance().setView(view);
@@ -253,7 +251,7 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
     noteText->setWordWrap(true);
     f.setPixelSize(12);
     noteText->setFont(f);
-    noteText->setStyleSheet(QStringLiteral("color:%1;").arg(css(hint)));
+    noteText->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(hint)));
     noteRow->addWidget(noteText, 1);
     column->addWidget(note);
 
@@ -286,8 +284,6 @@ void FocusAlarmSettings::_redraw() {
         look.value = _switches ? _switches->value(permission, true) : true;
         look.enabled = _switches.has_value() && !_busy.contains(permission);
         look.paper = _paper;
-        look.titleColor = _paper ? QColor(0x3E, 0x27, 0x23) : QColor(Qt::white);
-        look.hintColor = _paper ? QColor(0x6D, 0x4C, 0x41) : withAlpha(Qt::white, 0.60);
         look.fontFamily = font;
         QPointer<FocusAlarmSettings> self(this);
         look.onChanged = [self, permission](bool on) {

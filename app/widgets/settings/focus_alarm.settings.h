@@ -26,9 +26,7 @@ struct FocusSwitchRowLook {
     QString hint;
     bool value = true;
     bool enabled = false;
-    bool paper = false;
-    QColor titleColor;
-    QColor hintColor;
+    bool paper = false;  // its colours are the paper or the dark roles
     QString fontFamily;
     std::function<void(bool)> onChanged;
 };

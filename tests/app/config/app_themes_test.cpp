@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/look.h"
+
 namespace quillory {
 namespace {
 
@@ -10,18 +12,13 @@ struct LookCase {
     const char *expectedLook;
     bool dark;
     const char *family;
-    QRgb surface;
-    QRgb primary;
 };
 
 TEST(AppThemes, EachNameGivesItsLookAndUnknownNamesTheDefault) {
     const LookCase cases[] = {
-        {"default", "default", true, "LexendDeca", 0xFF200F50, 0xFFD8CAFF},
-        {"papercraft", "papercraft", false, "Flower", 0xFFFFF8E1, 0xFF8D6E63},
-        {"anime", "anime", true, "Flower", 0xFF1A0A2E, 0xFFFF69B4},
-        {"fantasy", "fantasy", true, "Cinzel", 0xFF1A0F0A, 0xFFDAA520},
-        {"ocean", "default", true, "LexendDeca", 0xFF200F50, 0xFFD8CAFF},
-        {"", "default", true, "LexendDeca", 0xFF200F50, 0xFFD8CAFF},
+        {"default", "default", true, "LexendDeca"}, {"papercraft", "papercraft", false, "Flower"},
+        {"anime", "anime", true, "Flower"},         {"fantasy", "fantasy", true, "Cinzel"},
+        {"ocean", "default", true, "LexendDeca"},   {"", "default", true, "LexendDeca"},
     };
     for (const LookCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -29,9 +26,14 @@ TEST(AppThemes, EachNameGivesItsLookAndUnknownNamesTheDefault) {
         EXPECT_EQ(t.name, QLatin1String(c.expectedLook));
         EXPECT_EQ(t.dark, c.dark);
         EXPECT_EQ(t.fontFamily, QLatin1String(c.family));
-        EXPECT_EQ(t.surface.rgba(), c.surface);
-        EXPECT_EQ(t.primary.rgba(), c.primary);
-        EXPECT_EQ(t.palette().color(QPalette::Window).rgba(), c.surface);
+        // The colours are the theme's roles; what they must satisfy is
+        // checked over the role table.
+        const ThemeRoles &roles = Theme::roles(QLatin1String(c.expectedLook));
+        EXPECT_EQ(t.surface, roles.surface);
+        EXPECT_EQ(t.primary, roles.primary);
+        EXPECT_EQ(t.palette().color(QPalette::Window), roles.surface);
+        EXPECT_EQ(t.palette().color(QPalette::WindowText), roles.onSurface);
+        EXPECT_GE(Theme::contrast(t.palette().color(QPalette::WindowText), t.palette().color(QPalette::Window)), 4.5);
     }
 }
 
@@ -39,9 +41,13 @@ TEST(AppThemes, TextLevelsCarrySizesWeightsAndColours) {
     const AppTheme paper = AppThemes::getTheme(QStringLiteral("papercraft"), QStringLiteral("en"));
     EXPECT_EQ(paper.style(TextLevel::DisplaySmall).weight, QFont::DemiBold);
     EXPECT_DOUBLE_EQ(paper.style(TextLevel::DisplayLarge).letterSpacing, 0.5);
-    EXPECT_EQ(paper.style(TextLevel::HeadlineLarge).color.rgba(), 0xFF5D4037u);
-    EXPECT_EQ(paper.style(TextLevel::BodyMedium).color.rgba(), 0xFF8D6E63u);
-    EXPECT_EQ(paper.style(TextLevel::BodySmall).color.rgba(), 0xFF795548u);
+    // Each level takes its kind's colour; small body and small label their own.
+    const ThemeRoles &roles = Theme::roles(QStringLiteral("papercraft"));
+    EXPECT_EQ(paper.style(TextLevel::HeadlineLarge).color, roles.headlineText);
+    EXPECT_EQ(paper.style(TextLevel::BodyMedium).color, roles.bodyText);
+    EXPECT_EQ(paper.style(TextLevel::BodySmall).color, roles.smallText);
+    EXPECT_EQ(paper.style(TextLevel::LabelSmall).color, roles.smallText);
+    EXPECT_NE(roles.headlineText, roles.bodyText);
     EXPECT_EQ(paper.style(TextLevel::LabelLarge).size, 16);
 
     const AppTheme def = AppThemes::getTheme(QStringLiteral("default"), QStringLiteral("en"));

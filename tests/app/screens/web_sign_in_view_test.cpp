@@ -7,6 +7,7 @@
 #include "services/secure_storage.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/look_check.h"
 #include "support/server_process.h"
 
 namespace quillory {
@@ -72,6 +73,34 @@ TEST_F(WebSignInViewTest, CallbackPageOnAForeignOriginIsIgnored) {
     test::waitUntil([&] { return closed; }, 800ms);
     EXPECT_FALSE(closed) << "the page stays open and nothing is exchanged";
     for (const auto &r : service.requests()) EXPECT_EQ(r.path.find("authenticate-link"), std::string::npos);
+}
+
+TEST_F(WebSignInViewTest, UntilThePageHasDrawnThePageColourAndARingShowNotBlack) {
+    test::HttpFixture service;
+    test::ScriptedReply page;
+    page.body = R"(<html><body><form><input id="email"></form></body></html>)";
+    page.contentType = "text/html; charset=utf-8";
+    service.reply("GET", "/signin", page);
+    service.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
+                  R"({"data":{"url":")" + service.baseUrl() + R"(/signin"}})");
+    qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(service.baseUrl()));
+    WebSignInView view;
+    view.resize(800, 600);
+    view.show();
+    auto *cover = view.findChild<QWidget *>(QStringLiteral("webSignInCover"));
+    auto *ring = view.findChild<QWidget *>(QStringLiteral("webSignInLoading"));
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(cover->palette().color(QPalette::Window), QColor(Qt::white));
+    const QImage first = view.grab().toImage();
+    const QPoint middle(first.width() / 2, first.height() * 3 / 4);
+    EXPECT_EQ(first.pixelColor(middle), QColor(Qt::white)) << "the page colour, not the engine's black";
+    test::keepPicture(first, QStringLiteral("web-sign-in-loading"));
+    ASSERT_TRUE(test::waitUntil([&] { return cover->isHidden(); }, 20s)) << "the page draws";
+    EXPECT_TRUE(view.isReady());
+    ASSERT_TRUE(test::waitUntil([&] { return !ring->isVisible(); }, 20s)) << "and the ring goes once it has loaded";
 }
 
 }  // namespace

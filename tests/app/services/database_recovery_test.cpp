@@ -255,7 +255,7 @@ TEST_F(RecoveryTest, CorruptFileIsRebuiltWithItsQueuedWork) {
 
     await(decks().replaceCardsForBox("b1", cards(2, "new")));
 
-    EXPECT_EQ(setAside(dataDir(), "corrupt").size(), 1);
+    EXPECT_EQ(setAside(dataDir(), "broken").size(), 1);
     const auto queued = await(outbox().getOutboxOps());
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(queued[0].value("payload").toString(), R"({"name":"a.pdf"})");
@@ -281,6 +281,8 @@ TEST_F(RecoveryTest, CallersArrivingDuringARepairWaitForTheNewFile) {
             corrupted = true;
             return int(sqlite::kCorrupt);
         }
+        // The check confirms it.
+        if (corrupted && what.starts_with("PRAGMA quick_check")) return int(sqlite::kCorrupt);
         // The repair's open waits one turn, so the second caller arrives meanwhile.
         if (corrupted && what == "open" && ++opensAfter == 1) return int(sqlite::kBusy);
         return 0;
@@ -297,21 +299,29 @@ TEST_F(RecoveryTest, CallersArrivingDuringARepairWaitForTheNewFile) {
     ASSERT_FALSE(wrote) << "the repair is waiting";
     auto r = reader();
     ASSERT_TRUE(waitUntil([&] { return wrote && readCount; }));
-    EXPECT_EQ(setAside(dataDir(), "corrupt").size(), 1);
+    EXPECT_EQ(setAside(dataDir(), "broken").size(), 1);
     EXPECT_EQ(await(decks().getBoxes()).size(), 1u);
     EXPECT_EQ(await(outbox().getOutboxOps()).size(), 1);
 }
 
 TEST_F(RecoveryTest, SecondCorruptionInOneCallReachesTheCaller) {
     await(db().database());
-    failNext("INSERT OR REPLACE INTO box", sqlite::kCorrupt, 2);
+    int corruptions = 2;
+    sqlite::setFaultHook([&](std::string_view sql) {
+        if (sql.starts_with("PRAGMA quick_check")) return int(sqlite::kCorrupt);
+        if (corruptions > 0 && sql.starts_with("INSERT OR REPLACE INTO box")) {
+            --corruptions;
+            return int(sqlite::kCorrupt);
+        }
+        return 0;
+    });
     try {
         await(decks().saveBoxes(ordered_json::array({{{"box_ugid", "b1"}}})));
         FAIL() << "expected the corruption error";
     } catch (const DatabaseException &e) {
         EXPECT_EQ(e.code(), sqlite::kCorrupt);
     }
-    EXPECT_EQ(setAside(dataDir(), "corrupt").size(), 1) << "repaired once, not twice";
+    EXPECT_EQ(setAside(dataDir(), "broken").size(), 1) << "repaired once, not twice";
 }
 
 TEST_F(RecoveryTest, LogoutWipeEmptiesUserTablesKeepsCachesAndRemovesSetAsideCopies) {

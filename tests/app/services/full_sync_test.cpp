@@ -83,5 +83,33 @@ TEST_F(FullSyncTest, AFailedStepOrAScreenThatGoesLeavesItDue) {
     EXPECT_TRUE(sync.isDue());
 }
 
+// The local copy was replaced: the pass runs again, after the one in flight
+// (whose early writes went to the old file), and not while signed out.
+TEST_F(FullSyncTest, RunAgainRepeatsTheWholePassAfterTheOneInFlight) {
+    sync.registerStep(QStringLiteral("decks"), step(QStringLiteral("decks"), true));
+    QSignalSpy finished(&sync, &FullSyncService::finished);
+    test::await(sync.run(nullptr));
+    ASSERT_FALSE(sync.isDue());
+
+    sync.runAgain();
+    ASSERT_TRUE(test::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(ran, (QStringList{"decks", "decks"}));
+    EXPECT_FALSE(sync.isDue());
+
+    auto inFlight = sync.run(nullptr);
+    EXPECT_TRUE(sync.isRunning());
+    sync.runAgain();
+    sync.runAgain();
+    ASSERT_TRUE(test::waitUntil([&] { return finished.count() == 4; }));
+    test::settleStartedWork();
+    EXPECT_EQ(ran.size(), 4) << "one more pass, however often asked during one";
+    EXPECT_FALSE(sync.isDue());
+
+    ApiService::setToken(std::nullopt);
+    sync.runAgain();
+    test::settleStartedWork();
+    EXPECT_EQ(ran.size(), 4) << "signed out: the next sign-in runs it";
+}
+
 }  // namespace
 }  // namespace quillory

@@ -53,7 +53,7 @@ const QString kIcons = QStringLiteral(":/images/card_list/");
 const QString kDeckIcons = QStringLiteral(":/images/deck/");
 
 QString css(const QColor &c) {
-    return DeckLook::rgba(c);
+    return Theme::css(c);
 }
 
 QColor withAlpha(QColor c, int alpha) {
@@ -106,7 +106,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 4, 4);
         p.setClipPath(clip);
-        p.fillRect(rect(), _paper ? QColor(0, 0, 0, 20) : QColor(255, 255, 255, 25));
+        p.fillRect(rect(), Theme::paperOrDark(_paper).meterTrack);
         int total = 0;
         for (const auto &part : _parts) total += part.weight;
         if (total <= 0) return;
@@ -561,13 +561,13 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
         });
         const QString removing = currentText(&AppLocalizations::cardRemoving, "Removing Card...");
         auto *title = plainLabel(_paper ? QStringLiteral("✂️ ") + removing : removing);
-        title->setFont(look.font(18, QFont::Bold));
+        title->setFont(quillory::font(18, QFont::Bold, look.fontFamily));
         title->setAlignment(Qt::AlignCenter);
         auto *wait = plainLabel(
             _paper ? currentText(&AppLocalizations::manageRemovingPaper, "Removing from your paper collection...")
                    : currentText(&AppLocalizations::cardRemovingWait, "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
-        wait->setFont(look.font(14));
+        wait->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
         _progressDialog = showWaitDialog(this, box, icon, title, wait);
     }
 
@@ -618,13 +618,13 @@ void ManageModule::build() {
                    : currentText(&AppLocalizations::manageLoadingCards, "Loading cards..."));
         text->setObjectName(QStringLiteral("cardListLoadingText"));
         text->setAlignment(Qt::AlignCenter);
-        text->setFont(look.font(16, QFont::DemiBold));
+        text->setFont(quillory::font(16, QFont::DemiBold, look.fontFamily));
         text->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.text)));
         column->addWidget(text);
         if (_paper) {
             auto *line = plainLabel(QStringLiteral("✂️ Folding memories into perfect stacks..."));
             line->setAlignment(Qt::AlignCenter);
-            line->setFont(look.font(13));
+            line->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
             line->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
             column->addWidget(line);
         }
@@ -637,7 +637,7 @@ void ManageModule::build() {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(10);
-    const QColor panel = _paper ? look.surface : QColor(255, 255, 255, 14);
+    const QColor panel = look.roles->well;
     const QColor ink = look.text;
 
     // Statistics drawer.
@@ -665,7 +665,7 @@ void ManageModule::build() {
             plainLabel(_paper ? currentText(&AppLocalizations::managePaperStatistics, "📊 Paper Stack Statistics")
                               : currentText(&AppLocalizations::manageStatistics, "Statistics"));
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        title->setFont(look.font(15, QFont::DemiBold));
+        title->setFont(quillory::font(15, QFont::DemiBold, look.fontFamily));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
         auto *arrow = new TurningIcon(kDeckIcons + QStringLiteral("arrow_down.svg"), 20, look.mutedText, header);
         _statisticsArrow = arrow;
@@ -713,7 +713,7 @@ void ManageModule::build() {
     // Search field.
     _searchField = new QLineEdit;
     _searchField->setObjectName(QStringLiteral("cardListSearch"));
-    _searchField->setFont(look.font(14));
+    _searchField->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
     _searchField->setPlaceholderText(
         _paper ? QStringLiteral("📝 ") + currentText(&AppLocalizations::manageSearchPaperFuzzy,
                                                     "Search your paper cards... (e.g., \"aple\" finds \"apple\")")
@@ -759,8 +759,9 @@ void ManageModule::build() {
     _filterBadge->setAlignment(Qt::AlignCenter);
     _filterBadge->setFixedSize(16, 16);
     _filterBadge->move(26, 0);
-    _filterBadge->setFont(look.font(10, QFont::Bold));
-    _filterBadge->setStyleSheet(QStringLiteral("background:#FF6B6B;color:white;border-radius:8px;"));
+    _filterBadge->setFont(quillory::font(10, QFont::Bold, look.fontFamily));
+    _filterBadge->setStyleSheet(
+        QStringLiteral("background:%1;color:white;border-radius:8px;").arg(css(look.roles->alert)));
     _filterBadge->hide();
     _filterButton = filterButton;
     _filterTurn = new QVariantAnimation(this);
@@ -800,11 +801,11 @@ void ManageModule::build() {
     auto *header = new QHBoxLayout;
     _headerTitle = plainLabel(QString());
     _headerTitle->setObjectName(QStringLiteral("cardListTitle"));
-    _headerTitle->setFont(look.font(17, QFont::Bold));
+    _headerTitle->setFont(quillory::font(17, QFont::Bold, look.fontFamily));
     _headerTitle->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
     _countPill = plainLabel(QString());
     _countPill->setObjectName(QStringLiteral("cardListCount"));
-    _countPill->setFont(look.font(12, QFont::DemiBold));
+    _countPill->setFont(quillory::font(12, QFont::DemiBold, look.fontFamily));
     _countPill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:11px;padding:3px 10px;")
                                   .arg(css(look.accent), css(withAlpha(look.accent, 40))));
     header->addWidget(_headerTitle, 1);
@@ -859,20 +860,20 @@ void ManageModule::build() {
         _emptyTitle = plainLabel(QString());
         _emptyTitle->setObjectName(QStringLiteral("cardListEmptyTitle"));
         _emptyTitle->setAlignment(Qt::AlignCenter);
-        _emptyTitle->setFont(look.font(18, QFont::DemiBold));
+        _emptyTitle->setFont(quillory::font(18, QFont::DemiBold, look.fontFamily));
         _emptyTitle->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
         rows->addWidget(_emptyTitle);
         _emptyLine = plainLabel(QString());
         _emptyLine->setObjectName(QStringLiteral("cardListEmptyLine"));
         _emptyLine->setAlignment(Qt::AlignCenter);
         _emptyLine->setWordWrap(true);
-        _emptyLine->setFont(look.font(14));
+        _emptyLine->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
         _emptyLine->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(_emptyLine);
         auto *clear = new QPushButton(currentText(&AppLocalizations::manageClearSearch, "Clear Search"));
         clear->setObjectName(QStringLiteral("cardListEmptyClear"));
         clear->setCursor(Qt::PointingHandCursor);
-        clear->setFont(look.font(14, QFont::DemiBold));
+        clear->setFont(quillory::font(14, QFont::DemiBold, look.fontFamily));
         clear->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                                             "padding:10px 20px;}")
                                  .arg(css(look.accent)));
@@ -893,12 +894,12 @@ void ManageModule::build() {
         auto *rows = new QVBoxLayout(error);
         rows->addStretch(1);
         auto *icon = new QLabel;
-        icon->setPixmap(MenuIcons::tinted(kIcons + QStringLiteral("error.svg"), 56, QColor("#E53E3E"), 2.0));
+        icon->setPixmap(MenuIcons::tinted(kIcons + QStringLiteral("error.svg"), 56, look.roles->danger, 2.0));
         icon->setAlignment(Qt::AlignCenter);
         rows->addWidget(icon);
         auto *title = plainLabel(currentText(&AppLocalizations::commonSomethingWentWrong, "Something went wrong"));
         title->setAlignment(Qt::AlignCenter);
-        title->setFont(look.font(18, QFont::DemiBold));
+        title->setFont(quillory::font(18, QFont::DemiBold, look.fontFamily));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
         rows->addWidget(title);
         auto *line = plainLabel(currentText(&AppLocalizations::commonPleaseTryAgain, "Please try again"));
@@ -925,8 +926,7 @@ void ManageModule::refreshChrome() {
 void ManageModule::showState() {
     _pages->setCurrentIndex(_isLoading ? 0 : 1);
     _headerTitle->setText(headerText());
-    _countPill->setText(QString::number(currentCardCount()) + QLatin1Char(' ') +
-                        currentText(&AppLocalizations::libraryCards, "cards"));
+    _countPill->setText(card_list::cardCountText(currentCardCount()));
     _filterBadge->setVisible(!_selectedFilters.isEmpty());
     _filterBadge->setText(QString::number(_selectedFilters.size()));
     const DeckLook look = DeckLook::of(_context);
@@ -964,7 +964,7 @@ void ManageModule::refreshStatistics() {
     if (!_statisticsLoaded) {
         auto *waiting = plainLabel(currentText(&AppLocalizations::manageLoadingStatistics, "Loading statistics..."));
         waiting->setObjectName(QStringLiteral("cardListStatisticsLoading"));
-        waiting->setFont(look.font(13));
+        waiting->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
         waiting->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(waiting);
     } else {
@@ -985,7 +985,7 @@ void ManageModule::refreshStatistics() {
             auto *chip = plainLabel(QStringLiteral("● ") + card_list::sectionName(key) + QStringLiteral("  ") +
                                     QString::number(count));
             chip->setObjectName(QStringLiteral("cardListSectionStat"));
-            chip->setFont(look.font(12, QFont::DemiBold));
+            chip->setFont(quillory::font(12, QFont::DemiBold, look.fontFamily));
             chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:3px 8px;")
                                     .arg(css(colour), css(withAlpha(colour, 36))));
             flow->addWidget(chip);
@@ -1015,11 +1015,11 @@ void ManageModule::refreshStatistics() {
                                                                                          : Qt::AlignHCenter);
                 auto *share = plainLabel(parts[i].label);
                 share->setObjectName(QStringLiteral("cardListShare"));
-                share->setFont(look.font(12, QFont::Bold));
+                share->setFont(quillory::font(12, QFont::Bold, look.fontFamily));
                 share->setStyleSheet(QStringLiteral("color:%1;").arg(css(colour)));
                 share->setAlignment(align);
                 auto *name = plainLabel(card_list::sectionName(parts[i].key));
-                name->setFont(look.font(10));
+                name->setFont(quillory::font(10, QFont::Normal, look.fontFamily));
                 name->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
                 name->setAlignment(align);
                 name->setMinimumWidth(1);
@@ -1051,7 +1051,7 @@ void ManageModule::refreshFilterRow() {
             button->setObjectName(QLatin1String(name));
             button->setCursor(Qt::PointingHandCursor);
             button->setFixedHeight(30);
-            button->setFont(look.font(12, QFont::DemiBold));
+            button->setFont(quillory::font(12, QFont::DemiBold, look.fontFamily));
             button->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1.5px solid %3;"
                                                  "border-radius:15px;padding:0 10px;}")
                                       .arg(css(selected ? colour : look.text),
@@ -1114,7 +1114,9 @@ void ManageModule::refreshList(bool initial, qsizetype from) {
             broken->setObjectName(QStringLiteral("cardListBrokenItem"));
             broken->setAlignment(Qt::AlignCenter);
             broken->setMinimumHeight(60);
-            broken->setStyleSheet(QStringLiteral("background:rgba(229,62,62,40);color:#FF6B6B;border-radius:12px;"));
+            broken->setStyleSheet(
+                QStringLiteral("background:%1;color:%2;border-radius:12px;")
+                    .arg(css(withAlpha(Theme::paperOrDark(_paper).danger, 40)), css(Theme::paperOrDark(_paper).alert)));
             item = broken;
         }
         _items->insertWidget(_items->count() - 1, item);
@@ -1129,7 +1131,7 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
     item->setProperty("cardUgid", card.cardUgid);
     item->setAttribute(Qt::WA_StyledBackground);
     item->setStyleSheet(QStringLiteral("#cardListItem{background:%1;border:1px solid %2;border-radius:16px;}")
-                            .arg(_paper ? "#FFF8E1" : "#1A2B4C", css(look.border)));
+                            .arg(css(look.roles->item), css(look.border)));
     auto *column = new QVBoxLayout(item);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(10);
@@ -1139,16 +1141,16 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
     const QColor colour = card_list::sectionColor(section, _paper);
     auto *chip = plainLabel(card_list::sectionName(section));
     chip->setObjectName(QStringLiteral("cardListItemSection"));
-    chip->setFont(look.font(12, QFont::DemiBold));
+    chip->setFont(quillory::font(12, QFont::DemiBold, look.fontFamily));
     chip->setStyleSheet(
         QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:10px;padding:3px 10px;")
             .arg(css(colour), css(withAlpha(colour, 36)), css(withAlpha(colour, 80))));
     top->addWidget(chip);
     top->addStretch(1);
     auto *edit = squareButton(kDeckIcons + (_paper ? QStringLiteral("note_pencil.svg") : QStringLiteral("edit.svg")),
-                              _paper ? look.accent : QColor("#9F7DFF"), withAlpha(look.text, 14), "cardListEdit");
+                              look.roles->accentLight, withAlpha(look.text, 14), "cardListEdit");
     auto *remove = squareButton(kIcons + (_paper ? QStringLiteral("scissors.svg") : QStringLiteral("trash.svg")),
-                                QColor("#E53E3E"), QColor(229, 62, 62, 30), "cardListRemove");
+                                look.roles->danger, withAlpha(look.roles->danger, 30), "cardListRemove");
     connect(edit, &QPushButton::clicked, this, [this, card] { detach(editCard(card), this, "card list edit"); });
     connect(remove, &QPushButton::clicked, this, [this, card] { detach(removeCard(card), this, "card list removal"); });
     top->addWidget(edit);
@@ -1173,7 +1175,8 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
 
 QWidget *ManageModule::buildCardSide(const QString &title, const card_list::DecodedSide &side, bool front) {
     const DeckLook look = DeckLook::of(_context);
-    const QColor colour = _paper ? QColor(front ? "#8B4513" : "#CD853F") : QColor(front ? "#42EAD8" : "#3B82F6");
+    // The sides wear the colours of the first two sections.
+    const QColor colour = card_list::sectionColor(card_list::sectionKeys()[front ? 0 : 1], _paper);
     auto *panel = new QWidget;
     panel->setObjectName(front ? QStringLiteral("cardListFront") : QStringLiteral("cardListBack"));
     panel->setAttribute(Qt::WA_StyledBackground);
@@ -1189,7 +1192,7 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
     dot->setAttribute(Qt::WA_StyledBackground);
     dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;border:none;").arg(css(colour)));
     auto *name = plainLabel(title);
-    name->setFont(look.font(11, QFont::Bold));
+    name->setFont(quillory::font(11, QFont::Bold, look.fontFamily));
     name->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(css(colour)));
     heading->addWidget(dot, 0, Qt::AlignVCenter);
     heading->addWidget(name);
@@ -1201,7 +1204,7 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
     if (side.text.isEmpty() && side.images.isEmpty()) {
         auto *none = plainLabel(currentText(&AppLocalizations::reviewNoContent, "No content"));
         none->setObjectName(QStringLiteral("cardListNoContent"));
-        QFont italic = look.font(13);
+        QFont italic = quillory::font(13, QFont::Normal, look.fontFamily);
         italic.setItalic(true);
         none->setFont(italic);
         none->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(css(look.mutedText)));
@@ -1213,14 +1216,13 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
 namespace {
 
 QFont sideFont(bool paper) {
-    QFont font(paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
+    QFont font = quillory::font(15, QFont::Normal, paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});
-    font.setPixelSize(15);
     return font;
 }
 
 QColor sideInk(bool paper) {
-    return paper ? QColor(0x3E, 0x27, 0x23) : QColor(0xE8, 0xEC, 0xF4);
+    return Theme::paperOrDark(paper).sideInk;
 }
 
 }  // namespace
@@ -1232,7 +1234,7 @@ QWidget *ManageModule::buildRichTextContent(const QString &text) {
         AiMarkdownText::Options options;
         options.font = sideFont(_paper);
         options.color = sideInk(_paper);
-        options.accent = QColor("#8B5CF6");
+        options.accent = Theme::paperOrDark(_paper).markup;
         options.fullWidth = false;
         options.markup = AiMarkup::conservative;
         auto *view = new AiMarkdownText(text, options);
@@ -1264,8 +1266,10 @@ QWidget *ManageModule::buildSearchHighlightedContent(const QString &text, Qt::La
     for (const auto &stretch : *stretches) {
         const QString piece = plain.mid(stretch.start, stretch.end - stretch.start).toHtmlEscaped();
         if (stretch.marked)
-            html += QStringLiteral("<span style=\"font-weight:700;color:#000000;background-color:#FFEB3B;\">") + piece +
-                    QStringLiteral("</span>");
+            html += QStringLiteral("<span style=\"font-weight:700;color:%1;background-color:%2;\">")
+                        .arg(Theme::paperOrDark(_paper).matchInk.name().toUpper(),
+                             Theme::paperOrDark(_paper).match.name().toUpper()) +
+                    piece + QStringLiteral("</span>");
         else
             html += piece;
     }

@@ -20,7 +20,7 @@ namespace quillory {
 namespace {
 
 QString css(const QColor &c) {
-    return DeckLook::rgba(c);
+    return Theme::css(c);
 }
 
 QColor withAlpha(QColor c, int alpha) {
@@ -56,14 +56,14 @@ QWidget *buildDialog(QWidget *context, const DeckLook &look, const RemoveCardPro
     auto *title = plainLabel(currentText(&AppLocalizations::cardRemoveTitle, "Remove Card?"));
     title->setObjectName(prompt.names + QStringLiteral("Title"));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(look.font(20, QFont::Bold));
+    title->setFont(quillory::font(20, QFont::Bold, look.fontFamily));
     column->addWidget(title);
     auto *desc =
         plainLabel(currentText(&AppLocalizations::cardRemoveDesc,
                                "This action cannot be undone. The card will be permanently removed from your deck."));
     desc->setWordWrap(true);
     desc->setAlignment(Qt::AlignCenter);
-    desc->setFont(look.font(14));
+    desc->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
     column->addWidget(desc);
     if (!prompt.front.isEmpty() || !prompt.back.isEmpty()) {
         auto *preview = new QWidget;
@@ -74,12 +74,12 @@ QWidget *buildDialog(QWidget *context, const DeckLook &look, const RemoveCardPro
         rows->setSpacing(4);
         const auto addSide = [&](const QString &label, const QString &text, const QString &name) {
             auto *heading = plainLabel(label);
-            heading->setFont(look.font(11, QFont::Bold));
+            heading->setFont(quillory::font(11, QFont::Bold, look.fontFamily));
             heading->setStyleSheet(QStringLiteral("color:%1;").arg(look.paper ? "#8B4513" : "#9F7DFF"));
             auto *value = plainLabel(text);
             value->setObjectName(name);
             value->setWordWrap(true);
-            value->setFont(look.font(14));
+            value->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
             rows->addWidget(heading);
             rows->addWidget(value);
         };
@@ -92,14 +92,14 @@ QWidget *buildDialog(QWidget *context, const DeckLook &look, const RemoveCardPro
     auto *cancel = new QPushButton(currentText(&AppLocalizations::commonCancel, "Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setFont(look.font(15));
+    cancel->setFont(quillory::font(15, QFont::Normal, look.fontFamily));
     cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;"
                                          "border-radius:12px;padding:12px;}")
                               .arg(css(ink), css(withAlpha(ink, 110))));
     auto *remove = new QPushButton(currentText(&AppLocalizations::stepRemove, "Remove"));
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setFont(look.font(15, QFont::DemiBold));
+    remove->setFont(quillory::font(15, QFont::DemiBold, look.fontFamily));
     remove->setStyleSheet(
         QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #FF6B6B,stop:1 #E53E3E);"
                        "color:white;border:none;border-radius:12px;padding:12px;}"));

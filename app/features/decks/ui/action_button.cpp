@@ -21,7 +21,8 @@ ActionButton::ActionButton(AppContext &context, QString icon, QString label, std
     setFixedSize(width, 70);
     setCursor(Qt::PointingHandCursor);
     _theme = context.themeProvider().themeName();
-    _font = _theme == AppThemes::kPapercraft ? QFont(QStringLiteral("LucidaGrande")) : DeckLook::of(context).font(12);
+    _font = _theme == AppThemes::kPapercraft ? QFont(QStringLiteral("LucidaGrande"))
+                                             : quillory::font(12, QFont::Normal, DeckLook::of(context).fontFamily);
     _font.setPixelSize(12);
     if (_theme == AppThemes::kPapercraft) {
         _paperIcon = new PapercraftIconWidget(_icon, this);

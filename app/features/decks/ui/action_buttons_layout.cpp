@@ -278,7 +278,8 @@ QWidget *ActionButtonsLayout::_buildStoryBar() {
     bar->setObjectName(QStringLiteral("storyBar"));
     bar->setCursor(Qt::PointingHandCursor);
     bar->setFixedHeight(52);
-    bar->setFont(paper ? QFont(QStringLiteral("LucidaGrande"), 15) : look.font(15, QFont::DemiBold));
+    bar->setFont(paper ? QFont(QStringLiteral("LucidaGrande"), 15)
+                       : quillory::font(15, QFont::DemiBold, look.fontFamily));
     const QColor ink = paper ? QColor(0x8B, 0x45, 0x13) : Qt::white;
     bar->setIcon(QIcon(MenuIcons::tinted(QStringLiteral(":/images/deck/open_book.svg"), 22, ink, 2.0)));
     bar->setIconSize(QSize(22, 22));
@@ -295,7 +296,8 @@ QWidget *ActionButtonsLayout::_buildStoryBar() {
 
 QWidget *ActionButtonsLayout::_buildTabletButton(const QString &icon, bool papercraft, const QString &label,
                                                  std::function<void()> onTap, bool isLocked, const char *name) {
-    QFont font = papercraft ? QFont(QStringLiteral("LucidaGrande")) : DeckLook::of(_context).font(13);
+    QFont font = papercraft ? QFont(QStringLiteral("LucidaGrande"))
+                            : quillory::font(13, QFont::Normal, DeckLook::of(_context).fontFamily);
     font.setPixelSize(13);
     auto *button = new RoundActionButton(icon, label, papercraft, isLocked, font, nullptr);
     button->setObjectName(QLatin1String(name));

@@ -54,9 +54,7 @@ OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char 
     const QString family =
         paper ? QStringLiteral("LucidaGrande") : AppThemes::getFontFamily(language, QStringLiteral("LexendDeca"));
     const auto font = [&](int size, QFont::Weight weight) {
-        QFont f(family);
-        f.setPixelSize(size);
-        f.setWeight(weight);
+        QFont f = quillory::font(size, weight, family);
         return f;
     };
     auto *sheet = new SheetPanel(paper ? QColor(0xFA, 0xF3, 0xE3) : QColor(0x16, 0x1D, 0x3F),
@@ -68,21 +66,21 @@ OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char 
     column->setSpacing(0);
     auto *grip = new QWidget(sheet);
     grip->setFixedSize(40, 4);
-    grip->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(DeckLook::rgba(look.border)));
+    grip->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(Theme::css(look.border)));
     column->addWidget(grip, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     auto *heading = new QLabel(title, sheet);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(font(20, QFont::Bold));
-    heading->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.text)));
+    heading->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.text)));
     column->addWidget(heading);
     column->addSpacing(4);
     auto *sub = new QLabel(subtitle, sheet);
     sub->setObjectName(QStringLiteral("sheetSubtitle"));
     sub->setTextFormat(Qt::PlainText);
     sub->setFont(font(14, QFont::Normal));
-    sub->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.mutedText)));
+    sub->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.mutedText)));
     column->addWidget(sub);
     column->addSpacing(18);
     // The rows exist before the sheet is laid out; they learn their entry after.

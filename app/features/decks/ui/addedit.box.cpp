@@ -91,7 +91,7 @@ protected:
         ThemeAssetImage::paint(p, pictureArea, art, false);
         p.restore();
         if (!_title.isEmpty()) {
-            QFont f = _look.font(13, QFont::Medium);
+            QFont f = quillory::font(13, QFont::Medium, _look.fontFamily);
             p.setFont(f);
             p.setPen(_look.text);
             QRectF textArea =
@@ -147,7 +147,7 @@ protected:
             p.drawRoundedRect(r, 18, 18);
             MenuIcons::draw(p, iconPath("touch"), r.center() - QPointF(0, 22), 36, _look.mutedText);
             p.setPen(_look.mutedText);
-            p.setFont(_look.font(14));
+            p.setFont(quillory::font(14, QFont::Normal, _look.fontFamily));
             p.drawText(r.adjusted(20, 60, -20, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                        deckTexts().boxSelectSubject());
             return;
@@ -165,7 +165,7 @@ protected:
         shade.setColorAt(1, QColor(0, 0, 0, 190));
         p.fillRect(QRectF(r.left(), r.bottom() - 70, r.width(), 70), shade);
         p.setPen(Qt::white);
-        p.setFont(_look.font(17, QFont::Bold));
+        p.setFont(quillory::font(17, QFont::Bold, _look.fontFamily));
         p.drawText(r.adjusted(16, 0, -16, -12), Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, _caption);
         p.restore();
         p.setPen(QPen(accent, 2.5));
@@ -378,7 +378,7 @@ QWidget *AddEditBox::buildToggle(QWidget *parent) {
         b->setFixedSize(38, 38);
         b->setIcon(QIcon(MenuIcons::tinted(iconPath(iconName), 20, active ? Qt::white : look.mutedText, 2.0)));
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:10px;}")
-                             .arg(active ? DeckLook::rgba(accentOf(look)) : QStringLiteral("transparent")));
+                             .arg(active ? Theme::css(accentOf(look)) : QStringLiteral("transparent")));
         connect(b, &QPushButton::clicked, this, [this, grid] { setGrid(grid); });
         row->addWidget(b);
     };
@@ -403,13 +403,13 @@ QWidget *AddEditBox::buildPills(QWidget *parent, bool wide) {
         auto *pill = new QPushButton(SubjectsData::categoryLabel(key), box);
         pill->setObjectName(QStringLiteral("categoryPill"));
         pill->setProperty("category", key);
-        pill->setFont(look.font(13, selected ? QFont::Bold : QFont::Normal));
+        pill->setFont(quillory::font(13, selected ? QFont::Bold : QFont::Normal, look.fontFamily));
         pill->setMinimumHeight(34);
         pill->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
                                            "border-radius:17px;padding:0 14px;}")
-                                .arg(selected ? DeckLook::rgba(accentOf(look)) : QStringLiteral("transparent"),
-                                     selected ? QStringLiteral("white") : DeckLook::rgba(look.text),
-                                     DeckLook::rgba(selected ? accentOf(look) : look.border)));
+                                .arg(selected ? Theme::css(accentOf(look)) : QStringLiteral("transparent"),
+                                     selected ? QStringLiteral("white") : Theme::css(look.text),
+                                     Theme::css(selected ? accentOf(look) : look.border)));
         connect(pill, &QPushButton::clicked, this, [this, key] { selectCategory(key); });
         grid->addWidget(pill, i / perLine, i % perLine);
     }
@@ -470,7 +470,7 @@ QPushButton *AddEditBox::buildSaveButton(QWidget *parent, bool compact) {
     button->setObjectName(QStringLiteral("saveDeckButton"));
     button->setProperty("state", state);
     button->setFixedHeight(compact ? 52 : 56);
-    button->setFont(look.font(compact ? 15 : 17, QFont::Bold));
+    button->setFont(quillory::font(compact ? 15 : 17, QFont::Bold, look.fontFamily));
     button->setCursor(Qt::PointingHandCursor);
     const QString text = isEditMode() ? l.boxUpdateButton() : l.boxCreateButton();
     QColor fill = state == QLatin1String("guide") ? kOrange : accentOf(look);
@@ -484,8 +484,8 @@ QPushButton *AddEditBox::buildSaveButton(QWidget *parent, bool compact) {
         button->setIcon(QIcon(MenuIcons::tinted(iconPath("arrow_down"), 20, Qt::white, 2.0)));
         button->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
     }
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;}")
-                              .arg(DeckLook::rgba(fill)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;}").arg(Theme::css(fill)));
     connect(button, &QPushButton::clicked, this, [this, state] {
         if (state == QLatin1String("saving")) return;
         if (state == QLatin1String("guide")) {
@@ -507,18 +507,17 @@ void AddEditBox::rebuild() {
     _previewSlot = _saveSlot = nullptr;
     _builtWidth = width();
     look.applyDirection(this);
-    setStyleSheet(
-        QStringLiteral("#addEditBox,#editorViewport,#subjectArea{background:%1;border:none;} "
-                       "QLabel{color:%2;background:transparent;}")
-            .arg(DeckLook::rgba(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E)), DeckLook::rgba(look.text)));
+    setStyleSheet(QStringLiteral("#addEditBox,#editorViewport,#subjectArea{background:%1;border:none;} "
+                                 "QLabel{color:%2;background:transparent;}")
+                      .arg(Theme::css(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E)), Theme::css(look.text)));
     _title->setParent(this);
     _title->setPlaceholderText(edit ? l.boxTitleEditHint() : l.boxTitleHint());
-    _title->setFont(look.font(15));
+    _title->setFont(quillory::font(15, QFont::Normal, look.fontFamily));
     _title->setMinimumHeight(50);
-    _title->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1.5px solid %3;border-radius:14px;"
-                                         "padding:0 14px;}QLineEdit:focus{border:2px solid %4;}")
-                              .arg(DeckLook::rgba(look.surface), DeckLook::rgba(look.text), DeckLook::rgba(look.border),
-                                   DeckLook::rgba(accentOf(look))));
+    _title->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%1;color:%2;border:1.5px solid %3;border-radius:14px;"
+                       "padding:0 14px;}QLineEdit:focus{border:2px solid %4;}")
+            .arg(Theme::css(look.surface), Theme::css(look.text), Theme::css(look.border), Theme::css(accentOf(look))));
     if (_body) {
         _body->hide();
         _body->deleteLater();
@@ -527,7 +526,7 @@ void AddEditBox::rebuild() {
     layout()->addWidget(_body);
     auto heading = [&](const QString &text, QWidget *parent, int size = 17) {
         auto *w = new QLabel(text, parent);
-        w->setFont(look.font(size, QFont::Bold));
+        w->setFont(quillory::font(size, QFont::Bold, look.fontFamily));
         return w;
     };
     auto *back = new QPushButton(_body);
@@ -535,7 +534,7 @@ void AddEditBox::rebuild() {
     back->setFixedSize(44, 44);
     back->setIcon(QIcon(MenuIcons::tinted(iconPath("back"), 22, look.text, 2.0)));
     back->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;}").arg(DeckLook::rgba(look.surface)));
+        QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;}").arg(Theme::css(look.surface)));
     connect(back, &QPushButton::clicked, this, [this] {
         Haptics::lightImpact();
         close(QVariant());
@@ -550,9 +549,9 @@ void AddEditBox::rebuild() {
         left->setObjectName(QStringLiteral("editorLeftPanel"));
         left->setAttribute(Qt::WA_StyledBackground);
         left->setFixedWidth(380);
-        left->setStyleSheet(QStringLiteral("#editorLeftPanel{background:%1;border-right:1px solid %2;}")
-                                .arg(DeckLook::rgba(look.paper ? look.surface : QColor(0x14, 0x1B, 0x3A)),
-                                     DeckLook::rgba(look.border)));
+        left->setStyleSheet(
+            QStringLiteral("#editorLeftPanel{background:%1;border-right:1px solid %2;}")
+                .arg(Theme::css(look.paper ? look.surface : QColor(0x14, 0x1B, 0x3A)), Theme::css(look.border)));
         auto *lc = new QVBoxLayout(left);
         lc->setContentsMargins(20, 20, 20, 20);
         lc->setSpacing(12);

@@ -141,7 +141,7 @@ protected:
         p.drawEllipse(QPointF(xOf(_position), y), 10, 10);
         for (int i = 0; i < 10; ++i) {
             const bool chosen = i == _position;
-            p.setFont(_palette.font(chosen ? 16 : 12, chosen ? QFont::Bold : QFont::Normal));
+            p.setFont(quillory::font(chosen ? 16 : 12, chosen ? QFont::Bold : QFont::Normal, _palette.fontFamily));
             p.setPen(chosen ? _palette.text : _palette.muted);
             const int v = BalanceCardsSettingDialog::kBalanceOptions[size_t(i)];
             p.drawText(valueRect(i), Qt::AlignCenter,
@@ -191,8 +191,8 @@ BalanceCardsSettingDialog::BalanceCardsSettingDialog(AppContext &context, QStrin
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 30, 24, 24);
     column->setSpacing(10);
-    column->addWidget(
-        deckSheetLabel(l.balanceSettingsTitle(), _palette.font(20, QFont::Bold), _palette.text, Qt::AlignCenter, this));
+    column->addWidget(deckSheetLabel(l.balanceSettingsTitle(), quillory::font(20, QFont::Bold, _palette.fontFamily),
+                                     _palette.text, Qt::AlignCenter, this));
     column->addSpacing(6);
     column->addWidget(_buildToggleOption(l.shuffleStudyMode(), l.shuffleStudyModeDesc(), 0));
     column->addWidget(_buildToggleOption(l.shuffleTestMode(), l.shuffleTestModeDesc(), 1));
@@ -237,8 +237,10 @@ QWidget *BalanceCardsSettingDialog::_buildToggleOption(const QString &title, con
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
-    texts->addWidget(deckSheetLabel(title, _palette.font(15, QFont::Medium), _palette.text, start, row));
-    texts->addWidget(deckSheetLabel(description, _palette.font(12), _palette.muted, start, row));
+    texts->addWidget(
+        deckSheetLabel(title, quillory::font(15, QFont::Medium, _palette.fontFamily), _palette.text, start, row));
+    texts->addWidget(deckSheetLabel(description, quillory::font(12, QFont::Normal, _palette.fontFamily), _palette.muted,
+                                    start, row));
     line->addLayout(texts, 1);
     auto *toggle = new DeckSwitch(_palette, row);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -256,9 +258,10 @@ QWidget *BalanceCardsSettingDialog::_buildBalanceSlider() {
     column->setContentsMargins(16, 6, 16, 0);
     column->setSpacing(4);
     const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
-    column->addWidget(
-        deckSheetLabel(l.balanceCardsTitle(), _palette.font(15, QFont::Medium), _palette.text, start, block));
-    column->addWidget(deckSheetLabel(l.balanceCardsDesc(), _palette.font(12), _palette.muted, start, block));
+    column->addWidget(deckSheetLabel(l.balanceCardsTitle(), quillory::font(15, QFont::Medium, _palette.fontFamily),
+                                     _palette.text, start, block));
+    column->addWidget(deckSheetLabel(l.balanceCardsDesc(), quillory::font(12, QFont::Normal, _palette.fontFamily),
+                                     _palette.muted, start, block));
     const bool persian = _languageCode == QLatin1String("fa") || _languageCode == QLatin1String("ar");
     _slider = new BalanceSlider(_palette, persian, block);
     _slider->setObjectName(QStringLiteral("balanceSlider"));

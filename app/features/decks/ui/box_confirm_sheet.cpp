@@ -26,7 +26,7 @@ Gradient actionGradient(BoxConfirmAction action, const DeckLook &look) {
 
 QString gradientCss(const Gradient &g) {
     return QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2)")
-        .arg(DeckLook::rgba(g.from), DeckLook::rgba(g.to));
+        .arg(Theme::css(g.from), Theme::css(g.to));
 }
 
 // The 56 by 56 tile with the action's white sign.
@@ -82,7 +82,7 @@ QWidget *buildBoxConfirmSheet(BoxConfirmAction action, const QString &deckTitle,
     panel->setObjectName(QStringLiteral("confirmPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(QStringLiteral("#confirmPanel{background:%1;border:1px solid %2;border-radius:24px;}")
-                             .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.border)));
+                             .arg(Theme::css(look.background), Theme::css(look.border)));
     outer->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 20);
@@ -96,8 +96,8 @@ QWidget *buildBoxConfirmSheet(BoxConfirmAction action, const QString &deckTitle,
         w->setTextFormat(Qt::PlainText);
         w->setAlignment(Qt::AlignCenter);
         w->setWordWrap(true);
-        w->setFont(look.font(size, weight));
-        w->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(colour)));
+        w->setFont(quillory::font(size, weight, look.fontFamily));
+        w->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(colour)));
         column->addWidget(w);
         return w;
     };
@@ -115,15 +115,15 @@ QWidget *buildBoxConfirmSheet(BoxConfirmAction action, const QString &deckTitle,
     buttons->setSpacing(10);
     auto *cancel = new QPushButton(l.commonCancel(), panel);
     cancel->setObjectName(QStringLiteral("confirmCancel"));
-    cancel->setFont(look.font(15, QFont::Medium));
+    cancel->setFont(quillory::font(15, QFont::Medium, look.fontFamily));
     cancel->setMinimumHeight(48);
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;"
                                          "border-radius:14px;}")
-                              .arg(DeckLook::rgba(look.text), DeckLook::rgba(look.border)));
+                              .arg(Theme::css(look.text), Theme::css(look.border)));
     auto *confirm = new QPushButton(del ? l.commonDelete() : l.homeArchive(), panel);
     confirm->setObjectName(QStringLiteral("confirmAction"));
-    confirm->setFont(look.font(15, QFont::Bold));
+    confirm->setFont(quillory::font(15, QFont::Bold, look.fontFamily));
     confirm->setMinimumHeight(48);
     confirm->setCursor(Qt::PointingHandCursor);
     confirm->setStyleSheet(

@@ -34,8 +34,8 @@ QString deckChipCss(const DeckLook &look, const QColor &accent, bool selected) {
     return QStringLiteral(
                "QPushButton{background:%1;color:%2;border:%3px solid %4;border-radius:16px;"
                "padding:4px 12px;font-weight:%5;}")
-        .arg(DeckLook::rgba(fill), DeckLook::rgba(look.text), selected ? QStringLiteral("1.5") : QStringLiteral("1"),
-             DeckLook::rgba(border), selected ? QStringLiteral("600") : QStringLiteral("400"));
+        .arg(Theme::css(fill), Theme::css(look.text), selected ? QStringLiteral("1.5") : QStringLiteral("1"),
+             Theme::css(border), selected ? QStringLiteral("600") : QStringLiteral("400"));
 }
 
 QWidget *buildFolderChip(const std::optional<Folder> &folder, const DeckLook &look, bool selected, QWidget *parent,
@@ -46,7 +46,7 @@ QWidget *buildFolderChip(const std::optional<Folder> &folder, const DeckLook &lo
     chip->setObjectName(isAllButton ? QStringLiteral("folderAllChip") : QStringLiteral("folderChip"));
     chip->setProperty("selected", selected);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setFont(look.font(13, selected ? QFont::Bold : QFont::Normal));
+    chip->setFont(quillory::font(13, selected ? QFont::Bold : QFont::Normal, look.fontFamily));
     QString label = isAllButton ? deckTexts().folderShowAll() : folder->folderName;
     if (!isAllButton && folder->boxesCount > 0) label += QStringLiteral(" (%1)").arg(folder->boxesCount);
     chip->setText(label);

@@ -20,35 +20,17 @@ namespace quillory {
 DeckSheetPalette DeckSheetPalette::of(const QString &themeName, const QString &languageCode) {
     DeckSheetPalette p;
     p.papercraft = themeName == QLatin1String("papercraft");
-    if (p.papercraft) {
-        p.panel = QColor::fromRgba(0xFFFFF8E1);
-        p.border = QColor::fromRgba(0xFFCD853F);
-        p.text = QColor::fromRgba(0xFF5D4037);
-        p.muted = QColor::fromRgba(0xFF8B7355);
-        p.accent = QColor::fromRgba(0xFF8B4513);
-        p.accentEnd = QColor::fromRgba(0xFFA0522D);
-        p.optionFill = QColor::fromRgba(0xFFFAF3E0);
-        p.optionBorder = QColor::fromRgba(0xFFDEB887);
-        p.fontFamily = QStringLiteral("LucidaGrande");
-    } else {
-        p.panel = QColor::fromRgba(0xFA1F1B33);
-        p.border = QColor::fromRgba(0x33FFFFFF);
-        p.text = Qt::white;
-        p.muted = QColor::fromRgba(0xB3FFFFFF);
-        p.accent = QColor::fromRgba(0xFF7C4DFF);
-        p.accentEnd = QColor::fromRgba(0xFF448AFF);
-        p.optionFill = QColor::fromRgba(0x14FFFFFF);
-        p.optionBorder = QColor::fromRgba(0x29FFFFFF);
-        p.fontFamily = AppThemes::getFontFamily(languageCode, QStringLiteral("LexendDeca"));
-    }
+    const ThemeRoles &r = Theme::paperOrDark(p.papercraft);
+    p.panel = r.sheet;
+    p.border = r.sheetBorder;
+    p.text = r.sheetInk;
+    p.muted = r.sheetMuted;
+    p.accent = r.sheetAccent;
+    p.accentEnd = r.sheetAccentEnd;
+    p.optionFill = r.option;
+    p.optionBorder = r.optionBorder;
+    p.fontFamily = p.papercraft ? r.viewFamily : AppThemes::getFontFamily(languageCode, r.viewFamily);
     return p;
-}
-
-QFont DeckSheetPalette::font(qreal pixelSize, QFont::Weight weight) const {
-    QFont f(fontFamily);
-    f.setPixelSize(qMax(1, qRound(pixelSize)));
-    f.setWeight(weight);
-    return f;
 }
 
 void paintDeckSheetPanel(QPainter &p, const QRectF &rect, const DeckSheetPalette &palette) {
@@ -73,7 +55,7 @@ DeckSheetButton::DeckSheetButton(const QString &text, bool filled, const DeckShe
     : QAbstractButton(parent), _filled(filled), _palette(palette) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setFont(palette.font(15, filled ? QFont::DemiBold : QFont::Medium));
+    setFont(quillory::font(15, filled ? QFont::DemiBold : QFont::Medium, palette.fontFamily));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -20,7 +20,7 @@ namespace quillory {
 class OverlayEntry;
 class AppLocalizations;
 
-// Colours and font of the deck screen's settings sheets in one theme.
+// The deck screen's settings sheets' view of the theme roles.
 struct DeckSheetPalette {
     bool papercraft = false;
     QColor panel;
@@ -36,7 +36,6 @@ struct DeckSheetPalette {
     // "LucidaGrande" in the papercraft theme, else the language's family over
     // "LexendDeca".
     static DeckSheetPalette of(const QString &themeName, const QString &languageCode);
-    QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal) const;
 };
 
 // The rounded panel the sheets draw behind their content.

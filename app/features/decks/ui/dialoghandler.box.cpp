@@ -1,6 +1,8 @@
 #include "features/decks/ui/dialoghandler.box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -62,6 +64,7 @@ QString shortTitle(const QString &title) {
 DialogHandlerBox::DialogHandlerBox(AppContext &context, Config config, QWidget *parent)
     : QWidget(parent), _context(context), _config(std::move(config)) {
     setObjectName(QStringLiteral("dialogHandlerBox"));
+    if (_config.type == QLatin1String("manage")) setFocusPolicy(Qt::StrongFocus);
     if (!_config.onDone) _config.onDone = [] {};
     _papercraft = context.themeProvider().themeName() == AppThemes::kPapercraft;
     build();
@@ -132,6 +135,24 @@ void DialogHandlerBox::goBack() {
     closeHost();
 }
 
+// The card list leaves on Escape, as the session and review pages do; the
+// editors keep Escape for their own fields and leave by their back arrow.
+void DialogHandlerBox::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && _config.type == QLatin1String("manage") && !_closed) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DialogHandlerBox::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Keys reach the page while nothing in it has the focus yet.
+    if (_config.type == QLatin1String("manage") && !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+}
+
 void DialogHandlerBox::closeHost() {
     if (_closed) return;
     _closed = true;
@@ -169,7 +190,7 @@ void DialogHandlerBox::build() {
     back->setIconSize(QSize(22, 22));
     back->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:20px;background:transparent;}"
                                        "QPushButton:hover{background:%1;}")
-                            .arg(DeckLook::rgba(look.surface)));
+                            .arg(Theme::css(look.surface)));
     connect(back, &QPushButton::clicked, this, &DialogHandlerBox::goBack);
     row->addWidget(back);
 
@@ -181,13 +202,11 @@ void DialogHandlerBox::build() {
     const auto makeLine = [&](const char *name, int size, QFont::Weight weight, int alpha) {
         auto *label = new ElidedLabel(_titleArea);
         label->setObjectName(QLatin1String(name));
-        QFont font(family);
-        font.setPixelSize(size);
-        font.setWeight(weight);
+        QFont font = quillory::font(size, weight, family);
         label->setFont(font);
         QColor colour = look.text;
         colour.setAlpha(alpha);
-        label->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(colour)));
+        label->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(colour)));
         label->hide();
         lines->addWidget(label);
         return label;

@@ -70,8 +70,8 @@ EmptyBoxState::EmptyBoxState(AppContext &context, QWidget *parent) : QWidget(par
     auto *title = new QLabel(l.emptyBoxTitle(), this);
     title->setObjectName(QStringLiteral("emptyBoxTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(look.font(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.text)));
+    title->setFont(quillory::font(22, QFont::Bold, look.fontFamily));
+    title->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.text)));
     column->addWidget(title);
     column->addSpacing(10);
     const QString message = theme == AppThemes::kAnime     ? l.emptyBoxAnimeMessage()
@@ -81,8 +81,8 @@ EmptyBoxState::EmptyBoxState(AppContext &context, QWidget *parent) : QWidget(par
     text->setObjectName(QStringLiteral("emptyBoxMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setFont(look.font(15));
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.mutedText)));
+    text->setFont(quillory::font(15, QFont::Normal, look.fontFamily));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.mutedText)));
     column->addWidget(text);
     column->addStretch(1);
 }
@@ -99,7 +99,7 @@ EmptyBoxActionButtons::EmptyBoxActionButtons(AppContext &context, int width, std
     button->setObjectName(QStringLiteral("addFirstCard"));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(int(width * 0.6), 56);
-    button->setFont(look.font(16, QFont::DemiBold));
+    button->setFont(quillory::font(16, QFont::DemiBold, look.fontFamily));
     const bool paper = theme == AppThemes::kPapercraft;
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : Qt::white;
     button->setIcon(QIcon(MenuIcons::tinted(theme == AppThemes::kAnime ? QStringLiteral(":/images/deck/plus_circle.svg")
@@ -113,7 +113,7 @@ EmptyBoxActionButtons::EmptyBoxActionButtons(AppContext &context, int width, std
     button->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;border-radius:16px;border:%2;"
                        "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %3,stop:1 %4);}")
-            .arg(DeckLook::rgba(ink), paper ? QStringLiteral("2px solid #8B5E3C") : QStringLiteral("none"), from, to));
+            .arg(Theme::css(ink), paper ? QStringLiteral("2px solid #8B5E3C") : QStringLiteral("none"), from, to));
     connect(button, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) onTap();
     });

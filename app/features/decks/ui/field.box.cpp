@@ -24,6 +24,7 @@
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
 #include "services/deck_removal.service.h"
@@ -91,11 +92,10 @@ QPushButton *iconButton(const QString &icon, const QColor &ink, const QColor &ho
     button->setFixedSize(side, side);
     button->setIcon(QIcon(MenuIcons::tinted(icon, 22, ink, 2.0)));
     button->setIconSize(QSize(22, 22));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:none;border-radius:%1px;background:%2;}"
-                       "QPushButton:hover{background:%3;}")
-            .arg(side / 2)
-            .arg(round ? DeckLook::rgba(hover) : QStringLiteral("transparent"), DeckLook::rgba(hover)));
+    button->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:%1px;background:%2;}"
+                                         "QPushButton:hover{background:%3;}")
+                              .arg(side / 2)
+                              .arg(round ? Theme::css(hover) : QStringLiteral("transparent"), Theme::css(hover)));
     return button;
 }
 
@@ -167,6 +167,7 @@ QCoro::Task<void> FieldBox::_loadOnEntry() {
             _boxData = *fresh;
             _initializeData();
             applyData();
+            if (_config.onBoxRefreshed) _config.onBoxRefreshed(_boxData);
         }
         connection.setOnline(true);
     } catch (const ApiException &e) {
@@ -188,6 +189,7 @@ QCoro::Task<void> FieldBox::_handleRefresh() {
         _boxData = *fresh;
         _initializeData();
         applyData();
+        if (_config.onBoxRefreshed) _config.onBoxRefreshed(_boxData);
     } catch (const std::exception &e) {
         // The client's own toast has told the user.
         qDebug().noquote() << "[Boxes] deck refresh failed:" << e.what();
@@ -387,7 +389,7 @@ QWidget *FieldBox::buildNarrowHeader() {
     font.setWeight(QFont::Bold);
     _title->setFont(font);
     _title->setAlignment(Qt::AlignCenter);
-    _title->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(ink)));
+    _title->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(ink)));
     row->addWidget(_title, 1);
     auto *options = iconButton(QStringLiteral(":/images/deck/grid.svg"), ink, look.surface, 40, false, panel);
     options->setObjectName(QStringLiteral("deckOptions"));
@@ -405,7 +407,7 @@ QWidget *FieldBox::buildNarrowHeader() {
     small.setPixelSize(13);
     small.setWeight(QFont::Normal);
     _percent->setFont(small);
-    _percent->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(ink)));
+    _percent->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(ink)));
     column->addWidget(_percent);
     return panel;
 }
@@ -422,8 +424,8 @@ QWidget *FieldBox::_buildTabletHeader() {
     card->setObjectName(QStringLiteral("deckHeaderCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#deckHeaderCard{background:%1;border:1px solid %2;border-radius:18px;}")
-                            .arg(DeckLook::rgba(paper ? QColor(0xFF, 0xF8, 0xE7, 235) : QColor(255, 255, 255, 14)),
-                                 DeckLook::rgba(paper ? QColor(0x8B, 0x5E, 0x3C, 90) : QColor(255, 255, 255, 28))));
+                            .arg(Theme::css(paper ? QColor(0xFF, 0xF8, 0xE7, 235) : QColor(255, 255, 255, 14)),
+                                 Theme::css(paper ? QColor(0x8B, 0x5E, 0x3C, 90) : QColor(255, 255, 255, 28))));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(20, 14, 14, 14);
     auto *texts = new QVBoxLayout;
@@ -434,7 +436,7 @@ QWidget *FieldBox::_buildTabletHeader() {
     font.setPixelSize(22);
     font.setWeight(QFont::Bold);
     _title->setFont(font);
-    _title->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(DeckLook::rgba(ink)));
+    _title->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(Theme::css(ink)));
     texts->addWidget(_title);
     auto *progressRow = new QHBoxLayout;
     progressRow->setSpacing(10);
@@ -450,9 +452,9 @@ QWidget *FieldBox::_buildTabletHeader() {
     small.setPixelSize(12);
     small.setWeight(QFont::DemiBold);
     _percent->setFont(small);
-    _percent->setStyleSheet(QStringLiteral("color:%1;background:%2;border:none;border-radius:9px;padding:2px 8px;")
-                                .arg(DeckLook::rgba(ink),
-                                     DeckLook::rgba(paper ? QColor(0x8B, 0x5E, 0x3C, 40) : QColor(255, 255, 255, 30))));
+    _percent->setStyleSheet(
+        QStringLiteral("color:%1;background:%2;border:none;border-radius:9px;padding:2px 8px;")
+            .arg(Theme::css(ink), Theme::css(paper ? QColor(0x8B, 0x5E, 0x3C, 40) : QColor(255, 255, 255, 30))));
     progressRow->addWidget(_percent);
     progressRow->addStretch(1);
     texts->addLayout(progressRow);
@@ -471,7 +473,11 @@ void FieldBox::refreshHeader() {
     if (_title) _title->setFullText(deck::text(_boxData, "box_title"));
     const double value = progress();
     if (_progressBar) static_cast<ProgressLine *>(_progressBar)->setFraction(value / 100.0);
-    if (_percent) _percent->setText(QString::number(std::lround(value)) + QLatin1Char('%'));
+    if (_percent) {
+        // Persian digits in Arabic and Persian, as the countdown beside it.
+        const QString percent = QString::number(std::lround(value)) + QLatin1Char('%');
+        _percent->setText(_context.localeProvider().isRTL() ? _toPersianNumbers(percent) : percent);
+    }
 }
 
 void FieldBox::refreshCountdown() {

@@ -36,6 +36,9 @@ public:
         std::function<void()> onBoxUpdated;
         // Wide layout: the deck was archived or deleted (instead of closing).
         std::function<void()> onBoxRemoved;
+        // The deck was read again from the server (on entry and when a
+        // module closes): the list beside it takes the same figures.
+        std::function<void(const Json &)> onBoxRefreshed;
     };
 
     FieldBox(AppContext &context, Config config, QWidget *parent = nullptr);

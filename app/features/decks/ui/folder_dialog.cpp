@@ -53,7 +53,7 @@ FolderDialog::FolderDialog(std::optional<Folder> folder, FolderCreateOperation c
     card->setObjectName(QStringLiteral("folderCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#folderCard{background:%1;border:1px solid %2;border-radius:24px;}")
-                            .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.border)));
+                            .arg(Theme::css(look.background), Theme::css(look.border)));
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(22, 10, 22, 18);
@@ -62,18 +62,18 @@ FolderDialog::FolderDialog(std::optional<Folder> folder, FolderCreateOperation c
     auto *handle = new QWidget(card);
     handle->setFixedSize(40, 4);
     handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(DeckLook::rgba(look.border)));
+    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(Theme::css(look.border)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     _name = new QLineEdit(card);
     _name->setObjectName(QStringLiteral("folderNameField"));
     _name->setAlignment(Qt::AlignCenter);
     _name->setPlaceholderText(l.folderFolderNamePlaceholder());
-    _name->setFont(look.font(18, QFont::DemiBold));
+    _name->setFont(quillory::font(18, QFont::DemiBold, look.fontFamily));
     _name->setMinimumHeight(48);
     _name->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;border:none;"
                                         "border-bottom:1.5px solid %2;}")
-                             .arg(DeckLook::rgba(look.text), DeckLook::rgba(look.border)));
+                             .arg(Theme::css(look.text), Theme::css(look.border)));
     if (_folder) _name->setText(_folder->folderName);
     connect(_name, &QLineEdit::textChanged, this, &FolderDialog::refresh);
     column->addWidget(_name);
@@ -104,10 +104,10 @@ FolderDialog::FolderDialog(std::optional<Folder> folder, FolderCreateOperation c
     buttons->setSpacing(10);
     auto *cancel = new QPushButton(l.commonCancel(), card);
     cancel->setObjectName(QStringLiteral("folderCancel"));
-    cancel->setFont(look.font(15));
+    cancel->setFont(quillory::font(15, QFont::Normal, look.fontFamily));
     cancel->setMinimumHeight(48);
     cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:0 12px;}")
-                              .arg(DeckLook::rgba(look.mutedText)));
+                              .arg(Theme::css(look.mutedText)));
     connect(cancel, &QPushButton::clicked, this, [this] { closeModal(this); });
     buttons->addWidget(cancel);
     buttons->addStretch(1);
@@ -127,7 +127,7 @@ FolderDialog::FolderDialog(std::optional<Folder> folder, FolderCreateOperation c
     _save->setObjectName(QStringLiteral("folderSave"));
     _save->setMinimumHeight(48);
     _save->setMinimumWidth(150);
-    _save->setFont(look.font(15, QFont::Bold));
+    _save->setFont(quillory::font(15, QFont::Bold, look.fontFamily));
     connect(_save, &QPushButton::clicked, this, [this] { detach(handleSave(), this, "Folder dialog: save"); });
     buttons->addWidget(_save);
     column->addLayout(buttons);
@@ -176,7 +176,7 @@ void FolderDialog::refresh() {
     _save->setIcon(_saving ? QIcon() : tinted(isEditMode() ? "check" : "add", QColor(255, 255, 255, pale ? 128 : 255)));
     _save->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;padding:0 16px;}")
-            .arg(DeckLook::rgba(fill), pale ? QStringLiteral("rgba(255,255,255,128)") : QStringLiteral("white")));
+            .arg(Theme::css(fill), pale ? QStringLiteral("rgba(255,255,255,128)") : QStringLiteral("white")));
     if (_delete) {
         _delete->setEnabled(!_deleting);
         _delete->setText(_deleting ? QStringLiteral("…") : QString());
@@ -220,14 +220,14 @@ QCoro::Task<std::optional<bool>> FolderDialog::confirmDelete(QWidget *context, c
     dialog->setMaximumWidth(420);
     look.applyDirection(dialog);
     dialog->setStyleSheet(QStringLiteral("#folderDeleteConfirm{background:%1;border-radius:18px;}QLabel{color:%2;}")
-                              .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.text)));
+                              .arg(Theme::css(look.background), Theme::css(look.text)));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(22, 20, 22, 14);
     auto *title = new QLabel(l.folderDeleteFolder(), dialog);
-    title->setFont(look.font(18, QFont::Bold));
+    title->setFont(quillory::font(18, QFont::Bold, look.fontFamily));
     auto *text = new QLabel(l.folderDeleteConfirmMessage(), dialog);
     text->setWordWrap(true);
-    text->setFont(look.font(14));
+    text->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
     column->addWidget(title);
     column->addWidget(text);
     auto *row = new QHBoxLayout;
@@ -237,11 +237,11 @@ QCoro::Task<std::optional<bool>> FolderDialog::confirmDelete(QWidget *context, c
     auto *remove = new QPushButton(l.commonDelete(), dialog);
     remove->setObjectName(QStringLiteral("confirmDelete"));
     for (QPushButton *b : {cancel, remove}) {
-        b->setFont(look.font(14, QFont::DemiBold));
+        b->setFont(quillory::font(14, QFont::DemiBold, look.fontFamily));
         b->setMinimumHeight(40);
     }
     cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:0 12px;}")
-                              .arg(DeckLook::rgba(look.text)));
+                              .arg(Theme::css(look.text)));
     remove->setStyleSheet(
         QStringLiteral("QPushButton{background:transparent;color:#EF4444;border:none;padding:0 12px;}"));
     row->addWidget(cancel);

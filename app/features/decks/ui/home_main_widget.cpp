@@ -237,7 +237,7 @@ void HomeMainWidget::rebuild() {
     _categoryScroll = UIBuilders::buildCategoryList(*this, _categoryRow);
     _categoryRow->layout()->addWidget(_categoryScroll);
     _folderRow->layout()->addWidget(UIBuilders::buildFolderList(*this, _folderRow));
-    _refreshIndicator->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.text)));
+    _refreshIndicator->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.text)));
     auto *body = static_cast<QStackedWidget *>(_pager->parentWidget());
     body->setCurrentWidget(_state->isLoading ? _spinner : static_cast<QWidget *>(_pager));
     _pager->setSwipeEnabled(_state->isCategoryMenuOpen);
@@ -263,7 +263,7 @@ void HomeMainWidget::rebuildTopBar() {
         done->setObjectName(QStringLiteral("reorderDoneButton"));
         done->setText(deckTexts().commonDone());
         done->setIcon(QIcon(deckPixmap("check", 20, Qt::white)));
-        done->setFont(look.font(16, QFont::DemiBold));
+        done->setFont(quillory::font(16, QFont::DemiBold, look.fontFamily));
         done->setFill(fill);
         done->setFixedHeight(48);
         done->setCursor(Qt::PointingHandCursor);
@@ -281,7 +281,7 @@ void HomeMainWidget::rebuildTopBar() {
     newDeck->setObjectName(QStringLiteral("newDeckButton"));
     newDeck->setText(deckTexts().homeAddYourBox());
     newDeck->setIcon(QIcon(deckPixmap("add", 20, Qt::white)));
-    newDeck->setFont(look.font(16, QFont::DemiBold));
+    newDeck->setFont(quillory::font(16, QFont::DemiBold, look.fontFamily));
     newDeck->setFill(fill);
     newDeck->setFixedHeight(48);
     newDeck->setCursor(Qt::PointingHandCursor);
@@ -603,7 +603,7 @@ QWidget *HomeMainWidget::_buildSheetOption(const QString &objectName, const QStr
     row->setMinimumHeight(76);
     row->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:16px;}"
                                       "QPushButton:hover{background:%2;}")
-                           .arg(DeckLook::rgba(look.surface), DeckLook::rgba(look.border)));
+                           .arg(Theme::css(look.surface), Theme::css(look.border)));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 10, 12, 10);
     line->setSpacing(14);
@@ -617,19 +617,15 @@ QWidget *HomeMainWidget::_buildSheetOption(const QString &objectName, const QStr
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString family = paper ? QStringLiteral("LucidaGrande") : look.fontFamily;
-    QFont titleFont(family);
-    titleFont.setPixelSize(16);
-    titleFont.setWeight(QFont::DemiBold);
-    QFont smallFont(family);
-    smallFont.setPixelSize(12);
+    QFont titleFont = quillory::font(16, QFont::DemiBold, family);
+    QFont smallFont = quillory::font(12, QFont::Normal, family);
     auto *head = new QLabel(title, row);
     head->setFont(titleFont);
-    head->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(DeckLook::rgba(look.text)));
+    head->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(Theme::css(look.text)));
     auto *sub = new QLabel(subtitle, row);
     sub->setWordWrap(true);
     sub->setFont(smallFont);
-    sub->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;border:none;").arg(DeckLook::rgba(look.mutedText)));
+    sub->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(Theme::css(look.mutedText)));
     texts->addWidget(head);
     texts->addWidget(sub);
     auto *chevron = new QLabel(row);
@@ -656,7 +652,7 @@ QCoro::Task<void> HomeMainWidget::_showAddOptionsSheet() {
     panel->setObjectName(QStringLiteral("addPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(QStringLiteral("#addPanel{background:%1;border:1px solid %2;border-radius:22px;}")
-                             .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.border)));
+                             .arg(Theme::css(look.background), Theme::css(look.border)));
     outer->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 18, 16, 16);

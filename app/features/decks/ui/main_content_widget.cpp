@@ -13,6 +13,7 @@
 #include "features/decks/ui/papercraft_chart_widget.h"
 #include "features/decks/ui/pie_chart_painter.h"
 #include "features/decks/ui/stars.box.h"
+#include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/animation_controller.h"
 #include "ui/soft_paint.h"
@@ -303,6 +304,7 @@ void MainContentWidget::layoutCentre() {
         delete chart;
         chart = new PieChartPainter(_context.clock(), sections, _getCurrentThemeMode(),
                                     centre->framed && !centre->anime, centre->framed && centre->anime, value, centre);
+        chart->setPersianDigits(_context.localeProvider().isRTL());
         centre->chart = chart;
         if (centre->framed) {
             auto *fade = new QGraphicsOpacityEffect(chart);

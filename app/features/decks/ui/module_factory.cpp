@@ -58,8 +58,7 @@ ModulePlaceholder::ModulePlaceholder(AppContext &context, QString moduleName, st
     if (closeControl) {
         // Without the host's title bar the page is drawn on its own.
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(
-            QStringLiteral("quillory--ModulePlaceholder{background:%1;}").arg(DeckLook::rgba(look.background)));
+        setStyleSheet(QStringLiteral("quillory--ModulePlaceholder{background:%1;}").arg(Theme::css(look.background)));
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 24);
@@ -88,8 +87,8 @@ ModulePlaceholder::ModulePlaceholder(AppContext &context, QString moduleName, st
         line->setTextFormat(Qt::PlainText);
         line->setAlignment(Qt::AlignCenter);
         line->setWordWrap(true);
-        line->setFont(look.font(size, weight));
-        line->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(colour)));
+        line->setFont(quillory::font(size, weight, look.fontFamily));
+        line->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(colour)));
         column->addWidget(line);
         return line;
     };

@@ -39,7 +39,7 @@ QWidget *buildMoveToFolderSheet(const Json &deck, const QList<Folder> &folders, 
     panel->setStyleSheet(
         QStringLiteral("#movePanel{background:%1;border:1px solid %2;border-radius:20px;}"
                        "QLabel{color:%3;background:transparent;}#moveViewport,QScrollArea{background:%1;border:none;}")
-            .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.border), DeckLook::rgba(look.text)));
+            .arg(Theme::css(look.background), Theme::css(look.border), Theme::css(look.text)));
     outer->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 18, 20, 12);
@@ -48,14 +48,14 @@ QWidget *buildMoveToFolderSheet(const Json &deck, const QList<Folder> &folders, 
     auto *sign = new QLabel(panel);
     sign->setPixmap(MenuIcons::tinted(deckIconPath("folder"), 24, look.paper ? look.accent : kViolet, 2.0));
     auto *title = new QLabel(l.folderMoveToFolder(), panel);
-    title->setFont(look.font(18, QFont::Bold));
+    title->setFont(quillory::font(18, QFont::Bold, look.fontFamily));
     titleRow->addWidget(sign);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     auto *deckTitle = new QLabel(panel);
     deckTitle->setTextFormat(Qt::PlainText);
-    deckTitle->setFont(look.font(13));
-    deckTitle->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.mutedText)));
+    deckTitle->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
+    deckTitle->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.mutedText)));
     deckTitle->setText(QFontMetrics(deckTitle->font()).elidedText(deck::text(deck, "box_title"), Qt::ElideRight, 420));
     column->addWidget(deckTitle);
 
@@ -63,13 +63,13 @@ QWidget *buildMoveToFolderSheet(const Json &deck, const QList<Folder> &folders, 
     auto rowButton = [&](const QString &text, const QIcon &ic, const QColor &colour, const char *name) {
         auto *b = new QPushButton(ic, text, panel);
         b->setObjectName(QLatin1String(name));
-        b->setFont(look.font(15));
+        b->setFont(quillory::font(15, QFont::Normal, look.fontFamily));
         b->setMinimumHeight(44);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(QStringLiteral("QPushButton{text-align:%1;background:transparent;color:%2;border:none;"
                                         "padding:0 8px;border-radius:10px;}QPushButton:hover{background:%3;}")
-                             .arg(look.rtl ? QStringLiteral("right") : QStringLiteral("left"), DeckLook::rgba(colour),
-                                  DeckLook::rgba(look.border)));
+                             .arg(look.rtl ? QStringLiteral("right") : QStringLiteral("left"), Theme::css(colour),
+                                  Theme::css(look.border)));
         return b;
     };
     if (!current.isEmpty()) {
@@ -82,7 +82,7 @@ QWidget *buildMoveToFolderSheet(const Json &deck, const QList<Folder> &folders, 
         column->addWidget(out);
         auto *divider = new QFrame(panel);
         divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.border)));
+        divider->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.border)));
         column->addWidget(divider);
     }
     if (folders.isEmpty()) {
@@ -91,7 +91,7 @@ QWidget *buildMoveToFolderSheet(const Json &deck, const QList<Folder> &folders, 
         empty->setAlignment(Qt::AlignCenter);
         auto *note = new QLabel(l.folderNoFolders(), panel);
         note->setAlignment(Qt::AlignCenter);
-        note->setFont(look.font(14));
+        note->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
         column->addWidget(empty);
         column->addWidget(note);
     } else {

@@ -32,12 +32,12 @@ OfflineInfoCard::OfflineInfoCard(AppContext &context, QWidget *parent) : QWidget
     texts->setSpacing(4);
     auto *title = new QLabel(deckTexts().offlineModeTitle(), this);
     title->setObjectName(QStringLiteral("offlineModeTitle"));
-    title->setFont(look.font(16, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.text)));
+    title->setFont(quillory::font(16, QFont::DemiBold, look.fontFamily));
+    title->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.text)));
     auto *message = new QLabel(deckTexts().offlineModeMessage(), this);
     message->setWordWrap(true);
-    message->setFont(look.font(13));
-    message->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.mutedText)));
+    message->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
+    message->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.mutedText)));
     texts->addWidget(title);
     texts->addWidget(message);
     row->addLayout(texts, 1);
@@ -58,7 +58,7 @@ OfflineActionButton::OfflineActionButton(AppContext &context, QString icon, QStr
     setText(label);
     setFixedSize(width, 48);
     setCursor(Qt::PointingHandCursor);
-    _font = DeckLook::of(context).font(15, QFont::DemiBold);
+    _font = quillory::font(15, QFont::DemiBold, DeckLook::of(context).fontFamily);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) onTap();
     });

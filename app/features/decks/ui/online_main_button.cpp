@@ -10,6 +10,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/decks/ui/dialoghandler.box.h"
+#include "features/decks/ui/time_till_test.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/locale.provider.h"
@@ -120,6 +121,12 @@ QString OnlineMainButton::label() const {
     return l.noteError();
 }
 
+QString OnlineMainButton::countText() const {
+    // Persian digits in Arabic and Persian, as the rest of the deck screen.
+    const QString number = QString::number(_getCardCount());
+    return _context.localeProvider().isRTL() ? _toPersianNumbers(number) : number;
+}
+
 int OnlineMainButton::_getCardCount() const {
     if (isTestLevel() && _testCardCount) return *_testCardCount;
     const Json &data = _inputs.boxData;
@@ -228,9 +235,7 @@ void OnlineMainButton::paintEvent(QPaintEvent *) {
     shape.addRoundedRect(box, 16, 16);
     const auto [first, second] = gradientOf(level);
     const QString language = _context.localeProvider().languageCode();
-    QFont font(AppThemes::getFontFamily(language, QStringLiteral("LexendDeca")));
-    font.setPixelSize(18);
-    font.setWeight(QFont::DemiBold);
+    QFont font = quillory::font(18, QFont::DemiBold, AppThemes::getFontFamily(language, QStringLiteral("LexendDeca")));
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : Qt::white;
 
     if (paper) {
@@ -317,7 +322,7 @@ void OnlineMainButton::paintEvent(QPaintEvent *) {
     if (level && count > 0) {
         QFont small = font;
         small.setPixelSize(14);
-        const QString number = QString::number(count);
+        const QString number = countText();
         const qreal w = qMax<qreal>(28, QFontMetricsF(small).horizontalAdvance(number) + 16);
         const QRectF pill(rtl ? box.left() + 12 : box.right() - 12 - w, box.center().y() - 13, w, 26);
         p.setPen(Qt::NoPen);

@@ -44,6 +44,8 @@ public:
 
     QString label() const;
     int _getCardCount() const;
+    // The count as its pill writes it (Persian digits in Arabic and Persian).
+    QString countText() const;
     // Left and right colours of the level's gradient.
     static QPair<QColor, QColor> gradientOf(const std::optional<QString> &level);
 

@@ -32,9 +32,7 @@ QColor withAlpha(QColor c, qreal a) {
 }
 
 QFont paperFont(int px, QFont::Weight weight = QFont::Normal) {
-    QFont f(QStringLiteral("LucidaGrande"));
-    f.setPixelSize(px);
-    f.setWeight(weight);
+    QFont f = quillory::font(px, weight, QStringLiteral("LucidaGrande"));
     return f;
 }
 

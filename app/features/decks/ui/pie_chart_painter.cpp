@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "features/decks/ui/deck_sheet_parts.h"
+#include "features/decks/ui/time_till_test.h"
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
 #include "ui/overlay_host.h"
@@ -71,6 +72,12 @@ QPointF PieChartPainter::centre() const {
     return QRectF(rect()).center();
 }
 
+void PieChartPainter::setPersianDigits(bool on) {
+    if (on == _persianDigits) return;
+    _persianDigits = on;
+    rebuild();
+}
+
 QList<RingChart::Section> PieChartPainter::_generateSections() const {
     double total = 0;
     for (const char *key : kKeys) total += countOf(_sections, key);
@@ -87,13 +94,13 @@ QList<RingChart::Section> PieChartPainter::_generateSections() const {
         const double share = count / total * 100;
         if (share >= 5) {
             s.title = QString::number(std::round(share), 'f', 0) + QLatin1Char('%');
+            if (_persianDigits) s.title = _toPersianNumbers(s.title);
         } else {
             s.marker = true;
             s.markerAt = 0.98;
         }
-        QFont f(QStringLiteral("LexendDeca"));
-        f.setPixelSize(pressed ? 18 : 16);
-        f.setWeight(_fantasy ? QFont::Bold : QFont::Light);
+        QFont f =
+            quillory::font(pressed ? 18 : 16, _fantasy ? QFont::Bold : QFont::Light, QStringLiteral("LexendDeca"));
         s.titleFont = f;
         s.titleColor = _anime     ? QColor::fromRgba(0xFF424242)
                        : _fantasy ? QColor(Qt::black)
@@ -164,9 +171,7 @@ OverlayEntry *PieChartPainter::_showTooltip(int index) {
     auto *box = new QLabel(text, host->host());
     box->setObjectName(QStringLiteral("chartTooltip"));
     box->setTextFormat(Qt::PlainText);
-    QFont f(QStringLiteral("LexendDeca"));
-    f.setPixelSize(14);
-    f.setWeight(QFont::Light);
+    QFont f = quillory::font(14, QFont::Light, QStringLiteral("LexendDeca"));
     box->setFont(f);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setStyleSheet(

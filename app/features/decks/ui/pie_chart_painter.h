@@ -32,6 +32,9 @@ public:
     // New values from the deck screen; no new intro turn.
     void setSections(Json sections);
     void setTheme(QString themeMode, bool isFantasyTheme, bool isAnimeTheme);
+    // The shares in Persian digits (Arabic and Persian), as the deck views
+    // write the numbers they build.
+    void setPersianDigits(bool on);
 
     QList<RingChart::Section> _generateSections() const;
     static QPair<QColor, QColor> _getGradientColors(const QString &themeMode);
@@ -63,6 +66,7 @@ private:
     QString _themeMode;
     bool _fantasy;
     bool _anime;
+    bool _persianDigits = false;
     qreal _size;
     qreal _margin;
     std::optional<int> _touchedIndex;

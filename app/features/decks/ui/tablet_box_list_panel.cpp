@@ -26,6 +26,7 @@
 #include "features/decks/ui/deck_chips.h"
 #include "features/decks/ui/folder_dialog.h"
 #include "features/decks/ui/move_folder_sheet.h"
+#include "features/decks/ui/time_till_test.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
@@ -212,9 +213,7 @@ void DeckCard::paintEvent(QPaintEvent *) {
         p.fillRect(top, QColor(0xFD, 0xF6, 0xE3, 220));
     }
     const QColor level = statusColor(deck::text(_deck.value("boxStatus", Json::object()), "mainButtonLevel"));
-    QFont titleFont(paper ? QStringLiteral("LucidaGrande") : font().family());
-    titleFont.setPixelSize(16);
-    titleFont.setWeight(QFont::DemiBold);
+    QFont titleFont = quillory::font(16, QFont::DemiBold, paper ? QStringLiteral("LucidaGrande") : font().family());
     p.setFont(titleFont);
     const qreal dotRoom = level.isValid() ? 20 : 0;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -254,7 +253,8 @@ void DeckCard::paintEvent(QPaintEvent *) {
     p.setFont(small);
     p.setPen(paper ? kBrown : QColor(Qt::white));
     p.drawText(QRectF(rtl ? bottom.left() + 8 : bar.right() + 6, bottom.top(), 40, bottom.height()), Qt::AlignCenter,
-               QString::number(int(progress)) + QLatin1Char('%'));
+               rtl ? _toPersianNumbers(QString::number(int(progress)) + QLatin1Char('%'))
+                   : QString::number(int(progress)) + QLatin1Char('%'));
     p.restore();
     if (_selected && plain) {
         p.setBrush(Qt::NoBrush);
@@ -427,18 +427,18 @@ void TabletBoxListPanel::rebuild() {
     const DeckLook look = DeckLook::of(_context);
     look.applyDirection(this);
     // Opaque behind the scrolling parts, which move their content.
-    const QString fill = DeckLook::rgba(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E));
+    const QString fill = Theme::css(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E));
     // The divider faces the content, on the end side.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     if (QLayout *column = layout()) column->setContentsMargins(rtl ? 1 : 0, 8, rtl ? 0 : 1, 0);
     setStyleSheet(QStringLiteral("#tabletBoxListPanel{background:%1;border-%4:1px solid %2;}"
                                  "#refreshIndicator{color:%3;}#panelViewport,#deckScroll,QStackedWidget{background:%1;"
                                  "border:none;}")
-                      .arg(fill, DeckLook::rgba(look.border), DeckLook::rgba(look.mutedText),
+                      .arg(fill, Theme::css(look.border), Theme::css(look.mutedText),
                            rtl ? QStringLiteral("left") : QStringLiteral("right")));
     _newDeck->setText(deckTexts().homeAddYourBox());
     _newDeck->setIcon(deckIcon("add", look.paper ? QColor(Qt::white) : QColor(Qt::white)));
-    _newDeck->setFont(look.font(15, QFont::DemiBold));
+    _newDeck->setFont(quillory::font(15, QFont::DemiBold, look.fontFamily));
     if (look.paper) {
         _newDeck->setFill(QColor(0x8D, 0x5B, 0x3A));
     } else {
@@ -471,7 +471,7 @@ void TabletBoxListPanel::rebuildCategories(const DeckLook &look) {
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setProperty("category", category);
         chip->setProperty("selected", selected);
-        chip->setFont(look.font(13, selected ? QFont::Medium : QFont::Normal));
+        chip->setFont(quillory::font(13, selected ? QFont::Medium : QFont::Normal, look.fontFamily));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(deckChipCss(look, look.paper ? look.accent : kViolet, selected));
         connect(chip, &QPushButton::clicked, this, [this, category] {
@@ -505,7 +505,7 @@ void TabletBoxListPanel::rebuildFolders(const DeckLook &look) {
     auto *add = new QPushButton(folders.isEmpty() ? deckTexts().folderNewFolder() : QString(), _folderStrip);
     add->setObjectName(QStringLiteral("addFolderChip"));
     add->setIcon(deckIcon("add", look.text, 16));
-    add->setFont(look.font(13));
+    add->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
     add->setCursor(Qt::PointingHandCursor);
     add->setStyleSheet(deckChipCss(look, look.accent, false));
     connect(add, &QPushButton::clicked, this, [this] {
@@ -528,7 +528,7 @@ QWidget *TabletBoxListPanel::buildArchivedRow(const Json &deck, const DeckLook &
     row->setFixedHeight(56);
     row->setStyleSheet(
         QStringLiteral("#archivedRow{background:%1;border:1px solid %2;border-radius:12px;}")
-            .arg(DeckLook::rgba(look.paper ? look.surface : QColor(255, 255, 255, 14)), DeckLook::rgba(look.border)));
+            .arg(Theme::css(look.paper ? look.surface : QColor(255, 255, 255, 14)), Theme::css(look.border)));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 0, 6, 0);
     auto *sign = new QLabel(row);
@@ -536,8 +536,8 @@ QWidget *TabletBoxListPanel::buildArchivedRow(const Json &deck, const DeckLook &
     auto *title = new QLabel(row);
     title->setObjectName(QStringLiteral("archivedTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(look.font(14, QFont::Medium));
-    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(DeckLook::rgba(look.text)));
+    title->setFont(quillory::font(14, QFont::Medium, look.fontFamily));
+    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(Theme::css(look.text)));
     title->setMinimumWidth(10);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QString text = deck::text(deck, "box_title");
@@ -573,7 +573,7 @@ void TabletBoxListPanel::rebuildList(const DeckLook &look) {
     const QString theme = themeName();
     for (const Json &d : shown) {
         auto *card = new DeckCard(d, theme, isSelected(d));
-        card->setFont(look.font(16));
+        card->setFont(quillory::font(16, QFont::Normal, look.fontFamily));
         card->onTap = [this, d] {
             if (_config.onBoxSelected) _config.onBoxSelected(d);
         };
@@ -594,13 +594,13 @@ QMenu *TabletBoxListPanel::showBoxMenu(Json deck, QPoint global) {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("deckMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(look.font(14));
+    menu->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
     look.applyDirection(menu);
-    menu->setStyleSheet(QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-                                       "padding:6px;}QMenu::item{min-height:40px;padding:0 18px 0 10px;"
-                                       "border-radius:8px;}QMenu::item:selected{background:%4;}")
-                            .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.text),
-                                 DeckLook::rgba(look.border), DeckLook::rgba(look.border)));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
+                       "padding:6px;}QMenu::item{min-height:40px;padding:0 18px 0 10px;"
+                       "border-radius:8px;}QMenu::item:selected{background:%4;}")
+            .arg(Theme::css(look.background), Theme::css(look.text), Theme::css(look.border), Theme::css(look.border)));
     QPointer<TabletBoxListPanel> self = this;
     auto entry = [&](const char *value, const char *iconName, const QString &label, const QColor &colour) {
         QAction *a = menu->addAction(deckIcon(iconName, colour), label);

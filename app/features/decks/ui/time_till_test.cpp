@@ -248,9 +248,7 @@ QFont TimeTillTest::pillFont() const {
     const QString family = _inputs.themeName == QLatin1String("papercraft")
                                ? QStringLiteral("LucidaGrande")
                                : AppThemes::getFontFamily(languageCode(), QStringLiteral("LexendDeca"));
-    QFont f(family);
-    f.setPixelSize(14);
-    f.setWeight(QFont::Medium);
+    QFont f = quillory::font(14, QFont::Medium, family);
     return f;
 }
 
@@ -441,7 +439,7 @@ protected:
         p.setBrush(g);
         p.drawRoundedRect(tile, 10, 10);
         DeckGlyphs::draw(p, _glyph, tile.adjusted(8, 8, -8, -8), Qt::white);
-        p.setFont(_palette.font(15, marked ? QFont::Medium : QFont::Normal));
+        p.setFont(quillory::font(15, marked ? QFont::Medium : QFont::Normal, _palette.fontFamily));
         p.setPen(_palette.text);
         const QRectF textBox = rtl ? QRectF(r.left() + 12, r.top(), tile.left() - 12 - r.left() - 12, r.height())
                                    : QRectF(tile.right() + 12, r.top(), r.right() - tile.right() - 24, r.height());
@@ -476,8 +474,10 @@ TestIntervalSettings::TestIntervalSettings(AppContext &context, QString boxUgid,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 30, 24, 24);
     column->setSpacing(12);
-    column->addWidget(sheetLabel(l.testIntervalSettings(), _palette.font(20, QFont::Bold), _palette.text, this));
-    column->addWidget(sheetLabel(l.testSelectInterval(), _palette.font(14), _palette.muted, this));
+    column->addWidget(sheetLabel(l.testIntervalSettings(), quillory::font(20, QFont::Bold, _palette.fontFamily),
+                                 _palette.text, this));
+    column->addWidget(sheetLabel(l.testSelectInterval(), quillory::font(14, QFont::Normal, _palette.fontFamily),
+                                 _palette.muted, this));
     column->addSpacing(4);
 
     _examNow = new DeckSheetButton(l.examNow(), true, _palette, this);

@@ -115,7 +115,7 @@ QScrollArea *UIBuilders::buildFolderList(HomeMainWidget &list, QWidget *parent) 
     auto *add = new QPushButton(state.folders.isEmpty() ? deckTexts().folderNewFolder() : QString(), content);
     add->setObjectName(QStringLiteral("addFolderChip"));
     add->setIcon(deckIcon("add", look.text, 16));
-    add->setFont(look.font(13));
+    add->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
     add->setCursor(Qt::PointingHandCursor);
     add->setStyleSheet(deckChipCss(look, look.accent, false));
     QObject::connect(add, &QPushButton::clicked, content, [self] {
@@ -170,7 +170,7 @@ QWidget *UIBuilders::buildCategoryChip(HomeMainWidget &list, const QString &cate
     chip->setObjectName(QStringLiteral("categoryChip"));
     chip->setProperty("category", category);
     chip->setProperty("selected", selected);
-    chip->setFont(look.font(13, selected ? QFont::Bold : QFont::Normal));
+    chip->setFont(quillory::font(13, selected ? QFont::Bold : QFont::Normal, look.fontFamily));
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(deckChipCss(look, look.paper ? look.accent : kViolet, selected));
     QPointer<HomeMainWidget> self = &list;
@@ -247,7 +247,7 @@ QWidget *UIBuilders::buildBoxItem(HomeMainWidget &list, const Json &deck, int in
     const HomeMainState &state = list.state();
     const QSize size = rowSize(list.width(), state.isReorderMode);
     auto *card = new DeckCard(deck, list.themeName(), false);
-    card->setFont(DeckLook::of(list.context()).font(16));
+    card->setFont(quillory::font(16, QFont::Normal, DeckLook::of(list.context()).fontFamily));
     card->setFixedSize(size);
     card->setProperty("index", index);
     QPointer<HomeMainWidget> self = &list;
@@ -305,7 +305,7 @@ QWidget *UIBuilders::buildArchivedBoxItem(HomeMainWidget &list, const Json &deck
     row->setFixedSize(std::max(120, list.width() - 32), 64);
     row->setStyleSheet(
         QStringLiteral("#archivedRow{background:%1;border:1px solid %2;border-radius:14px;}")
-            .arg(DeckLook::rgba(look.paper ? look.surface : QColor(255, 255, 255, 16)), DeckLook::rgba(look.border)));
+            .arg(Theme::css(look.paper ? look.surface : QColor(255, 255, 255, 16)), Theme::css(look.border)));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(14, 0, 8, 0);
     auto *sign = new QLabel(row);
@@ -315,15 +315,15 @@ QWidget *UIBuilders::buildArchivedBoxItem(HomeMainWidget &list, const Json &deck
     auto *title = new QLabel(row);
     title->setObjectName(QStringLiteral("archivedTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(look.font(15, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(DeckLook::rgba(look.text)));
+    title->setFont(quillory::font(15, QFont::DemiBold, look.fontFamily));
+    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(Theme::css(look.text)));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setText(
         QFontMetrics(title->font()).elidedText(deck::text(deck, "box_title"), Qt::ElideRight, row->width() - 120));
     auto *status = new QLabel(deckTexts().manageSectionArchived(), row);
-    status->setFont(look.font(12));
+    status->setFont(quillory::font(12, QFont::Normal, look.fontFamily));
     status->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;border:none;").arg(DeckLook::rgba(look.mutedText)));
+        QStringLiteral("color:%1;background:transparent;border:none;").arg(Theme::css(look.mutedText)));
     texts->addWidget(title);
     texts->addWidget(status);
     auto *restore = new QPushButton(row);
@@ -407,10 +407,9 @@ QWidget *UIBuilders::buildBoxOptionsSheet(HomeMainWidget &list, const Json &deck
     auto *panel = new QWidget(sheet);
     panel->setObjectName(QStringLiteral("optionsPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(
-        QStringLiteral("#optionsPanel{background:%1;border:1px solid %2;border-radius:22px;}"
-                       "QLabel{color:%3;background:transparent;}")
-            .arg(DeckLook::rgba(look.background), DeckLook::rgba(look.border), DeckLook::rgba(look.text)));
+    panel->setStyleSheet(QStringLiteral("#optionsPanel{background:%1;border:1px solid %2;border-radius:22px;}"
+                                        "QLabel{color:%3;background:transparent;}")
+                             .arg(Theme::css(look.background), Theme::css(look.border), Theme::css(look.text)));
     outer->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(18, 18, 18, 14);
@@ -418,13 +417,13 @@ QWidget *UIBuilders::buildBoxOptionsSheet(HomeMainWidget &list, const Json &deck
     auto *title = new QLabel(panel);
     title->setObjectName(QStringLiteral("optionsTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(look.font(18, QFont::Bold));
+    title->setFont(quillory::font(18, QFont::Bold, look.fontFamily));
     title->setAlignment(Qt::AlignCenter);
     title->setText(QFontMetrics(title->font()).elidedText(deck::text(deck, "box_title"), Qt::ElideRight, 340));
     auto *subtitle = new QLabel(l.boxManageYourBox(), panel);
-    subtitle->setFont(look.font(13));
+    subtitle->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(look.mutedText)));
+    subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(look.mutedText)));
     column->addWidget(title);
     column->addWidget(subtitle);
     column->addSpacing(6);
@@ -437,7 +436,7 @@ QWidget *UIBuilders::buildBoxOptionsSheet(HomeMainWidget &list, const Json &deck
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:14px;}"
                                              "QPushButton:hover{background:%2;}")
-                                  .arg(DeckLook::rgba(look.surface), DeckLook::rgba(look.border)));
+                                  .arg(Theme::css(look.surface), Theme::css(look.border)));
         auto *line = new QHBoxLayout(button);
         line->setContentsMargins(10, 6, 10, 6);
         line->setSpacing(12);
@@ -448,11 +447,11 @@ QWidget *UIBuilders::buildBoxOptionsSheet(HomeMainWidget &list, const Json &deck
         to.setAlphaF(0.9);
         tile->setStyleSheet(
             QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);border-radius:10px;")
-                .arg(DeckLook::rgba(from), DeckLook::rgba(to)));
+                .arg(Theme::css(from), Theme::css(to)));
         tile->setPixmap(deckIcon(iconName, Qt::white, 20).pixmap(20, 20));
         tile->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *text = new QLabel(label, button);
-        text->setFont(look.font(15, QFont::Medium));
+        text->setFont(quillory::font(15, QFont::Medium, look.fontFamily));
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(tile);
         line->addWidget(text, 1);

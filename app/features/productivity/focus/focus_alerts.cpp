@@ -274,9 +274,16 @@ void FocusProvider::replanAlerts() {
 
 void FocusProvider::_syncAlerts(bool force) {
     if (_disposed) return;
-    _alertJobs.push_back(AlertJob{_generation, force});
+    // A job that waits has not read the timers yet: what it will plan
+    // already holds this change, so the two are one job.
+    if (!_alertJobs.empty() && _alertJobs.back().generation == _generation)
+        _alertJobs.back().force = _alertJobs.back().force || force;
+    else
+        _alertJobs.push_back(AlertJob{_generation, force});
     if (_alertsRunning) return;
     _alertsRunning = true;
+    // Starts on the next turn, so that the changes of one action (a timer
+    // created and started, its permission granted) are planned together.
     auto run = [](QPointer<FocusProvider> self) -> QCoro::Task<void> {
         while (self && !self->_alertJobs.empty()) {
             const AlertJob job = self->_alertJobs.front();
@@ -292,7 +299,8 @@ void FocusProvider::_syncAlerts(bool force) {
             Q_EMIT self->alertsIdle();
         }
     };
-    detach(run(this), this, "[Focus] alerts");
+    QMetaObject::invokeMethod(
+        this, [this, run] { detach(run(this), this, "[Focus] alerts"); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> FocusProvider::flushAlerts() {

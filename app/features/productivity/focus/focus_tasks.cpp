@@ -21,11 +21,11 @@ std::optional<FocusTask> TodoFocusTasks::task(const QString &todoUgid) const {
     if (!_todos) return std::nullopt;
     const auto item = _todos->byId(todoUgid);
     if (!item) return std::nullopt;
-    return FocusTask{item->todoUgid, item->title, item->labelUgid, item->completed};
+    return FocusTask{item->todoUgid, item->title, item->labelUgid, item->isCompleted};
 }
 
 void TodoFocusTasks::ensureLoaded() {
-    if (_todos) _todos->ensureLoaded();
+    if (_todos) detach(_todos->ensureLoaded(), _todos, "[Todo] load for focus");
 }
 
 bool TodoFocusTasks::isLoaded() const {

@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include "config/app_fonts.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "l10n/app_localizations.h"
@@ -116,9 +117,7 @@ void GoalTimerRow::paintEvent(QPaintEvent *) {
         p.drawEllipse(mark);
     }
     if (!_emoji.isEmpty()) {
-        QFont f = font();
-        f.setPixelSize(16);  // pixels: the user's text size leaves it alone
-        p.setFont(f);
+        p.setFont(emojiFont(16));
         p.setPen(_palette.text());
         p.drawText(QRect(_iconX() - 4, 0, kIcon + 8, height()), Qt::AlignCenter, _emoji);
     }
@@ -156,8 +155,8 @@ void GoalTimerRows::setTimers(const QList<FocusTimer> &timers, const std::option
         none->setObjectName(QStringLiteral("goalNoTimers"));
         none->setTextFormat(Qt::PlainText);
         none->setWordWrap(true);
-        none->setFont(focusSheetFont(_palette, 13));
-        none->setStyleSheet(QStringLiteral("color:%1;padding:8px 10px;").arg(focusCss(_palette.dim())));
+        none->setFont(quillory::font(13, QFont::Normal, _palette.font));
+        none->setStyleSheet(QStringLiteral("color:%1;padding:8px 10px;").arg(Theme::css(_palette.dim())));
         _column->addWidget(none);
         return;
     }

@@ -156,7 +156,7 @@ QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *pa
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 12px;"
                        " padding: 0 22px; font-weight: 600; font-size: 15px; }")
-            .arg(DeckLook::rgba(colour)));
+            .arg(Theme::css(colour)));
     return button;
 }
 
@@ -656,7 +656,7 @@ void MainModule::rebuild() {
     // Paper under papercraft; otherwise the host's page shows through, and a
     // session in a window of its own has the dark page itself.
     const QColor page = paper ? kPaperBackground : parentWidget() ? QColor(Qt::transparent) : kDarkPage;
-    setStyleSheet(QStringLiteral("#mainModule { background: %1; }").arg(DeckLook::rgba(page)));
+    setStyleSheet(QStringLiteral("#mainModule { background: %1; }").arg(Theme::css(page)));
     const AppLocalizations &l = texts();
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : QColor(Qt::white);
 
@@ -668,18 +668,18 @@ void MainModule::rebuild() {
     if (auto *label = _savingPage->findChild<QLabel *>(QStringLiteral("savingText"))) {
         label->setText(l.testSavingPrevious());
         label->setLayoutDirection(TextService::getTextDirection(label->text()));
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(DeckLook::rgba(ink)));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(Theme::css(ink)));
     }
     if (auto *retry = _savingPage->findChild<QPushButton *>(QStringLiteral("savingRetry"))) {
         retry->setText(QStringLiteral("\u21BB  ") + l.commonRetry());
         retry->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: %1; border: none; "
                            "border-radius: 12px; padding: 0 22px; font-weight: 600; font-size: 15px; }")
-                .arg(DeckLook::rgba(accent)));
+                .arg(Theme::css(accent)));
     }
     if (auto *label = _emptyPage->findChild<QLabel *>(QStringLiteral("noCardsText"))) {
         label->setText(l.cardNoCardsAvailable());
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(DeckLook::rgba(ink)));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(Theme::css(ink)));
     }
 
     if (_isLoading)

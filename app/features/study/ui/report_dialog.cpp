@@ -223,8 +223,7 @@ QWidget *statRow(Glyph glyph, QColor color, const QString &text, const ReportLoo
     auto *label = new QLabel(text, row);
     label->setObjectName(name);
     label->setFont(look.font(16, QFont::Medium));
-    label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(DeckLook::rgba(color == look.amber ? look.amber : look.text)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color == look.amber ? look.amber : look.text)));
     layout->addWidget(label, 1);
     return row;
 }
@@ -236,7 +235,7 @@ QWidget *messageBox(const QString &text, QColor tint, const ReportLook &look, co
     label->setAlignment(Qt::AlignCenter);
     label->setFont(look.font(15, QFont::Medium));
     label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 12px;")
-                             .arg(DeckLook::rgba(look.text), DeckLook::rgba(tint)));
+                             .arg(Theme::css(look.text), Theme::css(tint)));
     return label;
 }
 
@@ -261,7 +260,7 @@ public:
         title->setObjectName(QStringLiteral("reportTitle"));
         title->setAlignment(Qt::AlignCenter);
         title->setFont(look.font(24, QFont::Bold));
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(DeckLook::rgba(look.text)));
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(look.text)));
         add(layout, title, -1, false, 0, 700, Curves::easeOut());
 
         _chart = new RingChart(values, look, nullptr);
@@ -305,7 +304,7 @@ public:
         const QColor buttonColour = look.paper ? QColor(0x8D, 0x6E, 0x63) : QColor(0x9F, 0x7D, 0xFF);
         button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; "
                                              "border-radius: 14px; }")
-                                  .arg(DeckLook::rgba(buttonColour)));
+                                  .arg(Theme::css(buttonColour)));
         connect(button, &QPushButton::clicked, this, [onContinue] { onContinue(); });
         add(layout, button, 1, false, 1000, 800, Curves::easeOut());
 
@@ -314,8 +313,8 @@ public:
             _chart->setProgress(Curves::easeOutCubic().valueForProgress(v));
             noteSettled();
         });
-        setStyleSheet(QStringLiteral("#reportDialog { background: %1; border-radius: 24px; }")
-                          .arg(DeckLook::rgba(look.background)));
+        setStyleSheet(
+            QStringLiteral("#reportDialog { background: %1; border-radius: 24px; }").arg(Theme::css(look.background)));
     }
 
     void start() {
@@ -398,7 +397,8 @@ QWidget *ReportDialog::showReport(QWidget *context, const ordered_json &report, 
     const bool paper = app.themeProvider().themeName() == QLatin1String("papercraft");
     ReportLook look = ReportLook::make(paper);
     const QString language = app.localeProvider().languageCode();
-    if (!paper) look.family = AppThemes::getFontFamily(language, QString());
+    // The app's own face (the theme's, Vazirmatn for Arabic and Persian), not the system's.
+    if (!paper) look.family = AppThemes::getTheme(app.themeProvider().themeName(), language).fontFamily;
 
     // The button's action needs the entry, known once the dialog is shown.
     auto entryHolder = std::make_shared<QPointer<OverlayEntry>>();

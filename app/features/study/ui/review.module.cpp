@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -130,9 +131,7 @@ protected:
         const QColor fill = _paper ? kBrown : QColor(Qt::white);
         QColor track = _paper ? QColor(0x8D, 0x6E, 0x63) : QColor(Qt::white);
         track.setAlphaF(0.3);
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setWeight(QFont::DemiBold);
+        QFont f = quillory::font(12, QFont::DemiBold);
         StoryProgressPainter::paint(p, QRectF(0, 6, width(), 4), _module->cardCount(), _module->currentIndex(),
                                     _module->progress(), fill, track, f);
     }
@@ -239,13 +238,11 @@ public:
             header->setObjectName(QStringLiteral("reviewAnswerHeader"));
             header->setTextFormat(Qt::PlainText);
             header->setAlignment(Qt::AlignCenter);
-            QFont f(paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
-            f.setPixelSize(14);
-            f.setWeight(QFont::Bold);
+            QFont f = quillory::font(14, QFont::Bold, paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
             f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
             header->setFont(f);
             header->setStyleSheet(QStringLiteral("color:%1;background:transparent;padding-top:10px;")
-                                      .arg(DeckLook::rgba(paper ? kBrown : kViolet)));
+                                      .arg(Theme::css(paper ? kBrown : kViolet)));
             column->addWidget(header);
             column->addWidget(buildSection(module, parseCardContent(sideOf(card, "card_bottom")), true), 1);
             _answer->hide();
@@ -259,6 +256,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { layoutSections(); }
+    // The sections let presses through to the slideshow (a tap shows the
+    // answer, a drag moves on), and their viewports with them; the wheel
+    // still scrolls a section, so a long question or answer can be read to
+    // its end.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Wheel)
+            if (auto *scroll = qobject_cast<QScrollArea *>(watched);
+                scroll && scroll->verticalScrollBar()->maximum() > 0) {
+                QCoreApplication::sendEvent(scroll->verticalScrollBar(), event);
+                return true;
+            }
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -373,18 +383,17 @@ ReviewModule::ReviewModule(AppContext &context, Inputs inputs, QWidget *parent)
     hint->setTextFormat(Qt::PlainText);
     hint->setAlignment(Qt::AlignCenter);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont hf(_paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
-    hf.setPixelSize(13);
+    QFont hf = quillory::font(13, QFont::Normal, _paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     hint->setFont(hf);
     hint->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                            .arg(DeckLook::rgba(_paper ? QColor(0x6D, 0x4C, 0x41, 128) : QColor(255, 255, 255, 128))));
+                            .arg(Theme::css(_paper ? QColor(0x6D, 0x4C, 0x41, 128) : QColor(255, 255, 255, 128))));
     _hint = hint;
 
     if (_cards.isEmpty()) {
         auto *message = new QLabel(deckTexts().reviewNoContent(), this);
         message->setObjectName(QStringLiteral("reviewEmpty"));
         message->setAlignment(Qt::AlignCenter);
-        message->setStyleSheet(QStringLiteral("color:%1;").arg(DeckLook::rgba(_paper ? kBrown : QColor(Qt::white))));
+        message->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_paper ? kBrown : QColor(Qt::white))));
         _controls = message;
         hint->hide();
         return;
@@ -792,10 +801,9 @@ QWidget *ReviewCardPage::buildSection(ReviewModule *module, const nlohmann::orde
     const QColor ink = _paper ? QColor(0x3E, 0x27, 0x23) : QColor(Qt::white);
     if (!text.isEmpty()) {
         AiMarkdownOptions options;
-        QFont font(_paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
+        QFont font = quillory::font(answer ? 17 : 22, answer ? QFont::Normal : QFont::DemiBold,
+                                    _paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
         font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});
-        font.setPixelSize(answer ? 17 : 22);
-        font.setWeight(answer ? QFont::Normal : QFont::DemiBold);
         options.font = font;
         options.color = ink;
         options.accent = kAccent;
@@ -815,13 +823,14 @@ QWidget *ReviewCardPage::buildSection(ReviewModule *module, const nlohmann::orde
         f.setPixelSize(16);
         none->setFont(f);
         none->setStyleSheet(
-            QStringLiteral("color:%1;").arg(DeckLook::rgba(QColor(ink.red(), ink.green(), ink.blue(), 140))));
+            QStringLiteral("color:%1;").arg(Theme::css(QColor(ink.red(), ink.green(), ink.blue(), 140))));
         column->addWidget(none);
     }
     column->addStretch(1);
     scroll->setWidget(body);
     // Taps on the card (not on its pictures) reach the slideshow.
     scroll->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents, images.isEmpty());
+    scroll->installEventFilter(this);
     return scroll;
 }
 

@@ -153,7 +153,7 @@ protected:
         const qreal w = width(), h = height();
         // Mirrored in right-to-left: label and markers on the right.
         auto x = [&](qreal fromStart, qreal width) { return _rtl ? w - fromStart - width : fromStart; };
-        QFont font = _look.font(15, QFont::Medium);
+        QFont font = quillory::font(15, QFont::Medium, _look.fontFamily);
         p.setFont(font);
         const QFontMetricsF fm(font);
         const QString label = labelOf(_id);
@@ -181,7 +181,7 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(tick.adjusted(0.75, 0.75, -0.75, -0.75));
         }
-        QFont small = _look.font(13, QFont::DemiBold);
+        QFont small = quillory::font(13, QFont::DemiBold, _look.fontFamily);
         p.setFont(small);
         const QString count = QString::number(_count);
         const qreal badgeWidth = QFontMetricsF(small).horizontalAdvance(count) + 34;
@@ -292,9 +292,7 @@ void AnimatedStartButton::paintEvent(QPaintEvent *) {
         card_image_paint::progressRing(p, QRectF(body.center() - QPointF(12, 12), QSizeF(24, 24)), ink, _angle);
         return;
     }
-    QFont f = font();
-    f.setPixelSize(17);
-    f.setWeight(QFont::Bold);
+    QFont f = quillory::font(17, QFont::Bold);
     p.setFont(f);
     p.setPen(ink);
     p.drawText(body, Qt::AlignCenter, text());
@@ -403,10 +401,10 @@ void ReviewOptionBox::build() {
         auto *label = new QLabel(text, _content);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setFont(look.font(size, weight));
+        label->setFont(quillory::font(size, weight, look.fontFamily));
         label->setAlignment(textAlign);
         label->setLayoutDirection(_rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(DeckLook::rgba(colour)));
+        label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(colour)));
         return label;
     };
 
@@ -422,7 +420,7 @@ void ReviewOptionBox::build() {
     back->setIconSize(QSize(22, 22));
     back->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:20px;background:transparent;}"
                                        "QPushButton:hover{background:%1;}")
-                            .arg(DeckLook::rgba(look.surface)));
+                            .arg(Theme::css(look.surface)));
     connect(back, &QPushButton::clicked, this, &ReviewOptionBox::closeModal);
     header->addWidget(back);
     auto *title = makeLabel(deckTexts().reviewSmartReview(), 24, QFont::Bold, look.text);
@@ -436,7 +434,7 @@ void ReviewOptionBox::build() {
     description->setContentsMargins(14, 12, 14, 12);
     description->setStyleSheet(
         QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:12px;}")
-            .arg(DeckLook::rgba(look.mutedText), DeckLook::rgba(look.surface), DeckLook::rgba(look.border)));
+            .arg(Theme::css(look.mutedText), Theme::css(look.surface), Theme::css(look.border)));
     column->addWidget(description);
     column->addSpacing(12);
 
@@ -446,11 +444,10 @@ void ReviewOptionBox::build() {
     _sliderValue = new QLabel(_content);
     _sliderValue->setObjectName(QStringLiteral("reviewSliderValue"));
     _sliderValue->setAlignment(Qt::AlignCenter);
-    _sliderValue->setFont(look.font(13, QFont::DemiBold));
+    _sliderValue->setFont(quillory::font(13, QFont::DemiBold, look.fontFamily));
     const QColor accent = _paper ? kBrown : kTeal;
-    _sliderValue->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 8px;")
-            .arg(_paper ? QStringLiteral("white") : DeckLook::rgba(kNavy), DeckLook::rgba(accent)));
+    _sliderValue->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 8px;")
+                                    .arg(_paper ? QStringLiteral("white") : Theme::css(kNavy), Theme::css(accent)));
     _sliderValue->hide();
     _slider = new QSlider(Qt::Horizontal, _content);
     _slider->setObjectName(QStringLiteral("reviewSlider"));
@@ -459,13 +456,13 @@ void ReviewOptionBox::build() {
     _slider->setPageStep(3);
     _slider->setValue(8);  // between two steps until the thumb moves
     _slider->setLayoutDirection(_rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    _slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height:6px;border-radius:3px;background:%1;}"
-                                          "QSlider::sub-page:horizontal{border-radius:3px;background:%2;}"
-                                          "QSlider::add-page:horizontal{border-radius:3px;background:%1;}"
-                                          "QSlider::handle:horizontal{width:20px;height:20px;margin:-7px 0;"
-                                          "border-radius:10px;background:%2;}")
-                               .arg(DeckLook::rgba(_paper ? QColor(0x8D, 0x6E, 0x63, 60) : QColor(255, 255, 255, 40)),
-                                    DeckLook::rgba(accent)));
+    _slider->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal{height:6px;border-radius:3px;background:%1;}"
+                       "QSlider::sub-page:horizontal{border-radius:3px;background:%2;}"
+                       "QSlider::add-page:horizontal{border-radius:3px;background:%1;}"
+                       "QSlider::handle:horizontal{width:20px;height:20px;margin:-7px 0;"
+                       "border-radius:10px;background:%2;}")
+            .arg(Theme::css(_paper ? QColor(0x8D, 0x6E, 0x63, 60) : QColor(255, 255, 255, 40)), Theme::css(accent)));
     _slider->setMinimumHeight(30);
     connect(_slider, &QSlider::valueChanged, this, [this](int value) { setSecondsPerCard(snapSeconds(value)); });
     const auto placeBubble = [this] {
@@ -505,7 +502,7 @@ void ReviewOptionBox::build() {
     }
     column->addSpacing(12);
     _start = new AnimatedStartButton(_paper, _content);
-    _start->setFont(look.font(17, QFont::Bold));
+    _start->setFont(quillory::font(17, QFont::Bold, look.fontFamily));
     connect(_start, &QAbstractButton::clicked, this, &ReviewOptionBox::handleStartReview);
     column->addWidget(_start);
     column->addSpacing(20);

@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "config/look.h"
 #include "features/cards/card_images.h"
 #include "features/study/parsed_card.h"
 #include "features/study/ui/content_builder.h"
@@ -74,9 +75,9 @@ QWidget *StudyViewBuilder::buildStudyControlButton(SessionIcon icon, const QStri
             const QColor ink = papercraft ? kPaperInk : QColor(Qt::white);
             paintSessionIcon(p, icon, QRectF(circle.center() - QPointF(12, 12), QSizeF(24, 24)),
                              highlight && !papercraft ? QColor(0x0F, 0x17, 0x2A) : ink);
-            QFont font(papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
+            QFont font =
+                quillory::font(12, QFont::Normal, papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
             font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});
-            font.setPixelSize(12);
             p.setFont(font);
             p.setPen(ink);
             p.drawText(QRectF(box.left(), circle.bottom() + 4, box.width(), 18), Qt::AlignCenter, label);
@@ -318,7 +319,9 @@ StudyScreen::StudyScreen(MainModule &module, QWidget *parent) : QWidget(parent),
 }
 
 void StudyScreen::refreshToggle() {
-    const bool hide = _module.slideController().value() >= 0.5;
+    // The button names what it does: "Show" while the answer is down (the
+    // panel value at or past half way), "Hide" while it is up.
+    const bool hide = _module.slideController().value() < 0.5;
     if (_toggle && hide == _toggleShowsHide) return;
     _toggleShowsHide = hide;
     auto *row = static_cast<QHBoxLayout *>(_controls->layout());
@@ -374,14 +377,17 @@ void StudyScreen::refresh() {
         delete item;
     }
     _toggle = nullptr;
-    _controls->setLayoutDirection(Qt::LeftToRight);
+    // The row follows the session's direction: in a right-to-left language
+    // previous sits on the right and its arrow points right.
+    const bool rtl = _module.layoutDirection() == Qt::RightToLeft;
+    _controls->setLayoutDirection(_module.layoutDirection());
     _previous = StudyViewBuilder::buildStudyControlButton(
-        SessionIcon::arrowBack, currentText(&AppLocalizations::studyPrevious, "Previous"), [m] { m->stepStudy(-1); },
-        _paper, _controls);
+        rtl ? SessionIcon::arrowForward : SessionIcon::arrowBack,
+        currentText(&AppLocalizations::studyPrevious, "Previous"), [m] { m->stepStudy(-1); }, _paper, _controls);
     _previous->setObjectName(QStringLiteral("studyPrevious"));
     _next = StudyViewBuilder::buildStudyControlButton(
-        SessionIcon::arrowForward, currentText(&AppLocalizations::studyNext, "Next"), [m] { m->stepStudy(1); }, _paper,
-        _controls);
+        rtl ? SessionIcon::arrowBack : SessionIcon::arrowForward, currentText(&AppLocalizations::studyNext, "Next"),
+        [m] { m->stepStudy(1); }, _paper, _controls);
     _next->setObjectName(QStringLiteral("studyNext"));
     row->addStretch(1);
     row->addWidget(_previous);

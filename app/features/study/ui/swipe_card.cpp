@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "config/look.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "ui/animation_controller.h"
@@ -537,10 +538,9 @@ void SwipeCard::paintFeedback(QPainter &p, double prog, bool right) {
 
     const QString text = right ? currentText(&AppLocalizations::hintIKnow, "I know")
                                : currentText(&AppLocalizations::hintIDontKnow, "I don't know");
-    QFont font(_config.isPapercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
+    QFont font = quillory::font(26, QFont::Black,
+                                _config.isPapercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});
-    font.setPixelSize(26);
-    font.setWeight(QFont::Black);
     QFontMetricsF metrics(font);
     const double maxWidth = 0.6 * width();
     double textWidth = metrics.horizontalAdvance(text);

@@ -11,6 +11,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "config/look.h"
 #include "features/study/ui/card_text.h"
 #include "features/study/ui/paper_lines_painter.h"
 #include "l10n/app_localizations.h"
@@ -291,9 +292,7 @@ void McqOptionTile::paintEvent(QPaintEvent *) {
     p.setPen(QPen(_paper ? QColor(0x6D, 0x4C, 0x41) : QColor(255, 255, 255, 160), 1.4));
     p.setBrush(_paper ? QColor(0x6D, 0x4C, 0x41, 25) : QColor(255, 255, 255, 20));
     p.drawEllipse(circle);
-    QFont font(_paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
-    font.setPixelSize(13);
-    font.setBold(true);
+    QFont font = quillory::font(13, QFont::Bold, _paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     p.setFont(font);
     p.setPen(_paper ? QColor(0x4E, 0x34, 0x2E) : QColor(Qt::white));
     p.drawText(circle, Qt::AlignCenter, QString(QChar(65 + _index)));
@@ -319,9 +318,7 @@ QWidget *TestViewBuilder::_buildAnswerHeader(bool papercraft, QWidget *parent) {
             line.setColorAt(1, clear);
             p.setPen(QPen(QBrush(line), 1));
             p.drawLine(QPointF(box.left() + 20, box.center().y()), QPointF(box.right() - 20, box.center().y()));
-            QFont font(QStringLiteral("Exo2"));
-            font.setPixelSize(11);
-            font.setBold(true);
+            QFont font = quillory::font(11, QFont::Bold, QStringLiteral("Exo2"));
             font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
             p.setFont(font);
             const double w = QFontMetricsF(font).horizontalAdvance(label) + 24;
@@ -405,18 +402,15 @@ QWidget *TestViewBuilder::_buildEyeButton(bool papercraft, std::function<void()>
             p.setBrush(papercraft ? QColor(0x6D, 0x4C, 0x41, down ? 50 : 24) : QColor(255, 255, 255, down ? 40 : 18));
             p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2, box.height() / 2);
             paintSessionIcon(p, SessionIcon::visibility, QRectF(16, (box.height() - 20) / 2, 20, 20), ink);
-            QFont font(papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
-            font.setPixelSize(13);
-            font.setBold(true);
+            QFont font =
+                quillory::font(13, QFont::Bold, papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
             p.setFont(font);
             p.setPen(ink);
             p.drawText(box.adjusted(44, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
         },
         parent);
     button->setObjectName(QStringLiteral("eyeButton"));
-    QFont font(QStringLiteral("Exo2"));
-    font.setPixelSize(13);
-    font.setBold(true);
+    QFont font = quillory::font(13, QFont::Bold, QStringLiteral("Exo2"));
     button->setFixedSize(QFontMetrics(font).horizontalAdvance(label) + 64, 40);
     QObject::connect(button, &PaintedButton::clicked, button, [onTap] {
         if (onTap) onTap();

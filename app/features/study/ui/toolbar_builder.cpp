@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "config/look.h"
 #include "features/study/ui/color_tag_button.h"
 #include "features/study/ui/failed_counter_badge.h"
 #include "features/study/ui/session_icons.h"
@@ -45,9 +46,8 @@ QWidget *StudyToolbar::_buildProgressChip(int cardIndex, bool papercraft, bool i
             p.setBrush(fill);
             p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2, box.height() / 2);
             paintSessionIcon(p, SessionIcon::layers, QRectF(10, (box.height() - 16) / 2, 16, 16), colour);
-            QFont font(papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
-            font.setPixelSize(14);
-            font.setBold(true);
+            QFont font =
+                quillory::font(14, QFont::Bold, papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
             p.setFont(font);
             p.setPen(papercraft ? kPaperDark : QColor(Qt::white));
             p.drawText(box.adjusted(30, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
@@ -56,9 +56,7 @@ QWidget *StudyToolbar::_buildProgressChip(int cardIndex, bool papercraft, bool i
     chip->setObjectName(QStringLiteral("progressChip"));
     chip->setProperty("text", text);
     chip->setProperty("color", colour);
-    QFont font(QStringLiteral("Exo2"));
-    font.setPixelSize(14);
-    font.setBold(true);
+    QFont font = quillory::font(14, QFont::Bold, QStringLiteral("Exo2"));
     chip->setFixedSize(QFontMetrics(font).horizontalAdvance(text) + 44, 32);
     chip->setCursor(Qt::ArrowCursor);
     return chip;
@@ -100,9 +98,7 @@ QWidget *StudyToolbar::_buildToolbarButton(int icon, bool papercraft, std::funct
 
 QWidget *StudyToolbar::_buildAiTutorButton(bool papercraft, bool wide, std::function<void()> onTap, QWidget *parent) {
     const QString label = wide ? QStringLiteral("AI Tutor") : QString();
-    QFont font(papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
-    font.setPixelSize(13);
-    font.setBold(true);
+    QFont font = quillory::font(13, QFont::Bold, papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     auto *button = new PaintedButton(
         [label, font](QPainter &p, const QRectF &box, bool down) {
             p.setPen(Qt::NoPen);

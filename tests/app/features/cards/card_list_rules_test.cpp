@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "features/cards/manage_rules.h"
+#include "l10n/app_localizations.h"
 #include "services/api.service.h"
 #include "support/app_test.h"
 
@@ -201,6 +202,25 @@ TEST(CardListSideRules, SidesAndRemovalPreview) {
     EXPECT_TRUE(gone(ApiException("Not found", 404)));
     EXPECT_TRUE(gone(ApiException("Card doesn't exist", 400)));
     EXPECT_FALSE(gone(ApiException("No internet connection")));
+}
+
+TEST(CardListHeader, TheCountPillTakesThePluralFormOfItsCount) {
+    const struct {
+        const char *language;
+        int count;
+        const char *text;
+    } cases[] = {
+        {"en", 0, "0 cards"}, {"en", 1, "1 card"}, {"en", 2, "2 cards"}, {"de", 1, "1 Karte"}, {"de", 12, "12 Karten"}};
+    const AppLocalizations *before = AppLocalizations::current();
+    const QString was = before ? before->localeName() : QString();
+    for (const auto &c : cases) {
+        AppLocalizations::setCurrentLocale(QString::fromLatin1(c.language));
+        EXPECT_EQ(card_list::cardCountText(c.count), QString::fromUtf8(c.text)) << c.language << " " << c.count;
+    }
+    if (was.isEmpty())
+        AppLocalizations::clearCurrentLocale();
+    else
+        AppLocalizations::setCurrentLocale(was);
 }
 
 }  // namespace

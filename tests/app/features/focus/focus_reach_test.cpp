@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QVariantMap>
 
+#include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
@@ -13,6 +15,7 @@
 #include "services/api.service.h"
 #include "services/menu_bar.service.h"
 #include "support/app_test.h"
+#include "utils/async.h"
 
 using namespace quillory;
 
@@ -119,12 +122,12 @@ protected:
 
 TEST_F(FocusReachTest, ADoneTodoOfARunningFocusStaysBoundToTheBoundaryAndIsCredited) {
     FocusProvider &p = make();
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("Essay"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay"), false)});
     const FocusTimer t = pomodoro(60, false);
     ASSERT_TRUE(test::await(p.focusTask(t.timerUgid, QStringLiteral("todo-0001"))));
     settle();
 
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("Essay"), std::nullopt, true}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay"), true)});
     settle();
     EXPECT_EQ(now(t).runTodoUgid, QStringLiteral("todo-0001"));
     EXPECT_EQ(p.taskFocusState(QStringLiteral("todo-0001")), 1);
@@ -139,8 +142,8 @@ TEST_F(FocusReachTest, ADoneTodoOfARunningFocusStaysBoundToTheBoundaryAndIsCredi
 
 TEST_F(FocusReachTest, DoneTodosOfBreakingTimersGoAtOnceAndOnlySeenOnesCountWhenGone) {
     FocusProvider &p = make();
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, false},
-                     {QStringLiteral("todo-0002"), QStringLiteral("B"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), false),
+                            test::todo(QStringLiteral("todo-0002"), QStringLiteral("B"), false)});
     const FocusTimer breaking = pomodoro(60, false, false);
     const FocusTimer running = pomodoro(1500, false);
     const FocusTimer unknown = pomodoro(1500, false);
@@ -153,7 +156,7 @@ TEST_F(FocusReachTest, DoneTodosOfBreakingTimersGoAtOnceAndOnlySeenOnesCountWhen
     ASSERT_EQ(now(breaking).runTodoUgid, QStringLiteral("todo-0001"));
 
     // One completed, one deleted after it was seen; the unknown one stays.
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, true}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), true)});
     settle();
     EXPECT_FALSE(now(breaking).runTodoUgid.has_value());
     EXPECT_EQ(now(running).runTodoUgid, QStringLiteral("todo-0002"));  // its focus runs on
@@ -170,10 +173,10 @@ TEST_F(FocusReachTest, DoneTodosOfBreakingTimersGoAtOnceAndOnlySeenOnesCountWhen
 
 TEST_F(FocusReachTest, ACatchUpOverThreePhasesCreditsOnlyTheFirstToADoneTodo) {
     FocusProvider &p = make();
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), false)});
     const FocusTimer t = pomodoro(60, false);
     test::await(p.focusTask(t.timerUgid, QStringLiteral("todo-0001")));
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, true}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), true)});
     settle();
     // Asleep past focus, break and a second focus: one catch-up on waking.
     clock().jump(60'000 + 300'000 + 60'000 + 500);
@@ -196,7 +199,7 @@ TEST_F(FocusReachTest, ABoundaryWhileTodosAreUnloadedDetachesOnceTheyLoad) {
     clock().advance(300'000 + 100);  // the break ends, a new focus runs
     ASSERT_EQ(now(t).phase, FocusPhase::focus);
     ASSERT_EQ(now(t).runTodoUgid, QStringLiteral("todo-0001"));
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("A"), std::nullopt, true}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("A"), true)});
     settle();
     EXPECT_FALSE(now(t).runTodoUgid.has_value());
 }
@@ -205,7 +208,7 @@ TEST_F(FocusReachTest, TaskStateTitleChangesAndTheMenuBar) {
     FocusProvider &p = make();
     MenuBarService bar;
     p.bindMenuBar(bar);
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("Essay"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay"), false)});
     const FocusTimer a = pomodoro(60, false);
     const FocusTimer b = pomodoro(60, false);
     EXPECT_EQ(p.taskFocusState(QStringLiteral("todo-0001")), 0);
@@ -220,7 +223,7 @@ TEST_F(FocusReachTest, TaskStateTitleChangesAndTheMenuBar) {
     QObject::connect(&p, &FocusProvider::changed, [&] { ++notices; });
     const qint64 stamp = now(a).clientUpdatedAtMs;
     menuCalls.clear();
-    todos->setItems({{QStringLiteral("todo-0001"), QStringLiteral("Essay, final"), std::nullopt, false}});
+    test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay, final"), false)});
     settle();
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(now(a).clientUpdatedAtMs, stamp);
@@ -339,6 +342,31 @@ TEST_F(FocusReachTest, OfflineStatsAreTheStoredCopyPlusLocalSessionsInTheirFilte
 }
 
 // ---- alerts -----------------------------------------------------------------
+
+TEST_F(FocusReachTest, OneActionGivesOneAlertJob) {
+    FocusProvider &p = make();
+    LocaleProvider locale(context(), QStringLiteral("en"));
+    p.bindLocale(&locale);
+    settle();
+    alertCalls.clear();
+    // Created and started, and its permission granted, in one go: the nine
+    // ends are scheduled once.
+    const FocusTimer t = pomodoro(1500, true, true);
+    p.permissionGranted(FocusPermission::notifications);
+    settle();
+    QStringList ids;
+    for (const Call &c : calls(alertCalls, QStringLiteral("scheduleFocusAlert")))
+        ids << c.args.value(QStringLiteral("id")).toString();
+    EXPECT_EQ(ids.size(), 9);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 9);
+
+    // Two changes in one turn: one job, planned from the last state.
+    alertCalls.clear();
+    detach(p.pause(t.timerUgid), nullptr, "pause");
+    detach(p.resume(t.timerUgid), nullptr, "resume");
+    settle();
+    EXPECT_TRUE(calls(alertCalls, QStringLiteral("cancelFocusAlert")).isEmpty());
+}
 
 TEST_F(FocusReachTest, AlertTraceFollowsTheRunPauseLanguageAndRestart) {
     FocusProvider &p = make();

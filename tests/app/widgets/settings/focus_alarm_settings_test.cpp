@@ -88,7 +88,10 @@ TEST_F(FocusAlarmSettingsTest, TheSectionHoldsTheSimpleViewOneSwitchAndTheDeskto
     const FocusSwitchRowLook &look = section->row(FocusPermission::notifications)->look();
     EXPECT_EQ(look.title, QStringLiteral("Timer notifications"));
     EXPECT_EQ(look.hint, QStringLiteral("A sound and a notification when a round ends"));
-    EXPECT_EQ(look.titleColor, QColor(Qt::white));
+    auto *title = section->row(FocusPermission::notifications)->findChild<QLabel *>(QStringLiteral("focusSwitchTitle"));
+    ASSERT_NE(title, nullptr);
+    title->ensurePolished();
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(look.fontFamily, QStringLiteral("LexendDeca"));
 }
 

@@ -26,17 +26,14 @@ const QColor kRed(0xEF, 0x44, 0x44);
 void styleOption(QRadioButton *option, const FocusPalette &palette, FocusDeleteChoice value) {
     const QColor accent = value == FocusDeleteChoice::keepTime ? palette.brand() : kRed;
     const bool on = option->isChecked();
-    QFont f = option->font();
-    f.setFamilies({palette.font});
-    f.setPixelSize(15);
-    f.setWeight(on ? QFont::DemiBold : QFont::Normal);
+    QFont f = quillory::font(15, on ? QFont::DemiBold : QFont::Normal, palette.font);
     option->setFont(f);
     option->setStyleSheet(
         QStringLiteral("QRadioButton{color:%1;padding:10px 4px;spacing:12px;}"
                        "QRadioButton::indicator{width:16px;height:16px;border-radius:10px;border:2px solid %2;}"
                        "QRadioButton::indicator:checked{background:%2;}")
-            .arg(focusCss(on ? palette.text() : focusAlpha(palette.text(), 0.8)),
-                 focusCss(on ? accent : palette.dim())));
+            .arg(Theme::css(on ? palette.text() : focusAlpha(palette.text(), 0.8)),
+                 Theme::css(on ? accent : palette.dim())));
 }
 
 // Null when the clear failed; then the toast tells so (while the view lasts).
@@ -67,12 +64,9 @@ QCoro::Task<std::optional<FocusDeleteChoice>> showFocusDeleteChoice(QWidget *con
     auto *head = new QLabel(title, content);
     head->setObjectName(QStringLiteral("focusDeleteTitle"));
     head->setTextFormat(Qt::PlainText);
-    QFont hf = head->font();
-    hf.setFamilies({palette.font});
-    hf.setPixelSize(19);
-    hf.setWeight(QFont::Bold);
+    QFont hf = quillory::font(19, QFont::Bold, palette.font);
     head->setFont(hf);
-    head->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+    head->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     column->addWidget(head);
     auto *item = new QLabel(name, content);
     item->setObjectName(QStringLiteral("focusDeleteName"));
@@ -83,7 +77,7 @@ QCoro::Task<std::optional<FocusDeleteChoice>> showFocusDeleteChoice(QWidget *con
     nf.setWeight(QFont::DemiBold);
     item->setFont(nf);
     item->setMaximumHeight(QFontMetrics(nf).lineSpacing() * 2 + 2);
-    item->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
+    item->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.dim())));
     column->addWidget(item);
 
     auto *group = new QButtonGroup(content);
@@ -116,7 +110,7 @@ QCoro::Task<std::optional<FocusDeleteChoice>> showFocusDeleteChoice(QWidget *con
         b->setFlat(true);
         b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px 14px;"
                                         "font-size:15px;font-weight:600;}")
-                             .arg(focusCss(color)));
+                             .arg(Theme::css(color)));
         actions->addWidget(b);
         return b;
     };

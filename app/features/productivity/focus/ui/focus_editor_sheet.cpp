@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_delete.h"
 #include "features/productivity/focus/ui/focus_icons.h"
@@ -39,8 +40,8 @@ const QColor kRed(0xEF, 0x44, 0x44);
 QLabel *caption(const QString &text, const FocusPalette &palette, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(focusSheetFont(palette, 13, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color:%1;padding-top:10px;").arg(focusCss(palette.dim())));
+    label->setFont(quillory::font(13, QFont::DemiBold, palette.font));
+    label->setStyleSheet(QStringLiteral("color:%1;padding-top:10px;").arg(Theme::css(palette.dim())));
     return label;
 }
 
@@ -48,8 +49,8 @@ QString fieldCss(const FocusPalette &palette) {
     return QStringLiteral(
                "QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:8px 10px;"
                "font-size:15px;}QLineEdit:focus{border:1px solid %4;}")
-        .arg(focusCss(palette.field()), focusCss(palette.text()), focusCss(palette.tileBorder()),
-             focusCss(palette.brand()));
+        .arg(Theme::css(palette.field()), Theme::css(palette.text()), Theme::css(palette.tileBorder()),
+             Theme::css(palette.brand()));
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ FocusSegments::FocusSegments(const FocusPalette &palette, QList<std::pair<QVaria
       _onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("focusSegments"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#focusSegments{background:%1;border-radius:14px;}").arg(focusCss(palette.field())));
+    setStyleSheet(QStringLiteral("#focusSegments{background:%1;border-radius:14px;}").arg(Theme::css(palette.field())));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
@@ -112,11 +113,11 @@ void FocusSegments::_restyle() {
     for (int i = 0; i < _buttons.size(); ++i) {
         const bool on = _items[i].first == _selected;
         _buttons[i]->setChecked(on);
-        _buttons[i]->setFont(focusSheetFont(_palette, 14, on ? QFont::Bold : QFont::Medium));
+        _buttons[i]->setFont(quillory::font(14, on ? QFont::Bold : QFont::Medium, _palette.font));
         _buttons[i]->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:10px;"
                                                   "padding:6px 4px;}")
-                                       .arg(focusCss(on ? _palette.text() : _palette.dim()),
-                                            on ? focusCss(focusAlpha(_palette.brand(), 0.22)) : "transparent"));
+                                       .arg(Theme::css(on ? _palette.text() : _palette.dim()),
+                                            on ? Theme::css(focusAlpha(_palette.brand(), 0.22)) : "transparent"));
     }
 }
 
@@ -136,7 +137,7 @@ FocusMinuteField::FocusMinuteField(const QString &captionText, const FocusPalett
     box->setObjectName(QStringLiteral("focusMinuteBox"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#focusMinuteBox{background:%1;border:1px solid %2;border-radius:12px;}")
-                           .arg(focusCss(palette.field()), focusCss(palette.tileBorder())));
+                           .arg(Theme::css(palette.field()), Theme::css(palette.tileBorder())));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 2, 10, 2);
     _input = new QLineEdit(text, box);
@@ -145,22 +146,22 @@ FocusMinuteField::FocusMinuteField(const QString &captionText, const FocusPalett
     _input->setMaxLength(4);
     _input->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9۰-۹٠-٩]{0,4}")), _input));
-    _input->setFont(focusSheetFont(palette, 17, QFont::DemiBold));
+    _input->setFont(quillory::font(17, QFont::DemiBold, palette.font));
     _input->setLayoutDirection(Qt::LeftToRight);
     _input->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;padding:6px 0;}")
-                              .arg(focusCss(palette.text())));
+                              .arg(Theme::css(palette.text())));
     row->addWidget(_input, 1);
     auto *unit = new QLabel(focusTexts().focusMinUnit(), box);
-    unit->setFont(focusSheetFont(palette, 13));
-    unit->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
+    unit->setFont(quillory::font(13, QFont::Normal, palette.font));
+    unit->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.dim())));
     row->addWidget(unit);
     column->addWidget(box);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("focusMinuteError"));
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
-    _error->setFont(focusSheetFont(palette, 12));
-    _error->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(kRed)));
+    _error->setFont(quillory::font(12, QFont::Normal, palette.font));
+    _error->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(kRed)));
     _error->setMaximumHeight(QFontMetrics(_error->font()).lineSpacing() * 3 + 2);
     _error->hide();
     column->addWidget(_error);
@@ -236,11 +237,11 @@ void FocusMinimalViewPicker::_restyle() {
         card->setAccessibleName(name);
         const bool on = entry == _selected;
         card->setChecked(on);
-        card->setFont(focusSheetFont(_palette, 13, on ? QFont::Bold : QFont::Medium));
+        card->setFont(quillory::font(13, on ? QFont::Bold : QFont::Medium, _palette.font));
         card->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:%3 solid %4;border-radius:12px;"
                                            "padding:6px;}")
-                                .arg(focusCss(on ? _palette.text() : _palette.dim()), focusCss(_palette.field()),
-                                     on ? "2px" : "1px", focusCss(on ? _palette.brand() : _palette.tileBorder())));
+                                .arg(Theme::css(on ? _palette.text() : _palette.dim()), Theme::css(_palette.field()),
+                                     on ? "2px" : "1px", Theme::css(on ? _palette.brand() : _palette.tileBorder())));
     }
 }
 
@@ -313,7 +314,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     _name->setMaxLength(120);
     _name->setPlaceholderText(_fun.name);
     _name->setText(_timer ? _timer->name : initialName);
-    _name->setFont(focusSheetFont(palette, 15));
+    _name->setFont(quillory::font(15, QFont::Normal, palette.font));
     _name->setStyleSheet(fieldCss(palette));
     const auto direct = [this] {
         const QString t = _name->text().trimmed();
@@ -337,9 +338,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         tile->setCheckable(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setFixedSize(42, 42);
-        QFont ef = tile->font();
-        ef.setPixelSize(22);
-        tile->setFont(ef);
+        tile->setFont(emojiFont(22));
         const QString e = emojis()[i];
         connect(tile, &QToolButton::clicked, this, [this, e] { pickEmoji(e); });
         gridLayout->addWidget(tile, i / 8, i % 8);
@@ -351,7 +350,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     auto *swatchRow = new QHBoxLayout;
     swatchRow->setSpacing(10);
     for (const QString &hex : swatches()) {
-        auto *s = new FocusSwatchButton(hex, palette.paper ? QColor(0x5B, 0x3A, 0x1E) : QColor(Qt::white), true, body);
+        auto *s = new FocusSwatchButton(hex, palette.roles().swatchRing, true, body);
         s->setObjectName(QStringLiteral("focus-color-") + hex.mid(1));
         connect(s, &QAbstractButton::clicked, this, [this, hex] { pickColor(hex); });
         swatchRow->addWidget(s);
@@ -381,15 +380,15 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
 
     auto *stepper = new QHBoxLayout;
     auto *roundsLabel = new QLabel(l.focusRoundsLabel(), _pomodoroPart);
-    roundsLabel->setFont(focusSheetFont(palette, 15));
-    roundsLabel->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+    roundsLabel->setFont(quillory::font(15, QFont::Normal, palette.font));
+    roundsLabel->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     stepper->addWidget(roundsLabel, 1);
     const auto stepButton = [&](const QString &glyph, const char *id, int delta) {
         auto *b = new QPushButton(glyph, _pomodoroPart);
         b->setObjectName(QString::fromLatin1(id));
         b->setCursor(Qt::PointingHandCursor);
         b->setFixedSize(34, 34);
-        b->setFont(focusSheetFont(palette, 18, QFont::Bold));
+        b->setFont(quillory::font(18, QFont::Bold, palette.font));
         connect(b, &QAbstractButton::clicked, this, [this, delta] { stepRounds(delta); });
         return b;
     };
@@ -399,8 +398,8 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     _roundsValue->setObjectName(QStringLiteral("focusRoundsValue"));
     _roundsValue->setAlignment(Qt::AlignCenter);
     _roundsValue->setMinimumWidth(32);
-    _roundsValue->setFont(focusSheetFont(palette, 16, QFont::Bold));
-    _roundsValue->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+    _roundsValue->setFont(quillory::font(16, QFont::Bold, palette.font));
+    _roundsValue->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     stepper->addWidget(_minus);
     stepper->addWidget(_roundsValue);
     stepper->addWidget(_plus);
@@ -411,13 +410,13 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         box->setObjectName(QString::fromLatin1(id));
         box->setChecked(value);
         box->setLayoutDirection(palette.rtl ? Qt::LeftToRight : Qt::RightToLeft);
-        box->setFont(focusSheetFont(palette, 15));
+        box->setFont(quillory::font(15, QFont::Normal, palette.font));
         box->setCursor(Qt::PointingHandCursor);
         box->setStyleSheet(
             QStringLiteral("QCheckBox{color:%1;spacing:12px;padding:4px 0;}"
                            "QCheckBox::indicator{width:38px;height:20px;border-radius:10px;background:%2;}"
                            "QCheckBox::indicator:checked{background:%3;}")
-                .arg(focusCss(palette.text()), focusCss(palette.track()), focusCss(palette.brand())));
+                .arg(Theme::css(palette.text()), Theme::css(palette.track()), Theme::css(palette.brand())));
         connect(box, &QCheckBox::toggled, this, [into](bool on) {
             Haptics::selectionClick();
             *into = on;
@@ -462,11 +461,11 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         _delete->setObjectName(QStringLiteral("focus-editor-delete"));
         _delete->setCursor(Qt::PointingHandCursor);
         _delete->setFlat(true);
-        _delete->setFont(focusSheetFont(palette, 15, QFont::DemiBold));
+        _delete->setFont(quillory::font(15, QFont::DemiBold, palette.font));
         _delete->setStyleSheet(
             QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px 8px;}"
                            "QPushButton:disabled{color:%2;}")
-                .arg(focusCss(kRed), focusCss(focusAlpha(kRed, 0.4))));
+                .arg(Theme::css(kRed), Theme::css(focusAlpha(kRed, 0.4))));
         connect(_delete, &QPushButton::clicked, this, [this] { requestDelete(); });
         footer->addWidget(_delete);
     }
@@ -474,10 +473,10 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     _save = new QPushButton(l.commonSave(), this);
     _save->setObjectName(QStringLiteral("focus-editor-save"));
     _save->setCursor(Qt::PointingHandCursor);
-    _save->setFont(focusSheetFont(palette, 15, QFont::Bold));
+    _save->setFont(quillory::font(15, QFont::Bold, palette.font));
     _save->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:14px;"
                                         "padding:11px 28px;}QPushButton:disabled{background:%2;}")
-                             .arg(focusCss(palette.brand()), focusCss(focusAlpha(palette.brand(), 0.4))));
+                             .arg(Theme::css(palette.brand()), Theme::css(focusAlpha(palette.brand(), 0.4))));
     connect(_save, &QPushButton::clicked, this, [this] { detach(save(), this, "Focus editor: save"); });
     footer->addWidget(_save);
     outer->addLayout(footer);
@@ -540,8 +539,8 @@ void FocusEditor::_refresh() {
         const bool on = _emoji && *_emoji == tile->text();
         tile->setChecked(on);
         tile->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:%2 solid %3;border-radius:10px;}")
-                                .arg(focusCss(on ? focusAlpha(accent, 0.22) : _palette.field()), on ? "2px" : "1px",
-                                     focusCss(on ? accent : _palette.tileBorder())));
+                                .arg(Theme::css(on ? focusAlpha(accent, 0.22) : _palette.field()), on ? "2px" : "1px",
+                                     Theme::css(on ? accent : _palette.tileBorder())));
     }
     for (QAbstractButton *s : _swatchTiles) {
         auto *swatch = static_cast<FocusSwatchButton *>(s);
@@ -551,8 +550,8 @@ void FocusEditor::_refresh() {
     const auto stepLook = [this](QAbstractButton *b, bool enabled) {
         b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:17px;"
                                         "padding:0;}")
-                             .arg(focusCss(enabled ? _palette.text() : _palette.faint()), focusCss(_palette.field()),
-                                  focusCss(_palette.tileBorder())));
+                             .arg(Theme::css(enabled ? _palette.text() : _palette.faint()),
+                                  Theme::css(_palette.field()), Theme::css(_palette.tileBorder())));
         b->setEnabled(enabled);
     };
     stepLook(_minus, _rounds > 1);
@@ -696,14 +695,14 @@ QCoro::Task<bool> showFocusConfirm(QWidget *context, QString action, QString mes
     auto *head = new QLabel(title, content);
     head->setTextFormat(Qt::PlainText);
     head->setWordWrap(true);
-    head->setFont(focusSheetFont(palette, 19, QFont::Bold));
-    head->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+    head->setFont(quillory::font(19, QFont::Bold, palette.font));
+    head->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     column->addWidget(head);
     auto *body = new QLabel(message, content);
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
-    body->setFont(focusSheetFont(palette, 14));
-    body->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
+    body->setFont(quillory::font(14, QFont::Normal, palette.font));
+    body->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.dim())));
     column->addWidget(body);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);

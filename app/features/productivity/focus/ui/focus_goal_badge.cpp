@@ -18,7 +18,7 @@ constexpr int kTick = 18;
 constexpr int kChipH = 18;
 
 QFont chipFont(const QString &family) {
-    return focusPixelFont(family, 11, QFont::Bold);
+    return quillory::font(11, QFont::Bold, family);
 }
 
 // A part that draws itself scaled by its pop-in value around its centre.

@@ -206,7 +206,7 @@ bool FocusKeepScreenOnButton::_showHint() {
     bubble->setObjectName(QStringLiteral("focus-keep-screen-hint"));
     bubble->setTextFormat(Qt::PlainText);
     bubble->setAttribute(Qt::WA_TransparentForMouseEvents);
-    bubble->setFont(focusPixelFont(_palette.font, 12, QFont::Medium));
+    bubble->setFont(quillory::font(12, QFont::Medium, _palette.font));
     bubble->setStyleSheet(
         QStringLiteral("QLabel{color:#F8FAFC;background:rgba(15,23,42,235);border:1px solid rgba(148,163,184,90);"
                        "border-radius:8px;padding:6px 10px;}"));
@@ -249,7 +249,7 @@ void FocusKeepScreenOnButton::leaveEvent(QEvent *event) {
 
 QSize FocusKeepScreenOnButton::sizeHint() const {
     if (!_wide) return {40, 40};
-    const QFontMetrics fm(focusPixelFont(_palette.font, 12, QFont::DemiBold));
+    const QFontMetrics fm(quillory::font(12, QFont::DemiBold, _palette.font));
     const int text = fm.horizontalAdvance(focusTexts().focusKeepScreenOnShort());
     return {12 + 16 + 6 + text + (on() ? 6 + 12 : 0) + 12, 40};
 }
@@ -274,7 +274,7 @@ void FocusKeepScreenOnButton::paintEvent(QPaintEvent *) {
                     : (_hovered ? focusAlpha(_palette.text(), 0.08) : _palette.tile()));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     const bool rtl = isRightToLeft();
-    const QFont font = focusPixelFont(_palette.font, 12, QFont::DemiBold);
+    const QFont font = quillory::font(12, QFont::DemiBold, _palette.font);
     const int textW = QFontMetrics(font).horizontalAdvance(focusTexts().focusKeepScreenOnShort());
     // Laid out from the start edge: cup, text, check.
     const auto place = [&](qreal x, qreal w) {

@@ -132,7 +132,7 @@ void retire(QLayout *layout) {
 }
 
 QColor ringColor(const FocusPalette &palette) {
-    return palette.paper ? QColor(0x5B, 0x3A, 0x1E) : QColor(Qt::white);
+    return palette.roles().swatchRing;
 }
 
 QVariant choiceValue(const std::optional<QString> &id) {
@@ -163,7 +163,7 @@ FocusLabelChip::FocusLabelChip(const FocusPalette &palette, QString text, std::o
     setCheckable(true);
     setChecked(selected);
     if (!tooltip.isEmpty()) setToolTip(tooltip);
-    _font = focusSheetFont(palette, 14, selected ? QFont::Bold : QFont::Medium);
+    _font = quillory::font(14, selected ? QFont::Bold : QFont::Medium, palette.font);
     setFont(_font);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (onTap) {
@@ -234,7 +234,7 @@ void FocusLabelChip::paintEvent(QPaintEvent *) {
 
 FocusLabelTag::FocusLabelTag(const FocusLabel &label, const FocusPalette &palette, int maxWidth, QWidget *parent)
     : QWidget(parent), _label(label), _palette(palette), _maxWidth(maxWidth) {
-    setFont(focusSheetFont(palette, 13, QFont::DemiBold));
+    setFont(quillory::font(13, QFont::DemiBold, palette.font));
 }
 
 QSize FocusLabelTag::sizeHint() const {
@@ -298,12 +298,12 @@ FocusLabelPicker::FocusLabelPicker(FocusProvider &focus, LabelSuggestions &sugge
     _search->setObjectName(QStringLiteral("focusLabelSearch"));
     _search->setPlaceholderText(QStringLiteral("🔍  ") + focusTexts().focusLabelSearchHint());
     _search->setMaxLength(120);
-    _search->setFont(focusSheetFont(palette, 15));
+    _search->setFont(quillory::font(15, QFont::Normal, palette.font));
     _search->setStyleSheet(
         QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:9px 12px;}"
                        "QLineEdit:focus{border:1px solid %4;}")
-            .arg(focusCss(palette.field()), focusCss(palette.text()), focusCss(palette.tileBorder()),
-                 focusCss(palette.brand())));
+            .arg(Theme::css(palette.field()), Theme::css(palette.text()), Theme::css(palette.tileBorder()),
+                 Theme::css(palette.brand())));
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString t = text.trimmed();
         _search->setLayoutDirection(t.isEmpty() ? layoutDirection() : TextService::getTextDirection(t));
@@ -367,14 +367,17 @@ void FocusLabelPicker::_rebuild() {
             flow->addWidget(none);
         }
         scroll->setWidget(inner);
-        const int want = flow->heightForWidth(std::max(200, width() > 0 ? width() - 4 : 400));
-        scroll->setFixedHeight(std::min(200, want + 4));
+        _matches = scroll;
+        _matchesFlow = flow;
         _resultsColumn->addWidget(scroll);
+    } else {
+        _matches = nullptr;
+        _matchesFlow = nullptr;
     }
     if (!offered.isEmpty()) {
         auto *caption = new QLabel(l.focusLabelFromYourContent(), _results);
-        caption->setFont(focusSheetFont(_palette, 12, QFont::DemiBold));
-        caption->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
+        caption->setFont(quillory::font(12, QFont::DemiBold, _palette.font));
+        caption->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_palette.dim())));
         _resultsColumn->addWidget(caption);
         auto *box = new QWidget(_results);
         auto *flow = new FlowLayout(box);
@@ -406,6 +409,31 @@ void FocusLabelPicker::_rebuild() {
                 QTimer::singleShot(0, this, [this] { _rebuild(); });
             },
             _results));
+    }
+    _fitMatches(true);
+}
+
+void FocusLabelPicker::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    _fitMatches(false);
+}
+
+void FocusLabelPicker::_fitMatches(bool rebuilt) {
+    bool changed = rebuilt;
+    if (_matches && _matchesFlow) {
+        const int inner = std::max(120, (width() > 0 ? width() : 380) - 4);
+        const int want = std::min(200, _matchesFlow->heightForWidth(inner) + 4);
+        if (_matches->minimumHeight() != want) {
+            _matches->setFixedHeight(want);
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    // What the picker holds changed: every layout up to the sheet's frame is
+    // asked again, so the sheet grows or shrinks with it.
+    for (QWidget *w = this; w; w = w->parentWidget()) {
+        if (w->layout()) w->layout()->invalidate();
+        if (w->property("focusDialog").isValid()) break;
     }
 }
 
@@ -462,9 +490,9 @@ QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *conte
     manage->setObjectName(QStringLiteral("focus-pick-manage"));
     manage->setFlat(true);
     manage->setCursor(Qt::PointingHandCursor);
-    manage->setFont(focusSheetFont(palette, 14, QFont::DemiBold));
+    manage->setFont(quillory::font(14, QFont::DemiBold, palette.font));
     manage->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 2px;}")
-                              .arg(focusCss(palette.brand())));
+                              .arg(Theme::css(palette.brand())));
     QObject::connect(manage, &QPushButton::clicked, content,
                      [content] { detach(showFocusLabelManager(content), content, "Labels: manager"); });
     manageRow->addWidget(manage);
@@ -504,9 +532,9 @@ QCoro::Task<void> askFocusLabel(QWidget *context, FocusUnfiled unfiled, QString 
     skip->setObjectName(QStringLiteral("focus-ask-skip"));
     skip->setFlat(true);
     skip->setCursor(Qt::PointingHandCursor);
-    skip->setFont(focusSheetFont(palette, 14, QFont::DemiBold));
+    skip->setFont(quillory::font(14, QFont::DemiBold, palette.font));
     skip->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 6px;}")
-                            .arg(focusCss(palette.dim())));
+                            .arg(Theme::css(palette.dim())));
     QObject::connect(skip, &QPushButton::clicked, content, [content] { closeModal(content); });
     skipRow->addWidget(skip);
     column->addLayout(skipRow);
@@ -548,25 +576,25 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusPalette palette, FocusLa
     column->setContentsMargins(22, 20, 22, 14);
     column->setSpacing(8);
     auto *head = new QLabel(l.focusLabelEdit(), content);
-    head->setFont(focusSheetFont(palette, 19, QFont::Bold));
-    head->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+    head->setFont(quillory::font(19, QFont::Bold, palette.font));
+    head->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     column->addWidget(head);
     auto *nameCaption = new QLabel(l.commonName(), content);
-    nameCaption->setFont(focusSheetFont(palette, 13, QFont::DemiBold));
-    nameCaption->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
+    nameCaption->setFont(quillory::font(13, QFont::DemiBold, palette.font));
+    nameCaption->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.dim())));
     column->addWidget(nameCaption);
     auto *name = new QLineEdit(label.name, content);
     name->setObjectName(QStringLiteral("focusLabelEditorName"));
     name->setMaxLength(120);
-    name->setFont(focusSheetFont(palette, 15));
+    name->setFont(quillory::font(15, QFont::Normal, palette.font));
     name->setStyleSheet(
         QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:8px 10px;}")
-            .arg(focusCss(palette.field()), focusCss(palette.text()), focusCss(palette.tileBorder())));
+            .arg(Theme::css(palette.field()), Theme::css(palette.text()), Theme::css(palette.tileBorder())));
     column->addWidget(name);
     auto *error = new QLabel(l.focusLabelExists(), content);
     error->setObjectName(QStringLiteral("focusLabelEditorError"));
-    error->setFont(focusSheetFont(palette, 12));
-    error->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(kRed)));
+    error->setFont(quillory::font(12, QFont::Normal, palette.font));
+    error->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(kRed)));
     error->hide();
     column->addWidget(error);
     QObject::connect(name, &QLineEdit::textEdited, error, [error] { error->hide(); });
@@ -675,14 +703,14 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context) {
             row->setMinimumHeight(46);
             row->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
                                               "QPushButton:hover{background:%1;}")
-                                   .arg(focusCss(palette.field())));
+                                   .arg(Theme::css(palette.field())));
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(8, 4, 4, 4);
             line->addWidget(new Dot(focusLabelColor(palette, label.color), 10, row));
             auto *name = new QLabel(row);
             name->setTextFormat(Qt::PlainText);
-            name->setFont(focusSheetFont(palette, 15));
-            name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+            name->setFont(quillory::font(15, QFont::Normal, palette.font));
+            name->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             name->setText(QFontMetrics(name->font()).elidedText(label.name, Qt::ElideRight, 260));
             name->setAttribute(Qt::WA_TransparentForMouseEvents);

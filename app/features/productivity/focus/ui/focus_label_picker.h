@@ -13,6 +13,8 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
+class QLayout;
 class QVBoxLayout;
 
 namespace quillory {
@@ -91,9 +93,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _rebuild();
+    // The chips' area as high as its rows at the present width, at most 200;
+    // the sheet holding the picker fits itself again.
+    void _fitMatches(bool rebuilt);
 
     QPointer<FocusProvider> _focus;
     QPointer<LabelSuggestions> _suggestions;
@@ -107,6 +113,8 @@ private:
     QLineEdit *_search;
     QWidget *_results;
     QVBoxLayout *_resultsColumn;
+    QPointer<QScrollArea> _matches;
+    QLayout *_matchesFlow = nullptr;
     QList<FocusLabel> _shownLabels;
 };
 

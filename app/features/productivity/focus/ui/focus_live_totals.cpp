@@ -82,12 +82,12 @@ void FocusLiveTotals::_restyle() {
     const QString captions[3] = {l.todoToday(), l.plannerThisWeek(), l.reportsDailyAverage()};
     for (int i = 0; i < 3; ++i) {
         _captions[i]->setText(captions[i]);
-        _captions[i]->setFont(focusPixelFont(_palette.font, 12, QFont::Medium));
-        _captions[i]->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
-        _values[i]->setFont(focusPixelFont(_palette.clockFont(), 13, QFont::DemiBold));
+        _captions[i]->setFont(quillory::font(12, QFont::Medium, _palette.font));
+        _captions[i]->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_palette.dim())));
+        _values[i]->setFont(quillory::font(13, QFont::DemiBold, _palette.clockFont()));
         // Room for three-digit hours, so the column keeps its width as it counts.
         _values[i]->setMinimumWidth(QFontMetrics(_values[i]->font()).horizontalAdvance(QStringLiteral("000:00")));
-        _values[i]->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(focusAlpha(_palette.text(), 0.9))));
+        _values[i]->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(focusAlpha(_palette.text(), 0.9))));
     }
 }
 

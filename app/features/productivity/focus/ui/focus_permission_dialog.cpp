@@ -143,16 +143,16 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     head->setObjectName(QStringLiteral("focusPermissionTitle"));
     head->setTextFormat(Qt::PlainText);
     head->setWordWrap(true);
-    head->setFont(focusSheetFont(palette, 18, QFont::Bold));
-    head->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+    head->setFont(quillory::font(18, QFont::Bold, palette.font));
+    head->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     header->addWidget(head, 1);
     lines->addLayout(header);
     auto *text = new QLabel(body);
     text->setObjectName(QStringLiteral("focusPermissionBody"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setFont(focusSheetFont(palette, 14, QFont::Normal));
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
+    text->setFont(quillory::font(14, QFont::Normal, palette.font));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.dim())));
     lines->addWidget(text);
     lines->addStretch(1);
     scroll->setWidget(inner);
@@ -171,18 +171,18 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     auto *no = new QPushButton(l.reengagementDialogNotNow(), content);
     no->setObjectName(QStringLiteral("permission-ask-no"));
     no->setCursor(Qt::PointingHandCursor);
-    no->setFont(focusSheetFont(palette, 15, QFont::DemiBold));
+    no->setFont(quillory::font(15, QFont::DemiBold, palette.font));
     no->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px 14px;}")
-                          .arg(focusCss(palette.dim())));
+                          .arg(Theme::css(palette.dim())));
     auto *yes = new QPushButton(l.reminderDialogAllow(), content);
     yes->setObjectName(QStringLiteral("permission-ask-yes"));
     yes->setCursor(Qt::PointingHandCursor);
     yes->setDefault(true);
-    yes->setFont(focusSheetFont(palette, 15, QFont::Bold));
+    yes->setFont(quillory::font(15, QFont::Bold, palette.font));
     yes->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:12px;padding:10px 20px;}")
-            .arg(focusCss(palette.paper ? QColor(0x3E, 0x27, 0x23) : QColor(0x0B, 0x16, 0x24)),
-                 focusCss(palette.brand())));
+            .arg(Theme::css(palette.paper ? QColor(0x3E, 0x27, 0x23) : QColor(0x0B, 0x16, 0x24)),
+                 Theme::css(palette.brand())));
     actions->addWidget(no);
     actions->addWidget(yes);
     column->addLayout(actions);

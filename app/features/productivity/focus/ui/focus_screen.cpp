@@ -11,12 +11,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
 
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
@@ -133,11 +135,10 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
     row->setSpacing(8);
     _ring = new FocusCalmRing(46, this);
     _emoji = new QLabel;
+    _emoji->setObjectName(QStringLiteral("focusTileEmoji"));
     _emoji->setTextFormat(Qt::PlainText);
     _emoji->setAlignment(Qt::AlignCenter);
-    QFont ef = _emoji->font();
-    ef.setPixelSize(20);
-    _emoji->setFont(ef);
+    _emoji->setFont(emojiFont(20));
     _emoji->setFixedSize(30, 30);
     _tomato = new PomodoroClockIcon(26, false);
     auto *inner = new QWidget(_ring);
@@ -192,8 +193,8 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
         menu.setStyleSheet(QStringLiteral("QMenu{background:%1;border:1px solid %2;border-radius:12px;padding:6px;}"
                                           "QMenu::item{padding:12px 18px;font-size:14px;color:%3;}"
                                           "QMenu::item:selected{background:%4;border-radius:8px;}")
-                               .arg(focusCss(_palette.dialogBackground()), focusCss(_palette.sheetBorder()),
-                                    focusCss(_palette.text()), focusCss(_palette.tile())));
+                               .arg(Theme::css(_palette.dialogBackground()), Theme::css(_palette.sheetBorder()),
+                                    Theme::css(_palette.text()), Theme::css(_palette.tile())));
         const AppLocalizations &l = focusTexts();
         QAction *edit = menu.addAction(l.focusEditTimer());
         QAction *remove = menu.addAction(l.focusDeleteTimer());
@@ -244,15 +245,15 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
     _name->setAlignment(TextService::getTextDirection(timer.name) == Qt::RightToLeft
                             ? Qt::AlignRight | Qt::AlignVCenter
                             : Qt::AlignLeft | Qt::AlignVCenter);
-    _name->setFont(focusPixelFont(palette.font, 15, QFont::DemiBold));
-    _name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+    _name->setFont(quillory::font(15, QFont::DemiBold, palette.font));
+    _name->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     _badge->setBadge(streakDays, goalMet, palette);
 
     const QString status = statusOf(timer);
     _status->setText(status);
-    _status->setFont(focusPixelFont(palette.font, 12, QFont::Medium));
+    _status->setFont(quillory::font(12, QFont::Medium, palette.font));
     _status->setStyleSheet(
-        QStringLiteral("color:%1;").arg(focusCss(timer.state == FocusState::running ? accent : palette.dim())));
+        QStringLiteral("color:%1;").arg(Theme::css(timer.state == FocusState::running ? accent : palette.dim())));
     // A task shows as its line, else the label as a chip.
     const QString chip = taskTitle.isEmpty() ? labelName : QString();
     _chip->setVisible(!chip.isEmpty());
@@ -271,7 +272,7 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
             _secondLine->insertWidget(0, _task);
         }
     }
-    _chip->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(focusCss(focusAlpha(palette.text(), 0.85))));
+    _chip->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(Theme::css(focusAlpha(palette.text(), 0.85))));
 
     _play->setTimer(timer, accent);
     static_cast<IconButton *>(_menu)->setColor(palette.dim());
@@ -281,7 +282,7 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
 
 void FocusTimerTile::_onClock(qint64 now) {
     _clock->setText(focusClockOf(_timer, now));
-    _clock->setStyle(focusPixelFont(_palette.clockFont(), 20, QFont::DemiBold),
+    _clock->setStyle(quillory::font(20, QFont::DemiBold, _palette.clockFont()),
                      _timer.state == FocusState::paused ? _palette.dim() : _palette.text());
     _clock->setMaxWidth(104);
 }
@@ -460,11 +461,18 @@ void FocusScreen::resizeEvent(QResizeEvent *) {
     _placeFab();
 }
 
+void FocusScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) _placeFab();
+}
+
 void FocusScreen::_placeFab() {
     if (!_fab) return;
     _fab->adjustSize();
     const QSize s = _fab->sizeHint();
-    _fab->setGeometry(width() - s.width() - 24, height() - s.height() - 24, s.width(), s.height());
+    // At the end corner: the bottom left in a right-to-left language.
+    const QRect end(width() - s.width() - 24, height() - s.height() - 24, s.width(), s.height());
+    _fab->setGeometry(QStyle::visualRect(layoutDirection(), rect(), end));
     _fab->raise();
 }
 
@@ -480,13 +488,13 @@ QWidget *FocusScreen::_buildEmpty() {
     auto *text = new QLabel(l.focusEmptyTimers());
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(focusPixelFont(_palette.font, 15));
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
+    text->setFont(quillory::font(15, QFont::Normal, _palette.font));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_palette.dim())));
     col->addWidget(text);
     auto *start = new QPushButton(QString::fromUtf8("\u25B6  ") + l.focusStartPomodoro());
     start->setObjectName(QStringLiteral("focusStartPomodoro"));
     start->setCursor(Qt::PointingHandCursor);
-    start->setFont(focusPixelFont(_palette.font, 15, QFont::DemiBold));
+    start->setFont(quillory::font(15, QFont::DemiBold, _palette.font));
     start->setStyleSheet(
         QStringLiteral("QPushButton{color:white;background:#FF6B57;border:none;border-radius:22px;"
                        "padding:12px 26px;}QPushButton:hover{background:#FF7F6D;}"));
@@ -495,9 +503,9 @@ QWidget *FocusScreen::_buildEmpty() {
     auto *create = new QPushButton(QStringLiteral("+  ") + l.focusNewTimer());
     create->setObjectName(QStringLiteral("focusEmptyNewTimer"));
     create->setCursor(Qt::PointingHandCursor);
-    create->setFont(focusPixelFont(_palette.font, 14, QFont::DemiBold));
+    create->setFont(quillory::font(14, QFont::DemiBold, _palette.font));
     create->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 16px;}")
-                              .arg(focusCss(_palette.brand())));
+                              .arg(Theme::css(_palette.brand())));
     connect(create, &QPushButton::clicked, this, [this] { detach(createTimer(), this, "Focus: new timer"); });
     col->addWidget(create, 0, Qt::AlignHCenter);
     return empty;
@@ -568,12 +576,12 @@ void FocusScreen::_rebuild(bool force) {
 
     // App bar.
     _title->setText(l.focusTitle());
-    _title->setFont(focusPixelFont(_palette.font, 18, QFont::DemiBold));
-    _title->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(focusAlpha(_palette.text(), 0.9))));
+    _title->setFont(quillory::font(18, QFont::DemiBold, _palette.font));
+    _title->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(focusAlpha(_palette.text(), 0.9))));
     _reports->setText(_wide ? l.reportsTitle() : QString());
     _reports->setToolTip(l.reportsTitle());
     _reports->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:13px;padding:6px 10px;border:none;}")
-                                .arg(focusCss(focusAlpha(_palette.text(), 0.85))));
+                                .arg(Theme::css(focusAlpha(_palette.text(), 0.85))));
     _reports->setIcon({});
     _keepScreenOn->setLook(_palette, _wide);
     for (QToolButton *b : {static_cast<QToolButton *>(_edit), static_cast<QToolButton *>(_settings)})
@@ -590,10 +598,10 @@ void FocusScreen::_rebuild(bool force) {
 
     _fab->setVisible(loaded && !timers.isEmpty());
     _fab->setText(QStringLiteral("+  ") + l.focusNewTimer());
-    _fab->setFont(focusPixelFont(_palette.font, 14, QFont::DemiBold));
+    _fab->setFont(quillory::font(14, QFont::DemiBold, _palette.font));
     _fab->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:16px;"
                                        "padding:14px 20px;}")
-                            .arg(focusCss(_palette.brand())));
+                            .arg(Theme::css(_palette.brand())));
 
     // Body: keep the face when its timer stays selected.
     auto *layout = static_cast<QVBoxLayout *>(_body->layout());
@@ -671,7 +679,7 @@ void FocusScreen::_rebuild(bool force) {
             auto *divider = new QWidget;
             divider->setFixedWidth(1);
             divider->setAttribute(Qt::WA_StyledBackground);
-            divider->setStyleSheet(QStringLiteral("background:%1;").arg(focusCss(_palette.tileBorder())));
+            divider->setStyleSheet(QStringLiteral("background:%1;").arg(Theme::css(_palette.tileBorder())));
             rowLayout->addWidget(divider);
             auto *right = new QWidget;
             right->setObjectName(QStringLiteral("focusDetail"));
@@ -754,13 +762,10 @@ QCoro::Task<void> FocusScreen::quickStart() {
 
 void FocusScreen::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    if (_palette.paper) {
-        p.fillRect(rect(), QColor(0xF5, 0xF0, 0xE8));
-        return;
-    }
+    const ThemeRoles &r = _palette.roles();
     QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0x00, 0x12, 0x3E));
-    g.setColorAt(1, QColor(0x01, 0x1A, 0x53));
+    g.setColorAt(0, r.screenTop);
+    g.setColorAt(1, r.screenBottom);
     p.fillRect(rect(), g);
 }
 
@@ -859,14 +864,12 @@ void FocusFaceScreen::resizeEvent(QResizeEvent *) {
 
 void FocusFaceScreen::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    if (_palette.paper) {
-        p.fillRect(rect(), QColor(0xF5, 0xF0, 0xE8));
-        return;
-    }
+    // A band under the app bar in the top colour, then the gradient.
+    const ThemeRoles &r = _palette.roles();
     QLinearGradient g(0, 56, 0, height());
-    g.setColorAt(0, QColor(0x00, 0x12, 0x3E));
-    g.setColorAt(1, QColor(0x01, 0x1A, 0x53));
-    p.fillRect(QRect(0, 0, width(), 56), QColor(0x00, 0x12, 0x3E));
+    g.setColorAt(0, r.screenTop);
+    g.setColorAt(1, r.screenBottom);
+    p.fillRect(QRect(0, 0, width(), 56), r.screenTop);
     p.fillRect(rect().adjusted(0, 56, 0, 0), g);
 }
 

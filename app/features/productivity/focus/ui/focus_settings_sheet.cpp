@@ -40,16 +40,13 @@ public:
         lines->setSpacing(2);
         auto *t = new QLabel(title);
         t->setTextFormat(Qt::PlainText);
-        QFont tf = t->font();
-        tf.setFamilies({palette.font});
-        tf.setPixelSize(15);
-        tf.setWeight(QFont::DemiBold);
+        QFont tf = quillory::font(15, QFont::DemiBold, palette.font);
         t->setFont(tf);
-        t->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+        t->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
         auto *h = new QLabel(hint);
         h->setTextFormat(Qt::PlainText);
         h->setWordWrap(true);
-        h->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(focusCss(palette.dim())));
+        h->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(Theme::css(palette.dim())));
         lines->addWidget(t);
         lines->addWidget(h);
         row->addLayout(lines, 1);
@@ -116,8 +113,8 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
             QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;"
                            "padding:8px 16px;font-size:14px;}"
                            "QPushButton:checked{border:2px solid %4;color:%4;}")
-                .arg(focusCss(palette.text()), focusCss(palette.field()), focusCss(palette.tileBorder()),
-                     focusCss(palette.brand())));
+                .arg(Theme::css(palette.text()), Theme::css(palette.field()), Theme::css(palette.tileBorder()),
+                     Theme::css(palette.brand())));
         QObject::connect(choice, &QPushButton::clicked, minimal, [minimal, choice, view] {
             Haptics::selectionClick();
             FocusMinimalViewStore::instance().setView(view);

@@ -21,7 +21,7 @@ void styleFrame(QWidget *frame, const FocusPalette &palette) {
     frame->setStyleSheet(
         frame->styleSheet() +
         QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:20px;}")
-            .arg(frame->objectName(), focusCss(palette.dialogBackground()), focusCss(palette.sheetBorder())));
+            .arg(frame->objectName(), Theme::css(palette.dialogBackground()), Theme::css(palette.sheetBorder())));
 }
 
 }  // namespace
@@ -39,22 +39,16 @@ FocusSheetTitle::FocusSheetTitle(const QString &title, const FocusPalette &palet
     _title->setTextFormat(Qt::PlainText);
     _title->setText(title);
     _title->setWordWrap(true);
-    QFont f = _title->font();
-    f.setFamilies({palette.font});
-    f.setPixelSize(18);
-    f.setWeight(QFont::Bold);
-    _title->setFont(f);
-    _title->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.text())));
+    _title->setFont(quillory::font(18, QFont::Bold, palette.font));
+    _title->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     column->addWidget(_title);
     if (!subtitle.isEmpty()) {
         _subtitle = new QLabel(this);
         _subtitle->setObjectName(QStringLiteral("focusSheetSubtitle"));
         _subtitle->setTextFormat(Qt::PlainText);
-        QFont sf = f;
-        sf.setPixelSize(13);
-        sf.setWeight(QFont::Normal);
+        const QFont sf = quillory::font(13, QFont::Normal, palette.font);
         _subtitle->setFont(sf);
-        _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(palette.dim())));
+        _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.dim())));
         _subtitle->setText(subtitle);
         if (subtitleLines <= 1) {
             _subtitle->setMinimumWidth(40);
@@ -89,7 +83,7 @@ QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const F
         handle->setFixedSize(40, 4);
         handle->setAttribute(Qt::WA_StyledBackground);
         handle->setStyleSheet(
-            QStringLiteral("#focusSheetHandle{background:%1;border-radius:2px;}").arg(focusCss(palette.faint())));
+            QStringLiteral("#focusSheetHandle{background:%1;border-radius:2px;}").arg(Theme::css(palette.faint())));
         column->addWidget(handle, 0, Qt::AlignHCenter);
     }
     column->addWidget(content, 1);
@@ -116,18 +110,6 @@ QCoro::Task<QVariant> showFocusDialog(QWidget *context, QWidget *content, const 
     co_return co_await showModalDialog(context, content);
 }
 
-QFont focusPixelFont(const QString &family, int px, QFont::Weight weight) {
-    QFont f;
-    f.setFamilies({family});
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
-QFont focusSheetFont(const FocusPalette &palette, int px, QFont::Weight weight) {
-    return focusPixelFont(palette.font, px, weight);
-}
-
 QScrollArea *focusSheetScroll(const QString &name, QWidget *inner, const QString &innerName, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(name);
@@ -145,9 +127,9 @@ QPushButton *focusSheetButton(const QString &text, const QColor &color, const ch
     b->setObjectName(QString::fromLatin1(id));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(focusSheetFont(palette, 15, QFont::DemiBold));
+    b->setFont(quillory::font(15, QFont::DemiBold, palette.font));
     b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px %2px;}")
-                         .arg(focusCss(color))
+                         .arg(Theme::css(color))
                          .arg(sidePadding));
     return b;
 }

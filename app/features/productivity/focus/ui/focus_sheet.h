@@ -36,10 +36,6 @@ QCoro::Task<QVariant> showFocusSheet(QWidget *context, QWidget *content, const F
 // A centred focus dialog on any window (the delete choice, the label editor).
 QCoro::Task<QVariant> showFocusDialog(QWidget *context, QWidget *content, const FocusPalette &palette, int width = 0);
 
-// `family` at `px` pixels (focus type is sized in pixels, not points).
-QFont focusPixelFont(const QString &family, int px, QFont::Weight weight = QFont::Normal);
-// The sheets' type: the palette's family at `px` pixels.
-QFont focusSheetFont(const FocusPalette &palette, int px, QFont::Weight weight = QFont::Normal);
 // A frameless scroll area named `name` over which the sheet shows through:
 // `inner`, named `innerName`, is the widget it will hold; no horizontal bar.
 QScrollArea *focusSheetScroll(const QString &name, QWidget *inner, const QString &innerName, QWidget *parent);

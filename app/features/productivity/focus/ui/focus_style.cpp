@@ -18,14 +18,8 @@ namespace quillory {
 
 namespace {
 
-const QColor kBrown(0xFF795548);
-
 QColor argb(quint32 v) {
     return QColor::fromRgba(v);
-}
-
-QColor white(double opacity) {
-    return focusAlpha(Qt::white, opacity);
 }
 
 }  // namespace
@@ -36,21 +30,15 @@ QColor focusMixWhite(const QColor &c, double t) {
 }
 
 QColor focusAlpha(const QColor &color, double opacity) {
-    QColor c = color;
-    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
-    return c;
-}
-
-QString focusCss(const QColor &c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    return Theme::alpha(color, opacity);
 }
 
 FocusPalette FocusPalette::make(bool paper, bool rtl, const QString &languageCode) {
     FocusPalette p;
     p.paper = paper;
     p.rtl = rtl;
-    p.font = AppThemes::getFontFamily(LocaleProvider::canonicalCode(languageCode),
-                                      paper ? QStringLiteral("LucidaGrande") : QStringLiteral("LexendDeca"));
+    p.font =
+        AppThemes::getFontFamily(LocaleProvider::canonicalCode(languageCode), Theme::paperOrDark(paper).viewFamily);
     return p;
 }
 
@@ -68,38 +56,41 @@ void FocusPalette::wrap(QWidget *widget) const {
     widget->setFont(f);
 }
 
+const ThemeRoles &FocusPalette::roles() const {
+    return Theme::paperOrDark(paper);
+}
 QColor FocusPalette::brand() const {
-    return paper ? argb(0xFFD9B204) : argb(0xFF60A5FA);
+    return roles().brand;
 }
 QColor FocusPalette::text() const {
-    return paper ? argb(0xFF4E342E) : QColor(Qt::white);
+    return roles().ink;
 }
 QColor FocusPalette::dim() const {
-    return paper ? argb(0xFF8D6E63) : white(0.55);
+    return roles().dim;
 }
 QColor FocusPalette::faint() const {
-    return paper ? argb(0xFFA1887F) : white(0.35);
+    return roles().faint;
 }
 QColor FocusPalette::tile() const {
-    return paper ? focusAlpha(kBrown, 0.04) : white(0.05);
+    return roles().tile;
 }
 QColor FocusPalette::tileBorder() const {
-    return paper ? focusAlpha(kBrown, 0.08) : white(0.08);
+    return roles().tileBorder;
 }
 QColor FocusPalette::field() const {
-    return paper ? focusAlpha(kBrown, 0.06) : white(0.07);
+    return roles().field;
 }
 QColor FocusPalette::track() const {
-    return paper ? focusAlpha(kBrown, 0.10) : white(0.09);
+    return roles().track;
 }
 QColor FocusPalette::sheetBorder() const {
-    return paper ? focusAlpha(argb(0xFFBEB5A0), 0.40) : white(0.08);
+    return roles().menuBorder;
 }
 QColor FocusPalette::dialogBackground() const {
-    return paper ? argb(0xFFFAF6F0) : argb(0xFF1B2838);
+    return roles().dialog;
 }
 QString FocusPalette::clockFont() const {
-    return paper ? QStringLiteral("LucidaGrande") : QStringLiteral("LexendDeca");
+    return roles().viewFamily;
 }
 
 std::pair<QColor, QColor> FocusPalette::phaseColors(FocusKind kind, FocusPhase phase,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "config/look.h"
 #include "features/productivity/focus/focus_timer.model.h"
 
 class QWidget;
@@ -32,6 +33,8 @@ struct FocusPalette {
     // dialogs that leave the screen's own tree).
     void wrap(QWidget *widget) const;
 
+    // The theme roles these getters read.
+    const ThemeRoles &roles() const;
     QColor brand() const;
     QColor text() const;
     QColor dim() const;
@@ -56,8 +59,6 @@ struct FocusPalette {
 QColor focusMixWhite(const QColor &color, double amount);
 // `color` with alpha `opacity` (0..1).
 QColor focusAlpha(const QColor &color, double opacity);
-// "#rrggbbaa"-free CSS form for style sheets: rgba(r,g,b,a).
-QString focusCss(const QColor &color);
 
 // Durations and clocks.
 QString formatFocusDuration(const AppLocalizations &l, qint64 seconds);

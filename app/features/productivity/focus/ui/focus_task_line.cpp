@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "config/app_fonts.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
@@ -169,10 +170,8 @@ void FocusEmojiBadge::paintEvent(QPaintEvent *) {
     p.drawEllipse(QRectF(0, 0, _diameter, _diameter));
     if (_emoji.isEmpty()) return;
     // Pixel sizes: the emoji keeps its size whatever the system text size.
-    QFont f = font();
-    f.setPixelSize(std::max(1, _diameter / 2));
-    p.setFont(f);
-    const qreal line = f.pixelSize() * 1.1;
+    p.setFont(emojiFont(_diameter / 2));
+    const qreal line = std::max(1, _diameter / 2) * 1.1;
     // Colour emoji ignore the pen; a plain glyph takes the text colour.
     p.setPen(_paper ? QColor(0x3E, 0x27, 0x23) : QColor(Qt::white));
     p.drawText(QRectF(0, (_diameter - line) / 2, _diameter, line), Qt::AlignCenter, _emoji);
@@ -230,15 +229,15 @@ QPushButton *focusSheetRow(const QString &name, const FocusPalette &palette, int
     row->setMinimumHeight(minHeight);
     row->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:12px;}"
                                       "QPushButton:hover{background:%1;}")
-                           .arg(focusCss(palette.field())));
+                           .arg(Theme::css(palette.field())));
     return row;
 }
 
 ElidedLabel *focusRowLine(const QString &text, const FocusPalette &palette, int px, QFont::Weight weight,
                           const QColor &color, QWidget *parent) {
     auto *label = new ElidedLabel(parent);
-    label->setFont(focusSheetFont(palette, px, weight));
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(color)));
+    label->setFont(quillory::font(px, weight, palette.font));
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(color)));
     label->setLayoutDirection(TextService::getTextDirection(text));
     label->setAlignment((palette.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     label->setFullText(text);

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_celebration.h"
@@ -206,6 +209,7 @@ void FocusTimerFace::_build() {
     _header->setObjectName(QStringLiteral("focusFaceHeader"));
     fading(_header);
     _emoji = new QLabel(_header);
+    _emoji->setObjectName(QStringLiteral("focusFaceEmoji"));
     _emoji->setTextFormat(Qt::PlainText);
     _emoji->setAlignment(Qt::AlignCenter);
     _tomato = new PomodoroClockIcon(40, _palette.paper, _header);
@@ -264,6 +268,18 @@ void FocusTimerFace::_build() {
         w->installEventFilter(this);
         w->setMouseTracking(true);
     }
+
+    _scrollBar = new QScrollBar(Qt::Vertical, this);
+    _scrollBar->setObjectName(QStringLiteral("focusFaceScroll"));
+    _scrollBar->hide();
+    connect(_scrollBar, &QScrollBar::valueChanged, this, [this] { _relayout(); });
+}
+
+void FocusTimerFace::wheelEvent(QWheelEvent *event) {
+    if (_scrollBar && _scrollBar->isVisible())
+        QCoreApplication::sendEvent(_scrollBar, event);
+    else
+        event->ignore();
 }
 
 qreal FocusTimerFace::ringSizeFor(const QSizeF &available, const FocusTimer &timer) {
@@ -290,7 +306,7 @@ void FocusTimerFace::_styleClock() {
     if (!_timer) return;
     const qreal share = _clockText->text().size() < 6 ? 0.19 : 0.14;
     const QFont f =
-        focusPixelFont(_palette.clockFont(), std::max(1, int(std::lround(share * _ringSize))), QFont::DemiBold);
+        quillory::font(std::max(1, int(std::lround(share * _ringSize))), QFont::DemiBold, _palette.clockFont());
     if (f != _clockText->font() || _clockStyledFor != _ringSize) {
         _clockStyledFor = _ringSize;
         _clockText->setStyle(f, _timer->state == FocusState::paused ? _palette.dim() : _palette.text(), 1.1);
@@ -314,8 +330,8 @@ void FocusTimerFace::_restyle() {
 
     _name->setText(t.name);
     _name->setLayoutDirection(TextService::getTextDirection(t.name));
-    _name->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.text())));
-    _name->setFont(focusPixelFont(_palette.font, 20, QFont::Bold));
+    _name->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_palette.text())));
+    _name->setFont(quillory::font(20, QFont::Bold, _palette.font));
 
     if (_taskPaper != _palette.paper) {
         // The line keeps the palette it was made with.
@@ -328,9 +344,9 @@ void FocusTimerFace::_restyle() {
     }
     _phase->setText(focusStateLabel(l, t));
     const QColor phaseText = _palette.paper ? accent : focusMixWhite(accent, 0.2);
-    _phase->setFont(focusPixelFont(_palette.font, 13, QFont::Bold));
+    _phase->setFont(quillory::font(13, QFont::Bold, _palette.font));
     _phase->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:12px;padding:4px 12px;")
-                              .arg(focusCss(phaseText), focusCss(focusAlpha(accent, 0.16))));
+                              .arg(Theme::css(phaseText), Theme::css(focusAlpha(accent, 0.16))));
 
     _ring->setRing(t.state, colors.first, _palette.track());
 
@@ -341,8 +357,8 @@ void FocusTimerFace::_restyle() {
         subtitle = formatFocusDuration(l, t.focusSeconds);
     _subtitle->setText(subtitle);
     _subtitle->setVisible(!subtitle.isEmpty());
-    _subtitle->setFont(focusPixelFont(_palette.font, 13));
-    _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
+    _subtitle->setFont(quillory::font(13, QFont::Normal, _palette.font));
+    _subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_palette.dim())));
 
     _dots->setVisible(t.kind == FocusKind::pomodoro);
     if (t.kind == FocusKind::pomodoro) _dots->setTimer(t, accent, _palette.track());
@@ -384,9 +400,7 @@ void FocusTimerFace::_relayout() {
     // Header.
     const qreal mascot = std::clamp(0.19 * ring, 34.0, 60.0);
     const int nameWidth = int(std::min<qreal>(W - 32, 520));
-    QFont emojiFont = _emoji->font();
-    emojiFont.setPixelSize(int(mascot));
-    _emoji->setFont(emojiFont);
+    _emoji->setFont(emojiFont(int(mascot)));
     const int mascotH = int(std::ceil(mascot * 1.15));
     const int nameLine = QFontMetrics(_name->font()).lineSpacing();
     const int nameH = std::min(_name->heightForWidth(nameWidth), 2 * nameLine);
@@ -405,7 +419,21 @@ void FocusTimerFace::_relayout() {
     const QSize totals = _totals->sizeHint();
     const int totalsH = totals.height() + 10;
     const int total = totalsH + headerH + 18 + ringBlock + 18 + lowerH;
-    const int top = std::max(16, int((H - total) / 2)) + totalsH;
+    // Centred; from the top, scrolled, when taller than the face.
+    const int overflow = _scrollBar ? std::max(0, total + 32 - int(H)) : 0;
+    if (_scrollBar) {
+        {
+            const QSignalBlocker quiet(_scrollBar);
+            _scrollBar->setRange(0, overflow);
+            _scrollBar->setPageStep(std::max(1, int(H)));
+            _scrollBar->setSingleStep(24);
+        }
+        _scrollBar->setVisible(overflow > 0);
+        const int barW = _scrollBar->sizeHint().width();
+        _scrollBar->setGeometry(isRightToLeft() ? 0 : int(W) - barW, 0, barW, int(H));
+        _scrollBar->raise();
+    }
+    const int top = (overflow > 0 ? 16 - _scrollBar->value() : std::max(16, int((H - total) / 2))) + totalsH;
 
     const int totalsX = isRightToLeft() ? 16 : int(W) - 16 - totals.width();
     _totals->setGeometry(totalsX, top - totalsH, totals.width(), totals.height());

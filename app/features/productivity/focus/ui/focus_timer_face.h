@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+
+class QScrollBar;
 #include <functional>
 #include <optional>
 
@@ -98,6 +100,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void _build();
@@ -166,6 +169,8 @@ private:
     PomodoroMinimalScene *_scene = nullptr;
     FocusLiveTotals *_totals = nullptr;
     QWidget *_header = nullptr;
+    // The column scrolls when it is taller than the face (a small window).
+    QScrollBar *_scrollBar = nullptr;
     QLabel *_emoji = nullptr;
     PomodoroClockIcon *_tomato = nullptr;
     QLabel *_name = nullptr;

@@ -98,8 +98,8 @@ QWidget *FocusTimerManagerSheet::_empty() {
     auto *text = new QLabel(focusTexts().focusEmptyTimers(), box);
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(focusSheetFont(_palette, 14, QFont::Medium));
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(focusCss(_palette.dim())));
+    text->setFont(quillory::font(14, QFont::Medium, _palette.font));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_palette.dim())));
     column->addWidget(text);
     return box;
 }

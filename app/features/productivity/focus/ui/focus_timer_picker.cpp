@@ -138,7 +138,7 @@ QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
     if (timer.state == FocusState::running) {
         auto *clock = new FocusClockText(row);
         clock->setObjectName(QStringLiteral("focusPickClock"));
-        QFont clockFont = focusSheetFont(_palette, 15, QFont::DemiBold);
+        QFont clockFont = quillory::font(15, QFont::DemiBold, _palette.font);
         clockFont.setFamilies({_palette.clockFont()});
         clock->setStyle(clockFont, color);
         clock->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -152,8 +152,8 @@ QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
         auto *paused = new QLabel(l.focusPausedLabel(), row);
         paused->setObjectName(QStringLiteral("focusPickPaused"));
         paused->setTextFormat(Qt::PlainText);
-        paused->setFont(focusSheetFont(_palette, 13, QFont::DemiBold));
-        paused->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(_palette.dim())));
+        paused->setFont(quillory::font(13, QFont::DemiBold, _palette.font));
+        paused->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(_palette.dim())));
         paused->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(paused);
     }
@@ -174,8 +174,8 @@ QWidget *FocusTimerPickerSheet::_newRow() {
     line->addWidget(new PlusBadge(_palette.brand(), kBadge, row));
     auto *text = new QLabel(focusTexts().focusNewTimer(), row);
     text->setTextFormat(Qt::PlainText);
-    text->setFont(focusSheetFont(_palette, 15, QFont::DemiBold));
-    text->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(focusCss(_palette.brand())));
+    text->setFont(quillory::font(15, QFont::DemiBold, _palette.font));
+    text->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(_palette.brand())));
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(text, 1);
     connect(row, &QPushButton::clicked, this, [this] {

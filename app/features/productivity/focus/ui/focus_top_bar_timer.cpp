@@ -78,10 +78,7 @@ void FocusTopBarTimer::_onProvider(bool force) {
     _stopButton->setVisible(active_);
     _idle->setVisible(!active_);
     if (_timer) {
-        QFont f;
-        f.setFamilies({_palette.clockFont()});
-        f.setPixelSize(14);
-        f.setWeight(QFont::Bold);
+        QFont f = quillory::font(14, QFont::Bold, _palette.clockFont());
         _clock->setStyle(f, _timer->state == FocusState::paused ? _palette.dim() : _palette.text(), 1.1);
         _clockArea->setToolTip(_timer->name);
         const QString toggleLabel = _timer->state == FocusState::running ? l.menuBarPause() : l.menuBarResume();
@@ -106,9 +103,7 @@ QSize FocusTopBarTimer::sizeHint() const {
         const int clockW = int(FocusClockText::naturalWidth(_clock->text(), _clock->fontSize())) + 2;
         return QSize(12 + 6 + 6 + clockW + 6 + 2 * kButtonWidth + 4, kAreaHeight);
     }
-    QFont f;
-    f.setPixelSize(13);
-    f.setWeight(QFont::Bold);
+    QFont f = quillory::font(13, QFont::Bold);
     const int text = QFontMetrics(f).horizontalAdvance(focusTexts().focusKindPomodoro());
     return QSize(14 + 18 + 6 + text + 14, kAreaHeight);
 }
@@ -161,10 +156,7 @@ void FocusTopBarTimer::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(pill.adjusted(1, 1, -1, -1), kPillHeight / 2.0, kPillHeight / 2.0);
     const QColor ink = _palette.paper ? c : QColor(Qt::white);
     paintFocusIcon(p, FocusIcon::timer, QRectF(14, (kAreaHeight - 18) / 2.0, 18, 18), ink);
-    QFont f = font();
-    f.setFamilies({_palette.font});
-    f.setPixelSize(13);
-    f.setWeight(QFont::Bold);
+    QFont f = quillory::font(13, QFont::Bold, _palette.font);
     p.setFont(f);
     p.setPen(ink);
     const QRectF text(38, 0, width() - 38 - 12, kAreaHeight);

@@ -204,7 +204,7 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
 
     // The end: the reports title, at most a third of the window, and the chevron.
     const AppLocalizations &l = focusTexts();
-    const QFont endFont = focusPixelFont(_palette.font, 13, QFont::Medium);
+    const QFont endFont = quillory::font(13, QFont::Medium, _palette.font);
     const QFontMetricsF endMetrics(endFont);
     const qreal screenThird = (window() ? window()->width() : w) / 3.0;
     const QString reports = endMetrics.elidedText(l.reportsTitle(), Qt::ElideRight, screenThird);
@@ -225,8 +225,8 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
     const qreal textX = kPadX + kBadge + 12;
     const qreal textW = std::max<qreal>(0, chevronX - 4 - reportsW - 12 - textX);
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    const QFont captionFont = focusPixelFont(_palette.font, 12, QFont::Medium);
-    const QFont summaryFont = focusPixelFont(_palette.font, 15, QFont::DemiBold);
+    const QFont captionFont = quillory::font(12, QFont::Medium, _palette.font);
+    const QFont summaryFont = quillory::font(15, QFont::DemiBold, _palette.font);
     const qreal captionH = QFontMetricsF(captionFont).height();
     const qreal summaryH = QFontMetricsF(summaryFont).height();
     const qreal top = (h - captionH - 2 - summaryH) / 2;

@@ -181,7 +181,7 @@ TEST_F(CardListTest, FiltersAndSearchOnScreen) {
     EXPECT_TRUE(m.isSearching());
     EXPECT_EQ(ids(m.displayedCards()), std::vector<std::string>({"c3"}));
     EXPECT_EQ(m.findChild<QLabel *>("cardListTitle")->text(), "Search in Categories");
-    EXPECT_EQ(m.findChild<QLabel *>("cardListCount")->text(), "1 cards");
+    EXPECT_EQ(m.findChild<QLabel *>("cardListCount")->text(), "1 card");
 
     // No match: the empty state offers to clear the search.
     field->setText("zzzz");

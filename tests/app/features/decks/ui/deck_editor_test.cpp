@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "seed.h"
 #include "services/api.service.h"
+#include "services/notices.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
@@ -145,6 +146,59 @@ TEST_F(DeckEditorTest, EditingPutsTitleAndPictureButNeverTheSubject) {
     EXPECT_EQ(last()["method"], "PUT");
     EXPECT_EQ(last()["body"], nlohmann::json({{"boxTitle", "New"}, {"boxImage", "physics"}, {"boxUgid", "d1"}}));
     EXPECT_EQ((*result)->value("iconId"), 23);
+}
+
+// The service stopped and started again on the same address.
+class DeckEditorOfflineTest : public DeckEditorTest {
+protected:
+    void adjust(qserver::ServerOptions &options) override {
+        DeckEditorTest::adjust(options);
+        if (_port) options.port = _port;
+    }
+    void stopService() {
+        _port = server->port();
+        client.reset();
+        server.reset();
+    }
+    void startService() { start(); }
+    int _port = 0;
+};
+
+TEST_F(DeckEditorOfflineTest, AnOfflineRenameSaysSoKeepsTheTitleAndSavesOnceTheServiceIsBack) {
+    qserver::applySeed(
+        server->services(),
+        {{"accounts",
+          nlohmann::json::array(
+              {{{"email", "ada@example.com"},
+                {"decks",
+                 nlohmann::json::array(
+                     {{{"box_ugid", "d1"}, {"box_title", "Old"}, {"box_image", "math"}, {"box_theme", "math"}}})}}})}});
+    auto result = std::make_shared<std::optional<QVariantMap>>();
+    AddEditBox *editor = openEditor(
+        Json{{"box_ugid", "d1"}, {"box_title", "Old"}, {"box_image", "math"}, {"box_theme", "math"}}, result);
+    ASSERT_NE(editor, nullptr);
+    QPointer<AddEditBox> alive(editor);
+    stopService();
+    QStringList told;
+    for (auto signal : {&Notices::offline, &Notices::error})
+        QObject::connect(&_env.context().notices(), signal, editor,
+                         [&told](const QString &m, auto, auto) { told << m; });
+    editor->titleField()->setText("Renamed");
+    await(editor->handleSave());
+    EXPECT_EQ(told, QStringList{"No internet connection"});
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(nav->currentRoute()->page(), editor);
+    EXPECT_EQ(editor->titleField()->text(), "Renamed");
+    EXPECT_EQ(editor->saveButtonState(true), "normal");  // not stuck saving
+    EXPECT_FALSE(result->has_value());
+
+    startService();
+    await(editor->handleSave());
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+    EXPECT_EQ((*result)->value("success"), true);
+    const Json list = await(ApiService::get(QStringLiteral("/v1/box/list/all")));
+    ASSERT_EQ(list["data"].size(), 1u);
+    EXPECT_EQ(list["data"][0]["box_title"], "Renamed");
 }
 
 TEST_F(DeckEditorTest, SaveRulesPrefillAndCategoryFilter) {

@@ -25,6 +25,8 @@
 #include "services/api.service.h"
 #include "services/box_order.service.h"
 #include "services/database.service.h"
+#include "services/deck_requests.h"
+#include "services/notices.h"
 #include "services/preferences.h"
 #include "services/sqlite/sqlite.h"
 #include "services/stores/deck.store.h"
@@ -198,6 +200,50 @@ TEST_F(DeckPanelTest, FetchesRequestedDuringOneJoinASingleFollowUp) {
     auto c = launch(data.fetchBoxes());
     ASSERT_TRUE(waitUntil([&] { return *a && *b && *c; }));
     EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 2);
+}
+
+TEST_F(DeckPanelTest, DeckListReadersAtOnceShareOneRequestAndItsFailure) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    TabletBoxListData &data = makePanel().data();
+    const int before = count("GET", "/v1/box/list/all");
+    // The panel, the phone list's sync and a deck refresh ask together.
+    auto lists = std::make_shared<std::vector<Json>>();
+    auto read = [](std::shared_ptr<std::vector<Json>> out) -> QCoro::Task<void> {
+        out->push_back(co_await deck_requests::deckList());
+    };
+    auto panelDone = launch(data.fetchBoxes());
+    auto a = launch(read(lists));
+    auto b = launch(read(lists));
+    ASSERT_TRUE(waitUntil([&] { return *panelDone && *a && *b; }));
+    EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 1);
+    ASSERT_EQ(lists->size(), 2u);
+    EXPECT_EQ((*lists)[0], (*lists)[1]);
+    EXPECT_EQ((*lists)[0].size(), 1u);
+    // Once that reply is in, the next reader asks anew.
+    launch(read(lists));
+    ASSERT_TRUE(waitUntil([&] { return lists->size() == 3; }));
+    EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 2);
+
+    // A failure reaches every waiting caller, told once.
+    client.reset();
+    server.reset();
+    QStringList told;
+    QObject::connect(&_env.context().notices(), &Notices::offline, panel,
+                     [&told](const QString &m, auto, auto) { told << m; });
+    auto failures = std::make_shared<QStringList>();
+    auto fail = [](std::shared_ptr<QStringList> out) -> QCoro::Task<void> {
+        try {
+            co_await deck_requests::deckList();
+            *out << "ok";
+        } catch (const ApiException &e) {
+            *out << e.message();
+        }
+    };
+    launch(fail(failures));
+    launch(fail(failures));
+    ASSERT_TRUE(waitUntil([&] { return failures->size() == 2; }));
+    EXPECT_EQ(*failures, QStringList({"No internet connection", "No internet connection"}));
+    EXPECT_EQ(told, QStringList{"No internet connection"});
 }
 
 TEST_F(DeckPanelTest, DragReorderSavesEveryIdAndIsOfferedOnlyUnderAllWithoutAFolder) {

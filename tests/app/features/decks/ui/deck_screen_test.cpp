@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
+#include "store.h"
 #include "ui/toast.service.h"
 #include "widgets/common/deck_look.h"
 
@@ -416,6 +418,41 @@ TEST_F(DeckScreenTest, NarrowButtonsWrapBelow320AndStoryDecksGetTheirBar) {
     }
 }
 
+TEST_F(DeckScreenTest, AfterATestTheTileAndTheDeckScreenShowTheSameProgress) {
+    seed({deckAt("d1", "Study", {1, 1, 1, 1})});
+    tab = new HomeDecksTab(_env.context(), page);
+    tab->resize(1100, 780);
+    tab->show();
+    ASSERT_TRUE(waitUntil([&] { return tab->panel()->data().boxes().size() == 1; }));
+    settleStartedWork();
+    tab->panel()->findChild<DeckCard *>()->onTap();
+    FieldBox *shown = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        shown = qobject_cast<FieldBox *>(tab->detailView());
+        return shown && shown->isEntryLoaded();
+    }));
+    const double before = TabletBoxListData::progressOf(tab->panel()->data().boxes()[0]);
+    // A finished test moved two cards up; the deck screen reads the deck
+    // again as the test closes.
+    server->services().store->exec(
+        "UPDATE deck_cards SET card_position = 3 WHERE card_ugid IN (SELECT card_ugid FROM deck_cards "
+        "WHERE box_ugid = ? ORDER BY card_ugid LIMIT 2)",
+        {std::string("d1")});
+    const int fetches = count("GET", "/v1/box/list/all");
+    await(shown->_handleRefresh());
+    const double screenProgress = TabletBoxListData::progressOf(shown->boxData());
+    EXPECT_GT(screenProgress, before);
+    ASSERT_TRUE(
+        waitUntil([&] { return TabletBoxListData::progressOf(tab->panel()->data().boxes()[0]) == screenProgress; }));
+    settleStartedWork();
+    DeckCard *tile = nullptr;
+    for (DeckCard *c : tab->panel()->findChildren<DeckCard *>())
+        if (c->isVisible()) tile = c;
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(TabletBoxListData::progressOf(tile->deck()), screenProgress);
+    EXPECT_EQ(count("GET", "/v1/box/list/all") - fetches, 1);  // the tile took the screen's reply
+}
+
 TEST_F(DeckScreenTest, WideDeleteReportsUpdatedThenRemovedAndThePaneAsksForADeck) {
     seed({deckAt("d1", "Study", {1}), deckAt("d2", "Study", {2})});
     tab = new HomeDecksTab(_env.context(), page);
@@ -576,8 +613,12 @@ TEST_F(DeckScreenTest, HostLooksTheTitleUpLocallyAndPlaceholdersLeaveAsTheirModu
 
     DialogHandlerBox *manage = openHost("manage");
     EXPECT_EQ(manage->module()->property("moduleKey"), "manage_d1");
-    QTest::keyClick(manage->module(), Qt::Key_Escape);  // the card list has no way out of its own
-    EXPECT_EQ(nav->currentRoute()->page(), manage);
+    // Escape leaves the card list as its back arrow does, from the list
+    // itself and from its search field.
+    QWidget *search = manage->module()->findChild<QLineEdit *>();
+    QTest::keyClick(search ? search : manage->module(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->page() == page; }));
+    EXPECT_EQ(done, 3);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 
+#include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
@@ -45,7 +46,7 @@ TEST_F(FocusOnTaskServerTest, FocusOnStartsTheChosenTimerItsSessionCarriesTheTod
     FocusProvider &focus = _env.context().focusProvider();
     await(focus.initialize());
     await(focus.syncNow(true));
-    _env.context().todoProvider().setItems({{kTodo, QStringLiteral("Essay draft"), std::nullopt, false}});
+    test::putTodos(_env.context().todoProvider(), {test::todo(kTodo, QStringLiteral("Essay draft"), false)});
     FocusNewTimer options;
     options.settings.focusSeconds = 120;
     options.settings.autoStartBreaks = false;

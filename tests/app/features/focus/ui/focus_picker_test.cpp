@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
@@ -45,8 +46,8 @@ class FocusPickerTest : public FocusUiTest {
 protected:
     void SetUp() override {
         FocusUiTest::SetUp();
-        context().todoProvider().setItems({{kTodo, QStringLiteral("Essay draft"), std::nullopt, false},
-                                           {kOtherTodo, QStringLiteral("Slides"), std::nullopt, false}});
+        test::putTodos(context().todoProvider(), {test::todo(kTodo, QStringLiteral("Essay draft"), false),
+                                                  test::todo(kOtherTodo, QStringLiteral("Slides"), false)});
         page = new QWidget;
         window().push(page);
         settleStartedWork();
@@ -284,8 +285,9 @@ TEST_F(FocusPickerTest, TodoActionsFocusOnHandsTheItemOver) {
     const FocusLabel label = *await(focus->createLabel(QStringLiteral("Essays"), QStringLiteral("#10B981")));
     ASSERT_TRUE(TodoActions::canFocus(page));
     EXPECT_FALSE(TodoActions::canFocus(nullptr));
-    detach(TodoActions::focusOn(page, TodoItem{kTodo, QStringLiteral("Essay draft"), label.labelUgid, false}), page,
-           "test todo focus");
+    TodoItem essay = test::todo(kTodo, QStringLiteral("Essay draft"));
+    essay.labelUgid = label.labelUgid;
+    detach(TodoActions::focusOn(page, essay), page, "test todo focus");
     click(QStringLiteral("focus-pick-") + t.timerUgid);
     const FocusTimer after = *focus->timerById(t.timerUgid);
     EXPECT_EQ(after.runTodoUgid, kTodo);
@@ -457,7 +459,7 @@ TEST_F(FocusPickerTest, TheTileAndTheFaceShowTheTaskAndTheFaceRemovesIt) {
     EXPECT_TRUE(faceTask->line()->centred());
 
     // A new title redraws the line; the remove button detaches the todo.
-    context().todoProvider().setItems({{kTodo, QStringLiteral("Essay, second draft"), std::nullopt, false}});
+    test::putTodos(context().todoProvider(), {test::todo(kTodo, QStringLiteral("Essay, second draft"), false)});
     settleStartedWork();
     EXPECT_EQ(faceTask->title(), "Essay, second draft");
     faceTask->line()->removeButton()->click();

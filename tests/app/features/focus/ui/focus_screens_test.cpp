@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
@@ -10,6 +12,7 @@
 #include "features/productivity/focus/ui/focus_celebration.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
 #include "features/productivity/focus/ui/focus_minimal.h"
+#include "features/productivity/focus/ui/focus_permission_dialog.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
@@ -21,6 +24,7 @@
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
+#include "utils/async.h"
 
 namespace quillory::test {
 namespace {
@@ -199,6 +203,38 @@ TEST_F(FocusFaceTest, TheMinimalViewTakesOverAfterFiveQuietSeconds) {
     EXPECT_FALSE(face->minimalShown());
     face->poke();
     EXPECT_FALSE(face->revealPending());
+}
+
+TEST_F(FocusFaceTest, APermissionQuestionOverTheFaceTakesItsOwnClicksAndKeys) {
+    const FocusTimer t = create();
+    Navigator &n = FocusUiTest::window({900, 760}, true);
+    face = new FocusTimerFace(context(), t.timerUgid, [this] { ++gone; });
+    n.push(face);
+    settle();
+    for (const char *answer : {"permission-ask-no", "permission-ask-yes"}) {
+        SCOPED_TRACE(answer);
+        auto done = std::make_shared<bool>(false);
+        auto ask = [](QWidget *over, std::shared_ptr<bool> d) -> QCoro::Task<void> {
+            co_await askFocusPermission(over, FocusPermission::notifications);
+            *d = true;
+        };
+        detach(ask(face, done), nullptr, "ask");
+        QPushButton *button = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (button = n.findChild<QPushButton *>(QLatin1String(answer))) != nullptr; }));
+        settle();
+        // The face takes the focus while the question shows, as a face shown
+        // late does; the question keeps the keys all the same.
+        face->setFocus();
+        settle();
+        const bool minimal = face->minimalShown();
+        const FocusState state = focus->timerById(t.timerUgid)->state;
+        QTest::keyClick(n.windowHandle(), Qt::Key_Space);
+        QTest::mouseClick(n.windowHandle(), Qt::LeftButton, {}, button->mapTo(&n, button->rect().center()));
+        ASSERT_TRUE(waitUntil([&] { return *done; }));
+        settle();
+        EXPECT_EQ(focus->timerById(t.timerUgid)->state, state);
+        EXPECT_EQ(face->minimalShown(), minimal);
+    }
 }
 
 TEST_F(FocusFaceTest, SwipesMoveBetweenTheMinimalViews) {

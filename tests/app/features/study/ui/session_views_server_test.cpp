@@ -212,9 +212,14 @@ TEST_F(SessionViewsServerTest, AStudyStepsByNextAndPreviousInALoopAndThePanelKee
     click(part("studyPrevious"));
     EXPECT_EQ(module->currentIndex(), 4);
 
+    // The toggle names the action it does.
+    ASSERT_NE(part("studyToggle"), nullptr);
+    EXPECT_EQ(part("studyToggle")->property("label").toString(), "Show");
     click(part("studyToggle"));
     EXPECT_TRUE(module->isAnswerShown());
     ASSERT_TRUE(until([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
+    ASSERT_NE(part("studyToggle"), nullptr);
+    EXPECT_EQ(part("studyToggle")->property("label").toString(), "Hide");
     EXPECT_FALSE(area->revealTab()->isVisible());
     EXPECT_EQ(area->questionRegion()->height(), qRound(0.52 * area->height()));
     click(part("studyNext"));

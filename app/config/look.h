@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace quillory {
+
+// The colour roles of one theme. Every screen takes its colours from here;
+// a new screen adds a role only when none of these means what it shows.
+struct ThemeRoles {
+    QString theme;  // "default", "papercraft", "anime" or "fantasy"
+    bool dark = true;
+
+    // The theme's own colours: the app-wide palette and text levels.
+    QColor surface;  // page and surface
+    QColor primary;
+    QColor secondary;
+    QColor error;
+    QColor onPrimary;  // also on secondary and on error
+    QColor onSurface;
+    QColor surfaceHighest;
+    QColor displayText, headlineText, titleText, bodyText, labelText;
+    QColor smallText;  // small body and small label
+    QColor nav;        // bottom navigation, selected
+
+    // Pages and panels of decks, cards and study.
+    QColor panel;     // panels and sheets behind content
+    QColor raised;    // cards and chips on a panel
+    QColor ink;       // main text on a panel
+    QColor inkMuted;  // secondary text on a panel
+    QColor border;    // outlines on a panel
+    QColor accent;    // buttons and selection on a panel
+    QColor danger;    // destructive actions
+    QColor pageTop;   // the full-page gradient's two ends
+    QColor pageBottom;
+
+    // The card list.
+    QColor alert;        // error signs and counts
+    QColor alertInk;     // text of a clearing action
+    QColor well;         // a filled box on a panel
+    QColor meterTrack;   // the empty part of a bar
+    QColor item;         // a card's row
+    QColor accentLight;  // icons on accent tints
+    QColor sideInk;      // card side text
+    QColor markup;       // accent of rendered card text
+    QColor match;        // a search match's marker, with `matchInk` on it
+    QColor matchInk;
+
+    // Settings sheets of the deck screen.
+    QColor sheet;
+    QColor sheetBorder;
+    QColor sheetInk;
+    QColor sheetMuted;
+    QColor sheetAccent;
+    QColor sheetAccentEnd;  // far end of filled buttons' gradient
+    QColor option;          // an option tile's fill
+    QColor optionBorder;
+
+    // Productivity views (focus, todo, planner).
+    QColor brand;
+    QColor dim;
+    QColor faint;
+    QColor tile;
+    QColor tileBorder;
+    QColor field;
+    QColor track;
+    QColor menuBorder;  // menus and sheets
+    QColor dialog;      // dialogs and pop-up menus
+    QColor screenTop;   // a focus screen's background, top to bottom
+    QColor screenBottom;
+    QColor swatchRing;  // around the chosen colour swatch
+
+    // Controls everywhere.
+    QColor toggle;  // a switch that is on
+    QColor focusRing;
+    QColor scrollHandle;
+    QColor scrollHandleHover;
+
+    // The family of the deck and productivity views before the language
+    // rule: "LucidaGrande" on paper, else "LexendDeca".
+    QString viewFamily;
+};
+
+namespace Theme {
+
+// The roles of a theme name; unknown names get the default theme's.
+const ThemeRoles &roles(const QString &themeName);
+// The four themes, in the order "default", "papercraft", "anime", "fantasy".
+const ThemeRoles *all(int *count);
+// A theme's roles of the light paper look or of the dark look.
+const ThemeRoles &paperOrDark(bool paper);
+
+// `color` with alpha `opacity` (0..1).
+QColor alpha(const QColor &color, double opacity);
+// rgba(r,g,b,a) for style sheets.
+QString css(const QColor &color);
+// WCAG contrast ratio of two opaque colours (1 to 21); a translucent
+// foreground is first laid over the background.
+double contrast(const QColor &foreground, const QColor &background);
+
+// The scroll bars of every screen of a theme.
+QString scrollBarStyleSheet(const ThemeRoles &roles);
+
+}  // namespace Theme
+
+// The one way to a pixel-sized font. An empty family keeps the default one.
+QFont font(qreal px, QFont::Weight weight = QFont::Normal, const QString &family = {});
+
+}  // namespace quillory

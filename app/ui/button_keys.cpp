@@ -1,0 +1,21 @@
+#include "ui/button_keys.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+namespace quillory {
+
+bool ButtonKeys::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat() ||
+        (key->modifiers() & ~Qt::KeypadModifier))
+        return QObject::eventFilter(watched, event);
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible())
+        return QObject::eventFilter(watched, event);
+    button->click();
+    return true;
+}
+
+}  // namespace quillory

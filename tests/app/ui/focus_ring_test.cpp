@@ -1,0 +1,130 @@
+#include "ui/focus_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "config/look.h"
+#include "quillory_app.h"
+#include "support/app_test.h"
+#include "support/look_check.h"
+#include "ui/navigator.h"
+
+namespace quillory {
+namespace {
+
+// A control that paints itself and never asks the style for a ring.
+class PaintedButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+    QSize sizeHint() const override { return {120, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x33, 0x66, 0x99));
+    }
+};
+
+class FocusRingTest : public test::AppTest, public ::testing::WithParamInterface<const char *> {};
+
+double ringContrast(const QImage &picture, QPoint onRing, QPoint outside) {
+    return Theme::contrast(picture.pixelColor(onRing), picture.pixelColor(outside));
+}
+
+TEST_P(FocusRingTest, AKeyboardFocusedControlShowsTheThemesRingAndAClickHidesIt) {
+    const QString theme = QString::fromLatin1(GetParam());
+    QuilloryApp app(QStringLiteral("en"), theme);
+    app.resize(900, 680);
+    app.show();
+    QApplication::setActiveWindow(&app);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
+
+    auto *page = new QWidget;
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(40, 40, 40, 40);
+    row->setSpacing(24);
+    auto *painted = new PaintedButton(page);
+    painted->setFocusPolicy(Qt::StrongFocus);
+    auto *push = new QPushButton(QStringLiteral("New Deck"), page);
+    auto *field = new QLineEdit(page);
+    row->addWidget(painted);
+    row->addWidget(push);
+    row->addWidget(field);
+    row->addStretch();
+    app.navigator().push(page, QStringLiteral("page"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->isVisible() && painted->width() > 0; }));
+    const QImage before = app.grab().toImage();
+
+    const ThemeRoles &roles = Theme::roles(theme);
+    EXPECT_EQ(app.focusRing().color(), roles.focusRing);
+    for (QWidget *control : {static_cast<QWidget *>(painted), static_cast<QWidget *>(push)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(app.focusRing().target(), control);
+        QWidget *ring = app.focusRing().ringWidget();
+        EXPECT_TRUE(ring->geometry().contains(control->geometry()));
+        const QImage after = app.grab().toImage();
+        const QPoint onRing = ring->mapTo(&app, QPoint(1, ring->height() / 2));
+        EXPECT_NE(after.pixelColor(onRing), before.pixelColor(onRing)) << "the ring is drawn";
+        EXPECT_GE(ringContrast(after, onRing, onRing - QPoint(4, 0)), 2.0) << "and stands out";
+        test::keepPicture(after, QStringLiteral("focus-ring-%1-%2").arg(theme, control->metaObject()->className()));
+    }
+
+    // Tab moves the ring along; a click takes it away.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(app.focusRing().target(), field);
+    QTest::mouseClick(push, Qt::LeftButton);
+    EXPECT_EQ(app.focusRing().target(), nullptr);
+    EXPECT_FALSE(app.focusRing().ringWidget()->isVisible());
+    // Focus the app moves by itself after a click shows none either.
+    field->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(app.focusRing().target(), nullptr);
+}
+
+TEST_P(FocusRingTest, ScrollBarsTakeTheThemesHandle) {
+    const QString theme = QString::fromLatin1(GetParam());
+    QuilloryApp app(QStringLiteral("en"), theme);
+    app.resize(900, 680);
+    app.show();
+    auto *page = new QWidget;
+    auto *bar = new QScrollBar(Qt::Vertical, page);
+    bar->setRange(0, 100);
+    bar->setPageStep(10);
+    bar->setGeometry(100, 100, 10, 300);
+    app.navigator().push(page, QStringLiteral("page"));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->isVisible(); }));
+    ASSERT_TRUE(bar->styleSheet().contains(QLatin1String("QScrollBar")));
+    const QImage picture = app.grab().toImage().copy(QRect(bar->mapTo(&app, QPoint(0, 0)), bar->size()));
+    // The handle sits at the top; below it the clear track shows the page.
+    const QColor handle = picture.pixelColor(5, 10);
+    const ThemeRoles &roles = Theme::roles(theme);
+    const QColor track = picture.pixelColor(5, 250);
+    auto blend = [](const QColor &fg, const QColor &bg) {
+        const double a = fg.alphaF();
+        return QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)),
+                                float(fg.greenF() * a + bg.greenF() * (1 - a)),
+                                float(fg.blueF() * a + bg.blueF() * (1 - a)));
+    };
+    const QColor expected = blend(roles.scrollHandle, track);
+    EXPECT_NEAR(handle.red(), expected.red(), 3);
+    EXPECT_NEAR(handle.green(), expected.green(), 3);
+    EXPECT_NEAR(handle.blue(), expected.blue(), 3);
+    // A dark theme's bar is never the platform's light one.
+    if (roles.dark) {
+        EXPECT_LT(Theme::contrast(handle, Qt::black), 4.0);
+    }
+    test::keepPicture(picture, QStringLiteral("scroll-bar-%1").arg(theme));
+}
+
+INSTANTIATE_TEST_SUITE_P(DarkAndLight, FocusRingTest, ::testing::Values("default", "papercraft", "fantasy"));
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillory {
+
+// What a fill or stroke paints with: a shader (a gradient or pattern brush)
+// wins over a colour; with neither it paints black.
+struct IslandInk {
+    IslandInk() = default;
+    IslandInk(const QColor &c) : color(c) {}              // NOLINT: a colour is an ink
+    IslandInk(const QBrush &b) : shader(b) {}             // NOLINT: so is a gradient brush
+    IslandInk(const QGradient &g) : shader(QBrush(g)) {}  // NOLINT
+    std::optional<QColor> color;
+    std::optional<QBrush> shader;
+};
+
+// The island's drawing surface over a QPainter: a current opacity and blend
+// mode that every fill, stroke and image honours, saved and restored with
+// the painter's state, and layers with an opacity and a blend mode, which
+// QPainter lacks. Made for one drawing; the painter belongs to the caller.
+class IslandSurface {
+public:
+    using Blend = QPainter::CompositionMode;
+
+    explicit IslandSurface(QPainter &painter);
+    ~IslandSurface();
+    IslandSurface(const IslandSurface &) = delete;
+    IslandSurface &operator=(const IslandSurface &) = delete;
+
+    // The painter drawn on now (a layer's while one is open).
+    QPainter &canvas() { return *_p; }
+
+    double alpha() const { return _alpha; }
+    // Replaces the opacity, clamped to 0..1 (NaN reads as 0).
+    void setAlpha(double a);
+    Blend blend = QPainter::CompositionMode_SourceOver;
+
+    void save();
+    // Opens an offscreen layer at device pixels under the current transform
+    // and clip; its matching restore composites it with `opacity` and `mode`.
+    void saveLayer(double opacity, Blend mode = QPainter::CompositionMode_SourceOver);
+    void restore();
+    int depth() const { return int(_stack.size()); }
+
+    void translate(double dx, double dy) { _p->translate(dx, dy); }
+    void scale(double sx, double sy) { _p->scale(sx, sy); }
+    // Radians.
+    void rotate(double radians);
+    void clipRect(const QRectF &rect) { _p->setClipRect(rect, Qt::IntersectClip); }
+    void clipPath(const QPainterPath &path) { _p->setClipPath(path, Qt::IntersectClip); }
+
+    void fillRect(const QRectF &rect, const IslandInk &ink = {});
+    void fillCircle(double x, double y, double r, const IslandInk &ink = {});
+    // `rot` (radians) turns the ellipse about its centre; a shader is then
+    // read in the turned frame.
+    void fillEllipse(double cx, double cy, double rx, double ry, const IslandInk &ink = {}, double rot = 0);
+    void fillPath(const QPainterPath &path, const IslandInk &ink = {});
+    void strokePath(const QPainterPath &path, double width, const IslandInk &ink = {},
+                    Qt::PenCapStyle cap = Qt::FlatCap, Qt::PenJoinStyle join = Qt::MiterJoin);
+    void strokeLine(QPointF p1, QPointF p2, const QColor &color, double width, Qt::PenCapStyle cap = Qt::FlatCap);
+
+    // The src rectangle of the image (image pixels) into dst.
+    void image(const QImage &img, const QRectF &src, const QRectF &dst);
+    void imageAt(const QImage &img, double x, double y, double w, double h);
+    // A soft light: at opacity `a` into the square of half-side r about
+    // (x, y). Nothing at a ≤ 0.003; otherwise the opacity stays at a.
+    void glow(const QImage &img, double x, double y, double r, double a);
+
+private:
+    struct Layer;
+    struct Saved {
+        double alpha;
+        Blend blend;
+        std::unique_ptr<Layer> layer;
+    };
+    void setUpFill(const IslandInk &ink);
+    void setUpStroke(const IslandInk &ink, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join);
+    bool setUpImage();
+
+    QPainter *_p;
+    double _alpha = 1.0;
+    std::vector<Saved> _stack;
+    // Reused by every operation; each rewrites the fields it needs.
+    QPen _pen;
+    QBrush _brush;
+};
+
+// A recorded picture placed in the drawing it was recorded for: the image
+// covers `rect`, at the device scale it was recorded at.
+struct IslandLayer {
+    QImage image;
+    QRectF rect;
+};
+
+// Draws once into a fresh transparent image of ceil(width) × ceil(height)
+// pixels (at least 1 × 1); `draw` works in the image's pixels.
+QImage islandRecord(const std::function<void(IslandSurface &)> &draw, double width, double height);
+
+// A uniform Catmull-Rom curve through the points: 41 samples from the first
+// point to the last.
+QList<QPointF> islandCatmull(const QList<QPointF> &points);
+
+}  // namespace quillory

@@ -1,0 +1,201 @@
+#include "features/productivity/goal/island/island_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <QLinearGradient>
+#include <cmath>
+
+#include "features/productivity/goal/island/island_look.h"
+
+namespace quillory::test {
+namespace {
+
+QImage islandCanvasImage(int w = 200, int h = 120) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The smallest rectangle of pixels with any coverage.
+QRect islandCoverage(const QImage &image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+TEST(IslandSurfaceState, OpacityIsClampedAndRestoredWithTheBlendMode) {
+    QImage image = islandCanvasImage();
+    QPainter painter(&image);
+    IslandSurface g(painter);
+    EXPECT_EQ(g.alpha(), 1);
+    EXPECT_EQ(g.blend, QPainter::CompositionMode_SourceOver);
+    g.setAlpha(1.7);
+    EXPECT_EQ(g.alpha(), 1);
+    g.setAlpha(-0.2);
+    EXPECT_EQ(g.alpha(), 0);
+    g.setAlpha(0.8);
+
+    g.save();
+    g.setAlpha(0.3);
+    g.blend = QPainter::CompositionMode_Plus;
+    g.translate(50, 0);
+    g.save();
+    g.blend = QPainter::CompositionMode_SourceAtop;
+    g.restore();
+    EXPECT_EQ(g.blend, QPainter::CompositionMode_Plus);
+    EXPECT_EQ(g.alpha(), 0.3);
+    g.restore();
+    EXPECT_EQ(g.alpha(), 0.8);
+    EXPECT_EQ(g.blend, QPainter::CompositionMode_SourceOver);
+    EXPECT_EQ(g.canvas().worldTransform(), QTransform());  // the painter's state came back too
+    EXPECT_EQ(g.depth(), 0);
+}
+
+TEST(IslandSurfaceFills, TheSurfaceOpacityScalesColoursAndShaders) {
+    QImage image = islandCanvasImage();
+    {
+        QPainter painter(&image);
+        IslandSurface g(painter);
+        g.setAlpha(0.4);
+        g.fillRect(QRectF(0, 0, 50, 50), QColor::fromRgbF(1, 0, 0, 0.5));
+        QLinearGradient opaque(0, 0, 100, 0);
+        opaque.setColorAt(0, Qt::blue);
+        opaque.setColorAt(1, Qt::blue);
+        g.fillRect(QRectF(100, 0, 50, 50), opaque);
+        g.setAlpha(1);
+        g.fillRect(QRectF(0, 60, 20, 20));  // neither: black
+    }
+    EXPECT_NEAR(qAlpha(image.pixel(25, 25)), 0.2 * 255, 1.5);
+    EXPECT_NEAR(qAlpha(image.pixel(125, 25)), 0.4 * 255, 1.5);
+    EXPECT_EQ(image.pixel(10, 70), qRgba(0, 0, 0, 255));
+}
+
+TEST(IslandSurfaceFills, EllipseBoundsFollowTheRotation) {
+    struct Case {
+        double rot;
+        QRect covers;
+    };
+    for (const Case &c :
+         {Case{0, QRect(QPoint(70, 40), QPoint(129, 59))}, Case{M_PI / 2, QRect(QPoint(90, 20), QPoint(109, 79))}}) {
+        QImage image = islandCanvasImage(200, 120);
+        {
+            QPainter painter(&image);
+            IslandSurface g(painter);
+            g.fillEllipse(100, 50, 30, 10, QColor(Qt::white), c.rot);
+            EXPECT_EQ(g.depth(), 0);
+        }
+        const QRect box = islandCoverage(image);
+        EXPECT_NEAR(box.left(), c.covers.left(), 1) << c.rot;
+        EXPECT_NEAR(box.right(), c.covers.right(), 1) << c.rot;
+        EXPECT_NEAR(box.top(), c.covers.top(), 1) << c.rot;
+        EXPECT_NEAR(box.bottom(), c.covers.bottom(), 1) << c.rot;
+    }
+}
+
+TEST(IslandSurfaceImages, NothingAtOpacityZeroAndGlowsKeepTheirOpacity) {
+    QImage sprite(8, 8, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::white);
+    QImage image = islandCanvasImage();
+    {
+        QPainter painter(&image);
+        IslandSurface g(painter);
+        g.setAlpha(0);
+        g.image(sprite, QRectF(0, 0, 8, 8), QRectF(0, 0, 40, 40));
+        g.imageAt(sprite, 0, 0, 40, 40);
+        g.setAlpha(0.9);
+        g.glow(sprite, 20, 20, 20, 0.003);
+        EXPECT_EQ(g.alpha(), 0.9);
+        EXPECT_TRUE(islandCoverage(image).isNull());
+        g.glow(sprite, 100, 60, 10, 0.5);
+        EXPECT_EQ(g.alpha(), 0.5);
+    }
+    EXPECT_NEAR(qAlpha(image.pixel(100, 60)), 128, 2);
+    EXPECT_EQ(islandCoverage(image), QRect(90, 50, 20, 20));
+}
+
+TEST(IslandSurfaceLayers, ALayerIsCompositedOnceWithItsOpacity) {
+    QImage image = islandCanvasImage();
+    {
+        QPainter painter(&image);
+        IslandSurface g(painter);
+        g.translate(10, 0);
+        g.saveLayer(0.5);
+        // Two overlapping opaque squares inside the layer: 0.5 where they
+        // overlap too, not 0.75 as two half-opaque fills would give.
+        g.fillRect(QRectF(0, 0, 40, 40), QColor(Qt::red));
+        g.fillRect(QRectF(20, 0, 40, 40), QColor(Qt::red));
+        EXPECT_EQ(qAlpha(image.pixel(40, 20)), 0);  // nothing reaches the canvas before the restore
+        g.restore();
+        EXPECT_EQ(g.depth(), 0);
+    }
+    EXPECT_NEAR(qAlpha(image.pixel(20, 20)), 128, 1);
+    EXPECT_NEAR(qAlpha(image.pixel(40, 20)), 128, 1);
+    EXPECT_EQ(qAlpha(image.pixel(5, 20)), 0);  // under the translation
+    EXPECT_EQ(islandCoverage(image), QRect(10, 0, 60, 40));
+}
+
+TEST(IslandSurfaceLayers, BlendModesOfLayersAndFills) {
+    QImage image = islandCanvasImage();
+    {
+        QPainter painter(&image);
+        IslandSurface g(painter);
+        g.fillRect(QRectF(0, 0, 100, 100), QColor(Qt::white));
+        // A mask layer kept only where it covers.
+        g.saveLayer(1, QPainter::CompositionMode_DestinationIn);
+        g.fillRect(QRectF(0, 0, 50, 100), QColor(Qt::black));
+        g.restore();
+        // Source-atop tints only what is there.
+        g.blend = QPainter::CompositionMode_SourceAtop;
+        g.fillRect(QRectF(0, 0, 200, 50), QColor(Qt::blue));
+        // Plus adds up.
+        g.blend = QPainter::CompositionMode_Plus;
+        g.fillRect(QRectF(0, 60, 20, 20), QColor::fromRgb(255, 0, 0, 255));
+    }
+    EXPECT_EQ(qAlpha(image.pixel(75, 75)), 0);                  // masked away
+    EXPECT_EQ(image.pixel(25, 25), qRgba(0, 0, 255, 255));      // tinted
+    EXPECT_EQ(qAlpha(image.pixel(150, 25)), 0);                 // nothing to tint there
+    EXPECT_EQ(image.pixel(10, 70), qRgba(255, 255, 255, 255));  // white plus red stays white
+}
+
+TEST(IslandRecording, RecordsIntoAnImageOfCeilSize) {
+    struct Case {
+        double w, h;
+        QSize size;
+    };
+    for (const Case &c : {Case{0.2, 10.4, {1, 11}}, Case{0, 0, {1, 1}}, Case{16, 9, {16, 9}}}) {
+        bool drew = false;
+        const QImage image = islandRecord([&](IslandSurface &) { drew = true; }, c.w, c.h);
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_TRUE(drew);
+    }
+    const QImage dot = islandRecord([](IslandSurface &g) { g.fillRect(QRectF(1, 1, 2, 2), QColor(Qt::green)); }, 4, 4);
+    EXPECT_EQ(dot.pixel(0, 0), qRgba(0, 0, 0, 0));
+    EXPECT_EQ(dot.pixel(2, 2), qRgba(0, 255, 0, 255));
+}
+
+TEST(IslandRecording, RgbaTakesTheLowBitsAndClampsTheOpacity) {
+    const QColor c = islandRgba(300, 0, 0, 2);
+    EXPECT_EQ(c.red(), 44);
+    EXPECT_EQ(c.alphaF(), 1.0f);
+    EXPECT_EQ(islandRgba(1, 2, 3, -1).alphaF(), 0.0f);
+}
+
+TEST(IslandRecording, CatmullOfTwoPointsStaysOnTheirSegment) {
+    const QList<QPointF> curve = islandCatmull({{0, 0}, {100, 50}});
+    ASSERT_EQ(curve.size(), 41);
+    EXPECT_EQ(curve.first(), QPointF(0, 0));
+    EXPECT_EQ(curve.last(), QPointF(100, 50));
+    EXPECT_NEAR(curve[20].x(), 50, 1e-9);
+    EXPECT_NEAR(curve[20].y(), 25, 1e-9);
+    // Not evenly spaced: t = 0.25 lies at 0.5t + 1.5t² − t³ of the way.
+    const double t = 0.25, f = 0.5 * t + 1.5 * t * t - t * t * t;
+    EXPECT_NEAR(curve[10].x(), 100 * f, 1e-9);
+    EXPECT_NEAR(curve[10].y(), 50 * f, 1e-9);
+    const QList<QPointF> three = islandCatmull({{0, 0}, {10, 10}, {20, 0}});
+    EXPECT_EQ(three[20], QPointF(10, 10));  // passes through the middle point
+}
+
+}  // namespace
+}  // namespace quillory::test

@@ -142,14 +142,13 @@ TEST_F(FocusRoundServerTest, AfterAKillTheFaceShowsTheRightTimeAndEndedPhasesOnc
     nav.push(face);
     settleStartedWork();
     EXPECT_EQ(face->findChild<FocusClockText *>("focusFaceClock")->text(), "04:30");
-    // The ended phase is completed once: queued here or already sent.
+    // The ended phase is completed once. Counted once the queue has drained:
+    // while a send is on its way the session is both queued and stored.
     await(focus.initialize());
     settleStartedWork();
-    int queued = 0;
-    for (const FocusSession &s : focus.pendingSessions()) queued += s.phase == FocusPhase::focus ? 1 : 0;
-    const auto sent =
-        count("SELECT COUNT(*) FROM focus_sessions WHERE timer_ugid = ? AND phase = 'focus'", id.toStdString());
-    EXPECT_EQ(queued + sent, 1);
+    EXPECT_TRUE(waitUntil([&] { return focus.pendingSessions().isEmpty(); }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM focus_sessions WHERE timer_ugid = ? AND phase = 'focus'", id.toStdString()),
+              1);
 }
 
 }  // namespace

@@ -56,10 +56,12 @@ protected:
         return *provider;
     }
     // Until the run in flight and any it asked for are over.
+    // Batched runs are slow under the sanitizers; a run that never ends still fails.
     void idle() {
-        test::waitUntil([&] { return !provider->isSyncing(); });
+        constexpr auto patience = std::chrono::seconds(60);
+        ASSERT_TRUE(test::waitUntil([&] { return !provider->isSyncing(); }, patience));
         test::settleStartedWork();
-        test::waitUntil([&] { return !provider->isSyncing(); });
+        ASSERT_TRUE(test::waitUntil([&] { return !provider->isSyncing(); }, patience));
     }
     void sync() {
         test::await(provider->syncNow(true));

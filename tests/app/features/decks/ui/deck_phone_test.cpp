@@ -3,6 +3,7 @@
 // restore and the drag order of a filtered list.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -196,12 +197,15 @@ TEST_F(DeckPhoneTest, CategoriesPageOnlyByChipWhileClosedAndArchiveLoadsFromTheS
     EXPECT_EQ(pager->currentIndex(), 1);
     EXPECT_FALSE(pager->swipeEnabled());
     // A sideways drag with the menu closed turns nothing.
-    QWidget *card = rowOf("a1")->content();
+    const QPointer<SlidableRow> row = rowOf("a1");
+    ASSERT_TRUE(row);
+    QWidget *card = row->content();
     QTest::mousePress(card, Qt::LeftButton, {}, QPoint(300, 60));
     QTest::mouseMove(card, QPoint(40, 64));
     QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(40, 64));
     EXPECT_EQ(pager->currentIndex(), 1);
-    rowOf("a1")->close(false);
+    ASSERT_TRUE(row) << "the drag rebuilt the list";
+    row->close(false);
 
     l._toggleCategoryMenu();
     EXPECT_TRUE(pager->swipeEnabled());

@@ -5,6 +5,12 @@
 
 namespace quillory {
 
+bool isActivationKey(const QKeyEvent *event) {
+    const int key = event->key();
+    return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat() &&
+           !(event->modifiers() & ~Qt::KeypadModifier);
+}
+
 bool ButtonKeys::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -34,6 +34,7 @@
 #include "providers/theme.provider.h"
 #include "services/folder.service.h"
 #include "services/preferences.h"
+#include "ui/button_keys.h"
 #include "ui/cross_fade.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
@@ -131,6 +132,7 @@ DeckCard::DeckCard(Json deck, QString themeName, bool selected, QWidget *parent)
     setObjectName(QStringLiteral("deckCard"));
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(deck::text(_deck, "box_title"));
     _holdTimer->setSingleShot(true);
     _holdTimer->setInterval(kLongPressMs);
@@ -290,6 +292,11 @@ void DeckCard::mouseReleaseEvent(QMouseEvent *event) {
     _pressed = false;
     _holdTimer->stop();
     if (!_moved && !_longPressed && rect().contains(event->position().toPoint()) && onTap) onTap();
+}
+
+void DeckCard::keyPressEvent(QKeyEvent *event) {
+    if (!isActivationKey(event) || !onTap) return QWidget::keyPressEvent(event);
+    onTap();
 }
 
 // ---- TabletBoxListPanel ----

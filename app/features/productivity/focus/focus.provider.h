@@ -317,6 +317,7 @@ private:
     bool _isOnline() const { return !_online || _online(); }
     bool _canAskServer() const;
     void _applyStars(const FocusSyncRequest &batch, const FocusSyncResponse &reply);
+    void _foldDelivered(const FocusSyncRequest &batch, const FocusSyncResponse &reply);
     void _applyHistoryCleared(qint64 ms);
     bool _applyScopeClears(const std::optional<QList<FocusScopeClear>> &marks, bool own = false);
     void _goalTimeRemoved();

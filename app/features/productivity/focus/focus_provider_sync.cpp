@@ -103,6 +103,7 @@ QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
 
     _cache = std::move(merged.cache);
     _pending = std::move(merged.sessions);
+    _foldDelivered(batch, reply);
     if (historyDue) _applyHistoryCleared(*reply.sessionsClearedBeforeMs);
     if (_applyScopeClears(reply.sessionScopeClears)) stateChanged = true;
     if (runLabelsChanged) ++_labelsRevision;
@@ -139,6 +140,50 @@ QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
     }
     _detachDoneTasks();
     co_return batch.more ? SyncOutcome::more : SyncOutcome::ok;
+}
+
+// Sessions the server took leave the queue; the statistics read before they
+// went out lack them, so they are added there, or a cached week would lose
+// them until its next read from the server.
+void FocusProvider::_foldDelivered(const FocusSyncRequest &batch, const FocusSyncResponse &reply) {
+    QSet<QString> still;
+    for (const FocusSession &s : _pending) still.insert(s.sessionUgid);
+    QList<FocusSession> taken;
+    for (const FocusSession &s : batch.sessions)
+        if (!still.contains(s.sessionUgid) && !reply.skipped.contains(s.sessionUgid)) taken << s;
+    if (taken.isEmpty() || _statsCache.isEmpty()) return;
+    QHash<QString, FocusLabel> labels;
+    for (const FocusLabel &l : _labels.labels) labels.insert(l.labelUgid, l);
+    QHash<QString, FocusTimer> timers;
+    for (const FocusTimer &t : _cache.timers) timers.insert(t.timerUgid, t);
+    const auto task = [this](const QString &id) { return this->task(id); };
+    for (auto it = _statsCache.begin(); it != _statsCache.end(); ++it) {
+        // The key is "from|to", or "from|to|label|timer" for a filtered read.
+        const QStringList parts = it.key().split(QLatin1Char('|'));
+        QList<FocusSession> matching;
+        for (const FocusSession &s : taken) {
+            if (parts.size() == 4) {
+                const QString &label = parts[2], &timer = parts[3];
+                if (!timer.isEmpty() && s.timerUgid != timer) continue;
+                if (label == QLatin1String("none") ? s.labelUgid.has_value() : !label.isEmpty() && s.labelUgid != label)
+                    continue;
+            }
+            matching << s;
+        }
+        if (matching.isEmpty()) continue;
+        it.value() = it.value().withPending(matching, labels, task, timers);
+        if (parts.size() == 2) {
+            const QString from = parts[0], to = parts[1];
+            const Json body = it.value().toJson();
+            _queueSave([this, from, to, body] {
+                try {
+                    _repo.saveStats(from, to, body);
+                } catch (const std::exception &e) {
+                    focus_support::log(QStringLiteral("[Focus] persist failed: ") + QString::fromUtf8(e.what()));
+                }
+            });
+        }
+    }
 }
 
 void FocusProvider::_applyStars(const FocusSyncRequest &batch, const FocusSyncResponse &reply) {

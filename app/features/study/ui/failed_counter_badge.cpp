@@ -1,11 +1,13 @@
 #include "features/study/ui/failed_counter_badge.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "ui/button_keys.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
 
@@ -15,7 +17,10 @@ FailedCounterBadge::FailedCounterBadge(int failedCount, QWidget *parent) : QWidg
     setObjectName(QStringLiteral("failedCounterBadge"));
     const QSize size = sizeHint();
     setFixedSize(size);
-    if (colorFor(_count)) setCursor(Qt::PointingHandCursor);
+    if (colorFor(_count)) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 std::optional<QColor> FailedCounterBadge::colorFor(int failedCount) {
@@ -78,6 +83,11 @@ void FailedCounterBadge::mousePressEvent(QMouseEvent *event) {
 
 void FailedCounterBadge::mouseReleaseEvent(QMouseEvent *event) {
     if (colorFor(_count) && rect().contains(event->position().toPoint())) _showTip();
+}
+
+void FailedCounterBadge::keyPressEvent(QKeyEvent *event) {
+    if (!isActivationKey(event) || !colorFor(_count)) return QWidget::keyPressEvent(event);
+    _showTip();
 }
 
 }  // namespace quillory

@@ -295,8 +295,7 @@ public:
                            QStringLiteral("reportNewCardsBox")),
                 1, false, 800, 800, Curves::easeOut());
 
-        // The same word in every language.
-        auto *button = new QPushButton(QStringLiteral("Continue"));
+        auto *button = new QPushButton(l.boxContinue());
         button->setObjectName(QStringLiteral("reportContinue"));
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(46);

@@ -1,8 +1,11 @@
 #include "features/study/ui/session_icons.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include "ui/button_keys.h"
 
 namespace quillory {
 
@@ -125,6 +128,16 @@ void paintSessionIcon(QPainter &p, SessionIcon icon, const QRectF &box, const QC
 PaintedButton::PaintedButton(std::function<void(QPainter &, const QRectF &, bool)> paint, QWidget *parent)
     : QWidget(parent), _paint(std::move(paint)) {
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab, not taken by a click, as the toolkit's flat buttons.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PaintedButton::keyPressEvent(QKeyEvent *event) {
+    if (isActivationKey(event) && isEnabled()) {
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PaintedButton::paintEvent(QPaintEvent *) {

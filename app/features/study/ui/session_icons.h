@@ -44,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void(QPainter &, const QRectF &, bool)> _paint;

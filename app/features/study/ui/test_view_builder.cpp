@@ -1,6 +1,7 @@
 #include "features/study/ui/test_view_builder.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "ui/animation_controller.h"
+#include "ui/button_keys.h"
 #include "ui/haptics.h"
 
 namespace quillory {
@@ -75,6 +77,7 @@ JellyButton::JellyButton(SessionIcon icon, QColor color, std::function<void()> o
     : QWidget(parent), _icon(icon), _color(color), _onTapAction(std::move(onTap)) {
     setFixedSize(64, 64);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     _pressAnimation = new QVariantAnimation(this);
     _pressAnimation->setEasingCurve(Curves::easeIn());
     connect(_pressAnimation, &QVariantAnimation::valueChanged, this,
@@ -136,6 +139,12 @@ void JellyButton::_onTap() {
 
 void JellyButton::_onTapCancel() {
     springBack();
+}
+
+void JellyButton::keyPressEvent(QKeyEvent *event) {
+    if (!isActivationKey(event)) return QWidget::keyPressEvent(event);
+    _onTapDown();
+    _onTap();
 }
 
 void JellyButton::mousePressEvent(QMouseEvent *event) {
@@ -215,6 +224,7 @@ McqOptionTile::McqOptionTile(int index, const QString &text, bool papercraft, QW
     : QWidget(parent), _index(index), _paper(papercraft) {
     setObjectName(QStringLiteral("mcqOption%1").arg(index));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(52, 10, 44, 10);
     _text = new CardText(text, false, QColor(0x4E, 0x34, 0x2E), papercraft, std::nullopt, this);
@@ -280,6 +290,11 @@ void McqOptionTile::mouseReleaseEvent(QMouseEvent *event) {
     if (_state == State::unanswered && rect().contains(event->position().toPoint()) && onTap) onTap();
 }
 
+void McqOptionTile::keyPressEvent(QKeyEvent *event) {
+    if (!isActivationKey(event)) return QWidget::keyPressEvent(event);
+    if (_state == State::unanswered && onTap) onTap();
+}
+
 void McqOptionTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -336,6 +351,7 @@ QWidget *TestViewBuilder::_buildAnswerHeader(bool papercraft, QWidget *parent) {
         parent);
     header->setObjectName(QStringLiteral("answerHeader"));
     header->setAttribute(Qt::WA_TransparentForMouseEvents);
+    header->setFocusPolicy(Qt::NoFocus);
     header->setFixedHeight(36);
     return header;
 }

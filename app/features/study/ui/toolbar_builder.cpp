@@ -9,6 +9,8 @@
 #include "features/study/ui/color_tag_button.h"
 #include "features/study/ui/failed_counter_badge.h"
 #include "features/study/ui/session_icons.h"
+#include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 
 namespace quillory {
 
@@ -59,6 +61,7 @@ QWidget *StudyToolbar::_buildProgressChip(int cardIndex, bool papercraft, bool i
     QFont font = quillory::font(14, QFont::Bold, QStringLiteral("Exo2"));
     chip->setFixedSize(QFontMetrics(font).horizontalAdvance(text) + 44, 32);
     chip->setCursor(Qt::ArrowCursor);
+    chip->setFocusPolicy(Qt::NoFocus);  // shows, does nothing
     return chip;
 }
 
@@ -97,7 +100,7 @@ QWidget *StudyToolbar::_buildToolbarButton(int icon, bool papercraft, std::funct
 }
 
 QWidget *StudyToolbar::_buildAiTutorButton(bool papercraft, bool wide, std::function<void()> onTap, QWidget *parent) {
-    const QString label = wide ? QStringLiteral("AI Tutor") : QString();
+    const QString label = wide ? currentText(&AppLocalizations::noteAiTutor, "AI Tutor") : QString();
     QFont font = quillory::font(13, QFont::Bold, papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     auto *button = new PaintedButton(
         [label, font](QPainter &p, const QRectF &box, bool down) {

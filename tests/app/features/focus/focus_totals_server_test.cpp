@@ -85,6 +85,38 @@ TEST_F(FocusTotalsServerTest, StatsAddQueuedSessionsToTheServersAndToTheCachedCo
     EXPECT_EQ(offline.focusSeconds, served.focusSeconds + p.pendingSessions().value(0).elapsedSeconds);
 }
 
+// A session that leaves the queue for the server stays in the figures read
+// before it went, once, for the whole week and for its timer, and after a
+// restart.
+TEST_F(FocusTotalsServerTest, ASessionTheServerTookStaysOnceInTheStatisticsReadBefore) {
+    FocusProvider &p = make();
+    const FocusTimer t = *test::await(p.createTimer(QStringLiteral("Study")));
+    const QString day = localDateOfMs(_env.clock().nowMs());
+    FocusStatsQuery cached, ofTimer, ofTimerCached;
+    cached.refresh = false;
+    ofTimer.timerUgid = ofTimerCached.timerUgid = t.timerUgid;
+    ofTimerCached.refresh = false;
+    EXPECT_EQ(test::await(p.loadStats(day, day)).focusSeconds, 0);
+    EXPECT_EQ(test::await(p.loadStats(day, day, ofTimer)).focusSeconds, 0);
+
+    test::await(p.start(t.timerUgid));
+    _env.clock().advance(600'000);
+    test::await(p.stop(t.timerUgid));
+    ASSERT_EQ(p.pendingSessions().size(), 1);
+    const qint64 seconds = p.pendingSessions()[0].elapsedSeconds;
+    ASSERT_GT(seconds, 0);
+    test::await(p.syncNow(true));
+    ASSERT_TRUE(p.pendingSessions().isEmpty());
+
+    EXPECT_EQ(test::await(p.loadStats(day, day, cached)).focusSeconds, seconds);
+    EXPECT_EQ(test::await(p.loadStats(day, day, ofTimerCached)).focusSeconds, seconds);
+    test::await(p.flushSaves());
+    provider.reset();
+    FocusProvider &again = make();
+    EXPECT_EQ(test::await(again.loadStats(day, day, cached)).focusSeconds, seconds);
+    EXPECT_EQ(test::await(again.loadStats(day, day)).focusSeconds, seconds) << "the server counts it once too";
+}
+
 TEST_F(FocusTotalsServerTest, AStatsAnswerArrivingAfterAHistoryClearIsDropped) {
     FocusProvider &p = make();
     const FocusTimer t = *test::await(p.createTimer(QStringLiteral("Study")));

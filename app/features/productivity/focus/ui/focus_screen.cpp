@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
@@ -40,6 +41,7 @@
 #include "providers/theme.provider.h"
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
+#include "ui/button_keys.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
@@ -96,6 +98,7 @@ FocusPlayButton::FocusPlayButton(std::function<void()> onTap, QWidget *parent)
     setObjectName(QStringLiteral("focusPlayButton"));
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void FocusPlayButton::setTimer(const FocusTimer &timer, const QColor &color) {
@@ -123,12 +126,18 @@ void FocusPlayButton::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
 }
 
+void FocusPlayButton::keyPressEvent(QKeyEvent *event) {
+    if (!isActivationKey(event) || !_onTap) return QWidget::keyPressEvent(event);
+    _onTap();
+}
+
 // ---- Tile -----------------------------------------------------------------------
 
 FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget *parent)
     : QWidget(parent), _provider(provider), _actions(std::move(actions)) {
     setObjectName(QStringLiteral("focusTimerTile"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(72);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 4, 10);
@@ -307,6 +316,11 @@ void FocusTimerTile::mouseReleaseEvent(QMouseEvent *event) {
     _longPress->stop();
     if (_longPressed) return;
     if (rect().contains(event->position().toPoint()) && _actions.onOpen) _actions.onOpen();
+}
+
+void FocusTimerTile::keyPressEvent(QKeyEvent *event) {
+    if (!isActivationKey(event) || !_actions.onOpen) return QWidget::keyPressEvent(event);
+    _actions.onOpen();
 }
 
 // ---- Screen -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <limits>
 #include <memory>
 
 #include "app_context.h"
@@ -147,7 +148,12 @@ QString FocusWeekCard::summary() const {
     if (_seconds <= 0) return l.focusWeekNone();
     const QString language = _context.localeProvider().languageCode();
     QString text = planner::localDigits(formatFocusDuration(l, _seconds), language);
-    if (_pomodoros > 0) text += QStringLiteral(" · ") + l.focusWeekPomodoros(focusLocalNumber(_pomodoros, language));
+    if (_pomodoros > 0) {
+        // The count picks the plural form; it is then written in the locale's own number format.
+        const int count = int(std::min<qint64>(_pomodoros, std::numeric_limits<int>::max()));
+        text += QStringLiteral(" · ") +
+                l.focusWeekPomodoros(count).replace(QString::number(count), focusLocalNumber(_pomodoros, language));
+    }
     return text;
 }
 

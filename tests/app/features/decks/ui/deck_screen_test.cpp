@@ -23,6 +23,8 @@
 #include "features/decks/ui/main_button.h"
 #include "features/decks/ui/main_content_widget.h"
 #include "features/decks/ui/module_factory.h"
+#include "features/decks/ui/online_main_button.h"
+#include "features/decks/ui/pie_chart_painter.h"
 #include "features/decks/ui/stars.box.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
 #include "features/decks/ui/time_till_test.h"
@@ -451,6 +453,25 @@ TEST_F(DeckScreenTest, AfterATestTheTileAndTheDeckScreenShowTheSameProgress) {
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(TabletBoxListData::progressOf(tile->deck()), screenProgress);
     EXPECT_EQ(count("GET", "/v1/box/list/all") - fetches, 1);  // the tile took the screen's reply
+
+    // The study badge and the ring show the service's counts of the deck.
+    const Json served = listed("d1");
+    ASSERT_EQ(served["position_one_cards_count"], 2);
+    settleStartedWork();
+    OnlineMainButton *study = shown->mainButton() ? shown->mainButton()->button() : nullptr;
+    ASSERT_NE(study, nullptr);
+    EXPECT_EQ(study->countText(), QString::number(served["position_one_cards_count"].get<int>()));
+    auto *chart = shown->findChild<PieChartPainter *>();
+    ASSERT_NE(chart, nullptr);
+    QStringList shares;
+    for (const RingChart::Section &section : chart->_generateSections()) shares << section.title;
+    QStringList expected;
+    for (const auto &[key, value] : served["sections"].items())
+        if (value.get<int>() > 0)
+            expected << QString::number(
+                            std::lround(100.0 * value.get<int>() / served["total_cards_count"].get<int>())) +
+                            QLatin1Char('%');
+    EXPECT_EQ(shares, expected);
 }
 
 TEST_F(DeckScreenTest, WideDeleteReportsUpdatedThenRemovedAndThePaneAsksForADeck) {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QToolTip>
 
@@ -19,6 +20,7 @@
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
 #include "features/productivity/focus/ui/focus_week_card.h"
+#include "features/productivity/planner/planner_week.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
 #include "services/api.service.h"
@@ -121,6 +123,48 @@ TEST_F(FocusWeekWalkTest, TheArabicWeekCardLoadsTheWeekFromSaturdayAndTheAppThen
     _env.clock().onArm({});
     EXPECT_LE(wakeUps, 5);
     EXPECT_EQ(statsRequestsSince(quiet), 0);
+}
+
+// A pomodoro ends and the queue takes it to the service before the card's
+// reload: the card, the face's totals and the top bar's stars then show the
+// service's figures.
+TEST_F(FocusWeekWalkTest, AfterAFiledSessionAndItsStarsTheWeekCardTotalsAndStarChipShowTheServicesFigures) {
+    openApp(QStringLiteral("en"));
+    FocusScreen *screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    FocusWeekCard *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = shownWidget<FocusWeekCard>(*app);
+        return card && card->loadsFinished() >= 2;
+    }));
+    EXPECT_EQ(card->summary(), "No focus time yet");
+    await(screen->quickStart());
+    FocusTimerFace *face = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (face = screen->face()) && face->liveTotals()->loadsFinished() >= 2; }));
+    settleStartedWork();
+
+    FocusProvider &focus = app->context().focusProvider();
+    const int loads = card->loadsFinished();
+    _env.clock().advance(1'500'100);  // the focus phase ends and is filed
+    settleStartedWork();
+    await(focus.syncNow(true));
+    ASSERT_TRUE(focus.pendingSessions().isEmpty());
+    _env.clock().advance(2'000);  // the card's and the totals' reloads after a session
+    ASSERT_TRUE(waitUntil([&] { return card->loadsFinished() > loads; }));
+    settleStartedWork();
+
+    const FocusStats served = await(focus.loadStats(card->weekFrom(), planner::addDays(card->weekFrom(), 6)));
+    ASSERT_EQ(served.focusSeconds, 1500);
+    EXPECT_EQ(card->weekSeconds(), served.focusSeconds);
+    EXPECT_EQ(card->weekPomodoros(), served.completedPomodoros);
+    EXPECT_EQ(card->summary(), "25 min · 1 pomodoro");
+    EXPECT_EQ(face->liveTotals()->weekText(), "0:25");
+
+    const Json stars = await(ApiService::get(QStringLiteral("/v1/gamification/user/stars")));
+    ASSERT_GT(stars["data"].get<int>(), 0);
+    auto *chip = app->findChild<QLabel *>(QStringLiteral("starCount"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QString::number(stars["data"].get<int>()));
 }
 
 TEST_F(FocusWeekWalkTest, ARunningTimerTicksTheTotalsWithoutAskingTheServer) {

@@ -98,5 +98,39 @@ TEST_F(ReportDialogTest, ShowsRowsMessagesAndConfettiForWhatTheReportSays) {
     EXPECT_EQ(overlay->topModal(), nullptr);
 }
 
+// Counts take the language's plural forms and the button its catalogue word.
+TEST_F(ReportDialogTest, CountsTakeTheirPluralFormAndTheButtonItsLanguage) {
+    const struct {
+        const char *lang;
+        const char *report;
+        const char *message;
+        const char *newCards;
+        const char *button;
+    } cases[] = {
+        {"en", R"([{"countCarryTempOne":4,"countPositionOne":1},{"updateCount":1}])",
+         "You need to review 1 card. It moved back to box 1.", "Great job! 1 new card was added to box 1.", "Continue"},
+        {"en", R"([{"countCarryTempOne":4,"countPositionOne":2},{"updateCount":3}])",
+         "You need to review 2 cards. They moved back to box 1.", "Great job! 3 new cards were added to box 1.",
+         "Continue"},
+        {"ar", R"([{"countCarryTempOne":4,"countPositionOne":2},{"updateCount":1}])",
+         "تحتاج إلى مراجعة بطاقتين. عادتا إلى الخانة 1.", "عمل رائع! أُضيفت بطاقة جديدة واحدة إلى الخانة 1.", "متابعة"},
+        {"ar", R"([{"countCarryTempOne":40,"countPositionOne":11},{"updateCount":5}])",
+         "تحتاج إلى مراجعة 11 بطاقة. عادت إلى الخانة 1.", "عمل رائع! أُضيفت 5 بطاقات جديدة إلى الخانة 1.", "متابعة"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report);
+        AppLocalizations::setCurrentLocale(QString::fromLatin1(c.lang));
+        QWidget *dialog = ReportDialog::showReport(&host, ordered_json::parse(c.report), nullptr, [] {});
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(text(dialog, "reportMessage"), QString::fromUtf8(c.message));
+        EXPECT_EQ(text(dialog, "reportNewCardsBox"), QString::fromUtf8(c.newCards));
+        auto *button = dialog->findChild<QPushButton *>("reportContinue");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.button));
+        button->click();
+        settleStartedWork();
+    }
+}
+
 }  // namespace
 }  // namespace quillory::test

@@ -17,6 +17,7 @@
 #include "features/study/ui/swipe_card.h"
 #include "features/study/ui/test_view_builder.h"
 #include "features/study/ui/toolbar_builder.h"
+#include "l10n/app_localizations.h"
 #include "support/app_test.h"
 #include "ui/motion_prefs.h"
 
@@ -358,6 +359,29 @@ TEST(AnswerPanelRules, SettleQuestionHeightAndRevealTab) {
     EXPECT_DOUBLE_EQ(StudyViewBuilder::panelTop(0.2, 500), 200);
     EXPECT_DOUBLE_EQ(PanelDragHandler::dragValue(0.2, 100, 200, 500), 0.4);
     EXPECT_DOUBLE_EQ(PanelDragHandler::dragValue(0.2, 100, 200, 0), 0.2);
+}
+
+// The tutor button's label is the catalogue's, shown on wide windows only.
+TEST(SessionPieces, TheTutorLabelSpeaksTheInterfaceLanguage) {
+    const struct {
+        const char *lang;
+        int width;
+        const char *label;
+    } cases[] = {{"en", 601, "AI Tutor"}, {"ar", 601, "المعلّم الذكي"}, {"ar", 600, ""}};
+    for (const auto &c : cases) {
+        AppLocalizations::setCurrentLocale(QString::fromLatin1(c.lang));
+        QWidget page;
+        StudyToolbar::Args args;
+        args.deckTheme = QStringLiteral("english");
+        args.onAiTutor = [] {};
+        args.cardCount = 4;
+        args.windowWidth = c.width;
+        QWidget *row = StudyToolbar::buildToolbar(args, &page);
+        QWidget *tutor = row->findChild<QWidget *>(QStringLiteral("aiTutorButton"));
+        ASSERT_NE(tutor, nullptr) << c.lang;
+        EXPECT_EQ(tutor->property("label").toString(), QString::fromUtf8(c.label)) << c.lang << " " << c.width;
+    }
+    AppLocalizations::clearCurrentLocale();
 }
 
 TEST(SessionPieces, PaperLinesBadgeChipTutorAndOptions) {

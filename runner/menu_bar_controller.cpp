@@ -472,6 +472,8 @@ QAction *MenuBarController::actionItem(QMenu &menu, const QString &title, const 
 
 void MenuBarController::rebuildContextMenu(QMenu &menu) {
     menu.clear();
+    // The last build's submenu goes with its items.
+    qDeleteAll(menu.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
     menu.setLayoutDirection(_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     actionItem(menu, text(QStringLiteral("openApp")), QStringLiteral("openApp"));
     // Updates are checked from here: the tray menu is the app's only menu.

@@ -56,8 +56,6 @@ TEST_F(RunnerStartTest, ClosingTheWindowHidesItAndTheTimerKeepsTheProcess) {
     delegate.applicationDidFinishLaunching();
     runner::MainWindow *w = delegate.mainWindow();
     delegate.menuBar().setTimers({QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}}}, {});
-    int quits = 0;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { ++quits; });
     w->close();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(delegate.menuBar().keepsAppAlive());

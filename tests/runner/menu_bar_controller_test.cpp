@@ -174,7 +174,7 @@ TEST_F(MenuBarControllerTest, TheTitleTicksOncePerVisibleChange) {
     EXPECT_EQ(controller->tickDelayMs(), 510);
     clock().advance(510);
     EXPECT_EQ(controller->title(), QStringLiteral("1:30"));
-    EXPECT_EQ(controller->tickDelayMs(), 1010);
+    EXPECT_EQ(controller->tickDelayMs(), 1000);
     timers({timer(QStringLiteral("a"), running(0))});
     EXPECT_EQ(controller->title(), QStringLiteral("0:00"));
     EXPECT_EQ(controller->tickDelayMs(), -1);

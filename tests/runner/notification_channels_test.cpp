@@ -110,7 +110,7 @@ TEST_F(NotificationChannelsTest, WithoutAServerPermissionIsNotDeterminedAndNothi
 TEST_F(NotificationChannelsTest, AnAlertRingsOnceAtItsTimeWithItsTextsSoundAndThread) {
     withServer();
     QStringList sounds;
-    connect(center.get(), &NotificationCenter::soundWanted, [&](const QString &s) { sounds << s; });
+    QObject::connect(center.get(), &NotificationCenter::soundWanted, [&](const QString &s) { sounds << s; });
     struct Case {
         const char *id;
         QString kind;
@@ -210,8 +210,8 @@ TEST_F(NotificationChannelsTest, CancelLeavesDeliveredAlertsAndCancelAllClearsTh
 TEST_F(NotificationChannelsTest, ClicksRouteByPrefixAndTheReviewTapIsTakenOnce) {
     withServer();
     int windows = 0, panels = 0;
-    connect(alerts.get(), &FocusAlerts::mainWindowWanted, [&] { ++windows; });
-    connect(alerts.get(), &FocusAlerts::remindersPanelWanted, [&] { ++panels; });
+    QObject::connect(alerts.get(), &FocusAlerts::mainWindowWanted, [&] { ++windows; });
+    QObject::connect(alerts.get(), &FocusAlerts::remindersPanelWanted, [&] { ++panels; });
     EXPECT_EQ(call(channels::kFocusAlerts, QStringLiteral("scheduleFocusAlert"),
                    alert(QStringLiteral("review-2026-12-13"), 1000)),
               true);
@@ -365,6 +365,7 @@ TEST_F(NotificationChannelsTest, PendingRequestsSurviveARestartAndAMissedOneShot
     settleStartedWork();
     EXPECT_TRUE(server->shown.isEmpty());
     Q_EMIT sleep.woke();
+    clock().advance(1);
     ASSERT_TRUE(waitUntil([&] { return server->shown.size() == 1; }));
     Q_EMIT sleep.woke();
     clock().advance(60'000);

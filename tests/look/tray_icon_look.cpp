@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 
 #include "support/app_test.h"
@@ -36,7 +37,11 @@ TEST_F(TrayIconLook, RunningPausedAndTaggedInBothDirections) {
             look.rightToLeft = rtl;
             const QImage picture = art.render(look, ink, 2.0);
             const QString name = QStringLiteral("tray-icon-%1-%2").arg(QLatin1String(c.name), rtl ? "ar" : "en");
-            EXPECT_TRUE(isDrawn(picture, name));
+            // Seen on the panel: the transparent picture over the window colour.
+            QImage onPanel(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            onPanel.fill(QGuiApplication::palette().color(QPalette::Window));
+            QPainter(&onPanel).drawImage(0, 0, picture);
+            EXPECT_TRUE(isDrawn(onPanel, name));
             EXPECT_EQ(picture.height(), 2 * TrayArt::kHeight);
             EXPECT_GT(picture.width(), 2 * TrayArt::kHeight);
             // The mark leads: ink in the leading square, on the right for Arabic.

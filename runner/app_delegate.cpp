@@ -1,40 +1,164 @@
 #include "app_delegate.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
 #include "app_main.h"
+#include "calendar_channel.h"
+#include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "config/api_config.h"
+#include "features/productivity/focus/focus_time_sources.h"
+#include "focus_alerts.h"
+#include "local_reminders.h"
 #include "main_window.h"
+#include "menu_bar_controller.h"
+#include "notification_center.h"
 #include "quillory_app.h"
 #include "single_instance.h"
+#include "update_check.h"
+#include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory::runner {
 
-AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
+namespace {
+
+QString settingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/runner.ini");
+}
+
+// A program path as a desktop entry's Exec wants it: quoted, with its
+// reserved characters escaped.
+QString execQuoted(const QString &program) {
+    QString out = program;
+    for (const QChar c : {u'\\', u'"', u'`', u'$'}) out.replace(c, QStringLiteral("\\") + c);
+    return u'"' + out.replace(u'%', QStringLiteral("%%")) + u'"';
+}
+
+QByteArray desktopEntry(const QString &program) {
+    const QString exec = execQuoted(program);
+    QString text = QStringLiteral(
+                       "[Desktop Entry]\nType=Application\nName=Quillory\nComment=Study and focus\n"
+                       "Exec=%1 %F\nIcon=quillory\nCategories=Education;Office;\nStartupNotify=true\n"
+                       "Actions=makeCard;makeCards;explain;translate;settings;\n")
+                       .arg(exec);
+    const std::pair<const char *, const char *> actions[] = {{"makeCard", "Make a Card"},
+                                                             {"makeCards", "Make Cards"},
+                                                             {"explain", "Explain"},
+                                                             {"translate", "Translate"},
+                                                             {"settings", "Settings"}};
+    for (const auto &[id, name] : actions)
+        text += QStringLiteral("\n[Desktop Action %1]\nName=%2\nExec=%3 --text-action %1\n")
+                    .arg(QLatin1String(id), QLatin1String(name), exec);
+    return text.toUtf8();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
+    : QObject(parent),
+      _clock(clock),
+      _settings(std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat)),
+      _sleep(std::make_unique<LogindSleepMonitor>()),
+      _steps(std::make_unique<TimerfdClockSteps>()),
+      _server(std::make_unique<DesktopNotifications>(bus)) {
+    _center = std::make_unique<NotificationCenter>(*_server, _clock, *_settings, _sleep.get(), _steps.get());
+    _menuBar = std::make_unique<MenuBarController>(_clock, BinaryMessenger::instance(), BinaryMessenger::appSide());
+    _focusAlerts = std::make_unique<FocusAlerts>(*_center, _clock, BinaryMessenger::instance(), kAlarmSound);
+    _reminders = std::make_unique<LocalReminders>(*_center, BinaryMessenger::instance());
+    _calendar = std::make_unique<PlannerCalendarChannel>(BinaryMessenger::instance());
+    _updateCheck = std::make_unique<UpdateCheck>(apiBaseUrl(), QString::fromLatin1(appVersion()));
+
+    connect(_center.get(), &NotificationCenter::soundWanted, this, &AppDelegate::playSound);
+    connect(_center.get(), &NotificationCenter::undelivered, this, [this](const QString &title, const QString &body) {
+        if (QSystemTrayIcon *item = _menuBar->mainItem()) item->showMessage(title, body);
+    });
+    connect(_focusAlerts.get(), &FocusAlerts::mainWindowWanted, _menuBar.get(), &MenuBarController::showMainWindow);
+    connect(_focusAlerts.get(), &FocusAlerts::remindersPanelWanted, _menuBar.get(),
+            [this] { _menuBar->showPanel(QStringLiteral("reminders")); });
+    connect(_menuBar.get(), &MenuBarController::quitWanted, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    _menuBar->setUpdateCheck([this] {
+        QPointer<AppDelegate> self = this;
+        auto run = [](QPointer<AppDelegate> self) -> QCoro::Task<void> {
+            const UpdateCheck::Result result = co_await self->_updateCheck->check();
+            if (!self) co_return;
+            if (QSystemTrayIcon *item = self->_menuBar->mainItem())
+                item->showMessage(QStringLiteral("Quillory"),
+                                  UpdateCheck::message(result, QString::fromLatin1(appVersion())));
+        };
+        detach(run(self), this, "[Updates] check");
+    });
+}
 
 AppDelegate::~AppDelegate() {
     delete _window;
 }
 
 void AppDelegate::attachChannels() {
-    // Each bridge replaces its placeholder handler as it is built.
-    const QString order[] = {channels::kMenuBar,      channels::kFocusAlerts, channels::kReminders,
-                             channels::kNotification, channels::kTextActions, channels::kCalendar};
-    for (const QString &name : order) {
-        MethodChannel(name).setMethodCallHandler(
-            MethodChannel::SyncHandler([](const MethodCall &) { return MethodResult::notImplemented(); }));
-    }
+    if (_attached) return;
+    _attached = true;
+    // In this order: menu bar, focus alerts, reminders with the notification
+    // channel, text actions, calendar.
+    _menuBar->attach(nullptr);
+    _focusAlerts->attach();
+    _reminders->attach();
+    MethodChannel(channels::kTextActions).setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &) {
+        return MethodResult::notImplemented();
+    }));
+    _calendar->attach();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
     attachChannels();
     _window = new MainWindow(startApp());
+    connect(_window, &MainWindow::closed, this, &AppDelegate::windowClosed);
+    _menuBar->attach(_window);
+    registerBuild(
+        QString::fromLatin1(appVersion()),
+        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QStringLiteral("/quillory.desktop"),
+        QCoreApplication::applicationFilePath());
     _window->showCentred();
 }
 
+bool AppDelegate::registerBuild(const QString &version, const QString &desktopEntryPath, const QString &program) {
+    const QVariant stored = _settings->value(kRegisteredBuildKey);
+    if (stored.isValid() && stored.toString() == version) return false;
+    QDir().mkpath(QFileInfo(desktopEntryPath).absolutePath());
+    QSaveFile file(desktopEntryPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(desktopEntry(program)) < 0 || !file.commit()) {
+        qWarning().noquote() << "[Runner] desktop entry not written:" << file.errorString();
+        return false;
+    }
+    _settings->setValue(kRegisteredBuildKey, version);
+    _settings->sync();
+    return true;
+}
+
+void AppDelegate::windowClosed() {
+    if (!_menuBar->keepsAppAlive()) QCoreApplication::quit();
+}
+
+void AppDelegate::playSound(const QString &source) {
+    if (!_sound) _sound = new QSoundEffect(this);
+    if (_sound->source() != QUrl(source)) _sound->setSource(QUrl(source));
+    _sound->play();
+}
+
 void AppDelegate::listenForLaterStarts(SingleInstance &instance) {
+    // A later start is the reopen: the window comes back.
     instance.setHandler(QStringLiteral("activate"), [this](const QJsonObject &) {
         if (!_window) return QStringLiteral("no window yet");
-        _window->bringToFront();
+        _menuBar->showMainWindow();
         return QString();
     });
 }

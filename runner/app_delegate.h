@@ -1,32 +1,81 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
+#include <QString>
+#include <memory>
+
+class QSettings;
+class QSoundEffect;
+
+namespace quillory {
+class Clock;
+class SleepMonitor;
+class ClockStepNotifier;
+}  // namespace quillory
 
 namespace quillory::runner {
 
 class MainWindow;
 class SingleInstance;
+class DesktopNotifications;
+class NotificationCenter;
+class MenuBarController;
+class FocusAlerts;
+class LocalReminders;
+class PlannerCalendarChannel;
+class UpdateCheck;
 
-// The runner's start: attaches every channel, then opens the main window
-// around the UI program's root view.
+// The runner's start: builds the channel owners, attaches them in their
+// fixed order, then opens the main window around the UI program's root view.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(QObject *parent = nullptr);
+    static inline const QString kRegisteredBuildKey = QStringLiteral("quillory.services.registeredBuild");
+    static inline const QString kAlarmSound = QStringLiteral("qrc:/sounds/focus_alarm.wav");
+
+    // The session bus carries the notifications; the clock times them.
+    explicit AppDelegate(Clock &clock, QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // Attaches the runner's channels in their fixed order. Synchronous, so every
-    // channel has its handler before the UI program can send a message.
-    static void attachChannels();
+    // Installs every channel owner, synchronously, so each channel has its
+    // handler before the UI program can send a message. The text-actions
+    // channel answers not-implemented until its panel exists.
+    void attachChannels();
 
     void applicationDidFinishLaunching();
-    // Answers later starts on the same data folder: "activate" brings the
-    // window to the front.
+    // Rewrites the user's desktop entry once per build; true when it did.
+    bool registerBuild(const QString &version, const QString &desktopEntryPath, const QString &program);
+    // Answers later starts on the same data folder: "activate" is the reopen.
     void listenForLaterStarts(SingleInstance &instance);
+    // The window was closed: the process ends unless something keeps it.
+    void windowClosed();
+
     MainWindow *mainWindow() const { return _window; }
+    QSettings &settings() { return *_settings; }
+    NotificationCenter &notifications() { return *_center; }
+    MenuBarController &menuBar() { return *_menuBar; }
+    FocusAlerts &focusAlerts() { return *_focusAlerts; }
+    LocalReminders &reminders() { return *_reminders; }
+    PlannerCalendarChannel &calendar() { return *_calendar; }
 
 private:
+    void playSound(const QString &source);
+
+    Clock &_clock;
+    std::unique_ptr<QSettings> _settings;
+    std::unique_ptr<SleepMonitor> _sleep;
+    std::unique_ptr<ClockStepNotifier> _steps;
+    std::unique_ptr<DesktopNotifications> _server;
+    std::unique_ptr<NotificationCenter> _center;
+    std::unique_ptr<MenuBarController> _menuBar;
+    std::unique_ptr<FocusAlerts> _focusAlerts;
+    std::unique_ptr<LocalReminders> _reminders;
+    std::unique_ptr<PlannerCalendarChannel> _calendar;
+    std::unique_ptr<UpdateCheck> _updateCheck;
+    QSoundEffect *_sound = nullptr;
     MainWindow *_window = nullptr;
+    bool _attached = false;
 };
 
 }  // namespace quillory::runner

@@ -5,6 +5,7 @@
 #include "app_delegate.h"
 #include "single_instance.h"
 #include "utils/app_dirs.h"
+#include "utils/clock.h"
 
 int main(int argc, char **argv) {
     // No shared OpenGL contexts asked for here: they would load the whole
@@ -32,7 +33,9 @@ int main(int argc, char **argv) {
             break;
     }
 
-    quillory::runner::AppDelegate delegate;
+    // The window's close is decided by the runner: the tray may keep it alive.
+    QApplication::setQuitOnLastWindowClosed(false);
+    quillory::runner::AppDelegate delegate(quillory::Clock::system());
     delegate.applicationDidFinishLaunching();
     delegate.listenForLaterStarts(instance);
     return app.exec();

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -22,6 +23,12 @@ void MainWindow::showCentred() {
         move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     show();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    hide();
+    Q_EMIT closed();
 }
 
 void MainWindow::bringToFront() {

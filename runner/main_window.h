@@ -16,6 +16,13 @@ public:
     void showCentred();
     // Shown, restored from the task bar, raised and given the focus.
     void bringToFront();
+
+Q_SIGNALS:
+    // Closing hides the window; whoever listens decides whether the process ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 };
 
 }  // namespace quillory::runner

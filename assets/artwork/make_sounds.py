@@ -53,3 +53,7 @@ if __name__ == "__main__":
     write("completion.wav",
           tone([523.25], 0.14, decay=5) + tone([659.25], 0.14, decay=5) + tone([783.99], 0.14, decay=5)
           + tone([1046.5, 523.25], 0.6, decay=3.5))
+    # The focus alarm: three bright double beeps.
+    beep = tone([1760, 880], 0.12, vol=0.6, decay=4) + [0.0] * int(RATE * 0.06)
+    pair = beep + beep + [0.0] * int(RATE * 0.22)
+    write("focus_alarm.wav", pair * 3)

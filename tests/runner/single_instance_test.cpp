@@ -131,7 +131,7 @@ TEST_F(SingleInstanceTest, NameFollowsTheUserAndTheRealDataFolder) {
 }
 
 TEST_F(SingleInstanceTest, LaterStartRaisesTheRunningWindowAndEnds) {
-    runner::AppDelegate delegate;
+    runner::AppDelegate delegate(clock());
     delegate.applicationDidFinishLaunching();
     SingleInstance instance;
     ASSERT_EQ(instance.start(kActivate), SingleInstance::Start::Primary) << instance.problem().toStdString();

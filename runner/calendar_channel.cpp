@@ -1,0 +1,349 @@
+#include "calendar_channel.h"
+
+#include <unicode/calendar.h>
+#include <unicode/dtitvfmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/locdspnm.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <QSet>
+#include <cstdio>
+
+#include "channel_args.h"
+#include "channels/binary_messenger.h"
+#include "channels/channel_names.h"
+
+namespace quillory::runner {
+
+namespace {
+
+constexpr qint64 kMaxYear = 9999;
+
+QString fromIcu(const icu::UnicodeString &s) {
+    return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());
+}
+
+icu::UnicodeString toIcu(const QString &s) {
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
+}
+
+// Howard Hinnant's days-from-civil for a month in 1–12.
+qint64 daysFromCivil(qint64 y, qint64 m, qint64 d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(qint64 z, qint64 &y, qint64 &m, qint64 &d) {
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
+// One piece of a day text: an optional "+" and decimal digits that fit.
+std::optional<qint64> readPiece(QStringView piece) {
+    if (piece.startsWith(u'+')) piece = piece.mid(1);
+    if (piece.isEmpty() || piece.size() > 18) return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : piece) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+std::optional<QString> icuName(const QString &id) {
+    for (const auto &[known, name] : PlannerCalendarChannel::identifiers())
+        if (known == id) return name;
+    return std::nullopt;
+}
+
+QString language(const QString &locale) {
+    if (locale == QLatin1String("no")) return QStringLiteral("nb");
+    if (locale == QLatin1String("zh")) return QStringLiteral("zh_Hans");
+    return QString(locale).replace(u'-', u'_');
+}
+
+// The locale of a language and a calendar id; an id outside the table is
+// named as it came.
+icu::Locale localeFor(const QString &locale, const QString &calendar) {
+    const QString name = icuName(calendar).value_or(calendar);
+    return icu::Locale::createFromName((language(locale) + QStringLiteral("@calendar=") + name).toUtf8().constData());
+}
+
+std::unique_ptr<icu::Calendar> calendarFor(const QString &id, const icu::TimeZone &utc) {
+    UErrorCode status = U_ZERO_ERROR;
+    const QString name = icuName(id).value_or(QStringLiteral("gregorian"));
+    const icu::Locale loc = icu::Locale::createFromName(("en@calendar=" + name).toUtf8().constData());
+    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(utc, loc, status));
+    if (U_FAILURE(status)) return nullptr;
+    return cal;
+}
+
+qint64 shiftFor(const QString &calendar, qint64 shift) {
+    return calendar.startsWith(QLatin1String("islamic")) ? shift : 0;
+}
+
+// Noon UTC of the day, in ICU's milliseconds.
+double instantMs(qint64 epochDay, qint64 shift) {
+    return (double(epochDay + shift) * 86400.0 + 43200.0) * 1000.0;
+}
+
+double instantOf(const QString &text, const QString &calendar, qint64 shift) {
+    return instantMs(PlannerCalendarChannel::epochDay(text).value_or(0), shiftFor(calendar, shift));
+}
+
+// A list of texts, or nothing when it is missing or holds anything else.
+std::optional<QStringList> textList(const QVariantMap &map, const QString &key) {
+    const QVariant v = map.value(key);
+    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
+    QStringList out;
+    for (const QVariant &item : v.toList()) {
+        if (item.typeId() != QMetaType::QString) return std::nullopt;
+        out << item.toString();
+    }
+    return out;
+}
+
+}  // namespace
+
+const QList<std::pair<QString, QString>> &PlannerCalendarChannel::identifiers() {
+    static const QList<std::pair<QString, QString>> table{
+        {QStringLiteral("gregory"), QStringLiteral("gregorian")},
+        {QStringLiteral("persian"), QStringLiteral("persian")},
+        {QStringLiteral("islamic-umalqura"), QStringLiteral("islamic-umalqura")},
+        {QStringLiteral("islamic-civil"), QStringLiteral("islamic-civil")},
+        {QStringLiteral("islamic"), QStringLiteral("islamic")},
+        {QStringLiteral("hebrew"), QStringLiteral("hebrew")},
+        {QStringLiteral("chinese"), QStringLiteral("chinese")},
+        {QStringLiteral("japanese"), QStringLiteral("japanese")},
+        {QStringLiteral("buddhist"), QStringLiteral("buddhist")},
+        {QStringLiteral("roc"), QStringLiteral("roc")},
+        {QStringLiteral("indian"), QStringLiteral("indian")},
+        {QStringLiteral("ethiopic"), QStringLiteral("ethiopic")},
+        {QStringLiteral("coptic"), QStringLiteral("coptic")}};
+    return table;
+}
+
+PlannerCalendarChannel::PlannerCalendarChannel(BinaryMessenger &messenger)
+    : _messenger(messenger), _utc(icu::TimeZone::createTimeZone("UTC")) {}
+
+PlannerCalendarChannel::~PlannerCalendarChannel() {
+    if (_attached) MethodChannel(channels::kCalendar, _messenger).clearMethodCallHandler();
+}
+
+void PlannerCalendarChannel::attach() {
+    MethodChannel(channels::kCalendar, _messenger)
+        .setMethodCallHandler(MethodChannel::SyncHandler([this](const MethodCall &call) { return handle(call); }));
+    _attached = true;
+}
+
+std::optional<qint64> PlannerCalendarChannel::epochDay(const QString &text) {
+    QList<qint64> numbers;
+    for (QStringView piece : QStringView(text).split(u'-', Qt::SkipEmptyParts))
+        if (auto n = readPiece(piece)) numbers << *n;
+    if (numbers.size() != 3) return std::nullopt;
+    qint64 year = numbers[0];
+    const qint64 month0 = numbers[1] - 1;
+    // Month 0 is December of the year before, month 13 January of the next.
+    const qint64 carry = month0 >= 0 ? month0 / 12 : -((-month0 + 11) / 12);
+    year += carry;
+    const qint64 month = month0 - carry * 12 + 1;
+    if (year > kMaxYear || year < -kMaxYear) return std::nullopt;
+    // The day rolls over too, within the same limits.
+    if (numbers[2] > 4'000'000) return std::nullopt;
+    const qint64 day = daysFromCivil(year, month, 1) + numbers[2] - 1;
+    if (day > daysFromCivil(kMaxYear, 12, 31) || day < daysFromCivil(-kMaxYear, 1, 1)) return std::nullopt;
+    return day;
+}
+
+QString PlannerCalendarChannel::iso(qint64 epochDay) {
+    qint64 y = 0, m = 0, d = 0;
+    civilFromDays(epochDay, y, m, d);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m),
+                  static_cast<long long>(d));
+    return QString::fromLatin1(buf);
+}
+
+MethodResult PlannerCalendarChannel::handle(const MethodCall &call) {
+    const QVariantMap a = call.argumentsMap();
+    if (call.method == QLatin1String("supported")) return MethodResult::success(supported());
+    if (call.method == QLatin1String("names"))
+        return MethodResult::success(names(args::text(a, QStringLiteral("locale")).value_or(QStringLiteral("en")),
+                                           textList(a, QStringLiteral("ids")).value_or(QStringList())));
+    if (call.method == QLatin1String("monthRange")) {
+        const auto iso = args::text(a, QStringLiteral("iso"));
+        const auto range =
+            iso ? monthRange(args::text(a, QStringLiteral("calendar")).value_or(QStringLiteral("gregory")), *iso,
+                             args::integer(a, QStringLiteral("shift")).value_or(0))
+                : std::nullopt;
+        if (!range) return MethodResult::error(QStringLiteral("calendar"), QStringLiteral("not a day"));
+        return MethodResult::success(*range);
+    }
+    if (call.method == QLatin1String("describe")) return MethodResult::success(describe(a));
+    return MethodResult::notImplemented();
+}
+
+QStringList PlannerCalendarChannel::supported() const {
+    QStringList ids;
+    for (const auto &[id, name] : identifiers()) ids << id;
+    return ids;
+}
+
+QVariantMap PlannerCalendarChannel::names(const QString &locale, const QStringList &ids) const {
+    QVariantMap out;
+    const icu::Locale display = icu::Locale::createFromName(language(locale).toUtf8().constData());
+    std::unique_ptr<icu::LocaleDisplayNames> displayNames(icu::LocaleDisplayNames::createInstance(display));
+    if (!displayNames) return out;
+    for (const QString &id : ids) {
+        const std::optional<QString> name = icuName(id);
+        if (!name) continue;
+        icu::UnicodeString text;
+        displayNames->keyValueDisplayName("calendar", name->toUtf8().constData(), text);
+        const QString shown = fromIcu(text);
+        // ICU gives the bare value back when it has no name for it.
+        if (shown.isEmpty() || shown == *name) continue;
+        out.insert(id, shown);
+    }
+    return out;
+}
+
+std::optional<QVariantMap> PlannerCalendarChannel::monthRange(const QString &calendar, const QString &isoText,
+                                                              qint64 shift) const {
+    const std::optional<qint64> day = epochDay(isoText);
+    if (!day) return std::nullopt;
+    const qint64 s = shiftFor(calendar, shift);
+    const qint64 h = *day + s;
+    std::unique_ptr<icu::Calendar> cal = calendarFor(calendar, *_utc);
+    qint64 n = 1, c = 30;
+    if (cal) {
+        UErrorCode status = U_ZERO_ERROR;
+        cal->setTime(instantMs(h, 0), status);
+        const int32_t dom = cal->get(UCAL_DATE, status);
+        const int32_t len = cal->getActualMaximum(UCAL_DATE, status);
+        if (U_SUCCESS(status)) {
+            n = dom;
+            c = len > 0 ? len : 30;
+        }
+    }
+    return QVariantMap{{QStringLiteral("first"), iso(h - n + 1 - s)}, {QStringLiteral("last"), iso(h - n + c - s)}};
+}
+
+icu::SimpleDateFormat &PlannerCalendarChannel::formatter(const QString &locale, const QString &calendar,
+                                                         const QString &skeleton) {
+    const QString key = locale + u'|' + calendar + u'|' + skeleton;
+    if (auto it = _formatters.constFind(key); it != _formatters.cend()) return **it;
+    const icu::Locale loc = localeFor(locale, calendar);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(loc, status));
+    icu::UnicodeString pattern = toIcu(skeleton);
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+        if (U_SUCCESS(status)) pattern = best;
+    }
+    status = U_ZERO_ERROR;
+    auto format = std::make_shared<icu::SimpleDateFormat>(pattern, loc, status);
+    if (std::unique_ptr<icu::Calendar> cal = calendarFor(calendar, *_utc)) format->adoptCalendar(cal.release());
+    format->setTimeZone(*_utc);
+    _formatters.insert(key, format);
+    return *format;
+}
+
+QString PlannerCalendarChannel::format(const QString &locale, const QString &calendar, const QString &skeleton,
+                                       double instant) {
+    icu::UnicodeString out;
+    formatter(locale, calendar, skeleton).format(instant, out);
+    return fromIcu(out);
+}
+
+QVariantMap PlannerCalendarChannel::describe(const QVariantMap &a) {
+    const QString calendar = args::text(a, QStringLiteral("calendar")).value_or(QStringLiteral("gregory"));
+    const std::optional<QString> second = args::text(a, QStringLiteral("second"));
+    const QString locale = args::text(a, QStringLiteral("locale")).value_or(QStringLiteral("en"));
+    const qint64 shift = args::integer(a, QStringLiteral("shift")).value_or(0);
+    const QStringList days = textList(a, QStringLiteral("days")).value_or(QStringList());
+    const bool wantMonths = args::boolean(a, QStringLiteral("wantMonths")).value_or(false);
+    QVariantMap out;
+
+    const auto dayLists = [&](const QString &cal, const QString &labelsKey, const QString &numbersKey,
+                              const QString &monthsKey) {
+        QVariantList labels, numbers, months;
+        std::unique_ptr<icu::Calendar> c = calendarFor(cal, *_utc);
+        for (const QString &day : days) {
+            const double at = instantOf(day, cal, shift);
+            labels << format(locale, cal, QStringLiteral("d"), at);
+            UErrorCode status = U_ZERO_ERROR;
+            int32_t n = 0;
+            if (c) {
+                c->setTime(at, status);
+                n = c->get(UCAL_DATE, status);
+            }
+            numbers << int(U_SUCCESS(status) ? n : 0);
+            if (wantMonths) months << format(locale, cal, QStringLiteral("MMMM"), at);
+        }
+        out.insert(labelsKey, labels);
+        out.insert(numbersKey, numbers);
+        if (wantMonths) out.insert(monthsKey, months);
+    };
+    dayLists(calendar, QStringLiteral("labels"), QStringLiteral("days"), QStringLiteral("months"));
+    if (second && *second != calendar && icuName(*second))
+        dayLists(*second, QStringLiteral("second"), QStringLiteral("secondDays"), QStringLiteral("secondMonths"));
+
+    if (const auto monthOf = args::text(a, QStringLiteral("monthOf"))) {
+        const double at = instantOf(*monthOf, calendar, shift);
+        out.insert(QStringLiteral("monthTitle"), locale == QLatin1String("fa")
+                                                     ? format(locale, calendar, QStringLiteral("MMMM"), at) + u' ' +
+                                                           format(locale, calendar, QStringLiteral("y"), at)
+                                                     : format(locale, calendar, QStringLiteral("yMMMM"), at));
+    }
+    const auto rangeFrom = args::text(a, QStringLiteral("rangeFrom"));
+    const auto rangeTo = args::text(a, QStringLiteral("rangeTo"));
+    if (rangeFrom && rangeTo) {
+        // Made anew for each request: the interval text is asked for once.
+        UErrorCode status = U_ZERO_ERROR;
+        const QString calName = icuName(calendar) ? calendar : QStringLiteral("gregory");
+        std::unique_ptr<icu::DateIntervalFormat> interval(
+            icu::DateIntervalFormat::createInstance("yMMMd", localeFor(locale, calName), status));
+        QString text;
+        if (U_SUCCESS(status)) {
+            interval->setTimeZone(*_utc);
+            const icu::DateInterval span(instantOf(*rangeFrom, calendar, shift), instantOf(*rangeTo, calendar, shift));
+            icu::UnicodeString result;
+            icu::FieldPosition pos;
+            interval->format(&span, result, pos, status);
+            if (U_SUCCESS(status)) text = fromIcu(result);
+        }
+        out.insert(QStringLiteral("rangeTitle"), text);
+    }
+    if (const auto longOf = args::text(a, QStringLiteral("longOf"))) {
+        const bool longYear = args::boolean(a, QStringLiteral("longYear")).value_or(false);
+        out.insert(QStringLiteral("longTitle"),
+                   format(locale, calendar, longYear ? QStringLiteral("yMMMMEEEEd") : QStringLiteral("MMMMEEEEd"),
+                          instantOf(*longOf, calendar, shift)));
+    }
+    const auto textsOf = [&](const QString &key, const QString &outKey, const QString &skeleton) {
+        const std::optional<QStringList> list = textList(a, key);
+        if (!list || list->isEmpty()) return;
+        QVariantList texts;
+        for (const QString &day : *list) texts << format(locale, calendar, skeleton, instantOf(day, calendar, shift));
+        out.insert(outKey, texts);
+    };
+    textsOf(QStringLiteral("shortOf"), QStringLiteral("short"), QStringLiteral("MMMd"));
+    textsOf(QStringLiteral("monthShortOf"), QStringLiteral("monthShort"), QStringLiteral("LLL"));
+    return out;
+}
+
+}  // namespace quillory::runner

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "channels/method_channel.h"
+
+namespace quillory {
+class BinaryMessenger;
+}
+
+namespace quillory::runner {
+
+// The runner's end of "quillory/calendar": month limits and day labels in the
+// planner's calendar systems, on ICU. Days cross the channel as Gregorian day
+// texts; every computation is at noon UTC of the day.
+class PlannerCalendarChannel {
+public:
+    // The calendar ids the planner may use, with their ICU calendar names.
+    static const QList<std::pair<QString, QString>> &identifiers();
+
+    explicit PlannerCalendarChannel(BinaryMessenger &messenger);
+    ~PlannerCalendarChannel();
+    PlannerCalendarChannel(const PlannerCalendarChannel &) = delete;
+    PlannerCalendarChannel &operator=(const PlannerCalendarChannel &) = delete;
+
+    void attach();
+    MethodResult handle(const MethodCall &call);
+
+    // Days since 1970-01-01 of a day text, or nothing when it is not a day
+    // (also for years beyond ±9999 after month and day roll over).
+    static std::optional<qint64> epochDay(const QString &text);
+    static QString iso(qint64 epochDay);
+
+    QStringList supported() const;
+    QVariantMap names(const QString &locale, const QStringList &ids) const;
+    // {first, last}, or nothing when `iso` is not a day.
+    std::optional<QVariantMap> monthRange(const QString &calendar, const QString &iso, qint64 shift) const;
+    QVariantMap describe(const QVariantMap &arguments);
+
+    int cachedFormatters() const { return int(_formatters.size()); }
+
+private:
+    icu::SimpleDateFormat &formatter(const QString &locale, const QString &calendar, const QString &skeleton);
+    QString format(const QString &locale, const QString &calendar, const QString &skeleton, double instantMs);
+
+    BinaryMessenger &_messenger;
+    std::unique_ptr<icu::TimeZone> _utc;
+    QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> _formatters;
+    bool _attached = false;
+};
+
+}  // namespace quillory::runner

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "channels/method_channel.h"
+#include "menu_bar_records.h"
+#include "process_activity.h"
+#include "tray_art.h"
+#include "utils/clock.h"
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace quillory {
+class BinaryMessenger;
+}
+
+namespace quillory::runner {
+
+// The runner's owner of the tray: the main item with the shown timer, the
+// audio item, their menus, the tick and the process activity, and the end of
+// "quillory/menu_bar". The UI program owns the data; this keeps what it was
+// last sent.
+class MenuBarController : public QObject {
+    Q_OBJECT
+public:
+    // `runnerSide` carries the UI program's pushes, `appSide` the actions
+    // sent back to it.
+    MenuBarController(Clock &clock, BinaryMessenger &runnerSide, BinaryMessenger &appSide, QObject *parent = nullptr);
+    ~MenuBarController() override;
+
+    static const QHash<QString, QString> &defaultLabels();
+    static QString format(double ms, bool countdown) { return formatTime(ms, countdown); }
+
+    // Stores the window, installs the channel's handler and shows the tray item.
+    void attach(QWidget *window);
+    MethodResult handle(const MethodCall &call);
+
+    void setLabels(const QVariantMap &arguments);
+    void setAudio(const QVariantMap &arguments);
+    void setTimers(const QVariantList &timers, const QVariantList &labels);
+    void setSession(bool signedIn);
+    void clear();
+
+    bool keepsAppAlive() const;
+    void showMainWindow();
+    // The reminders tab of the panel; the main window until there is a panel.
+    void showPanel(const QString &tab);
+    void togglePanel();
+    using Completion = std::function<void(std::optional<QVariantMap>)>;
+    void sendAction(const QString &action, QVariantMap arguments = {}, Completion completion = {});
+    void openApp(const std::optional<QString> &section = std::nullopt);
+
+    std::optional<MenuBarTimer> shownTimer() const;
+    QString text(const QString &key) const;
+    // The main item's title (drawn into its icon) and its tooltip.
+    QString title() const { return _title; }
+    QString toolTip() const;
+    TrayLook look() const;
+
+    const QList<MenuBarTimer> &timers() const { return _timers; }
+    const QList<MenuBarLabel> &focusLabels() const { return _focusLabels; }
+    const QHash<QString, QString> &labels() const { return _labels; }
+    bool rightToLeft() const { return _rightToLeft; }
+    const std::optional<QString> &chosenId() const { return _chosenId; }
+    const QHash<QString, double> &runningSince() const { return _runningSince; }
+    const std::optional<AudioState> &audio() const { return _audio; }
+    bool signedIn() const { return _signedIn; }
+    // Delay of the armed tick, or -1 when none is armed.
+    qint64 tickDelayMs() const { return _tickArmed ? _tickDelay : -1; }
+    ProcessActivity &activity() { return _activity; }
+    QSystemTrayIcon *mainItem() const { return _mainItem; }
+    QSystemTrayIcon *audioItem() const { return _audioItem; }
+
+    // Fills the tray item's menu anew (done as it is about to show).
+    void rebuildContextMenu(QMenu &menu);
+    void rebuildAudioMenu();
+    void onMenuAction(const QVariantMap &item);
+    // The "Check for Updates…" item's work, handed in by the runner start.
+    void setUpdateCheck(std::function<void()> check) { _updateCheck = std::move(check); }
+
+Q_SIGNALS:
+    void quitWanted();
+    void timersChanged();
+
+private:
+    void ensureMainItem();
+    void ensureAudioItem();
+    void removeAudioItem();
+    void refreshTimers();
+    void updateMainItem();
+    void scheduleTick();
+    void stopTick();
+    void updateActivity();
+    QAction *actionItem(QMenu &menu, const QString &title, const QString &action,
+                        const std::optional<QString> &id = std::nullopt);
+
+    Clock &_clock;
+    BinaryMessenger &_runnerSide;
+    BinaryMessenger &_appSide;
+    QPointer<QWidget> _window;
+    QHash<QString, QString> _labels;
+    bool _rightToLeft = false;
+    std::optional<AudioState> _audio;
+    QList<MenuBarTimer> _timers;
+    QList<MenuBarLabel> _focusLabels;
+    std::optional<QString> _chosenId;
+    QHash<QString, double> _runningSince;
+    bool _signedIn = false;
+    QSystemTrayIcon *_mainItem = nullptr;
+    QSystemTrayIcon *_audioItem = nullptr;
+    std::unique_ptr<QMenu> _mainMenu;
+    std::unique_ptr<QMenu> _audioMenu;
+    QString _title;
+    TrayArt _art;
+    Clock::TimerId _tick = 0;
+    bool _tickArmed = false;
+    qint64 _tickDelay = -1;
+    ProcessActivity _activity;
+    std::function<void()> _updateCheck;
+    bool _attached = false;
+};
+
+}  // namespace quillory::runner

@@ -46,8 +46,7 @@ std::string hostOf(const std::string &url) {
 }
 
 bool isBlockedHost(const std::string &host) {
-    if (host == "localhost" || (host.size() > 10 && host.compare(host.size() - 10, 10, ".localhost") == 0))
-        return true;
+    if (host == "localhost" || (host.size() > 10 && host.compare(host.size() - 10, 10, ".localhost") == 0)) return true;
     unsigned char v4[4];
     if (inet_pton(AF_INET, host.c_str(), v4) == 1) return blockedV4(v4);
     unsigned char v6[16];
@@ -55,10 +54,10 @@ bool isBlockedHost(const std::string &host) {
         static const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
         static const unsigned char any[16] = {};
         if (std::equal(v6, v6 + 16, loopback) || std::equal(v6, v6 + 16, any)) return true;
-        if ((v6[0] & 0xFE) == 0xFC) return true;                     // unique local
-        if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80) return true;    // link-local
-        const bool mapped = std::all_of(v6, v6 + 10, [](unsigned char b) { return b == 0; }) && v6[10] == 0xFF &&
-                            v6[11] == 0xFF;
+        if ((v6[0] & 0xFE) == 0xFC) return true;                   // unique local
+        if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80) return true;  // link-local
+        const bool mapped =
+            std::all_of(v6, v6 + 10, [](unsigned char b) { return b == 0; }) && v6[10] == 0xFF && v6[11] == 0xFF;
         if (mapped) return blockedV4(v6 + 12);
         return false;
     }
@@ -134,7 +133,7 @@ nlohmann::json insert(Store &store, const std::string &account, const Read &read
         "INSERT INTO calendar_subscriptions (sub_ugid, account_ugid, seq, url, url_host, name, color, is_enabled, "
         "last_status, body) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 'ok', ?)",
         {id, account, seq, read.url, read.host, read.name, color, read.text});
-    return {{"sub_ugid", id},   {"name", read.name},  {"color", color},
+    return {{"sub_ugid", id},        {"name", read.name},  {"color", color},
             {"url_host", read.host}, {"is_enabled", true}, {"last_status", "ok"}};
 }
 

@@ -84,8 +84,8 @@ std::int64_t secondsOf(icaltimetype t, const icaltimezone *zone) {
 }
 
 icaltimetype utcMidnight(std::int64_t epochDay) {
-    icaltimetype t = icaltime_from_timet_with_zone(static_cast<time_t>(epochDay * 86400), 0,
-                                                   icaltimezone_get_utc_timezone());
+    icaltimetype t =
+        icaltime_from_timet_with_zone(static_cast<time_t>(epochDay * 86400), 0, icaltimezone_get_utc_timezone());
     return t;
 }
 
@@ -236,8 +236,7 @@ std::string writeCalendar(const std::string &name, const std::vector<FeedTodo> &
         icaltimetype start = icaltime_null_date();
         const std::string key = dayKeyOf(*day), next = dayKeyOf(*day + 1);
         start = icaltime_from_string((key.substr(0, 4) + key.substr(5, 2) + key.substr(8, 2)).c_str());
-        icaltimetype end =
-            icaltime_from_string((next.substr(0, 4) + next.substr(5, 2) + next.substr(8, 2)).c_str());
+        icaltimetype end = icaltime_from_string((next.substr(0, 4) + next.substr(5, 2) + next.substr(8, 2)).c_str());
         icalcomponent_set_dtstart(event, start);
         icalcomponent_set_dtend(event, end);
         icalcomponent_add_component(calendar.get(), event);

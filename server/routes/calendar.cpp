@@ -43,9 +43,9 @@ constexpr const char *kColumns = "sub_ugid, name, color, url_host, is_enabled, l
 
 json subscriptionsOf(Store &store, const std::string &account) {
     json out = json::array();
-    for (const auto &r : store.query(std::string("SELECT ") + kColumns +
-                                         " FROM calendar_subscriptions WHERE account_ugid = ? ORDER BY seq",
-                                     {account}))
+    for (const auto &r : store.query(
+             std::string("SELECT ") + kColumns + " FROM calendar_subscriptions WHERE account_ugid = ? ORDER BY seq",
+             {account}))
         out.push_back(rowOf(r));
     return out;
 }
@@ -79,8 +79,8 @@ json addSubscription(Call &call) {
     const calendar_feeds::Read read = calendar_feeds::read(store, url->get<std::string>());
     if (!read.code.empty()) throw refused(read.code, read.message);
     return store.transaction([&] {
-        const auto count =
-            asInt((*store.queryOne("SELECT COUNT(*) FROM calendar_subscriptions WHERE account_ugid = ?", {account}))[0]);
+        const auto count = asInt(
+            (*store.queryOne("SELECT COUNT(*) FROM calendar_subscriptions WHERE account_ugid = ?", {account}))[0]);
         if (count >= kMaxSubscriptions)
             throw refused("limit", "At most " + std::to_string(kMaxSubscriptions) + " calendars");
         const json row = calendar_feeds::insert(store, account, read, color);
@@ -112,9 +112,9 @@ json refreshSubscription(Call &call) {
                    {read.text, read.name, asText(row[0])});
     else
         store.exec("UPDATE calendar_subscriptions SET last_status = ? WHERE sub_ugid = ?", {read.code, asText(row[0])});
-    return {{"data", rowOf(*store.queryOne(std::string("SELECT ") + kColumns +
-                                               " FROM calendar_subscriptions WHERE sub_ugid = ?",
-                                           {asText(row[0])}))}};
+    return {{"data", rowOf(*store.queryOne(
+                         std::string("SELECT ") + kColumns + " FROM calendar_subscriptions WHERE sub_ugid = ?",
+                         {asText(row[0])}))}};
 }
 
 json events(Call &call) {
@@ -135,8 +135,8 @@ json events(Call &call) {
 // ---- The account's own feed -------------------------------------------------
 
 json feedOf(Call &call) {
-    const auto row = call.services.store->queryOne(
-        "SELECT token FROM calendar_feed_links WHERE account_ugid = ?", {call.account().ugid});
+    const auto row = call.services.store->queryOne("SELECT token FROM calendar_feed_links WHERE account_ugid = ?",
+                                                   {call.account().ugid});
     if (!row) return {{"enabled", false}, {"url", nullptr}, {"webcal_url", nullptr}};
     const std::string base = call.services.baseUrl();
     const std::string url = base + "/feeds/" + asText((*row)[0]) + ".ics";
@@ -147,7 +147,8 @@ json feedOf(Call &call) {
 json feedAction(Call &call, const std::string &action) {
     Store &store = *call.services.store;
     const std::string account = call.account().ugid;
-    const bool exists = store.queryOne("SELECT 1 FROM calendar_feed_links WHERE account_ugid = ?", {account}).has_value();
+    const bool exists =
+        store.queryOne("SELECT 1 FROM calendar_feed_links WHERE account_ugid = ?", {account}).has_value();
     if (action == "disable") {
         store.exec("DELETE FROM calendar_feed_links WHERE account_ugid = ?", {account});
     } else if (action == "reset" || !exists) {
@@ -160,7 +161,8 @@ json feedAction(Call &call, const std::string &action) {
 
 void serveFeed(Services &services, const httplib::Request &req, httplib::Response &res) {
     const std::string token = req.matches[1].str();
-    const auto owner = services.store->queryOne("SELECT account_ugid FROM calendar_feed_links WHERE token = ?", {token});
+    const auto owner =
+        services.store->queryOne("SELECT account_ugid FROM calendar_feed_links WHERE token = ?", {token});
     if (!owner) {
         res.status = 404;
         res.set_content("Not found", "text/plain; charset=utf-8");
@@ -188,8 +190,9 @@ void serveFeed(Services &services, const httplib::Request &req, httplib::Respons
 void addCalendarRoutes(Router &router) {
     router.get("/v1/calendar/events", Access::Account, events);
     router.get("/v1/calendar/subscriptions", Access::Account, [](Call &call) -> json {
-        return {{"data", {{"calendars", subscriptionsOf(*call.services.store, call.account().ugid)},
-                          {"max", kMaxSubscriptions}}}};
+        return {
+            {"data",
+             {{"calendars", subscriptionsOf(*call.services.store, call.account().ugid)}, {"max", kMaxSubscriptions}}}};
     });
     router.post("/v1/calendar/subscriptions", Access::Account, addSubscription);
     router.post("/v1/calendar/subscriptions/update", Access::Account, updateSubscription);

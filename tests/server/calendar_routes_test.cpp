@@ -49,7 +49,10 @@ TEST(IcalFeedTest, OccurrencesOfTheFixtureFeeds) {
         // A timed one a day outside the span still comes (another zone's day).
         {"mixed.ics", "2024-03-07", "2024-03-07", "Lunch", {"1709726400000 f"}},
         {"mixed.ics", "2024-03-09", "2024-03-31", "Call", {}},
-        {"rdate.ics", "2024-01-01", "2024-01-31", "Dates",
+        {"rdate.ics",
+         "2024-01-01",
+         "2024-01-31",
+         "Dates",
          {"2024-01-01..2024-01-02", "2024-01-05..2024-01-06", "2024-01-10..2024-01-11"}},
     };
     for (const Case &c : cases) {
@@ -95,12 +98,13 @@ protected:
                              {"file", std::string(name) + ".ics"}});
         for (int i = 0; i < 11; ++i)
             feeds.push_back({{"url", "https://many.example.org/" + std::to_string(i) + ".ics"}, {"file", "mixed.ics"}});
-        const nlohmann::json seed = {
-            {"calendar_feeds", feeds},
-            {"accounts",
-             {{{"email", "ada@example.org"},
-               {"calendar_subscriptions", {{{"url", "https://cal.example.org/class.ics"}, {"color", "#10B981"}}}},
-               {"week_decisions", {{{"week_start", "2024-03-18"}, {"text", "Sleep by eleven"}}}}}}}}};
+        nlohmann::json account = {{"email", "ada@example.org"}};
+        account["calendar_subscriptions"] =
+            nlohmann::json::array({nlohmann::json{{"url", "https://cal.example.org/class.ics"}, {"color", "#10B981"}}});
+        account["week_decisions"] =
+            nlohmann::json::array({nlohmann::json{{"week_start", "2024-03-18"}, {"text", "Sleep by eleven"}}});
+        nlohmann::json seed = {{"calendar_feeds", feeds}};
+        seed["accounts"] = nlohmann::json::array({account});
         std::ofstream(dir.path() / "seed.json") << seed.dump();
         options.seedFile = (dir.path() / "seed.json").string();
     }
@@ -166,9 +170,7 @@ TEST_F(CalendarRoutesTest, PastedAddressesAreCheckedAndOnlyHeldFeedsAreRead) {
 
 TEST_F(CalendarRoutesTest, EventsComeFromEnabledSubscriptionsAndChangesPersist) {
     const std::string physics = subscriptions()["calendars"][0]["sub_ugid"];
-    const auto span = [&] {
-        return call(ada, "GET", "/v1/calendar/events?from=2024-03-18&to=2024-04-10")["data"];
-    };
+    const auto span = [&] { return call(ada, "GET", "/v1/calendar/events?from=2024-03-18&to=2024-04-10")["data"]; };
     auto data = span();
     EXPECT_EQ(data["events"].size(), 3u);
     EXPECT_EQ(data["calendars"][0]["sub_ugid"], physics);
@@ -187,11 +189,11 @@ TEST_F(CalendarRoutesTest, EventsComeFromEnabledSubscriptionsAndChangesPersist) 
     ASSERT_EQ(after.size(), 1u) << "the seed does not add it again";
     EXPECT_EQ(after[0]["is_enabled"], false);
     EXPECT_EQ(after[0]["color"], "#EC4899");
-    const auto decision =
-        call(ada, "GET", "/v1/review/decision?start=2024-03-18&today=2024-03-20")["data"]["decision"];
+    const auto decision = call(ada, "GET", "/v1/review/decision?start=2024-03-18&today=2024-03-20")["data"]["decision"];
     EXPECT_EQ(decision["text"], "Sleep by eleven");
     EXPECT_EQ(decision["hidden"], true);
-    EXPECT_TRUE(call(ada, "GET", "/v1/review/decision?start=2024-03-25&today=2024-03-26")["data"]["decision"].is_null());
+    EXPECT_TRUE(
+        call(ada, "GET", "/v1/review/decision?start=2024-03-25&today=2024-03-26")["data"]["decision"].is_null());
 
     const auto refreshed = call(ada, "POST", "/v1/calendar/subscriptions/refresh", {{"sub_ugid", physics}})["data"];
     EXPECT_EQ(refreshed["last_status"], "ok");
@@ -205,31 +207,43 @@ TEST_F(CalendarRoutesTest, EventsComeFromEnabledSubscriptionsAndChangesPersist) 
 TEST_F(CalendarRoutesTest, TheFeedServesDatedTodosAndAResetRetiresTheOldAddress) {
     EXPECT_EQ(call(ada, "GET", "/v1/calendar/feed")["data"]["enabled"], false);
     applySeed(server->services(),
-              {{"accounts",
-                {{{"email", "ada@example.org"},
-                  {"todos",
-                   {{{"todo_ugid", "todo-dated-01"}, {"title", "Essay"}, {"due_date", "2024-03-20"}},
-                    {{"todo_ugid", "todo-undated1"}, {"title", "Someday"}}}}}}}}});
-    const auto feed = call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"];
-    ASSERT_EQ(feed["enabled"], true);
-    const std::string url = feed["url"];
-    EXPECT_EQ(feed["webcal_url"], "webcal" + url.substr(url.find("://")));
-    const auto served = client->Get(pathAndQuery(url));
-    ASSERT_TRUE(served);
-    EXPECT_EQ(served->status, 200);
-    nlohmann::json events = nlohmann::json::array();
-    ical::expand(served->body, "own", "2024-03-01", "2024-03-31", events, 100);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["title"], "Essay");
-    EXPECT_EQ(events[0]["start_date"], "2024-03-20");
-    EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"]["url"], url);
+              {
+        {
+            "accounts", {
+                {
+                    {"email", "ada@example.org"}, {
+                        "todos", {
+                            {{"todo_ugid", "todo-dated-01"}, {"title", "Essay"}, {"due_date", "2024-03-20"}}, {
+                                {"todo_ugid", "todo-undated1"}, {
+                                    "title", "Someday"
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }}
+});
+const auto feed = call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"];
+ASSERT_EQ(feed["enabled"], true);
+const std::string url = feed["url"];
+EXPECT_EQ(feed["webcal_url"], "webcal" + url.substr(url.find("://")));
+const auto served = client->Get(pathAndQuery(url));
+ASSERT_TRUE(served);
+EXPECT_EQ(served->status, 200);
+nlohmann::json events = nlohmann::json::array();
+ical::expand(served->body, "own", "2024-03-01", "2024-03-31", events, 100);
+ASSERT_EQ(events.size(), 1u);
+EXPECT_EQ(events[0]["title"], "Essay");
+EXPECT_EQ(events[0]["start_date"], "2024-03-20");
+EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"]["url"], url);
 
-    const std::string fresh = call(ada, "POST", "/v1/calendar/feed/reset", nlohmann::json::object())["data"]["url"];
-    EXPECT_NE(fresh, url);
-    EXPECT_EQ(client->Get(pathAndQuery(url))->status, 404);
-    EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 200);
-    EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/disable", nlohmann::json::object())["data"]["enabled"], false);
-    EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 404);
+const std::string fresh = call(ada, "POST", "/v1/calendar/feed/reset", nlohmann::json::object())["data"]["url"];
+EXPECT_NE(fresh, url);
+EXPECT_EQ(client->Get(pathAndQuery(url))->status, 404);
+EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 200);
+EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/disable", nlohmann::json::object())["data"]["enabled"], false);
+EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 404);
 }
 
 }  // namespace

@@ -261,8 +261,9 @@ QCoro::Task<std::optional<PlannerEvents>> PlannerProvider::_loadEvents(QString f
     query.addQueryItem(QStringLiteral("to"), to);
     const Transport transport = _transport;
     try {
-        const Json reply = co_await transport(QStringLiteral("/v1/calendar/events?") + query.toString(QUrl::FullyEncoded),
-                                              QStringLiteral("GET"), std::nullopt);
+        const Json reply =
+            co_await transport(QStringLiteral("/v1/calendar/events?") + query.toString(QUrl::FullyEncoded),
+                               QStringLiteral("GET"), std::nullopt);
         if (!self || accountGeneration != _accountGeneration || _disposed) co_return std::nullopt;
         const Json *data = dataOf(reply);
         PlannerEvents result;

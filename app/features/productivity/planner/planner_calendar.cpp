@@ -144,8 +144,7 @@ QString weekdayName(const QString &dayKey, const QString &locale, const QString 
         format.format(UDate(instant.toMSecsSinceEpoch()), out);
         if (!out.isEmpty()) return fromIcu(out);
     }
-    static const char *const english[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                          "Thursday", "Friday", "Saturday"};
+    static const char *const english[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     const QString name = QString::fromLatin1(english[weekdayOf(dayKey)]);
     if (pattern == QLatin1String("EEEE")) return name;
     if (pattern == QLatin1String("EEEEE")) return name.left(1);

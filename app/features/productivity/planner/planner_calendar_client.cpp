@@ -65,14 +65,12 @@ std::optional<QString> mapText(const QVariantMap &map, const QString &key) {
 }
 
 // The traditional names of the days of a Chinese month.
-const char *const kChineseDays[30] = {
-    "初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
-    "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
-    "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
+const char *const kChineseDays[30] = {"初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
+                                      "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
+                                      "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
 
 QHash<QString, QString> labelsFor(const QString &calendar, const QString &locale, const QStringList &days,
-                                  const QStringList &labels, const QList<qint64> &numbers,
-                                  const QStringList &months) {
+                                  const QStringList &labels, const QList<qint64> &numbers, const QStringList &months) {
     QHash<QString, QString> out;
     const bool chinese = calendar == QLatin1String("chinese") && locale.startsWith(QLatin1String("zh"));
     for (qsizetype i = 0; i < days.size() && i < labels.size(); ++i) {
@@ -137,11 +135,20 @@ QString CalendarRequest::key() const {
 
 const QList<PlannerCalendar::Known> &PlannerCalendar::known() {
     static const QList<Known> table = {
-        {"gregory", "Gregorian"},   {"persian", "Persian"},         {"islamic-umalqura", "Islamic (Umm al-Qura)"},
-        {"islamic-civil", "Islamic (tabular)"},                     {"islamic", "Islamic"},
-        {"hebrew", "Hebrew"},       {"chinese", "Chinese"},         {"dangi", "Korean"},
-        {"japanese", "Japanese"},   {"buddhist", "Buddhist"},       {"roc", "Minguo"},
-        {"indian", "Indian national"}, {"ethiopic", "Ethiopian"},   {"coptic", "Coptic"},
+        {"gregory", "Gregorian"},
+        {"persian", "Persian"},
+        {"islamic-umalqura", "Islamic (Umm al-Qura)"},
+        {"islamic-civil", "Islamic (tabular)"},
+        {"islamic", "Islamic"},
+        {"hebrew", "Hebrew"},
+        {"chinese", "Chinese"},
+        {"dangi", "Korean"},
+        {"japanese", "Japanese"},
+        {"buddhist", "Buddhist"},
+        {"roc", "Minguo"},
+        {"indian", "Indian national"},
+        {"ethiopic", "Ethiopian"},
+        {"coptic", "Coptic"},
     };
     return table;
 }
@@ -257,8 +264,8 @@ CalendarText PlannerCalendar::_gregorian(const CalendarRequest &request) {
     for (const QString &day : request.days) text.labels.insert(day, formatted("d", day));
     if (request.monthOf) text.monthTitle = formatted("yMMMM", *request.monthOf);
     if (request.rangeFrom && request.rangeTo)
-        text.rangeTitle = formatted("MMMd", *request.rangeFrom) + QStringLiteral(" – ") +
-                          formatted("yMMMd", *request.rangeTo);
+        text.rangeTitle =
+            formatted("MMMd", *request.rangeFrom) + QStringLiteral(" – ") + formatted("yMMMd", *request.rangeTo);
     if (request.longOf) text.longTitle = formatted(request.longYear ? "yMMMMEEEEd" : "MMMMEEEEd", *request.longOf);
     for (const QString &day : request.shortOf) text.shortText.insert(day, formatted("MMMd", day));
     for (const QString &day : request.monthShortOf) text.monthShort.insert(day, formatted("LLL", day));
@@ -267,22 +274,20 @@ CalendarText PlannerCalendar::_gregorian(const CalendarRequest &request) {
 
 CalendarMonth PlannerCalendar::_gregorianMonth(const QString &day) {
     const QDate date = isoToUtc(day).date();
-    const QString first = QStringLiteral("%1-%2-01").arg(date.year(), 4, 10, QLatin1Char('0')).arg(date.month(), 2, 10,
-                                                                                                    QLatin1Char('0'));
+    const QString first =
+        QStringLiteral("%1-%2-01").arg(date.year(), 4, 10, QLatin1Char('0')).arg(date.month(), 2, 10, QLatin1Char('0'));
     const QDate next = date.addMonths(1);
-    const QString nextFirst = QStringLiteral("%1-%2-01")
-                                  .arg(next.year(), 4, 10, QLatin1Char('0'))
-                                  .arg(next.month(), 2, 10, QLatin1Char('0'));
+    const QString nextFirst =
+        QStringLiteral("%1-%2-01").arg(next.year(), 4, 10, QLatin1Char('0')).arg(next.month(), 2, 10, QLatin1Char('0'));
     return {first, addDays(nextFirst, -1)};
 }
 
 QString PlannerCalendar::_monthKey(const QString &calendar, int shift, const QString &day) {
-    return calendar + QLatin1Char('|') + QString::number(isIslamicCalendar(calendar) ? shift : 0) +
-           QLatin1Char('|') + day;
+    return calendar + QLatin1Char('|') + QString::number(isIslamicCalendar(calendar) ? shift : 0) + QLatin1Char('|') +
+           day;
 }
 
-std::optional<CalendarMonth> PlannerCalendar::peekMonth(const QString &day, const QString &calendar,
-                                                        int shift) const {
+std::optional<CalendarMonth> PlannerCalendar::peekMonth(const QString &day, const QString &calendar, int shift) const {
     if (calendar == QLatin1String("gregory")) return _gregorianMonth(day);
     const auto hit = _months.constFind(_monthKey(calendar, shift, day));
     if (hit == _months.constEnd()) return std::nullopt;
@@ -309,7 +314,8 @@ QCoro::Task<CalendarMonth> PlannerCalendar::monthOf(QString day, QString calenda
     if (!month) month = _gregorianMonth(day);
     if (!self) co_return *month;
     if (_months.size() > kMaxMonthDays) _months.clear();
-    for (const QString &d : daysBetween(month->first, month->last)) _months.insert(_monthKey(calendar, used, d), *month);
+    for (const QString &d : daysBetween(month->first, month->last))
+        _months.insert(_monthKey(calendar, used, d), *month);
     co_return *month;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unicode/uversion.h>
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QMap>
@@ -11,8 +13,6 @@
 #include <optional>
 
 #include "channels/method_channel.h"
-
-#include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
 class SimpleDateFormat;

@@ -136,8 +136,7 @@ QCoro::Task<Json> PlannerSettingsStore::load() const {
     try {
         Preferences &prefs = prefsOf(source);
         if (!prefs.contains(QLatin1String(kKey))) co_return Json::object();
-        const Json decoded =
-            Json::parse(prefs.getString(QLatin1String(kKey)).toStdString(), nullptr, false);
+        const Json decoded = Json::parse(prefs.getString(QLatin1String(kKey)).toStdString(), nullptr, false);
         co_return decoded.is_object() ? decoded : Json::object();
     } catch (...) {
         co_return Json::object();
@@ -173,11 +172,12 @@ QCoro::Task<PlannerPanelState> PlannerPanelStore::load() const {
     PlannerPanelState state;
     try {
         Preferences &prefs = prefsOf(source);
-        const QString text = prefs.contains(QLatin1String(kKey)) ? prefs.getString(QLatin1String(kKey))
-                                                                 : QStringLiteral("{}");
+        const QString text =
+            prefs.contains(QLatin1String(kKey)) ? prefs.getString(QLatin1String(kKey)) : QStringLiteral("{}");
         const Json decoded = Json::parse(text.toStdString(), nullptr, false);
         if (!decoded.is_object()) co_return state;
-        if (const Json *list = settingsMember(decoded, "list"); list && list->is_string() && !list->get<std::string>().empty())
+        if (const Json *list = settingsMember(decoded, "list");
+            list && list->is_string() && !list->get<std::string>().empty())
             state.list = QString::fromStdString(list->get<std::string>());
         const Json *open = settingsMember(decoded, "open");
         state.open = !(open && open->is_boolean() && !open->get<bool>());

@@ -1,9 +1,10 @@
+#include "features/productivity/planner/planner_calendar_client.h"
+
 #include <gtest/gtest.h>
 
 #include "app/features/focus/focus_test_support.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/planner/planner_calendar_client.h"
 #include "support/app_test.h"
 
 namespace quillory::test {
@@ -37,12 +38,12 @@ protected:
 TEST_F(PlannerCalendarClientTest, SupportedKeepsTheTableOrderWithoutKoreanAndAsksOnce) {
     serve([](const MethodCall &) {
         return MethodResult::success(QVariantList{"coptic", "gregory", "hebrew", "persian", "islamic", "chinese",
-                                                  "islamic-civil", "islamic-umalqura", "japanese", "buddhist",
-                                                  "roc", "indian", "ethiopic", "dangi", 7});
+                                                  "islamic-civil", "islamic-umalqura", "japanese", "buddhist", "roc",
+                                                  "indian", "ethiopic", "dangi", 7});
     });
-    const QStringList expected{"gregory", "persian", "islamic-umalqura", "islamic-civil", "islamic",
-                               "hebrew",  "chinese", "japanese",        "buddhist",      "roc",
-                               "indian",  "ethiopic", "coptic"};
+    const QStringList expected{"gregory", "persian",  "islamic-umalqura", "islamic-civil", "islamic", "hebrew",
+                               "chinese", "japanese", "buddhist",         "roc",           "indian",  "ethiopic",
+                               "coptic"};
     EXPECT_EQ(await(calendar.supported()), expected);
     EXPECT_EQ(await(calendar.supported()), expected);
     EXPECT_EQ(methods(), QStringList{"supported"});

@@ -4,11 +4,10 @@
 
 #include <ctime>
 
-#include "support/manual_clock.h"
-
 #include "app_context.h"
 #include "features/productivity/planner/planner.provider.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {
@@ -30,8 +29,7 @@ TEST(PlannerCalendarTest, StartOfWeekIsTheLatestWeekStartOnOrBeforeTheDay) {
         {"2024-03-01", 6, "2024-02-24"},  // across a leap day
         {"2025-01-02", 0, "2024-12-29"},  // across the year
         {"2024-01-07", 1, "2024-01-01"},  // a Sunday, weeks from Monday
-        {"2024-01-07", 0, "2024-01-07"},
-        {"2024-01-07", 6, "2024-01-06"},
+        {"2024-01-07", 0, "2024-01-07"}, {"2024-01-07", 6, "2024-01-06"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(startOfWeek(QString::fromLatin1(c.day), c.weekStart), QString::fromLatin1(c.start))
@@ -138,10 +136,14 @@ TEST(PlannerCalendarTest, OnlyRealDaysOfTheYears1900To2200AreValid) {
         std::optional<QString> text;
         bool valid;
     } cases[] = {
-        {QStringLiteral("1899-12-31"), false}, {QStringLiteral("2201-01-01"), false},
-        {QStringLiteral("2024-2-03"), false},  {QStringLiteral("2023-02-29"), false},
-        {std::nullopt, false},                 {QStringLiteral("1900-01-01"), true},
-        {QStringLiteral("2200-12-31"), true},  {QStringLiteral("2024-02-29"), true},
+        {QStringLiteral("1899-12-31"), false},
+        {QStringLiteral("2201-01-01"), false},
+        {QStringLiteral("2024-2-03"), false},
+        {QStringLiteral("2023-02-29"), false},
+        {std::nullopt, false},
+        {QStringLiteral("1900-01-01"), true},
+        {QStringLiteral("2200-12-31"), true},
+        {QStringLiteral("2024-02-29"), true},
         {QStringLiteral("2024-04-31"), false},
     };
     for (const Case &c : cases) EXPECT_EQ(isValidPlannerDay(c.text), c.valid) << c.text.value_or("null").toStdString();

@@ -11,6 +11,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "utils/async.h"
 
 namespace quillory::test {
 namespace {
@@ -79,13 +80,13 @@ TEST_F(PlannerProviderStateTest, PersianStartsGregorianWhileLoadingThenPersian) 
 
 TEST_F(PlannerProviderStateTest, StoredEntriesFallBackValueByValue) {
     Preferences::instance().setString(
-        "planner_settings",
-        QString::fromStdString(Json{{"ar", {{"second", nullptr}}},
-                                    {"de", {{"weekStart", 7}, {"islamicShift", 2}, {"calendarView", "lists"}}},
-                                    {"en", {{"weekStart", "1"}, {"view", "lists"}, {"calendar", "mars"}}},
-                                    {"fa", {{"islamicShift", -1}, {"calendarView", "month"}, {"second", "dangi"}}},
-                                    {"it", "not an object"}}
-                                   .dump()));
+        "planner_settings", QString::fromStdString(Json{
+                                {"ar", {{"second", nullptr}}},
+                                {"de", {{"weekStart", 7}, {"islamicShift", 2}, {"calendarView", "lists"}}},
+                                {"en", {{"weekStart", "1"}, {"view", "lists"}, {"calendar", "mars"}}},
+                                {"fa", {{"islamicShift", -1}, {"calendarView", "month"}, {"second", "dangi"}}},
+                                {"it",
+                                 "not an object"}}.dump()));
     PlannerProvider &p = make();
     await(p.ensureLoaded());
     EXPECT_EQ(p.settingsFor("ar", 1).second, std::nullopt) << "a stored none beats the default";
@@ -102,8 +103,9 @@ TEST_F(PlannerProviderStateTest, StoredEntriesFallBackValueByValue) {
     EXPECT_EQ(fa.calendarView, PlannerView::month);
     EXPECT_EQ(fa.second, "gregory") << "an unsupported choice takes the default";
     EXPECT_EQ(p.settingsFor("it", 1), PlannerSettings::defaults("it", 1, p.supportedCalendars()));
-    EXPECT_EQ(fa.toJson().dump(),
-              R"({"calendar":"persian","second":"gregory","weekStart":6,"islamicShift":-1,"view":null,"calendarView":"month"})");
+    EXPECT_EQ(
+        fa.toJson().dump(),
+        R"({"calendar":"persian","second":"gregory","weekStart":6,"islamicShift":-1,"view":null,"calendarView":"month"})");
 }
 
 TEST_F(PlannerProviderStateTest, ViewsChosenEarlyAreFoldedInAndSavedOnce) {
@@ -237,7 +239,8 @@ TEST_F(PlannerProviderStateTest, RepliesAreReadElementByElement) {
 TEST_F(PlannerProviderStateTest, TheDecisionIsAskedOncePerKeyAndStaysHiddenInThisRun) {
     answer = [](const QString &path, const QString &) -> Json {
         if (path.startsWith("/v1/review/decision"))
-            return Json::parse(R"({"data": {"decision": {"week_start": "2024-03-18", "text": " Sleep ", "hidden": "true"}}})");
+            return Json::parse(
+                R"({"data": {"decision": {"week_start": "2024-03-18", "text": " Sleep ", "hidden": "true"}}})");
         return Json{{"data", Json::object()}};
     };
     PlannerProvider &p = make();

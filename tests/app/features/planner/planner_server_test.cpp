@@ -31,14 +31,15 @@ protected:
     void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
     void SetUp() override {
         AppServerTest::SetUp();
-        qserver::applySeed(server->services(),
-                           {{"calendar_feeds",
-                             {{{"url", kClass}, {"file", "weekly_class.ics"}}, {{"url", kMixed}, {"file", "mixed.ics"}}}},
-                            {"accounts",
-                             {{{"email", "ada@example.org"},
-                               {"calendar_subscriptions", {{{"url", kClass}, {"color", "#10B981"}}}},
-                               {"week_decisions", {{{"week_start", "2024-03-18"}, {"text", "Sleep by eleven"}}}}}}}},
-                           kFixtures);
+        qserver::applySeed(
+            server->services(),
+            {{"calendar_feeds",
+              {{{"url", kClass}, {"file", "weekly_class.ics"}}, {{"url", kMixed}, {"file", "mixed.ics"}}}},
+             {"accounts",
+              {{{"email", "ada@example.org"},
+                {"calendar_subscriptions", {{{"url", kClass}, {"color", "#10B981"}}}},
+                {"week_decisions", {{{"week_start", "2024-03-18"}, {"text", "Sleep by eleven"}}}}}}}},
+            kFixtures);
         useSessionOf("ada@example.org");
     }
     void TearDown() override {

@@ -37,8 +37,9 @@ TEST(IcalFeedTest, OccurrencesOfTheFixtureFeeds) {
         std::vector<std::string> expected;
     } cases[] = {
         // 09:00 in Berlin: 08:00 UTC before the clocks go forward on 31
-        // March, 07:00 after; the 25th is excluded and the 1 April one moved.
-        {"weekly_class.ics", "2024-03-18", "2024-04-10", "Physics", {"1710748800000", "1712041200000"}},
+        // March, 07:00 after (8 April); the 25th is excluded and the 1 April
+        // one moved.
+        {"weekly_class.ics", "2024-03-18", "2024-04-10", "Physics", {"1710748800000", "1712559600000"}},
         {"weekly_class.ics", "2024-03-18", "2024-04-10", "Physics (moved)", {"1712059200000"}},
         {"mixed.ics", "2024-03-01", "2024-03-31", "Call", {"1709679600000"}},
         {"mixed.ics", "2024-03-01", "2024-03-31", "Lunch", {"1709726400000 f"}},
@@ -206,44 +207,31 @@ TEST_F(CalendarRoutesTest, EventsComeFromEnabledSubscriptionsAndChangesPersist) 
 
 TEST_F(CalendarRoutesTest, TheFeedServesDatedTodosAndAResetRetiresTheOldAddress) {
     EXPECT_EQ(call(ada, "GET", "/v1/calendar/feed")["data"]["enabled"], false);
-    applySeed(server->services(),
-              {
-        {
-            "accounts", {
-                {
-                    {"email", "ada@example.org"}, {
-                        "todos", {
-                            {{"todo_ugid", "todo-dated-01"}, {"title", "Essay"}, {"due_date", "2024-03-20"}}, {
-                                {"todo_ugid", "todo-undated1"}, {
-                                    "title", "Someday"
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }}
-});
-const auto feed = call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"];
-ASSERT_EQ(feed["enabled"], true);
-const std::string url = feed["url"];
-EXPECT_EQ(feed["webcal_url"], "webcal" + url.substr(url.find("://")));
-const auto served = client->Get(pathAndQuery(url));
-ASSERT_TRUE(served);
-EXPECT_EQ(served->status, 200);
-nlohmann::json events = nlohmann::json::array();
-ical::expand(served->body, "own", "2024-03-01", "2024-03-31", events, 100);
-ASSERT_EQ(events.size(), 1u);
-EXPECT_EQ(events[0]["title"], "Essay");
-EXPECT_EQ(events[0]["start_date"], "2024-03-20");
-EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"]["url"], url);
+    using nlohmann::json;
+    const json essay = {{"todo_ugid", "todo-dated-01"}, {"title", "Essay"}, {"due_date", "2024-03-20"}};
+    const json someday = {{"todo_ugid", "todo-undated1"}, {"title", "Someday"}};
+    const json account = {{"email", "ada@example.org"}, {"todos", json::array({essay, someday})}};
+    applySeed(server->services(), {{"accounts", json::array({account})}});
+    const auto feed = call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"];
+    ASSERT_EQ(feed["enabled"], true);
+    const std::string url = feed["url"];
+    EXPECT_EQ(feed["webcal_url"], "webcal" + url.substr(url.find("://")));
+    const auto served = client->Get(pathAndQuery(url));
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    nlohmann::json events = nlohmann::json::array();
+    ical::expand(served->body, "own", "2024-03-01", "2024-03-31", events, 100);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["title"], "Essay");
+    EXPECT_EQ(events[0]["start_date"], "2024-03-20");
+    EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"]["url"], url);
 
-const std::string fresh = call(ada, "POST", "/v1/calendar/feed/reset", nlohmann::json::object())["data"]["url"];
-EXPECT_NE(fresh, url);
-EXPECT_EQ(client->Get(pathAndQuery(url))->status, 404);
-EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 200);
-EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/disable", nlohmann::json::object())["data"]["enabled"], false);
-EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 404);
+    const std::string fresh = call(ada, "POST", "/v1/calendar/feed/reset", nlohmann::json::object())["data"]["url"];
+    EXPECT_NE(fresh, url);
+    EXPECT_EQ(client->Get(pathAndQuery(url))->status, 404);
+    EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 200);
+    EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/disable", nlohmann::json::object())["data"]["enabled"], false);
+    EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 404);
 }
 
 }  // namespace

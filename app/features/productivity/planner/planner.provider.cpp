@@ -230,7 +230,8 @@ QCoro::Task<std::optional<PlannerEvents>> PlannerProvider::loadEvents(QString fr
     if (const auto running = _eventsInFlight.value(flightKey)) {
         if (!running->finished && running->done)
             co_await waitForSignal(running->done.data(), &AsyncEvent::fired, nullptr, std::chrono::milliseconds(-1));
-        co_return running->result;
+        // co_return moves from an lvalue: every waiter takes its own copy.
+        co_return std::optional<PlannerEvents>(running->result);
     }
     auto load = std::make_shared<EventsLoad>();
     load->done = new AsyncEvent(this);
@@ -243,7 +244,7 @@ QCoro::Task<std::optional<PlannerEvents>> PlannerProvider::loadEvents(QString fr
         load->done->fire();
         load->done->deleteLater();
     }
-    co_return load->result;
+    co_return std::optional<PlannerEvents>(load->result);
 }
 
 QCoro::Task<std::optional<PlannerEvents>> PlannerProvider::_loadEvents(QString from, QString to, QString key) {

@@ -1,5 +1,6 @@
 #include "features/productivity/planner/planner_calendar.h"
 
+#include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <memory>
+#include <string>
 
 #include "features/productivity/common/sync_clock.h"
 #include "utils/clock.h"
@@ -137,8 +139,23 @@ QString weekdayName(const QString &dayKey, const QString &locale, const QString 
     const icu::Locale where(icuLanguage(locale).toUtf8().constData());
     const icu::UnicodeString icuPattern(reinterpret_cast<const UChar *>(pattern.utf16()), int32_t(pattern.size()));
     icu::SimpleDateFormat format(icuPattern, where, status);
-    // A locale ICU has no data for falls back to the root's: that is a failure.
-    if (U_SUCCESS(status) && status != U_USING_DEFAULT_WARNING) {
+    // ICU's status warns on every locale, so judge by where the day names came
+    // from: a language it has no data for borrows the process's default or the
+    // root's names, and that is a failure. Norwegian Bokmål is filed as "no".
+    bool ours = false;
+    if (U_SUCCESS(status)) {
+        UErrorCode actualStatus = U_ZERO_ERROR;
+        const icu::DateFormatSymbols *symbols = format.getDateFormatSymbols();
+        const icu::Locale actual =
+            symbols ? symbols->getLocale(ULOC_ACTUAL_LOCALE, actualStatus) : icu::Locale::getRoot();
+        const auto language = [](const char *code) {
+            const std::string text(code ? code : "");
+            return text == "nb" ? std::string("no") : text;
+        };
+        ours = U_SUCCESS(actualStatus) && !language(actual.getLanguage()).empty() &&
+               language(actual.getLanguage()) == language(where.getLanguage());
+    }
+    if (ours) {
         format.adoptTimeZone(icu::TimeZone::createTimeZone("GMT"));
         icu::UnicodeString out;
         format.format(UDate(instant.toMSecsSinceEpoch()), out);

@@ -320,7 +320,8 @@ QCoro::Task<CalendarMonth> PlannerCalendar::monthOf(QString day, QString calenda
 }
 
 QCoro::Task<QStringList> PlannerCalendar::supported() {
-    if (_supported) co_return *_supported;
+    // co_return moves from an lvalue it is handed: give it a copy, not the cache.
+    if (_supported) co_return QStringList(*_supported);
     QPointer<PlannerCalendar> self(this);
     const std::optional<QVariant> reply = co_await _call(QStringLiteral("supported"), QVariantMap());
     QStringList offered;
@@ -336,7 +337,7 @@ QCoro::Task<QStringList> PlannerCalendar::supported() {
     }
     if (!self) co_return result;
     if (!_supported) _supported = result;
-    co_return *_supported;
+    co_return QStringList(*_supported);
 }
 
 QCoro::Task<QMap<QString, QString>> PlannerCalendar::names(QString locale, QStringList ids) {

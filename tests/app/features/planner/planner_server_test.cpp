@@ -76,7 +76,8 @@ TEST_F(PlannerServerTest, EventsOfASpanAreSharedAndKeptFiveMinutes) {
     detach(loadA(), &p, "a");
     b = await(p.loadEvents("2024-03-18", "2024-04-10"));
     waitUntil([&] { return a.has_value(); });
-    EXPECT_EQ(requestsSince(from), QStringList{"GET /v1/calendar/events?from=2024-03-18&to=2024-04-10"});
+    // The request log keeps the path without its query.
+    EXPECT_EQ(requestsSince(from), QStringList{"GET /v1/calendar/events"});
     ASSERT_TRUE(b);
     EXPECT_EQ(*a, *b);
     EXPECT_EQ(b->events.size(), 3);
@@ -158,6 +159,8 @@ TEST_F(PlannerServerTest, SubscriptionActionsAndTheirCodes) {
     EXPECT_FALSE(await(p.loadFeed()));
     EXPECT_FALSE(await(p.loadSubscriptions()));
     EXPECT_FALSE(await(p.loadEvents("2024-03-01", "2024-03-02")));
+    // A refusal without a code of its own reads as the generic one.
+    fail("POST /v1/calendar/subscriptions 500");
     EXPECT_EQ(await(p.addSubscription(QString::fromLatin1(kMixed), "#F59E0B")), QStringLiteral("generic"));
 }
 

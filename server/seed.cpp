@@ -1,11 +1,13 @@
 #include "seed.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "accounts.h"
+#include "calendar_feeds.h"
 #include "crypto.h"
 #include "decks.h"
 #include "quota.h"
@@ -146,10 +148,31 @@ void seedTodoRow(Services &s, const std::string &account, const char *table, con
                    stamp != row.end() && stamp->is_number_integer() ? stamp->get<std::int64_t>() : std::int64_t(0)});
 }
 
+void seedSubscription(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("a calendar subscription must be an object");
+    const std::string url = textOf(row, "url");
+    if (s.store->queryOne("SELECT 1 FROM calendar_subscriptions WHERE account_ugid = ? AND url = ?", {account, url}))
+        return;
+    const calendar_feeds::Read read = calendar_feeds::read(*s.store, url);
+    if (!read.code.empty()) bad("calendar " + url + ": " + read.code);
+    calendar_feeds::insert(*s.store, account, read, textOf(row, "color", "#8EA2CC"));
+}
+
+void seedDecision(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("a week decision must be an object");
+    s.store->exec("INSERT OR IGNORE INTO week_decisions (account_ugid, week_start, text, hidden) VALUES (?, ?, ?, 0)",
+                  {account, textOf(row, "week_start"), textOf(row, "text")});
+}
+
 }  // namespace
 
-void applySeed(Services &services, const nlohmann::json &seed) {
+void applySeed(Services &services, const nlohmann::json &seed, const std::string &baseDir) {
     if (!seed.is_object()) bad("the file must hold a JSON object");
+    for (const auto &feed : listOf(seed, "calendar_feeds")) {
+        if (!feed.is_object()) bad("a calendar feed must be an object");
+        const std::filesystem::path file = std::filesystem::path(baseDir) / textOf(feed, "file");
+        calendar_feeds::hold(*services.store, textOf(feed, "url"), file.string());
+    }
     for (const auto &entry : listOf(seed, "accounts")) {
         if (!entry.is_object()) bad("an account must be an object");
         std::string email = textOf(entry, "email");
@@ -162,6 +185,8 @@ void applySeed(Services &services, const nlohmann::json &seed) {
             for (const auto &row : listOf(entry, "todos")) seedTodoRow(services, account, "todos", "todo_ugid", row);
             for (const auto &row : listOf(entry, "todo_lists"))
                 seedTodoRow(services, account, "todo_lists", "list_ugid", row);
+            for (const auto &row : listOf(entry, "calendar_subscriptions")) seedSubscription(services, account, row);
+            for (const auto &row : listOf(entry, "week_decisions")) seedDecision(services, account, row);
         });
     }
 }
@@ -173,7 +198,8 @@ void applySeedFile(Services &services, const std::string &path) {
     text << in.rdbuf();
     const auto seed = nlohmann::json::parse(text.str(), nullptr, false);
     if (seed.is_discarded()) bad(path + " is not valid JSON");
-    applySeed(services, seed);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    applySeed(services, seed, folder.empty() ? std::string(".") : folder.string());
 }
 
 }  // namespace qserver

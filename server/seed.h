@@ -10,11 +10,16 @@ struct Services;
 // Puts accounts with their deck folders, decks and cards in place:
 //   {"accounts": [{"email", "folders": [...], "decks": [{deck keys,
 //     "time_created"?, "archived"?, "level"?, "cards": [...] or "card_count": N}],
-//     "todos": [todo rows], "todo_lists": [list rows]}]}
+//     "todos": [todo rows], "todo_lists": [list rows],
+//     "calendar_subscriptions": [{"url", "color"}], "week_decisions": [{"week_start", "text"}]}],
+//   "calendar_feeds": [{"url", "file"}]}
+// The held calendar feeds are files relative to `baseDir` (the seed file's
+// folder), read anew at each add and refresh; a subscription or decision
+// that exists already is kept as it is.
 // Deck and card values are stored as given. Each account is the one a
 // development sign-in with that e-mail reaches. A deck or folder that exists
 // already is replaced. Throws std::runtime_error naming what is wrong.
-void applySeed(Services &services, const nlohmann::json &seed);
+void applySeed(Services &services, const nlohmann::json &seed, const std::string &baseDir = ".");
 void applySeedFile(Services &services, const std::string &path);
 
 }  // namespace qserver

@@ -163,6 +163,8 @@ void Server::registerRoutes() {
     addFolderRoutes(*_router);
     addTimerRoutes(*_router);
     addTodoRoutes(*_router);
+    addCalendarRoutes(*_router);
+    addReviewRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

@@ -264,6 +264,39 @@ const std::vector<std::string> kMigrations = {
         PRIMARY KEY (account_ugid, list_ugid)
     );
     )sql",
+    // Outside calendars: the feeds the service holds (it fetches none), each
+    // account's subscriptions with the text last read, the private link of
+    // its dated todos, and the weekly decisions.
+    R"sql(
+    CREATE TABLE calendar_held_feeds (
+        url TEXT PRIMARY KEY,
+        file TEXT NOT NULL
+    );
+    CREATE TABLE calendar_subscriptions (
+        sub_ugid TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        seq INTEGER NOT NULL,
+        url TEXT NOT NULL,
+        url_host TEXT NOT NULL,
+        name TEXT NOT NULL,
+        color TEXT NOT NULL,
+        is_enabled INTEGER NOT NULL DEFAULT 1,
+        last_status TEXT,
+        body TEXT NOT NULL
+    );
+    CREATE INDEX calendar_subscriptions_account ON calendar_subscriptions (account_ugid, seq);
+    CREATE TABLE calendar_feed_links (
+        account_ugid TEXT PRIMARY KEY REFERENCES accounts(ugid) ON DELETE CASCADE,
+        token TEXT NOT NULL UNIQUE
+    );
+    CREATE TABLE week_decisions (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        week_start TEXT NOT NULL,
+        text TEXT,
+        hidden INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (account_ugid, week_start)
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -19,5 +19,7 @@ void addTestRoutes(Router &router);
 void addFolderRoutes(Router &router);
 void addTimerRoutes(Router &router);
 void addTodoRoutes(Router &router);
+void addCalendarRoutes(Router &router);
+void addReviewRoutes(Router &router);
 
 }  // namespace qserver

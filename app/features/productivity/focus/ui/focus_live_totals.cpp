@@ -11,7 +11,7 @@
 #include "features/productivity/focus/ui/focus_clock_text.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_week_card.h"
-#include "features/productivity/planner/planner_week.h"
+#include "features/productivity/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "utils/async.h"
 

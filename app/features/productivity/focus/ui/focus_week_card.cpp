@@ -16,7 +16,7 @@
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/planner/planner.provider.h"
-#include "features/productivity/planner/planner_week.h"
+#include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"

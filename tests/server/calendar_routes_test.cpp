@@ -1,0 +1,237 @@
+#include <fstream>
+
+#include "ical_feed.h"
+#include "seed.h"
+#include "server_fixture.h"
+#include "store.h"
+
+using namespace qserver;
+using namespace qserver::test;
+
+namespace {
+
+const std::string kFixtures = std::string(QUILLORY_SOURCE_DIR) + "/tests/fuzz/corpus/ical_feed/";
+
+std::vector<std::string> fields(const nlohmann::json &events, const std::string &title) {
+    std::vector<std::string> out;
+    for (const auto &e : events) {
+        if (e["title"] != title) continue;
+        out.push_back(e["all_day"] == true
+                          ? e["start_date"].get<std::string>() + ".." + e["end_date"].get<std::string>()
+                          : std::to_string(e["start_ms"].get<std::int64_t>()) + (e["floating"] == true ? " f" : ""));
+    }
+    return out;
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(IcalFeedTest, OccurrencesOfTheFixtureFeeds) {
+    struct Case {
+        const char *file;
+        const char *from;
+        const char *to;
+        const char *title;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // 09:00 in Berlin: 08:00 UTC before the clocks go forward on 31
+        // March, 07:00 after (8 April); the 25th is excluded and the 1 April
+        // one moved.
+        {"weekly_class.ics", "2024-03-18", "2024-04-10", "Physics", {"1710748800000", "1712559600000"}},
+        {"weekly_class.ics", "2024-03-18", "2024-04-10", "Physics (moved)", {"1712059200000"}},
+        {"mixed.ics", "2024-03-01", "2024-03-31", "Call", {"1709679600000"}},
+        {"mixed.ics", "2024-03-01", "2024-03-31", "Lunch", {"1709726400000 f"}},
+        {"mixed.ics", "2024-03-01", "2024-03-31", "Trip", {"2024-03-07..2024-03-10"}},
+        {"mixed.ics", "2024-03-01", "2024-03-31", "Holiday", {"2024-03-08..2024-03-09"}},
+        // Clipped to the span asked for.
+        {"mixed.ics", "2024-03-08", "2024-03-08", "Trip", {"2024-03-08..2024-03-09"}},
+        // A timed one a day outside the span still comes (another zone's day).
+        {"mixed.ics", "2024-03-07", "2024-03-07", "Lunch", {"1709726400000 f"}},
+        {"mixed.ics", "2024-03-09", "2024-03-31", "Call", {}},
+        {"rdate.ics",
+         "2024-01-01",
+         "2024-01-31",
+         "Dates",
+         {"2024-01-01..2024-01-02", "2024-01-05..2024-01-06", "2024-01-10..2024-01-11"}},
+    };
+    for (const Case &c : cases) {
+        nlohmann::json out = nlohmann::json::array();
+        ical::expand(readFile(kFixtures + c.file), "sub-1", c.from, c.to, out, ical::kMaxOccurrences);
+        EXPECT_EQ(fields(out, c.title), c.expected) << c.file << " " << c.title << " " << c.from;
+        for (const auto &e : out) {
+            EXPECT_EQ(e["sub_ugid"], "sub-1");
+            EXPECT_TRUE(e["id"].is_string());
+        }
+    }
+    nlohmann::json out = nlohmann::json::array();
+    ical::expand(readFile(kFixtures + "mixed.ics"), "s", "2024-03-01", "2024-03-31", out, 2);
+    EXPECT_EQ(out.size(), 2u) << "the reply's room bounds what is added";
+    EXPECT_EQ(ical::inspect(readFile(kFixtures + "weekly_class.ics"))->name, "Physics");
+    EXPECT_FALSE(ical::inspect("BEGIN:VCARD\r\nEND:VCARD\r\n"));
+}
+
+TEST(IcalFeedTest, ARuleWithoutEndIsBoundedByTheReply) {
+    const std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:m@test\r\nSUMMARY:Tick\r\nDTSTART:20240301T000000Z\r\n"
+        "RRULE:FREQ=MINUTELY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    nlohmann::json out = nlohmann::json::array();
+    ical::expand(text, "s", "2024-03-01", "2024-03-31", out, ical::kMaxOccurrences);
+    EXPECT_EQ(out.size(), ical::kMaxOccurrences);
+}
+
+class CalendarRoutesTest : public ServerTest {
+protected:
+    void adjust(ServerOptions &options) override {
+        // The seed file sits beside its feeds.
+        std::ofstream(dir.path() / "class.ics") << readFile(kFixtures + "weekly_class.ics");
+        std::ofstream(dir.path() / "mixed.ics") << readFile(kFixtures + "mixed.ics");
+        std::ofstream(dir.path() / "card.ics") << "BEGIN:VCARD\r\nEND:VCARD\r\n";
+        std::ofstream(dir.path() / "broken.ics") << "BEGIN:VCALENDAR\r\nthis is not\r\n";
+        {
+            std::ofstream big(dir.path() / "big.ics");
+            big << "BEGIN:VCALENDAR\r\n" << std::string(ical::kMaxFeedBytes, 'x');
+        }
+        nlohmann::json feeds = nlohmann::json::array();
+        for (const char *name : {"class", "mixed", "card", "broken", "big"})
+            feeds.push_back({{"url", std::string("https://cal.example.org/") + name + ".ics"},
+                             {"file", std::string(name) + ".ics"}});
+        for (int i = 0; i < 11; ++i)
+            feeds.push_back({{"url", "https://many.example.org/" + std::to_string(i) + ".ics"}, {"file", "mixed.ics"}});
+        nlohmann::json account = {{"email", "ada@example.org"}};
+        account["calendar_subscriptions"] =
+            nlohmann::json::array({nlohmann::json{{"url", "https://cal.example.org/class.ics"}, {"color", "#10B981"}}});
+        account["week_decisions"] =
+            nlohmann::json::array({nlohmann::json{{"week_start", "2024-03-18"}, {"text", "Sleep by eleven"}}});
+        nlohmann::json seed = {{"calendar_feeds", feeds}};
+        seed["accounts"] = nlohmann::json::array({account});
+        std::ofstream(dir.path() / "seed.json") << seed.dump();
+        options.seedFile = (dir.path() / "seed.json").string();
+    }
+    void SetUp() override {
+        ServerTest::SetUp();
+        ada = signInWithGoogle("ada@example.org");
+    }
+    nlohmann::json add(const std::string &url, int expected = 200) {
+        return call(ada, "POST", "/v1/calendar/subscriptions", {{"url", url}, {"color", "#F4674F"}}, expected);
+    }
+    nlohmann::json subscriptions() { return call(ada, "GET", "/v1/calendar/subscriptions")["data"]; }
+    SignedIn ada;
+};
+
+TEST_F(CalendarRoutesTest, PastedAddressesAreCheckedAndOnlyHeldFeedsAreRead) {
+    struct Case {
+        std::string url;
+        std::string code;
+    } cases[] = {
+        {"ftp://cal.example.org/a.ics", "invalid_url"},
+        {"webcal://cal.example.org/a.ics", "invalid_url"},
+        {"https:///a.ics", "invalid_url"},
+        {"not an address", "invalid_url"},
+        {"http://127.0.0.1:8787/feeds/x.ics", "blocked_address"},
+        {"http://localhost/a.ics", "blocked_address"},
+        {"http://10.1.2.3/a.ics", "blocked_address"},
+        {"http://192.168.0.4/a.ics", "blocked_address"},
+        {"http://172.20.0.1/a.ics", "blocked_address"},
+        {"http://169.254.169.254/latest", "blocked_address"},
+        {"http://[::1]/a.ics", "blocked_address"},
+        {"http://[fe80::1]/a.ics", "blocked_address"},
+        {"http://[::ffff:127.0.0.1]/a.ics", "blocked_address"},
+        {"http://2130706433/a.ics", "blocked_address"},
+        {"http://user@LOCALHOST./a.ics", "blocked_address"},
+        {"https://elsewhere.example.com/a.ics", "unreachable"},
+        {"https://cal.example.org/card.ics", "not_calendar"},
+        {"https://cal.example.org/broken.ics", "not_calendar"},
+        {"https://cal.example.org/big.ics", "too_large"},
+    };
+    for (const Case &c : cases) {
+        const auto reply = add(c.url, 400);
+        EXPECT_EQ(reply["data"]["code"], c.code) << c.url;
+        if (c.code == "unreachable")
+            EXPECT_NE(reply["message"].get<std::string>().find("serves only the calendars it holds"),
+                      std::string::npos);
+    }
+    EXPECT_EQ(subscriptions()["calendars"].size(), 1u);
+
+    const auto added = add("  https://cal.example.org/mixed.ics ")["data"];
+    EXPECT_EQ(added["name"], "cal.example.org") << "no name of its own: the host";
+    EXPECT_EQ(added["url_host"], "cal.example.org");
+    EXPECT_EQ(added["color"], "#F4674F");
+    EXPECT_EQ(added["last_status"], "ok");
+    const auto list = subscriptions();
+    EXPECT_EQ(list["max"], 10);
+    ASSERT_EQ(list["calendars"].size(), 2u);
+    EXPECT_EQ(list["calendars"][0]["name"], "Physics");
+    EXPECT_EQ(list["calendars"][0]["color"], "#10B981");
+    for (int i = 0; i < 8; ++i) add("https://many.example.org/" + std::to_string(i) + ".ics");
+    EXPECT_EQ(add("https://many.example.org/9.ics", 400)["data"]["code"], "limit");
+    EXPECT_EQ(add("http://localhost/a.ics", 400)["data"]["code"], "blocked_address") << "checked before the limit";
+}
+
+TEST_F(CalendarRoutesTest, EventsComeFromEnabledSubscriptionsAndChangesPersist) {
+    const std::string physics = subscriptions()["calendars"][0]["sub_ugid"];
+    const auto span = [&] { return call(ada, "GET", "/v1/calendar/events?from=2024-03-18&to=2024-04-10")["data"]; };
+    auto data = span();
+    EXPECT_EQ(data["events"].size(), 3u);
+    EXPECT_EQ(data["calendars"][0]["sub_ugid"], physics);
+    EXPECT_EQ(call(ada, "GET", "/v1/calendar/events?from=2024-3-18&to=2024-04-10", nullptr, 400)["message"].is_string(),
+              true);
+
+    call(ada, "POST", "/v1/calendar/subscriptions/update", {{"sub_ugid", physics}, {"is_enabled", false}});
+    call(ada, "POST", "/v1/calendar/subscriptions/update", {{"sub_ugid", physics}, {"color", "#EC4899"}});
+    EXPECT_TRUE(span()["events"].empty());
+    call(ada, "POST", "/v1/review/week/decision", {{"start", "2024-03-18"}, {"today", "2024-03-20"}, {"hidden", true}});
+
+    // Started again on the same store.
+    restart();
+    ada = signInWithGoogle("ada@example.org");
+    const auto after = subscriptions()["calendars"];
+    ASSERT_EQ(after.size(), 1u) << "the seed does not add it again";
+    EXPECT_EQ(after[0]["is_enabled"], false);
+    EXPECT_EQ(after[0]["color"], "#EC4899");
+    const auto decision = call(ada, "GET", "/v1/review/decision?start=2024-03-18&today=2024-03-20")["data"]["decision"];
+    EXPECT_EQ(decision["text"], "Sleep by eleven");
+    EXPECT_EQ(decision["hidden"], true);
+    EXPECT_TRUE(
+        call(ada, "GET", "/v1/review/decision?start=2024-03-25&today=2024-03-26")["data"]["decision"].is_null());
+
+    const auto refreshed = call(ada, "POST", "/v1/calendar/subscriptions/refresh", {{"sub_ugid", physics}})["data"];
+    EXPECT_EQ(refreshed["last_status"], "ok");
+    call(ada, "POST", "/v1/calendar/subscriptions/delete", {{"sub_ugid", physics}});
+    EXPECT_TRUE(subscriptions()["calendars"].empty());
+    call(ada, "POST", "/v1/calendar/subscriptions/delete", {{"sub_ugid", physics}}, 404);
+    const SignedIn bob = signInWithGoogle("bob@example.org");
+    call(bob, "POST", "/v1/calendar/subscriptions/update", {{"sub_ugid", "nope"}, {"is_enabled", true}}, 404);
+}
+
+TEST_F(CalendarRoutesTest, TheFeedServesDatedTodosAndAResetRetiresTheOldAddress) {
+    EXPECT_EQ(call(ada, "GET", "/v1/calendar/feed")["data"]["enabled"], false);
+    using nlohmann::json;
+    const json essay = {{"todo_ugid", "todo-dated-01"}, {"title", "Essay"}, {"due_date", "2024-03-20"}};
+    const json someday = {{"todo_ugid", "todo-undated1"}, {"title", "Someday"}};
+    const json account = {{"email", "ada@example.org"}, {"todos", json::array({essay, someday})}};
+    applySeed(server->services(), {{"accounts", json::array({account})}});
+    const auto feed = call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"];
+    ASSERT_EQ(feed["enabled"], true);
+    const std::string url = feed["url"];
+    EXPECT_EQ(feed["webcal_url"], "webcal" + url.substr(url.find("://")));
+    const auto served = client->Get(pathAndQuery(url));
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    nlohmann::json events = nlohmann::json::array();
+    ical::expand(served->body, "own", "2024-03-01", "2024-03-31", events, 100);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["title"], "Essay");
+    EXPECT_EQ(events[0]["start_date"], "2024-03-20");
+    EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"]["url"], url);
+
+    const std::string fresh = call(ada, "POST", "/v1/calendar/feed/reset", nlohmann::json::object())["data"]["url"];
+    EXPECT_NE(fresh, url);
+    EXPECT_EQ(client->Get(pathAndQuery(url))->status, 404);
+    EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 200);
+    EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/disable", nlohmann::json::object())["data"]["enabled"], false);
+    EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 404);
+}
+
+}  // namespace

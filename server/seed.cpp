@@ -9,6 +9,7 @@
 #include "crypto.h"
 #include "decks.h"
 #include "quota.h"
+#include "routes/goal.h"
 #include "services.h"
 #include "store.h"
 
@@ -162,6 +163,11 @@ void applySeed(Services &services, const nlohmann::json &seed) {
             for (const auto &row : listOf(entry, "todos")) seedTodoRow(services, account, "todos", "todo_ugid", row);
             for (const auto &row : listOf(entry, "todo_lists"))
                 seedTodoRow(services, account, "todo_lists", "list_ugid", row);
+            const auto goal = entry.find("goal");
+            const auto goalDays = entry.find("goal_days");
+            if (goal != entry.end() || goalDays != entry.end())
+                seedGoal(services, account, goal != entry.end() ? *goal : nlohmann::json(),
+                         goalDays != entry.end() ? *goalDays : nlohmann::json());
         });
     }
 }

@@ -163,6 +163,7 @@ void Server::registerRoutes() {
     addFolderRoutes(*_router);
     addTimerRoutes(*_router);
     addTodoRoutes(*_router);
+    addGoalRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

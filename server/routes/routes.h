@@ -19,5 +19,6 @@ void addTestRoutes(Router &router);
 void addFolderRoutes(Router &router);
 void addTimerRoutes(Router &router);
 void addTodoRoutes(Router &router);
+void addGoalRoutes(Router &router);
 
 }  // namespace qserver

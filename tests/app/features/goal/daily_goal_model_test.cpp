@@ -2,6 +2,9 @@
 // a stored day to a later one.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <limits>
+
 #include "features/productivity/goal/daily_goal.api.h"
 #include "features/productivity/goal/daily_goal.model.h"
 

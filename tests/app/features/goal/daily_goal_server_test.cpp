@@ -173,6 +173,8 @@ TEST_F(DailyGoalServerTest, MidnightShowsTheNewDayAtOnceThenFetchesIt) {
 }
 
 TEST_F(DailyGoalServerTest, TwoAnswersOnFortyEightReachTheCardsGoalAndFetchSoon) {
+    // The server logs answers at its own time: the app's day is that day.
+    at(QDateTime::fromSecsSinceEpoch(kStart));
     const auto who = signInWithGoogle("ada@example.org");
     const auto opened = call(who, "GET", "/v1/test/start/d1")["data"];
     ASSERT_GE(opened.size(), 51u);

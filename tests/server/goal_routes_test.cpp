@@ -38,7 +38,7 @@ protected:
                           const std::string &phase = "focus") {
         const std::int64_t end = now.load() * 1000;
         nlohmann::json s = {{"session_ugid", id},
-                            {"timer_ugid", "timer-1"},
+                            {"timer_ugid", "timer-one"},
                             {"kind", "pomodoro"},
                             {"phase", phase},
                             {"started_at_ms", end - seconds * 1000},
@@ -59,13 +59,15 @@ TEST_F(GoalRoutesTest, GoalsReadAsSeededOrDefaultsAndAreStoredAsTheUsers) {
     EXPECT_EQ(fresh["goals"]["focus"]["target"], 60);
     EXPECT_EQ(fresh["goals"]["cards"]["target"], 50);
 
-    call(bob, "POST", "/v1/timer/sync",
-         {{"upserts", {{{"timer_ugid", "t-live"}, {"name", "T"}, {"sort_order", 1}, {"client_updated_at_ms", 1}}}}});
-    const auto saved = call(bob, "PUT", "/v1/goal",
-                            {{"focus", {{"on", true}, {"target", 90}, {"scope", "timer"}, {"timer_ugid", "t-live"}}},
-                             {"cards", {{"on", false}}}})["data"];
+    call(
+        bob, "POST", "/v1/timer/sync",
+        {{"upserts", {{{"timer_ugid", "timer-live"}, {"name", "T"}, {"sort_order", 1}, {"client_updated_at_ms", 1}}}}});
+    const auto saved =
+        call(bob, "PUT", "/v1/goal",
+             {{"focus", {{"on", true}, {"target", 90}, {"scope", "timer"}, {"timer_ugid", "timer-live"}}},
+              {"cards", {{"on", false}}}})["data"];
     EXPECT_EQ(saved["source"], "user");
-    EXPECT_EQ(saved["goals"]["focus"]["timer_ugid"], "t-live");
+    EXPECT_EQ(saved["goals"]["focus"]["timer_ugid"], "timer-live");
     EXPECT_EQ(saved["goals"]["cards"]["on"], false);
     EXPECT_EQ(saved["goals"]["cards"]["target"], 50);  // kept while off
     const auto read = call(bob, "GET", "/v1/goal")["data"];
@@ -124,10 +126,10 @@ TEST_F(GoalRoutesTest, ADayIsReachedOnceWithTheNextPartAndTheStreakRunsThroughIt
     EXPECT_EQ(day["history"][57], (nlohmann::json{{"date", "2026-05-26"}, {"reached", true}}));
 
     // Breaks and other days do not count; 60 focus minutes of the day do.
-    upload("s-break", "2026-05-28", 3600, "short_break");
-    upload("s-1", "2026-05-28", 1800);
+    upload("session-break", "2026-05-28", 3600, "short_break");
+    upload("session-1", "2026-05-28", 1800);
     EXPECT_EQ(today(ada, "2026-05-28")["goals"]["focus"]["value"], 30);
-    upload("s-2", "2026-05-28", 1800);  // the upload finds it reached
+    upload("session-2", "2026-05-28", 1800);  // the upload finds it reached
     day = today(ada, "2026-05-28");
     EXPECT_EQ(day["reached"], true);
     EXPECT_EQ(day["parts"], 3);
@@ -137,7 +139,7 @@ TEST_F(GoalRoutesTest, ADayIsReachedOnceWithTheNextPartAndTheStreakRunsThroughIt
     EXPECT_EQ(day["streak"]["current"], 1);
     EXPECT_EQ(day["streak"]["broken"], false);
     // The 27th was reached after all (sessions came late): a part of its own.
-    upload("s-other", "2026-05-27", 3600);
+    upload("session-other", "2026-05-27", 3600);
     EXPECT_EQ(today(ada, "2026-05-27")["today_part"], 4);
     day = today(ada, "2026-05-28");
     EXPECT_EQ(day["parts"], 4);

@@ -259,7 +259,9 @@ Json DailyGoalToday::toJson() const {
     out["date"] = date.toStdString();
     Json goal = Json::object();
     goal["kind"] = "minutes";
-    for (const auto &[key, value] : goals.focus.toJson().items()) goal[key] = value;
+    // The focus record is held here: a range over a temporary's items() would dangle.
+    const Json focusGoal = goals.focus.toJson();
+    for (const auto &[key, value] : focusGoal.items()) goal[key] = value;
     out["goal"] = goal;
     out["value"] = focusMinutes;
     out["target"] = goals.focus.target;
@@ -290,12 +292,13 @@ Json DailyGoalToday::toJson() const {
 }
 
 std::optional<DailyGoalToday> DailyGoalToday::carriedTo(const QString &day) const {
-    if (date.isEmpty() || day <= date) return *this;
-    const auto to = realDay(day);
-    if (!to) return *this;
+    if (date.isEmpty()) return *this;
+    // A day that is no calendar day: nothing known to carry. Checked before any
+    // ordering, since such a text does not compare as a date.
     const auto from = realDay(date);
-    // A day that is no calendar day: nothing known to carry.
     if (!from) return std::nullopt;
+    const auto to = realDay(day);
+    if (!to || *to <= *from) return *this;
     const QDate yesterday = to->addDays(-1);
 
     QList<DailyGoalDay> days;

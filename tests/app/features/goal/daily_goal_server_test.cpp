@@ -224,7 +224,7 @@ TEST_F(DailyGoalServerTest, LogoutDropsALateReplyAndTheLocalCopyComesBackAfterAR
     ASSERT_TRUE(again.storedDay());
     EXPECT_TRUE(again.goalsKnown());
     EXPECT_TRUE(again.sourceKnown());
-    EXPECT_EQ(again.source(), DailyGoalSource::defaults);
+    EXPECT_EQ(again.source(), DailyGoalSource::user);  // as seeded
 
     _env.clock().advance(60'000);
     auto late = again.refresh(true);

@@ -285,8 +285,7 @@ LabelSuggestions &AppContext::labelSuggestions() {
 
 FocusGoalSource &AppContext::focusGoalSource() {
     if (!_focusGoalSource) {
-        focusProvider();
-        _focusGoalSource = new FocusGoalSource(*this, this);
+        _focusGoalSource = new FocusGoalSource(focusProvider(), this);
     }
     return *_focusGoalSource;
 }
@@ -294,12 +293,8 @@ FocusGoalSource &AppContext::focusGoalSource() {
 DailyGoalService &AppContext::dailyGoalService() {
     if (!_dailyGoalService) {
         _dailyGoalService = new DailyGoalService(*this, this);
-        connect(&testSync(), &TestSyncService::answerCountsChanged, _dailyGoalService,
-                [goal = _dailyGoalService](TestAnswerCounts counts) {
-                    goal->answerCountsChanged(counts.pending, counts.recorded);
-                });
         // Bound to the focus object both ways.
-        _dailyGoalService->watchFocus();
+        _dailyGoalService->watchFocus(focusProvider());
     }
     return *_dailyGoalService;
 }

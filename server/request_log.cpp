@@ -30,7 +30,12 @@ void RequestLog::write(const httplib::Request &request) {
         body = nlohmann::json::parse(request.body, nullptr, false);
         if (body.is_discarded()) body = {{"bytes", request.body.size()}};
     }
-    const nlohmann::json line = {{"method", request.method}, {"path", request.path}, {"body", body}};
+    nlohmann::json line = {{"method", request.method}, {"path", request.path}, {"body", body}};
+    if (!request.params.empty()) {
+        nlohmann::json query = nlohmann::json::object();
+        for (const auto &[key, value] : request.params) query[key] = value;
+        line["query"] = query;
+    }
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(_mutex);
     std::fwrite(text.data(), 1, text.size(), _out);

@@ -11,6 +11,7 @@
 #include "crypto.h"
 #include "decks.h"
 #include "quota.h"
+#include "routes/goal.h"
 #include "services.h"
 #include "store.h"
 
@@ -187,6 +188,11 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
                 seedTodoRow(services, account, "todo_lists", "list_ugid", row);
             for (const auto &row : listOf(entry, "calendar_subscriptions")) seedSubscription(services, account, row);
             for (const auto &row : listOf(entry, "week_decisions")) seedDecision(services, account, row);
+            const auto goal = entry.find("goal");
+            const auto goalDays = entry.find("goal_days");
+            if (goal != entry.end() || goalDays != entry.end())
+                seedGoal(services, account, goal != entry.end() ? *goal : nlohmann::json(),
+                         goalDays != entry.end() ? *goalDays : nlohmann::json());
         });
     }
 }

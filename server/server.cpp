@@ -165,6 +165,7 @@ void Server::registerRoutes() {
     addTodoRoutes(*_router);
     addCalendarRoutes(*_router);
     addReviewRoutes(*_router);
+    addGoalRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

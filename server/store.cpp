@@ -297,6 +297,30 @@ const std::vector<std::string> kMigrations = {
         PRIMARY KEY (account_ugid, week_start)
     );
     )sql",
+    // The daily goal: the account's goals (null until saved or seeded) and
+    // last UTC offset, each reached day once with its island part, and the
+    // time of every test answer.
+    R"sql(
+    CREATE TABLE goal_accounts (
+        account_ugid TEXT PRIMARY KEY REFERENCES accounts(ugid) ON DELETE CASCADE,
+        goals TEXT,
+        source TEXT,
+        tz INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE TABLE goal_days (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        date TEXT NOT NULL,
+        reached INTEGER NOT NULL,
+        part INTEGER,
+        reached_at TEXT,
+        PRIMARY KEY (account_ugid, date)
+    );
+    CREATE TABLE goal_answers (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        answered_at_ms INTEGER NOT NULL
+    );
+    CREATE INDEX goal_answers_by_time ON goal_answers (account_ugid, answered_at_ms);
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -16,6 +16,7 @@
 #include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/home_main_widget.h"
 #include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/goal/daily_goal.service.h"
 #include "features/store/update_pill.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
@@ -286,6 +287,7 @@ void HomeScreen::maybeRefreshTab(int index) {
     switch (index) {
         case Dashboard:
             dashboardRefreshTick().bump();
+            detach(_context.dailyGoalService().refresh(), this, "Home: daily goal");
             break;
         case Decks:
             homeMainRefreshTick().bump();
@@ -343,6 +345,9 @@ void HomeScreen::firstFrame() {
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
     detach(VersionCheckService::checkVersion(_context, this), this, "Home: version check");
     detach(_context.testSync().drain(), this, "Home: test answers");
+    // The daily goal's local copy, and today's figure while the home tab shows.
+    detach(_context.dailyGoalService().load(), this, "Home: daily goal");
+    if (_currentIndex == Dashboard) detach(_context.dailyGoalService().refresh(), this, "Home: daily goal");
     FullSyncService &sync = _context.fullSync();
     if (sync.isDue()) detach(sync.run(this), this, "Home: full sync");
 }

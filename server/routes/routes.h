@@ -21,5 +21,6 @@ void addTimerRoutes(Router &router);
 void addTodoRoutes(Router &router);
 void addCalendarRoutes(Router &router);
 void addReviewRoutes(Router &router);
+void addGoalRoutes(Router &router);
 
 }  // namespace qserver

@@ -4,6 +4,7 @@
 #include "decks.h"
 #include "router.h"
 #include "routes/deck_access.h"
+#include "routes/goal.h"
 #include "routes/routes.h"
 #include "services.h"
 #include "store.h"
@@ -22,8 +23,16 @@ nlohmann::json answer(Call &call, bool know) {
     if (night != o.end() && !night->is_null() && !night->is_boolean())
         throw ApiError(400, "Missing or invalid field: isNight");
     const bool isNight = night != o.end() && night->is_boolean() && night->get<bool>();
+    // The first answer of a card counts toward the daily goal, not a repeat.
+    const bool fresh = call.services.store
+                           ->queryOne(
+                               "SELECT 1 FROM deck_test_cards WHERE box_ugid = ? AND card_ugid = ? AND answer "
+                               "IS NULL",
+                               {boxUgid, cardUgid})
+                           .has_value();
     if (!decks::recordAnswer(call.services, boxUgid, cardUgid, know, isNight))
         throw ApiError(404, "Card is not in the open test");
+    if (fresh) noteGoalAnswer(call.services, call.account().ugid);
     return {{"message", "Answer saved successfully"}};
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "router.h"
+#include "routes/goal.h"
 #include "routes/routes.h"
 #include "services.h"
 #include "store.h"
@@ -297,6 +298,8 @@ json sync(Call &call) {
                 rounds.push_back({{"session_ugid", s.ugid}, {"local_date", s.localDate}, {"stars", stars}});
             }
         }
+        for (const SessionIn &s : incoming)
+            if (s.phase == "focus") settleGoalDay(call.services, account, s.localDate);
         if (awarded > 0)
             store.exec("UPDATE accounts SET stars = stars + ? WHERE ugid = ?", {std::int64_t(awarded), account});
 

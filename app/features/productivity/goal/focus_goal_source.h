@@ -1,22 +1,30 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <optional>
 
 namespace quillory {
 
-class AppContext;
+class FocusProvider;
 
-// Focus minutes that feed the daily goal.
+// The focus controller as the goal views see it: its clock in epoch
+// milliseconds, which moves once a second while a timer runs and a screen
+// keeps the ticker on.
 class FocusGoalSource : public QObject {
     Q_OBJECT
 public:
-    explicit FocusGoalSource(AppContext &context, QObject *parent = nullptr);
+    explicit FocusGoalSource(FocusProvider &focus, QObject *parent = nullptr);
+
+    // None before the controller has told the time.
+    std::optional<qint64> clock() const;
+    FocusProvider *focus() const { return _focus; }
 
 Q_SIGNALS:
-    void changed();
+    void clockChanged(qint64 nowMs);
 
 private:
-    AppContext &_context;
+    QPointer<FocusProvider> _focus;
 };
 
 }  // namespace quillory

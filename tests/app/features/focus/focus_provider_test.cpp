@@ -558,7 +558,7 @@ TEST_F(FocusProviderTest, TheGoalIsReachedWhenTheSessionCompletesNotWhileItRuns)
     const auto event = reached[0][0].value<FocusGoalReached>();
     EXPECT_EQ(event.goalSeconds, 3600);
     EXPECT_EQ(event.timerUgid, t.timerUgid);
-    EXPECT_EQ(event.bonusStars, 0);  // a derived goal
+    EXPECT_EQ(event.bonusStars, 15);  // the defaults pair earns the bonus too
 
     // The server reports the same day: no second event.
     p.announceGoalFromServer(event.localDate, 15, 3600);

@@ -1,6 +1,5 @@
-// The daily goal's side of the test-answer queue: which count changes ask for
-// a refresh of today's progress, with the card goal off, and once today's goal
-// is reached (until the day turns).
+// The goal service offline: what the local copy restores, how answers of the
+// test queue count and notify, and the focus goal it hands the controller.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -8,6 +7,8 @@
 
 #include "app_context.h"
 #include "features/productivity/goal/daily_goal.service.h"
+#include "services/preferences.h"
+#include "services/test_sync.service.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 
@@ -18,46 +19,117 @@ class DailyGoalAnswers : public AppTest {
 protected:
     ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 0)).toMSecsSinceEpoch()};
     AppContext context{clock};
-    DailyGoalService goals{context};
+
+    // A local copy of a day with the given goals and source.
+    static void storeCopy(const char *date, const char *goals, const char *source, bool known = true, int cardsDone = 0,
+                          bool reached = false) {
+        Json day = Json::parse(R"({"parts":3,"streak":{"current":2,"best":4,"broken":false,"had_goal":true}})");
+        day["date"] = date;
+        day["reached"] = reached;
+        day["goals"] = Json::parse(goals);
+        day["goals"]["cards"]["value"] = cardsDone;
+        Json copy = Json::object();
+        copy["today"] = day;
+        copy["goals"] = Json::parse(goals);
+        copy["known"] = known;
+        copy["source"] = source ? Json(source) : Json(nullptr);
+        Preferences::instance().setString(QLatin1String(DailyGoalService::kTodayKey),
+                                          QString::fromStdString(copy.dump()));
+    }
+    void answer(int n) {
+        static int card = 0;
+        context.testSync().recordAnswer(QStringLiteral("d1"), QStringLiteral("c%1").arg(++card), false, true,
+                                        QStringLiteral("run"));
+        (void)n;
+    }
 };
 
-TEST_F(DailyGoalAnswers, AnswersGivenOrSentAskForARefreshUnlessTodaysGoalIsReached) {
-    QSignalSpy refreshes(&goals, &DailyGoalService::refreshWanted);
+constexpr const char *kBoth = R"({"focus":{"on":true,"target":90},"cards":{"on":true,"target":50}})";
+constexpr const char *kCardsOff = R"({"focus":{"on":true,"target":90},"cards":{"on":false,"target":50}})";
+
+TEST_F(DailyGoalAnswers, TheLocalCopyRestoresTheDayAndTheGoalsOnlyWhenKnown) {
+    storeCopy("2026-12-15", kBoth, "user", true, 12);
+    DailyGoalService goals{context};
     QSignalSpy changes(&goals, &DailyGoalService::changed);
-    struct Step {
-        const char *what;
-        int pending, recorded;
-        bool refresh;
+    test::await(goals.load());
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(goals.goals().focus.target, 90);
+    EXPECT_EQ(goals.source(), DailyGoalSource::user);
+    EXPECT_EQ(goals.live().cards->value, 12);
+    EXPECT_EQ(goals.streak().current, 2);
+
+    DailyGoalService unknown{context};
+    storeCopy("2026-12-15", kBoth, nullptr, false);
+    test::await(unknown.load());
+    ASSERT_TRUE(unknown.storedDay());
+    EXPECT_FALSE(unknown.goalsKnown());
+    EXPECT_EQ(unknown.goals(), DailyGoals::defaults());
+
+    Preferences::instance().setString(QLatin1String(DailyGoalService::kTodayKey), QStringLiteral("{not json"));
+    DailyGoalService broken{context};
+    QSignalSpy told(&broken, &DailyGoalService::changed);
+    test::await(broken.load());
+    EXPECT_FALSE(broken.storedDay());
+    EXPECT_EQ(told.size(), 1);  // still armed and told
+}
+
+TEST_F(DailyGoalAnswers, YesterdaysRecordIsCarriedAndCardsCountFromTheDayBaseline) {
+    storeCopy("2026-12-14", kBoth, "user", true, 40, true);
+    DailyGoalService goals{context};
+    test::await(goals.load());
+    ASSERT_TRUE(goals.today());
+    EXPECT_EQ(goals.today()->date, QStringLiteral("2026-12-15"));
+    EXPECT_FALSE(goals.reachedToday());
+    EXPECT_EQ(goals.streak().current, 2);  // yesterday was reached
+    EXPECT_EQ(goals.live().cards->value, 0);
+
+    QSignalSpy changes(&goals, &DailyGoalService::changed);
+    answer(1);
+    answer(2);
+    EXPECT_EQ(goals.live().cards->value, 2);
+    EXPECT_FALSE(goals.live().reached);
+    EXPECT_GE(changes.size(), 2);
+}
+
+TEST_F(DailyGoalAnswers, WithTheCardsGoalOffAnswersNotifyNobody) {
+    storeCopy("2026-12-15", kCardsOff, "user");
+    DailyGoalService goals{context};
+    test::await(goals.load());
+    QSignalSpy changes(&goals, &DailyGoalService::changed);
+    answer(1);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_FALSE(goals.live().cards);
+}
+
+TEST_F(DailyGoalAnswers, TheFocusGoalCarriesTheTargetTimerBonusAndServerBase) {
+    struct Case {
+        const char *goals, *source;
+        bool none;
+        int bonus;
+        bool explicit_;
     };
-    for (const Step &s :
-         {Step{"an answer given", 1, 1, true}, Step{"another", 2, 2, true}, Step{"one sent", 1, 2, true},
-          Step{"the same counts", 1, 2, false}, Step{"a new run's count drops", 1, 0, false}}) {
-        SCOPED_TRACE(s.what);
-        const qsizetype before = refreshes.size();
-        goals.answerCountsChanged(s.pending, s.recorded);
-        EXPECT_EQ(refreshes.size() - before, s.refresh ? 1 : 0);
+    for (const Case &c : {Case{R"({"focus":{"on":true,"target":90,"scope":"timer","timer_ugid":"t1"},"cards":{}})",
+                               "derived", false, 0, true},
+                          Case{kBoth, "user", false, 15, true}, Case{kBoth, "defaults", false, 15, false},
+                          Case{R"({"focus":{"on":false},"cards":{"on":true}})", "user", true, 0, true}}) {
+        SCOPED_TRACE(c.source);
+        storeCopy("2026-12-15", c.goals, c.source);
+        DailyGoalService goals{context};
+        test::await(goals.load());
+        const auto focus = goals.focusGoal();
+        ASSERT_EQ(!focus, c.none);
+        if (!focus) continue;
+        EXPECT_EQ(focus->bonusStars, c.bonus);
+        EXPECT_EQ(focus->explicit_, c.explicit_);
+        EXPECT_EQ(focus->targetSeconds, 90 * 60);
+        EXPECT_EQ(focus->localDate, QStringLiteral("2026-12-15"));
     }
-    EXPECT_EQ(changes.size(), 5);
-    EXPECT_EQ(goals.lastAnswerDay(), QDate(2026, 12, 15));
-
-    // Reached today: listeners still hear, no refresh is asked for.
-    goals.setCardGoalReachedOn(QDate(2026, 12, 15));
-    goals.answerCountsChanged(2, 1);
-    EXPECT_EQ(refreshes.size(), 3);
-    EXPECT_EQ(changes.size(), 6);
-    // The next day the goal is open again.
-    clock.jump(24 * 3600 * 1000);
-    EXPECT_FALSE(goals.cardGoalReachedToday());
-    goals.answerCountsChanged(3, 2);
-    EXPECT_EQ(refreshes.size(), 4);
-
-    // With the card goal off nothing is told, but the day is still noted.
-    goals.setCardGoalEnabled(false);
-    clock.jump(24 * 3600 * 1000);
-    goals.answerCountsChanged(4, 3);
-    EXPECT_EQ(refreshes.size(), 4);
-    EXPECT_EQ(changes.size(), 7);
-    EXPECT_EQ(goals.lastAnswerDay(), QDate(2026, 12, 17));
+    DailyGoalService fresh{context};
+    Preferences::instance().remove(QLatin1String(DailyGoalService::kTodayKey));
+    test::await(fresh.load());
+    ASSERT_TRUE(fresh.focusGoal());
+    EXPECT_EQ(fresh.focusGoal()->targetSeconds, 3600);
+    EXPECT_FALSE(fresh.focusGoal()->localDate);
 }
 
 }  // namespace

@@ -176,8 +176,7 @@ TodoTextField::TodoTextField(const TodoPalette &palette, Settings settings, QWid
     // The cursor is drawn in the text colour by Qt; selection in the brand.
     pal.setColor(QPalette::Highlight, Theme::alpha(palette.brand(), 0.35));
     pal.setColor(QPalette::HighlightedText, palette.text());
-    Qt::InputMethodHints hints =
-        _settings.keyboard ? *_settings.keyboard : (_multi ? Qt::ImhMultiLine : Qt::ImhNone);
+    Qt::InputMethodHints hints = _settings.keyboard ? *_settings.keyboard : (_multi ? Qt::ImhMultiLine : Qt::ImhNone);
     if (!_multi) {
         auto *edit = new QLineEdit(this);
         edit->setFrame(false);
@@ -233,9 +232,13 @@ TodoTextField::TodoTextField(const TodoPalette &palette, Settings settings, QWid
     setFocusProxy(_editor);
     setAttribute(Qt::WA_Hover);
     follow();
-    if (_settings.autofocus) QMetaObject::invokeMethod(_editor, [e = QPointer<QWidget>(_editor)] {
-        if (e) e->setFocus(Qt::OtherFocusReason);
-    }, Qt::QueuedConnection);
+    if (_settings.autofocus)
+        QMetaObject::invokeMethod(
+            _editor,
+            [e = QPointer<QWidget>(_editor)] {
+                if (e) e->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
 }
 
 QString TodoTextField::text() const {
@@ -323,7 +326,7 @@ QCoro::Task<bool> showTodoConfirm(QWidget *context, const TodoPalette &palette, 
     QObject::connect(remove, &QAbstractButton::clicked, card, [card] { closeModal(card, true); });
     palette.wrap(card);
     const QVariant answer = co_await showModalDialog(context, card);
-    co_return caller && answer.isValid() && answer.toBool();
+    co_return caller &&answer.isValid() && answer.toBool();
 }
 
 // ---- Pill -----------------------------------------------------------------
@@ -442,10 +445,9 @@ void TodoPill::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const double t = _shown;
     auto mix = [t](const QColor &a, const QColor &b) {
-        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                                float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                                float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                                float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+        return QColor::fromRgbF(
+            float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
     };
     const QColor fill = mix(_palette.field(), Theme::alpha(_palette.brand(), 0.16));
     const QColor border = mix(_palette.tileBorder(), Theme::alpha(_palette.brand(), 0.7));
@@ -463,8 +465,8 @@ void TodoPill::paintEvent(QPaintEvent *) {
                                       s.height());
         x += s.width() + 6;
     } else if (_options.icon) {
-        const QColor ic = _options.iconColor.isValid() ? _options.iconColor
-                                                       : (isChecked() ? _palette.brand() : _palette.dim());
+        const QColor ic =
+            _options.iconColor.isValid() ? _options.iconColor : (isChecked() ? _palette.brand() : _palette.dim());
         paintTodoIcon(p, *_options.icon, QRectF(rtl ? width() - x - 16 : x, (height() - 16) / 2.0, 16, 16), ic);
         x += 22;
     }

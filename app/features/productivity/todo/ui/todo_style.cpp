@@ -74,7 +74,8 @@ QString formatDueDay(const QDate &date, const QString &languageCode, bool withYe
             if (U_SUCCESS(status)) format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
         }
     }
-    if (!format || U_FAILURE(status)) return date.toString(withYear ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MMM d"));
+    if (!format || U_FAILURE(status))
+        return date.toString(withYear ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MMM d"));
     format->setTimeZone(*icu::TimeZone::getGMT());
     const QDateTime noon(date, QTime(12, 0), Qt::UTC);
     icu::UnicodeString out;
@@ -508,7 +509,10 @@ void TodoDot::paintEvent(QPaintEvent *) {
 }
 
 TodoBlink::TodoBlink(int size, QWidget *parent)
-    : QWidget(parent), _size(size), _controller(new AnimationController(900, this)), _loops(new IdlePausableLoops(this)) {
+    : QWidget(parent),
+      _size(size),
+      _controller(new AnimationController(900, this)),
+      _loops(new IdlePausableLoops(this)) {
     setObjectName(QStringLiteral("todoBlink"));
     setFixedSize(size * 2, size * 2);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -533,7 +537,8 @@ void TodoBlink::follow() {
     }
     if (_running) return;
     _running = true;
-    _loops->idleLoop(_controller, [c = _controller] { c->repeat(true); }, 1.0);
+    _loops->idleLoop(
+        _controller, [c = _controller] { c->repeat(true); }, 1.0);
 }
 
 void TodoBlink::paintEvent(QPaintEvent *) {
@@ -568,7 +573,10 @@ void FocusTaskDot::rebuild() {
 // ---- Exit -----------------------------------------------------------------
 
 TodoExit::TodoExit(bool leaving, std::function<void()> onFinished, QWidget *child, QWidget *parent)
-    : QWidget(parent), _child(child), _onFinished(std::move(onFinished)), _controller(new AnimationController(250, this)) {
+    : QWidget(parent),
+      _child(child),
+      _onFinished(std::move(onFinished)),
+      _controller(new AnimationController(250, this)) {
     setObjectName(QStringLiteral("todoExit"));
     _child->setParent(this);
     _controller->setValue(1.0);
@@ -600,8 +608,7 @@ void TodoExit::run() {
     if (MotionPrefs::reduceMotion()) {
         _controller->setValue(0.0);
         apply();
-        if (_leaving && _onFinished && _controller->status() != AnimationController::Status::Dismissed)
-            _onFinished();
+        if (_leaving && _onFinished && _controller->status() != AnimationController::Status::Dismissed) _onFinished();
         return;
     }
     _controller->reverse();

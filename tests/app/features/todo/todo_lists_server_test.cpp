@@ -5,6 +5,7 @@
 #include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/productivity/common/sync_errors.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_repeat.h"
 #include "seed.h"

@@ -4,6 +4,7 @@
 // is set.
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/features/todo/todo_test_support.h"
@@ -17,6 +18,7 @@
 #include "providers/theme.provider.h"
 #include "support/focus_ui_test.h"
 #include "support/look_check.h"
+#include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
 #include "widgets/common/slidable_row.h"
@@ -192,9 +194,16 @@ TEST_P(TodoKitLook, RowsSwipesSheetsQuestionsAndLeftovers) {
     Navigator &narrow = window({500, 780});
     host = page(pal, new QLabel);
     narrow.push(host);
+    // The picture is of the bottom sheet in place, not on its way up.
+    MotionPrefs::setOverride(true);
     sheet(false);
+    QPointer<QWidget> frame = narrow.findChild<QWidget *>(QStringLiteral("todoSheetFrame"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->geometry().bottom(), frame->parentWidget()->height() - 1)
+        << "the bottom sheet stands at the bottom edge";
     shot(QStringLiteral("sheet-bottom-") + lang, {{"todoSheetHandle", {30, 3}}, {"todoSheetCard", {300, 200}}});
     closeModals();
+    MotionPrefs::setOverride(false);
 
     detach(showTodoConfirm(host, pal, tr("Delete all tasks?", "حذف كل المهام؟"),
                            tr("The 4 tasks of \u201C<b>Work</b>\u201D go for good.",

@@ -445,8 +445,18 @@ TodoMetaRow::TodoMetaRow(const TodoItem &item, const TodoPalette &palette, qint6
     row->setSpacing(6);
     if (!hasMeta(item, focusSeconds)) return;
     const AppLocalizations *l = AppLocalizations::current();
-    if (const auto color = dueColor(item, palette, now); color && l) {
-        row->addWidget(new TodoDueChip(dueLabel(*l, languageCode, *item.dueDate, now), *color, palette, this));
+    if (const auto color = dueColor(item, palette, now)) {
+        // Without an installed catalogue the row's own language still names the day.
+        std::unique_ptr<AppLocalizations> own;
+        if (!l) {
+            try {
+                own = lookupAppLocalizations(languageCode);
+            } catch (const UnsupportedLocaleError &) {
+                own = lookupAppLocalizations(QStringLiteral("en"));
+            }
+        }
+        const AppLocalizations &texts = l ? *l : *own;
+        row->addWidget(new TodoDueChip(dueLabel(texts, languageCode, *item.dueDate, now), *color, palette, this));
         ++_pieces;
     }
     if (const QColor flag = palette.priority(item.priority); flag.isValid()) {

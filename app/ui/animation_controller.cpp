@@ -103,7 +103,11 @@ void AnimationController::repeat(bool reverse) {
     _repeating = true;
     _repeatReverse = reverse;
     if (!reverse && _value >= 1) apply(0);
-    run(reverse && _status == Status::Reverse ? 0 : 1, -1, Curves::linear(), Status::Forward);
+    // A back-and-forth loop that stands at its end starts by heading back.
+    if (reverse && (_status == Status::Reverse || _value >= 1))
+        run(0, -1, Curves::linear(), Status::Reverse);
+    else
+        run(1, -1, Curves::linear(), Status::Forward);
 }
 
 void AnimationController::stop() {

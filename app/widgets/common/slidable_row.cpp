@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/motion_prefs.h"
+
 namespace quillory {
 
 SlidableRow::SlidableRow(QWidget *content, double extent, QWidget *parent)
@@ -41,6 +43,51 @@ QWidget *SlidableRow::addAction(const QString &objectName, const QIcon &icon, co
     return button;
 }
 
+void SlidableRow::addDrawerWidget(QWidget *widget, Side side) {
+    if (side == Side::end) {
+        widget->setParent(_drawer);
+        _actions->addWidget(widget, 1);
+        return;
+    }
+    if (!_startDrawer) {
+        _startDrawer = new QWidget(this);
+        _startDrawer->setObjectName(QStringLiteral("slideStartDrawer"));
+        _startActions = new QVBoxLayout(_startDrawer);
+        _startActions->setContentsMargins(4, 6, 4, 6);
+        _startActions->setSpacing(6);
+        _startDrawer->lower();
+        _startDrawer->hide();
+    }
+    widget->setParent(_startDrawer);
+    _startActions->addWidget(widget, 1);
+}
+
+void SlidableRow::setDismissible(double fraction, std::function<void(Side)> onPast) {
+    _dismissAt = fraction;
+    _onPast = std::move(onPast);
+}
+
+void SlidableRow::dismiss(Side side, std::function<void()> done) {
+    if (_animation) _animation->stop();
+    const double target = side == Side::end ? width() : -width();
+    if (MotionPrefs::reduceMotion()) {
+        _offset = target;
+        place();
+        if (done) done();
+        return;
+    }
+    _animation = new QPropertyAnimation(this, "offset", this);
+    _animation->setDuration(300);
+    _animation->setEasingCurve(QEasingCurve::OutCubic);
+    _animation->setStartValue(_offset);
+    _animation->setEndValue(target);
+    QPointer<SlidableRow> self = this;
+    connect(_animation, &QPropertyAnimation::finished, this, [self, done] {
+        if (self && done) done();
+    });
+    _animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void SlidableRow::setSlideEnabled(bool enabled) {
     _enabled = enabled;
     if (!enabled) close(false);
@@ -51,7 +98,11 @@ int SlidableRow::drawerWidth() const {
 }
 
 void SlidableRow::setOffset(double offset) {
-    _offset = std::clamp(offset, 0.0, double(drawerWidth()));
+    // Past the drawer only when a swipe may dismiss the row.
+    const double reach = _onPast ? double(width()) : double(drawerWidth());
+    const double low = _startDrawer ? -reach : 0.0;
+    const double high = _actions->count() > 0 || !_startDrawer ? reach : 0.0;
+    _offset = std::clamp(offset, low, high);
     place();
 }
 
@@ -79,7 +130,7 @@ void SlidableRow::animateTo(double target, bool animated) {
 
 void SlidableRow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (isOpen()) _offset = drawerWidth();
+    if (isOpen()) _offset = _offset < 0 ? -drawerWidth() : drawerWidth();
     place();
 }
 
@@ -91,6 +142,10 @@ void SlidableRow::place() {
     const int w = drawerWidth();
     _drawer->setGeometry(rtl ? 0 : width() - w, 0, w, height());
     _drawer->setVisible(shift > 0);
+    if (_startDrawer) {
+        _startDrawer->setGeometry(rtl ? width() - w : 0, 0, w, height());
+        _startDrawer->setVisible(shift < 0);
+    }
 }
 
 bool SlidableRow::eventFilter(QObject *watched, QEvent *event) {
@@ -138,10 +193,13 @@ bool SlidableRow::eventFilter(QObject *watched, QEvent *event) {
             if (_sliding) {
                 _sliding = false;
                 _pressed = false;
-                if (_offset > drawerWidth() / 2.0)
-                    open();
-                else
+                if (_onPast && std::abs(_offset) > width() * _dismissAt) {
+                    _onPast(_offset > 0 ? Side::end : Side::start);
+                } else if (std::abs(_offset) > drawerWidth() / 2.0) {
+                    animateTo(_offset < 0 ? -drawerWidth() : drawerWidth(), true);
+                } else {
                     close();
+                }
                 // The content saw the first moves, so it takes no tap from this release.
                 break;
             }

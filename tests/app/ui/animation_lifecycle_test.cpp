@@ -38,6 +38,14 @@ TEST(AnimationController, RepeatKeepsRunningUntilStopped) {
     const qreal frozen = c.value();
     test::waitUntil([] { return false; }, std::chrono::milliseconds(40));
     EXPECT_DOUBLE_EQ(c.value(), frozen);
+
+    // One that stands at its end heads back rather than sitting there.
+    AnimationController full(20);
+    full.setValue(1.0);
+    full.repeat(true);
+    EXPECT_EQ(full.status(), Status::Reverse);
+    ASSERT_TRUE(test::waitUntil([&] { return full.value() < 0.5; }));
+    ASSERT_TRUE(test::waitUntil([&] { return full.status() == Status::Forward; }));
 }
 
 TEST(Curves, EndPointsAndShape) {

@@ -71,7 +71,7 @@ PlannerLabelButton::PlannerLabelButton(const TodoPalette &palette, PlannerIcon i
     : QAbstractButton(parent), _palette(palette), _icon(icon), _text(std::move(text)) {
     setCursor(Qt::PointingHandCursor);
     setText(_text);
-    _font.setFamilies({palette.font});
+    _font.setFamilies({palette.fontFamily});
     _font.setPixelSize(13);
     _font.setWeight(QFont::DemiBold);
     setMinimumHeight(40);
@@ -148,7 +148,7 @@ void PlannerSquareButton::setActive(bool active) {
 }
 
 QColor PlannerSquareButton::fillColor() const {
-    const QColor on = focusAlpha(_palette.brand(), _palette.paper ? 0.16 : 0.22);
+    const QColor on = focusAlpha(_palette.brand(), _palette.papercraft ? 0.16 : 0.22);
     return mix(_palette.field(), on, _shown);
 }
 

@@ -528,6 +528,9 @@ std::optional<QString> TodoProvider::selectedListFor(TodoSurface surface) {
 
 void TodoProvider::selectList(TodoSurface surface, const std::optional<QString> &listUgid) {
     const auto list = _norm(listUgid);
+    const auto current =
+        _selection.contains(surface) ? std::optional<QString>(_selection.value(surface)) : std::nullopt;
+    if (current == list) return;
     if (list)
         _selection.insert(surface, *list);
     else

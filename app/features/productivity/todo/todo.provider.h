@@ -77,6 +77,33 @@ public:
     std::optional<QString> selectedListFor(TodoSurface surface);
     void selectList(TodoSurface surface, const std::optional<QString> &listUgid);
 
+    // User lists. At most kMaxLists; none is made before the server has
+    // told us the lists once, nor for a blank name.
+    static constexpr int kMaxLists = 100;
+    std::optional<TodoList> createList(const QString &name, const std::optional<QString> &icon);
+    void renameList(const QString &listUgid, const QString &name);
+    void setListIcon(const QString &listUgid, const std::optional<QString> &icon);
+    // Its todos go to the default list as they are (no stamp, not dirty).
+    void deleteList(const QString &listUgid);
+    // Indices among the user lists.
+    void reorderLists(int from, int to);
+
+    // Series: every occurrence of one repeating todo.
+    QList<TodoItem> seriesRows(const QString &seriesUgid) const;
+    // The item and the later occurrences of its series.
+    QList<TodoItem> thisAndFollowing(const TodoItem &item) const;
+    struct FollowingDeleted {
+        int count = 0;
+        // The deleted rows, then the earlier rows as they were; for restoreMany.
+        QList<TodoItem> undo;
+    };
+    // Deletes the occurrence and the later ones and ends the series the day before.
+    FollowingDeleted deleteFollowing(const QString &todoUgid);
+    // Carries an edit to every occurrence due on or after `firstDay`.
+    void updateSeriesFrom(const QString &seriesUgid, const QString &firstDay, const QString &title,
+                          const std::optional<QString> &notes, int priority, const std::optional<QString> &listUgid,
+                          const std::optional<QString> &labelUgid);
+
     // Edits: each saves, notifies and schedules the sync itself.
     std::optional<TodoItem> add(const QString &title, bool atTop = true,
                                 const std::optional<QString> &dueDate = std::nullopt,
@@ -125,6 +152,10 @@ public:
     // Internal steps, public for the tests of their rules.
     qint64 _stamp(qint64 previous = 0);
     bool _fits(int n, const TodoItem &sample) const;
+    std::optional<TodoList> _userList(const QString &listUgid) const;
+    void _replaceList(const TodoList &list);
+    qint64 _listAppendOrder(qint64 stamp);
+    void _applyListOrders(const QList<TodoList> &sequence, qint64 stamp);
 
 Q_SIGNALS:
     void changed();

@@ -283,11 +283,11 @@ TEST_F(FocusPickerTest, ADismissedPickerOrAVanishedTimerEndsSilently) {
 TEST_F(FocusPickerTest, TodoActionsFocusOnHandsTheItemOver) {
     const FocusTimer t = timer(QStringLiteral("Deep work"));
     const FocusLabel label = *await(focus->createLabel(QStringLiteral("Essays"), QStringLiteral("#10B981")));
-    ASSERT_TRUE(TodoActions::canFocus(page));
+    ASSERT_TRUE(TodoActions::canFocus(focus));
     EXPECT_FALSE(TodoActions::canFocus(nullptr));
     TodoItem essay = test::todo(kTodo, QStringLiteral("Essay draft"));
     essay.labelUgid = label.labelUgid;
-    detach(TodoActions::focusOn(page, essay), page, "test todo focus");
+    detach(TodoActions::focusOn(page, focus, essay), page, "test todo focus");
     click(QStringLiteral("focus-pick-") + t.timerUgid);
     const FocusTimer after = *focus->timerById(t.timerUgid);
     EXPECT_EQ(after.runTodoUgid, kTodo);

@@ -1,0 +1,257 @@
+#include "features/productivity/todo/ui/todo_style.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/features/todo/todo_test_support.h"
+#include "features/productivity/todo/todo_actions.h"
+#include "features/productivity/todo/ui/todo_editor_sheet.h"
+#include "l10n/app_localizations.h"
+#include "ui/motion_prefs.h"
+#include "utils/idle_pausable_loops.h"
+
+using namespace quillory;
+
+namespace {
+
+// Sets TZ for one test and puts the old one back.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char *zone) : _old(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (_old.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", _old);
+        tzset();
+    }
+
+private:
+    QByteArray _old;
+};
+
+QDateTime localAt(const char *iso) {
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+TEST(TodoDueDays, WholeCalendarDaysAcrossADaylightSavingChange) {
+    ZoneScope berlin("Europe/Berlin");
+    struct Case {
+        const char *now, *day;
+        std::optional<int> days;
+    } cases[] = {
+        {"2025-03-29T23:30:00", "2025-03-30", 1},  // the night the clocks go forward
+        {"2025-03-30T00:30:00", "2025-03-31", 1},
+        {"2025-03-30T23:59:00", "2025-03-29", -1},
+        {"2025-03-25T12:00:00", "2025-04-01", 7},
+        {"2025-10-26T01:00:00", "2025-10-27", 1},  // and back
+        {"2025-03-30T12:00:00", "2025-02-30", std::nullopt},
+        {"2025-03-30T12:00:00", "", std::nullopt},
+    };
+    for (const Case &c : cases) EXPECT_EQ(dueInDays(QString::fromLatin1(c.day), localAt(c.now)), c.days) << c.day;
+}
+
+TEST(TodoDueDays, LabelsInTheLanguage) {
+    const auto en = lookupAppLocalizations(QStringLiteral("en"));
+    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
+    const QDateTime now = localAt("2025-06-15T10:00:00");
+    EXPECT_EQ(dueLabel(*en, QStringLiteral("en"), QStringLiteral("2025-06-15"), now), QStringLiteral("Today"));
+    EXPECT_EQ(dueLabel(*en, QStringLiteral("en"), QStringLiteral("2025-06-16"), now), QStringLiteral("Tomorrow"));
+    EXPECT_EQ(dueLabel(*en, QStringLiteral("en"), QStringLiteral("2025-06-14"), now), QStringLiteral("Jun 14"))
+        << "yesterday is a date, not a word";
+    const QString otherYear = dueLabel(*en, QStringLiteral("en"), QStringLiteral("2024-12-31"), now);
+    EXPECT_TRUE(otherYear.contains(QStringLiteral("24"))) << otherYear.toStdString();
+    EXPECT_EQ(dueLabel(*en, QStringLiteral("en"), QStringLiteral("2025-13-01"), now), QString());
+    EXPECT_EQ(dueLabel(*ar, QStringLiteral("ar"), QStringLiteral("2025-06-15"), now), ar->todoToday());
+    // Persian dates stay on the Gregorian calendar of the day keys.
+    const QString fa = dueLabel(*ar, QStringLiteral("fa"), QStringLiteral("2025-06-20"), now);
+    EXPECT_FALSE(fa.contains(QStringLiteral("1404"))) << fa.toStdString();
+}
+
+TEST(TodoFocusTimeText, MinutesAtLeastOneAndTheLanguagesDigits) {
+    struct Case {
+        qint64 seconds;
+        const char *lang;
+        QString text;
+    } cases[] = {
+        {0, "en", QStringLiteral("0:00")},
+        {59, "en", QStringLiteral("0:01")},
+        {119, "en", QStringLiteral("0:01")},
+        {3600, "en", QStringLiteral("1:00")},
+        {3900, "en", QStringLiteral("1:05")},
+        {1800, "ar", QStringLiteral("\u0660:\u0663\u0660")},
+        {1800, "fa", QStringLiteral("\u06F0:\u06F3\u06F0")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TodoFocusTime::text(c.seconds, QString::fromLatin1(c.lang)), c.text) << c.seconds << c.lang;
+}
+
+class TodoPartsTest : public test::AppTest {
+protected:
+    void TearDown() override {
+        MotionPrefs::setOverride(std::nullopt);
+        IdleActivity::instance().setActive(true);
+        AppTest::TearDown();
+    }
+    TodoPalette palette = TodoPalette::make(false, false, QStringLiteral("en"));
+    QDateTime now = localAt("2025-06-15T10:00:00");
+};
+
+TEST_F(TodoPartsTest, MetaRowPiecesAndColours) {
+    TodoItem bare = test::todo(QStringLiteral("todo-0001"), QStringLiteral("Bare"));
+    EXPECT_FALSE(TodoMetaRow::hasMeta(bare, 0));
+    EXPECT_TRUE(TodoMetaRow(bare, palette, 0, QStringLiteral("en"), now).isEmpty());
+    EXPECT_TRUE(TodoMetaRow::hasMeta(bare, 1));
+    TodoItem overdue = bare;
+    overdue.dueDate = QStringLiteral("2025-06-10");
+    EXPECT_EQ(TodoMetaRow::dueColor(overdue, palette, now), palette.overdue());
+    overdue.isCompleted = true;
+    EXPECT_EQ(TodoMetaRow::dueColor(overdue, palette, now), palette.dim()) << "a done overdue item is not red";
+    TodoItem today = bare;
+    today.dueDate = QStringLiteral("2025-06-15");
+    EXPECT_EQ(TodoMetaRow::dueColor(today, palette, now), palette.dueToday());
+    today.dueDate = QStringLiteral("2025-06-31");
+    EXPECT_EQ(TodoMetaRow::dueColor(today, palette, now), std::nullopt);
+    EXPECT_FALSE(TodoMetaRow::hasMeta(today, 0));
+    TodoItem full = bare;
+    full.dueDate = QStringLiteral("2025-06-16");
+    full.priority = 2;
+    full.seriesUgid = QStringLiteral("series-1");
+    TodoMetaRow row(full, palette, 90, QStringLiteral("en"), now);
+    EXPECT_NE(row.findChild<QWidget *>(QStringLiteral("todoDueChip")), nullptr);
+    EXPECT_NE(row.findChild<QWidget *>(QStringLiteral("todoPriorityFlag")), nullptr);
+    EXPECT_EQ(row.findChild<QWidget *>(QStringLiteral("todoRepeatGlyph"))->accessibleName(), QStringLiteral("Repeats"));
+    auto *time = row.findChild<TodoFocusTime *>();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->accessibleName(), QStringLiteral("Focus time: 0:01"));
+}
+
+TEST_F(TodoPartsTest, CheckboxAndTitleSpeakAndReadInTheirDirection) {
+    int taps = 0;
+    TodoCheckbox box(
+        false, [&] { ++taps; }, palette);
+    EXPECT_TRUE(box.isCheckable());
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(box.accessibleName(), QStringLiteral("Mark as done"));
+    box.click();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(box.isChecked()) << "the caller decides";
+    box.setTicked(true);
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(box.accessibleName(), QStringLiteral("Mark as not done"));
+
+    const TodoTitleText persian(test::todo(QStringLiteral("todo-0002"), QStringLiteral("خرید نان و شیر")), palette, 2,
+                                15);
+    EXPECT_EQ(persian.textDirection(), Qt::RightToLeft);
+    TodoItem done = test::todo(QStringLiteral("todo-0003"), QStringLiteral("<b>Bold?</b>"), true);
+    TodoTitleText title(done, palette, 2, 15);
+    title.resize(400, 40);
+    EXPECT_EQ(title.shownLines(), QStringList{QStringLiteral("<b>Bold?</b>")}) << "shown as it was typed";
+    EXPECT_TRUE(title.struck());
+    EXPECT_EQ(title.color(), palette.dim());
+    TodoTitleText longOne(test::todo(QStringLiteral("todo-0004"), QString(300, QLatin1Char('w'))), palette, 2, 15);
+    longOne.resize(200, 60);
+    const QStringList lines = longOne.shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+}
+
+TEST_F(TodoPartsTest, TheRunningDotIsSteadyWithReducedMotionAndRestsWhileIdle) {
+    MotionPrefs::setOverride(true);
+    TodoBlink steady(9);
+    EXPECT_FALSE(steady.running());
+    EXPECT_DOUBLE_EQ(steady.value(), 1.0);
+
+    MotionPrefs::setOverride(false);
+    IdleActivity::instance().setActive(true);
+    TodoBlink blink(9);
+    blink.show();
+    EXPECT_TRUE(blink.running());
+    ASSERT_TRUE(test::waitUntil([&] { return blink.value() < 0.9; }));
+    IdleActivity::instance().setActive(false);
+    ASSERT_TRUE(test::waitUntil([&] { return blink.value() > 0.999; }));
+    QTest::qWait(50);  // the rest animation's last frame
+    const int paints = blink.paints();
+    QTest::qWait(400);
+    EXPECT_EQ(blink.paints(), paints) << "an idle user's dot stops repainting";
+}
+
+TEST_F(TodoPartsTest, ExitRunsToItsEndOrIsCalledBack) {
+    int finished = 0;
+    MotionPrefs::setOverride(true);
+    TodoExit jump(
+        false, [&] { ++finished; }, new QLabel(QStringLiteral("row")));
+    jump.setLeaving(true);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(jump.height(), 0);
+
+    MotionPrefs::setOverride(false);
+    finished = 0;
+    auto *child = new QLabel(QStringLiteral("row"));
+    TodoExit exit(
+        false, [&] { ++finished; }, child);
+    const int full = child->sizeHint().height();
+    exit.setLeaving(true);
+    ASSERT_TRUE(test::waitUntil([&] { return exit.value() < 0.9; }));
+    exit.setLeaving(false);
+    EXPECT_EQ(exit.height(), full) << "back to full size at once";
+    QTest::qWait(350);
+    EXPECT_EQ(finished, 0);
+    exit.setLeaving(true);
+    ASSERT_TRUE(test::waitUntil([&] { return finished == 1; }));
+}
+
+TEST_F(TodoPartsTest, TextFieldFollowsTheTypedDirectionAndRefusesPastItsLength) {
+    TodoTextField::Settings s;
+    s.maxLength = 500;
+    TodoTextField field(palette, s);
+    auto *edit = qobject_cast<QLineEdit *>(field.editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(field.textDirection(), Qt::LeftToRight);
+    field.setText(QStringLiteral("ab سلام"));
+    EXPECT_EQ(field.textDirection(), Qt::RightToLeft);
+    field.setText(QString());
+    EXPECT_EQ(field.textDirection(), Qt::LeftToRight);
+    field.setText(QString(501, QLatin1Char('x')));
+    EXPECT_EQ(field.text().size(), 500);
+
+    TodoTextField::Settings m;
+    m.maxLength = 10;
+    m.maxLines = std::nullopt;
+    TodoTextField notes(palette, m);
+    EXPECT_TRUE(notes.multiLine());
+    notes.setText(QStringLiteral("12345678901234"));
+    EXPECT_EQ(notes.text(), QStringLiteral("1234567890"));
+}
+
+TEST_F(TodoPartsTest, PillsWrapToTwoLinesOrTakeTheirNaturalWidth) {
+    TodoPill pill(palette, QStringLiteral("A list with a rather long name that will not fit in one line at all"), true,
+                  [] {});
+    EXPECT_TRUE(pill.isChecked());
+    pill.resize(120, pill.heightForWidth(120));
+    const QStringList lines = pill.shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    TodoPill small(palette, QStringLiteral("Work"), false, [] {});
+    small.resize(small.sizeHint());
+    EXPECT_EQ(small.shownLines(), QStringList{QStringLiteral("Work")});
+}
+
+TEST_F(TodoPartsTest, FocusSecondsWithoutAFocusControllerAreNothing) {
+    QObject view;
+    EXPECT_EQ(TodoActions::focusSecondsOf(&view, nullptr, QStringLiteral("todo-0001"), [] {}), 0);
+    EXPECT_FALSE(TodoActions::canFocus(nullptr));
+    FocusTaskDot dot(nullptr, QStringLiteral("todo-0001"), 9);
+    EXPECT_EQ(dot.state(), 0);
+    EXPECT_FALSE(dot.isVisibleTo(nullptr));
+}
+
+}  // namespace

@@ -22,7 +22,7 @@
 #include "config/look.h"
 #include "features/productivity/common/sync_clock.h"
 #include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/planner/planner_week.h"
+#include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/reports/bar_clock.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_actions.h"

@@ -20,7 +20,7 @@
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
 #include "features/productivity/focus/ui/focus_week_card.h"
-#include "features/productivity/planner/planner_week.h"
+#include "features/productivity/planner/planner_calendar.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
 #include "services/api.service.h"

@@ -55,7 +55,7 @@ TEST_F(AppSettingsStoreTest, AStoredTimeOutsideTheDayReadsAsHalfPastTen) {
     } cases[] = {{7, 5, QTime(7, 5)},     {24, 0, QTime(10, 30)}, {-1, 10, QTime(10, 30)},
                  {23, 60, QTime(10, 30)}, {0, -5, QTime(10, 30)}, {23, 59, QTime(23, 59)}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(QString::number(c.hour) + ":" + QString::number(c.minute));
+        SCOPED_TRACE((QString::number(c.hour) + ":" + QString::number(c.minute)).toStdString());
         prefs().setInt("reminder_hour", c.hour);
         prefs().setInt("reminder_minute", c.minute);
         EXPECT_EQ(store().loadSettings().dailyReminderTime, c.expected);

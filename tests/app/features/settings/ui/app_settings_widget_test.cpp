@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "app_context.h"
@@ -10,6 +11,8 @@
 #include "features/settings/ui/ai_card_settings_rows.h"
 #include "features/settings/ui/app_settings.widget.h"
 #include "features/settings/ui/goal_island.settings.h"
+#include "l10n/app_localizations.h"
+#include "l10n/catalogue_runtime.h"
 #include "providers/locale.provider.h"
 #include "screens/settings.screens.h"
 #include "services/preferences.h"
@@ -140,8 +143,12 @@ TEST_F(AppSettingsWidgetTest, ConfirmingTheSameTimeSavesNothingAnotherTimeSchedu
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QCoreApplication::sendEvent(hours, &down);
         }
+        const QPointer<QWidget> closing(picker);
         click("timePickerOk");
         ASSERT_TRUE(waitUntil([&] { return done; }));
+        // The closed sheet is deleted later; the next round must find its own.
+        settleStartedWork();
+        ASSERT_TRUE(closing.isNull());
     }
     EXPECT_EQ(context().studyReminderPrefs().revision().value(), before + 1);
     EXPECT_EQ(prefs().getInt("reminder_hour"), 11);
@@ -207,7 +214,7 @@ TEST_F(AppSettingsWidgetTest, AMissingIslandSwitchShowsOnAndFlippingItRaisesTheR
 
 TEST_F(AppSettingsWidgetTest, TheLanguagePageMarksTheCurrentRowAndTurnsRightToLeftAtOnce) {
     int switches = 0;
-    connect(&context().localeProvider(), &LocaleProvider::changed, nav.get(), [&] { ++switches; });
+    QObject::connect(&context().localeProvider(), &LocaleProvider::changed, nav.get(), [&] { ++switches; });
     ASSERT_NE(nav->pushNamed("/settings/language"), nullptr);
     QWidget *page = nav->currentRoute()->page();
     auto *english = page->findChild<QAbstractButton *>("language-en");

@@ -42,6 +42,8 @@ public:
     }
     bool current() const { return _context.localeProvider().languageCode() == _code; }
     bool marked() const { return _mark > 0.5; }
+    // Centred in the page's column, a row takes this width (narrower when the page is).
+    QSize sizeHint() const override { return {420, 52}; }
 
 protected:
     void paintEvent(QPaintEvent *) override {

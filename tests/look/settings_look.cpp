@@ -112,8 +112,9 @@ TEST(SettingsLook, TheSheetTheTabAndThePages) {
 
         ASSERT_NE(w.nav->pushNamed("/settings/language"), nullptr);
         settleStartedWork();
+        // Sixteen rows run past the window's foot; the first ones stand in full width.
         EXPECT_TRUE(
-            looksDrawn(*w.nav, "settings-language" + suffix, {{"language-en", {300, 48}}, {"language-ar", {300, 48}}}));
+            looksDrawn(*w.nav, "settings-language" + suffix, {{"language-en", {300, 48}}, {"language-de", {300, 48}}}));
         w.nav->pop();
 
         ASSERT_NE(w.nav->pushNamed("/settings/flashcards"), nullptr);

@@ -14,8 +14,10 @@
 #include "features/productivity/focus/ui/focus_permission_dialog.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
+#include "features/productivity/goal/goal_sheet_switch.h"
 #include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/todo/todo.provider.h"
+#include "features/settings/app.settings.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "providers/audio_player.provider.h"
@@ -32,8 +34,10 @@
 #include "services/menu_bar.service.h"
 #include "services/notices.h"
 #include "services/outbox.service.h"
+#include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/deck.store.h"
+#include "services/study_reminder.service.h"
 #include "services/test_sync.service.h"
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
@@ -142,6 +146,21 @@ FullSyncService &AppContext::fullSync() {
         });
     }
     return *_fullSync;
+}
+
+StudyReminderPrefs &AppContext::studyReminderPrefs() {
+    if (!_studyReminderPrefs) _studyReminderPrefs = std::make_unique<StudyReminderPrefs>(Preferences::instance());
+    return *_studyReminderPrefs;
+}
+
+GoalSheetSwitch &AppContext::goalSheetSwitch() {
+    if (!_goalSheetSwitch) _goalSheetSwitch = std::make_unique<GoalSheetSwitch>(Preferences::instance());
+    return *_goalSheetSwitch;
+}
+
+AppSettingsStore &AppContext::appSettings() {
+    if (!_appSettings) _appSettings = std::make_unique<AppSettingsStore>(Preferences::instance(), studyReminderPrefs());
+    return *_appSettings;
 }
 
 TestSyncService &AppContext::testSync() {

@@ -33,6 +33,9 @@ class Outbox;
 class SessionCleanup;
 class FullSyncService;
 class TestSyncService;
+class StudyReminderPrefs;
+class GoalSheetSwitch;
+class AppSettingsStore;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -67,6 +70,12 @@ public:
     // The queue of test answers and finishes, bound to the connection object,
     // the refresh ticks and both wipes.
     TestSyncService &testSync();
+    // The daily study reminder's keys and their change counter.
+    StudyReminderPrefs &studyReminderPrefs();
+    // Whether the island opens when the daily goal is reached.
+    GoalSheetSwitch &goalSheetSwitch();
+    // The app settings page's store.
+    AppSettingsStore &appSettings();
 
     ConnectionProvider &connectionProvider();
     ThemeProvider &themeProvider();
@@ -131,6 +140,9 @@ private:
     std::unique_ptr<SessionCleanup> _sessionCleanup;
     std::unique_ptr<FullSyncService> _fullSync;
     std::unique_ptr<TestSyncService> _testSync;
+    std::unique_ptr<StudyReminderPrefs> _studyReminderPrefs;
+    std::unique_ptr<GoalSheetSwitch> _goalSheetSwitch;
+    std::unique_ptr<AppSettingsStore> _appSettings;
     int _testSyncReset = 0;
 
     ConnectionProvider *_connectionProvider = nullptr;

@@ -12,6 +12,7 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "screens/home.screen.h"
+#include "screens/settings.screens.h"
 #include "screens/sign_in_routes.h"
 #include "services/notices.h"
 #include "ui/button_keys.h"
@@ -73,6 +74,7 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
         return new HomeScreen(*_context, tab.isValid() ? tab.toInt() : HomeScreen::Dashboard);
     });
     registerSignInRoutes(*_navigator, *_context);
+    registerSettingsRoutes(*_navigator, *_context);
     _navigator->pushNamed(QStringLiteral("/splash"));
 }
 

@@ -1,27 +1,16 @@
 #pragma once
 
-#include <QWidget>
-
-class QVBoxLayout;
+#include "widgets/settings/settings_scaffold.h"
 
 namespace quillory {
 
 class AppContext;
 
-// The application settings page reached from the focus settings; its
-// sections (the app settings, the focus alarms, the goal island) are added
-// by the features that own them.
-class AppSettingsScreen : public QWidget {
+// The app settings page: the app-wide settings, the focus alarms and the goal
+// island, in that order.
+class AppSettingsScreen : public SettingsScaffold {
 public:
     explicit AppSettingsScreen(AppContext &context, QWidget *parent = nullptr);
-    QVBoxLayout *sections() const { return _sections; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    AppContext &_context;
-    QVBoxLayout *_sections;
 };
 
 }  // namespace quillory

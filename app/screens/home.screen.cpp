@@ -17,6 +17,7 @@
 #include "features/decks/ui/home_main_widget.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/goal/daily_goal.service.h"
+#include "features/settings/ui/settings.widget.h"
 #include "features/store/update_pill.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
@@ -31,6 +32,7 @@
 #include "services/reengagement_notification.service.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
+#include "services/study_reminder.service.h"
 #include "services/test_sync.service.h"
 #include "services/version_check.service.h"
 #include "ui/navigator.h"
@@ -248,6 +250,8 @@ void HomeScreen::ensureBuilt(int index) {
     else if (index == Decks && _sized)
         view = new HomeMainWidget(
             _context, [this] { updateIndex(Library); }, _stack);
+    else if (index == Settings)
+        view = new SettingsWidget(_context, _stack);
     else
         view = new TabPlaceholder(_context, index, _stack);
     _stack->insertWidget(index, view);
@@ -312,19 +316,7 @@ bool HomeScreen::showTodosSection() {
 
 void HomeScreen::showSettingsBottomSheet() {
     if (!OverlayHost::of(this)) return;
-    auto *sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("settingsSheet"));
-    auto *column = new QVBoxLayout(sheet);
-    auto *title = new QLabel(texts().commonSettings(), sheet);
-    title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;"));
-    auto *note = new QLabel(texts().dialogModuleAvailableSoon(texts().commonSettings()), sheet);
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(note);
-    AppDirection::apply(sheet, _context.localeProvider());
-    detach(showModalSheet(this, sheet), this, "settings sheet");
+    quillory::showSettingsBottomSheet(this, _context);
 }
 
 void HomeScreen::showEvent(QShowEvent *event) {
@@ -438,13 +430,11 @@ QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
         const QString k = ReengagementMessages::allKeys().contains(key) ? key : QStringLiteral("reengagement2d_1");
         return texts().byName(k);
     });
-    Preferences &prefs = Preferences::instance();
-    if (prefs.getBool(QStringLiteral("daily_reminder_enabled"))) {
-        const QTime at(int(prefs.getInt(QStringLiteral("reminder_hour"), 10)),
-                       int(prefs.getInt(QStringLiteral("reminder_minute"), 30)));
-        co_await scheduleDailyNotification(at, texts().dailyReminderNotificationTitle(),
+    if (!self) co_return;
+    const StudyReminder reminder = _context.studyReminderPrefs().load();
+    if (reminder.enabled)
+        co_await scheduleDailyNotification(reminder.time, texts().dailyReminderNotificationTitle(),
                                            texts().dailyReminderNotificationBody());
-    }
 }
 
 QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {

@@ -17,11 +17,12 @@
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
-#include "screens/app_settings.screen.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
 #include "utils/value_notifier.h"
+#include "widgets/settings/settings_kit.h"
+#include "widgets/settings/settings_routes.h"
 
 namespace quillory {
 
@@ -39,17 +40,6 @@ QColor hintColor(bool paper) {
 }
 QColor iconColor(bool paper) {
     return paper ? Theme::paperOrDark(true).headlineText : Theme::alpha(Theme::paperOrDark(false).ink, 0.70);
-}
-
-// A thin line between rows.
-QWidget *divider(QWidget *parent) {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, Theme::alpha(Qt::white, 0.10));
-    line->setPalette(pal);
-    return line;
 }
 
 struct RowText {
@@ -180,9 +170,12 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
     const QColor icon = iconColor(_paper);
     QFont f;
     f.setFamilies({font});
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(0);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *section = new SettingsSection(this);
+    section->setLook(_paper, language);
+    section->setHeading(l.settingsFocusSection());
+    outer->addWidget(section);
 
     // The simple view the focus face shows by default.
     auto *minimal = new QWidget(this);
@@ -226,18 +219,16 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
         });
         minimalRow->addWidget(choice);
     }
-    column->addWidget(minimal);
+    section->addRow(minimal);
 
     for (FocusPermission permission : kAll) {
         if (!_platform || !_platform->supports(permission)) continue;
-        column->addWidget(divider(this));
         auto *row = new FocusSwitchRow(this);
         row->setObjectName(QStringLiteral("focus-switch-") + focusPermissionName(permission));
         _rows.insert(permission, row);
-        column->addWidget(row);
+        section->addRow(row);
     }
 
-    column->addWidget(divider(this));
     auto *note = new QWidget(this);
     note->setObjectName(QStringLiteral("focus-dnd-apple"));
     auto *noteRow = new QHBoxLayout(note);
@@ -253,7 +244,7 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
     noteText->setFont(f);
     noteText->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(hint)));
     noteRow->addWidget(noteText, 1);
-    column->addWidget(note);
+    section->addRow(note);
 
     FocusSwitches &switches = context.focusProvider().switches();
     connect(&switches.revision(), &IntNotifier::valueChanged, this, [this] { _load(); });
@@ -319,13 +310,8 @@ QCoro::Task<void> FocusAlarmSettings::change(FocusPermission permission, bool on
     _redraw();
 }
 
-void openFocusAlarmSettings(QWidget *from, AppContext &context) {
-    Navigator *nav = Navigator::of(from);
-    if (!nav) return;
-    auto *page = new AppSettingsScreen(context);
-    if (FocusAlarmSettings::shown(context.focusPermissions()))
-        page->sections()->addWidget(new FocusAlarmSettings(context, page));
-    nav->push(page, QStringLiteral("/settings/app"));
+void openFocusAlarmSettings(QWidget *from, AppContext &) {
+    if (Navigator *nav = Navigator::of(from)) nav->pushNamed(QLatin1String(settings_routes::kApp));
 }
 
 }  // namespace quillory

@@ -32,11 +32,11 @@
 #include <cmath>
 
 #include "app_context.h"
-#include "features/cards/ai_card_settings.h"
 #include "features/cards/card_ai_answer.h"
 #include "features/cards/card_images.h"
 #include "features/cards/manage_rules.h"
 #include "features/cards/ui/remove_card_dialog.h"
+#include "features/settings/ai_card_settings.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "providers/locale.provider.h"

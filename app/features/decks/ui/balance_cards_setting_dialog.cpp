@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "app_context.h"
-#include "features/decks/test.settings.h"
 #include "features/decks/ui/time_till_test.h"
+#include "features/settings/test.settings.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"

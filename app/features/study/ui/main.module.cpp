@@ -18,6 +18,8 @@
 #include "app_context.h"
 #include "features/cards/card_images.h"
 #include "features/decks/ui/dialoghandler.box.h"
+#include "features/settings/app.settings.h"
+#include "features/settings/test.settings.h"
 #include "features/study/api_handler.h"
 #include "features/study/api_utils.h"
 #include "features/study/card_image_cache.h"
@@ -239,8 +241,8 @@ MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
                if (self && self->alive()) self->rebuild();
            }),
            this, "[MainModule] speech");
-    _showBackCardTts = Preferences::instance().getBool(QStringLiteral("show_back_card_tts"), false);
-    _gamificationEnabled = Preferences::instance().getBool(QStringLiteral("gamification_enabled"), true);
+    _showBackCardTts = getShowBackCardTts();
+    _gamificationEnabled = getGamificationEnabled(Preferences::instance());
     qApp->installEventFilter(this);
     rebuild();
 }

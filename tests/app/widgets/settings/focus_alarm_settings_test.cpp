@@ -9,6 +9,7 @@
 #include "channels/method_channel.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "providers/locale.provider.h"
+#include "screens/settings.screens.h"
 #include "support/app_test.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -36,6 +37,7 @@ protected:
         nav = std::make_unique<Navigator>();
         nav->resize(900, 680);
         new OverlayHost(nav.get());
+        registerSettingsRoutes(*nav, context());
         nav->push(new QWidget);
         nav->show();
     }
@@ -73,7 +75,7 @@ protected:
 TEST_F(FocusAlarmSettingsTest, TheSectionHoldsTheSimpleViewOneSwitchAndTheDesktopNote) {
     FocusAlarmSettings *section = open();
     ASSERT_NE(section, nullptr);
-    auto *column = qobject_cast<QVBoxLayout *>(section->layout());
+    auto *column = qobject_cast<QVBoxLayout *>(section->findChild<QWidget *>("settingsSectionCard")->layout());
     ASSERT_NE(column, nullptr);
     QStringList names;
     for (int i = 0; i < column->count(); ++i)

@@ -16,6 +16,7 @@
 #include "features/productivity/focus/ui/focus_permission_dialog.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
+#include "screens/settings.screens.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
@@ -43,6 +44,7 @@ struct LookWindow {
         nav = std::make_unique<Navigator>();
         nav->resize(1100, 780);
         new OverlayHost(nav.get());
+        registerSettingsRoutes(*nav, env.context());
         auto *home = new QWidget;
         home->setAutoFillBackground(true);
         QPalette pal = home->palette();

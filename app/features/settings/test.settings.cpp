@@ -1,4 +1,4 @@
-#include "features/decks/test.settings.h"
+#include "features/settings/test.settings.h"
 
 #include "services/preferences.h"
 
@@ -14,6 +14,18 @@ bool listed(const char *key, const QString &boxUgid) {
 
 bool getAllowAddCardsDuringTest() {
     return Preferences::instance().getBool(QLatin1String(TestSettingsKeys::kAllowAddCardsDuringTest), false);
+}
+
+bool setAllowAddCardsDuringTest(bool on) {
+    return Preferences::instance().setBool(QLatin1String(TestSettingsKeys::kAllowAddCardsDuringTest), on);
+}
+
+bool getShowBackCardTts() {
+    return Preferences::instance().getBool(QLatin1String(TestSettingsKeys::kShowBackCardTts), false);
+}
+
+bool setShowBackCardTts(bool on) {
+    return Preferences::instance().setBool(QLatin1String(TestSettingsKeys::kShowBackCardTts), on);
 }
 
 bool getShuffleStudyEnabled(const QString &boxUgid) {

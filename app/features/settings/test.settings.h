@@ -15,10 +15,16 @@ inline constexpr const char *kShuffleTest = "shuffleTestBoxes";
 inline constexpr const char *kFlipStudy = "flipStudyBoxes";
 inline constexpr const char *kFlipTest = "flipTestBoxes";
 inline constexpr const char *kAllowAddCardsDuringTest = "allow_add_cards_during_test";
+inline constexpr const char *kShowBackCardTts = "show_back_card_tts";
 }  // namespace TestSettingsKeys
 
 // Whether cards may be added while a test runs (false when unset).
 bool getAllowAddCardsDuringTest();
+// False when the write failed (the switch keeps its former position).
+bool setAllowAddCardsDuringTest(bool on);
+// Whether the back of a card gets a pronunciation button (false when unset).
+bool getShowBackCardTts();
+bool setShowBackCardTts(bool on);
 // Whether the deck is in the list of its key (false when the key is absent).
 bool getShuffleStudyEnabled(const QString &boxUgid);
 bool getShuffleTestEnabled(const QString &boxUgid);

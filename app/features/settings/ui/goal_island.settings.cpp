@@ -1,0 +1,62 @@
+#include "features/settings/ui/goal_island.settings.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app_context.h"
+#include "features/productivity/goal/goal_sheet_switch.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
+#include "widgets/common/app_direction.h"
+#include "widgets/settings/settings_kit.h"
+
+namespace quillory {
+
+GoalIslandSettings::GoalIslandSettings(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+    setObjectName(QStringLiteral("goalIslandSettings"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _section = new SettingsSection(this);
+    column->addWidget(_section);
+    _row = new SettingsSwitchRow;
+    _row->setObjectName(QStringLiteral("goal-sheet-switch"));
+    _section->addRow(_row);
+    AppDirection::apply(this, context.localeProvider());
+    connect(&context.localeProvider(), &LocaleProvider::changed, this, [this] { redraw(); });
+    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] { redraw(); });
+    connect(&context.goalSheetSwitch().revision(), &IntNotifier::valueChanged, this, [this] { load(); });
+    redraw();
+    // Read on the next turn; until then the switch shows on and is still.
+    QMetaObject::invokeMethod(
+        this, [this] { load(); }, Qt::QueuedConnection);
+}
+
+void GoalIslandSettings::load() {
+    _isOn = _context.goalSheetSwitch().isOn();
+    redraw();
+}
+
+void GoalIslandSettings::redraw() {
+    const AppLocalizations &l = settingsTexts();
+    const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
+    const QString language = _context.localeProvider().languageCode();
+    _section->setLook(paper, language);
+    _section->setHeading(l.goalIsland());
+    SettingsSwitchLook look;
+    look.icon = SettingsIcon::landscape;
+    look.title = l.settingsGoalSheet();
+    look.hint = l.settingsGoalSheetHint();
+    look.value = _isOn.value_or(true);
+    look.enabled = _isOn.has_value();
+    look.paper = paper;
+    look.fontFamily = settings_look::fontFamily(language, paper);
+    QPointer<GoalIslandSettings> self(this);
+    look.onChanged = [self](bool on) {
+        if (self) self->_context.goalSheetSwitch().set(on);
+    };
+    _row->setLook(std::move(look));
+}
+
+}  // namespace quillory

@@ -1,0 +1,219 @@
+#include "features/settings/ui/settings.widget.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app_context.h"
+#include "config/look.h"
+#include "features/settings/ui/ai_card_settings_rows.h"
+#include "features/settings/ui/app_settings.widget.h"
+#include "features/settings/ui/test_settings.widget.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
+#include "ui/haptics.h"
+#include "ui/navigator.h"
+#include "utils/async.h"
+#include "widgets/common/app_direction.h"
+#include "widgets/common/modal_sheet.h"
+#include "widgets/settings/settings_kit.h"
+#include "widgets/settings/settings_routes.h"
+
+namespace quillory {
+
+namespace {
+
+bool drawsOwnBackground(const QString &theme) {
+    return theme == QLatin1String("fantasy") || theme == QLatin1String("anime") || theme == QLatin1String("papercraft");
+}
+
+struct SheetEntry {
+    const char *name;
+    QString (AppLocalizations::*label)() const;
+    SettingsIcon icon;
+    QRgb color;
+    const char *route;
+};
+
+// The entries' own colours, one per topic.
+const SheetEntry kEntries[] = {
+    {"ai", &AppLocalizations::settingsBottomSheetAI, SettingsIcon::thinkingHead, 0xFF818CF8, settings_routes::kAi},
+    {"flashcards", &AppLocalizations::settingsFlashcardTitle, SettingsIcon::cards, 0xFF4ADE80,
+     settings_routes::kFlashcards},
+    {"extension", &AppLocalizations::settingsExtensionTitle, SettingsIcon::puzzle, 0xFF38BDF8,
+     settings_routes::kExtension},
+    {"language", &AppLocalizations::settingsBottomSheetLanguage, SettingsIcon::globe, 0xFF61E4DC,
+     settings_routes::kLanguage},
+    {"app", &AppLocalizations::settingsBottomSheetAppSettings, SettingsIcon::gear, 0xFFF97316, settings_routes::kApp},
+    {"account", &AppLocalizations::settingsBottomSheetAccount, SettingsIcon::person, 0xFFFBBF24,
+     settings_routes::kAccount},
+};
+
+class SettingsSheetEntryRow : public QAbstractButton {
+public:
+    SettingsSheetEntryRow(const SheetEntry &entry, bool paper, QString family, QWidget *parent)
+        : QAbstractButton(parent), _entry(entry), _paper(paper), _family(std::move(family)) {
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(56);
+        setAccessibleName((settingsTexts().*_entry.label)());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ThemeRoles &r = settings_look::roles(_paper);
+        if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::alpha(r.ink, 0.05));
+            p.drawRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 12, 12);
+        }
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QColor color = QColor::fromRgba(_entry.color);
+        const QRectF tile(rtl ? width() - 52 : 12, (height() - 40) / 2.0, 40, 40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(color, 0.15));
+        p.drawRoundedRect(tile, 10, 10);
+        paintSettingsIcon(p, _entry.icon, tile.adjusted(9, 9, -9, -9), color);
+        p.setFont(quillory::font(15, QFont::Medium, _family));
+        p.setPen(r.ink);
+        const QRect text = rtl ? QRect(44, 0, width() - 108, height()) : QRect(64, 0, width() - 108, height());
+        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), (settingsTexts().*_entry.label)());
+        p.save();
+        const QRectF chevron(rtl ? 14 : width() - 34, height() / 2.0 - 10, 20, 20);
+        if (rtl) {
+            p.translate(chevron.center());
+            p.scale(-1, 1);
+            p.translate(-chevron.center());
+        }
+        paintSettingsIcon(p, SettingsIcon::chevron, chevron, r.inkMuted);
+        p.restore();
+    }
+
+private:
+    const SheetEntry &_entry;
+    bool _paper;
+    QString _family;
+};
+
+class SettingsSheetCard : public QWidget {
+public:
+    explicit SettingsSheetCard(bool paper) : _paper(paper) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ThemeRoles &r = settings_look::roles(_paper);
+        p.setPen(QPen(r.menuBorder, 1));
+        p.setBrush(r.dialog);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(r.ink, 0.25));
+        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 10, 40, 4), 2, 2);
+    }
+
+private:
+    bool _paper;
+};
+
+QCoro::Task<void> runSettingsSheet(QWidget *context, AppContext &app) {
+    QPointer<QWidget> from(context);
+    // The theme is read once, as the sheet opens.
+    const bool paper = settings_look::isPaper(app.themeProvider().themeName());
+    const QString family = settings_look::fontFamily(app.localeProvider().languageCode(), paper);
+    auto *card = new SettingsSheetCard(paper);
+    card->setObjectName(QStringLiteral("settingsSheet"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 28, 12, 16);
+    column->setSpacing(4);
+    for (const SheetEntry &entry : kEntries) {
+        auto *row = new SettingsSheetEntryRow(entry, paper, family, card);
+        row->setObjectName(QStringLiteral("settings-sheet-") + QLatin1String(entry.name));
+        const QString route = QLatin1String(entry.route);
+        QObject::connect(row, &QAbstractButton::clicked, card, [card, route] {
+            Haptics::selectionClick();
+            closeModal(card, route);
+        });
+        column->addWidget(row);
+    }
+    AppDirection::apply(card, app.localeProvider());
+    ModalSheetOptions options;
+    options.maxWidth = 560;
+    options.margin = 12;
+    const QVariant chosen = co_await showModalSheet(context, card, options);
+    if (!from || chosen.typeId() != QMetaType::QString) co_return;
+    Navigator *nav = Navigator::of(from);
+    if (!nav) nav = rootNavigator();
+    if (!nav) co_return;
+    const QString route = chosen.toString();
+    if (route == QLatin1String(settings_routes::kExtension))
+        nav->pushNamed(route, QVariantMap{{QStringLiteral("reveal"), false}});
+    else
+        nav->pushNamed(route);
+}
+
+}  // namespace
+
+void showSettingsBottomSheet(QWidget *context, AppContext &app) {
+    detach(runSettingsSheet(context, app), context, "[Settings] sheet");
+}
+
+SettingsWidget::SettingsWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+    setObjectName(QStringLiteral("settingsTab"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsTabScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 16, 20, 32);
+    column->setSpacing(12);
+    auto place = [&](Place p, const char *name) {
+        auto *holder = new QWidget(body);
+        holder->setObjectName(QLatin1String(name));
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        _places[p] = layout;
+        column->addWidget(holder);
+    };
+    place(PersonalInfo, "settingsPlacePersonalInfo");
+    place(AccountManager, "settingsPlaceAccountManager");
+    column->addWidget(new AppSettingsWidget(context, body));
+    place(AiSettings, "settingsPlaceAiSettings");
+    _places[AiSettings]->addWidget(new AiCardRowsSection(context, &AppLocalizations::aiSettingsTitle, body));
+    column->addWidget(new TestSettingsWidget(context, body));
+    place(LegalLinks, "settingsPlaceLegalLinks");
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    AppDirection::apply(this, context.localeProvider());
+    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] { update(); });
+}
+
+QVBoxLayout *SettingsWidget::place(Place p) const {
+    return _places[p];
+}
+
+void SettingsWidget::paintEvent(QPaintEvent *) {
+    const QString theme = _context.themeProvider().themeName();
+    if (drawsOwnBackground(theme)) return;  // the theme's background shows through
+    QPainter p(this);
+    settings_look::paintPage(p, rect(), false);
+}
+
+void SettingsWidget::mousePressEvent(QMouseEvent *event) {
+    if (QWidget *focus = focusWidget()) focus->clearFocus();
+    QWidget::mousePressEvent(event);
+}
+
+}  // namespace quillory

@@ -20,11 +20,11 @@
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_live_totals.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
@@ -184,7 +184,8 @@ void FocusTimerFace::_syncOwnView() {
         _view = _hostView;
         return;
     }
-    if (!_ownView) _ownView = new PomodoroMinimalController(_focus, *_minimal, _timerUgid, this);
+    if (!_ownView)
+        _ownView = new PomodoroMinimalController(_focus, *_minimal, _timerUgid, minimalSeamsOf(_context), this);
     _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
     _view = _ownView;
 }

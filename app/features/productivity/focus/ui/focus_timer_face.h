@@ -12,8 +12,8 @@ class QScrollBar;
 #include "features/productivity/focus/focus_goals.h"
 #include "features/productivity/focus/focus_session.model.h"
 #include "features/productivity/focus/focus_timer.model.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "utils/clock.h"
 
 class QLabel;

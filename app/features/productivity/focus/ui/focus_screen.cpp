@@ -781,8 +781,6 @@ FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget
     _palette.wrap(this);
     _view =
         new PomodoroMinimalController(context.focusProvider(), *_minimal, _timerUgid, minimalSeamsOf(context), this);
-    _view->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
-    MotionPrefs::onChange(this, [this] { _view->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true); });
     _scene = new PomodoroMinimalScene(_view, this);
 
     auto *column = new QVBoxLayout(this);
@@ -820,6 +818,13 @@ FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget
     _face = new FocusTimerFace(
         context, _timerUgid, [this] { _close(); }, _minimal, _view, this);
     column->addWidget(_face, 1);
+    // Animations as the desktop asks, and tickers only while nothing covers the face.
+    const auto environment = [this] {
+        _view->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _face->ticker()->tickerEnabled());
+    };
+    environment();
+    _face->onTickerModeChanged = environment;
+    MotionPrefs::onChange(this, environment);
     connect(_minimal, &BoolNotifier::valueChanged, this, [this] { _onMinimal(); });
 }
 

@@ -124,6 +124,10 @@ FocusTimerFace::FocusTimerFace(AppContext &context, QString timerUgid, std::func
     setMouseTracking(true);
     _timer = _focus.timerById(_timerUgid);
     _ticker = new FocusTickerMixin(this, _focus, true);
+    _ticker->onTickerModeChanged = [this] {
+        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
+        if (onTickerModeChanged) onTickerModeChanged();
+    };
     _useMinimal(minimal);
     _syncOwnView();
     _build();
@@ -140,11 +144,11 @@ FocusTimerFace::FocusTimerFace(AppContext &context, QString timerUgid, std::func
     _appHidden = AppLifecycle::instance().state() != AppLifecycleState::Resumed;
     connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] {
         _palette = FocusPalette::of(_context);
-        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
+        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
         _restyle();
     });
     MotionPrefs::onChange(this, [this] {
-        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
+        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
     });
     connect(_fade, &AnimationController::valueChanged, this, [this](qreal v) {
         for (QGraphicsOpacityEffect *e : _fadeEffects) {
@@ -186,7 +190,7 @@ void FocusTimerFace::_syncOwnView() {
     }
     if (!_ownView)
         _ownView = new PomodoroMinimalController(_focus, *_minimal, _timerUgid, minimalSeamsOf(_context), this);
-    _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
+    _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
     _view = _ownView;
 }
 

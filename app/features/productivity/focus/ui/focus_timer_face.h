@@ -84,6 +84,8 @@ public:
     FocusCelebrationOverlay *celebration() const { return _cheer; }
     PomodoroMinimalController *minimalView() const { return _view; }
     FocusTickerMixin *ticker() const { return _ticker; }
+    // Told when the face is covered or uncovered.
+    std::function<void()> onTickerModeChanged;
     FocusCalmRing *ring() const { return _ring; }
     FocusLiveTotals *liveTotals() const { return _totals; }
 

@@ -244,10 +244,13 @@ void PomodoroMinimalController::_onClock() {
 // ---- Targets --------------------------------------------------------------------------
 
 void PomodoroMinimalController::_animate(AnimationController *controller, int ms, double target) {
+    const bool jump = _noAnimation || ms < 1;
     if (!controller->isAnimating() && controller->value() == target) return;
-    if (controller->isAnimating() && _targets.contains(controller) && _targets.value(controller) == target) return;
+    // A fade already under way when animations are turned off still jumps.
+    if (!jump && controller->isAnimating() && _targets.contains(controller) && _targets.value(controller) == target)
+        return;
     _targets.insert(controller, target);
-    if (_noAnimation || ms < 1) {
+    if (jump) {
         controller->setValue(target);
         return;
     }

@@ -112,8 +112,11 @@ TEST_F(PomodoroMinimalTest, TheFirstStreamLooksEstablishedAndTheClockStartsAtATh
     EXPECT_FALSE(f.flip.has_value());
     EXPECT_TRUE(c.framesRunning());
     play(1000);
-    // The local clock ran with the frames; the sand follows the engine.
+    // The local clock ran with the frames.
     EXPECT_NEAR(c.hourglassFrame().tMs, 1'001'000, 20);
+    // A focus-clock tick only moves the interpolation's base; the next frame
+    // brings the sand to the engine's progress at that time.
+    play(16);
     EXPECT_NEAR(c.hourglassFrame().progress, FocusEngine::progress(*c.timer(), c.nowMs()), 1e-9);
     EXPECT_GT(c.hourglassFrame().progress, 0);
 }
@@ -199,7 +202,9 @@ TEST_F(PomodoroMinimalTest, WithoutAnimationsNothingTicksAndTheGlassIsRedrawnOnc
     QObject::connect(&c, &PomodoroMinimalController::hourglassRepaint, [&] { ++repaints; });
     play(3000);
     EXPECT_EQ(repaints, 3);
-    EXPECT_EQ(clock().pendingTimers(), focus->tickerArmed() ? 1 : 0) << "no decoration timer";
+    // The focus controller's second ticker and phase-end timer are all that wait.
+    EXPECT_EQ(clock().pendingTimers(), (focus->tickerArmed() ? 1 : 0) + (focus->boundaryArmed() ? 1 : 0))
+        << "no decoration timer";
 
     // A new round never flips.
     await(focus->skip(t.timerUgid));
@@ -238,8 +243,10 @@ TEST_F(PomodoroMinimalTest, PacingFollowsWhatMovesAndWhatShows) {
             play(4100);  // the last grains land
         }
         if (k.userIdle) {
+            // The gate closes after the first whole check window without
+            // input: 5 to 10 s after the last one.
             idle->poke();
-            clock().advance(5000);
+            clock().advance(10'000);
             ASSERT_FALSE(idle->active());
         }
         if (k.hidden) AppLifecycle::instance().moveTo(AppLifecycleState::Hidden);

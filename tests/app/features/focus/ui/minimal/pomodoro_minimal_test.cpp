@@ -202,9 +202,8 @@ TEST_F(PomodoroMinimalTest, WithoutAnimationsNothingTicksAndTheGlassIsRedrawnOnc
     QObject::connect(&c, &PomodoroMinimalController::hourglassRepaint, [&] { ++repaints; });
     play(3000);
     EXPECT_EQ(repaints, 3);
-    // The focus controller's second ticker and phase-end timer are all that wait.
-    EXPECT_EQ(clock().pendingTimers(), (focus->tickerArmed() ? 1 : 0) + (focus->boundaryArmed() ? 1 : 0))
-        << "no decoration timer";
+    EXPECT_FALSE(c.framesRunning());
+    EXPECT_EQ(c.decoPeriodMs(), 0);
 
     // A new round never flips.
     await(focus->skip(t.timerUgid));
@@ -213,6 +212,12 @@ TEST_F(PomodoroMinimalTest, WithoutAnimationsNothingTicksAndTheGlassIsRedrawnOnc
     play(100);
     EXPECT_FALSE(c.hourglassFrame().flip.has_value());
     EXPECT_TRUE(c.hourglassFrame().flowing);
+
+    // The controller holds no timer of its own on the clock: letting it go
+    // cancels none (the focus controller's own timers come and go apart).
+    const int pending = clock().pendingTimers();
+    c.dispose();
+    EXPECT_EQ(clock().pendingTimers(), pending) << "no decoration timer";
 }
 
 TEST_F(PomodoroMinimalTest, PacingFollowsWhatMovesAndWhatShows) {

@@ -9,6 +9,7 @@
 
 #include "channels/binary_messenger.h"
 #include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/focus/focus_minimal_view.h"
 #include "features/productivity/focus/focus_time_sources.h"
 #include "features/productivity/focus/label_suggestions.h"
 #include "features/productivity/focus/ui/focus_permission_dialog.h"
@@ -132,7 +133,13 @@ Outbox &AppContext::outbox() {
 }
 
 SessionCleanup &AppContext::sessionCleanup() {
-    if (!_sessionCleanup) _sessionCleanup = std::make_unique<SessionCleanup>(_clock, database());
+    if (!_sessionCleanup) {
+        _sessionCleanup = std::make_unique<SessionCleanup>(_clock, database());
+        // The default minimal view goes back to the hourglass; its stored
+        // value goes with the preferences.
+        _sessionCleanup->registerReset(ResetStage::LogoutOnly, 10, QStringLiteral("focus minimal view"),
+                                       SessionCleanup::SyncReset([] { FocusMinimalViewStore::instance().onLogout(); }));
+    }
     return *_sessionCleanup;
 }
 

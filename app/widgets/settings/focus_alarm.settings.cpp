@@ -12,8 +12,8 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -215,7 +215,7 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
                                   .arg(Theme::css(hint), Theme::css(Theme::alpha(text, 0.25)), Theme::css(accent)));
         connect(choice, &QPushButton::clicked, this, [view] {
             Haptics::selectionClick();
-            FocusMinimalViewStore::instance().setView(view);
+            detach(FocusMinimalViewStore::instance().set(view), nullptr, "Focus: default minimal view");
         });
         minimalRow->addWidget(choice);
     }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
+
+#include "features/productivity/focus/focus_timer.model.h"
 
 namespace quillory {
 
@@ -13,5 +18,39 @@ enum class FocusMinimalView { hourglass, timer };
 QString focusMinimalViewName(FocusMinimalView view);
 // The view of a name, or nullopt for anything else (case-sensitive).
 std::optional<FocusMinimalView> tryParseFocusMinimalView(const std::optional<QString> &name);
+// Whether the view is offered only while a focus phase runs.
+bool focusOnly(FocusMinimalView view);
+// The views a phase offers, in declaration order.
+QList<FocusMinimalView> availableIn(FocusPhase phase);
+
+// The user's default minimal view, kept under "focus_minimal_view". One per
+// process: every controller, settings row and editor shares it.
+class FocusMinimalViewStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kKey = "focus_minimal_view";
+
+    static FocusMinimalViewStore &instance();
+
+    FocusMinimalView view() const { return _view; }
+    bool loaded() const { return _loaded; }
+    // Reads the preference once after start or logout; later calls return at
+    // once.
+    QCoro::Task<void> load();
+    // Takes effect at once (a later load keeps it), then writes it.
+    QCoro::Task<void> set(FocusMinimalView view);
+    // Back to the hourglass; the next load reads again.
+    void onLogout();
+
+Q_SIGNALS:
+    void viewChanged(FocusMinimalView view);
+
+private:
+    FocusMinimalViewStore() = default;
+    void _take(FocusMinimalView view);
+
+    FocusMinimalView _view = FocusMinimalView::hourglass;
+    bool _loaded = false;
+};
 
 }  // namespace quillory

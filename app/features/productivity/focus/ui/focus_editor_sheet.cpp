@@ -21,9 +21,9 @@
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_delete.h"
 #include "features/productivity/focus/ui/focus_icons.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_swatch.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
@@ -433,7 +433,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
             _view = v ? std::optional<QString>(focusMinimalViewName(*v)) : std::nullopt;
         },
         palette, true, FocusMinimalViewStore::instance().view(), _pomodoroPart);
-    connect(&FocusMinimalViewStore::instance(), &FocusMinimalViewStore::changed, picker,
+    connect(&FocusMinimalViewStore::instance(), &FocusMinimalViewStore::viewChanged, picker,
             [picker] { picker->setDefaultPreview(FocusMinimalViewStore::instance().view()); });
     pc->addWidget(picker);
     column->addWidget(_pomodoroPart);

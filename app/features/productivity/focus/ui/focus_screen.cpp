@@ -27,13 +27,13 @@
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_keep_screen_on.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_settings_sheet.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_sheet_hooks.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/reports/reports_nav.h"
@@ -793,9 +793,8 @@ FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget
       _minimal(new BoolNotifier(this)) {
     setObjectName(QStringLiteral("focusFaceScreen"));
     _palette.wrap(this);
-    _view = new PomodoroMinimalController(context.focusProvider(), *_minimal, _timerUgid, this);
-    _view->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
-    MotionPrefs::onChange(this, [this] { _view->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true); });
+    _view =
+        new PomodoroMinimalController(context.focusProvider(), *_minimal, _timerUgid, minimalSeamsOf(context), this);
     _scene = new PomodoroMinimalScene(_view, this);
 
     auto *column = new QVBoxLayout(this);
@@ -833,6 +832,13 @@ FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget
     _face = new FocusTimerFace(
         context, _timerUgid, [this] { _close(); }, _minimal, _view, this);
     column->addWidget(_face, 1);
+    // Animations as the desktop asks, and tickers only while nothing covers the face.
+    const auto environment = [this] {
+        _view->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _face->ticker()->tickerEnabled());
+    };
+    environment();
+    _face->onTickerModeChanged = environment;
+    MotionPrefs::onChange(this, environment);
     connect(_minimal, &BoolNotifier::valueChanged, this, [this] { _onMinimal(); });
 }
 

@@ -11,14 +11,15 @@
 
 #include "app_context.h"
 #include "features/productivity/focus/ui/focus_icons.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/productivity/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
+#include "utils/async.h"
 #include "widgets/common/modal_sheet.h"
 #include "widgets/settings/focus_alarm.settings.h"
 
@@ -117,7 +118,7 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
                      Theme::css(palette.brand())));
         QObject::connect(choice, &QPushButton::clicked, minimal, [minimal, choice, view] {
             Haptics::selectionClick();
-            FocusMinimalViewStore::instance().setView(view);
+            detach(FocusMinimalViewStore::instance().set(view), nullptr, "Focus: default minimal view");
             for (QPushButton *b : minimal->findChildren<QPushButton *>()) b->setChecked(b == choice);
         });
         minimalRow->addWidget(choice);

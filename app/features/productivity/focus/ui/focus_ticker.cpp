@@ -89,8 +89,10 @@ void FocusTickerMixin::_dependenciesChanged() {
     _watchNavigator();
     const bool enabled = _readTickerMode();
     if (enabled != _tickerEnabled || !_attached) {
+        const bool changed = enabled != _tickerEnabled;
         _tickerEnabled = enabled;
         _scheduleTickerSync();
+        if (changed && onTickerModeChanged) onTickerModeChanged();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
@@ -21,6 +22,8 @@ public:
     bool attached() const { return _attached; }
     bool tickerEnabled() const { return _tickerEnabled; }
     FocusProvider *provider() const { return _provider; }
+    // Told when the host is covered or uncovered (hidden or shown).
+    std::function<void()> onTickerModeChanged;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

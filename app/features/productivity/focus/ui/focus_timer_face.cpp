@@ -20,11 +20,11 @@
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_live_totals.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/productivity/focus/ui/pomodoro_clock.painter.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
@@ -124,6 +124,10 @@ FocusTimerFace::FocusTimerFace(AppContext &context, QString timerUgid, std::func
     setMouseTracking(true);
     _timer = _focus.timerById(_timerUgid);
     _ticker = new FocusTickerMixin(this, _focus, true);
+    _ticker->onTickerModeChanged = [this] {
+        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
+        if (onTickerModeChanged) onTickerModeChanged();
+    };
     _useMinimal(minimal);
     _syncOwnView();
     _build();
@@ -140,11 +144,11 @@ FocusTimerFace::FocusTimerFace(AppContext &context, QString timerUgid, std::func
     _appHidden = AppLifecycle::instance().state() != AppLifecycleState::Resumed;
     connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] {
         _palette = FocusPalette::of(_context);
-        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
+        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
         _restyle();
     });
     MotionPrefs::onChange(this, [this] {
-        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
+        if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
     });
     connect(_fade, &AnimationController::valueChanged, this, [this](qreal v) {
         for (QGraphicsOpacityEffect *e : _fadeEffects) {
@@ -184,8 +188,9 @@ void FocusTimerFace::_syncOwnView() {
         _view = _hostView;
         return;
     }
-    if (!_ownView) _ownView = new PomodoroMinimalController(_focus, *_minimal, _timerUgid, this);
-    _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), true);
+    if (!_ownView)
+        _ownView = new PomodoroMinimalController(_focus, *_minimal, _timerUgid, minimalSeamsOf(_context), this);
+    _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
     _view = _ownView;
 }
 

@@ -12,8 +12,8 @@ class QScrollBar;
 #include "features/productivity/focus/focus_goals.h"
 #include "features/productivity/focus/focus_session.model.h"
 #include "features/productivity/focus/focus_timer.model.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "utils/clock.h"
 
 class QLabel;
@@ -84,6 +84,8 @@ public:
     FocusCelebrationOverlay *celebration() const { return _cheer; }
     PomodoroMinimalController *minimalView() const { return _view; }
     FocusTickerMixin *ticker() const { return _ticker; }
+    // Told when the face is covered or uncovered.
+    std::function<void()> onTickerModeChanged;
     FocusCalmRing *ring() const { return _ring; }
     FocusLiveTotals *liveTotals() const { return _totals; }
 

@@ -11,12 +11,12 @@
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_celebration.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"
-#include "features/productivity/focus/ui/focus_minimal.h"
 #include "features/productivity/focus/ui/focus_permission_dialog.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
 #include "features/productivity/focus/ui/focus_top_bar_timer.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
@@ -257,7 +257,7 @@ TEST_F(FocusFaceTest, SwipesMoveBetweenTheMinimalViews) {
         {Qt::RightToLeft, FocusMinimalView::hourglass, -60, 0, false},
     };
     for (const auto &c : cases) {
-        FocusMinimalViewStore::instance().setView(c.from);
+        await(FocusMinimalViewStore::instance().set(c.from));
         face->setLayoutDirection(c.direction);
         EXPECT_EQ(face->swipeEnded(c.distance, c.velocity), c.moves) << c.distance << " " << c.velocity;
         const FocusMinimalView expected =

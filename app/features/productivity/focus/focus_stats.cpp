@@ -297,6 +297,8 @@ QCoro::Task<FocusStats> FocusProvider::_loadStats(QString fromDate, std::optiona
             focus_support::log(QStringLiteral("[Focus] stats failed: ") + errorText(std::current_exception()));
         }
     }
+    // The controller may have gone while the request was out.
+    if (!self) co_return emptyFocusStats(fromDate, toDate);
     if (generation != _generation || _disposed) co_return emptyFocusStats(fromDate, toDate);
     // A history clear meanwhile: what was read before it counts no more.
     if (history != _historyRevision) stats.reset();

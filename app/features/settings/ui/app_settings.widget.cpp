@@ -481,9 +481,12 @@ QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
         if (shown.dailyReminderEnabled)
             co_await scheduleDailyNotification(shown.dailyReminderTime, chosen->dailyReminderNotificationTitle(),
                                                chosen->dailyReminderNotificationBody());
-        co_await scheduleAllReengagementNotifications([chosen](const QString &id) {
+        // A named function, not a temporary in the awaited call: GCC destroys
+        // such a temporary twice when the coroutine finishes.
+        const std::function<QString(const QString &)> textFor = [chosen](const QString &id) {
             return ReengagementMessages::allKeys().contains(id) ? chosen->byName(id) : id;
-        });
+        };
+        co_await scheduleAllReengagementNotifications(textFor);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[Settings] Reschedule after language change failed: " << e.what();
     }

@@ -550,6 +550,12 @@ void DatabaseService::damageSeen(const std::weak_ptr<Connection> &where) {
 }
 
 QCoro::Task<bool> DatabaseService::repairIfDamaged(std::shared_ptr<Connection> failing) {
+    // Damage noted by a worker is checked while that worker may still be
+    // running statements on the handle: never check or close it under them.
+    while (_lent) {
+        auto lent = _lent;
+        co_await PendingOpen::wait(lent);
+    }
     if (_pending) {
         // An open or a repair is under way: its file is the one to use.
         auto pending = _pending;

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <semaphore>
 
 #include "app/services/database_fixture.h"
 
@@ -302,6 +304,55 @@ TEST_F(RecoveryTest, CallersArrivingDuringARepairWaitForTheNewFile) {
     EXPECT_EQ(setAside(dataDir(), "broken").size(), 1);
     EXPECT_EQ(await(decks().getBoxes()).size(), 1u);
     EXPECT_EQ(await(outbox().getOutboxOps()).size(), 1);
+}
+
+// A worker that meets damage goes on with its statements while the damage
+// is noted on the UI thread: the check and the new file wait for it, or the
+// worker would run on a closed connection.
+TEST_F(RecoveryTest, DamageFoundByAWorkerIsRepairedOnlyAfterItFinishes) {
+    await(outbox().insertOutboxOp("upload", "{}", std::nullopt));
+    std::atomic<bool> damaged = false;
+    sqlite::setFaultHook([&](std::string_view sql) {
+        if (sql.starts_with("SELECT 'damaged'")) {
+            damaged = true;
+            return int(sqlite::kCorrupt);
+        }
+        return damaged && sql.starts_with("PRAGMA quick_check") ? int(sqlite::kCorrupt) : 0;
+    });
+    std::binary_semaphore resume(0);
+    std::atomic<bool> laterStatementRan = false;
+    bool finished = false;
+    std::exception_ptr failure;
+    auto work = [&]() -> QCoro::Task<void> {
+        try {
+            co_await db().withRecovery(
+                "test",
+                [&](Connection &c) {
+                    try {
+                        c.execute("SELECT 'damaged'");
+                    } catch (const DatabaseException &) {
+                    }
+                    resume.acquire();
+                    c.scalar("SELECT count(*) FROM outbox");
+                    laterStatementRan = true;
+                },
+                DatabaseService::Thread::Worker);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    };
+    auto task = work();
+    ASSERT_TRUE(waitUntil([&] { return damaged.load(); }));
+    // The queued check gets every chance to run while the worker is held.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(setAside(dataDir(), "broken").empty()) << "the file was replaced under a running worker";
+    resume.release();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_FALSE(failure) << "the worker's later statement failed";
+    EXPECT_TRUE(laterStatementRan);
+    ASSERT_TRUE(waitUntil([&] { return setAside(dataDir(), "broken").size() == 1; }));
+    EXPECT_EQ(await(outbox().getOutboxOps()).size(), 1) << "the queue was salvaged into the new file";
 }
 
 TEST_F(RecoveryTest, SecondCorruptionInOneCallReachesTheCaller) {

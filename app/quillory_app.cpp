@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app_context.h"
@@ -35,7 +36,10 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     setObjectName(QStringLiteral("QuilloryApp"));
     _fontBefore = QApplication::font();
     setWindowTitle(QStringLiteral("Quillory"));
-    registerAppFonts();
+    // The first frame's faces now, the others once it is drawn.
+    const QString firstLanguage = languageCode.isEmpty() ? LocaleProvider::getInitialLocale() : languageCode;
+    registerAppFonts({AppThemes::getTheme(themeName, firstLanguage).fontFamily,
+                      AppThemes::getFontFamily(firstLanguage, QStringLiteral("LexendDeca"))});
     if (!languageCode.isEmpty() || !themeName.isEmpty())
         _context->setInitialSettings(languageCode.isEmpty() ? LocaleProvider::getInitialLocale() : languageCode,
                                      themeName.isEmpty() ? ThemeProvider::getInitialTheme() : themeName);
@@ -135,6 +139,13 @@ void QuilloryApp::applyLook() {
     // asks for a default font take the same face.
     QApplication::setFont(theme.baseFont());
     Q_EMIT lookChanged();
+}
+
+void QuilloryApp::paintEvent(QPaintEvent *event) {
+    QWidget::paintEvent(event);
+    if (_allFontsQueued) return;
+    _allFontsQueued = true;
+    QTimer::singleShot(0, this, [] { registerAppFonts(); });
 }
 
 void QuilloryApp::showEvent(QShowEvent *event) {

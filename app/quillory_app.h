@@ -43,6 +43,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyLook();
@@ -55,6 +56,7 @@ private:
     ScrollBarLook *_scrollBars = nullptr;
     QString _identityKey;
     bool _watchingWindow = false;
+    bool _allFontsQueued = false;
     // The toast that says the app works offline, while it shows.
     QPointer<QWidget> _offlineModeToast;
     // The application's font before this view gave it the look's.

@@ -33,11 +33,28 @@ QStringList appFontDirectories() {
     return dirs;
 }
 
-QStringList registerAppFonts() {
+namespace {
+
+// A face's files are named after its family, in any case and with or
+// without dashes: "Lexend Deca" (or the looks' "LexendDeca") is
+// lexend-deca-*.woff, "Vazirmatn" Vazirmatn-*.ttf.
+QString squeezed(QString name) {
+    return name.toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+}
+
+bool fileOfFamily(const QString &file, const QStringList &families) {
+    const QString stem = squeezed(file);
+    for (const QString &family : families)
+        if (!family.isEmpty() && stem.startsWith(squeezed(family))) return true;
+    return false;
+}
+
+}  // namespace
+
+QStringList registerAppFonts(const QStringList &onlyFamilies) {
     static QStringList registered;
-    static bool done = false;
-    if (done) return registered;
-    done = true;
+    static QStringList loadedFiles;
+    static bool mapped = false;
 
     for (const QString &path : appFontDirectories()) {
         QDir dir(path);
@@ -45,6 +62,9 @@ QStringList registerAppFonts() {
             dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")}, QDir::Files);
         if (files.isEmpty()) continue;
         for (const QString &file : files) {
+            if (loadedFiles.contains(file)) continue;
+            if (!onlyFamilies.isEmpty() && !fileOfFamily(file, onlyFamilies)) continue;
+            loadedFiles << file;
             const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
             if (id < 0) {
                 qDebug().noquote() << "[Fonts] could not load" << file;
@@ -55,6 +75,8 @@ QStringList registerAppFonts() {
         }
         break;
     }
+    if (mapped) return registered;
+    mapped = true;
 
     // The looks name their families without spaces or by a short name; map
     // them to the bundled faces and let Arabic script fall back to Vazirmatn.

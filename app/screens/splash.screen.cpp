@@ -54,7 +54,8 @@ SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(paren
     _logo->setObjectName(QStringLiteral("splashLogo"));
     _logo->setFixedSize(200, 140);
     _logo->setAlignment(Qt::AlignCenter);
-    const QPixmap logo(QStringLiteral(":/logos/logo.png"));
+    // Drawn at 140 px: the small copy decodes in a fraction of the time.
+    const QPixmap logo(QStringLiteral(":/logos/logo-small.png"));
     _logo->setPixmap(logo.scaled(_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     column->addWidget(_logo, 0, Qt::AlignHCenter);
     column->addSpacing(20);

@@ -335,16 +335,19 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
         } else {
             // A large reply (a deck's cards) is decoded off the UI thread;
             // the reply itself is not touched again.
+            // The tree comes back behind a pointer: a future hands out a copy
+            // of its result, and copying (then freeing) ten thousand cards
+            // here would hold the UI thread for tens of milliseconds.
             using Decoded = std::pair<api_detail::DecodeError, Json>;
-            const auto work = [body, contentType]() -> Decoded {
-                Decoded out;
-                out.first = api_detail::decodeReplyBody(body, contentType, out.second);
+            const auto work = [body, contentType]() -> std::shared_ptr<Decoded> {
+                auto out = std::make_shared<Decoded>();
+                out->first = api_detail::decodeReplyBody(body, contentType, out->second);
                 return out;
             };
-            QFuture<Decoded> future = QtConcurrent::run(work);
-            Decoded result = co_await future;
-            decodeError = result.first;
-            decoded = std::move(result.second);
+            QFuture<std::shared_ptr<Decoded>> future = QtConcurrent::run(work);
+            const std::shared_ptr<Decoded> result = co_await future;
+            decodeError = result->first;
+            decoded = std::move(result->second);
         }
         switch (decodeError) {
             case api_detail::DecodeError::NotJson:

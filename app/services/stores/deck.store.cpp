@@ -350,6 +350,9 @@ QCoro::Task<void> DeckStore::replaceCardsForBox(QString boxUgid, ordered_json ca
             db.execute("DELETE FROM card WHERE box_ugid = ?", {boxUgid});
             insertCards(db, box, cards);
             tx.commit();
+            // Freed here too: thousands of cards take the UI thread a while
+            // to free. Only once written, so a retry still has them.
+            ordered_json().swap(cards);
         },
         DatabaseService::Thread::Worker);
 }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyleHints>
 #include <QVBoxLayout>
@@ -466,6 +467,7 @@ GoalEditor::GoalEditor(DailyGoalService *service, FocusProvider *focus, FocusPal
     : QWidget(parent), _service(service), _focusProvider(focus), _palette(std::move(palette)),
       _lang(std::move(languageCode)) {
     setObjectName(QStringLiteral("goalEditor"));
+    setMinimumWidth(420);
     _palette.wrap(this);
     const AppLocalizations &l = focusTexts();
 
@@ -501,6 +503,9 @@ GoalEditor::GoalEditor(DailyGoalService *service, FocusProvider *focus, FocusPal
     QScrollArea *scroll = focusSheetScroll(QStringLiteral("goalEditorScroll"), inner, QStringLiteral("goalEditorBody"),
                                            this);
     scroll->setWidget(inner);
+    scroll->verticalScrollBar()->setStyleSheet(Theme::scrollBarStyleSheet(_palette.roles()));
+    // Tall enough for the focus section without scrolling.
+    scroll->setMinimumHeight(500);
     column->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;

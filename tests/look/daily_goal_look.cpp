@@ -96,8 +96,10 @@ TEST_P(DailyGoalLook, FocusGoalBar) {
     open.cardsDone = 18;
     DailyGoalService *openDay = serviceWith(open);
     nav->push(page(new FocusGoalBar(openDay, nullptr, palette(), lang, [] {}), 720));
-    shot(QStringLiteral("bar-open"), {{"focus-goal-bar", {600, 80}}, {"goal-progress-minutes", {60, 12}},
-                                      {"goal-progress-cards", {60, 12}}, {"focus-goal-link", {60, 14}}});
+    shot(QStringLiteral("bar-open"), {{"focus-goal-bar", {600, 80}},
+                                      {"goal-progress-minutes", {60, 12}},
+                                      {"goal-progress-cards", {60, 12}},
+                                      {"focus-goal-link", {60, 14}}});
     auto *bar = nav->findChild<FocusGoalBar *>(QStringLiteral("focus-goal-bar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->wide());

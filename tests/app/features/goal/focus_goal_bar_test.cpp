@@ -1,6 +1,8 @@
 // The focus screen's goal bar: absent without a service, its two forms by
 // width and text scale, the reached state and its accessible sentence, live
 // ticks of the focus clock and the reading direction.
+#include "features/productivity/goal/ui/focus_goal_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -11,7 +13,6 @@
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/goal/focus_goal_source.h"
-#include "features/productivity/goal/ui/focus_goal_bar.h"
 #include "features/productivity/goal/ui/goal_ui.h"
 #include "l10n/app_localizations.h"
 #include "support/focus_ui_test.h"
@@ -31,8 +32,7 @@ protected:
         await(goals.load());
         return goals;
     }
-    std::unique_ptr<FocusGoalBar> bar(DailyGoalService *service, FocusGoalSource *source = nullptr,
-                                      bool rtl = false) {
+    std::unique_ptr<FocusGoalBar> bar(DailyGoalService *service, FocusGoalSource *source = nullptr, bool rtl = false) {
         return std::make_unique<FocusGoalBar>(service, source, FocusPalette::make(false, rtl, QStringLiteral("en")),
                                               QStringLiteral("en"), [this] { ++opened; });
     }

@@ -59,10 +59,9 @@ TEST_F(GoalEditorTest, StoredTargetsOpenInsideTheLimits) {
         const char *goals;
         int minutes, cards;
     };
-    for (const Case &c :
-         {Case{R"({"focus":{"on":true,"target":30},"cards":{"on":true,"target":20}})", 60, 50},
-          Case{R"({"focus":{"on":true,"target":900},"cards":{"on":true,"target":5000}})", 720, 1000},
-          Case{R"({"focus":{"on":true,"target":95},"cards":{"on":true,"target":75}})", 95, 75}}) {
+    for (const Case &c : {Case{R"({"focus":{"on":true,"target":30},"cards":{"on":true,"target":20}})", 60, 50},
+                          Case{R"({"focus":{"on":true,"target":900},"cards":{"on":true,"target":5000}})", 720, 1000},
+                          Case{R"({"focus":{"on":true,"target":95},"cards":{"on":true,"target":75}})", 95, 75}}) {
         SCOPED_TRACE(c.goals);
         auto editor = editorWith(c.goals);
         EXPECT_EQ(editor->minutes(), c.minutes);

@@ -1,5 +1,7 @@
 // The goal views' shared texts and views: amounts and their digits, the
 // progress and mood lines, the rows, the bar's motion and the mascot.
+#include "features/productivity/goal/ui/goal_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -7,7 +9,6 @@
 
 #include "app/features/goal/goal_views_support.h"
 #include "app_context.h"
-#include "features/productivity/goal/ui/goal_ui.h"
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"
 #include "ui/motion_prefs.h"
@@ -112,7 +113,7 @@ TEST_F(GoalUiTest, RowsStandFocusFirstAndBarsNeverOverflow) {
     EXPECT_EQ(rows.rowCount(), 0);
 
     DailyGoalLiveDay day;
-    day.cards = liveOf(DailyGoalKind::cards, 80, 50);   // above the target
+    day.cards = liveOf(DailyGoalKind::cards, 80, 50);    // above the target
     day.focus = liveOf(DailyGoalKind::minutes, 600, 0);  // no target at all
     rows.setDay(en(), day, QStringLiteral("en"));
     ASSERT_EQ(rows.rowCount(), 2);

@@ -22,18 +22,24 @@ namespace quillory {
 
 namespace {
 
-constexpr int kGlow = 10;      // room around the frame for its glow
-constexpr int kPadH = 14;      // inside the frame
+constexpr int kGlow = 10;  // room around the frame for its glow
+constexpr int kPadH = 14;  // inside the frame
 constexpr int kPadV = 12;
 constexpr qreal kRadius = 18;
 
 // The bar's own colours, on paper or dark.
-QColor barInk(bool paper) { return paper ? QColor::fromRgba(0xFF4E342E) : QColor(Qt::white); }
+QColor barInk(bool paper) {
+    return paper ? QColor::fromRgba(0xFF4E342E) : QColor(Qt::white);
+}
 QColor barTitle(bool paper) {
     return paper ? QColor::fromRgba(0xFF795548) : Theme::alpha(Qt::white, 0.65);
 }
-QColor barStart(bool paper) { return QColor::fromRgba(paper ? 0xFFFFF4DC : 0xFF14275E); }
-QColor barEnd(bool paper) { return QColor::fromRgba(paper ? 0xFFFBE7C0 : 0xFF0B1A47); }
+QColor barStart(bool paper) {
+    return QColor::fromRgba(paper ? 0xFFFFF4DC : 0xFF14275E);
+}
+QColor barEnd(bool paper) {
+    return QColor::fromRgba(paper ? 0xFFFBE7C0 : 0xFF0B1A47);
+}
 
 QLabel *barLabel(QWidget *parent, const QString &name) {
     auto *label = new QLabel(parent);
@@ -168,8 +174,7 @@ QPainterPath GoalStarPainter::outline(const QSizeF &size) {
 
 void GoalStarPainter::paint(QPainter &painter, const QSizeF &size, const QColor &color) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (_cached.isNull() || color != _color || size != _size ||
-        !qFuzzyCompare(_cached.devicePixelRatioF(), ratio)) {
+    if (_cached.isNull() || color != _color || size != _size || !qFuzzyCompare(_cached.devicePixelRatioF(), ratio)) {
         _color = color;
         _size = size;
         ++_paints;

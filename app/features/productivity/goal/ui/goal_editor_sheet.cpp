@@ -57,11 +57,11 @@ GoalEditorError goalRejectionError(const AppLocalizations &l, const DailyGoalRej
     out.goal = rejected.code == QLatin1String("both_off") ? DailyGoalKind::minutes
                                                           : rejected.goal.value_or(DailyGoalKind::minutes);
     if (rejected.code == QLatin1String("min_target"))
-        out.message = cards ? l.goalMinCards(rejected.limit.value_or(50))
-                            : l.goalMinMinutes(rejected.limit.value_or(60));
+        out.message =
+            cards ? l.goalMinCards(rejected.limit.value_or(50)) : l.goalMinMinutes(rejected.limit.value_or(60));
     else if (rejected.code == QLatin1String("max_target"))
-        out.message = cards ? l.goalMaxCards(rejected.limit.value_or(1000))
-                            : l.goalMaxMinutes(rejected.limit.value_or(720));
+        out.message =
+            cards ? l.goalMaxCards(rejected.limit.value_or(1000)) : l.goalMaxMinutes(rejected.limit.value_or(720));
     else if (rejected.code == QLatin1String("bad_timer"))
         out.message = l.goalBadTimer();
     else if (rejected.code == QLatin1String("both_off"))
@@ -88,8 +88,8 @@ QLabel *editorLabel(const QString &text, double px, QFont::Weight weight, const 
 // A minus or plus in a circle.
 class StepButton : public QAbstractButton {
 public:
-    StepButton(const FocusPalette &palette, bool plus, QWidget *parent) : QAbstractButton(parent), _palette(palette),
-                                                                         _plus(plus) {
+    StepButton(const FocusPalette &palette, bool plus, QWidget *parent)
+        : QAbstractButton(parent), _palette(palette), _plus(plus) {
         setFixedSize(40, 40);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
@@ -117,8 +117,8 @@ private:
 // A preset: rounded, brand-tinted when it is the value.
 class GoalChip : public QAbstractButton {
 public:
-    GoalChip(const FocusPalette &palette, const QString &text, QWidget *parent) : QAbstractButton(parent),
-                                                                                 _palette(palette) {
+    GoalChip(const FocusPalette &palette, const QString &text, QWidget *parent)
+        : QAbstractButton(parent), _palette(palette) {
         setText(text);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
@@ -408,7 +408,9 @@ void GoalAmountStepper::setValue(const QString &text, bool canDown, bool canUp) 
     }
 }
 
-QString GoalAmountStepper::valueText() const { return _value->text(); }
+QString GoalAmountStepper::valueText() const {
+    return _value->text();
+}
 
 void GoalAmountStepper::step(int direction) {
     if (!can(direction)) {
@@ -464,7 +466,10 @@ struct GoalEditor::Section {
 
 GoalEditor::GoalEditor(DailyGoalService *service, FocusProvider *focus, FocusPalette palette, QString languageCode,
                        QWidget *parent)
-    : QWidget(parent), _service(service), _focusProvider(focus), _palette(std::move(palette)),
+    : QWidget(parent),
+      _service(service),
+      _focusProvider(focus),
+      _palette(std::move(palette)),
       _lang(std::move(languageCode)) {
     setObjectName(QStringLiteral("goalEditor"));
     setMinimumWidth(420);
@@ -500,8 +505,8 @@ GoalEditor::GoalEditor(DailyGoalService *service, FocusProvider *focus, FocusPal
     _bottomError = bottom;
     body->addWidget(bottom);
     body->addStretch(1);
-    QScrollArea *scroll = focusSheetScroll(QStringLiteral("goalEditorScroll"), inner, QStringLiteral("goalEditorBody"),
-                                           this);
+    QScrollArea *scroll =
+        focusSheetScroll(QStringLiteral("goalEditorScroll"), inner, QStringLiteral("goalEditorBody"), this);
     scroll->setWidget(inner);
     scroll->verticalScrollBar()->setStyleSheet(Theme::scrollBarStyleSheet(_palette.roles()));
     // Tall enough for the focus section without scrolling.
@@ -550,9 +555,15 @@ GoalEditor::Section &GoalEditor::_of(DailyGoalKind kind) const {
     return *_sections[kind == DailyGoalKind::minutes ? 0 : 1];
 }
 
-GoalAmountStepper *GoalEditor::stepper(DailyGoalKind kind) const { return _of(kind).stepper; }
-GoalSwitch *GoalEditor::toggle(DailyGoalKind kind) const { return _of(kind).toggle; }
-QLabel *GoalEditor::subtitle() const { return _header->subtitle(); }
+GoalAmountStepper *GoalEditor::stepper(DailyGoalKind kind) const {
+    return _of(kind).stepper;
+}
+GoalSwitch *GoalEditor::toggle(DailyGoalKind kind) const {
+    return _of(kind).toggle;
+}
+QLabel *GoalEditor::subtitle() const {
+    return _header->subtitle();
+}
 
 QWidget *GoalEditor::_section(DailyGoalKind kind) {
     const AppLocalizations &l = focusTexts();
@@ -604,11 +615,12 @@ QWidget *GoalEditor::_section(DailyGoalKind kind) {
     const GoalLimits &limits = GoalLimits::of(kind);
     s->stepper = new GoalAmountStepper(
         _palette, name, title,
-        [this, kind, limits](int d) { setValue(kind, (kind == DailyGoalKind::minutes ? _minutes : _cards) + d * limits.step); },
+        [this, kind, limits](int d) {
+            setValue(kind, (kind == DailyGoalKind::minutes ? _minutes : _cards) + d * limits.step);
+        },
         [this, kind, limits](int d) {
             const int now = kind == DailyGoalKind::minutes ? _minutes : _cards;
-            return goalValueText(focusTexts(), kind, std::clamp(now + d * limits.step, limits.min, limits.max),
-                                 _lang);
+            return goalValueText(focusTexts(), kind, std::clamp(now + d * limits.step, limits.min, limits.max), _lang);
         },
         s->body);
     body->addWidget(s->stepper);

@@ -62,8 +62,7 @@ class GoalAmountStepper : public QWidget {
 public:
     static constexpr int kRepeatMs = 110;
     GoalAmountStepper(const FocusPalette &palette, const QString &kindName, const QString &label,
-                      std::function<void(int)> onStep, std::function<QString(int)> preview,
-                      QWidget *parent = nullptr);
+                      std::function<void(int)> onStep, std::function<QString(int)> preview, QWidget *parent = nullptr);
 
     void setValue(const QString &text, bool canDown, bool canUp);
     QString valueText() const;

@@ -23,7 +23,9 @@
 
 namespace quillory {
 
-DailyGoalService *goalServiceOf(AppContext *context) { return context ? &context->dailyGoalService() : nullptr; }
+DailyGoalService *goalServiceOf(AppContext *context) {
+    return context ? &context->dailyGoalService() : nullptr;
+}
 
 QString goalLocale(AppContext *context) {
     if (context) return LocaleProvider::canonicalCode(context->localeProvider().languageCode());
@@ -67,13 +69,17 @@ QColor goalStateColor(bool paper, bool reached) {
     return goalAmber(paper);
 }
 
-QColor goalAmber(bool paper) { return QColor::fromRgba(paper ? 0xFFC77D12 : 0xFFFFC862); }
+QColor goalAmber(bool paper) {
+    return QColor::fromRgba(paper ? 0xFFC77D12 : 0xFFFFC862);
+}
 
 QColor goalTrackColor(bool paper) {
     return paper ? Theme::alpha(QColor::fromRgba(0xFF795548), 0.12) : Theme::alpha(Qt::white, 0.12);
 }
 
-QColor goalErrorColor() { return QColor::fromRgba(0xFFEF4444); }
+QColor goalErrorColor() {
+    return QColor::fromRgba(0xFFEF4444);
+}
 
 void paintGoalKindIcon(QPainter &p, DailyGoalKind kind, const QRectF &box, const QColor &color) {
     if (kind == DailyGoalKind::minutes) {
@@ -113,8 +119,12 @@ GoalProgressBar::GoalProgressBar(double value, bool reached, bool paper, double 
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QSize GoalProgressBar::sizeHint() const { return {120, height()}; }
-QSize GoalProgressBar::minimumSizeHint() const { return {8, height()}; }
+QSize GoalProgressBar::sizeHint() const {
+    return {120, height()};
+}
+QSize GoalProgressBar::minimumSizeHint() const {
+    return {8, height()};
+}
 
 void GoalProgressBar::setValue(double value, bool reached, bool paper) {
     const double to = std::clamp(std::isfinite(value) ? value : 0.0, 0.0, 1.0);
@@ -209,9 +219,13 @@ GoalProgressRows::GoalProgressRows(Look look, QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void GoalProgressRows::setLook(Look look) { _look = std::move(look); }
+void GoalProgressRows::setLook(Look look) {
+    _look = std::move(look);
+}
 
-int GoalProgressRows::rowCount() const { return int(_rows.size()); }
+int GoalProgressRows::rowCount() const {
+    return int(_rows.size());
+}
 
 GoalProgressRows::Row *GoalProgressRows::_row(DailyGoalKind kind) const {
     for (Row *row : _rows)

@@ -26,6 +26,17 @@
 namespace quillory::test {
 namespace {
 
+// The bodies of the goal saves in a request log.
+std::vector<nlohmann::json> goalPutsIn(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<nlohmann::json> out;
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["method"] == "PUT" && j["path"] == "/v1/goal") out.push_back(j["body"]);
+    }
+    return out;
+}
+
 class GoalWindowTest : public AppServerTest {
 protected:
     void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
@@ -57,16 +68,6 @@ protected:
         for (QWidget *w : app->findChildren<QWidget *>(name))
             if (w->isVisible()) return dynamic_cast<W *>(w);
         return nullptr;
-    }
-    // The bodies of the goal saves in the request log.
-    std::vector<nlohmann::json> goalPuts() const {
-        std::ifstream in(requestLogPath());
-        std::vector<nlohmann::json> out;
-        for (std::string line; std::getline(in, line);) {
-            const auto j = nlohmann::json::parse(line);
-            if (j["method"] == "PUT" && j["path"] == "/v1/goal") out.push_back(j["body"]);
-        }
-        return out;
     }
     std::unique_ptr<QuilloryApp> app;
 };
@@ -116,7 +117,7 @@ TEST_F(GoalWindowTest, TheBarMovesWithARunningTimerAndTheEditorSavesAOneTimerGoa
     shown<QAbstractButton>(QStringLiteral("goal-save"))->click();
     ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("goalEditor")); }));
 
-    const auto puts = goalPuts();
+    const auto puts = goalPutsIn(requestLogPath());
     ASSERT_EQ(puts.size(), 1u);
     const nlohmann::json want = {
         {"focus", {{"on", true}, {"target", 90}, {"scope", "timer"}, {"timer_ugid", timer.timerUgid.toStdString()}}},
@@ -126,26 +127,47 @@ TEST_F(GoalWindowTest, TheBarMovesWithARunningTimerAndTheEditorSavesAOneTimerGoa
     EXPECT_FALSE(app->context().dailyGoalService().goals().cards.on);
 }
 
-TEST_F(GoalWindowTest, ARefusedTimerShowsUnderTheFocusGoalAndABusySaveIsNotRepeated) {
-    auto *host = new QWidget;
-    app->navigator().push(host);
-    detach(showGoalEditor(host, app->context()), host, "test goal editor");
-    GoalEditor *editor = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (editor = shown<GoalEditor>(QStringLiteral("goalEditor"))) != nullptr; }));
+// The editor on its own against the stand-in (no whole app around it).
+class GoalEditorServerTest : public AppServerTest {
+protected:
+    void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
+    void SetUp() override {
+        AppServerTest::SetUp();
+        useSessionOf("ada@example.org");
+    }
+    void TearDown() override {
+        editor.reset();
+        settleStartedWork();
+        AppServerTest::TearDown();
+    }
+    std::unique_ptr<GoalEditor> editor;
+};
+
+TEST_F(GoalEditorServerTest, ARefusedTimerShowsUnderTheFocusGoalAndABusySaveIsNotRepeated) {
+    AppContext &context = _env.context();
+    editor = std::make_unique<GoalEditor>(&context.dailyGoalService(), &context.focusProvider(),
+                                          FocusPalette::of(context), QStringLiteral("en"));
+    editor->resize(440, 760);
+    editor->show();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
     editor->setScope(DailyGoalScope::timer);
     editor->chooseTimer(QStringLiteral("timer-gone-0001"));
     editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(editor.get(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(editor->busy());
-    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(editor.get(), Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return !editor->busy(); }));
-    EXPECT_EQ(goalPuts().size(), 1u);
+    EXPECT_EQ(goalPutsIn(requestLogPath()).size(), 1u);
     ASSERT_TRUE(editor->error());
     EXPECT_EQ(editor->error()->message, QStringLiteral("That timer is gone. Pick another one"));
     EXPECT_EQ(editor->error()->goal, DailyGoalKind::minutes);
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("goal-error-minutes")));
+    auto *line = editor->findChild<QWidget *>(QStringLiteral("goal-error-minutes"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
     // The user's values stay for another try.
     EXPECT_EQ(editor->chosenTimer(), QStringLiteral("timer-gone-0001"));
+    EXPECT_EQ(editor->scope(), DailyGoalScope::timer);
 }
 
 }  // namespace

@@ -648,10 +648,10 @@ void FocusScreen::_rebuild(bool force) {
         _weekCard = card;
         if (card) into->addWidget(card);
     };
-    const auto topCards = [&weekCard](QVBoxLayout *into, bool week) {
+    const auto topCards = [this, &weekCard](QVBoxLayout *into, bool week) {
         auto &hooks = FocusScreenHooks::instance();
         if (hooks.goalBar)
-            if (QWidget *bar = hooks.goalBar(nullptr)) into->addWidget(bar);
+            if (QWidget *bar = hooks.goalBar(_context, nullptr)) into->addWidget(bar);
         if (week) weekCard(into);
     };
 

@@ -47,13 +47,13 @@ struct FocusScreenHooks {
     std::function<QCoro::Task<void>(QWidget *context, FocusTimer timer)> deleteTimer;
     std::function<void(QWidget *context)> manageTimers;
     std::function<void(QWidget *context)> manageLabels;
-    std::function<void(QWidget *context)> editGoal;
+    std::function<void(QWidget *context, AppContext &app)> editGoal;
     // Asks what a stopped unlabelled run was for and files it; unset, the
     // held run waits for its own filing.
     std::function<QCoro::Task<void>(QWidget *context, FocusUnfiled unfiled, QString timerName)> askLabel;
     // The week card and the goal bar over the list (null: no card).
     std::function<QWidget *(QWidget *parent)> weekCard;
-    std::function<QWidget *(QWidget *parent)> goalBar;
+    std::function<QWidget *(AppContext &app, QWidget *parent)> goalBar;
     static FocusScreenHooks &instance();
 };
 

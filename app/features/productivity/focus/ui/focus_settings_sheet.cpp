@@ -95,8 +95,9 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
         });
         column->addWidget(row);
     };
-    item(FocusIcon::insights, l.homeWidgetDailyGoal(), l.goalGearHintTwo(), [self] {
-        if (auto &hook = FocusScreenHooks::instance().editGoal) hook(self);
+    AppContext *app = &context;
+    item(FocusIcon::insights, l.homeWidgetDailyGoal(), l.goalGearHintTwo(), [self, app] {
+        if (auto &hook = FocusScreenHooks::instance().editGoal) hook(self, *app);
     });
 
     // The app-wide minimal view.

@@ -7,6 +7,8 @@
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_manager.h"
 #include "features/productivity/focus/ui/focus_week_card.h"
+#include "features/productivity/goal/ui/focus_goal_bar.h"
+#include "features/productivity/goal/ui/goal_editor_sheet.h"
 #include "utils/async.h"
 
 namespace quillory {
@@ -26,6 +28,10 @@ FocusScreenHooks focusSheetHooks() {
         co_await askFocusLabel(context, std::move(unfiled), std::move(timerName));
     };
     hooks.weekCard = [](QWidget *parent) { return focusWeekCardRow(AppContext::current(), parent); };
+    hooks.goalBar = [](AppContext &app, QWidget *parent) -> QWidget * { return makeFocusGoalBar(app, parent); };
+    hooks.editGoal = [](QWidget *context, AppContext &app) {
+        detach(showGoalEditor(context, app), context, "Goal: editor");
+    };
     return hooks;
 }
 

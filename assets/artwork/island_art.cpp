@@ -52,7 +52,7 @@ bool gNight = false;
 
 QColor col(int r, int g, int b, double a = 1.0) {
     if (!gNight) return QColor::fromRgbF(r / 255.0, g / 255.0, b / 255.0, a);
-    const double nr = r / 255.0 * 0.42 + 0.035, ng = g / 255.0 * 0.5 + 0.05, nb = b / 255.0 * 0.6 + 0.13;
+    const double nr = r / 255.0 * 0.48 + 0.04, ng = g / 255.0 * 0.55 + 0.06, nb = b / 255.0 * 0.6 + 0.17;
     return QColor::fromRgbF(std::min(nr, 1.0), std::min(ng, 1.0), std::min(nb, 1.0), a);
 }
 

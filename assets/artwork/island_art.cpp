@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -385,8 +386,8 @@ struct Pad {
     std::vector<const char *> adj;
 };
 
-const std::vector<Pad> &pads() {
-    static const std::vector<Pad> list{
+std::vector<Pad> &pads() {
+    static std::vector<Pad> list{
         {"crown", 252, 112, 62, 34, 0.9, {"e", "f", "k"}},
         {"a", 112, 308, 84, 30, 0.28, {"c", "g"}},
         {"b", 402, 292, 88, 31, 0.34, {"d", "h"}},
@@ -405,6 +406,58 @@ const std::vector<Pad> &pads() {
 }
 
 constexpr int kTreeW = 520, kTreeH = 420;
+
+struct Puff {
+    QPointF c;
+    double r;
+};
+
+// The leaf puffs of a pad, about its centre.
+std::vector<Puff> puffsOf(const Pad &pad, Mulberry32 &m) {
+    std::vector<Puff> puffs;
+    const int n = int(pad.rx * pad.ry / 90) + 6;
+    for (int k = 0; k < n; ++k) {
+        const double a = m() * 2 * kPi, d = std::sqrt(m());
+        const QPointF c(pad.cx + std::cos(a) * d * pad.rx * 0.82, pad.cy + std::sin(a) * d * pad.ry * 0.62);
+        puffs.push_back({c, m.in(0.22, 0.36) * pad.ry * 1.6 + 4});
+    }
+    return puffs;
+}
+
+uint32_t padSeed(size_t index) {
+    return uint32_t(500 + 31 * (index + 1));
+}
+
+// Pads are summed (plus) when the tree is drawn, so two that overlap would
+// brighten where they meet: each pad moves away from the earlier ones until
+// no leaf puff of it touches theirs.
+void separatePads() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::vector<Pad> &list = pads();
+    for (size_t i = 0; i < list.size(); ++i) {
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            Mulberry32 mi(padSeed(i));
+            const std::vector<Puff> mine = puffsOf(list[i], mi);
+            QPointF push(0, 0);
+            for (size_t j = 0; j < i; ++j) {
+                Mulberry32 mj(padSeed(j));
+                for (const Puff &a : mine)
+                    for (const Puff &b : puffsOf(list[j], mj)) {
+                        const QPointF d = (a.c + QPointF(0, 0.12 * a.r)) - (b.c + QPointF(0, 0.12 * b.r));
+                        const double len = std::hypot(d.x(), d.y());
+                        if (len < (a.r + b.r) * 1.04 + 2) push += d / std::max(len, 0.01);
+                    }
+            }
+            if (push.isNull()) break;
+            const double len = std::hypot(push.x(), push.y());
+            list[i].cx = std::clamp(list[i].cx + 2 * push.x() / len, 40.0, 480.0);
+            list[i].cy = std::clamp(list[i].cy + 2 * push.y() / len, 40.0, 372.0);
+        }
+    }
+}
+
 constexpr int kStages = 10;
 
 QPointF trunkAt(double t) {
@@ -482,6 +535,7 @@ struct TreeArt {
 };
 
 TreeArt drawTree() {
+    separatePads();
     TreeArt out;
     const std::vector<TubeSeg> segs = treeSegments();
     QImage full = canvas(kTreeW, kTreeH);
@@ -547,21 +601,11 @@ TreeArt drawTree() {
     Sheet padSheet(1100);
     int seed = 0;
     for (const Pad &pad : pads()) {
-        Mulberry32 m(500 + 31 * ++seed);
+        Mulberry32 m(padSeed(seed++));
         QImage img = canvas(kTreeW, kTreeH);
         QPainter p(&img);
         smooth(p);
-        struct Puff {
-            QPointF c;
-            double r;
-        };
-        std::vector<Puff> puffs;
-        const int n = int(pad.rx * pad.ry / 90) + 6;
-        for (int k = 0; k < n; ++k) {
-            const double a = m() * 2 * kPi, d = std::sqrt(m());
-            const QPointF c(pad.cx + std::cos(a) * d * pad.rx * 0.82, pad.cy + std::sin(a) * d * pad.ry * 0.62);
-            puffs.push_back({c, m.in(0.22, 0.36) * pad.ry * 1.6 + 4});
-        }
+        std::vector<Puff> puffs = puffsOf(pad, m);
         std::sort(puffs.begin(), puffs.end(), [](const Puff &a, const Puff &b) { return a.c.y() < b.c.y(); });
         for (const Puff &f : puffs) {
             p.setBrush(col(40, 86, 56));
@@ -756,14 +800,18 @@ std::map<QString, std::vector<SpriteDraw>> spriteDraws() {
     for (int k = 0; k < 5; ++k) {
         boulder.push_back({[k](QPainter &p, Mulberry32 &m) {
                                const double w = 110 + k * 8, h = 86 - k * 4;
-                               QPainterPath rock;
-                               const int n = 9;
-                               for (int i = 0; i <= n; ++i) {
-                                   const double a = kPi + i * kPi / n;
-                                   const double r = m.in(0.86, 1.0);
-                                   const QPointF q(std::cos(a) * w * 0.5 * r, std::sin(a) * h * r);
-                                   i ? rock.lineTo(q) : rock.moveTo(q);
+                               // A rounded stone resting on a flat bottom: a jittered
+                               // ellipse smoothed through the midpoints of its corners.
+                               std::vector<QPointF> pts;
+                               const int n = 11;
+                               for (int i = 0; i < n; ++i) {
+                                   const double a = i * 2 * kPi / n;
+                                   const double r = m.in(0.85, 1.0);
+                                   pts.emplace_back(std::cos(a) * w * 0.5 * r,
+                                                    std::min(0.0, -h * 0.5 + std::sin(a) * h * 0.62 * r));
                                }
+                               QPainterPath rock((pts[n - 1] + pts[0]) / 2);
+                               for (int i = 0; i < n; ++i) rock.quadTo(pts[i], (pts[i] + pts[(i + 1) % n]) / 2);
                                rock.closeSubpath();
                                smooth(p);
                                QLinearGradient g(-w / 2, -h, w / 2, 0);

@@ -191,7 +191,7 @@ void islandArtSprite(QPainter &p, const IslandGeometry &g, const QString &look, 
 
 // The first n parts laid out over the art: the rock greened by its patches,
 // lobes, islets with their decorations, chunks, the tree and the sprites in
-// depth order, then marks: glows (orange), falls (blue), bridge ends (brown),
+// depth order, then marks: item feet (red), glows (orange), falls (blue), bridge ends (brown),
 // birds (black), blossoms (pink) and reveal targets (white crosses).
 QImage islandArtLayout(const std::shared_ptr<const IslandData> &data, int n) {
     const IslandData &d = *data;
@@ -290,6 +290,7 @@ QImage islandArtLayout(const std::shared_ptr<const IslandData> &data, int n) {
         p.setBrush(QColor(200, 240, 255, 150));
         p.drawRect(QRectF(f.x - f.width / 2, f.top, f.width, f.bottom - f.top));
     }
+    for (const PlacedItem &i : l.items) islandArtDot(p, QPointF(i.x, i.y), QColor(255, 60, 60), 2);
     for (const Blossom &b : l.blossoms) islandArtDot(p, QPointF(b.x, b.y), QColor(255, 150, 210), 3);
     for (const Perched &b : l.perched) islandArtDot(p, QPointF(b.x, b.y), QColor(20, 20, 30), 4);
     for (const QPointF &end : {l.bridgeA, l.bridgeB}) islandArtDot(p, end, QColor(150, 96, 60), 7);

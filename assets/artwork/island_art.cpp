@@ -1317,8 +1317,8 @@ int main(int argc, char **argv) {
             QPainter p(&green);
             drawRock(p, island, true);
         }
-        ok &= save(green, dir + "island.webp", 82);
-        ok &= save(bare, dir + "island_bare.webp", 82);
+        ok &= save(green, dir + "island.webp", 88);
+        ok &= save(bare, dir + "island_bare.webp", 88);
 
         const TreeArt tree = drawTree();
         ok &= save(tree.trunkSheet, dir + "bonsai_trunk.webp", 90);
@@ -1361,9 +1361,9 @@ int main(int argc, char **argv) {
             families.insert(family, QJsonObject{{"sprites", sheet.sprites}});
         }
 
-        ok &= save(drawHalo(512, 176, 5), dir + "halo_main.webp", 80);
-        ok &= save(drawHalo(256, 96, 6), dir + "halo_small.webp", 80);
-        if (!gNight) ok &= save(drawSky(), dir + "sky.webp", 80);
+        ok &= save(drawHalo(512, 176, 5), dir + "halo_main.webp", 88);
+        ok &= save(drawHalo(256, 96, 6), dir + "halo_small.webp", 88);
+        if (!gNight) ok &= save(drawSky(), dir + "sky.webp", 92);
         if (!ok) return 1;
 
         if (gNight) continue;

@@ -132,9 +132,10 @@ struct Sheet {
 struct Rock {
     double cx, cy, hw, capRy, tipY;
     uint32_t seed;
-    double jag = 1.0;    // roughness of the underside
-    double lip = 14;     // thickness of the earth slab under the rim
-    double sharp = 1.4;  // how quickly the underside narrows
+    double jag = 1.0;      // roughness of the underside
+    double lip = 14;       // thickness of the earth slab under the rim
+    double sharp = 1.4;    // how quickly the underside narrows
+    double centreTip = 0;  // depth of a spur hanging in the middle
     std::vector<double> ph;
 
     void init() {
@@ -177,7 +178,9 @@ struct Rock {
             const double at = std::sin(ph[6 + k]) * 0.75;
             j += 0.06 * std::exp(-std::pow((u - at) / 0.05, 2));
         }
-        return std::max(front(x) + lip, cy + depth * (1 + jag * j * fade) + 0 * fade);
+        // The deepest point hangs in the middle: the tip the lobes are cut from.
+        j += centreTip * std::exp(-std::pow(u / 0.08, 2));
+        return std::max(front(x) + lip, cy + depth * (1 + jag * j * fade));
     }
     QPainterPath body() const {
         QPainterPath path;
@@ -1296,8 +1299,10 @@ int main(int argc, char **argv) {
     }
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     constexpr int kW = 1632, kH = 920;
-    Rock island{816, 300, 664, 182, 874, 11};
+    Rock island{816, 300, 664, 182, 836, 11};
     island.lip = 16;
+    island.centreTip = 0.07;
+    island.sharp = 1.9;
     island.init();
 
     QJsonObject man;

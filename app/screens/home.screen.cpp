@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@
 #include "features/decks/ui/home_main_widget.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/goal/daily_goal.service.h"
+#include "features/productivity/todo/ui/todo_home_card.h"
+#include "features/productivity/todo/ui/todo_screen.h"
 #include "features/settings/ui/settings.widget.h"
 #include "features/store/update_pill.h"
 #include "l10n/app_localizations.h"
@@ -128,6 +131,27 @@ private:
     int _tab;
     QLabel *_title;
     QLabel *_note;
+};
+
+// The home tab until the dashboard's own layout exists: the todo card.
+class HomeCardsTab : public QScrollArea {
+public:
+    HomeCardsTab(AppContext &context, std::function<void()> openTodos, QWidget *parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("tab%1").arg(int(HomeScreen::Dashboard)));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(24, 20, 24, 110);
+        auto *card = new TodoHomeCard(context, std::move(openTodos), content);
+        card->setMaximumWidth(640);
+        column->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+        column->addStretch(1);
+        setWidget(content);
+        content->setAutoFillBackground(false);
+    }
 };
 
 }  // namespace
@@ -252,6 +276,12 @@ void HomeScreen::ensureBuilt(int index) {
             _context, [this] { updateIndex(Library); }, _stack);
     else if (index == Settings)
         view = new SettingsWidget(_context, _stack);
+    else if (index == Planner)
+        // The page alone until the planner page holds it as its lists view.
+        view = new TodoScreen(_context, {}, _stack);
+    else if (index == Dashboard)
+        view = new HomeCardsTab(
+            _context, [this] { updateIndex(Planner); }, _stack);
     else
         view = new TabPlaceholder(_context, index, _stack);
     _stack->insertWidget(index, view);

@@ -32,12 +32,16 @@ void ReorderableList::setRows(const QList<QWidget *> &rows, bool reorderable) {
         old->deleteLater();
     }
     _rows = rows;
+    _grips.clear();
     for (int i = 0; i < _rows.size(); ++i) {
         QWidget *row = _rows[i];
         row->setParent(this);
         row->setProperty("lift", 0.0);
         row->installEventFilter(this);
-        new DesktopReorderDragListener(row, i, reorderable, this);
+        QWidget *grip = gripOf ? gripOf(row) : nullptr;
+        if (grip && grip != row) grip->installEventFilter(this);
+        _grips << grip;
+        new DesktopReorderDragListener(grip ? grip : row, i, reorderable, this);
         row->show();
     }
     setMinimumHeight(sizeHint().height());
@@ -45,9 +49,22 @@ void ReorderableList::setRows(const QList<QWidget *> &rows, bool reorderable) {
     updateGeometry();
 }
 
+int ReorderableList::heightOf(int index) const {
+    if (_rowHeight > 0) return _rowHeight;
+    QWidget *row = _rows[index];
+    const int w = width() > 0 ? width() : 200;
+    return row->hasHeightForWidth() ? row->heightForWidth(w) : row->sizeHint().height();
+}
+
+int ReorderableList::topOf(int index) const {
+    int y = 0;
+    for (int i = 0; i < index; ++i) y += heightOf(i) + _spacing;
+    return y;
+}
+
 QSize ReorderableList::sizeHint() const {
     const int n = int(_rows.size());
-    return {200, n == 0 ? 0 : n * _rowHeight + (n - 1) * _spacing};
+    return {200, n == 0 ? 0 : topOf(n - 1) + heightOf(n - 1)};
 }
 
 void ReorderableList::resizeEvent(QResizeEvent *event) {
@@ -60,38 +77,50 @@ int ReorderableList::slotFor(int centreY) const {
     int slot = 0;
     for (int i = 0; i < _rows.size(); ++i) {
         if (i == _dragIndex) continue;
-        const int mid = i * (_rowHeight + _spacing) + _rowHeight / 2;
+        const int mid = topOf(i) + heightOf(i) / 2;
         if (centreY > mid) slot = i + 1;
     }
     return slot;
 }
 
 void ReorderableList::place() {
-    const int step = _rowHeight + _spacing;
     if (_dragIndex < 0) {
-        for (int i = 0; i < _rows.size(); ++i) _rows[i]->setGeometry(0, i * step, width(), _rowHeight);
+        int y = 0;
+        for (int i = 0; i < _rows.size(); ++i) {
+            const int h = heightOf(i);
+            _rows[i]->setGeometry(0, y, width(), h);
+            y += h + _spacing;
+        }
+        if (_rowHeight <= 0 && minimumHeight() != sizeHint().height()) setMinimumHeight(sizeHint().height());
         return;
     }
     // The others close the gap the dragged row left and open one where it
     // would land.
-    const int slot = slotFor(_dragY + _rowHeight / 2);
-    int position = 0;
+    const int draggedHeight = heightOf(_dragIndex);
+    const int slot = slotFor(_dragY + draggedHeight / 2);
+    const int landing = slot > _dragIndex ? slot - 1 : slot;
+    int position = 0, y = 0;
     for (int i = 0; i < _rows.size(); ++i) {
         if (i == _dragIndex) continue;
-        if (position == (slot > _dragIndex ? slot - 1 : slot)) ++position;
-        _rows[i]->setGeometry(0, position * step, width(), _rowHeight);
+        if (position == landing) y += draggedHeight + _spacing;
+        const int h = heightOf(i);
+        _rows[i]->setGeometry(0, y, width(), h);
+        y += h + _spacing;
         ++position;
     }
     QWidget *dragged = _rows[_dragIndex];
-    dragged->setGeometry(0, _dragY, width(), _rowHeight);
+    dragged->setGeometry(0, _dragY, width(), draggedHeight);
     dragged->raise();
 }
 
 void ReorderableList::beginDrag(int index, QPoint grabInRow) {
     if (index < 0 || index >= _rows.size()) return;
+    // A grip reports where it was grabbed in its own frame.
+    if (QWidget *grip = _grips.value(index); grip && grip != _rows[index] && _rows[index]->isAncestorOf(grip))
+        grabInRow = grip->mapTo(_rows[index], grabInRow);
     _dragIndex = index;
     _grabY = grabInRow.y();
-    _dragY = index * (_rowHeight + _spacing);
+    _dragY = topOf(index);
     Haptics::mediumImpact();
     if (onDragStarted) onDragStarted();
     auto *lift = new QPropertyAnimation(_rows[index], "lift", _rows[index]);
@@ -105,14 +134,14 @@ void ReorderableList::beginDrag(int index, QPoint grabInRow) {
 
 void ReorderableList::dragTo(int y) {
     if (_dragIndex < 0) return;
-    _dragY = std::clamp(y, 0, std::max(0, height() - _rowHeight));
+    _dragY = std::clamp(y, 0, std::max(0, height() - heightOf(_dragIndex)));
     place();
 }
 
 void ReorderableList::drop() {
     if (_dragIndex < 0) return;
     const int oldIndex = _dragIndex;
-    const int slot = slotFor(_dragY + _rowHeight / 2);
+    const int slot = slotFor(_dragY + heightOf(oldIndex) / 2);
     _rows[oldIndex]->setProperty("lift", 0.0);
     _dragIndex = -1;
     place();
@@ -123,8 +152,19 @@ void ReorderableList::drop() {
         });
 }
 
+bool ReorderableList::event(QEvent *event) {
+    // Rows of their own heights that grow or shrink (a row on its way out)
+    // move the ones below.
+    if (event->type() == QEvent::LayoutRequest && _rowHeight <= 0) {
+        place();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
 bool ReorderableList::eventFilter(QObject *watched, QEvent *event) {
-    if (_dragIndex >= 0 && watched == _rows[_dragIndex]) {
+    if (_dragIndex >= 0 &&
+        (watched == _rows[_dragIndex] || (_grips.value(_dragIndex) && watched == _grips[_dragIndex]))) {
         if (event->type() == QEvent::MouseMove) {
             auto *e = static_cast<QMouseEvent *>(event);
             dragTo(mapFromGlobal(e->globalPosition().toPoint()).y() - _grabY);

@@ -22,7 +22,8 @@ private:
     bool _enabled;
 };
 
-// A column of rows of one height that rows can be dragged within. The
+// A column of rows that rows can be dragged within: of one height, or each
+// of its own (a row height of 0). The
 // dragged row follows the pointer lifted (its "lift" property runs 0 to 1);
 // a drop reports the old index and the slot before which it landed, counted
 // before the move.
@@ -41,6 +42,9 @@ public:
     // those by its neighbours).
     bool reportsUnmovedDrops = false;
     std::function<void()> onDragStarted;
+    // The part of a row that starts its drag (a handle); the whole row when
+    // unset or when it gives null.
+    std::function<QWidget *(QWidget *row)> gripOf;
 
     // The in-list drag (the listener starts it; public for tests).
     void beginDrag(int index, QPoint grabInRow);
@@ -50,16 +54,20 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void place();
     int slotFor(int centreY) const;
+    int heightOf(int index) const;
+    int topOf(int index) const;
 
     int _rowHeight;
     int _spacing;
     QList<QWidget *> _rows;
+    QList<QPointer<QWidget>> _grips;
     int _dragIndex = -1;
     int _grabY = 0;
     int _dragY = 0;

@@ -24,6 +24,7 @@
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/modal_sheet.h"
 
 namespace quillory {
@@ -32,57 +33,6 @@ namespace {
 
 const QColor kRed(0xEF, 0x44, 0x44);
 const QString kTag = QStringLiteral("🏷");
-
-// Children laid out in rows that wrap, following the layout direction.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget *parent, int spacing = 8) : QLayout(parent), _gap(spacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (QLayoutItem *item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem *item) override { _items << item; }
-    int count() const override { return int(_items.size()); }
-    QLayoutItem *itemAt(int i) const override { return i >= 0 && i < _items.size() ? _items[i] : nullptr; }
-    QLayoutItem *takeAt(int i) override { return i >= 0 && i < _items.size() ? _items.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize s;
-        for (QLayoutItem *item : _items) s = s.expandedTo(item->minimumSize());
-        return s;
-    }
-    void setGeometry(const QRect &r) override {
-        QLayout::setGeometry(r);
-        place(r, true);
-    }
-
-private:
-    int place(const QRect &r, bool apply) const {
-        const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
-        int x = 0, y = r.y(), line = 0;
-        for (QLayoutItem *item : _items) {
-            const QSize s = item->sizeHint().boundedTo(QSize(r.width(), 10000));
-            if (x > 0 && x + s.width() > r.width()) {
-                x = 0;
-                y += line + _gap;
-                line = 0;
-            }
-            if (apply) {
-                const int left = rtl ? r.right() + 1 - x - s.width() : r.x() + x;
-                item->setGeometry(QRect(QPoint(left, y), s));
-            }
-            x += s.width() + _gap;
-            line = std::max(line, s.height());
-        }
-        return y + line - r.y();
-    }
-    QList<QLayoutItem *> _items;
-    int _gap;
-};
 
 class Dot : public QWidget {
 public:

@@ -1,20 +1,27 @@
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "config/look.h"
 #include "features/productivity/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
+#include "l10n/catalogue_runtime.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
@@ -57,52 +64,152 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, 
     label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::ButtonText, color);
+    pal.setColor(QPalette::Text, color);
     label->setPalette(pal);
+    // Inside a button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
+    label->setBackgroundRole(QPalette::Window);
     return label;
 }
 
-// A flat text button of a question or of the leftover row.
-class TodoTextButton : public QAbstractButton {
-public:
-    TodoTextButton(std::optional<TodoIcon> icon, QString label, QColor color, QFont font, QWidget *parent = nullptr)
-        : QAbstractButton(parent), _icon(icon), _color(color), _font(std::move(font)) {
-        setText(label);
-        setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QColor color() const { return _color; }
-    QSize sizeHint() const override {
-        return {(_icon ? 22 : 0) + QFontMetrics(_font).horizontalAdvance(text()) + 20, 32};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::alpha(_color, 0.10));
-            p.drawRoundedRect(QRectF(rect()), 8, 8);
-        }
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        int x = 10;
-        if (_icon) {
-            paintTodoIcon(p, *_icon, QRectF(rtl ? width() - 10 - 16 : 10, (height() - 16) / 2.0, 16, 16), _color);
-            x += 22;
-        }
-        p.setFont(_font);
-        p.setPen(_color);
-        const QRect box = rtl ? QRect(10, 0, width() - x - 10, height()) : QRect(x, 0, width() - x - 10, height());
-        p.drawText(box, int(Qt::AlignVCenter | (_icon ? Qt::AlignLeading : Qt::AlignHCenter)), text());
-    }
-
-private:
-    std::optional<TodoIcon> _icon;
-    QColor _color;
-    QFont _font;
-};
-
 }  // namespace
+
+// ---- Buttons and shared pieces --------------------------------------------
+
+const AppLocalizations &todoTexts() {
+    static const auto english = lookupAppLocalizations(QStringLiteral("en"));
+    const AppLocalizations *l = AppLocalizations::current();
+    return l ? *l : *english;
+}
+
+QLabel *todoPlainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+    return plainLabel(text, font, color, parent);
+}
+
+TodoTextButton::TodoTextButton(std::optional<TodoIcon> icon, QString label, QColor color, QFont font, QWidget *parent)
+    : QAbstractButton(parent), _icon(icon), _color(color), _font(std::move(font)) {
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize TodoTextButton::sizeHint() const {
+    return {(_icon ? 22 : 0) + QFontMetrics(_font).horizontalAdvance(text()) + 20, 34};
+}
+
+void TodoTextButton::setOutlined(bool outlined) {
+    _outlined = outlined;
+    update();
+}
+
+void TodoTextButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool lit = isDown() || underMouse() || hasFocus();
+    if (lit || _outlined) {
+        p.setPen(_outlined ? QPen(Theme::alpha(_color, 0.7), 1.2) : Qt::NoPen);
+        p.setBrush(lit ? Theme::alpha(_color, 0.10) : QColor(Qt::transparent));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), _outlined ? 12 : 8, _outlined ? 12 : 8);
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int x = 10;
+    if (_icon) {
+        paintTodoIcon(p, *_icon, QRectF(rtl ? width() - 10 - 16 : 10, (height() - 16) / 2.0, 16, 16), _color);
+        x += 22;
+    }
+    p.setFont(_font);
+    p.setPen(_color);
+    const QRect box = rtl ? QRect(10, 0, width() - x - 10, height()) : QRect(x, 0, width() - x - 10, height());
+    p.drawText(box, int(Qt::AlignVCenter | (_icon ? Qt::AlignLeading : Qt::AlignHCenter)), text());
+}
+
+TodoFilledButton::TodoFilledButton(const TodoPalette &palette, QString label, QWidget *parent)
+    : QAbstractButton(parent), _palette(palette), _font(palette.font(14, QFont::DemiBold)) {
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize TodoFilledButton::sizeHint() const {
+    return {std::max(96, QFontMetrics(_font).horizontalAdvance(text()) + 40), 40};
+}
+
+void TodoFilledButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Disabled it sinks into the field colour with faint text.
+    QColor fill = isEnabled() ? _palette.brand() : _palette.field();
+    if (isEnabled() && isDown()) fill = fill.darker(115);
+    p.setPen(hasFocus() ? QPen(_palette.text(), 1.5) : Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+    p.setFont(_font);
+    p.setPen(isEnabled() ? QColor(Qt::white) : _palette.faint());
+    p.drawText(rect(), int(Qt::AlignCenter), text());
+}
+
+TodoIconButton::TodoIconButton(TodoIcon icon, QColor color, QString tooltip, QWidget *parent)
+    : QAbstractButton(parent), _icon(icon), _color(color) {
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(36, 36);
+}
+
+void TodoIconButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse() || hasFocus()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(_color, 0.12));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    const qreal inset = width() / 4.0;
+    paintTodoIcon(p, _icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _color);
+}
+
+QWidget *todoSheetHeader(const TodoPalette &palette, const QString &title, QWidget *sheet) {
+    auto *row = new QWidget(sheet);
+    row->setObjectName(QStringLiteral("todoSheetHeader"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    QLabel *head = plainLabel(title, palette.font(19, QFont::Bold), palette.text(), row);
+    head->setObjectName(QStringLiteral("todoSheetTitle"));
+    line->addWidget(head, 1);
+    const AppLocalizations *l = texts();
+    auto *close =
+        new TodoIconButton(TodoIcon::close, palette.dim(), l ? l->commonClose() : QStringLiteral("Close"), row);
+    close->setObjectName(QStringLiteral("todoSheetClose"));
+    QObject::connect(close, &QAbstractButton::clicked, sheet, [sheet] { closeModal(sheet, QVariant()); });
+    line->addWidget(close);
+    return row;
+}
+
+void installTodoSheetKeys(QWidget *sheet, std::function<void()> save) {
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                                     QKeySequence(Qt::META | Qt::Key_Return), QKeySequence(Qt::META | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, sheet);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, sheet, [save] {
+            if (save) save();
+        });
+    }
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), sheet);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, sheet, [sheet] { closeModal(sheet, QVariant()); });
+    // The sheet takes the keyboard once shown, so the keys work at once.
+    sheet->setFocusPolicy(Qt::StrongFocus);
+    QMetaObject::invokeMethod(
+        sheet,
+        [s = QPointer<QWidget>(sheet)] {
+            if (s && !s->isAncestorOf(QApplication::focusWidget())) s->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
 
 // ---- Showing a sheet ------------------------------------------------------
 
@@ -119,7 +226,7 @@ QCoro::Task<QVariant> showTodoModal(QWidget *context, const TodoPalette &palette
 }
 
 TodoSheetFrame::TodoSheetFrame(const TodoPalette &palette, QWidget *child, bool wide, QWidget *parent)
-    : QWidget(parent), _wide(wide) {
+    : QWidget(parent), _child(child), _wide(wide) {
     setObjectName(QStringLiteral("todoSheetFrame"));
     auto *outer = new QVBoxLayout(this);
     // On phones the card keeps clear of the window's sides and bottom.
@@ -147,14 +254,30 @@ TodoSheetFrame::TodoSheetFrame(const TodoPalette &palette, QWidget *child, bool 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}") +
-                          Theme::scrollBarStyleSheet(palette.roles()));
-    child->setAutoFillBackground(false);
+    // The bars take the theme's sheet on their own: a sheet on the scroll
+    // area would cut the fields and labels inside off from their palettes.
+    scroll->verticalScrollBar()->setStyleSheet(Theme::scrollBarStyleSheet(palette.roles()));
     scroll->setWidget(child);
+    // setWidget fills the child with the window colour; the card shows through.
+    child->setAutoFillBackground(false);
     // As tall as the child, scrolling only when the window is shorter.
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     column->addWidget(scroll, 1);
     palette.wrap(this);
+}
+
+int TodoSheetFrame::heightForWidth(int width) const {
+    const QMargins outer = layout()->contentsMargins();
+    const int inner = width - outer.left() - outer.right();
+    const int top = _wide ? 14 : 8 + 4 + 6;
+    const int child = _child->hasHeightForWidth() ? _child->heightForWidth(inner) : _child->sizeHint().height();
+    return outer.top() + outer.bottom() + top + child + 2;
+}
+
+QSize TodoSheetFrame::sizeHint() const {
+    const QSize natural = QWidget::sizeHint();
+    if (!_wide) return natural;
+    return {480, heightForWidth(480)};
 }
 
 // ---- Text field -----------------------------------------------------------
@@ -200,9 +323,9 @@ TodoTextField::TodoTextField(const TodoPalette &palette, Settings settings, QWid
         edit->setTabChangesFocus(true);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->document()->setDocumentMargin(0);
-        const int line = QFontMetrics(font).lineSpacing();
-        edit->setMinimumHeight(line * std::max(1, _settings.minLines) + 4);
-        if (_settings.maxLines) edit->setMaximumHeight(line * *_settings.maxLines + 4);
+        // As tall as its lines, from the least to the most it may show.
+        edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] {
             if (_clamping) return;
             QString t = edit->toPlainText();
@@ -215,6 +338,7 @@ TodoTextField::TodoTextField(const TodoPalette &palette, Settings settings, QWid
                 _clamping = false;
             }
             follow();
+            fitLines();
             Q_EMIT textChanged(t);
         });
         _editor = edit;
@@ -228,6 +352,12 @@ TodoTextField::TodoTextField(const TodoPalette &palette, Settings settings, QWid
     _editor->installEventFilter(this);
     row->addWidget(_editor, 1);
     if (_settings.trailing) row->addWidget(_settings.trailing, 0, _multi ? Qt::AlignTop : Qt::AlignVCenter);
+    if (_multi) {
+        fitLines();
+        // Wrapped lines are known once the width is.
+        connect(static_cast<QPlainTextEdit *>(_editor)->document()->documentLayout(),
+                &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fitLines(); });
+    }
     if (_settings.focusProxy) _settings.focusProxy->setFocusProxy(_editor);
     setFocusProxy(_editor);
     setAttribute(Qt::WA_Hover);
@@ -239,6 +369,17 @@ TodoTextField::TodoTextField(const TodoPalette &palette, Settings settings, QWid
                 if (e) e->setFocus(Qt::OtherFocusReason);
             },
             Qt::QueuedConnection);
+}
+
+void TodoTextField::fitLines() {
+    auto *edit = qobject_cast<QPlainTextEdit *>(_editor);
+    if (!edit) return;
+    const int line = QFontMetrics(edit->font()).lineSpacing();
+    int lines = std::max(1, int(std::ceil(edit->document()->size().height())));
+    lines = std::max(lines, std::max(1, _settings.minLines));
+    if (_settings.maxLines) lines = std::min(lines, *_settings.maxLines);
+    const int h = lines * line + 6;
+    if (edit->height() != h || edit->minimumHeight() != h) edit->setFixedHeight(h);
 }
 
 QString TodoTextField::text() const {
@@ -275,6 +416,16 @@ void TodoTextField::changeEvent(QEvent *event) {
 }
 
 bool TodoTextField::eventFilter(QObject *watched, QEvent *event) {
+    // A field of a few lines that submits (a title) takes Enter as its done
+    // key; Shift+Enter still breaks the line.
+    if (watched == _editor && _multi && _settings.onSubmit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            _settings.onSubmit();
+            return true;
+        }
+    }
     if (watched == _editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         _focused = event->type() == QEvent::FocusIn;
         update();
@@ -432,7 +583,12 @@ QSize TodoPill::sizeHint() const {
 }
 
 QSize TodoPill::minimumSizeHint() const {
-    return {24 + _lead() + 24, 34};
+    // Squeezed, a label breaks between words, never inside its longest one.
+    const QFontMetrics fm(_boldFont);
+    int word = 0;
+    for (const QString &w : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        word = std::max(word, fm.horizontalAdvance(w));
+    return {std::min(sizeHint().width(), std::max(48, word + 24 + _lead() + 2)), 34};
 }
 
 int TodoPill::heightForWidth(int width) const {

@@ -8,12 +8,21 @@
 #include <functional>
 #include <optional>
 
+#include "features/productivity/todo/todo.model.h"
 #include "features/productivity/todo/todo_palette.h"
+#include "features/productivity/todo/todo_repeat.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace quillory {
 
+class AppContext;
+class AppLocalizations;
+class Clock;
+class FocusProvider;
+class PlannerProvider;
+class TodoProvider;
 enum class TodoIcon;
 
 // The kit every todo and planner sheet is made of.
@@ -32,8 +41,14 @@ public:
     bool wide() const { return _wide; }
     QWidget *handle() const { return _handle; }
     QWidget *card() const { return _card; }
+    // As tall as the child at that width, so a wrapping child needs no bar.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // A dialog takes the full 480 it may have.
+    QSize sizeHint() const override;
 
 private:
+    QWidget *_child = nullptr;
     bool _wide;
     QWidget *_card;
     QWidget *_handle = nullptr;
@@ -81,6 +96,7 @@ protected:
 
 private:
     void follow();
+    void fitLines();
 
     TodoPalette _palette;
     Settings _settings;
@@ -134,6 +150,68 @@ private:
     QPointer<QObject> _animation;
 };
 
+// The catalogue of the current language, English when none is installed.
+const AppLocalizations &todoTexts();
+
+// A label that shows its text as it is, never as markup.
+QLabel *todoPlainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+
+// A flat text button with an optional glyph in front, in one colour.
+class TodoTextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TodoTextButton(std::optional<TodoIcon> icon, QString label, QColor color, QFont font, QWidget *parent = nullptr);
+    QColor color() const { return _color; }
+    // Outlined in its colour, for a secondary action that stands alone.
+    void setOutlined(bool outlined);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<TodoIcon> _icon;
+    QColor _color;
+    QFont _font;
+    bool _outlined = false;
+};
+
+// The filled main action of a sheet: white on the brand colour, sunk into
+// the field colour while disabled.
+class TodoFilledButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TodoFilledButton(const TodoPalette &palette, QString label, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TodoPalette _palette;
+    QFont _font;
+};
+
+// A round glyph button named by its tooltip.
+class TodoIconButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TodoIconButton(TodoIcon icon, QColor color, QString tooltip, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TodoIcon _icon;
+    QColor _color;
+};
+
+// A sheet's title with its close button, which closes `sheet` without a result.
+QWidget *todoSheetHeader(const TodoPalette &palette, const QString &title, QWidget *sheet);
+// Ctrl+Enter (and Meta+Enter) run `save`, Escape closes without a result;
+// the sheet takes the keyboard focus once shown.
+void installTodoSheetKeys(QWidget *sheet, std::function<void()> save);
+
 // Offers to settle a todo whose day has passed: done, another day, won't do.
 class TodoLeftoverRow : public QWidget {
     Q_OBJECT
@@ -147,6 +225,99 @@ protected:
 
 private:
     QColor _amber;
+};
+
+// ---- The editor ------------------------------------------------------------
+
+// What the opener does once the editor closes; the editor writes its field
+// edits itself but never deletes, completes or skips.
+enum class TodoEditorResult { deleted, focus, completed, skipped, deletedFollowing };
+
+// What the editor works with; the focus and planner controllers may be absent.
+struct TodoEditorSeams {
+    TodoProvider &todos;
+    Clock &clock;
+    FocusProvider *focus = nullptr;
+    PlannerProvider *planner = nullptr;
+    QString languageCode = QStringLiteral("en");
+};
+
+// Opens the editor of `todo`; with `focus` as the answer it also starts a
+// focus timer on the todo.
+QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, AppContext &app, TodoItem todo);
+QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, TodoEditorSeams seams,
+                                                            const TodoPalette &palette, TodoItem todo);
+// A bottom sheet holding the add field of a list, open for one task after another.
+QCoro::Task<void> showTodoQuickAdd(QWidget *context, TodoProvider &todos, const TodoPalette &palette,
+                                   std::optional<QString> listUgid);
+// Whether a change or delete of a repeating todo is for this one alone or
+// this one and the following; none when cancelled.
+QCoro::Task<std::optional<TodoSeriesScope>> askTodoSeriesScope(QWidget *context, const TodoPalette &palette,
+                                                               bool forDelete);
+
+// The editor's content.
+class TodoEditor : public QWidget {
+    Q_OBJECT
+public:
+    TodoEditor(TodoEditorSeams seams, const TodoPalette &palette, TodoItem opened, QWidget *parent = nullptr);
+    ~TodoEditor() override;
+
+    // The editing state.
+    const std::optional<QString> &due() const { return _due; }
+    int priority() const { return _priority; }
+    const std::optional<QString> &list() const { return _list; }
+    const std::optional<QString> &label() const { return _label; }
+    std::optional<TodoRepeatRule> rule() const { return _rule; }
+    std::optional<TodoRepeatSpan> span() const { return _span; }
+    TodoTextField *titleField() const { return _title; }
+    TodoTextField *notesField() const { return _notes; }
+    bool jalali() const;
+    bool repeatChanged() const;
+    bool sharedChanged() const;
+    // The spans offered for a rule from a day, and the one picked first.
+    QList<TodoRepeatSpan> spansFor(TodoRepeatRule rule, const QString &start) const;
+    TodoRepeatSpan defaultSpan(TodoRepeatRule rule, const QString &start) const;
+
+    // The choices, as their pills make them.
+    void setDue(std::optional<QString> day);
+    void setPriority(int priority);
+    void setList(std::optional<QString> listUgid);
+    void setLabel(std::optional<QString> labelUgid);
+    void pickRule(std::optional<TodoRepeatRule> rule);
+    void pickSpan(TodoRepeatSpan span);
+    // The actions.
+    QCoro::Task<void> save();
+    QCoro::Task<void> remove();
+    QCoro::Task<void> pickDate();
+    QCoro::Task<void> pickLabel();
+    void focusNow();
+    void closeWith(TodoEditorResult result);
+
+private:
+    void rebuild();
+    void commit(bool series);
+    void applyRepeat();
+    QString shortDay(const QString &day) const;
+    QString today() const;
+    QString tomorrow() const;
+    QWidget *pillRow(const QString &caption, QList<QWidget *> pills, bool scrolls, const char *name);
+
+    TodoEditorSeams _seams;
+    TodoPalette _palette;
+    TodoItem _opened;
+    std::optional<QString> _openedList;
+    std::optional<QString> _due;
+    int _priority = 0;
+    std::optional<QString> _list;
+    std::optional<QString> _label;
+    std::optional<TodoRepeatRule> _rule0, _rule;
+    std::optional<TodoRepeatSpan> _span;
+    bool _jalali = false;
+    TodoTextField *_title = nullptr;
+    TodoTextField *_notes = nullptr;
+    QWidget *_body = nullptr;
+    QVBoxLayout *_bodyBox = nullptr;
+    bool _busy = false;
 };
 
 }  // namespace quillory

@@ -34,6 +34,7 @@
 #include "ui/motion_prefs.h"
 #include "utils/async.h"
 #include "utils/idle_pausable_loops.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/slidable_row.h"
 
 namespace quillory {
@@ -188,6 +189,61 @@ void paintTodoIcon(QPainter &p, TodoIcon icon, const QRectF &box, const QColor &
             p.drawLine(at(0.5, 0.2), at(0.26, 0.44));
             p.drawLine(at(0.5, 0.2), at(0.74, 0.44));
             break;
+        case TodoIcon::notes:
+            p.drawRoundedRect(QRectF(at(0.2, 0.14), at(0.8, 0.86)), s * 0.08, s * 0.08);
+            p.drawLine(at(0.34, 0.36), at(0.66, 0.36));
+            p.drawLine(at(0.34, 0.52), at(0.66, 0.52));
+            p.drawLine(at(0.34, 0.68), at(0.54, 0.68));
+            break;
+        case TodoIcon::pencil: {
+            QPainterPath path(at(0.2, 0.8));
+            path.lineTo(at(0.24, 0.62));
+            path.lineTo(at(0.66, 0.2));
+            path.lineTo(at(0.8, 0.34));
+            path.lineTo(at(0.38, 0.76));
+            path.closeSubpath();
+            p.drawPath(path);
+            p.drawLine(at(0.56, 0.3), at(0.7, 0.44));
+            break;
+        }
+        case TodoIcon::checklist:
+            p.drawPolyline(QPolygonF({at(0.14, 0.3), at(0.22, 0.38), at(0.36, 0.22)}));
+            p.drawPolyline(QPolygonF({at(0.14, 0.66), at(0.22, 0.74), at(0.36, 0.58)}));
+            p.drawLine(at(0.48, 0.3), at(0.86, 0.3));
+            p.drawLine(at(0.48, 0.68), at(0.86, 0.68));
+            break;
+        case TodoIcon::archive:
+            p.drawRoundedRect(QRectF(at(0.14, 0.18), at(0.86, 0.36)), s * 0.04, s * 0.04);
+            p.drawPolyline(QPolygonF({at(0.2, 0.36), at(0.2, 0.84), at(0.8, 0.84), at(0.8, 0.36)}));
+            p.drawLine(at(0.4, 0.52), at(0.6, 0.52));
+            break;
+        case TodoIcon::sweep:
+            p.drawLine(at(0.72, 0.14), at(0.5, 0.52));
+            p.drawPolyline(QPolygonF({at(0.36, 0.46), at(0.66, 0.62), at(0.56, 0.86), at(0.16, 0.86), at(0.36, 0.46)}));
+            p.drawLine(at(0.36, 0.86), at(0.44, 0.68));
+            break;
+        case TodoIcon::more:
+            p.setBrush(color);
+            p.setPen(Qt::NoPen);
+            for (qreal y : {0.22, 0.5, 0.78}) p.drawEllipse(at(0.5, y), s * 0.07, s * 0.07);
+            break;
+        case TodoIcon::chevron:
+            // Points to the reading direction's end.
+            if (p.layoutDirection() == Qt::RightToLeft)
+                p.drawPolyline(QPolygonF({at(0.6, 0.25), at(0.36, 0.5), at(0.6, 0.75)}));
+            else
+                p.drawPolyline(QPolygonF({at(0.4, 0.25), at(0.64, 0.5), at(0.4, 0.75)}));
+            break;
+        case TodoIcon::checkCircle: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(QRectF(at(0.1, 0.1), at(0.9, 0.9)));
+            QPen white(Qt::white, std::max<qreal>(1.2, s * 0.1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            p.setPen(white);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(QPolygonF({at(0.3, 0.52), at(0.45, 0.66), at(0.72, 0.38)}));
+            break;
+        }
     }
     p.restore();
 }
@@ -440,9 +496,12 @@ TodoMetaRow::TodoMetaRow(const TodoItem &item, const TodoPalette &palette, qint6
                          const QString &languageCode, const QDateTime &now, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("todoMetaRow"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    // A narrow row wraps its pieces onto further lines instead of cutting them.
+    auto *row = new FlowLayout(this, 6, 4);
+    row->setNaturalHint(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (!hasMeta(item, focusSeconds)) return;
     const AppLocalizations *l = AppLocalizations::current();
     if (const auto color = dueColor(item, palette, now)) {
@@ -476,7 +535,11 @@ TodoMetaRow::TodoMetaRow(const TodoItem &item, const TodoPalette &palette, qint6
         row->addWidget(new TodoFocusTime(focusSeconds, palette, languageCode, this));
         ++_pieces;
     }
-    row->addStretch(1);
+}
+
+int TodoMetaRow::lineCount() const {
+    auto *flow = static_cast<FlowLayout *>(layout());
+    return _pieces == 0 ? 0 : flow->lineCount(width());
 }
 
 // ---- Dots -----------------------------------------------------------------

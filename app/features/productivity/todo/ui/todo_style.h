@@ -37,7 +37,28 @@ QString dueLabel(const AppLocalizations &l, const QString &languageCode, const Q
 
 // ---- Glyphs ---------------------------------------------------------------
 
-enum class TodoIcon { check, cross, calendar, flag, repeat, timer, trash, undo, add, send, close, event };
+enum class TodoIcon {
+    check,
+    cross,
+    calendar,
+    flag,
+    repeat,
+    timer,
+    trash,
+    undo,
+    add,
+    send,
+    close,
+    event,
+    notes,
+    pencil,
+    checklist,
+    archive,
+    sweep,
+    more,
+    chevron,
+    checkCircle
+};
 void paintTodoIcon(QPainter &painter, TodoIcon icon, const QRectF &box, const QColor &color);
 
 // ---- Row parts ------------------------------------------------------------
@@ -125,6 +146,8 @@ public:
     // The due chip's colour: overdue, today or dim; none without a day.
     static std::optional<QColor> dueColor(const TodoItem &item, const TodoPalette &palette, const QDateTime &now);
     bool isEmpty() const { return _pieces == 0; }
+    // Lines the pieces take at the current width.
+    int lineCount() const;
 
 private:
     int _pieces = 0;

@@ -7,8 +7,11 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/features/todo/todo_test_support.h"
+#include "app_context.h"
 #include "features/productivity/todo/todo_actions.h"
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
@@ -243,6 +246,71 @@ TEST_F(TodoPartsTest, PillsWrapToTwoLinesOrTakeTheirNaturalWidth) {
     TodoPill small(palette, QStringLiteral("Work"), false, [] {});
     small.resize(small.sizeHint());
     EXPECT_EQ(small.shownLines(), QStringList{QStringLiteral("Work")});
+}
+
+TEST_F(TodoPartsTest, MetaRowWrapsItsPiecesWhenNarrow) {
+    TodoItem full = test::todo(QStringLiteral("todo-0001"), QStringLiteral("Full"));
+    full.dueDate = QStringLiteral("2025-06-20");
+    full.priority = 3;
+    full.seriesUgid = QStringLiteral("series-1");
+    TodoMetaRow row(full, palette, 3600, QStringLiteral("en"), now);
+    row.show();
+    const int oneLine = row.sizeHint().width();
+    row.resize(oneLine, row.heightForWidth(oneLine));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row.lineCount(), 1);
+    const int narrow = row.findChild<QWidget *>(QStringLiteral("todoDueChip"))->sizeHint().width() + 10;
+    row.resize(narrow, row.heightForWidth(narrow));
+    QCoreApplication::processEvents();
+    EXPECT_GE(row.lineCount(), 2);
+    EXPECT_GT(row.heightForWidth(narrow), row.heightForWidth(oneLine));
+    // Nothing is cut: every piece stays inside the row.
+    for (QWidget *piece : row.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(row.rect().contains(piece->geometry())) << piece->objectName().toStdString();
+    }
+}
+
+TEST_F(TodoPartsTest, AddFieldEnterAddsAndKeepsTheFocusEscapeClearsAndLetsGo) {
+    TodoProvider &todos = context().todoProvider();
+    test::await(todos.ensureLoaded());
+    QWidget host;
+    auto *add = new TodoAddField(todos, palette, false, std::nullopt, nullptr, &host);
+    auto *other = new QLineEdit(&host);
+    auto *box = new QVBoxLayout(&host);
+    box->addWidget(add);
+    box->addWidget(other);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    auto *edit = qobject_cast<QLineEdit *>(add->field()->editor());
+    ASSERT_NE(edit, nullptr);
+    struct Step {
+        const char *typed;
+        Qt::Key key;
+        int items;         // todos afterwards
+        const char *left;  // the field's text afterwards
+        bool focused;
+    } steps[] = {
+        {"Buy milk", Qt::Key_Return, 1, "", true},
+        {"   ", Qt::Key_Return, 1, "   ", true},  // blank: nothing added, text and focus kept
+        {"Half a thought", Qt::Key_Escape, 1, "", false},
+        {"Call Ada", Qt::Key_Enter, 2, "", true},
+    };
+    for (const Step &step : steps) {
+        edit->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return edit->hasFocus(); }));
+        edit->setText(QString());
+        QTest::keyClicks(edit, QString::fromUtf8(step.typed));
+        EXPECT_EQ(add->sendButton()->isVisibleTo(add), !QString::fromUtf8(step.typed).trimmed().isEmpty());
+        QTest::keyClick(edit, step.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(todos.items().size(), step.items) << step.typed;
+        EXPECT_EQ(edit->text(), QString::fromUtf8(step.left)) << step.typed;
+        EXPECT_EQ(edit->hasFocus(), step.focused) << step.typed;
+    }
+    QStringList titles;
+    for (const TodoItem &t : todos.items()) titles << t.title;
+    EXPECT_TRUE(titles.contains(QStringLiteral("Buy milk")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Call Ada")));
 }
 
 TEST_F(TodoPartsTest, FocusSecondsWithoutAFocusControllerAreNothing) {

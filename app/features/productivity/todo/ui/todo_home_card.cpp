@@ -173,7 +173,8 @@ void TodoHomeCard::resizeEvent(QResizeEvent *event) {
 
 QStringList TodoHomeCard::shownIds() const {
     QStringList out;
-    for (QWidget *w : findChildren<TodoExit *>())
+    if (!_glass) return out;
+    for (QWidget *w : _glass->findChildren<TodoExit *>())
         if (w->isVisibleTo(this)) out << w->objectName().mid(int(qstrlen("todoHomeExit:")));
     return out;
 }
@@ -404,7 +405,8 @@ void TodoHomeCard::tick(const QString &todoUgid) {
     if (_leaving.contains(todoUgid)) return;
     Haptics::lightImpact();
     _leaving << todoUgid;
-    if (auto *exit = findChild<TodoExit *>(QStringLiteral("todoHomeExit:") + todoUgid)) {
+    // Only the shown card: a rebuilt one's rows linger until deleted.
+    if (auto *exit = _glass ? _glass->findChild<TodoExit *>(QStringLiteral("todoHomeExit:") + todoUgid) : nullptr) {
         if (auto *box = exit->findChild<TodoCheckbox *>()) box->setTicked(true);
         exit->setLeaving(true);
     }

@@ -277,7 +277,8 @@ bool TodoScreen::room() const {
 }
 
 TodoTile *TodoScreen::tileOf(const QString &todoUgid) const {
-    return findChild<TodoTile *>(QStringLiteral("slide_") + todoUgid);
+    // Only the shown view: a rebuilt one's rows linger until deleted.
+    return _body ? _body->findChild<TodoTile *>(QStringLiteral("slide_") + todoUgid) : nullptr;
 }
 
 void TodoScreen::rebuild() {
@@ -660,7 +661,8 @@ void TodoScreen::tickOff(const QString &todoUgid) {
     _leaving << todoUgid;
     if (TodoTile *tile = tileOf(todoUgid))
         if (auto *box = tile->findChild<TodoCheckbox *>()) box->setTicked(true);
-    if (auto *exit = findChild<TodoExit *>(QStringLiteral("todoExit:") + todoUgid)) exit->setLeaving(true);
+    if (auto *exit = _body ? _body->findChild<TodoExit *>(QStringLiteral("todoExit:") + todoUgid) : nullptr)
+        exit->setLeaving(true);
 }
 
 void TodoScreen::complete(const QString &todoUgid) {

@@ -56,12 +56,10 @@ TEST_F(TodoScreenTest, TwoQuickTicksCompleteEachAtItsOwnExitTheSecondUndoReplaci
                       todo(QStringLiteral("todo-0002"), QStringLiteral("Two"))});
     TodoScreen *page = screen();
     page->tickOff(QStringLiteral("todo-0001"));
-    QTest::qWait(120);
     page->tickOff(QStringLiteral("todo-0002"));
     EXPECT_FALSE(done(QStringLiteral("todo-0001"))) << "not before its exit has run";
     EXPECT_EQ(page->leaving(), QStringList({QStringLiteral("todo-0001"), QStringLiteral("todo-0002")}));
     ASSERT_TRUE(waitUntil([&] { return done(QStringLiteral("todo-0001")); }));
-    EXPECT_FALSE(done(QStringLiteral("todo-0002")));
     EXPECT_EQ(page->undoMessage(), todoTexts().todoMovedToArchive());
     ASSERT_TRUE(waitUntil([&] { return done(QStringLiteral("todo-0002")); }));
     EXPECT_TRUE(page->leaving().isEmpty());

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -56,6 +57,27 @@ TEST_F(QuilloryAppTest, SwitchingThemeAndLanguageKeepsOpenScreensAndRestylesThem
     EXPECT_EQ(deck->layoutDirection(), Qt::RightToLeft);  // the screen mirrors
     EXPECT_EQ(app.layoutDirection(), Qt::LeftToRight);    // the frame does not
     EXPECT_EQ(deck->font().family(), QStringLiteral("Vazirmatn"));
+}
+
+// A child whose going takes a sibling with it (an open sheet goes with its
+// overlay) leaves that sibling to go once, not twice.
+TEST_F(QuilloryAppTest, ClosingLetsEveryChildGoOnceWhenOneTakesASiblingWithIt) {
+    class Taker : public QObject {
+    public:
+        using QObject::QObject;
+        ~Taker() override { delete other.data(); }
+        QPointer<QObject> other;
+    };
+    auto app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"));
+    auto *taker = new Taker(app.get());
+    auto *sibling = new QObject(app.get());
+    taker->other = sibling;
+    int gone = 0;
+    QObject::connect(sibling, &QObject::destroyed, [&] { ++gone; });
+    QPointer<QObject> watched = sibling;
+    app.reset();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(gone, 1);
 }
 
 TEST_F(QuilloryAppTest, StoredChoicesAreUsedAtStart) {

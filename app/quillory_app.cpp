@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -85,9 +86,12 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
 QuilloryApp::~QuilloryApp() {
     // The screens go first, while the services they hold references to are
     // still there; then the context, which ends what they left running.
-    const auto children = findChildren<QObject *>(Qt::FindDirectChildrenOnly);
-    for (QObject *child : children)
-        if (child != _context) delete child;
+    // A screen going may take a child of the window with it (a hint bubble
+    // it placed there): only those still alive are deleted here.
+    QList<QPointer<QObject>> children;
+    for (QObject *child : findChildren<QObject *>(Qt::FindDirectChildrenOnly)) children << child;
+    for (const QPointer<QObject> &child : children)
+        if (child && child != _context) delete child.data();
     delete _context;
     QApplication::setFont(_fontBefore);
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -56,6 +57,27 @@ TEST_F(QuilloryAppTest, SwitchingThemeAndLanguageKeepsOpenScreensAndRestylesThem
     EXPECT_EQ(deck->layoutDirection(), Qt::RightToLeft);  // the screen mirrors
     EXPECT_EQ(app.layoutDirection(), Qt::LeftToRight);    // the frame does not
     EXPECT_EQ(deck->font().family(), QStringLiteral("Vazirmatn"));
+}
+
+// A page that takes a child of the window with it when it goes, as a hint
+// bubble does.
+class TakesItsBubble : public QLabel {
+public:
+    explicit TakesItsBubble(QWidget *window) : QLabel(QStringLiteral("page")), _bubble(new QLabel(window)) {}
+    ~TakesItsBubble() override { delete _bubble.data(); }
+
+private:
+    QPointer<QLabel> _bubble;
+};
+
+TEST_F(QuilloryAppTest, ClosingTheAppSurvivesAScreenThatTakesAWindowChildWithIt) {
+    auto app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"));
+    app->show();
+    // The bubble is made after the navigator: it comes later among the
+    // window's children, and is gone by the time its turn comes.
+    app->navigator().push(new TakesItsBubble(app.get()), QStringLiteral("bubbly"));
+    app.reset();
+    SUCCEED();
 }
 
 TEST_F(QuilloryAppTest, StoredChoicesAreUsedAtStart) {

@@ -1,6 +1,5 @@
 #include "app_context.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QList>
 #include <QPointer>
@@ -97,7 +96,10 @@ AppContext::~AppContext() {
 }
 
 AppContext &AppContext::current() {
-    if (alive().isEmpty()) new AppContext(QCoreApplication::instance());
+    // A second context made here would hold a second store and queue beside
+    // the root view's: reaching the services without one is a bug.
+    if (alive().isEmpty())
+        qFatal("AppContext::current(): no app context is alive; the root view (or the test) must make one first");
     return *alive().last();
 }
 

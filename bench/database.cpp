@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app_context.h"
 #include "services/database.service.h"
 #include "services/sqlite/sqlite.h"
 #include "services/stores/deck.store.h"
@@ -201,6 +202,7 @@ int main(int argc, char **argv) {
     });
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+    quillory::AppContext context;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "accounts.h"
+#include "app_context.h"
 #include "decks.h"
 #include "seed.h"
 #include "server.h"
@@ -288,6 +289,7 @@ int main(int argc, char **argv) {
     });
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+    quillory::AppContext context;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

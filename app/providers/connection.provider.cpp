@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <exception>
 
-#include "app_context.h"
 #include "services/connection.service.h"
 #include "utils/async.h"
 #include "utils/idle_gate.h"

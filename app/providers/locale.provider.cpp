@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHash>
 
-#include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
 

@@ -1,7 +1,5 @@
 #include "providers/note.provider.h"
 
-#include "app_context.h"
-
 namespace quillory {
 
 NoteProvider::NoteProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}

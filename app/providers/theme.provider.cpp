@@ -4,7 +4,6 @@
 #include <QPixmapCache>
 #include <QPointer>
 
-#include "app_context.h"
 #include "config/app_themes.h"
 #include "services/preferences.h"
 

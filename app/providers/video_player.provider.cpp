@@ -1,7 +1,5 @@
 #include "providers/video_player.provider.h"
 
-#include "app_context.h"
-
 namespace quillory {
 
 VideoPlayerProvider::VideoPlayerProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}

@@ -11,6 +11,7 @@
 #include "services/stores/outbox.store.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
+#include "support/run_context.h"
 #include "utils/value_notifier.h"
 
 namespace quillory {
@@ -85,6 +86,24 @@ TEST_F(AppContextTest, FacadesReachTheNewestContextAliveAndItsClock) {
         EXPECT_EQ(OutboxService::nextAttemptMs(), 0);
     }
     EXPECT_EQ(&AppContext::current(), &before);
+}
+
+// A context made behind the caller's back would hold a second store and
+// queue; with none alive the facades stop the program instead.
+TEST(AppContextDeathTest, ReachingTheServicesWithNoContextAliveAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            test::dropRunContext();
+            DatabaseService::instance();
+        },
+        "no app context is alive");
+    EXPECT_DEATH(
+        {
+            test::dropRunContext();
+            ApiService::showOfflineSnackbar();
+        },
+        "no app context is alive");
 }
 
 TEST_F(AppContextTest, TwoStoresOfOneProcessShareTheFileLock) {

@@ -358,7 +358,8 @@ TEST_P(NewUserLook, EditorTools) {
     new OverlayHost(&host);
     host.setLayoutDirection(ar() ? Qt::RightToLeft : Qt::LeftToRight);
     host.show();
-    auto *editor = new AddEditCardsModule({"d1", "english", std::nullopt, std::nullopt, std::nullopt, [] {}}, &host);
+    auto *editor =
+        new AddEditCardsModule(context(), {"d1", "english", std::nullopt, std::nullopt, std::nullopt, [] {}}, &host);
     editor->setGeometry(host.rect());
     editor->show();
     settleStartedWork();
@@ -515,8 +516,8 @@ TEST_P(NewUserLook, ReportDialogInTheAppFace) {
     app.show();
     settleStartedWork();
     QWidget *dialog = ReportDialog::showReport(
-        &app, ordered_json::parse(R"([{"countCarryTempOne":10,"countPositionOne":3},{"updateCount":0}])"), nullptr,
-        [] {});
+        app.context(), &app,
+        ordered_json::parse(R"([{"countCarryTempOne":10,"countPositionOne":3},{"updateCount":0}])"), nullptr, [] {});
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitUntil([&] { return dialog->property("settled").toBool(); }, std::chrono::seconds(20)));
     const QString appFace = QFontInfo(AppThemes::getTheme(QStringLiteral("default"), lang).baseFont()).family();

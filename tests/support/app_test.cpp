@@ -3,12 +3,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 
 #include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "services/preferences.h"
+#include "support/run_context.h"
 #include "ui/motion_prefs.h"
 #include "utils/app_lifecycle.h"
 
@@ -51,6 +53,21 @@ ManualClock &AppTest::clock() {
 AppContext &AppTest::context() {
     if (!_manualContext) _manualContext = std::make_unique<AppContext>(clock());
     return *_manualContext;
+}
+
+namespace {
+QPointer<AppContext> &runContext() {
+    static QPointer<AppContext> context;
+    return context;
+}
+}  // namespace
+
+void makeRunContext() {
+    if (!runContext()) runContext() = new AppContext(QCoreApplication::instance());
+}
+
+void dropRunContext() {
+    delete runContext().data();
 }
 
 void settleStartedWork(std::chrono::milliseconds limit) {

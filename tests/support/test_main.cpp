@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app_test.h"
+#include "run_context.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int main(int argc, char **argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
+    quillory::test::makeRunContext();
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FinishStartedWork);
     return RUN_ALL_TESTS();

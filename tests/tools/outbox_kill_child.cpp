@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "app_context.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
@@ -93,6 +94,8 @@ QCoro::Task<void> run(bool queue, QString source) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
+    // The services the queue reaches; the app's root view owns this one.
+    AppContext context;
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
         std::cerr << "usage: outbox_kill_child queue|resume [--run-through] <source file>" << std::endl;

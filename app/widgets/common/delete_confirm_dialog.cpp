@@ -5,9 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "l10n/app_localizations.h"
-#include "providers/locale.provider.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/modal_sheet.h"
 
@@ -67,9 +65,9 @@ QWidget *DeleteConfirmDialog::build(bool papercraft, const QString &languageCode
     return dialog;
 }
 
-QCoro::Task<bool> DeleteConfirmDialog::show(QWidget *context, bool papercraft, QString message, QString extraWarning) {
-    const QString language = AppContext::current().localeProvider().languageCode();
-    const QVariant result = co_await showModalDialog(context, build(papercraft, language, message, extraWarning));
+QCoro::Task<bool> DeleteConfirmDialog::show(QWidget *context, bool papercraft, QString languageCode, QString message,
+                                            QString extraWarning) {
+    const QVariant result = co_await showModalDialog(context, build(papercraft, languageCode, message, extraWarning));
     co_return result.isValid() && result.toBool();
 }
 

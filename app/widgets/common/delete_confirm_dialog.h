@@ -11,7 +11,8 @@ namespace quillory {
 // cannot-be-undone line, Cancel and a red Delete. True only when confirmed.
 class DeleteConfirmDialog {
 public:
-    static QCoro::Task<bool> show(QWidget *context, bool papercraft, QString message, QString extraWarning = {});
+    static QCoro::Task<bool> show(QWidget *context, bool papercraft, QString languageCode, QString message,
+                                  QString extraWarning = {});
     static QWidget *build(bool papercraft, const QString &languageCode, const QString &message,
                           const QString &extraWarning);
 };

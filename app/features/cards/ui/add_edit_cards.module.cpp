@@ -520,11 +520,13 @@ public:
     }
     // A picture the card already had: its bytes from the picture loader,
     // which answers from its caches when it can.
-    PictureTile *loadSaved(const CardImage &image, const QString &boxUgid) {
+    PictureTile *loadSaved(const CardImage &image, const QString &boxUgid, ImageLoaderService &loader) {
         if (!_picture.isNull() || !image || !image->savedReference || image->savedReference->isEmpty()) return this;
         QPointer<PictureTile> self(this);
-        auto load = [](QPointer<PictureTile> self, QString reference, QString box) -> QCoro::Task<void> {
-            const QByteArray bytes = co_await ImageLoaderService::of(AppContext::current()).loadImage(reference, box);
+        auto load = [](QPointer<PictureTile> self, QPointer<ImageLoaderService> loader, QString reference,
+                       QString box) -> QCoro::Task<void> {
+            if (!loader) co_return;
+            const QByteArray bytes = co_await loader->loadImage(reference, box);
             if (!self || bytes.isEmpty()) co_return;
             QPixmap pixmap;
             if (pixmap.loadFromData(bytes)) {
@@ -532,7 +534,7 @@ public:
                 self->update();
             }
         };
-        detach(load(self, *image->savedReference, boxUgid), this, "[CardEditor] saved picture");
+        detach(load(self, &loader, *image->savedReference, boxUgid), this, "[CardEditor] saved picture");
         return this;
     }
 
@@ -885,8 +887,9 @@ private:
     void fillColumn(int count, int a, int columnH, int contentW) {
         const QList<CardImage> &images = _editor.images(_front);
         if (count == 1) {
-            auto *tile = (new PictureTile(_editor, _front, 0, pixmapFor(images[0]), _pictureBox))
-                             ->loadSaved(images[0], _editor.inputs().boxUgid);
+            auto *tile =
+                (new PictureTile(_editor, _front, 0, pixmapFor(images[0]), _pictureBox))
+                    ->loadSaved(images[0], _editor.inputs().boxUgid, ImageLoaderService::of(_editor.context()));
             tile->setGeometry(0, 0, a, columnH);
             tile->show();
             return;
@@ -900,7 +903,7 @@ private:
             const int rowW = inRow * tile + (inRow - 1) * 6;
             const int x = (a - rowW) / 2 + (i % 2) * (tile + 6);
             auto *t = (new PictureTile(_editor, _front, i, pixmapFor(images[i]), _pictureBox))
-                          ->loadSaved(images[i], _editor.inputs().boxUgid);
+                          ->loadSaved(images[i], _editor.inputs().boxUgid, ImageLoaderService::of(_editor.context()));
             t->setGeometry(QStyle::visualRect(layoutDirection(), _pictureBox->rect(),
                                               QRect(x, top + row * (tile + 6), tile, tile)));
             t->show();
@@ -955,8 +958,9 @@ private:
                                    "border-radius:8px;}"));
                 frame->setGeometry(QStyle::visualRect(layoutDirection(), _pictureBox->rect(),
                                                       QRect(i * (each + 8), 0, each, pl.strip)));
-                auto *tile = (new PictureTile(_editor, _front, i, pixmapFor(images[i]), frame))
-                                 ->loadSaved(images[i], _editor.inputs().boxUgid);
+                auto *tile =
+                    (new PictureTile(_editor, _front, i, pixmapFor(images[i]), frame))
+                        ->loadSaved(images[i], _editor.inputs().boxUgid, ImageLoaderService::of(_editor.context()));
                 tile->setPaper(true, 6);
                 tile->setGeometry(2, 2, each - 4, pl.strip - 4);
                 frame->show();
@@ -1025,8 +1029,8 @@ private:
 
 using namespace card_editor_detail;
 
-AddEditCardsModule::AddEditCardsModule(Inputs inputs, QWidget *parent)
-    : QWidget(parent), _inputs(std::move(inputs)), _filePicker(pickWithDialog) {
+AddEditCardsModule::AddEditCardsModule(AppContext &context, Inputs inputs, QWidget *parent)
+    : QWidget(parent), _context(context), _inputs(std::move(inputs)), _filePicker(pickWithDialog) {
     setObjectName(QStringLiteral("addEditCardsModule"));
     _cardArea = new CardFrame(*this, this);
     _scroll = new QScrollArea(_cardArea);
@@ -1071,7 +1075,7 @@ AddEditCardsModule::AddEditCardsModule(Inputs inputs, QWidget *parent)
         _keyboardVisible = visible;
         rebuild();
     });
-    connect(&AppContext::current().themeProvider(), &ThemeProvider::changed, this, [this] { rebuild(); });
+    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { rebuild(); });
 
     loadInitialContent();
     rebuild();
@@ -1122,7 +1126,7 @@ void AddEditCardsModule::removeImage(bool front, int index) {
 }
 
 bool AddEditCardsModule::isPapercraft() const {
-    return AppContext::current().themeProvider().themeName() == QLatin1String("papercraft");
+    return _context.themeProvider().themeName() == QLatin1String("papercraft");
 }
 
 bool AddEditCardsModule::activeSideIsFront() const {
@@ -1404,8 +1408,8 @@ QCoro::Task<void> AddEditCardsModule::addCard() {
     QString frontText = text(true);
     QString backText = text(false);
     const std::shared_ptr<QTemporaryDir> keep = _tempDir;
-    std::shared_ptr<DatabaseService> database = AppContext::current().sharedDatabase();
-    Clock &clock = AppContext::current().clock();
+    std::shared_ptr<DatabaseService> database = _context.sharedDatabase();
+    Clock &clock = _context.clock();
     auto uploaded = [self] {
         if (self) self->pictureUploaded();
     };
@@ -1516,7 +1520,7 @@ QCoro::Task<bool> AddEditCardsModule::showRemoveCardDialog() {
     const auto opened = [self](OverlayEntry *entry) {
         if (self) self->_removeDialog = entry;
     };
-    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(AppContext::current()), std::move(prompt), opened);
+    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context), std::move(prompt), opened);
     co_return co_await std::move(asked);
 }
 
@@ -1527,7 +1531,7 @@ QCoro::Task<void> AddEditCardsModule::removeCard() {
     if (!self || !confirmed) co_return;
     const QString cardUgid = *_inputs.cardUgid;
     const std::function<void()> onSaved = _inputs.onSaved;
-    std::shared_ptr<DatabaseService> database = AppContext::current().sharedDatabase();
+    std::shared_ptr<DatabaseService> database = _context.sharedDatabase();
 
     if (OverlayHost::of(this)) {
         auto *box = new QWidget;

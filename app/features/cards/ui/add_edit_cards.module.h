@@ -23,6 +23,8 @@ class QTemporaryDir;
 
 namespace quillory {
 
+class AppContext;
+
 class OverlayEntry;
 
 namespace card_editor_detail {
@@ -62,11 +64,12 @@ public:
     // Gives the bytes of one offered picture.
     using ByteSource = std::function<QCoro::Task<QByteArray>()>;
 
-    explicit AddEditCardsModule(Inputs inputs, QWidget *parent = nullptr);
+    AddEditCardsModule(AppContext &context, Inputs inputs, QWidget *parent = nullptr);
     ~AddEditCardsModule() override;
 
     bool isEditMode() const { return _inputs.cardTop.has_value(); }
     const Inputs &inputs() const { return _inputs; }
+    AppContext &context() const { return _context; }
 
     QPlainTextEdit *textField(bool front) const;
     QString text(bool front) const;
@@ -137,6 +140,7 @@ private:
     QCoro::Task<void> reportAnswerFailure(std::exception_ptr error);
     QString tempFolder();
 
+    AppContext &_context;
     Inputs _inputs;
     bool _isSaving = false;
     bool _isGeneratingAnswer = false;

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app_context.h"
 #include "features/decks/ui/box_confirm_sheet.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
@@ -14,10 +13,9 @@
 namespace quillory {
 
 QCoro::Task<void> ArchiveBoxModal::show(nlohmann::ordered_json deck, nlohmann::ordered_json displayValues,
-                                        QWidget *context, std::function<void()> onArchived,
-                                        DeckRemovalService &removal) {
+                                        QWidget *context, std::function<void()> onArchived, DeckRemovalService &removal,
+                                        DeckLook look) {
     QPointer<QWidget> ctx = context;
-    const DeckLook look = DeckLook::of(AppContext::current());
     const std::optional<bool> confirmed =
         co_await showBoxConfirmSheet(context, BoxConfirmAction::Archive, deck::text(displayValues, "boxTitle"), look);
     if (!confirmed.value_or(false)) co_return;

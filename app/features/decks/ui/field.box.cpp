@@ -254,7 +254,7 @@ QCoro::Task<void> FieldBox::_handleArchive() {
             self->closePage();
         }
     };
-    co_await ArchiveBoxModal::show(_boxData, _boxInfo, this, std::move(onArchived), removal);
+    co_await ArchiveBoxModal::show(_boxData, _boxInfo, this, std::move(onArchived), removal, DeckLook::of(_context));
 }
 
 QCoro::Task<void> FieldBox::_handleDelete() {

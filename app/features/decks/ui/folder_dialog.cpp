@@ -9,9 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "l10n/app_localizations.h"
-#include "providers/locale.provider.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
 #include "widgets/common/deck_look.h"
@@ -41,7 +39,8 @@ FolderDialog::FolderDialog(std::optional<Folder> folder, FolderCreateOperation c
       _create(std::move(create)),
       _update(std::move(update)),
       _remove(std::move(remove)),
-      _paper(look.paper) {
+      _paper(look.paper),
+      _language(look.language) {
     setObjectName(QStringLiteral("folderDialog"));
     look.applyDirection(this);
     _selectedColor = _folder ? _folder->color() : QColor::fromRgba(0xFF6366F1);
@@ -257,7 +256,7 @@ QCoro::Task<std::optional<bool>> FolderDialog::confirmDelete(QWidget *context, c
 QCoro::Task<void> FolderDialog::handleDelete() {
     if (!isEditMode() || _deleting) co_return;
     QPointer<FolderDialog> self = this;
-    const DeckLook look = DeckLook::make(_paper, AppContext::current().localeProvider().languageCode());
+    const DeckLook look = DeckLook::make(_paper, _language);
     const std::optional<bool> confirmed = co_await confirmDelete(this, look);
     if (!self || !confirmed.value_or(false)) co_return;
     _deleting = true;
@@ -278,10 +277,9 @@ QCoro::Task<void> FolderDialog::handleDelete() {
     if (removed) closeModal(this);
 }
 
-QCoro::Task<std::optional<Folder>> showFolderDialog(QWidget *context, FolderCreateOperation create,
+QCoro::Task<std::optional<Folder>> showFolderDialog(QWidget *context, DeckLook look, FolderCreateOperation create,
                                                     FolderDeleteOperation remove, FolderUpdateOperation update,
                                                     std::optional<Folder> folder) {
-    const DeckLook look = DeckLook::of(AppContext::current());
     auto *dialog = new FolderDialog(std::move(folder), std::move(create), std::move(update), std::move(remove), look);
     const QVariant result = co_await showModalSheet(context, dialog);
     if (!result.isValid()) co_return std::nullopt;

@@ -58,6 +58,7 @@ private:
     bool _saving = false;
     bool _deleting = false;
     bool _paper = false;
+    QString _language;
     QLineEdit *_name = nullptr;
     QPushButton *_save = nullptr;
     QPushButton *_delete = nullptr;
@@ -65,8 +66,8 @@ private:
 };
 
 // Opens the sheet; answers the created or updated folder, or none
-// (cancelled, dismissed, or after a delete).
-QCoro::Task<std::optional<Folder>> showFolderDialog(QWidget *context, FolderCreateOperation create,
+// (cancelled, dismissed, or after a delete). `look` is the opener's.
+QCoro::Task<std::optional<Folder>> showFolderDialog(QWidget *context, DeckLook look, FolderCreateOperation create,
                                                     FolderDeleteOperation remove, FolderUpdateOperation update,
                                                     std::optional<Folder> folder = std::nullopt);
 

@@ -584,7 +584,7 @@ QCoro::Task<void> HomeMainWidget::_showFolderEditDialog(Folder folder) {
         if (!self) co_return false;
         co_return co_await self->deleteFolder(id);
     };
-    co_await showFolderDialog(this, create, remove, update, folder);
+    co_await showFolderDialog(this, DeckLook::of(_context), create, remove, update, folder);
 }
 
 QWidget *HomeMainWidget::buildThemeAssetImage(const QString &imageName, bool isDefaultTheme, const QString &themeName) {

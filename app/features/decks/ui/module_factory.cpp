@@ -26,7 +26,8 @@ QWidget *createModule(AppContext &context, const ModuleInputs &in) {
         return new MainModule(context, {in.boxUgid, in.boxTheme, in.mainButtonLevel.value_or(QStringLiteral("Study")),
                                         in.onDone, [close = in.close](bool) { close(); }});
     if (type == QLatin1String("addedit"))
-        return new AddEditCardsModule({in.boxUgid, in.boxTheme, in.cardTop, in.cardBottom, in.cardUgid, leave});
+        return new AddEditCardsModule(context,
+                                      {in.boxUgid, in.boxTheme, in.cardTop, in.cardBottom, in.cardUgid, leave});
     if (type == QLatin1String("review"))
         return new ReviewOptionBox(context, {in.boxUgid, in.boxTheme, in.boxTitle, in.onDone, in.close, {}});
     if (type == QLatin1String("manage")) {

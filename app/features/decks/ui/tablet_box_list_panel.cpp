@@ -667,7 +667,8 @@ QCoro::Task<void> TabletBoxListPanel::deleteBox(Json deck) {
     QPointer<TabletBoxListPanel> self = this;
     const bool paper = themeName() == AppThemes::kPapercraft;
     const bool confirmed =
-        co_await DeleteConfirmDialog::show(this, paper, deckTexts().boxDeleteConfirm(deck::text(deck, "box_title")));
+        co_await DeleteConfirmDialog::show(this, paper, _context.localeProvider().languageCode(),
+                                           deckTexts().boxDeleteConfirm(deck::text(deck, "box_title")));
     if (!confirmed || !self) co_return;
     bool failed = false;
     try {
@@ -692,7 +693,8 @@ QCoro::Task<void> TabletBoxListPanel::archiveBox(Json deck) {
     std::function<void()> onArchived = [self, deck] {
         if (self) self->onBoxGone(deck);
     };
-    co_await ArchiveBoxModal::show(deck, display, this, std::move(onArchived), _data->removal());
+    co_await ArchiveBoxModal::show(deck, display, this, std::move(onArchived), _data->removal(),
+                                   DeckLook::of(_context));
 }
 
 QCoro::Task<void> TabletBoxListPanel::handleUnarchive(QString boxUgid) {
@@ -736,7 +738,7 @@ QCoro::Task<void> TabletBoxListPanel::openFolderDialog(std::optional<Folder> fol
         if (!self) co_return false;
         co_return co_await data->deleteFolder(id);
     };
-    co_await showFolderDialog(this, create, remove, update, folder);
+    co_await showFolderDialog(this, DeckLook::of(_context), create, remove, update, folder);
 }
 
 QCoro::Task<void> TabletBoxListPanel::pullToRefresh() {

@@ -131,7 +131,7 @@ QScrollArea *UIBuilders::buildFolderList(HomeMainWidget &list, QWidget *parent) 
             co_return co_await self->deleteFolder(id);
         };
         FolderUpdateOperation none = [](QString, QString, QString) -> QCoro::Task<bool> { co_return false; };
-        detach(showFolderDialog(l, create, remove, none), l, "Decks: new folder");
+        detach(showFolderDialog(l, DeckLook::of(l->context()), create, remove, none), l, "Decks: new folder");
     });
     row->addWidget(add);
 

@@ -9,8 +9,6 @@
 #include <QWidget>
 #include <memory>
 
-#include "app_context.h"
-#include "providers/theme.provider.h"
 #include "services/preferences.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
@@ -69,9 +67,8 @@ bool play(const QString &asset) {
     return true;
 }
 
-bool usePaperSounds(QWidget *context, const QString &mode) {
-    return context && context->isVisible() && AppContext::current().themeProvider().themeName() == "papercraft" &&
-           mode != QLatin1String("Study");
+bool usePaperSounds(QWidget *context, const QString &mode, bool papercraft) {
+    return context && context->isVisible() && papercraft && mode != QLatin1String("Study");
 }
 
 }  // namespace
@@ -112,16 +109,16 @@ QCoro::Task<void> AudioUtils::initSoundPlayer() {
     co_return;
 }
 
-QCoro::Task<void> AudioUtils::playCorrectSound(QWidget *context, QString mode) {
+QCoro::Task<void> AudioUtils::playCorrectSound(QWidget *context, QString mode, bool papercraft) {
     impact("light");
     if (!soundEnabled()) co_return;
-    play(usePaperSounds(context, mode) ? kPaperCorrect : kCorrect);
+    play(usePaperSounds(context, mode, papercraft) ? kPaperCorrect : kCorrect);
 }
 
-QCoro::Task<void> AudioUtils::playIncorrectSound(QWidget *context, QString mode) {
+QCoro::Task<void> AudioUtils::playIncorrectSound(QWidget *context, QString mode, bool papercraft) {
     impact("medium");
     if (!soundEnabled()) co_return;
-    const QString asset = usePaperSounds(context, mode) ? kPaperIncorrect : kIncorrect;
+    const QString asset = usePaperSounds(context, mode, papercraft) ? kPaperIncorrect : kIncorrect;
     // A wrong answer without its sound stays silent.
     if (QSoundEffect *player = state().players.value(asset); player && player->status() != QSoundEffect::Error) {
         player->stop();

@@ -23,9 +23,9 @@ public:
     // sound that has none yet.
     static QCoro::Task<void> initSoundPlayer();
     // `context` is the session screen: the paper sounds need it shown, the
-    // papercraft theme and a test mode.
-    static QCoro::Task<void> playCorrectSound(QWidget *context, QString mode);
-    static QCoro::Task<void> playIncorrectSound(QWidget *context, QString mode);
+    // papercraft theme (`papercraft`) and a test mode.
+    static QCoro::Task<void> playCorrectSound(QWidget *context, QString mode, bool papercraft);
+    static QCoro::Task<void> playIncorrectSound(QWidget *context, QString mode, bool papercraft);
     // `owner` (when given) ends the haptic taps when it goes.
     static QCoro::Task<void> playCompletionSound(Clock &clock, const QObject *owner = nullptr);
     static void dispose();

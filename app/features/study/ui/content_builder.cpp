@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app_context.h"
 #include "features/study/card_image_cache.h"
 #include "features/study/ui/card_text.h"
 #include "features/study/ui/session_icons.h"
@@ -38,9 +37,8 @@ QSize ContentBuilder::picturesSize(const Pictures &pictures) {
 }
 
 QWidget *ContentBuilder::makeCardPictures(const Pictures &pictures, QWidget *parent) {
-    // Loaded through the app context's caches; a load still out when the
-    // context goes ends with nothing.
-    QPointer<CardImageCache> cache(&CardImageCache::of(AppContext::current()));
+    // A load still out when the cache goes ends with nothing.
+    QPointer<CardImageCache> cache(pictures.cache);
     const QString deck = pictures.deckId;
     auto loader = [cache, deck](QString reference) -> QCoro::Task<QByteArray> {
         if (!cache) co_return QByteArray();
@@ -127,12 +125,14 @@ QWidget *ContentBuilder::buildColumn(const Pictures &pictures, const QString &te
     return scroll;
 }
 
-QWidget *ContentBuilder::buildTestCardContent(const QString &deckId, int cardIndex, const QStringList &images,
+QWidget *ContentBuilder::buildTestCardContent(const QString &deckId, CardImageCache &cache, int cardIndex,
+                                              const QStringList &images,
                                               std::function<void(const QByteArray &)> onImageTap, const QString &text,
                                               bool papercraft, QWidget *parent) {
     try {
         Pictures pictures{images,          deckId, cardIndex,  QStringLiteral("test_"),
-                          QSize(300, 250), 300,    papercraft, std::move(onImageTap)};
+                          QSize(300, 250), 300,    papercraft, std::move(onImageTap),
+                          &cache};
         return buildColumn(pictures, text, papercraft, 56, false, parent);
     } catch (const std::exception &) {
         return errorContent(parent);

@@ -458,9 +458,9 @@ void MainModule::onSwipeCommit(bool know, QPointF starAt) {
     if (_gamificationEnabled && _starOverlay) _starOverlay->showStar(know, starAt);
     recordAnswer(know);
     if (know)
-        detach(AudioUtils::playCorrectSound(this, _inputs.mode), this, "[MainModule] sound");
+        detach(AudioUtils::playCorrectSound(this, _inputs.mode, isPaper()), this, "[MainModule] sound");
     else
-        detach(AudioUtils::playIncorrectSound(this, _inputs.mode), this, "[MainModule] sound");
+        detach(AudioUtils::playIncorrectSound(this, _inputs.mode, isPaper()), this, "[MainModule] sound");
 }
 
 void MainModule::handleMcqOptionTap(int index, int correctNumber) {
@@ -478,9 +478,9 @@ QCoro::Task<void> MainModule::mcqAnswer(int index, int correctNumber) {
         _starOverlay->showStar(correct, w->mapToGlobal(QPointF(0.5 * w->width(), 0.55 * w->height())));
     }
     if (correct)
-        detach(AudioUtils::playCorrectSound(this, _inputs.mode), this, "[MainModule] sound");
+        detach(AudioUtils::playCorrectSound(this, _inputs.mode, isPaper()), this, "[MainModule] sound");
     else
-        detach(AudioUtils::playIncorrectSound(this, _inputs.mode), this, "[MainModule] sound");
+        detach(AudioUtils::playIncorrectSound(this, _inputs.mode, isPaper()), this, "[MainModule] sound");
     QPointer<MainModule> self(this);
     if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(750), _clock)) co_return;
     if (!self || !alive()) co_return;
@@ -538,7 +538,7 @@ void MainModule::showReport(const Json &report) {
             }
         }
         QPointer<MainModule> self(this);
-        _report = ReportDialog::showReport(this, report, _confettiController, [self] {
+        _report = ReportDialog::showReport(_context, this, report, _confettiController, [self] {
             if (!self) return;
             if (self->_inputs.onDone) self->_inputs.onDone();
             self->closeScreen(true);
@@ -734,7 +734,7 @@ QWidget *MainModule::_cardFace(int index, bool back) {
     const bool paper = isPaper();
     QPointer<MainModule> self(this);
     QWidget *content = ContentBuilder::buildTestCardContent(
-        _inputs.boxUgid, index, images,
+        _inputs.boxUgid, CardImageCache::of(_context), index, images,
         [self](const QByteArray &bytes) {
             if (self) self->_showFullScreenImage(bytes);
         },
@@ -766,8 +766,8 @@ QWidget *MainModule::_studyFace(int index, bool isAnswer) {
     };
     QWidget *view = nullptr;
     if (isAnswer) {
-        QScrollArea *content = CardContentBuilder::buildStudyAnswerContent(sideAt(_cards, index, "card_bottom"), index,
-                                                                           _inputs.boxUgid, onImage, paper);
+        QScrollArea *content = CardContentBuilder::buildStudyAnswerContent(
+            sideAt(_cards, index, "card_bottom"), index, _inputs.boxUgid, CardImageCache::of(_context), onImage, paper);
         view = new AnswerPullHandoff(
             content,
             [self](double distance) {
@@ -779,7 +779,7 @@ QWidget *MainModule::_studyFace(int index, bool isAnswer) {
             _faceStore);
     } else {
         view = CardContentBuilder::buildStudyQuestionContent(sideAt(_cards, index, "card_top"), index, _inputs.boxUgid,
-                                                             onImage, paper, _faceStore);
+                                                             CardImageCache::of(_context), onImage, paper, _faceStore);
     }
     view->setObjectName(QStringLiteral("study_%1_%2").arg(isAnswer ? "answer" : "question").arg(index));
     faces.insert(index, view);

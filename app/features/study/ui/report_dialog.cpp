@@ -386,13 +386,12 @@ std::optional<ReportValues> ReportDialog::read(const ordered_json &report) {
     return values;
 }
 
-QWidget *ReportDialog::showReport(QWidget *context, const ordered_json &report, ConfettiController *confetti,
-                                  std::function<void()> onClose) {
+QWidget *ReportDialog::showReport(AppContext &app, QWidget *context, const ordered_json &report,
+                                  ConfettiController *confetti, std::function<void()> onClose) {
     const std::optional<ReportValues> values = read(report);
     if (!values || !context) return nullptr;
     OverlayHost *overlay = OverlayHost::of(context);
     if (!overlay) throw std::runtime_error("no overlay to show the report on");
-    AppContext &app = AppContext::current();
     const bool paper = app.themeProvider().themeName() == QLatin1String("papercraft");
     ReportLook look = ReportLook::make(paper);
     const QString language = app.localeProvider().languageCode();

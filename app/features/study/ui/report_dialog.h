@@ -9,6 +9,7 @@ class QWidget;
 
 namespace quillory {
 
+class AppContext;
 class ConfettiController;
 
 // What the end-of-test report says.
@@ -35,8 +36,9 @@ public:
     // Its button closes it and then calls `onClose`. A perfect test starts
     // `confetti`. Throws like read(); opens nothing for a report read()
     // gives none for. Gives the dialog's content widget, or null.
-    static QWidget *showReport(QWidget *context, const nlohmann::ordered_json &report, ConfettiController *confetti,
-                               std::function<void()> onClose);
+    // The theme and language are `app`'s.
+    static QWidget *showReport(AppContext &app, QWidget *context, const nlohmann::ordered_json &report,
+                               ConfettiController *confetti, std::function<void()> onClose);
 };
 
 }  // namespace quillory

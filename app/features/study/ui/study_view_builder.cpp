@@ -27,7 +27,7 @@ const QColor kTeal(0x4E, 0xCD, 0xC4);
 const QColor kTan(0xD7, 0xB9, 0x8E);
 const QColor kPaperInk(0x4E, 0x34, 0x2E);
 
-QWidget *sideContent(const QString &side, int index, const QString &deckId,
+QWidget *sideContent(const QString &side, int index, const QString &deckId, CardImageCache &cache,
                      std::function<void(const QByteArray &)> onImageTap, bool paper, bool answer, QWidget *parent) {
     try {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -46,7 +46,8 @@ QWidget *sideContent(const QString &side, int index, const QString &deckId,
                                           answer ? QSize(250, 180) : QSize(280, 200),
                                           answer ? 250 : 280,
                                           paper,
-                                          std::move(onImageTap)};
+                                          std::move(onImageTap),
+                                          &cache};
         return ContentBuilder::buildColumn(pictures, body, paper, answer ? 250 : 175, !answer, parent);
     } catch (const std::exception &) {
         return ContentBuilder::errorContent(parent);
@@ -93,15 +94,17 @@ QWidget *StudyViewBuilder::buildStudyControlButton(SessionIcon icon, const QStri
 }
 
 QWidget *CardContentBuilder::buildStudyQuestionContent(const QString &side, int cardIndex, const QString &deckId,
+                                                       CardImageCache &cache,
                                                        std::function<void(const QByteArray &)> onImageTap,
                                                        bool papercraft, QWidget *parent) {
-    return sideContent(side, cardIndex, deckId, std::move(onImageTap), papercraft, false, parent);
+    return sideContent(side, cardIndex, deckId, cache, std::move(onImageTap), papercraft, false, parent);
 }
 
 QScrollArea *CardContentBuilder::buildStudyAnswerContent(const QString &side, int cardIndex, const QString &deckId,
+                                                         CardImageCache &cache,
                                                          std::function<void(const QByteArray &)> onImageTap,
                                                          bool papercraft, QWidget *parent) {
-    QWidget *content = sideContent(side, cardIndex, deckId, std::move(onImageTap), papercraft, true, parent);
+    QWidget *content = sideContent(side, cardIndex, deckId, cache, std::move(onImageTap), papercraft, true, parent);
     if (auto *scroll = qobject_cast<QScrollArea *>(content)) return scroll;
     // The error line still sits in a scroll area the hand-off can watch.
     auto *scroll = new QScrollArea(parent);

@@ -14,6 +14,7 @@ class QVariantAnimation;
 
 namespace quillory {
 
+class CardImageCache;
 class MainModule;
 class PaintedButton;
 
@@ -35,9 +36,10 @@ public:
 class CardContentBuilder {
 public:
     static QWidget *buildStudyQuestionContent(const QString &side, int cardIndex, const QString &deckId,
-                                              std::function<void(const QByteArray &)> onImageTap, bool papercraft,
-                                              QWidget *parent = nullptr);
+                                              CardImageCache &cache, std::function<void(const QByteArray &)> onImageTap,
+                                              bool papercraft, QWidget *parent = nullptr);
     static QScrollArea *buildStudyAnswerContent(const QString &side, int cardIndex, const QString &deckId,
+                                                CardImageCache &cache,
                                                 std::function<void(const QByteArray &)> onImageTap, bool papercraft,
                                                 QWidget *parent = nullptr);
 };

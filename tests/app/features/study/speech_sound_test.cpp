@@ -161,8 +161,8 @@ TEST_F(SoundTest, WithoutSoundTheImpactsStay) {
         for (const QString &asset : AudioUtils::soundAssets())
             EXPECT_TRUE(AudioUtils::hasPlayer(asset)) << asset.toStdString();
         QWidget screen;
-        await(AudioUtils::playCorrectSound(&screen, "Start"));
-        await(AudioUtils::playIncorrectSound(&screen, "Start"));
+        await(AudioUtils::playCorrectSound(&screen, "Start", false));
+        await(AudioUtils::playIncorrectSound(&screen, "Start", false));
         clock().setAutoAdvance(true);
         await(AudioUtils::playCompletionSound(clock()));
         QStringList impacts;

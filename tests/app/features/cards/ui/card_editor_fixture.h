@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/support/app_server_test.h"
+#include "app_context.h"
 #include "features/cards/ui/add_edit_cards.module.h"
 #include "seed.h"
 #include "ui/overlay_host.h"
@@ -33,7 +34,9 @@ protected:
     AddEditCardsModule &open(std::optional<QString> top = {}, std::optional<QString> bottom = {},
                              std::optional<QString> ugid = {}) {
         delete editor;
-        editor = new AddEditCardsModule({"d1", "geography", top, bottom, ugid, [this] { ++saved; }}, &window);
+        // The newest context alive: the run's, or a test's own.
+        editor = new AddEditCardsModule(AppContext::current(),
+                                        {"d1", "geography", top, bottom, ugid, [this] { ++saved; }}, &window);
         editor->setGeometry(window.rect());
         editor->show();
         return *editor;

@@ -80,7 +80,8 @@ TEST_F(ReportDialogTest, ShowsRowsMessagesAndConfettiForWhatTheReportSays) {
     for (const auto &c : cases) {
         ConfettiController confetti(3000);
         int closes = 0;
-        QWidget *dialog = ReportDialog::showReport(&host, ordered_json::parse(c.report), &confetti, [&] { ++closes; });
+        QWidget *dialog =
+            ReportDialog::showReport(context(), &host, ordered_json::parse(c.report), &confetti, [&] { ++closes; });
         ASSERT_NE(dialog, nullptr) << c.report;
         EXPECT_EQ(text(dialog, "reportTitle"), "Test Complete");
         EXPECT_EQ(text(dialog, "reportMessage"), c.message) << c.report;
@@ -94,7 +95,7 @@ TEST_F(ReportDialogTest, ShowsRowsMessagesAndConfettiForWhatTheReportSays) {
         settleStartedWork();
         EXPECT_EQ(overlay->topModal(), nullptr) << c.report;
     }
-    EXPECT_EQ(ReportDialog::showReport(&host, ordered_json::parse("[]"), nullptr, [] {}), nullptr);
+    EXPECT_EQ(ReportDialog::showReport(context(), &host, ordered_json::parse("[]"), nullptr, [] {}), nullptr);
     EXPECT_EQ(overlay->topModal(), nullptr);
 }
 
@@ -120,7 +121,7 @@ TEST_F(ReportDialogTest, CountsTakeTheirPluralFormAndTheButtonItsLanguage) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.report);
         AppLocalizations::setCurrentLocale(QString::fromLatin1(c.lang));
-        QWidget *dialog = ReportDialog::showReport(&host, ordered_json::parse(c.report), nullptr, [] {});
+        QWidget *dialog = ReportDialog::showReport(context(), &host, ordered_json::parse(c.report), nullptr, [] {});
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(text(dialog, "reportMessage"), QString::fromUtf8(c.message));
         EXPECT_EQ(text(dialog, "reportNewCardsBox"), QString::fromUtf8(c.newCards));

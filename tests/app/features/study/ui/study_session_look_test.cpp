@@ -79,7 +79,7 @@ protected:
         host->resize(420, 760);
         new OverlayHost(host.get());
         host->show();
-        QWidget *dialog = ReportDialog::showReport(host.get(), ordered_json::parse(json), confetti, [] {});
+        QWidget *dialog = ReportDialog::showReport(context(), host.get(), ordered_json::parse(json), confetti, [] {});
         EXPECT_NE(dialog, nullptr);
         EXPECT_TRUE(
             waitUntil([&] { return dialog && dialog->property("settled").toBool(); }, std::chrono::seconds(20)));

@@ -86,12 +86,12 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
 QuilloryApp::~QuilloryApp() {
     // The screens go first, while the services they hold references to are
     // still there; then the context, which ends what they left running.
-    // A screen going may take a child of the window with it (a hint bubble
-    // it placed there): only those still alive are deleted here.
+    // A child's destructor may take a sibling with it (an open sheet goes
+    // with its overlay), so each is looked at again before it is deleted.
     QList<QPointer<QObject>> children;
-    for (QObject *child : findChildren<QObject *>(Qt::FindDirectChildrenOnly)) children << child;
-    for (const QPointer<QObject> &child : children)
-        if (child && child != _context) delete child.data();
+    for (QObject *child : findChildren<QObject *>(Qt::FindDirectChildrenOnly))
+        if (child != _context) children.append(child);
+    for (const QPointer<QObject> &child : children) delete child.data();
     delete _context;
     QApplication::setFont(_fontBefore);
 }

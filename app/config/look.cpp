@@ -65,6 +65,14 @@ ThemeRoles darkViews() {
     r.screenTop = argb(0xFF00123E);
     r.screenBottom = argb(0xFF011A53);
     r.swatchRing = Qt::white;
+    r.goalInk = Qt::white;
+    r.goalTitle = white(0.65);
+    r.goalBarStart = argb(0xFF14275E);
+    r.goalBarEnd = argb(0xFF0B1A47);
+    r.goalReached = argb(0xFF34D399);
+    r.goalOpen = argb(0xFFFFC862);
+    r.goalTrack = white(0.12);
+    r.goalError = argb(0xFFEF4444);
 
     r.toggle = argb(0xFF61E4DC);
     r.focusRing = QColor(255, 255, 255, 200);
@@ -119,6 +127,14 @@ ThemeRoles paperViews() {
     r.screenTop = argb(0xFFF5F0E8);
     r.screenBottom = argb(0xFFF5F0E8);
     r.swatchRing = argb(0xFF5B3A1E);
+    r.goalInk = argb(0xFF4E342E);
+    r.goalTitle = argb(0xFF795548);
+    r.goalBarStart = argb(0xFFFFF4DC);
+    r.goalBarEnd = argb(0xFFFBE7C0);
+    r.goalReached = argb(0xFF0E9F6E);
+    r.goalOpen = argb(0xFFC77D12);
+    r.goalTrack = Theme::alpha(argb(0xFF795548), 0.12);
+    r.goalError = argb(0xFFEF4444);
 
     r.toggle = argb(0xFFD2691E);
     r.focusRing = argb(0xFF5D4037);

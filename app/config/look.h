@@ -71,6 +71,16 @@ struct ThemeRoles {
     QColor screenBottom;
     QColor swatchRing;  // around the chosen colour swatch
 
+    // The daily goal's bar and progress rows.
+    QColor goalInk;       // the bar's main text
+    QColor goalTitle;     // the bar's small title
+    QColor goalBarStart;  // the bar's background along the reading direction
+    QColor goalBarEnd;
+    QColor goalReached;  // a reached goal's icon and bar
+    QColor goalOpen;     // an open goal's icon, bar and star (amber)
+    QColor goalTrack;    // a progress bar's empty part
+    QColor goalError;    // a refused save
+
     // Controls everywhere.
     QColor toggle;  // a switch that is on
     QColor focusRing;

@@ -29,14 +29,21 @@ def gaming():
     lines = "".join(f'<line x1="{x}" y1="170" x2="{160 + (x - 160) * 3}" y2="{H}" stroke="#D946EF" stroke-width="1.5" opacity="0.7"/>' for x in range(0, 330, 32))
     rows = "".join(f'<line x1="0" y1="{y}" x2="{W}" y2="{y}" stroke="#D946EF" stroke-width="1.5" opacity="0.6"/>' for y in (170, 182, 198, 220, 248))
     hearts = "".join(f'<rect x="{14 + i * 22}" y="14" width="16" height="14" rx="3" fill="#F43F5E"/>' for i in range(3))
-    d = ('<filter id="glow"><feGaussianBlur stdDeviation="4" result="b"/><feMerge><feMergeNode in="b"/>'
-         '<feMergeNode in="SourceGraphic"/></feMerge></filter>')
+    # The glow is stacked wide, faint strokes: the SVG renderer draws no filters.
+    def glow(path, colour, width):
+        return "".join(f'<path d="{path}" fill="none" stroke="{colour}" stroke-width="{width + extra}" '
+                       f'stroke-linecap="round" stroke-linejoin="round" opacity="{alpha}"/>'
+                       for extra, alpha in ((18, 0.06), (13, 0.08), (9, 0.12), (5, 0.2), (2, 0.35)))
+    d = ('<radialGradient id="sun" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#F59E0B" stop-opacity="0.55"/>'
+         '<stop offset="0.7" stop-color="#F59E0B" stop-opacity="0.18"/><stop offset="1" stop-color="#F59E0B" stop-opacity="0"/></radialGradient>')
     b = (f'<rect width="{W}" height="{H}" fill="#0B0420"/><rect y="0" width="{W}" height="170" fill="#1E0B3D"/>'
-         f'<circle cx="160" cy="170" r="60" fill="#F59E0B" opacity="0.35"/>{lines}{rows}{hearts}'
+         f'<circle cx="160" cy="170" r="80" fill="url(#sun)"/>{lines}{rows}{hearts}'
          f'<rect x="{W - 96}" y="14" width="82" height="14" rx="3" fill="none" stroke="#22D3EE" stroke-width="2"/>'
          f'<rect x="{W - 94}" y="16" width="56" height="10" rx="2" fill="#22D3EE"/>'
-         f'<g filter="url(#glow)"><path d="{APPLE}" fill="none" stroke="#22D3EE" stroke-width="5"/>'
-         f'<path d="{LEAF}" fill="none" stroke="#A3E635" stroke-width="4"/><path d="{STEM}" stroke="#F472B6" stroke-width="5" fill="none"/></g>')
+         f'{glow(APPLE, "#22D3EE", 5)}{glow(LEAF, "#A3E635", 4)}{glow(STEM, "#F472B6", 5)}'
+         f'<path d="{APPLE}" fill="none" stroke="#22D3EE" stroke-width="5"/>'
+         f'<path d="{LEAF}" fill="none" stroke="#A3E635" stroke-width="4"/><path d="{STEM}" stroke="#F472B6" stroke-width="5" fill="none"/>'
+         f'<path d="{APPLE}" fill="none" stroke="#CFFAFE" stroke-width="1.5"/>')
     return svg(b, d)
 
 def anime():
@@ -80,7 +87,8 @@ def fantasy():
     castle = ('<path d="M0 210 L0 170 L30 170 L30 150 L40 140 L50 150 L50 170 L70 170 L70 130 L80 116 L90 130 L90 170 L110 170 L110 210 Z" fill="#0F0A2E"/>'
               '<path d="M230 210 L230 160 L250 160 L250 120 L262 104 L274 120 L274 160 L294 160 L294 140 L304 130 L314 140 L320 140 L320 210 Z" fill="#0F0A2E"/>')
     b = (f'<rect width="{W}" height="{H}" fill="url(#bg)"/>{stars}<circle cx="60" cy="52" r="20" fill="#FEF9C3"/>'
-         f'{castle}<rect y="206" width="{W}" height="44" fill="#0F0A2E"/><circle cx="160" cy="140" r="90" fill="url(#halo)"/>'
+         f'<circle cx="160" cy="140" r="110" fill="url(#halo)"/>{castle}'
+         f'<path d="M0 210 L100 210 Q160 176 220 204 L320 204 L320 {H} L0 {H} Z" fill="#0F0A2E"/>'
          f'<path d="{APPLE}" fill="#F59E0B" stroke="#FEF3C7" stroke-width="2"/><path d="{LEAF}" fill="#34D399"/>'
          f'<path d="{STEM}" stroke="#FEF3C7" stroke-width="5" fill="none"/>'
          f'<path d="M120 100 l4 10 l10 4 l-10 4 l-4 10 l-4 -10 l-10 -4 l10 -4 Z" fill="#FEF3C7"/>')
@@ -125,13 +133,18 @@ def comic():
     return svg(b)
 
 def watercolor():
-    d = '<filter id="soft"><feGaussianBlur stdDeviation="6"/></filter><filter id="edge"><feGaussianBlur stdDeviation="1.5"/></filter>'
-    blobs = "".join(f'<circle cx="{x}" cy="{y}" r="{r}" fill="{c}" opacity="0.35" filter="url(#soft)"/>'
-                    for x, y, r, c in [(60, 60, 60, "#93C5FD"), (270, 70, 70, "#C4B5FD"), (80, 200, 60, "#FDE68A"), (260, 210, 60, "#A7F3D0")])
+    # Soft edges are radial fades and offset washes: the SVG renderer draws no filters.
+    spots = [(60, 60, 60, "#93C5FD"), (270, 70, 70, "#C4B5FD"), (80, 200, 60, "#FDE68A"), (260, 210, 60, "#A7F3D0")]
+    d = "".join(f'<radialGradient id="wash{i}" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="{c}" stop-opacity="0.5"/>'
+                f'<stop offset="0.6" stop-color="{c}" stop-opacity="0.3"/><stop offset="1" stop-color="{c}" stop-opacity="0"/></radialGradient>'
+                for i, (_, _, _, c) in enumerate(spots))
+    blobs = "".join(f'<circle cx="{x}" cy="{y}" r="{r + 18}" fill="url(#wash{i})"/>' for i, (x, y, r, _) in enumerate(spots))
+    washes = "".join(f'<path d="{APPLE}" fill="#F87171" opacity="0.22" transform="translate({dx} {dy})"/>'
+                     for dx, dy in ((-2, -1), (2, 1), (1, -2), (-1, 2)))
     b = (f'<rect width="{W}" height="{H}" fill="#FBF7EF"/>{blobs}'
-         f'<g filter="url(#edge)"><path d="{APPLE}" fill="#F87171" opacity="0.75"/>'
+         f'{washes}<path d="{APPLE}" fill="#F87171" opacity="0.55"/>'
          f'<path d="{APPLE}" fill="#FCA5A5" opacity="0.6" transform="translate(-8 -6)"/>'
-         f'<path d="{LEAF}" fill="#6EE7B7" opacity="0.8"/></g>'
+         f'<path d="{LEAF}" fill="#6EE7B7" opacity="0.35" transform="translate(1 1)"/><path d="{LEAF}" fill="#6EE7B7" opacity="0.7"/>'
          f'<path d="{STEM}" stroke="#92400E" stroke-width="4" fill="none" opacity="0.8"/>'
          f'<path d="{APPLE}" fill="none" stroke="#B91C1C" stroke-width="1.5" opacity="0.5" transform="translate(3 2)"/>')
     return svg(b, d)

@@ -59,25 +59,25 @@ TEST_F(QuilloryAppTest, SwitchingThemeAndLanguageKeepsOpenScreensAndRestylesThem
     EXPECT_EQ(deck->font().family(), QStringLiteral("Vazirmatn"));
 }
 
-// A page that takes a child of the window with it when it goes, as a hint
-// bubble does.
-class TakesItsBubble : public QLabel {
-public:
-    explicit TakesItsBubble(QWidget *window) : QLabel(QStringLiteral("page")), _bubble(new QLabel(window)) {}
-    ~TakesItsBubble() override { delete _bubble.data(); }
-
-private:
-    QPointer<QLabel> _bubble;
-};
-
-TEST_F(QuilloryAppTest, ClosingTheAppSurvivesAScreenThatTakesAWindowChildWithIt) {
+// A child whose going takes a sibling with it (an open sheet goes with its
+// overlay) leaves that sibling to go once, not twice.
+TEST_F(QuilloryAppTest, ClosingLetsEveryChildGoOnceWhenOneTakesASiblingWithIt) {
+    class Taker : public QObject {
+    public:
+        using QObject::QObject;
+        ~Taker() override { delete other.data(); }
+        QPointer<QObject> other;
+    };
     auto app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"));
-    app->show();
-    // The bubble is made after the navigator: it comes later among the
-    // window's children, and is gone by the time its turn comes.
-    app->navigator().push(new TakesItsBubble(app.get()), QStringLiteral("bubbly"));
+    auto *taker = new Taker(app.get());
+    auto *sibling = new QObject(app.get());
+    taker->other = sibling;
+    int gone = 0;
+    QObject::connect(sibling, &QObject::destroyed, [&] { ++gone; });
+    QPointer<QObject> watched = sibling;
     app.reset();
-    SUCCEED();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(gone, 1);
 }
 
 TEST_F(QuilloryAppTest, StoredChoicesAreUsedAtStart) {

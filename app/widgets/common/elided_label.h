@@ -4,8 +4,9 @@
 
 namespace quillory {
 
-// One line of plain text cut with an ellipsis to whatever width the label
-// gets; text() gives the line as drawn, fullText() the whole of it.
+// Plain text cut with an ellipsis to whatever width the label gets, on one
+// line or up to `setMaxLines` wrapped lines; text() gives the text as drawn,
+// fullText() the whole of it.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -13,6 +14,9 @@ public:
 
     void setFullText(const QString &text);
     const QString &fullText() const { return _full; }
+    // Lines before the last one break between words; the last is cut.
+    void setMaxLines(int lines);
+    int maxLines() const { return _maxLines; }
 
     QSize minimumSizeHint() const override;
 
@@ -23,6 +27,7 @@ protected:
 private:
     void elide();
     QString _full;
+    int _maxLines = 1;
 };
 
 }  // namespace quillory

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <fstream>
 
@@ -19,6 +21,8 @@
 #include "l10n/app_localizations.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
+#include "support/look_check.h"
+#include "support/test_child.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"
@@ -36,6 +40,8 @@ std::vector<nlohmann::json> goalPutsIn(const std::string &path) {
     }
     return out;
 }
+
+constexpr const char *kRealWindowVariable = "QUILLORY_GOAL_REAL_WINDOW";
 
 class GoalWindowTest : public AppServerTest {
 protected:
@@ -69,10 +75,11 @@ protected:
             if (w->isVisible()) return dynamic_cast<W *>(w);
         return nullptr;
     }
+    void barMovesAndEditorSaves();
     std::unique_ptr<QuilloryApp> app;
 };
 
-TEST_F(GoalWindowTest, TheBarMovesWithARunningTimerAndTheEditorSavesAOneTimerGoal) {
+void GoalWindowTest::barMovesAndEditorSaves() {
     FocusProvider &focus = app->context().focusProvider();
     const FocusTimer timer = *await(focus.createTimer(QStringLiteral("Study")));
     await(focus.syncNow(true));
@@ -92,6 +99,9 @@ TEST_F(GoalWindowTest, TheBarMovesWithARunningTimerAndTheEditorSavesAOneTimerGoa
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(waitUntil([&] { return focusRow() == QStringLiteral("0:03 of 1:00"); })) << focusRow().toStdString();
+    EXPECT_TRUE(looksDrawn(*app, QGuiApplication::platformName() == QStringLiteral("xcb")
+                                     ? QStringLiteral("goal-window-bar-real-en")
+                                     : QStringLiteral("goal-window-bar-en")));
 
     // Settings, then "Daily goal".
     auto *settings = shown<QAbstractButton>(QStringLiteral("focus-settings"));
@@ -125,6 +135,43 @@ TEST_F(GoalWindowTest, TheBarMovesWithARunningTimerAndTheEditorSavesAOneTimerGoa
     EXPECT_EQ(puts[0], want) << puts[0].dump();
     EXPECT_EQ(app->context().dailyGoalService().goals().focus.target, 90);
     EXPECT_FALSE(app->context().dailyGoalService().goals().cards.on);
+}
+
+TEST_F(GoalWindowTest, TheBarMovesWithARunningTimerAndTheEditorSavesAOneTimerGoal) {
+    barMovesAndEditorSaves();
+}
+
+// The same in a real window on the virtual display, in a child process.
+TEST_F(GoalWindowTest, InARealWindowTheBarMovesAndTheEditorSaves) {
+    if (TestChild::role(kRealWindowVariable)) {
+        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        barMovesAndEditorSaves();
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no virtual display";
+    TestChild child(kRealWindowVariable, "1", {.keepErrors = true, .realWindow = true});
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForExit(std::chrono::minutes(3))) << child.outputText();
+}
+
+// Closing the app with sheets still open lets every sheet go once.
+TEST_F(GoalWindowTest, ClosingTheAppWithTheGoalEditorOpenEndsCleanly) {
+    openFocusScreen(app.get(), app->context());
+    auto *settings = shown<QAbstractButton>(QStringLiteral("focus-settings"));
+    ASSERT_NE(settings, nullptr);
+    settings->click();
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = shown<QWidget>(QStringLiteral("focusSettingsSheet"))) != nullptr; }));
+    QWidget *item = nullptr;
+    for (QLabel *label : sheet->findChildren<QLabel *>())
+        if (label->text() == focusTexts().homeWidgetDailyGoal()) item = label->parentWidget();
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(20, item->height() / 2));
+    QPointer<GoalEditor> editor;
+    ASSERT_TRUE(waitUntil([&] { return (editor = shown<GoalEditor>(QStringLiteral("goalEditor"))) != nullptr; }));
+    app.reset();
+    EXPECT_TRUE(editor.isNull());
+    settleStartedWork();
 }
 
 // The editor on its own against the stand-in (no whole app around it).

@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
+#include "widgets/common/elided_label.h"
 
 namespace quillory {
 
@@ -29,22 +30,23 @@ constexpr qreal kRadius = 18;
 
 // The bar's own colours, on paper or dark.
 QColor barInk(bool paper) {
-    return paper ? QColor::fromRgba(0xFF4E342E) : QColor(Qt::white);
+    return Theme::paperOrDark(paper).goalInk;
 }
 QColor barTitle(bool paper) {
-    return paper ? QColor::fromRgba(0xFF795548) : Theme::alpha(Qt::white, 0.65);
+    return Theme::paperOrDark(paper).goalTitle;
 }
 QColor barStart(bool paper) {
-    return QColor::fromRgba(paper ? 0xFFFFF4DC : 0xFF14275E);
+    return Theme::paperOrDark(paper).goalBarStart;
 }
 QColor barEnd(bool paper) {
-    return QColor::fromRgba(paper ? 0xFFFBE7C0 : 0xFF0B1A47);
+    return Theme::paperOrDark(paper).goalBarEnd;
 }
 
-QLabel *barLabel(QWidget *parent, const QString &name) {
-    auto *label = new QLabel(parent);
+ElidedLabel *barLabel(QWidget *parent, const QString &name, const QString &text, int maxLines = 1) {
+    auto *label = new ElidedLabel(parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    label->setMaxLines(maxLines);
+    label->setFullText(text);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -110,22 +112,19 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(2);
-        _text = barLabel(this, QStringLiteral("focus-goal-link-text"));
-        _text->setText(text);
+        _text = barLabel(this, QStringLiteral("focus-goal-link-text"), text);
         _text->setFont(quillory::font(13, QFont::Bold, palette.font));
         _text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(ink)));
-        _text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        _text->setMinimumWidth(0);
         row->addWidget(_text, 1);
         _chevron = new QWidget(this);
         _chevron->setFixedSize(20, 20);
         row->addWidget(_chevron);
         _chevron->installEventFilter(this);
     }
-    QLabel *text() const { return _text; }
+    ElidedLabel *text() const { return _text; }
     QSize sizeHint() const override {
         const QFontMetrics fm(_text->font());
-        return {fm.horizontalAdvance(_text->text()) + 24, std::max(20, fm.height())};
+        return {fm.horizontalAdvance(_text->fullText()) + 24, std::max(20, fm.height())};
     }
     // The chevron's tip, in the bar's coordinates: right in left-to-right.
     bool pointsRight() const { return layoutDirection() == Qt::LeftToRight; }
@@ -150,7 +149,7 @@ protected:
 
 private:
     QColor _ink;
-    QLabel *_text;
+    ElidedLabel *_text;
     QWidget *_chevron;
 };
 
@@ -228,19 +227,13 @@ FocusGoalBar::FocusGoalBar(DailyGoalService *service, FocusGoalSource *source, F
     auto *column = new QVBoxLayout(_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    _title = barLabel(_column, QStringLiteral("focus-goal-title"));
-    _title->setText(l.goalIsland());
+    _title = barLabel(_column, QStringLiteral("focus-goal-title"), l.goalIsland());
     _title->setFont(quillory::font(11.5, QFont::DemiBold, _palette.font));
     _title->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(barTitle(_palette.paper))));
-    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(_title);
-    _line = barLabel(_column, QStringLiteral("focus-goal-line"));
-    _line->setText(l.goalReachedShort());
+    _line = barLabel(_column, QStringLiteral("focus-goal-line"), l.goalReachedShort(), 2);
     _line->setFont(quillory::font(15, QFont::Bold, _palette.font));
     _line->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(ink)));
-    _line->setWordWrap(true);
-    _line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _line->setMaximumHeight(int(std::ceil(15 * 1.25 * 2)) + 2);
     _line->hide();
     column->addWidget(_line);
     _rows = new GoalProgressRows({_palette.paper, ink, false, 6, 14, _palette.font}, _column);

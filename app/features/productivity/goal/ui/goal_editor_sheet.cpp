@@ -29,6 +29,7 @@
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"
+#include "widgets/common/elided_label.h"
 #include "widgets/common/modal_sheet.h"
 
 namespace quillory {
@@ -371,10 +372,12 @@ GoalAmountStepper::GoalAmountStepper(const FocusPalette &palette, const QString 
     _minus->setObjectName(QStringLiteral("goal-minus-") + kindName);
     _plus = new StepButton(palette, true, this);
     _plus->setObjectName(QStringLiteral("goal-plus-") + kindName);
-    _value = editorLabel(QString(), 16, QFont::Bold, palette.text(), palette, this);
+    _value = new ElidedLabel(this);
     _value->setObjectName(QStringLiteral("goal-amount-text-") + kindName);
+    _value->setMaxLines(2);
+    _value->setFont(quillory::font(16, QFont::Bold, palette.font));
+    _value->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.text())));
     _value->setAlignment(Qt::AlignCenter);
-    _value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(_minus);
     row->addWidget(_value, 1);
     row->addWidget(_plus);
@@ -396,7 +399,7 @@ GoalAmountStepper::GoalAmountStepper(const FocusPalette &palette, const QString 
 }
 
 void GoalAmountStepper::setValue(const QString &text, bool canDown, bool canUp) {
-    _value->setText(text);
+    _value->setFullText(text);
     _canDown = canDown;
     _canUp = canUp;
     _minus->setEnabled(canDown);
@@ -409,7 +412,7 @@ void GoalAmountStepper::setValue(const QString &text, bool canDown, bool canUp) 
 }
 
 QString GoalAmountStepper::valueText() const {
-    return _value->text();
+    return _value->fullText();
 }
 
 void GoalAmountStepper::step(int direction) {

@@ -12,6 +12,7 @@
 #include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/goal/daily_goal.api.h"
 #include "features/productivity/goal/daily_goal.service.h"
+#include "widgets/common/elided_label.h"
 
 class QLabel;
 class QPushButton;
@@ -90,7 +91,7 @@ private:
     std::function<QString(int)> _preview;
     bool _canDown = false, _canUp = false;
     QAbstractButton *_minus, *_plus;
-    QLabel *_value;
+    ElidedLabel *_value;
     QTimer _hold, _repeat;
     int _direction = 0;
     bool _held = false;

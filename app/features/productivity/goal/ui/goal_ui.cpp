@@ -20,6 +20,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "ui/motion_prefs.h"
+#include "widgets/common/elided_label.h"
 
 namespace quillory {
 
@@ -65,20 +66,19 @@ QString goalMoodLine(const AppLocalizations &l, GoalMood mood, bool reached) {
 }
 
 QColor goalStateColor(bool paper, bool reached) {
-    if (reached) return QColor::fromRgba(paper ? 0xFF0E9F6E : 0xFF34D399);
-    return goalAmber(paper);
+    return reached ? Theme::paperOrDark(paper).goalReached : goalAmber(paper);
 }
 
 QColor goalAmber(bool paper) {
-    return QColor::fromRgba(paper ? 0xFFC77D12 : 0xFFFFC862);
+    return Theme::paperOrDark(paper).goalOpen;
 }
 
 QColor goalTrackColor(bool paper) {
-    return paper ? Theme::alpha(QColor::fromRgba(0xFF795548), 0.12) : Theme::alpha(Qt::white, 0.12);
+    return Theme::paperOrDark(paper).goalTrack;
 }
 
 QColor goalErrorColor() {
-    return QColor::fromRgba(0xFFEF4444);
+    return Theme::paperOrDark(false).goalError;
 }
 
 void paintGoalKindIcon(QPainter &p, DailyGoalKind kind, const QRectF &box, const QColor &color) {
@@ -208,7 +208,7 @@ struct GoalProgressRows::Row {
     DailyGoalKind kind;
     QWidget *block;
     GoalKindIcon *icon;
-    QLabel *text;
+    ElidedLabel *text;
     GoalProgressBar *bar;
 };
 
@@ -270,11 +270,9 @@ void GoalProgressRows::setDay(const AppLocalizations &l, const DailyGoalLiveDay 
             auto *head = new QHBoxLayout;
             head->setSpacing(_look.large ? 8 : 6);
             row->icon = new GoalKindIcon(live.goal.kind, row->block);
-            row->text = new QLabel(row->block);
+            row->text = new ElidedLabel(row->block);
             row->text->setObjectName(QStringLiteral("goal-progress-") + name);
-            row->text->setTextFormat(Qt::PlainText);
-            row->text->setWordWrap(true);
-            row->text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            row->text->setMaxLines(2);
             head->addWidget(row->icon, 0, Qt::AlignTop);
             head->addWidget(row->text, 1);
             lines->addLayout(head);
@@ -290,11 +288,7 @@ void GoalProgressRows::setDay(const AppLocalizations &l, const DailyGoalLiveDay 
         Row *row = _rows[i];
         row->icon->setLook(int(std::round(fontSize + 1)), goalStateColor(_look.paper, live.reached));
         row->text->setFont(f);
-        // Two lines at most: the text is cut with an ellipsis past them.
-        const QString full = goalProgressText(l, live, languageCode);
-        row->text->setText(full);
-        row->text->setToolTip(QString());
-        row->text->setMaximumHeight(QFontMetrics(f).lineSpacing() * 2 + 2);
+        row->text->setFullText(goalProgressText(l, live, languageCode));
         row->text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_look.text)));
         row->bar->setValue(live.fraction(), live.reached, _look.paper);
     }

@@ -76,7 +76,7 @@ TEST_P(FocusMinimalViewLook, TheTimerViewTheWaitingHourglassAndABreak) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->shownView(), FocusMinimalView::timer);
     EXPECT_EQ(c->ring()->value(), 1);
-    picture("timer-view", {{"pomodoroMinimalScene", {600, 450}}, {"organicRing", {200, 200}}});
+    picture("timer-view", {{"pomodoroMinimalScene", {600, 450}}, {"organicRing", {150, 150}}});
 
     // The hourglass before its art: digits and ring stay, the lit dot moves.
     c->choose(FocusMinimalView::hourglass);
@@ -92,7 +92,7 @@ TEST_P(FocusMinimalViewLook, TheTimerViewTheWaitingHourglassAndABreak) {
     EXPECT_NE(c->timer()->phase, FocusPhase::focus);
     EXPECT_EQ(c->shownView(), FocusMinimalView::timer);
     EXPECT_EQ(c->dots()->value(), 0);
-    picture("break", {{"pomodoroMinimalScene", {600, 450}}, {"organicRing", {200, 200}}});
+    picture("break", {{"pomodoroMinimalScene", {600, 450}}, {"organicRing", {150, 150}}});
 }
 
 TEST_P(FocusMinimalViewLook, TheSettingRowsAndTheEditorPicker) {
@@ -146,7 +146,7 @@ TEST_P(FocusMinimalViewLook, TheSettingRowsAndTheEditorPicker) {
     EXPECT_EQ(narrow->cards()[0]->width(), 72);
     EXPECT_EQ(narrow->cards()[1]->y(), narrow->cards()[0]->y());
     EXPECT_GT(narrow->cards()[2]->y(), narrow->cards()[0]->y());
-    picture("picker-narrow", {{"focusMinimalViewPicker", {150, 200}}, {"minimal-view-timer", {72, 50}}});
+    picture("picker-narrow", {{"focusMinimalViewPicker", {150, 150}}, {"minimal-view-timer", {72, 50}}});
     nav->pop();
     settleStartedWork(std::chrono::milliseconds(400));
 

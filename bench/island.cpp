@@ -1,0 +1,114 @@
+// One frame of the goal island with all 300 parts (caches warm, night look,
+// 1100 × 619 at ratio 1, the scene time moving) beside the cheapest frame
+// imaginable: one drawImage of a cached picture of that size onto a cleared
+// target. Prints the ratio (goal <= 3x) and the frame's mean (goal < 2 ms).
+// It reports; it never fails.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <map>
+
+#include "features/productivity/goal/island/island_data.h"
+#include "features/productivity/goal/island/island_images.h"
+#include "features/productivity/goal/island/island_look.h"
+#include "features/productivity/goal/island/island_renderer.h"
+#include "utils/clock.h"
+
+namespace {
+
+using namespace quillory;
+
+constexpr QSize kView(1100, 619);
+
+struct Art {
+    std::shared_ptr<const IslandData> data;
+    std::shared_ptr<IslandImages> images;
+    std::shared_ptr<IslandSprites> sprites;
+};
+
+const Art &art() {
+    static IslandImageStore store(Clock::system());
+    static const Art loaded = [] {
+        Art a;
+        QFile file(QStringLiteral(":/island/island.json"));
+        file.open(QIODevice::ReadOnly);
+        a.data = std::make_shared<const IslandData>(IslandData::fromBytes(file.readAll()));
+        a.images = QCoro::waitFor(store.acquire(IslandLook::night()));
+        a.sprites = store.spritesOf(*a.images);
+        return a;
+    }();
+    return loaded;
+}
+
+void BM_IslandFrame(benchmark::State &state) {
+    const Art &a = art();
+    IslandRenderer renderer(a.data, a.images, a.sprites, IslandLook::night(), int(state.range(0)));
+    QImage target(kView, QImage::Format_ARGB32_Premultiplied);
+    IslandRenderer::Frame frame;
+    frame.size = QSizeF(kView);
+    frame.dt = 1.0 / 60;
+    {
+        // Warm: the caches, star sprites and moon are built by the first frame.
+        QPainter p(&target);
+        renderer.paint(p, frame);
+    }
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        QPainter p(&target);
+        renderer.paint(p, frame);
+        p.end();
+        frame.t += 1.0 / 60;
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_IslandFrame)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_IslandBlit(benchmark::State &state) {
+    QImage cached(kView, QImage::Format_ARGB32_Premultiplied);
+    cached.fill(QColor(20, 40, 90, 200));
+    QImage target(kView, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        QPainter p(&target);
+        p.drawImage(QPointF(0, 0), cached);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_IslandBlit)->Unit(benchmark::kMillisecond);
+
+class PairReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> cpu;  // seconds
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto frame = reporter.cpu.find("BM_IslandFrame/300");
+    const auto blit = reporter.cpu.find("BM_IslandBlit");
+    if (frame != reporter.cpu.end() && blit != reporter.cpu.end() && blit->second > 0)
+        std::printf(
+            "\nIsland frame against one blit of its size (goal <= 3x): %.2fx; the frame's mean %.3f ms "
+            "(goal < 2 ms; CPU time)\n",
+            frame->second / blit->second, frame->second * 1000);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,217 @@
+// The daily goal across processes: the whole app in a child of its own,
+// online, then offline through a countdown that reaches the focus goal,
+// killed with SIGKILL, and started again online. The stand-in must hold the
+// reached day once, however often the app comes back.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/support/app_server_test.h"
+#include "app_context.h"
+#include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/goal/daily_goal.service.h"
+#include "providers/connection.provider.h"
+#include "quillory_app.h"
+#include "screens/home.screen.h"
+#include "services/preferences.h"
+#include "services/reengagement_notification.service.h"
+#include "store.h"
+#include "support/test_child.h"
+#include "ui/navigator.h"
+#include "utils/async.h"
+
+namespace quillory::test {
+namespace {
+
+constexpr const char *kOnlineVariable = "QUILLORY_GOAL_KILL_ONLINE";
+constexpr const char *kOfflineVariable = "QUILLORY_GOAL_KILL_OFFLINE";
+constexpr const char *kBackVariable = "QUILLORY_GOAL_KILL_BACK";
+// Nothing listens here: the app finds itself offline.
+const QString kNowhere = QStringLiteral("http://127.0.0.1:9");
+const QDate kDay(2024, 2, 7);
+
+class DailyGoalKillTest : public AppServerTest {
+protected:
+    void TearDown() override {
+        if (app) {
+            settleStartedWork();
+            app.reset();
+        }
+        AppServerTest::TearDown();
+    }
+
+    // The child's side: the app on the home screen at `time` of the day,
+    // loaded, online or not as its session says.
+    void startApp(const QByteArray &role, QTime time, bool online) {
+        const auto session = ChildSession::decode(role);
+        ASSERT_TRUE(session);
+        session->use();
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        ManualClock &clock = _env.clock();
+        clock.jump(QDateTime(kDay, time).toMSecsSinceEpoch() - clock.nowMs());
+        app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), clock);
+        app->resize(1100, 780);
+        app->show();
+        app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+        ConnectionProvider &connection = app->context().connectionProvider();
+        await(connection.checkNow());
+        EXPECT_EQ(connection.isOnline(), online);
+        ASSERT_TRUE(waitUntil([&] { return app->context().focusProvider().loaded(); }, std::chrono::seconds(30)));
+        settleStartedWork();
+    }
+    FocusProvider &focus() { return app->context().focusProvider(); }
+    DailyGoalService &goal() { return app->context().dailyGoalService(); }
+
+    // Once online: everything queued is sent and today's record fetched.
+    void settleOnline() {
+        await(focus().syncNow(true));
+        ASSERT_TRUE(waitUntil([&] { return focus().pendingSessions().isEmpty(); }, std::chrono::seconds(30)));
+        await(goal().refresh(true));
+        ASSERT_TRUE(goal().storedDay());
+    }
+    static void say(const QString &line) {
+        std::printf("%s\n", HasFailure() ? "the child failed" : qPrintable(line));
+        std::fflush(stdout);
+    }
+    static void waitToBeKilled() {
+        if (HasFailure()) return;
+        const QDeadlineTimer orphaned(std::chrono::minutes(5));
+        while (!orphaned.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+        std::_Exit(1);
+    }
+    QString storedDayText() const {
+        return Preferences::instance().getString(QLatin1String(DailyGoalService::kTodayKey));
+    }
+    // What the local copy says of the day, as read back from the store.
+    bool storedReached() const {
+        const auto copy = nlohmann::json::parse(storedDayText().toStdString(), nullptr, false);
+        return copy.is_object() && copy.contains("today") && copy["today"].is_object() &&
+               copy["today"].value("reached", false);
+    }
+
+    // The parent's side: what the stand-in holds for the day.
+    struct Held {
+        int days = 0;      // reached rows of the account
+        int part = 0;      // the part of the day's row
+        int sessions = 0;  // focus sessions of the day
+        int parts = 0;     // as the day's record gives them
+        int todayPart = 0;
+        bool reached = false;
+    };
+    Held held() {
+        Held out;
+        auto &store = *server->services().store;
+        const std::string account = who.ugid;
+        for (const auto &row :
+             store.query("SELECT date, part FROM goal_days WHERE account_ugid = ? AND reached = 1", {account})) {
+            ++out.days;
+            if (std::get<std::string>(row.at(0)) == kDay.toString(Qt::ISODate).toStdString())
+                out.part = int(std::get<std::int64_t>(row.at(1)));
+        }
+        const auto count =
+            store.queryOne("SELECT COUNT(*) FROM focus_sessions WHERE account_ugid = ? AND local_date = ?",
+                           {account, kDay.toString(Qt::ISODate).toStdString()});
+        out.sessions = count ? int(std::get<std::int64_t>(count->at(0))) : 0;
+        const int tz = QDateTime(kDay, QTime(12, 0)).offsetFromUtc() / 60;
+        const auto day = call(
+            who, "GET",
+            "/v1/goal/today?date=" + kDay.toString(Qt::ISODate).toStdString() + "&tz=" + std::to_string(tz))["data"];
+        const auto number = [&](const char *key) {
+            return day.contains(key) && day[key].is_number() ? day[key].get<int>() : 0;
+        };
+        out.parts = number("parts");
+        out.todayPart = number("today_part");
+        out.reached = day.contains("reached") && day["reached"].is_boolean() && day["reached"].get<bool>();
+        return out;
+    }
+
+    qserver::test::SignedIn who;
+    std::unique_ptr<QuilloryApp> app;
+};
+
+TEST_F(DailyGoalKillTest, ADayReachedOfflineAndKilledIsUploadedAndHeldOnce) {
+    if (const auto role = TestChild::role(kOnlineVariable)) {
+        startApp(*role, QTime(9, 0), true);
+        const auto timer = await(focus().createTimer(
+            QStringLiteral("Chapter"), {.kind = FocusKind::countdown, .settings = {.focusSeconds = 3600}}));
+        ASSERT_TRUE(timer);
+        settleOnline();
+        EXPECT_FALSE(goal().reachedToday());
+        EXPECT_FALSE(storedDayText().isEmpty());
+        await(focus().flushSaves());
+        say(QStringLiteral("ready %1").arg(timer->timerUgid));
+        return;
+    }
+    if (const auto role = TestChild::role(kOfflineVariable)) {
+        startApp(*role, QTime(9, 10), false);
+        // The stored day and the known goal came back without the server.
+        ASSERT_TRUE(goal().storedDay());
+        EXPECT_EQ(goal().goals().focus.target, 60);
+        const QString timer = focus().timers().constFirst().timerUgid;
+        await(focus().start(timer));
+        for (int minute = 0; minute < 61; ++minute) {
+            _env.clock().advance(60'000);
+            settleStartedWork(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(focus().pendingSessions().size(), 1);
+        EXPECT_TRUE(goal().live().reached);
+        await(focus().flushSaves());
+        say(QStringLiteral("filed"));
+        waitToBeKilled();
+        return;
+    }
+    if (const auto role = TestChild::role(kBackVariable)) {
+        startApp(*role, QTime(10, 30), true);
+        settleOnline();
+        const DailyGoalToday day = *goal().storedDay();
+        say(QStringLiteral("back reached %1 part %2 stored %3")
+                .arg(int(goal().reachedToday()))
+                .arg(day.todayPart.value_or(0))
+                .arg(int(storedReached())));
+        return;
+    }
+
+    who = signInWithGoogle("ada@example.org");
+    const QString path = _env.tempRoot() + QStringLiteral("/home-a/preferences.json");
+    const ChildSession online = ChildSession::signedIn(path, who.token, who.deviceId);
+    ChildSession offline = online;
+    offline.baseUrl = kNowhere;
+
+    TestChild first(kOnlineVariable, online.encoded(), {.keepErrors = true});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForExit()) << first.outputText();
+    ASSERT_NE(first.output().indexOf("ready "), -1) << first.outputText();
+    EXPECT_EQ(held().days, 0);
+
+    TestChild away(kOfflineVariable, offline.encoded(), {.keepErrors = true});
+    ASSERT_TRUE(away.started());
+    ASSERT_TRUE(away.waitForOutput("filed\n")) << away.outputText();
+    away.kill();
+    EXPECT_EQ(held().sessions, 0);
+
+    static const QRegularExpression backLine(QStringLiteral("back reached (\\d) part (\\d+) stored (\\d)"));
+    for (int start = 0; start < 2; ++start) {
+        TestChild back(kBackVariable, online.encoded(), {.keepErrors = true});
+        ASSERT_TRUE(back.started());
+        ASSERT_TRUE(back.waitForExit()) << back.outputText();
+        const auto line = backLine.match(QString::fromUtf8(back.output()));
+        ASSERT_TRUE(line.hasMatch()) << back.outputText();
+        EXPECT_EQ(line.captured(1), QStringLiteral("1")) << "start " << start;
+        EXPECT_EQ(line.captured(2), QStringLiteral("1")) << "start " << start;
+        EXPECT_EQ(line.captured(3), QStringLiteral("1")) << "start " << start;
+        const Held now = held();
+        EXPECT_EQ(now.days, 1) << "start " << start;
+        EXPECT_EQ(now.part, 1) << "start " << start;
+        EXPECT_EQ(now.sessions, 1) << "start " << start;
+        EXPECT_EQ(now.parts, 1) << "start " << start;
+        EXPECT_EQ(now.todayPart, 1) << "start " << start;
+        EXPECT_TRUE(now.reached) << "start " << start;
+    }
+}
+
+}  // namespace
+}  // namespace quillory::test

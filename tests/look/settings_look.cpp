@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QScrollArea>
 
 #include "app_context.h"
 #include "channels/channel_names.h"
@@ -137,8 +138,17 @@ TEST(SettingsLook, TheAppPageOnPaper) {
     w.show(QStringLiteral("en"), QStringLiteral("papercraft"));
     ASSERT_NE(w.nav->pushNamed("/settings/app"), nullptr);
     settleStartedWork();
-    EXPECT_TRUE(looksDrawn(*w.nav, "settings-app-papercraft-en",
-                           {{"settings-daily-reminder", {300, 48}}, {"goal-sheet-switch", {300, 48}}}));
+    EXPECT_TRUE(looksDrawn(*w.nav, "settings-app-papercraft-en", {{"settings-daily-reminder", {300, 48}}}));
+    // The goal switch lies further down, past the timers' simple view.
+    QWidget *goal = w.nav->findChild<QWidget *>(QStringLiteral("goal-sheet-switch"));
+    ASSERT_NE(goal, nullptr);
+    for (QWidget *up = goal->parentWidget(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(goal, 0, 24);
+            break;
+        }
+    settleStartedWork();
+    EXPECT_TRUE(looksDrawn(*w.nav, "settings-app-papercraft-lower-en", {{"goal-sheet-switch", {300, 48}}}));
     w.close();
 }
 

@@ -13,7 +13,7 @@
 #include "config/app_themes.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_style.h"
-#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "features/productivity/focus/ui/minimal/minimal_view_setting.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -177,48 +177,21 @@ FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, Foc
     section->setHeading(l.settingsFocusSection());
     outer->addWidget(section);
 
-    // The simple view the focus face shows by default.
-    auto *minimal = new QWidget(this);
+    // The simple view the focus face shows by default, first in the section.
+    MinimalViewRowLook rowLook;
+    rowLook.papercraft = _paper;
+    rowLook.textColor = text;
+    rowLook.dimColor = hint;
+    rowLook.fontFamily = font;
+    rowLook.iconColor = icon;
+    rowLook.titleSize = 14;
+    rowLook.titleWeight = QFont::Normal;
+    rowLook.hintSize = 12;
+    rowLook.padding = QMargins(12, 10, 8, 10);
+    rowLook.iconSize = 24;
+    rowLook.gap = 8;
+    auto *minimal = new FocusMinimalViewRow(FocusMinimalViewStore::instance(), rowLook, this);
     minimal->setObjectName(QStringLiteral("focusAlarmMinimalRow"));
-    auto *minimalRow = new QHBoxLayout(minimal);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    minimalRow->setContentsMargins(rtl ? 8 : 44, 10, rtl ? 44 : 8, 10);
-    auto *minimalText = new QVBoxLayout;
-    minimalText->setSpacing(2);
-    auto *minimalTitle = new QLabel(l.settingsMinimalView(), minimal);
-    f.setPixelSize(14);
-    minimalTitle->setFont(f);
-    minimalTitle->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(text)));
-    auto *minimalHint = new QLabel(l.settingsMinimalViewHint(), minimal);
-    f.setPixelSize(12);
-    minimalHint->setFont(f);
-    minimalHint->setWordWrap(true);
-    minimalHint->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(hint)));
-    minimalText->addWidget(minimalTitle);
-    minimalText->addWidget(minimalHint);
-    minimalRow->addLayout(minimalText, 1);
-    const QColor accent = Theme::paperOrDark(_paper).toggle;
-    for (const FocusMinimalView view : {FocusMinimalView::hourglass, FocusMinimalView::timer}) {
-        auto *choice = new QPushButton(
-            view == FocusMinimalView::hourglass ? l.settingsMinimalHourglass() : l.settingsMinimalTimer(), minimal);
-        choice->setObjectName(view == FocusMinimalView::hourglass ? QStringLiteral("focusAlarmMinimalHourglass")
-                                                                  : QStringLiteral("focusAlarmMinimalTimer"));
-        choice->setCheckable(true);
-        choice->setAutoExclusive(true);
-        choice->setChecked(FocusMinimalViewStore::instance().view() == view);
-        choice->setCursor(Qt::PointingHandCursor);
-        f.setPixelSize(13);
-        choice->setFont(f);
-        choice->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %2;"
-                                             "border-radius:12px;padding:6px 12px;}"
-                                             "QPushButton:checked{color:%3;border-color:%3;}")
-                                  .arg(Theme::css(hint), Theme::css(Theme::alpha(text, 0.25)), Theme::css(accent)));
-        connect(choice, &QPushButton::clicked, this, [view] {
-            Haptics::selectionClick();
-            detach(FocusMinimalViewStore::instance().set(view), nullptr, "Focus: default minimal view");
-        });
-        minimalRow->addWidget(choice);
-    }
     section->addRow(minimal);
 
     for (FocusPermission permission : kAll) {

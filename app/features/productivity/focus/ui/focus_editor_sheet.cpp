@@ -23,6 +23,7 @@
 #include "features/productivity/focus/ui/focus_icons.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_swatch.h"
+#include "features/productivity/focus/ui/minimal/minimal_view_setting.h"
 #include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"
@@ -180,69 +181,6 @@ bool FocusMinuteField::validate() {
 
 QString FocusMinuteField::error() const {
     return _error->isVisible() ? _error->text() : QString();
-}
-
-// ---- Minimal view picker ----------------------------------------------------------
-
-FocusMinimalViewPicker::FocusMinimalViewPicker(std::optional<FocusMinimalView> selected,
-                                               std::function<void(std::optional<FocusMinimalView>)> onChanged,
-                                               const FocusPalette &palette, bool showDefault,
-                                               FocusMinimalView defaultPreview, QWidget *parent)
-    : QWidget(parent),
-      _palette(palette),
-      _selected(selected),
-      _onChanged(std::move(onChanged)),
-      _defaultPreview(defaultPreview) {
-    setObjectName(QStringLiteral("focusMinimalViewPicker"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 0);
-    row->setSpacing(8);
-    QList<std::optional<FocusMinimalView>> entries;
-    if (showDefault) entries << std::nullopt;
-    entries << FocusMinimalView::hourglass << FocusMinimalView::timer;
-    for (const auto &entry : entries) {
-        auto *card = new QPushButton(this);
-        card->setObjectName(entry ? QStringLiteral("focus-view-") + focusMinimalViewName(*entry)
-                                  : QStringLiteral("focus-view-default"));
-        card->setCheckable(true);
-        card->setCursor(Qt::PointingHandCursor);
-        card->setMinimumHeight(64);
-        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(card, &QPushButton::clicked, this, [this, entry] {
-            Haptics::selectionClick();
-            _selected = entry;
-            _restyle();
-            if (_onChanged) _onChanged(entry);
-        });
-        row->addWidget(card, 1);
-        _cards.append({entry, card});
-    }
-    _restyle();
-}
-
-void FocusMinimalViewPicker::setDefaultPreview(FocusMinimalView view) {
-    _defaultPreview = view;
-    _restyle();
-}
-
-void FocusMinimalViewPicker::_restyle() {
-    const AppLocalizations &l = focusTexts();
-    for (const auto &[entry, card] : _cards) {
-        const FocusMinimalView shows = entry.value_or(_defaultPreview);
-        const QString preview = shows == FocusMinimalView::hourglass ? QStringLiteral("⏳") : QStringLiteral("25:00");
-        const QString name = !entry                                  ? l.focusSimpleViewDefault()
-                             : *entry == FocusMinimalView::hourglass ? l.settingsMinimalHourglass()
-                                                                     : l.settingsMinimalTimer();
-        card->setText(preview + QLatin1Char('\n') + name);
-        card->setAccessibleName(name);
-        const bool on = entry == _selected;
-        card->setChecked(on);
-        card->setFont(quillory::font(13, on ? QFont::Bold : QFont::Medium, _palette.font));
-        card->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:%3 solid %4;border-radius:12px;"
-                                           "padding:6px;}")
-                                .arg(Theme::css(on ? _palette.text() : _palette.dim()), Theme::css(_palette.field()),
-                                     on ? "2px" : "1px", Theme::css(on ? _palette.brand() : _palette.tileBorder())));
-    }
 }
 
 // ---- Editor ------------------------------------------------------------------------
@@ -432,9 +370,10 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         [this](std::optional<FocusMinimalView> v) {
             _view = v ? std::optional<QString>(focusMinimalViewName(*v)) : std::nullopt;
         },
-        palette, true, FocusMinimalViewStore::instance().view(), _pomodoroPart);
+        MinimalViewPickerLook{palette.paper, palette.brand(), palette.text(), palette.dim(), palette.font}, true,
+        FocusMinimalViewStore::instance().view(), _pomodoroPart);
     connect(&FocusMinimalViewStore::instance(), &FocusMinimalViewStore::viewChanged, picker,
-            [picker] { picker->setDefaultPreview(FocusMinimalViewStore::instance().view()); });
+            [picker](FocusMinimalView view) { picker->setDefaultView(view); });
     pc->addWidget(picker);
     column->addWidget(_pomodoroPart);
 

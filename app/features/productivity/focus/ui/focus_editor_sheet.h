@@ -63,25 +63,6 @@ private:
     int _min, _max;
 };
 
-// The minimal views as preview cards, optionally after a "default" card that
-// stands for none.
-class FocusMinimalViewPicker : public QWidget {
-public:
-    FocusMinimalViewPicker(std::optional<FocusMinimalView> selected,
-                           std::function<void(std::optional<FocusMinimalView>)> onChanged, const FocusPalette &palette,
-                           bool showDefault, FocusMinimalView defaultPreview, QWidget *parent = nullptr);
-    void setDefaultPreview(FocusMinimalView view);
-
-private:
-    void _restyle();
-
-    FocusPalette _palette;
-    std::optional<FocusMinimalView> _selected;
-    std::function<void(std::optional<FocusMinimalView>)> _onChanged;
-    FocusMinimalView _defaultPreview;
-    QList<std::pair<std::optional<FocusMinimalView>, QPushButton *>> _cards;
-};
-
 // The create-or-edit form of one timer.
 class FocusEditor : public QWidget {
 public:

@@ -14,7 +14,7 @@
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
 #include "features/productivity/focus/ui/focus_style.h"
-#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "features/productivity/focus/ui/minimal/minimal_view_setting.h"
 #include "features/productivity/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
@@ -100,32 +100,18 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
         if (auto &hook = FocusScreenHooks::instance().editGoal) hook(self, *app);
     });
 
-    // The app-wide minimal view.
-    auto *minimal = new QWidget;
-    minimal->setObjectName(QStringLiteral("focusMinimalViewRow"));
-    auto *minimalRow = new QHBoxLayout(minimal);
-    minimalRow->setContentsMargins(48, 6, 16, 6);
-    for (const FocusMinimalView view : {FocusMinimalView::hourglass, FocusMinimalView::timer}) {
-        auto *choice = new QPushButton(view == FocusMinimalView::hourglass ? l.settingsMinimalHourglass()
-                                                                           : l.settingsMinimalTimer());
-        choice->setCheckable(true);
-        choice->setChecked(FocusMinimalViewStore::instance().view() == view);
-        choice->setCursor(Qt::PointingHandCursor);
-        choice->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;"
-                           "padding:8px 16px;font-size:14px;}"
-                           "QPushButton:checked{border:2px solid %4;color:%4;}")
-                .arg(Theme::css(palette.text()), Theme::css(palette.field()), Theme::css(palette.tileBorder()),
-                     Theme::css(palette.brand())));
-        QObject::connect(choice, &QPushButton::clicked, minimal, [minimal, choice, view] {
-            Haptics::selectionClick();
-            detach(FocusMinimalViewStore::instance().set(view), nullptr, "Focus: default minimal view");
-            for (QPushButton *b : minimal->findChildren<QPushButton *>()) b->setChecked(b == choice);
-        });
-        minimalRow->addWidget(choice);
-    }
-    minimalRow->addStretch(1);
-    column->addWidget(minimal);
+    // The app-wide minimal view, in the look of the sheet's other rows.
+    MinimalViewRowLook rowLook;
+    rowLook.papercraft = palette.paper;
+    rowLook.textColor = palette.text();
+    rowLook.dimColor = palette.dim();
+    rowLook.fontFamily = palette.font;
+    rowLook.iconColor = palette.brand();
+    rowLook.titleSize = 15;
+    rowLook.titleWeight = QFont::DemiBold;
+    rowLook.padding = QMargins(14, 8, 32, 8);
+    rowLook.gap = 12;
+    column->addWidget(new FocusMinimalViewRow(FocusMinimalViewStore::instance(), rowLook));
 
     item(FocusIcon::insights, l.reportsTitle(), l.focusSettingsReportsHint(), [self] { ReportsNav::open(self); });
     item(FocusIcon::timer, l.focusTimersManage(), l.focusSettingsTimersHint(), [self] {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app_context.h"
@@ -117,9 +118,18 @@ TEST(FocusTotalsLook, AlarmSwitches) {
         EXPECT_EQ(section->layoutDirection(),
                   QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         EXPECT_TRUE(looksDrawn(*w.nav, QStringLiteral("focus-alarm-switches-") + QLatin1String(language),
-                               {{"focusAlarmMinimalRow", {300, 40}},
-                                {"focus-switch-notifications", {300, 50}},
-                                {"focus-dnd-apple", {300, 30}}}));
+                               {{"focusAlarmMinimalRow", {300, 40}}, {"focus-switch-notifications", {300, 50}}}));
+        // The desktop's note lies below the simple view's cards.
+        QWidget *note = section->findChild<QWidget *>(QStringLiteral("focus-dnd-apple"));
+        ASSERT_NE(note, nullptr);
+        for (QWidget *up = note->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(note, 0, 24);
+                break;
+            }
+        settleStartedWork();
+        EXPECT_TRUE(looksDrawn(*w.nav, QStringLiteral("focus-alarm-switches-lower-") + QLatin1String(language),
+                               {{"focus-dnd-apple", {300, 30}}}));
         w.close();
     }
 }

@@ -1,0 +1,161 @@
+// The minimal view and its setting in a real window, in English and Arabic:
+// the timer view, the hourglass view before its art is there, a break, the
+// row of the focus settings sheet, the picker in the timer editor and in a
+// narrow column, and the row of the alarm settings. Pictures are written when
+// QUILLORY_SCREENSHOT_DIR is set; run the binary with QT_QPA_PLATFORM=xcb
+// under a virtual display for a real window.
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app_context.h"
+#include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/focus/ui/focus_editor_sheet.h"
+#include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_settings_sheet.h"
+#include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/productivity/focus/ui/minimal/minimal_view_setting.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "look/focus_totals_look.h"
+#include "screens/settings.screens.h"
+#include "support/look_check.h"
+#include "ui/animation_controller.h"
+#include "utils/async.h"
+#include "widgets/settings/focus_alarm.settings.h"
+
+namespace quillory::test {
+namespace {
+
+class FocusMinimalViewLook : public FocusLookTest {
+protected:
+    void SetUp() override {
+        FocusLookTest::SetUp();
+        FocusMinimalViewStore::instance().onLogout();
+    }
+    void TearDown() override {
+        FocusLookTest::TearDown();
+        FocusMinimalViewStore::instance().onLogout();
+    }
+    void picture(const QString &state, const std::vector<ShownPart> &parts) {
+        settleStartedWork(std::chrono::milliseconds(500));
+        EXPECT_TRUE(looksDrawn(*nav, QStringLiteral("minimal-") + state + QLatin1Char('-') + lang, parts))
+            << state.toStdString();
+    }
+    // A running pomodoro on its screen, handed over to the minimal view.
+    FocusTimerFace *minimalFace(const FocusTimer &t) {
+        auto *screen = new FocusScreen(context(), t.timerUgid);
+        nav->push(screen);
+        settleStartedWork();
+        FocusTimerFace *face = screen->face();
+        if (!face) return nullptr;
+        clock().advance(FocusTimerFace::kRevealMs);
+        if (!waitUntil([&] { return face->minimalShown(); })) return nullptr;
+        QTest::qWait(1600);  // the slowest fade
+        return face;
+    }
+    FocusTimer pomodoro(std::optional<QString> view = std::nullopt) {
+        FocusNewTimer options;
+        options.kind = FocusKind::pomodoro;
+        options.settings.focusSeconds = 1500;
+        options.settings.emoji = QStringLiteral("📚");
+        options.start = true;
+        FocusTimer t = *await(focus->createTimer(ar() ? QStringLiteral("دراسة") : QStringLiteral("Study"), options));
+        if (view) await(focus->setTimerMinimalView(t.timerUgid, view));
+        return *focus->timerById(t.timerUgid);
+    }
+};
+
+TEST_P(FocusMinimalViewLook, TheTimerViewTheWaitingHourglassAndABreak) {
+    const FocusTimer t = pomodoro(QStringLiteral("timer"));
+    FocusTimerFace *face = minimalFace(t);
+    ASSERT_NE(face, nullptr);
+    PomodoroMinimalController *c = face->minimalView();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->shownView(), FocusMinimalView::timer);
+    EXPECT_EQ(c->ring()->value(), 1);
+    picture("timer-view", {{"pomodoroMinimalScene", {600, 450}}, {"organicRing", {150, 150}}});
+
+    // The hourglass before its art: digits and ring stay, the lit dot moves.
+    c->choose(FocusMinimalView::hourglass);
+    QTest::qWait(1600);
+    EXPECT_EQ(c->shownView(), FocusMinimalView::hourglass);
+    EXPECT_EQ(c->pageDots(), (MinimalPageDots{2, 0}));
+    EXPECT_EQ(c->digits()->value(), 1);
+    picture("hourglass-waiting", {{"pomodoroMinimalScene", {600, 450}}, {"minimalViewDots", {20, 10}}});
+
+    // A break: the timer view alone, no dots.
+    await(focus->skip(t.timerUgid));
+    QTest::qWait(1600);
+    EXPECT_NE(c->timer()->phase, FocusPhase::focus);
+    EXPECT_EQ(c->shownView(), FocusMinimalView::timer);
+    EXPECT_EQ(c->dots()->value(), 0);
+    picture("break", {{"pomodoroMinimalScene", {600, 450}}, {"organicRing", {150, 150}}});
+}
+
+TEST_P(FocusMinimalViewLook, TheSettingRowsAndTheEditorPicker) {
+    registerSettingsRoutes(*nav, context());
+    const FocusTimer t = pomodoro();
+    auto *screen = new FocusScreen(context(), t.timerUgid);
+    nav->push(screen);
+    settleStartedWork();
+
+    detach(showFocusSettingsSheet(screen, context()), nav.get(), "settings sheet");
+    settleStartedWork(std::chrono::milliseconds(600));
+    auto *row = nav->findChild<FocusMinimalViewRow *>(QStringLiteral("focusMinimalViewRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(FocusMinimalViewStore::instance().loaded());
+    picture("settings-row", {{"focusMinimalViewRow", {300, 120}}, {"minimal-view-hourglass", {72, 60}}});
+    closeModals();
+    settleStartedWork(std::chrono::milliseconds(400));
+
+    detach(showFocusEditor(nav.get(), t), nav.get(), "editor");
+    settleStartedWork(std::chrono::milliseconds(600));
+    auto *picker = nav->findChild<FocusMinimalViewPicker *>(QStringLiteral("focusMinimalViewPicker"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->cards().size(), 3);
+    for (QWidget *w = picker->parentWidget(); w; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(picker, 0, 24);
+            break;
+        }
+    picture("editor-picker", {{"focusMinimalViewPicker", {240, 60}}, {"default", {72, 60}}});
+    closeModals();
+    settleStartedWork(std::chrono::milliseconds(400));
+
+    // A column too narrow for three cards side by side.
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, Theme::paperOrDark(false).screenTop);
+    page->setPalette(pal);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(40, 40, 40, 40);
+    const FocusPalette palette = FocusPalette::of(context());
+    auto *narrow = new FocusMinimalViewPicker(
+        FocusMinimalView::timer, {},
+        MinimalViewPickerLook{false, palette.brand(), palette.text(), palette.dim(), palette.font}, true,
+        FocusMinimalView::hourglass, page);
+    narrow->setFixedWidth(160);
+    column->addWidget(narrow, 0, Qt::AlignTop | Qt::AlignLeading);
+    column->addStretch(1);
+    nav->push(page);
+    settleStartedWork(std::chrono::milliseconds(400));
+    EXPECT_EQ(narrow->cards()[0]->width(), 72);
+    EXPECT_EQ(narrow->cards()[1]->y(), narrow->cards()[0]->y());
+    EXPECT_GT(narrow->cards()[2]->y(), narrow->cards()[0]->y());
+    picture("picker-narrow", {{"focusMinimalViewPicker", {150, 150}}, {"minimal-view-timer", {72, 50}}});
+    nav->pop();
+    settleStartedWork(std::chrono::milliseconds(400));
+
+    openFocusAlarmSettings(nav->currentRoute()->page(), context());
+    settleStartedWork(std::chrono::milliseconds(600));
+    picture("alarm-row", {{"focusAlarmMinimalRow", {300, 120}}, {"minimal-view-timer", {72, 60}}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FocusMinimalViewLook, ::testing::Values("en", "ar"));
+
+}  // namespace
+}  // namespace quillory::test

@@ -1,0 +1,215 @@
+// The minimal view of the whole app in Arabic, against the in-process
+// stand-in, on the test's manual clock: a pomodoro with a view of its own is
+// started on its face with Space, handed over to the timer view, swiped to
+// the hourglass, paused, and then left at rest. Run the binary with
+// QT_QPA_PLATFORM=xcb under a virtual display for a real window; pictures are
+// written when QUILLORY_SCREENSHOT_DIR is set.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QTest>
+#include <map>
+#include <string>
+
+#include "app/support/app_server_test.h"
+#include "app_context.h"
+#include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/focus/focus_minimal_view.h"
+#include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "quillory_app.h"
+#include "screens/home.screen.h"
+#include "services/preferences.h"
+#include "store.h"
+#include "support/look_check.h"
+#include "ui/animation_controller.h"
+#include "ui/frame_ticker.h"
+#include "ui/navigator.h"
+
+namespace quillory::test {
+namespace {
+
+// The app's clock, counting every timer that fires through it.
+class CountingClock : public Clock {
+public:
+    explicit CountingClock(Clock &inner) : _inner(inner) {}
+    qint64 nowMs() const override { return _inner.nowMs(); }
+    TimerId callLater(qint64 delayMs, std::function<void()> fn) override {
+        return _inner.callLater(delayMs, [this, fn = std::move(fn)] {
+            ++fired;
+            fn();
+        });
+    }
+    void cancel(TimerId id) override { _inner.cancel(id); }
+    int fired = 0;
+
+private:
+    Clock &_inner;
+};
+
+class MinimalViewWindowTest : public AppServerTest {
+protected:
+    void SetUp() override {
+        AppServerTest::SetUp();
+        useSessionOf("ada@example.org");
+        _env.clock().jump(1000 - _env.clock().nowMs() % 1000);
+        FocusMinimalViewStore::instance().onLogout();
+    }
+    void TearDown() override {
+        if (app) {
+            settleStartedWork();
+            app.reset();
+        }
+        FocusMinimalViewStore::instance().onLogout();
+        AppServerTest::TearDown();
+    }
+    std::string serverField(const QString &id, const char *field) {
+        const auto row = server->services().store->queryOne("SELECT body FROM focus_timers WHERE timer_ugid = ?",
+                                                            {id.toStdString()});
+        if (!row) return "absent";
+        const auto body = nlohmann::json::parse(qserver::asText((*row)[0]));
+        return body.contains(field) && body[field].is_string() ? body[field].get<std::string>() : "none";
+    }
+    // Moves the manual clock in small steps until `done`, the app's work
+    // running between them.
+    bool advanceUntil(const std::function<bool()> &done, qint64 maxMs) {
+        for (qint64 spent = 0; spent <= maxMs; spent += 250) {
+            if (waitUntil(done, std::chrono::milliseconds(50))) return true;
+            _env.clock().advance(250);
+        }
+        return done();
+    }
+    // Which of the two dots is drawn brighter: the left one or the right one.
+    static bool leftDotLit(ViewDots &dots) {
+        const QImage image = dots.grab().toImage();
+        const auto brightness = [&](QPointF centre) {
+            int sum = 0;
+            const QPoint c = (centre * image.devicePixelRatio()).toPoint();
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    if (image.rect().contains(c + QPoint(dx, dy))) sum += qGray(image.pixel(c + QPoint(dx, dy)));
+            return sum;
+        };
+        const QPointF a = dots.dotCentre(0), b = dots.dotCentre(1);
+        const bool aLeft = a.x() < b.x();
+        const int left = brightness(aLeft ? a : b), right = brightness(aLeft ? b : a);
+        EXPECT_NE(left, right);
+        return left > right;
+    }
+
+    std::unique_ptr<CountingClock> counting;
+    std::unique_ptr<QuilloryApp> app;
+};
+
+TEST_F(MinimalViewWindowTest, ArabicSwipesBackToTheHourglassAndRestsQuietly) {
+    counting = std::make_unique<CountingClock>(_env.clock());
+    app = std::make_unique<QuilloryApp>(QStringLiteral("ar"), QStringLiteral("default"), *counting);
+    app->resize(1100, 780);
+    app->show();
+    app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+    FocusProvider &focus = app->context().focusProvider();
+    ASSERT_TRUE(waitUntil([&] { return focus.loaded(); }, std::chrono::seconds(30)));
+    settleStartedWork();
+    const bool hadDefault = Preferences::instance().contains(QLatin1String(FocusMinimalViewStore::kKey));
+
+    // An idle pomodoro whose own view is the timer.
+    FocusNewTimer options;
+    options.kind = FocusKind::pomodoro;
+    options.settings.focusSeconds = 1500;
+    const FocusTimer made = *await(focus.createTimer(QStringLiteral("قراءة"), options));
+    await(focus.setTimerMinimalView(made.timerUgid, QStringLiteral("timer")));
+    ASSERT_TRUE(advanceUntil([&] { return serverField(made.timerUgid, "minimal_view") == "timer"; }, 8000));
+
+    Route *route = openFocusScreen(app.get(), app->context(), made.timerUgid);
+    ASSERT_NE(route, nullptr);
+    auto *screen = dynamic_cast<FocusScreen *>(route->page());
+    ASSERT_NE(screen, nullptr);
+    FocusTimerFace *face = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (face = screen->face()) && face->isVisible(); }));
+    settleStartedWork(std::chrono::milliseconds(400));
+    EXPECT_EQ(face->layoutDirection(), Qt::RightToLeft);
+
+    // Space on the face starts it.
+    face->setFocus();
+    QTest::keyClick(face, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return focus.timerById(made.timerUgid)->state == FocusState::running; }));
+    // The first start asks about notifications: not now.
+    if (waitUntil([&] { return app->findChild<QWidget *>(QStringLiteral("focusPermissionDialog")) != nullptr; },
+                  std::chrono::milliseconds(1500))) {
+        settleStartedWork(std::chrono::milliseconds(400));
+        if (auto *no = app->findChild<QAbstractButton *>(QStringLiteral("permission-ask-no"))) no->click();
+        QTest::qWait(600);  // it fades out
+        face->setFocus();
+    }
+    const qint64 startedAt = _env.clock().nowMs();
+
+    // Five quiet seconds hand over to the timer view; its dot (the second)
+    // is on the left in Arabic.
+    _env.clock().advance(FocusTimerFace::kRevealMs - 100);
+    settleStartedWork();
+    EXPECT_FALSE(face->minimalShown());
+    _env.clock().advance(100);
+    ASSERT_TRUE(waitUntil([&] { return face->minimalShown(); }));
+    EXPECT_GE(_env.clock().nowMs() - startedAt, FocusTimerFace::kRevealMs);
+    QTest::qWait(1600);
+    PomodoroMinimalController *view = face->minimalView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->shownView(), FocusMinimalView::timer);
+    EXPECT_EQ(view->pageDots(), (MinimalPageDots{2, 1}));
+    auto *dots = app->findChild<ViewDots *>(QStringLiteral("minimalViewDots"));
+    ASSERT_NE(dots, nullptr);
+    EXPECT_TRUE(leftDotLit(*dots));
+    EXPECT_TRUE(looksDrawn(*app, "minimal-window-timer-ar", {{"pomodoroMinimalScene", {600, 450}}}));
+
+    // A 120 px drag to the left goes backwards in Arabic: to the hourglass.
+    const QPoint from = face->rect().center();
+    QTest::mousePress(face, Qt::LeftButton, {}, from);
+    for (int dx = 20; dx <= 120; dx += 20) {
+        QTest::qWait(16);
+        QTest::mouseMove(face, from - QPoint(dx, 0));
+    }
+    QTest::mouseRelease(face, Qt::LeftButton, {}, from - QPoint(120, 0));
+    ASSERT_TRUE(waitUntil([&] { return view->chosenView() == FocusMinimalView::hourglass; }));
+    EXPECT_EQ(focus.timerById(made.timerUgid)->minimalView, QStringLiteral("hourglass"));
+    EXPECT_EQ(Preferences::instance().contains(QLatin1String(FocusMinimalViewStore::kKey)), hadDefault)
+        << "the app's default is left alone";
+    EXPECT_EQ(FocusMinimalViewStore::instance().view(), FocusMinimalView::hourglass);
+    ASSERT_TRUE(advanceUntil([&] { return serverField(made.timerUgid, "minimal_view") == "hourglass"; }, 8000));
+    QTest::qWait(1000);
+    EXPECT_EQ(view->pageDots(), (MinimalPageDots{2, 0}));
+    EXPECT_FALSE(leftDotLit(*dots));
+    EXPECT_TRUE(looksDrawn(*app, "minimal-window-hourglass-ar", {{"pomodoroMinimalScene", {600, 450}}}));
+
+    // Space pauses.
+    face->setFocus();
+    QTest::keyClick(face, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return focus.timerById(made.timerUgid)->state == FocusState::paused; }));
+    ASSERT_TRUE(advanceUntil([&] { return serverField(made.timerUgid, "state") == "paused"; }, 8000));
+    // The face's own fades and the sync settle first.
+    _env.clock().advance(6000);
+    settleStartedWork(std::chrono::milliseconds(1500));
+
+    // At rest: ten seconds of the clock and of the display with the app's
+    // timers, frames and animations counted.
+    int frames = 0;
+    for (FrameTicker *ticker : app->findChildren<FrameTicker *>())
+        QObject::connect(ticker, &FrameTicker::tick, app.get(), [&frames] { ++frames; });
+    counting->fired = 0;
+    QElapsedTimer real;
+    real.start();
+    for (int step = 0; step < 40; ++step) {
+        _env.clock().advance(250);
+        QTest::qWait(250);
+    }
+    const int wakes = counting->fired + frames;
+    EXPECT_LE(wakes, 5) << counting->fired << " timers, " << frames << " frames";
+    int animating = 0;
+    for (AnimationController *a : app->findChildren<AnimationController *>()) animating += a->isAnimating();
+    EXPECT_EQ(animating, 0);
+    EXPECT_GE(real.elapsed(), 9000);
+}
+
+}  // namespace
+}  // namespace quillory::test

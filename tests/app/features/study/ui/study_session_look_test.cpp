@@ -135,7 +135,9 @@ TEST_P(StudySessionLook, Reports) {
 }
 
 TEST_P(StudySessionLook, PerfectReportWithConfettiInFlight) {
-    ConfettiController confetti(3000);
+    // Emits for far longer than the dialog can take to settle on a busy
+    // machine, so a burst is still in the air when the picture is taken.
+    ConfettiController confetti(120000);
     QWidget *dialog = report(R"([{"countCarryTempOne":0,"countPositionOne":0},0])", &confetti);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitUntil([&] { return confetti.particles().size() >= 20; }));

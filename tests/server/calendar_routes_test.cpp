@@ -2,6 +2,7 @@
 
 #include "ical_feed.h"
 #include "seed.h"
+#include "server_child.h"
 #include "server_fixture.h"
 #include "store.h"
 
@@ -81,34 +82,38 @@ TEST(IcalFeedTest, ARuleWithoutEndIsBoundedByTheReply) {
     EXPECT_EQ(out.size(), ical::kMaxOccurrences);
 }
 
+// Writes the fixture feeds and a seed that holds them into `dir`: Ada with a
+// subscription to the weekly class and a decision for the week of 18 March.
+std::string writeCalendarSeed(const std::filesystem::path &dir) {
+    // The seed file sits beside its feeds.
+    std::ofstream(dir / "class.ics") << readFile(kFixtures + "weekly_class.ics");
+    std::ofstream(dir / "mixed.ics") << readFile(kFixtures + "mixed.ics");
+    std::ofstream(dir / "card.ics") << "BEGIN:VCARD\r\nEND:VCARD\r\n";
+    std::ofstream(dir / "broken.ics") << "BEGIN:VCALENDAR\r\nthis is not\r\n";
+    {
+        std::ofstream big(dir / "big.ics");
+        big << "BEGIN:VCALENDAR\r\n" << std::string(ical::kMaxFeedBytes, 'x');
+    }
+    nlohmann::json feeds = nlohmann::json::array();
+    for (const char *name : {"class", "mixed", "card", "broken", "big"})
+        feeds.push_back(
+            {{"url", std::string("https://cal.example.org/") + name + ".ics"}, {"file", std::string(name) + ".ics"}});
+    for (int i = 0; i < 11; ++i)
+        feeds.push_back({{"url", "https://many.example.org/" + std::to_string(i) + ".ics"}, {"file", "mixed.ics"}});
+    nlohmann::json account = {{"email", "ada@example.org"}};
+    account["calendar_subscriptions"] =
+        nlohmann::json::array({nlohmann::json{{"url", "https://cal.example.org/class.ics"}, {"color", "#10B981"}}});
+    account["week_decisions"] =
+        nlohmann::json::array({nlohmann::json{{"week_start", "2024-03-18"}, {"text", "Sleep by eleven"}}});
+    nlohmann::json seed = {{"calendar_feeds", feeds}};
+    seed["accounts"] = nlohmann::json::array({account});
+    std::ofstream(dir / "seed.json") << seed.dump();
+    return (dir / "seed.json").string();
+}
+
 class CalendarRoutesTest : public ServerTest {
 protected:
-    void adjust(ServerOptions &options) override {
-        // The seed file sits beside its feeds.
-        std::ofstream(dir.path() / "class.ics") << readFile(kFixtures + "weekly_class.ics");
-        std::ofstream(dir.path() / "mixed.ics") << readFile(kFixtures + "mixed.ics");
-        std::ofstream(dir.path() / "card.ics") << "BEGIN:VCARD\r\nEND:VCARD\r\n";
-        std::ofstream(dir.path() / "broken.ics") << "BEGIN:VCALENDAR\r\nthis is not\r\n";
-        {
-            std::ofstream big(dir.path() / "big.ics");
-            big << "BEGIN:VCALENDAR\r\n" << std::string(ical::kMaxFeedBytes, 'x');
-        }
-        nlohmann::json feeds = nlohmann::json::array();
-        for (const char *name : {"class", "mixed", "card", "broken", "big"})
-            feeds.push_back({{"url", std::string("https://cal.example.org/") + name + ".ics"},
-                             {"file", std::string(name) + ".ics"}});
-        for (int i = 0; i < 11; ++i)
-            feeds.push_back({{"url", "https://many.example.org/" + std::to_string(i) + ".ics"}, {"file", "mixed.ics"}});
-        nlohmann::json account = {{"email", "ada@example.org"}};
-        account["calendar_subscriptions"] =
-            nlohmann::json::array({nlohmann::json{{"url", "https://cal.example.org/class.ics"}, {"color", "#10B981"}}});
-        account["week_decisions"] =
-            nlohmann::json::array({nlohmann::json{{"week_start", "2024-03-18"}, {"text", "Sleep by eleven"}}});
-        nlohmann::json seed = {{"calendar_feeds", feeds}};
-        seed["accounts"] = nlohmann::json::array({account});
-        std::ofstream(dir.path() / "seed.json") << seed.dump();
-        options.seedFile = (dir.path() / "seed.json").string();
-    }
+    void adjust(ServerOptions &options) override { options.seedFile = writeCalendarSeed(dir.path()); }
     void SetUp() override {
         ServerTest::SetUp();
         ada = signInWithGoogle("ada@example.org");
@@ -232,6 +237,65 @@ TEST_F(CalendarRoutesTest, TheFeedServesDatedTodosAndAResetRetiresTheOldAddress)
     EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 200);
     EXPECT_EQ(call(ada, "POST", "/v1/calendar/feed/disable", nlohmann::json::object())["data"]["enabled"], false);
     EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 404);
+}
+
+// The service as its own process on a data directory that outlives it.
+class CalendarRestartTest : public ServerTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir.path() / "data");
+        seedFile = writeCalendarSeed(dir.path());
+        startChild();
+    }
+    void startChild() {
+        client.reset();
+        child = std::make_unique<ServerChild>(
+            std::vector<std::string>{"--data-dir", (dir.path() / "data").string(), "--seed", seedFile});
+        ASSERT_GT(child->port(), 0) << child->output();
+        client = std::make_unique<httplib::Client>("127.0.0.1", child->port());
+        client->set_follow_location(false);
+    }
+    std::string seedFile;
+    std::unique_ptr<ServerChild> child;
+};
+
+TEST_F(CalendarRestartTest, SubscriptionsHiddenFlagsAndTheFeedAddressSurviveAKill) {
+    SignedIn ada = signInWithGoogle("ada@example.org");
+    const std::string physics = call(ada, "GET", "/v1/calendar/subscriptions")["data"]["calendars"][0]["sub_ugid"];
+    const std::string mixed =
+        call(ada, "POST", "/v1/calendar/subscriptions",
+             {{"url", "https://cal.example.org/mixed.ics"}, {"color", "#F4674F"}})["data"]["sub_ugid"];
+    call(ada, "POST", "/v1/calendar/subscriptions/update",
+         {{"sub_ugid", physics}, {"is_enabled", false}, {"color", "#EC4899"}});
+    call(ada, "POST", "/v1/review/week/decision", {{"start", "2024-03-18"}, {"today", "2024-03-20"}, {"hidden", true}});
+    const std::string old = call(ada, "POST", "/v1/calendar/feed/enable", nlohmann::json::object())["data"]["url"];
+    const std::string fresh = call(ada, "POST", "/v1/calendar/feed/reset", nlohmann::json::object())["data"]["url"];
+    ASSERT_NE(fresh, old);
+
+    child->kill();
+    startChild();
+    ada = signInWithGoogle("ada@example.org");
+    const auto calendars = call(ada, "GET", "/v1/calendar/subscriptions")["data"]["calendars"];
+    ASSERT_EQ(calendars.size(), 2u) << "the seed does not add its subscription again";
+    std::map<std::string, nlohmann::json> bySub;
+    for (const auto &c : calendars) bySub[c["sub_ugid"]] = c;
+    EXPECT_EQ(bySub[physics]["is_enabled"], false);
+    EXPECT_EQ(bySub[physics]["color"], "#EC4899");
+    EXPECT_EQ(bySub[mixed]["is_enabled"], true);
+    EXPECT_EQ(bySub[mixed]["color"], "#F4674F");
+    const auto events = call(ada, "GET", "/v1/calendar/events?from=2024-03-01&to=2024-04-10")["data"]["events"];
+    ASSERT_EQ(events.size(), 4u) << "the four of the added feed, none of the one turned off";
+    for (const auto &e : events) EXPECT_EQ(e["sub_ugid"], mixed) << e.dump();
+
+    const auto decision = call(ada, "GET", "/v1/review/decision?start=2024-03-18&today=2024-03-20")["data"]["decision"];
+    EXPECT_EQ(decision["text"], "Sleep by eleven");
+    EXPECT_EQ(decision["hidden"], true);
+
+    const auto feed = call(ada, "GET", "/v1/calendar/feed")["data"];
+    EXPECT_EQ(feed["enabled"], true);
+    EXPECT_EQ(pathAndQuery(feed["url"]), pathAndQuery(fresh));
+    EXPECT_EQ(client->Get(pathAndQuery(old))->status, 404);
+    EXPECT_EQ(client->Get(pathAndQuery(fresh))->status, 200);
 }
 
 }  // namespace

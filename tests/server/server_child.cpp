@@ -105,6 +105,17 @@ int ServerChild::stop() {
     return _status;
 }
 
+void ServerChild::kill() {
+    if (_pid > 0) {
+        ::kill(_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _status = -1;
+        _pid = -1;
+    }
+    if (_reader.joinable()) _reader.join();
+}
+
 long ServerChild::statusKb(const std::string &field) const {
     std::ifstream in("/proc/" + std::to_string(_pid) + "/status");
     std::string line;

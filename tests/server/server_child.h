@@ -26,6 +26,9 @@ public:
     // Stops it with SIGTERM and gives its exit status (-1 when killed by a
     // signal); when it ended already, how it ended.
     int stop();
+    // Ends it with SIGKILL, as a crash or a power cut would: nothing of its
+    // own runs on the way out.
+    void kill();
 
     // A field of /proc/<pid>/status in kB (VmRSS, VmHWM …); -1 when absent.
     long statusKb(const std::string &field) const;

@@ -113,18 +113,17 @@ std::string ServerTest::submitForm(const std::string &pageBody, const std::strin
 
 std::string ServerTest::googleIdToken(const std::string &email, const std::string &name) {
     const std::string redirect = "http://127.0.0.1:53682/callback";
-    const auto page =
-        client->Get("/dev-idp/authorize?response_type=code&client_id=" + server->services().options.googleClientId +
-                    "&redirect_uri=" + httplib::detail::encode_query_param(redirect) +
-                    "&state=s1&code_challenge=" + challengeOf(kVerifier) + "&code_challenge_method=S256");
+    const auto page = client->Get("/dev-idp/authorize?response_type=code&client_id=" + googleClientId() +
+                                  "&redirect_uri=" + httplib::detail::encode_query_param(redirect) +
+                                  "&state=s1&code_challenge=" + challengeOf(kVerifier) + "&code_challenge_method=S256");
     EXPECT_TRUE(page && page->status == 200);
     if (!page || page->status != 200) return {};
     const std::string location = submitForm(page->body, email, name);
     EXPECT_EQ(queryParam(location, "state"), "s1");
     const auto res = client->Post("/dev-idp/token",
                                   "grant_type=authorization_code&code=" + queryParam(location, "code") +
-                                      "&redirect_uri=" + httplib::detail::encode_query_param(redirect) + "&client_id=" +
-                                      server->services().options.googleClientId + "&code_verifier=" + kVerifier,
+                                      "&redirect_uri=" + httplib::detail::encode_query_param(redirect) +
+                                      "&client_id=" + googleClientId() + "&code_verifier=" + kVerifier,
                                   "application/x-www-form-urlencoded");
     EXPECT_TRUE(res && res->status == 200);
     if (!res || res->status != 200) return {};

@@ -119,6 +119,12 @@ protected:
     nlohmann::json call(const SignedIn &who, const std::string &method, const std::string &path,
                         const nlohmann::json &body = nullptr, int expected = 200);
 
+    // The client id the development provider expects: the in-process
+    // service's, else the default a child service starts with.
+    std::string googleClientId() const {
+        return server ? server->services().options.googleClientId : ServerOptions{}.googleClientId;
+    }
+
     // Posts the sign-in form of an authorize page; gives the redirect target.
     std::string submitForm(const std::string &pageBody, const std::string &email, const std::string &name,
                            const std::string &action = "allow");

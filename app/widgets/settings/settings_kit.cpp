@@ -1,6 +1,7 @@
 #include "widgets/settings/settings_kit.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -435,6 +436,57 @@ QSize SettingsValueRow::minimumSizeHint() const {
     return {200, 48};
 }
 
+namespace {
+
+QFont valueRowTitleFont(const QString &family) {
+    return quillory::font(14, QFont::Normal, family);
+}
+
+QFont valueRowValueFont(const QString &family) {
+    return quillory::font(14, QFont::Medium, family);
+}
+
+}  // namespace
+
+// The title and the value share the room between icon and pencil by need:
+// both whole when they fit; else a title that takes at most 60 % keeps all it
+// needs, a value that takes at most 40 % keeps its, and otherwise the two
+// split 60:40. Widths stay fractional so an exact fit is not elided.
+SettingsValueRow::Layout SettingsValueRow::layoutTexts() const {
+    const QFontMetricsF tm(valueRowTitleFont(_look.fontFamily), this);
+    const QFontMetricsF vm(valueRowValueFont(_look.fontFamily), this);
+    const double gap = 12;
+    const double thumb = _look.thumbnail.isNull() ? 0 : 26 + 8;
+    const double room = std::max(0.0, width() - 48.0 - 36.0 - gap - thumb);
+    const double titleNeed = tm.horizontalAdvance(_look.title);
+    const double valueNeed = vm.horizontalAdvance(_look.value);
+    double titleRoom = titleNeed, valueRoom = valueNeed;
+    if (titleNeed + valueNeed > room) {
+        if (titleNeed <= room * 0.6) {
+            valueRoom = room - titleNeed;
+        } else if (valueNeed <= room * 0.4) {
+            titleRoom = room - valueNeed;
+        } else {
+            titleRoom = room * 0.6;
+            valueRoom = room * 0.4;
+        }
+    }
+    Layout out;
+    out.title = titleRoom >= titleNeed ? _look.title : tm.elidedText(_look.title, Qt::ElideRight, titleRoom);
+    out.value = valueRoom >= valueNeed ? _look.value : vm.elidedText(_look.value, Qt::ElideRight, valueRoom);
+    out.titleWidth = std::min(titleRoom, tm.horizontalAdvance(out.title));
+    out.valueWidth = std::min(valueRoom, vm.horizontalAdvance(out.value));
+    return out;
+}
+
+QString SettingsValueRow::shownTitle() const {
+    return layoutTexts().title;
+}
+
+QString SettingsValueRow::shownValue() const {
+    return layoutTexts().value;
+}
+
 void SettingsValueRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -455,25 +507,19 @@ void SettingsValueRow::paintEvent(QPaintEvent *) {
     paintSettingsIcon(p, _look.icon, box(12, cy - 12, 24, 24), Theme::alpha(r.ink, 0.75));
     paintSettingsIcon(p, SettingsIcon::pencil, box(w - 28, cy - 8, 16, 16), r.toggle);
 
-    const QFont titleFont = quillory::font(14, QFont::Normal, _look.fontFamily);
-    const QFont valueFont = quillory::font(14, QFont::Medium, _look.fontFamily);
-    const QFontMetrics tm(titleFont), vm(valueFont);
+    const Layout shown = layoutTexts();
     const double start = 48, end = w - 36;
-    const double room = std::max(0.0, end - start);
-    const int titleWidth = std::min(tm.horizontalAdvance(_look.title), int(room * 0.6));
     const double thumb = _look.thumbnail.isNull() ? 0 : 26 + 8;
-    const double valueRoom = std::max(0.0, room - titleWidth - 12 - thumb);
-    const QString value = vm.elidedText(_look.value, Qt::ElideRight, int(valueRoom));
-    const int valueWidth = vm.horizontalAdvance(value);
-
-    p.setFont(titleFont);
+    // Boxes as wide as the texts' own fractional advance: no clipping of
+    // the last glyph's edge.
+    const int align = Qt::AlignVCenter | Qt::TextDontClip | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    p.setFont(valueRowTitleFont(_look.fontFamily));
     p.setPen(r.ink);
-    const QString title = tm.elidedText(_look.title, Qt::ElideRight, titleWidth);
-    p.drawText(box(start, 0, titleWidth, height()), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), title);
-    p.setFont(valueFont);
+    p.drawText(box(start, 0, shown.titleWidth, height()), align, shown.title);
+    p.setFont(valueRowValueFont(_look.fontFamily));
     p.setPen(r.toggle);
-    const double valueX = end - valueWidth;
-    p.drawText(box(valueX, 0, valueWidth, height()), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), value);
+    const double valueX = end - shown.valueWidth;
+    p.drawText(box(valueX, 0, shown.valueWidth, height()), align, shown.value);
     if (!_look.thumbnail.isNull()) {
         const QRectF t = box(valueX - thumb, cy - 13, 26, 26);
         QPainterPath clip;

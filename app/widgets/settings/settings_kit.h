@@ -143,10 +143,21 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The texts as drawn at the row's width: each in full while the row has
+    // room for both, else elided where it lacks room.
+    QString shownTitle() const;
+    QString shownValue() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Layout {
+        QString title, value;
+        double titleWidth = 0, valueWidth = 0;
+    };
+    Layout layoutTexts() const;
+
     SettingsValueLook _look;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include "app_context.h"
@@ -18,6 +19,7 @@
 #include "services/preferences.h"
 #include "services/study_reminder.service.h"
 #include "support/app_test.h"
+#include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "widgets/settings/focus_alarm.settings.h"
@@ -254,6 +256,91 @@ TEST_F(AppSettingsWidgetTest, ChoosingTheCurrentStyleWritesNothingAnotherIsStore
     EXPECT_EQ(ai_card_settings::readCardImageStyle(prefs()), QStringLiteral("pixel"));
     prefs().setString("card_image_style", "cubist");
     EXPECT_EQ(ai_card_settings::readCardImageStyle(prefs()), QStringLiteral("default"));
+}
+
+// The language page's mark and the style sheet's frame ease in over 180 ms;
+// when motion is reduced, however that is said, they show their end at once:
+// the look a freshly opened page gives the chosen one.
+TEST_F(AppSettingsWidgetTest, WithReducedMotionTheLanguageMarkAndTheStyleFrameJumpToTheirEnd) {
+    struct Way {
+        const char *what;
+        std::function<void()> set;
+        bool still;
+        const char *style;
+    };
+    const Way ways[] = {
+        {"animations on", [] { MotionPrefs::setOverride(false); }, false, "pixel"},
+        {"fixed answer", [] { MotionPrefs::setOverride(true); }, true, "comic"},
+        {"QUILLORY_REDUCE_MOTION=1",
+         [] {
+             MotionPrefs::setOverride(std::nullopt);
+             qputenv("QUILLORY_REDUCE_MOTION", "1");
+         },
+         true, "anime"},
+    };
+    const auto look = [](QWidget *w) { return w->grab().toImage(); };
+    auto *rows = new AiCardSettingsRows(context(), nav->currentRoute()->page());
+    rows->resize(500, 200);
+    rows->show();
+    settleStartedWork();
+    // Picks `code` on the style sheet; gives the cell's look right after
+    // the click.
+    const auto pick = [&](const QString &code) {
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await rows->pickStyle();
+            done = true;
+        };
+        auto task = run();
+        QImage after;
+        if (shown("cardImageStyleSheet")) {
+            QPointer<QAbstractButton> cell =
+                nav->findChild<QAbstractButton *>(QStringLiteral("ai-card-option-") + code);
+            if (cell) {
+                cell->click();
+                after = look(cell);
+            }
+        }
+        waitUntil([&] { return done; });
+        settleStartedWork();
+        return after;
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        way.set();
+        EXPECT_EQ(MotionPrefs::reduceMotion(), way.still);
+
+        context().localeProvider().setLocale(QStringLiteral("en"));
+        ASSERT_NE(nav->pushNamed("/settings/language"), nullptr);
+        QWidget *page = nav->currentRoute()->page();
+        QPointer<QAbstractButton> german = page->findChild<QAbstractButton *>("language-de");
+        QPointer<QAbstractButton> english = page->findChild<QAbstractButton *>("language-en");
+        ASSERT_TRUE(german && english);
+        german->click();
+        const QImage germanNow = look(german), englishNow = look(english);
+        ASSERT_NE(nav->pushNamed("/settings/language"), nullptr);
+        QWidget *fresh = nav->currentRoute()->page();
+        const QImage germanEnd = look(fresh->findChild<QAbstractButton *>("language-de"));
+        const QImage englishEnd = look(fresh->findChild<QAbstractButton *>("language-en"));
+        EXPECT_EQ(germanNow == germanEnd, way.still);
+        EXPECT_EQ(englishNow == englishEnd, way.still);
+        ASSERT_TRUE(german && english);
+        EXPECT_TRUE(waitUntil([&] { return look(german) == germanEnd && look(english) == englishEnd; }))
+            << "the mark ends where a fresh page starts";
+        nav->pop();
+        nav->pop();
+        settleStartedWork();
+
+        const QString code = QLatin1String(way.style);
+        const QImage frameNow = pick(code);
+        ASSERT_FALSE(frameNow.isNull());
+        ASSERT_EQ(rows->style(), code);
+        const QImage frameEnd = pick(code);  // the chosen one again: its cell as the sheet opens
+        ASSERT_FALSE(frameEnd.isNull());
+        EXPECT_EQ(frameNow == frameEnd, way.still);
+    }
+    qunsetenv("QUILLORY_REDUCE_MOTION");
+    MotionPrefs::setOverride(false);
 }
 
 }  // namespace

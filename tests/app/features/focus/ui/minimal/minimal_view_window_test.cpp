@@ -1,14 +1,17 @@
 // The minimal view of the whole app in Arabic, against the in-process
 // stand-in, on the test's manual clock: a pomodoro with a view of its own is
 // started on its face with Space, handed over to the timer view, swiped to
-// the hourglass, paused, and then left at rest. Run the binary with
-// QT_QPA_PLATFORM=xcb under a virtual display for a real window; pictures are
-// written when QUILLORY_SCREENSHOT_DIR is set.
+// the hourglass, paused, and then left at rest. With a virtual display the
+// walk runs in a child process in a real window (1100 × 780); without one it
+// runs here, headless. Pictures are written when QUILLORY_SCREENSHOT_DIR is
+// set.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTest>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -24,12 +27,15 @@
 #include "services/preferences.h"
 #include "store.h"
 #include "support/look_check.h"
+#include "support/test_child.h"
 #include "ui/animation_controller.h"
 #include "ui/frame_ticker.h"
 #include "ui/navigator.h"
 
 namespace quillory::test {
 namespace {
+
+constexpr const char *kRealWindowVariable = "QUILLORY_MINIMAL_REAL_WINDOW";
 
 // The app's clock, counting every timer that fires through it.
 class CountingClock : public Clock {
@@ -99,11 +105,13 @@ protected:
         return left > right;
     }
 
+    void walk();
+
     std::unique_ptr<CountingClock> counting;
     std::unique_ptr<QuilloryApp> app;
 };
 
-TEST_F(MinimalViewWindowTest, ArabicSwipesBackToTheHourglassAndRestsQuietly) {
+void MinimalViewWindowTest::walk() {
     counting = std::make_unique<CountingClock>(_env.clock());
     app = std::make_unique<QuilloryApp>(QStringLiteral("ar"), QStringLiteral("default"), *counting);
     app->resize(1100, 780);
@@ -204,11 +212,32 @@ TEST_F(MinimalViewWindowTest, ArabicSwipesBackToTheHourglassAndRestsQuietly) {
         QTest::qWait(250);
     }
     const int wakes = counting->fired + frames;
+    std::printf("at rest in 10 s: %d wakes (%d timers, %d frames) on %s\n", wakes, counting->fired, frames,
+                qPrintable(QGuiApplication::platformName()));
+    std::fflush(stdout);
     EXPECT_LE(wakes, 5) << counting->fired << " timers, " << frames << " frames";
     int animating = 0;
     for (AnimationController *a : app->findChildren<AnimationController *>()) animating += a->isAnimating();
     EXPECT_EQ(animating, 0);
     EXPECT_GE(real.elapsed(), 9000);
+}
+
+TEST_F(MinimalViewWindowTest, ArabicSwipesBackToTheHourglassAndRestsQuietly) {
+    if (TestChild::role(kRealWindowVariable)) {
+        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        walk();
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        walk();
+        return;
+    }
+    TestChild child(kRealWindowVariable, "1", {.keepErrors = true, .realWindow = true});
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForExit(std::chrono::minutes(3))) << child.outputText();
+    const qsizetype line = child.output().indexOf("at rest in 10 s:");
+    ASSERT_NE(line, -1) << child.outputText();
+    std::printf("%s\n", child.output().mid(line, child.output().indexOf('\n', line) - line).constData());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSettings>
@@ -19,6 +20,7 @@
 #include "config/api_config.h"
 #include "features/productivity/focus/focus_time_sources.h"
 #include "focus_alerts.h"
+#include "l10n/app_localizations.h"
 #include "local_reminders.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
@@ -92,16 +94,33 @@ AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
         auto run = [](QPointer<AppDelegate> self) -> QCoro::Task<void> {
             const UpdateCheck::Result result = co_await self->_updateCheck->check();
             if (!self) co_return;
-            if (QSystemTrayIcon *item = self->_menuBar->mainItem())
-                item->showMessage(QStringLiteral("Quillory"),
-                                  UpdateCheck::message(result, QString::fromLatin1(appVersion())));
+            self->showUpdateResult(UpdateCheck::message(result, QString::fromLatin1(appVersion())));
         };
         detach(run(self), this, "[Updates] check");
     });
 }
 
 AppDelegate::~AppDelegate() {
+    delete _updateDialog;
     delete _window;
+}
+
+void AppDelegate::showUpdateResult(const QString &text) {
+    // On its own: the main window may be closed to the tray. Never modal.
+    if (!_updateDialog) {
+        _updateDialog =
+            new QMessageBox(QMessageBox::Information, QStringLiteral("Quillory"), QString(), QMessageBox::Ok);
+        _updateDialog->setObjectName(QStringLiteral("updateCheckDialog"));
+        _updateDialog->setWindowModality(Qt::NonModal);
+        // The version named in it comes from the service.
+        _updateDialog->setTextFormat(Qt::PlainText);
+    }
+    const AppLocalizations *language = AppLocalizations::current();
+    _updateDialog->setLayoutDirection(language && isRtl(language->localeName()) ? Qt::RightToLeft : Qt::LeftToRight);
+    _updateDialog->setText(text);
+    _updateDialog->show();
+    _updateDialog->raise();
+    _updateDialog->activateWindow();
 }
 
 void AppDelegate::attachChannels() {
@@ -119,8 +138,12 @@ void AppDelegate::attachChannels() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    applicationDidFinishLaunching([] { return startApp(); });
+}
+
+void AppDelegate::applicationDidFinishLaunching(const std::function<QWidget *()> &makeRootView) {
     attachChannels();
-    _window = new MainWindow(startApp());
+    _window = new MainWindow(makeRootView());
     connect(_window, &MainWindow::closed, this, &AppDelegate::windowClosed);
     _menuBar->attach(_window);
     registerBuild(

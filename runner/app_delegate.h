@@ -3,10 +3,13 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QMessageBox;
 class QSettings;
 class QSoundEffect;
+class QWidget;
 
 namespace quillory {
 class Clock;
@@ -44,12 +47,18 @@ public:
     void attachChannels();
 
     void applicationDidFinishLaunching();
+    // The same around the root view that `makeRootView` gives, called once
+    // the channels have their handlers.
+    void applicationDidFinishLaunching(const std::function<QWidget *()> &makeRootView);
     // Rewrites the user's desktop entry once per build; true when it did.
     bool registerBuild(const QString &version, const QString &desktopEntryPath, const QString &program);
     // Answers later starts on the same data folder: "activate" is the reopen.
     void listenForLaterStarts(SingleInstance &instance);
     // The window was closed: the process ends unless something keeps it.
     void windowClosed();
+    // What "Check for Updates…" found, in a dialog of its own.
+    void showUpdateResult(const QString &text);
+    QMessageBox *updateDialog() const { return _updateDialog; }
 
     MainWindow *mainWindow() const { return _window; }
     QSettings &settings() { return *_settings; }
@@ -58,6 +67,7 @@ public:
     FocusAlerts &focusAlerts() { return *_focusAlerts; }
     LocalReminders &reminders() { return *_reminders; }
     PlannerCalendarChannel &calendar() { return *_calendar; }
+    SleepMonitor &sleepMonitor() { return *_sleep; }
 
 private:
     void playSound(const QString &source);
@@ -74,6 +84,7 @@ private:
     std::unique_ptr<PlannerCalendarChannel> _calendar;
     std::unique_ptr<UpdateCheck> _updateCheck;
     QSoundEffect *_sound = nullptr;
+    QMessageBox *_updateDialog = nullptr;
     MainWindow *_window = nullptr;
     bool _attached = false;
 };

@@ -14,6 +14,7 @@
 #include "channel_args.h"
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
+#include "update_check.h"
 #include "utils/async.h"
 
 namespace quillory::runner {
@@ -477,7 +478,7 @@ void MenuBarController::rebuildContextMenu(QMenu &menu) {
     menu.setLayoutDirection(_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     actionItem(menu, text(QStringLiteral("openApp")), QStringLiteral("openApp"));
     // Updates are checked from here: the tray menu is the app's only menu.
-    actionItem(menu, _labels.value(QStringLiteral("checkForUpdates"), QStringLiteral("Check for Updates…")),
+    actionItem(menu, _labels.value(QStringLiteral("checkForUpdates"), UpdateCheck::menuTitle()),
                QStringLiteral("checkForUpdates"));
     QList<MenuBarTimer> active;
     for (const MenuBarTimer &t : std::as_const(_timers))

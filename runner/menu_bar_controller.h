@@ -16,6 +16,7 @@
 #include "tray_art.h"
 #include "utils/clock.h"
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;

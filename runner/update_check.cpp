@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QVersionNumber>
 
+#include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "utils/async.h"
 
 namespace quillory::runner {
@@ -38,10 +40,17 @@ QCoro::Task<UpdateCheck::Result> UpdateCheck::check() {
     co_return result;
 }
 
+QString UpdateCheck::menuTitle() {
+    return currentText(&AppLocalizations::updateCheckMenu, "Check for Updates…");
+}
+
 QString UpdateCheck::message(const Result &result, const QString &current) {
-    if (!result.reached) return QStringLiteral("Could not check for updates. Try again later.");
-    if (result.newer) return QStringLiteral("Quillory %1 is available (you have %2).").arg(result.latest, current);
-    return QStringLiteral("Quillory %1 is the newest version.").arg(current);
+    if (!result.reached)
+        return currentText(&AppLocalizations::updateCheckFailed, "Could not check for updates. Try again later.");
+    if (result.newer)
+        return currentText(&AppLocalizations::updateCheckAvailable,
+                           "Quillory {latest} is available (you have {current}).", result.latest, current);
+    return currentText(&AppLocalizations::updateCheckUpToDate, "Quillory {current} is the newest version.", current);
 }
 
 }  // namespace quillory::runner

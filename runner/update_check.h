@@ -24,6 +24,8 @@ public:
     QCoro::Task<Result> check();
     // True when `latest` is a later version than `current` (dotted numbers).
     static bool isNewer(const QString &latest, const QString &current);
+    // In the interface language, English while none is set.
+    static QString menuTitle();
     static QString message(const Result &result, const QString &current);
 
 private:

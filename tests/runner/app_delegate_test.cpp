@@ -1,14 +1,19 @@
 #include "app_delegate.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QSettings>
 
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
+#include "l10n/app_localizations.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "quillory_app.h"
 #include "support/app_test.h"
+#include "support/http_fixture.h"
+#include "support/look_check.h"
+#include "update_check.h"
 
 using namespace quillory;
 
@@ -61,4 +66,77 @@ TEST_F(RunnerStartTest, ClosingTheWindowHidesItAndTheTimerKeepsTheProcess) {
     EXPECT_TRUE(delegate.menuBar().keepsAppAlive());
     delegate.menuBar().showMainWindow();
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(RunnerStartTest, TheUpdateCheckAsksTheServiceOnceAndSaysWhatItFoundInTheInterfaceLanguage) {
+    test::HttpFixture http;
+    const struct {
+        const char *name;
+        int status;
+        const char *body;
+        const char *english;
+    } cases[] = {
+        {"newer", 200, R"({"version":"1.10.0"})", "Quillory 1.10.0 is available (you have 1.9.2)."},
+        {"same", 200, R"({"version":"1.9.2"})", "Quillory 1.9.2 is the newest version."},
+        {"older", 200, R"({"version":"1.9.1"})", "Quillory 1.9.2 is the newest version."},
+        {"not a version", 200, R"({"version":7})", "Could not check for updates. Try again later."},
+        {"not JSON", 200, "<html>", "Could not check for updates. Try again later."},
+        {"server error", 500, R"({"error":"down"})", "Could not check for updates. Try again later."},
+    };
+    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        http.reply("GET", "/v1/version", c.status, c.body);
+        runner::UpdateCheck check(QString::fromStdString(http.baseUrl()) + u'/', QStringLiteral("1.9.2"));
+        const size_t before = http.requests().size();
+        const runner::UpdateCheck::Result result = test::await(check.check());
+        EXPECT_EQ(runner::UpdateCheck::message(result, QStringLiteral("1.9.2")), QString::fromUtf8(c.english));
+        // One plain GET of the version; nothing is downloaded.
+        ASSERT_EQ(http.requests().size(), before + 1);
+        EXPECT_EQ(http.requests().back().method, "GET");
+        EXPECT_EQ(http.requests().back().path, "/v1/version");
+    }
+
+    const runner::UpdateCheck::Result newer{true, true, QStringLiteral("2.0.0")};
+    const struct {
+        const char *language;
+        const char *menu;
+        const char *available;
+        const char *failed;
+    } languages[] = {
+        {"de", "Nach Updates suchen…", "Quillory 2.0.0 ist verfügbar (du hast 1.9.2).",
+         "Die Suche nach Updates hat nicht geklappt. Bitte versuch es später erneut."},
+        {"ar", "التحقق من التحديثات…", "يتوفر Quillory 2.0.0 (لديك 1.9.2).",
+         "تعذّر التحقق من التحديثات. حاول مجددًا لاحقًا."},
+        {"ja", "アップデートを確認…", "Quillory 2.0.0 が利用できます（現在は 1.9.2）。",
+         "アップデートを確認できませんでした。しばらくしてからもう一度お試しください。"},
+    };
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.language);
+        AppLocalizations::setCurrentLocale(QString::fromLatin1(l.language));
+        EXPECT_EQ(runner::UpdateCheck::menuTitle(), QString::fromUtf8(l.menu));
+        EXPECT_EQ(runner::UpdateCheck::message(newer, QStringLiteral("1.9.2")), QString::fromUtf8(l.available));
+        EXPECT_EQ(runner::UpdateCheck::message({}, QStringLiteral("1.9.2")), QString::fromUtf8(l.failed));
+    }
+    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+}
+
+TEST_F(RunnerStartTest, TheUpdateResultShowsInOneDialogThatBlocksNothingAndTakesNoMarkup) {
+    runner::AppDelegate delegate(clock());
+    delegate.showUpdateResult(QStringLiteral("Quillory <b>9</b> is available (you have 1.0)."));
+    QMessageBox *dialog = delegate.updateDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(dialog->textFormat(), Qt::PlainText);
+    delegate.showUpdateResult(QStringLiteral("Quillory 1.0 is the newest version."));
+    EXPECT_EQ(delegate.updateDialog(), dialog);
+    EXPECT_EQ(dialog->text(), QStringLiteral("Quillory 1.0 is the newest version."));
+    for (const char *language : {"de", "ar"}) {
+        AppLocalizations::setCurrentLocale(QString::fromLatin1(language));
+        delegate.showUpdateResult(runner::UpdateCheck::message({true, true, QStringLiteral("2.0.0")}, "1.9.2"));
+        EXPECT_TRUE(test::looksDrawn(*dialog, QStringLiteral("update-check-dialog-") + QLatin1String(language)));
+        EXPECT_EQ(dialog->layoutDirection(), language == std::string_view("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
 }

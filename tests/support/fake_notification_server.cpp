@@ -1,6 +1,7 @@
 #include "support/fake_notification_server.h"
 
 #include <QDBusConnectionInterface>
+#include <QDateTime>
 #include <QFile>
 #include <QUuid>
 
@@ -58,7 +59,7 @@ void FakeNotificationServer::click(uint id) {
 uint FakeNotificationServer::Notify(const QString &, uint replacesId, const QString &, const QString &summary,
                                     const QString &body, const QStringList &actions, const QVariantMap &hints, int) {
     const uint id = replacesId ? replacesId : _next++;
-    shown.append({id, summary, body, actions, hints, replacesId});
+    shown.append({id, summary, body, actions, hints, replacesId, QDateTime::currentMSecsSinceEpoch()});
     return id;
 }
 

@@ -41,6 +41,7 @@ public:
         QStringList actions;
         QVariantMap hints;
         uint replaces;
+        qint64 atMs;  // wall time it arrived
     };
 
     explicit FakeNotificationServer(QDBusConnection bus);

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <cstdio>
+#include <cstdlib>
 
 #include "services/api.service.h"
 #include "services/preferences.h"
@@ -17,6 +19,16 @@ std::optional<QByteArray> TestChild::role(const char *variable) {
     return value;
 }
 
+void TestChild::say(const QString &line) {
+    if (::testing::Test::HasFailure()) {
+        std::printf("the child failed\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
 TestChild::TestChild(const char *variable, const QByteArray &value, Options options) {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
@@ -25,6 +37,10 @@ TestChild::TestChild(const char *variable, const QByteArray &value, Options opti
     env.insert(QString::fromLatin1(variable), QString::fromLocal8Bit(value));
     if (options.realWindow && !qEnvironmentVariableIsEmpty("DISPLAY"))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const QString &entry : options.environment) {
+        const qsizetype at = entry.indexOf(u'=');
+        if (at > 0) env.insert(entry.left(at), entry.mid(at + 1));
+    }
     _process.setProcessEnvironment(env);
     if (options.keepErrors)
         _process.setProcessChannelMode(QProcess::MergedChannels);

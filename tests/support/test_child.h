@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -23,10 +24,15 @@ public:
         // On the virtual display when there is one (a real window), else
         // headless like the parent.
         bool realWindow = false;
+        // NAME=value entries set in the child's environment (a private bus).
+        QStringList environment = {};
     };
 
     // The value the parent gave this process, or none in the parent.
     static std::optional<QByteArray> role(const char *variable);
+    // In the child: a line for the parent. A child whose test failed says
+    // "the child failed" instead and ends at once.
+    static void say(const QString &line);
 
     TestChild(const char *variable, const QByteArray &value, Options options);
     TestChild(const char *variable, const QByteArray &value) : TestChild(variable, value, Options{}) {}

@@ -1,0 +1,296 @@
+// The runner with the UI program in a process of its own, in a real window
+// when the suite has a virtual display, against a notification server, a
+// tray host and logind of the test's own on private buses; signed in at the
+// stand-in but offline. The child keeps the real clock: a countdown rings on
+// time by the parent's own timestamps.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/features/focus/focus_test_support.h"
+#include "app/support/app_server_test.h"
+#include "app_context.h"
+#include "app_delegate.h"
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
+#include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/focus/ui/focus_permission_dialog.h"
+#include "features/productivity/focus/ui/focus_screen.h"
+#include "main_window.h"
+#include "menu_bar_controller.h"
+#include "notification_center.h"
+#include "quillory_app.h"
+#include "services/preferences.h"
+#include "services/reengagement_notification.service.h"
+#include "services/secure_storage.service.h"
+#include "support/fake_logind.h"
+#include "support/fake_notification_server.h"
+#include "support/fake_tray_host.h"
+#include "support/look_check.h"
+#include "support/test_child.h"
+#include "ui/navigator.h"
+
+namespace quillory::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char *kRingVariable = "QUILLORY_RUNNER_WINDOW_RING";
+constexpr const char *kNoServerVariable = "QUILLORY_RUNNER_WINDOW_NO_SERVER";
+const QString kTimer = QStringLiteral("timer-read");
+const QString kNowhere = QStringLiteral("http://127.0.0.1:9");
+constexpr qint64 kCountdownMs = 20'000;
+
+// The remaining time a countdown's tooltip shows ("0:17" on its first line), in seconds.
+std::optional<int> shownSeconds(const std::optional<QString> &tip) {
+    static const QRegularExpression time(QStringLiteral("^(\\d+):(\\d\\d)\\n"));
+    if (!tip) return std::nullopt;
+    const auto m = time.match(*tip);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toInt() * 60 + m.captured(2).toInt();
+}
+
+class RunnerWindowTest : public AppServerTest {
+protected:
+    // The store of a signed-in user with a 20 s countdown.
+    static void seed(const QString &path) {
+        Preferences::setStoragePath(path);
+        FocusRepository repo;
+        repo.saveCache({{FocusTimer::create(kTimer, QStringLiteral("Chapter"), FocusKind::countdown, 1024,
+                                            1'700'000'000'000, {.focusSeconds = kCountdownMs / 1000})},
+                        {},
+                        {}});
+    }
+    // The parent's side: the buses and the user, then the child on them.
+    std::unique_ptr<TestChild> startChild(const char *variable, bool withServer) {
+        EXPECT_TRUE(sessionBus.started() && systemBus.started()) << "dbus-daemon did not start";
+        if (withServer) {
+            server = std::make_unique<FakeNotificationServer>(sessionBus.connect(QStringLiteral("server")));
+            EXPECT_TRUE(server->registered());
+        }
+        tray = std::make_unique<FakeTrayHost>(sessionBus.connect(QStringLiteral("tray")));
+        EXPECT_TRUE(tray->registered());
+        logind = std::make_unique<FakeLogind>(systemBus.connect(QStringLiteral("logind")));
+        EXPECT_TRUE(logind->registered());
+        useSessionOf("ada@example.org");
+        const QString path = _env.tempRoot() + QStringLiteral("/home-a/preferences.json");
+        seed(path);
+        ChildSession session = ChildSession::current(path);
+        session.baseUrl = kNowhere;
+        auto child = std::make_unique<TestChild>(
+            variable, session.encoded(),
+            TestChild::Options{.keepErrors = true,
+                               .realWindow = true,
+                               .environment = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + sessionBus.address(),
+                                               QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + systemBus.address()}});
+        EXPECT_TRUE(child->started());
+        return child;
+    }
+    QList<FakeNotificationServer::Shown> rings() const {
+        QList<FakeNotificationServer::Shown> out;
+        for (const auto &shown : server->shown)
+            if (shown.body == QLatin1String("Time's up!")) out << shown;
+        return out;
+    }
+    // The parent's fakes answer while it waits on the child.
+    static void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
+
+    // The child's side: the runner's start around the app, on the home
+    // screen, then the countdown started from the focus screen.
+    void startRunner(const QByteArray &role) {
+        const auto session = ChildSession::decode(role);
+        ASSERT_TRUE(session);
+        session->use();
+        // Kept as a sign-in is kept, so the splash finds it.
+        await(SecureStorageService::saveCredentials(session->deviceId, session->token));
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        // As the runner's own start: closing the window is the runner's call.
+        QApplication::setQuitOnLastWindowClosed(false);
+        delegate = std::make_unique<runner::AppDelegate>(Clock::system());
+        delegate->applicationDidFinishLaunching([this] {
+            app = new QuilloryApp(QStringLiteral("en"), QStringLiteral("default"), Clock::system());
+            return app;
+        });
+        // The splash finds the service away and goes home offline.
+        const auto route = [&] {
+            Route *current = app->navigator().currentRoute();
+            return current ? current->name() : QString();
+        };
+        ASSERT_TRUE(waitUntil([&] { return route() == QLatin1String("/home"); }, 60s)) << route().toStdString();
+        FocusProvider &focus = app->context().focusProvider();
+        ASSERT_TRUE(waitUntil([&] { return focus.loaded(); }, 30s));
+        openFocusScreen(app, app->context(), kTimer);
+        QWidget *toggle = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                toggle = app->findChild<QWidget *>(QStringLiteral("focus-toggle-") + kTimer);
+                return toggle && toggle->isVisible();
+            },
+            30s));
+        settleStartedWork();
+        const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return focus.timerById(kTimer)->state == FocusState::running; }, 10s));
+        TestChild::say(QStringLiteral("started %1").arg(startedAt));
+    }
+    // Permission questions on show; each one seen is remembered.
+    int questions() {
+        int shown = 0;
+        for (QPushButton *no : app->findChildren<QPushButton *>(QStringLiteral("permission-ask-no"))) {
+            if (!no->isVisible()) continue;
+            ++shown;
+            if (!seenQuestions.contains(no)) seenQuestions << no;
+        }
+        return shown;
+    }
+    QVariant call(const QString &channel, const QString &method) {
+        return await(MethodChannel(channel).invokeMethod(method));
+    }
+
+    PrivateBus sessionBus;
+    PrivateBus systemBus;
+    std::unique_ptr<FakeNotificationServer> server;
+    std::unique_ptr<FakeTrayHost> tray;
+    std::unique_ptr<FakeLogind> logind;
+    std::unique_ptr<runner::AppDelegate> delegate;
+    QuilloryApp *app = nullptr;
+    QList<QPointer<QPushButton>> seenQuestions;
+};
+
+TEST_F(RunnerWindowTest, ACountdownRingsOnTimeWithTheWindowClosedAndItsClickBringsTheWindowBack) {
+    if (const auto role = TestChild::role(kRingVariable)) {
+        startRunner(*role);
+        if (HasFatalFailure()) return;
+        // Granted: the start asks nothing, and the end is in the runner's hands.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !delegate->notifications()
+                            .pendingIdentifiers()
+                            .filter(QRegularExpression(QStringLiteral("^focus_")))
+                            .isEmpty();
+            },
+            10s));
+        ASSERT_TRUE(waitUntil([&] { return !app->context().focusPermissionGuard().busy(); }, 10s));
+        EXPECT_EQ(questions(), 0);
+        runner::MainWindow *window = delegate->mainWindow();
+        EXPECT_TRUE(looksDrawn(*window, QStringLiteral("runner-countdown-running-en"), {{"focusScreen", {600, 400}}}));
+        window->close();
+        settleStartedWork();
+        TestChild::say(QStringLiteral("closed visible=%1 alive=%2")
+                           .arg(int(window->isVisible()))
+                           .arg(int(delegate->menuBar().keepsAppAlive())));
+        // From here the runner's own loop runs, as in the program: a quit ends it.
+        QTimer poll;
+        bool shown = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (shown || !window->isVisible()) return;
+            shown = true;
+            settleStartedWork();
+            EXPECT_TRUE(looksDrawn(*window, QStringLiteral("runner-window-back-en"), {{"focusScreen", {600, 400}}}));
+            TestChild::say(QStringLiteral("window back asked=%1").arg(questions() + seenQuestions.size()));
+        });
+        poll.start(20);
+        // An orphan goes after a while.
+        QTimer::singleShot(5min, [] { std::_Exit(1); });
+        QApplication::exec();
+        TestChild::say(QStringLiteral("quit"));
+        return;
+    }
+
+    auto child = startChild(kRingVariable, true);
+    ASSERT_TRUE(child->waitForOutput("started ", 2min, pump)) << child->outputText();
+    static const QRegularExpression startedLine(QStringLiteral("started (\\d+)"));
+    const qint64 endsAt = startedLine.match(QString::fromUtf8(child->output())).captured(1).toLongLong() + kCountdownMs;
+
+    // The tray item registers with the host; its tooltip counts down. Only
+    // a real window's platform has the desktop's tray (run under xvfb-run).
+    const bool withTray = !qEnvironmentVariableIsEmpty("DISPLAY");
+    QString item;
+    std::optional<int> later;
+    if (withTray) {
+        ASSERT_TRUE(waitUntil([&] { return !tray->items.isEmpty(); }, 30s)) << child->outputText();
+        item = tray->items.constFirst();
+        std::optional<int> first;
+        ASSERT_TRUE(waitUntil([&] { return (first = shownSeconds(tray->toolTipOf(item))).has_value(); }, 10s))
+            << tray->toolTipOf(item).value_or(QStringLiteral("(no answer)")).toStdString();
+        EXPECT_LE(*first, kCountdownMs / 1000);
+        EXPECT_TRUE(tray->toolTipOf(item).value_or(QString()).endsWith(QStringLiteral("\nChapter")));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                later = shownSeconds(tray->toolTipOf(item));
+                return later && *later < *first;
+            },
+            10s));
+    }
+
+    // Closed: the process, its tray item and the countdown go on.
+    ASSERT_TRUE(child->waitForOutput("closed ", 1min, pump)) << child->outputText();
+    EXPECT_TRUE(child->output().contains("closed visible=0 alive=1")) << child->outputText();
+    if (withTray) {
+        EXPECT_TRUE(tray->stillThere(item));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const std::optional<int> now = shownSeconds(tray->toolTipOf(item));
+                return now && later && *now < *later;
+            },
+            10s));
+    }
+    EXPECT_TRUE(logind->inhibitors.contains(QStringLiteral("idle|Quillory|Focus round (rings on time)|block")))
+        << logind->inhibitors.join(u',').toStdString();
+
+    // The ring, by the parent's clock.
+    const auto untilEnd = std::chrono::milliseconds(std::max<qint64>(0, endsAt - QDateTime::currentMSecsSinceEpoch()));
+    ASSERT_TRUE(waitUntil([&] { return !rings().isEmpty(); }, untilEnd + 30s)) << child->outputText();
+    const FakeNotificationServer::Shown ring = rings().constFirst();
+    EXPECT_EQ(ring.summary, QStringLiteral("Chapter"));
+    EXPECT_GE(ring.atMs, endsAt);
+    EXPECT_LE(ring.atMs, endsAt + 2500) << "late by " << ring.atMs - endsAt << " ms";
+
+    // A click on it brings the window back.
+    server->click(ring.id);
+    ASSERT_TRUE(child->waitForOutput("window back", 1min, pump)) << child->outputText();
+    EXPECT_TRUE(child->output().contains("window back asked=0")) << child->outputText();
+    EXPECT_EQ(rings().size(), 1);
+    EXPECT_FALSE(child->output().contains("quit"));
+    child->kill();
+}
+
+TEST_F(RunnerWindowTest, WithoutANotificationServerPermissionIsNotDeterminedAndAFocusStartAsksOnce) {
+    if (const auto role = TestChild::role(kNoServerVariable)) {
+        startRunner(*role);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitUntil([&] { return questions() > 0; }, 10s));
+        EXPECT_EQ(questions(), 1);
+        auto *no = app->findChild<QPushButton *>(QStringLiteral("permission-ask-no"));
+        // Answered once it is fully in.
+        settleStartedWork(1s);
+        no->click();
+        ASSERT_TRUE(waitUntil([&] { return questions() == 0 && !app->context().focusPermissionGuard().busy(); }, 10s))
+            << questions() << " questions, guard busy " << app->context().focusPermissionGuard().busy();
+        settleStartedWork();
+        EXPECT_EQ(questions(), 0);
+        EXPECT_EQ(seenQuestions.size(), 1);
+        EXPECT_TRUE(delegate->notifications().pendingIdentifiers().isEmpty());
+        // Not determined, in each channel's own words.
+        EXPECT_EQ(call(channels::kFocusAlerts, QStringLiteral("permissionState")), QStringLiteral("denied"));
+        EXPECT_EQ(call(channels::kReminders, QStringLiteral("permissionStatus")), QStringLiteral("notDetermined"));
+        EXPECT_EQ(call(channels::kNotification, QStringLiteral("checkNotificationStatus")), false);
+        TestChild::say(QStringLiteral("asked once"));
+        delegate.reset();
+        return;
+    }
+
+    auto child = startChild(kNoServerVariable, false);
+    ASSERT_TRUE(child->waitForOutput("asked once", 2min, pump)) << child->outputText();
+    EXPECT_TRUE(child->waitForExit(1min, pump)) << child->outputText();
+}
+
+}  // namespace
+}  // namespace quillory::test

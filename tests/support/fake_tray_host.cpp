@@ -1,0 +1,79 @@
+#include "support/fake_tray_host.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace quillory::test {
+
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+
+// An item registers by its service name, or by its path on the caller's own name.
+std::pair<QString, QString> serviceAndPath(const QString &item) {
+    const qsizetype slash = item.indexOf(u'/');
+    if (slash < 0) return {item, kItemPath};
+    return {item.left(slash), item.mid(slash)};
+}
+
+}  // namespace
+
+FakeTrayHost::FakeTrayHost(QDBusConnection bus) : _bus(bus) {
+    _registered = _bus.registerObject(kWatcherPath, this,
+                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                          QDBusConnection::ExportAllProperties) &&
+                  _bus.registerService(kWatcher);
+}
+
+FakeTrayHost::~FakeTrayHost() {
+    if (!_registered) return;
+    _bus.unregisterService(kWatcher);
+    _bus.unregisterObject(kWatcherPath);
+}
+
+void FakeTrayHost::RegisterStatusNotifierItem(const QString &service) {
+    // A bare path names an object on the caller's connection.
+    const QString item = service.startsWith(u'/') ? message().service() + service : service;
+    items << item;
+    Q_EMIT StatusNotifierItemRegistered(item);
+}
+
+void FakeTrayHost::RegisterStatusNotifierHost(const QString &) {
+    Q_EMIT StatusNotifierHostRegistered();
+}
+
+std::optional<QString> FakeTrayHost::toolTipOf(const QString &item) {
+    const auto [service, path] = serviceAndPath(item);
+    QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
+    const QDBusMessage reply = _bus.call(get, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    // (icon name, [(width, height, pixels)], title, text)
+    const QDBusArgument tip = reply.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString iconName, title, text;
+    tip.beginStructure();
+    tip >> iconName;
+    tip.beginArray();
+    while (!tip.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray pixels;
+        tip.beginStructure();
+        tip >> width >> height >> pixels;
+        tip.endStructure();
+    }
+    tip.endArray();
+    tip >> title >> text;
+    tip.endStructure();
+    return title;
+}
+
+bool FakeTrayHost::stillThere(const QString &item) {
+    return _bus.interface()->isServiceRegistered(serviceAndPath(item).first).value();
+}
+
+}  // namespace quillory::test

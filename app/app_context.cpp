@@ -15,7 +15,9 @@
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/goal/goal_sheet_switch.h"
+#include "features/productivity/menu_bar_panel/menu_bar_panel_binder.h"
 #include "features/productivity/planner/planner.provider.h"
+#include "features/productivity/reminders/mac_reminder.store.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/settings/app.settings.h"
 #include "l10n/app_localizations.h"
@@ -31,6 +33,7 @@
 #include "services/box_sync.service.h"
 #include "services/database.service.h"
 #include "services/full_sync.service.h"
+#include "services/mac_reminders.service.h"
 #include "services/menu_bar.service.h"
 #include "services/notices.h"
 #include "services/outbox.service.h"
@@ -77,6 +80,8 @@ AppContext::~AppContext() {
     _requests.reset();
     // The state objects go before the services they use, the services in the
     // reverse order of their seams.
+    delete _menuBarPanelBinder;
+    _menuBarPanelBinder = nullptr;
     for (QObject *p : {static_cast<QObject *>(_videoPlayerProvider), static_cast<QObject *>(_audioPlayerProvider),
                        static_cast<QObject *>(_cloudFilesProvider), static_cast<QObject *>(_noteProvider),
                        static_cast<QObject *>(_plannerProvider), static_cast<QObject *>(_dailyGoalService),
@@ -141,6 +146,19 @@ SessionCleanup &AppContext::sessionCleanup() {
         // value goes with the preferences.
         _sessionCleanup->registerReset(ResetStage::LogoutOnly, 10, QStringLiteral("focus minimal view"),
                                        SessionCleanup::SyncReset([] { FocusMinimalViewStore::instance().onLogout(); }));
+        // The panel signs out, then the menu bar forgets what it was sent.
+        _sessionCleanup->registerReset(ResetStage::PanelLogout, 10, QStringLiteral("menu-bar panel"),
+                                       SessionCleanup::SyncReset([this] {
+                                           if (_menuBarPanelBinder) _menuBarPanelBinder->onLogout();
+                                       }));
+        _sessionCleanup->registerReset(ResetStage::MenuBar, 10, QStringLiteral("menu bar"),
+                                       SessionCleanup::Reset([this] { return menuBarService().clear(); }));
+        // The runner may hold reminders of an earlier run even when this one
+        // never opened the store, so both always run.
+        _sessionCleanup->registerReset(ResetStage::Notifications, 10, QStringLiteral("reminder store"),
+                                       SessionCleanup::SyncReset([this] { macReminderStore().resetForLogout(); }));
+        _sessionCleanup->registerReset(ResetStage::Notifications, 20, QStringLiteral("runner reminders"),
+                                       SessionCleanup::Reset([this] { return macRemindersService().cancelAll(); }));
     }
     return *_sessionCleanup;
 }
@@ -170,6 +188,21 @@ GoalSheetSwitch &AppContext::goalSheetSwitch() {
 AppSettingsStore &AppContext::appSettings() {
     if (!_appSettings) _appSettings = std::make_unique<AppSettingsStore>(Preferences::instance(), studyReminderPrefs());
     return *_appSettings;
+}
+
+MacReminderStore &AppContext::macReminderStore() {
+    if (!_macReminderStore) _macReminderStore = new MacReminderStore(_clock, Preferences::instance(), this);
+    return *_macReminderStore;
+}
+
+MacRemindersService &AppContext::macRemindersService() {
+    if (!_macRemindersService) _macRemindersService = std::make_unique<MacRemindersService>();
+    return *_macRemindersService;
+}
+
+MenuBarPanelBinder &AppContext::menuBarPanelBinder() {
+    if (!_menuBarPanelBinder) _menuBarPanelBinder = new MenuBarPanelBinder(*this, this);
+    return *_menuBarPanelBinder;
 }
 
 TestSyncService &AppContext::testSync() {
@@ -237,8 +270,9 @@ LocaleProvider &AppContext::localeProvider() {
     if (!_localeProvider) {
         if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
         _localeProvider = new LocaleProvider(*this, _initialLanguage, this);
-        // The menu bar (MenuBarService::bindLocale) and then the text actions
-        // (TextActionsService::bind) bind to the locale here.
+        // The menu bar sends its first labels now; the text actions
+        // (TextActionsService::bind) bind to the locale after it.
+        menuBarService().bindLocale(*_localeProvider);
     }
     return *_localeProvider;
 }
@@ -345,7 +379,7 @@ CloudFilesProvider &AppContext::cloudFilesProvider() {
 AudioPlayerProvider &AppContext::audioPlayerProvider() {
     if (!_audioPlayerProvider) {
         _audioPlayerProvider = new AudioPlayerProvider(*this, this);
-        // The menu bar follows the player here (MenuBarService::bindAudio).
+        menuBarService().bindAudio(*_audioPlayerProvider);
     }
     return *_audioPlayerProvider;
 }

@@ -36,6 +36,9 @@ class TestSyncService;
 class StudyReminderPrefs;
 class GoalSheetSwitch;
 class AppSettingsStore;
+class MacReminderStore;
+class MacRemindersService;
+class MenuBarPanelBinder;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -76,6 +79,11 @@ public:
     GoalSheetSwitch &goalSheetSwitch();
     // The app settings page's store.
     AppSettingsStore &appSettings();
+    // The user's reminders and the runner's reminders channel.
+    MacReminderStore &macReminderStore();
+    MacRemindersService &macRemindersService();
+    // Joins the runner's menu-bar panel to the todo lists, timers and reminders.
+    MenuBarPanelBinder &menuBarPanelBinder();
 
     ConnectionProvider &connectionProvider();
     ThemeProvider &themeProvider();
@@ -143,6 +151,9 @@ private:
     std::unique_ptr<StudyReminderPrefs> _studyReminderPrefs;
     std::unique_ptr<GoalSheetSwitch> _goalSheetSwitch;
     std::unique_ptr<AppSettingsStore> _appSettings;
+    MacReminderStore *_macReminderStore = nullptr;
+    std::unique_ptr<MacRemindersService> _macRemindersService;
+    MenuBarPanelBinder *_menuBarPanelBinder = nullptr;
     int _testSyncReset = 0;
 
     ConnectionProvider *_connectionProvider = nullptr;

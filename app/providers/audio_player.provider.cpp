@@ -4,4 +4,17 @@ namespace quillory {
 
 AudioPlayerProvider::AudioPlayerProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
 
+void AudioPlayerProvider::setNowPlaying(std::optional<NowPlaying> now) {
+    if (now == _now) return;
+    _now = std::move(now);
+    Q_EMIT changed();
+}
+
+void AudioPlayerProvider::toggle() {
+    if (!_now) return;
+    NowPlaying next = *_now;
+    next.playing = !next.playing;
+    setNowPlaying(next);
+}
+
 }  // namespace quillory

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <optional>
 
 namespace quillory {
 
@@ -12,11 +14,31 @@ class AudioPlayerProvider : public QObject {
 public:
     explicit AudioPlayerProvider(AppContext &context, QObject *parent = nullptr);
 
+    // The current cloud file and where the playlist stands.
+    struct NowPlaying {
+        QString originalFilename;
+        bool playing = false;
+        bool hasNext = false;
+        bool hasPrevious = false;
+        bool operator==(const NowPlaying &) const = default;
+    };
+    const std::optional<NowPlaying> &nowPlaying() const { return _now; }
+    // Set by the playback as the file, its state or the playlist changes.
+    void setNowPlaying(std::optional<NowPlaying> now);
+
+    // The controls the menu bar offers; the playback carries out a skip.
+    void toggle();
+    void next() { Q_EMIT skipWanted(1); }
+    void previous() { Q_EMIT skipWanted(-1); }
+    void stop() { setNowPlaying(std::nullopt); }
+
 Q_SIGNALS:
     void changed();
+    void skipWanted(int step);
 
 private:
     AppContext &_context;
+    std::optional<NowPlaying> _now;
 };
 
 }  // namespace quillory

@@ -18,6 +18,7 @@
 #include "features/decks/ui/home_main_widget.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/goal/daily_goal.service.h"
+#include "features/productivity/menu_bar_panel/menu_bar_panel_binder.h"
 #include "features/productivity/todo/ui/todo_home_card.h"
 #include "features/productivity/todo/ui/todo_screen.h"
 #include "features/settings/ui/settings.widget.h"
@@ -362,6 +363,9 @@ void HomeScreen::showEvent(QShowEvent *event) {
 void HomeScreen::firstFrame() {
     detach(checkAndShowReengagementDialog(), this, "Home: re-engagement dialog");
     OpenWithService::instance().notifyReady();
+    MenuBarPanelBinder &panel = _context.menuBarPanelBinder();
+    panel.setTodosSectionOpener([self = QPointer<HomeScreen>(this)] { return self && self->showTodosSection(); });
+    panel.attach(_context.focusProvider(), _context.localeProvider(), _context.todoProvider());
     // Planner loading, the review reminder, cloud files, the menu-bar panel
     // and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";

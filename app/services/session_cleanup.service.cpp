@@ -93,15 +93,15 @@ QCoro::Task<void> cancelScheduledNotifications(StatePtr state, bool includeDaily
                            QStringLiteral("Error canceling re-engagement notifications:"));
     co_await invokeQuietly(channels::kFocusAlerts, QStringLiteral("cancelAllFocusAlerts"),
                            QStringLiteral("[FocusAlerts] cancelAll failed:"));
+    // The reminder store and the runner's reminders.
     co_await runStage(state, ResetStage::Notifications, true);
-    co_await invokeQuietly(channels::kReminders, QStringLiteral("cancelAll"),
-                           QStringLiteral("[Reminders] cancelAll failed:"));
 }
 
-QCoro::Task<void> resetStateObjects(StatePtr state) {
+QCoro::Task<void> resetStateObjects(StatePtr state, bool logout) {
     co_await runStage(state, ResetStage::StateObjects, false);
+    if (logout) co_await runStage(state, ResetStage::PanelLogout, true);
     // The menu bar forgets what it was last sent.
-    co_await invokeQuietly(channels::kMenuBar, QStringLiteral("clear"), QStringLiteral("[MenuBar] clear failed:"));
+    co_await runStage(state, ResetStage::MenuBar, true);
 }
 
 QCoro::Task<void> resetBridges(StatePtr state) {
@@ -192,7 +192,7 @@ void markTodayActive(const SessionCleanup::State &state) {
 // Between two sign-ins of different accounts: the previous account's data
 // goes, credentials and device settings stay. True when the queues are empty.
 QCoro::Task<bool> wipeAccountData(StatePtr state) {
-    co_await resetStateObjects(state);
+    co_await resetStateObjects(state, false);
     co_await resetBridges(state);
     co_await cancelScheduledNotifications(state, false);
     const bool queuesEmpty = co_await wipeLocalStoreAndFiles(state);
@@ -366,7 +366,7 @@ QCoro::Task<bool> SessionCleanup::wipe() {
     bool clean = true;
     try {
         co_await runStage(state, ResetStage::LogoutOnly, false);
-        co_await resetStateObjects(state);
+        co_await resetStateObjects(state, true);
         co_await cancelScheduledNotifications(state, true);
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);

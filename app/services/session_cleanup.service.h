@@ -18,7 +18,14 @@ enum class ResetStage {
     Bridges,
     // Only at logout (the focus minimal view's choice, the open-with readiness).
     LogoutOnly,
-    // Scheduled notifications and reminders (both wipes), awaited.
+    // Only at logout, right after the state objects: the menu-bar panel's
+    // binder signs out.
+    PanelLogout,
+    // After the state objects (both wipes), awaited: the menu bar forgets
+    // what it was sent.
+    MenuBar,
+    // Scheduled notifications and reminders (both wipes), awaited, after the
+    // focus alerts are cancelled.
     Notifications,
     // In-memory image caches (both wipes).
     ImageCaches,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QTime>
 
 #include "utils/value_notifier.h"
 
 namespace quillory {
 
+class AppLocalizations;
 class Preferences;
 
 namespace study_reminder_keys {
@@ -33,6 +35,10 @@ public:
     static QTime timeOf(qint64 hour, qint64 minute);
 
     StudyReminder load() const;
+    // Clamps the time, stores the three keys and brings the daily notification
+    // in line. Turning it on needs the notification permission: without it
+    // nothing is stored and the answer is false.
+    QCoro::Task<bool> set(bool enabled, qint64 hour, qint64 minute, const AppLocalizations &catalogue);
     void notifyChanged() { _revision.bump(); }
     IntNotifier &revision() { return _revision; }
 

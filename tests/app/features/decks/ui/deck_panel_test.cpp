@@ -472,6 +472,8 @@ TEST_F(DeckPanelTest, OfflineEveryDeckAndFolderActionSaysSoAndKeepsWhatWasThere)
         ToastService::hideCurrentToast();
         told.clear();
         c.run();
+        // A move's request runs on after its sheet has closed.
+        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
         settleStartedWork();
         EXPECT_EQ(told, QStringList{"No internet connection"});
         if (!c.ownText.isEmpty()) EXPECT_EQ(ToastService::currentMessage(), c.ownText);

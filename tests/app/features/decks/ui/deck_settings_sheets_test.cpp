@@ -221,13 +221,14 @@ TEST_F(DeckSettingsSheetsTest, OfflineTheSheetsSayNoConnectionAndClaimNothing) {
 
     clientToasts.clear();
     BalanceCardsSettingDialog *sheet = balanceSheet(true);
+    ASSERT_TRUE(waitUntil([&] { return !clientToasts.isEmpty(); }));
     settleStartedWork();
     EXPECT_EQ(clientToasts, QStringList{"No internet connection"}) << "its reading on opening";
     EXPECT_FALSE(sheet->loadedBalance());
     clientToasts.clear();
     sheet->chooseBalance(20);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving(); }));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving() && !clientToasts.isEmpty(); }));
     settleStartedWork();
     EXPECT_EQ(clientToasts, QStringList{"No internet connection"});
     EXPECT_EQ(ToastService::currentMessage(), deckTexts().balanceCardsError());

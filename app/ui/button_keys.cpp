@@ -24,4 +24,19 @@ bool ButtonKeys::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
+KeyZone::KeyZone(QWidget *parent, const QString &objectName, std::function<void()> action)
+    : QWidget(parent), _action(std::move(action)) {
+    setObjectName(objectName);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void KeyZone::keyPressEvent(QKeyEvent *event) {
+    if (!isActivationKey(event) || !_action) return QWidget::keyPressEvent(event);
+    event->accept();
+    // The action may take this zone away (the control rebuilds or hides it).
+    const std::function<void()> action = _action;
+    action();
+}
+
 }  // namespace quillory

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QWidget>
+#include <functional>
 
 class QKeyEvent;
 
@@ -19,6 +21,22 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// One zone of a control drawn by hand (a pill with two or three tap zones),
+// as the keyboard reaches it: a transparent child over the zone that Tab
+// focuses (the mouse stays with the control, which handles its own taps)
+// and that runs the zone's action on Enter, Return or Space. The app's
+// focus ring draws around it.
+class KeyZone : public QWidget {
+public:
+    KeyZone(QWidget *parent, const QString &objectName, std::function<void()> action);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::function<void()> _action;
 };
 
 }  // namespace quillory

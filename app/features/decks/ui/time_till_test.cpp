@@ -18,6 +18,7 @@
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "ui/animation_controller.h"
+#include "ui/button_keys.h"
 #include "ui/haptics.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
@@ -120,8 +121,31 @@ TimeTillTest::TimeTillTest(AppContext &context, Inputs inputs, QWidget *parent)
     connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] {
         updateGeometry();
         update();
+        placeZones();
     });
+    _leftZone = new KeyZone(this, QStringLiteral("testCountdownInterval"), [this] {
+        if (!_inputs.isTestOpen) _showIntervalSettings();
+    });
+    _rightZone = new KeyZone(this, QStringLiteral("testCountdownSettings"), [this] { _showBalanceSettings(); });
     scheduleCheck();
+    placeZones();
+}
+
+void TimeTillTest::placeZones() {
+    const bool shown = !_inputs.timeLastFinish.isEmpty() || _isTestReady;
+    const AppLocalizations &l = texts();
+    _leftZone->setGeometry(leftHalf().toAlignedRect());
+    _rightZone->setGeometry(rightHalf().toAlignedRect());
+    _leftZone->setAccessibleName(l.testIntervalSettings());
+    _rightZone->setAccessibleName(l.balanceCardsTitle());
+    // While a test is open the left half takes no taps, nor keys.
+    _leftZone->setVisible(shown && !_inputs.isTestOpen);
+    _rightZone->setVisible(shown);
+}
+
+void TimeTillTest::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeZones();
 }
 
 TimeTillTest::~TimeTillTest() {
@@ -134,6 +158,7 @@ void TimeTillTest::setInputs(Inputs inputs) {
     _inputs = std::move(inputs);
     updateGeometry();
     update();
+    placeZones();
     if (sameTimes) return;
     _readyNotified = false;
     cancelTimer();
@@ -219,6 +244,7 @@ void TimeTillTest::refreshFade() {
         _fade->animateTo(target, kFadeMs);
     }
     update();
+    placeZones();
 }
 
 qreal TimeTillTest::pillOpacity() const {
@@ -372,7 +398,10 @@ void TimeTillTest::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void TimeTillTest::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::LayoutDirectionChange) update();
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        update();
+        placeZones();
+    }
     QWidget::changeEvent(event);
 }
 

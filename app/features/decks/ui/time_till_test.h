@@ -88,6 +88,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void scheduleCheck();
@@ -100,6 +101,8 @@ private:
     QString languageCode() const;
     QFont pillFont() const;
     qreal leftWidth() const;
+    // The keyboard's way to the two halves, kept over them.
+    void placeZones();
 
     AppContext &_context;
     Clock &_clock;
@@ -112,6 +115,8 @@ private:
     AnimationController *_fade = nullptr;
     qreal _fadeTarget = 0;
     int _pressedHalf = 0;  // 1 left, 2 right
+    QWidget *_leftZone = nullptr;
+    QWidget *_rightZone = nullptr;
 };
 
 // The sheet that sets how many hours lie between two tests of a deck (12, 18

@@ -12,6 +12,7 @@
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "l10n/app_localizations.h"
 #include "providers/theme.provider.h"
+#include "ui/button_keys.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
 
@@ -23,11 +24,10 @@ constexpr int kPillHeight = 34;
 constexpr int kAreaHeight = 44;
 constexpr int kButtonWidth = 34;
 
-// A transparent hit area with a tooltip and an accessible name.
-QWidget *hitArea(QWidget *parent, const QString &name) {
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+// A transparent hit area with a tooltip and an accessible name, which the
+// keyboard reaches and activates (the mouse is the chip's own).
+QWidget *hitArea(QWidget *parent, const QString &name, std::function<void()> action) {
+    auto *w = new KeyZone(parent, name, std::move(action));
     w->setCursor(Qt::PointingHandCursor);
     return w;
 }
@@ -41,10 +41,12 @@ FocusTopBarTimer::FocusTopBarTimer(AppContext &context, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kAreaHeight);
     _ticker = new FocusTickerMixin(this, _focus, false);
-    _clockArea = hitArea(this, QStringLiteral("focus-top-bar-clock"));
-    _toggleButton = hitArea(this, QStringLiteral("focusTopBarToggle"));
-    _stopButton = hitArea(this, QStringLiteral("focusTopBarStop"));
-    _idle = hitArea(this, QStringLiteral("focus-top-bar-idle"));
+    _clockArea = hitArea(this, QStringLiteral("focus-top-bar-clock"), [this] {
+        if (_timer) open(_timer->timerUgid);
+    });
+    _toggleButton = hitArea(this, QStringLiteral("focusTopBarToggle"), [this] { toggle(); });
+    _stopButton = hitArea(this, QStringLiteral("focusTopBarStop"), [this] { stop(); });
+    _idle = hitArea(this, QStringLiteral("focus-top-bar-idle"), [this] { open(); });
     _clock = new FocusClockText(this);
     _live = new FocusLive(_focus, this, [this](qint64 now) {
         if (!_timer) return;
@@ -81,6 +83,7 @@ void FocusTopBarTimer::_onProvider(bool force) {
         QFont f = quillory::font(14, QFont::Bold, _palette.clockFont());
         _clock->setStyle(f, _timer->state == FocusState::paused ? _palette.dim() : _palette.text(), 1.1);
         _clockArea->setToolTip(_timer->name);
+        _clockArea->setAccessibleName(_timer->name);
         const QString toggleLabel = _timer->state == FocusState::running ? l.menuBarPause() : l.menuBarResume();
         _toggleButton->setToolTip(toggleLabel);
         _toggleButton->setAccessibleName(toggleLabel);

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app_context.h"
 #include "config/look.h"
@@ -283,6 +284,9 @@ TodoTile *TodoScreen::tileOf(const QString &todoUgid) const {
 
 void TodoScreen::rebuild() {
     if (!_todos) return;
+    // Rows sliding out after a confirmed delete go with the old rows: their
+    // deletes run now instead of at the end of the slide.
+    for (const QString &id : std::exchange(_dismissing, {})) removeConfirmed(id);
     const auto listUgid = list();
     const bool firstBuild = !_header;
     for (QWidget **w : {&_header, &_tabs, &_segments, &_body}) {
@@ -543,13 +547,7 @@ TodoTile *TodoScreen::tileFor(const TodoItem &item, bool ticked, bool archive) {
         };
     }
     c.open = [this, item] { detach(edit(item), this, "[Todo] edit"); };
-    c.remove = [this, id] {
-        const auto scope = _scopes.take(id);
-        if (scope == TodoSeriesScope::following)
-            deleteFollowing(id);
-        else
-            deleteOne(id);
-    };
+    c.remove = [this, id] { removeConfirmed(id); };
     c.confirmDelete = [this, item]() { return confirmDelete(item); };
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(_app.clock().nowMs());
     FocusProvider *focus = &_app.focusProvider();
@@ -711,12 +709,25 @@ void TodoScreen::deleteFollowing(const QString &todoUgid) {
 }
 
 QCoro::Task<bool> TodoScreen::confirmDelete(TodoItem item) {
-    if (!item.seriesUgid) co_return true;
+    if (!item.seriesUgid) {
+        _dismissing << item.todoUgid;
+        co_return true;
+    }
     QPointer<TodoScreen> self(this);
     const auto scope = co_await askTodoSeriesScope(this, _palette, true);
     if (!self || !scope) co_return false;
     _scopes.insert(item.todoUgid, *scope);
+    _dismissing << item.todoUgid;
     co_return true;
+}
+
+void TodoScreen::removeConfirmed(const QString &todoUgid) {
+    _dismissing.removeAll(todoUgid);
+    const auto scope = _scopes.take(todoUgid);
+    if (scope == TodoSeriesScope::following)
+        deleteFollowing(todoUgid);
+    else
+        deleteOne(todoUgid);
 }
 
 QCoro::Task<void> TodoScreen::edit(TodoItem item) {

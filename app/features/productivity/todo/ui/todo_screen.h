@@ -75,6 +75,7 @@ private:
     void deleteOne(const QString &todoUgid);
     void deleteFollowing(const QString &todoUgid);
     QCoro::Task<bool> confirmDelete(TodoItem item);
+    void removeConfirmed(const QString &todoUgid);
     void showUndo(const QString &message, std::function<void()> restore);
     void hideUndo();
     void placeUndo();
@@ -87,6 +88,8 @@ private:
     bool _archive = false;
     QStringList _leaving;
     QHash<QString, TodoSeriesScope> _scopes;
+    // Confirmed deletes whose rows are still sliding out.
+    QStringList _dismissing;
     std::optional<std::optional<QString>> _revealed;
     std::optional<bool> _shownBefore;
 

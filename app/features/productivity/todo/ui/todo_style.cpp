@@ -933,9 +933,15 @@ void TodoTile::pressEnd() {
 
 QCoro::Task<void> TodoTile::askThenDelete(bool dismissAfter) {
     QPointer<TodoTile> self = this;
+    // The opener rebuilds its rows on every change (a sync reply may land
+    // while the question is open); the answer still stands for the item.
+    const std::function<void()> remove = _callbacks.remove;
     bool yes = true;
     if (_callbacks.confirmDelete) yes = co_await _callbacks.confirmDelete();
-    if (!self) co_return;
+    if (!self) {
+        if (yes && remove) remove();
+        co_return;
+    }
     if (!yes) {
         _row->close();
         co_return;

@@ -21,6 +21,7 @@
 #include "file_store.h"
 #include "seed.h"
 #include "services/database.service.h"
+#include "services/notices.h"
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "store.h"
@@ -227,6 +228,67 @@ TEST_F(CardEditorTest, RemovalOfACardTheServerNoLongerHasStillDeletesIt) {
     EXPECT_TRUE(localCard("c-gone").is_null());
     EXPECT_EQ(ToastService::currentMessage(), "Card removed successfully");
     EXPECT_EQ(saved, 1);
+}
+
+// With the service stopped, every card action that needs it says "No
+// internet connection" (the client's notice, which the app shows as its
+// toast), then its own failure text where it has one; the editor stays open
+// with what was typed and nothing reaches the local table (no card action
+// is queued offline).
+TEST_F(CardEditorTest, OfflineEveryCardActionSaysSoAndKeepsWhatWasTyped) {
+    const std::string before = localCard("c-mc").dump();
+    client.reset();
+    server.reset();
+    const QString mc = QString::fromLatin1(kMultipleChoiceBack);
+    const QString front = QStringLiteral(R"({"text":"Capital of France?","image":null,"images":[]})");
+    struct Case {
+        const char *action;
+        bool edit;  // opened on the saved card, else a new one
+        std::function<QCoro::Task<void>(AddEditCardsModule &)> run;
+        const char *ownText;  // the editor's toast after the client's notice
+    };
+    const Case cases[] = {
+        {"add a card", false, [](AddEditCardsModule &e) { return e.addCard(); }, ""},
+        {"save an edit", true, [](AddEditCardsModule &e) { return e.addCard(); }, ""},
+        {"remove the card", true, nullptr, "Failed to remove card"},  // through its question, below
+        {"AI answer", false, [](AddEditCardsModule &e) { return e.generateWithAI(); }, "Failed to generate content"},
+        {"AI picture", false, [](AddEditCardsModule &e) { return e.generateImageWithAI(); }, "No internet connection"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        ToastService::hideCurrentToast();
+        AddEditCardsModule &e = c.edit ? open(front, mc, QStringLiteral("c-mc")) : open();
+        QPointer<AddEditCardsModule> alive(&e);
+        e.setText(true, QStringLiteral("Typed question"));
+        e.setText(false, QStringLiteral("Typed answer"));
+        const int savedBefore = saved;
+        QStringList told;
+        for (auto signal : {&Notices::offline, &Notices::error})
+            QObject::connect(&AppContext::current().notices(), signal, &e,
+                             [&told](const QString &m, auto, auto) { told << m; });
+        if (!c.run) {
+            auto removing = launch(e.removeCard());
+            ASSERT_TRUE(waitUntil([&] { return e.removeDialog() && e.removeDialog()->isOpen(); }));
+            e.removeDialog()->content()->findChild<QPushButton *>("removeButton")->click();
+            ASSERT_TRUE(waitUntil([&] { return *removing; }));
+        } else {
+            await(c.run(e));
+        }
+        settleStartedWork();
+        // The picture request is silent: its own toast says it.
+        const bool silent = QLatin1String(c.action) == QLatin1String("AI picture");
+        EXPECT_EQ(told, silent ? QStringList() : QStringList{"No internet connection"});
+        EXPECT_EQ(ToastService::currentMessage(), c.ownText);
+        ASSERT_TRUE(alive);
+        EXPECT_TRUE(e.isVisible()) << "the editor stays open";
+        EXPECT_EQ(e.text(true), "Typed question");
+        EXPECT_EQ(e.text(false), "Typed answer");
+        EXPECT_FALSE(e.isSaving());
+        EXPECT_FALSE(e.isGeneratingAnswer());
+        EXPECT_EQ(saved, savedBefore) << "the host is told of nothing";
+        EXPECT_EQ(localCard("c-mc").dump(), before) << "the local card as it was";
+        EXPECT_EQ(await(DeckStore(DatabaseService::instance()).getCardsForBox("d1")).size(), 1u);
+    }
 }
 
 TEST_F(CardEditorTest, AiBodiesAndAnswers) {

@@ -380,6 +380,121 @@ TEST_F(DeckPanelTest, MovingIntoAndOutOfAFolderFollowsTheServerAndTheLocalRow) {
     ASSERT_TRUE(waitUntil([&] { return p.data().visibleBoxes().empty(); }));  // the picked folder stays picked
 }
 
+// With the service stopped, each deck and folder action of the panel says
+// "No internet connection" once (the client's notice, shown as the app's
+// toast), then its own failure text where it has one; a dialog stays open
+// with what was typed, and the deck, its folder and the folder list stay as
+// they were here (no deck or folder action is queued offline).
+TEST_F(DeckPanelTest, OfflineEveryDeckAndFolderActionSaysSoAndKeepsWhatWasThere) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")},
+         {{{"folder_ugid", "f1"}, {"folder_name", "Langs"}, {"folder_color", "#22c55e"}}});
+    TabletBoxListPanel &p = makePanel();
+    ASSERT_TRUE(waitUntil([&] { return p.data().folders().size() == 1; }));
+    const Json deck = p.data().boxes()[0];
+    const Folder folder = p.data().folders()[0];
+    client.reset();
+    server.reset();
+    QStringList told;
+    for (auto signal : {&Notices::offline, &Notices::error})
+        QObject::connect(&_env.context().notices(), signal, &p, [&told](const QString &m, auto, auto) { told << m; });
+    const auto folderDialog = [&]() -> FolderDialog * {
+        FolderDialog *dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            OverlayEntry *top = overlay->topModal();
+            dialog = top ? qobject_cast<FolderDialog *>(top->content()) : nullptr;
+            return dialog != nullptr;
+        }));
+        return dialog;
+    };
+    struct Case {
+        const char *action;
+        std::function<void()> run;  // until the action has ended
+        QString ownText;            // the panel's toast after the notice
+        QString typed;              // what a dialog left open must still hold
+    };
+    const Case cases[] = {
+        {"delete the deck",
+         [&] {
+             auto done = launch(p.deleteBox(deck));
+             modalButton("deleteConfirm")->click();
+             ASSERT_TRUE(waitUntil([&] { return *done; }));
+         },
+         QStringLiteral("Failed to delete deck. Please try again.")},
+        {"archive the deck",
+         [&] {
+             auto done = launch(p.archiveBox(deck));
+             modalButton("confirmAction")->click();
+             ASSERT_TRUE(waitUntil([&] { return *done; }));
+         },
+         QStringLiteral("Failed to archive deck. Please try again.")},
+        {"unarchive a deck", [&] { await(p.handleUnarchive(QStringLiteral("d1"))); }, QString()},
+        {"move the deck into a folder",
+         [&] {
+             auto done = launch(p.showMoveToFolderDialog(deck));
+             modalButton("folderOption")->click();
+             ASSERT_TRUE(waitUntil([&] { return *done; }));
+         },
+         QString()},
+        {"make a folder",
+         [&] {
+             auto done = launch(p.openFolderDialog(std::nullopt));
+             FolderDialog *dialog = folderDialog();
+             ASSERT_NE(dialog, nullptr);
+             dialog->nameField()->setText(QStringLiteral("Typed folder"));
+             dialog->saveButton()->click();
+             ASSERT_TRUE(waitUntil([&] { return !told.isEmpty() && dialog->saveButton()->isEnabled(); }));
+         },
+         QString(), QStringLiteral("Typed folder")},
+        {"rename the folder",
+         [&] {
+             auto done = launch(p.openFolderDialog(folder));
+             FolderDialog *dialog = folderDialog();
+             ASSERT_NE(dialog, nullptr);
+             dialog->nameField()->setText(QStringLiteral("Renamed folder"));
+             dialog->saveButton()->click();
+             ASSERT_TRUE(waitUntil([&] { return !told.isEmpty() && dialog->saveButton()->isEnabled(); }));
+         },
+         QString(), QStringLiteral("Renamed folder")},
+        {"delete the folder",
+         [&] {
+             auto done = launch(p.openFolderDialog(folder));
+             FolderDialog *dialog = folderDialog();
+             ASSERT_NE(dialog, nullptr);
+             dialog->deleteButton()->click();
+             ASSERT_TRUE(waitUntil([&] { return modalButton("confirmDelete") != nullptr; }));
+             modalButton("confirmDelete")->click();
+             ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+         },
+         QString(), QStringLiteral("Langs")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        ToastService::hideCurrentToast();
+        told.clear();
+        c.run();
+        // A move's request runs on after its sheet has closed.
+        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+        settleStartedWork();
+        EXPECT_EQ(told, QStringList{"No internet connection"});
+        if (!c.ownText.isEmpty()) EXPECT_EQ(ToastService::currentMessage(), c.ownText);
+        if (!c.typed.isEmpty()) {
+            OverlayEntry *top = overlay->topModal();
+            auto *dialog = top ? qobject_cast<FolderDialog *>(top->content()) : nullptr;
+            ASSERT_NE(dialog, nullptr) << "the dialog stays open";
+            EXPECT_EQ(dialog->nameField()->text(), c.typed);
+        }
+        while (OverlayEntry *top = overlay->topModal()) {
+            top->close();
+            settleStartedWork();
+        }
+        EXPECT_EQ(idsOf(p.data().boxes()), QStringList({"d1"}));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM box WHERE box_ugid = 'd1'"), qlonglong(1));
+        EXPECT_FALSE(scalar("SELECT folder_ugid FROM box").isValid()) << "the deck in no folder, as before";
+        ASSERT_EQ(p.data().folders().size(), 1);
+        EXPECT_EQ(p.data().folders()[0].folderName, "Langs");
+    }
+}
+
 TEST_F(DeckPanelTest, TheDeckMenuOpensAtThePointerWithItsFourEntries) {
     seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
     TabletBoxListPanel &p = makePanel();

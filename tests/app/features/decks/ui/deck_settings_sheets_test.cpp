@@ -16,6 +16,7 @@
 #include "features/decks/ui/balance_cards_setting_dialog.h"
 #include "features/decks/ui/time_till_test.h"
 #include "features/settings/test.settings.h"
+#include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "seed.h"
 #include "services/deck_requests.h"
@@ -190,6 +191,51 @@ TEST_F(DeckSettingsSheetsTest, ADefiniteFailureKeepsTheClientsMessageAndATimeOut
         EXPECT_EQ(updates, 1);
         EXPECT_EQ(ToastService::currentMessage(), mayHave);
     }
+}
+
+// With the service stopped: the interval sheet's two requests close it as
+// they do on any definite failure, with the client's "No internet
+// connection" and never the text that the change may have gone through;
+// the balance sheet keeps its choice open with its error. Nothing of these
+// is queued offline.
+TEST_F(DeckSettingsSheetsTest, OfflineTheSheetsSayNoConnectionAndClaimNothing) {
+    BalanceCardsSettingDialog *balance = balanceSheet(true);
+    ASSERT_TRUE(waitUntil([&] { return balance->loadedBalance().has_value(); }));
+    entry->close();
+    settleStartedWork();
+    client.reset();
+    server.reset();
+    for (const bool examNow : {false, true}) {
+        SCOPED_TRACE(examNow ? "Exam Now" : "Save Settings");
+        ToastService::hideCurrentToast();
+        clientToasts.clear();
+        updates = 0;
+        TestIntervalSettings *sheet = intervalSheet(24);
+        QTest::mouseClick(examNow ? sheet->examNowButton() : sheet->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return closed(); }));
+        EXPECT_EQ(clientToasts, QStringList{"No internet connection"});
+        EXPECT_EQ(updates, 1) << "the deck screen reloads from what it holds";
+        EXPECT_NE(ToastService::currentMessage(), QStringLiteral("Test interval updated successfully. Please check."));
+        EXPECT_NE(ToastService::currentMessage(), QStringLiteral("Test interval updated successfully"));
+    }
+
+    clientToasts.clear();
+    BalanceCardsSettingDialog *sheet = balanceSheet(true);
+    ASSERT_TRUE(waitUntil([&] { return !clientToasts.isEmpty(); }));
+    settleStartedWork();
+    EXPECT_EQ(clientToasts, QStringList{"No internet connection"}) << "its reading on opening";
+    EXPECT_FALSE(sheet->loadedBalance());
+    clientToasts.clear();
+    sheet->chooseBalance(20);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSaving() && !clientToasts.isEmpty(); }));
+    settleStartedWork();
+    EXPECT_EQ(clientToasts, QStringList{"No internet connection"});
+    EXPECT_EQ(ToastService::currentMessage(), deckTexts().balanceCardsError());
+    EXPECT_FALSE(closed()) << "the sheet stays with the choice";
+    EXPECT_EQ(sheet->balanceCards(), 20);
+    EXPECT_EQ(saves, 0);
+    start();  // for the tear-down
 }
 
 TEST_F(DeckSettingsSheetsTest, AnUntouchedBalanceSendsNothingButTheListsAreWritten) {

@@ -2,6 +2,7 @@
 // the label, the one refresh per due time, and which sheet each half opens.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTest>
@@ -207,6 +208,62 @@ TEST_F(TestCountdownTest, TheHalvesOpenTheirSheetsAndAnOpenTestLocksTheCount) {
     auto *sheet = qobject_cast<TestIntervalSettings *>(overlay->entries().first()->content());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->selectedInterval(), 24);
+}
+
+// Each half is reached by Tab and opens its sheet on Enter, Return or Space,
+// as a tap does; while a test is open the left half is skipped.
+TEST_F(TestCountdownTest, TheKeyboardReachesEachHalfAndOpensItsSheet) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TimeTillTest::Inputs in = finishedAgo(kHour);
+    TimeTillTest *view = countdown(in);
+    nextFrames();
+    auto *left = view->findChild<QWidget *>(QStringLiteral("testCountdownInterval"));
+    auto *right = view->findChild<QWidget *>(QStringLiteral("testCountdownSettings"));
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->geometry(), view->leftHalf().toAlignedRect());
+    EXPECT_EQ(right->geometry(), view->rightHalf().toAlignedRect());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, {}}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        window->setFocus();
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), left);
+        QTest::keyClick(left, k.key, k.modifiers);
+        ASSERT_EQ(sheets(), 1);
+        EXPECT_TRUE(qobject_cast<TestIntervalSettings *>(overlay->entries().first()->content()));
+        overlay->entries().first()->close();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sheets(), 0);
+        window->setFocus();
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), right);
+        QTest::keyClick(right, k.key, k.modifiers);
+        ASSERT_EQ(sheets(), 1);
+        EXPECT_TRUE(qobject_cast<BalanceCardsSettingDialog *>(overlay->entries().first()->content()));
+        overlay->entries().first()->close();
+        QCoreApplication::processEvents();
+    }
+    // Other keys do nothing.
+    right->setFocus();
+    QTest::keyClick(right, Qt::Key_A);
+    EXPECT_EQ(sheets(), 0);
+
+    in.isTestOpen = true;
+    view->setInputs(in);
+    window->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), right) << "the locked half takes no focus";
+    // Nothing to count: no zone at all.
+    view->setInputs(TimeTillTest::Inputs{});
+    nextFrames();
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_FALSE(right->isVisible());
 }
 
 }  // namespace

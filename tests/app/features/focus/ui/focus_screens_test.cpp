@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -492,6 +493,60 @@ TEST_F(FocusScreensTest, TheChipShowsTheFirstActiveTimerAndOpensTheScreen) {
     chip->stop();
     settle();
     EXPECT_FALSE(chip->activeShown());
+}
+
+// The chip's zones are reached by Tab and act on Enter, Return or Space as
+// a tap on them does: the idle pill and the clock open the screen, the two
+// buttons pause or resume and stop.
+TEST_F(FocusScreensTest, TheKeyboardReachesEachZoneOfTheChipAndActivatesIt) {
+    Navigator &n = window();
+    n.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(n.window()));
+    auto *home = new QWidget;
+    auto *chip = new FocusTopBarTimer(context(), home);
+    chip->setGeometry(10, 10, 240, 44);
+    n.push(home);
+    settle();
+    const auto zone = [&](const char *name) { return chip->findChild<QWidget *>(QString::fromLatin1(name)); };
+    // Idle: one zone, the pill.
+    home->setFocus();
+    QTest::keyClick(home, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), zone("focus-top-bar-idle"));
+    QTest::keyClick(zone("focus-top-bar-idle"), Qt::Key_Space);
+    settle();
+    auto *screen = dynamic_cast<FocusScreen *>(n.currentRoute()->page());
+    ASSERT_NE(screen, nullptr) << "the idle pill opens the screen";
+    await(screen->quickStart());
+    const QString id = focus->timers().first().timerUgid;
+    n.pop();
+    settle();
+    ASSERT_TRUE(chip->activeShown());
+
+    // Running: clock, pause or resume, stop, in that order.
+    home->setFocus();
+    QTest::keyClick(home, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), zone("focus-top-bar-clock"));
+    QTest::keyClick(zone("focus-top-bar-clock"), Qt::Key_Return);
+    settle();
+    auto *opened = dynamic_cast<FocusScreen *>(n.currentRoute()->page());
+    ASSERT_NE(opened, nullptr) << "the clock opens the screen";
+    EXPECT_EQ(opened->selectedId(), id);
+    n.pop();
+    settle();
+    zone("focus-top-bar-clock")->setFocus();
+    QTest::keyClick(zone("focus-top-bar-clock"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), zone("focusTopBarToggle"));
+    QTest::keyClick(zone("focusTopBarToggle"), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(focus->timerById(id)->state, FocusState::paused);
+    QTest::keyClick(zone("focusTopBarToggle"), Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
+    EXPECT_EQ(focus->timerById(id)->state, FocusState::running);
+    QTest::keyClick(zone("focusTopBarToggle"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), zone("focusTopBarStop"));
+    QTest::keyClick(zone("focusTopBarStop"), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(focus->timerById(id)->state, FocusState::idle);
 }
 
 TEST_F(FocusScreensTest, WideAndNarrowLayoutsAndTheSelection) {

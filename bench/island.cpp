@@ -95,9 +95,29 @@ public:
 
 }  // namespace
 
+// ISLAND_FRAMES=n runs n warm frames of the benchmark's scene and nothing
+// else: a fixed amount of work for profilers (callgrind, perf).
+int profileFrames(int n) {
+    const Art &a = art();
+    IslandRenderer renderer(a.data, a.images, a.sprites, IslandLook::night(), IslandRenderer::kMaxParts);
+    QImage target(kView, QImage::Format_ARGB32_Premultiplied);
+    IslandRenderer::Frame frame;
+    frame.size = QSizeF(kView);
+    frame.dt = 1.0 / 60;
+    for (int i = 0; i <= n; ++i) {
+        target.fill(Qt::transparent);
+        QPainter p(&target);
+        renderer.paint(p, frame);
+        p.end();
+        frame.t += 1.0 / 60;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const int n = qEnvironmentVariableIntValue("ISLAND_FRAMES"); n > 0) return profileFrames(n);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PairReporter reporter;

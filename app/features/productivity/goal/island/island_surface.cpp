@@ -86,6 +86,7 @@ void IslandSurface::rotate(double radians) {
 }
 
 void IslandSurface::setUpFill(const IslandInk &ink) {
+    if (!smoothImageEdges) _p->setRenderHint(QPainter::Antialiasing, true);
     _p->setCompositionMode(blend);
     _p->setPen(Qt::NoPen);
     if (ink.shader) {
@@ -102,6 +103,7 @@ void IslandSurface::setUpFill(const IslandInk &ink) {
 }
 
 void IslandSurface::setUpStroke(const IslandInk &ink, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
+    if (!smoothImageEdges) _p->setRenderHint(QPainter::Antialiasing, true);
     _p->setCompositionMode(blend);
     _p->setBrush(Qt::NoBrush);
     if (ink.shader) {
@@ -127,6 +129,7 @@ bool IslandSurface::setUpImage() {
     _p->setCompositionMode(blend);
     _p->setOpacity(_alpha);
     _p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!smoothImageEdges) _p->setRenderHint(QPainter::Antialiasing, false);
     return true;
 }
 

@@ -47,6 +47,11 @@ public:
     // Replaces the opacity, clamped to 0..1 (NaN reads as 0).
     void setAlpha(double a);
     Blend blend = QPainter::CompositionMode_SourceOver;
+    // Whether images get antialiased edges. Without, an image draw is one
+    // span per row: cheaper, and small enough that Qt keeps it on this
+    // thread instead of handing it to its worker threads and waiting. Right
+    // for images whose border is transparent, as the frame's all are.
+    bool smoothImageEdges = true;
 
     void save();
     // Opens an offscreen layer at device pixels under the current transform

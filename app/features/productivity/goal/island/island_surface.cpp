@@ -181,6 +181,18 @@ void IslandSurface::imageAt(const QImage &img, double x, double y, double w, dou
     image(img, QRectF(0, 0, img.width(), img.height()), QRectF(x, y, w, h));
 }
 
+void IslandSurface::pixelImageAt(const QImage &img, double x, double y) {
+    if (!setUpImage()) return;
+    // In device pixels, which on a high-density canvas are not the
+    // painter's own units.
+    const QPointF at = _p->deviceTransform().map(QPointF(x, y));
+    const qreal dpr = _p->device()->devicePixelRatioF();
+    const QTransform transform = _p->worldTransform();
+    _p->setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    _p->drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+    _p->setWorldTransform(transform);
+}
+
 void IslandSurface::glow(const QImage &img, double x, double y, double r, double a) {
     if (a <= 0.003) return;
     setAlpha(a);

@@ -80,6 +80,10 @@ public:
     // The src rectangle of the image (image pixels) into dst.
     void image(const QImage &img, const QRectF &src, const QRectF &dst);
     void imageAt(const QImage &img, double x, double y, double w, double h);
+    // The image at its own pixel size, its top left at the device pixel
+    // nearest to (x, y): for a picture recorded at the device's scale that
+    // hardly moves, the same look as imageAt without resampling it.
+    void pixelImageAt(const QImage &img, double x, double y);
     // A soft light: at opacity `a` into the square of half-side r about
     // (x, y). Nothing at a ≤ 0.003; otherwise the opacity stays at a.
     void glow(const QImage &img, double x, double y, double r, double a);

@@ -115,6 +115,55 @@ TEST(IslandSurfaceImages, NothingAtOpacityZeroAndGlowsKeepTheirOpacity) {
     EXPECT_EQ(islandCoverage(image), QRect(90, 50, 20, 20));
 }
 
+// Whether any pixel of the image is only partly covered.
+bool hasSoftEdges(const QImage &image, const QRect &area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int a = qAlpha(image.pixel(x, y));
+            if (a > 0 && a < 255) return true;
+        }
+    return false;
+}
+
+TEST(IslandSurfaceImages, HardImageEdgesLeaveFillsAndStrokesSmooth) {
+    QImage sprite(8, 8, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::white);
+    for (const bool smooth : {true, false}) {
+        QImage image = islandCanvasImage();
+        {
+            QPainter painter(&image);
+            IslandSurface g(painter);
+            g.smoothImageEdges = smooth;
+            g.scale(0.5, 0.5);
+            g.imageAt(sprite, 20.6, 20.6, 40.7, 40.7);
+            g.fillRect(QRectF(200.5, 20.5, 40, 40), QColor(Qt::white));
+            g.strokeLine(QPointF(100.5, 150.5), QPointF(300.5, 190.5), QColor(Qt::white), 3);
+        }
+        const QRect drawnImage(8, 8, 26, 26), filled(98, 8, 26, 26), stroked(48, 72, 104, 26);
+        EXPECT_EQ(hasSoftEdges(image, drawnImage), smooth);
+        EXPECT_FALSE(islandCoverage(image.copy(drawnImage)).isNull());
+        EXPECT_TRUE(hasSoftEdges(image, filled)) << smooth;
+        EXPECT_TRUE(hasSoftEdges(image, stroked)) << smooth;
+    }
+}
+
+TEST(IslandSurfaceImages, APixelImageLandsOnTheNearestDevicePixelAtItsOwnSize) {
+    QImage sprite(8, 8, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::white);
+    // On a canvas of twice the density the device pixel is half a unit.
+    QImage image = islandCanvasImage(200, 120);
+    image.setDevicePixelRatio(2);
+    {
+        QPainter painter(&image);
+        IslandSurface g(painter);
+        g.scale(0.7, 0.7);
+        g.setAlpha(0.5);
+        g.pixelImageAt(sprite, 30.2, 20.1);  // device (42.28, 28.14)
+    }
+    EXPECT_EQ(islandCoverage(image), QRect(42, 28, 8, 8));
+    EXPECT_NEAR(qAlpha(image.pixel(45, 31)), 128, 1);
+}
+
 TEST(IslandSurfaceLayers, ALayerIsCompositedOnceWithItsOpacity) {
     QImage image = islandCanvasImage();
     {

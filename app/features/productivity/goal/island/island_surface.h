@@ -64,8 +64,14 @@ public:
     void scale(double sx, double sy) { _p->scale(sx, sy); }
     // Radians.
     void rotate(double radians);
-    void clipRect(const QRectF &rect) { _p->setClipRect(rect, Qt::IntersectClip); }
-    void clipPath(const QPainterPath &path) { _p->setClipPath(path, Qt::IntersectClip); }
+    void clipRect(const QRectF &rect) {
+        _pixels = {};
+        _p->setClipRect(rect, Qt::IntersectClip);
+    }
+    void clipPath(const QPainterPath &path) {
+        _pixels = {};
+        _p->setClipPath(path, Qt::IntersectClip);
+    }
 
     void fillRect(const QRectF &rect, const IslandInk &ink = {});
     void fillCircle(double x, double y, double r, const IslandInk &ink = {});
@@ -90,11 +96,22 @@ public:
 
 private:
     struct Layer;
+    // A layer's pixels while the clip is known to be a device rectangle:
+    // small images are then blended straight into them.
+    struct Pixels {
+        uchar *bits = nullptr;
+        qsizetype stride = 0;
+        QRect clip;
+    };
     struct Saved {
         double alpha;
         Blend blend;
         std::unique_ptr<Layer> layer;
+        Pixels pixels;
     };
+    bool canBlendDirect(const QImage &img) const;
+    // `box` in device pixels.
+    void blendDirect(const QImage &img, const QRectF &src, const QRectF &box);
     void setUpFill(const IslandInk &ink);
     void setUpStroke(const IslandInk &ink, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join);
     bool setUpImage();
@@ -102,6 +119,7 @@ private:
     QPainter *_p;
     double _alpha = 1.0;
     std::vector<Saved> _stack;
+    Pixels _pixels;
     // Reused by every operation; each rewrites the fields it needs.
     QPen _pen;
     QBrush _brush;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLinearGradient>
+#include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 
 #include "features/productivity/goal/island/island_look.h"
@@ -162,6 +164,77 @@ TEST(IslandSurfaceImages, APixelImageLandsOnTheNearestDevicePixelAtItsOwnSize) {
     }
     EXPECT_EQ(islandCoverage(image), QRect(42, 28, 8, 8));
     EXPECT_NEAR(qAlpha(image.pixel(45, 31)), 128, 1);
+}
+
+TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
+    // Inside a layer small images are blended by the surface itself; they
+    // must come out as Qt draws them: every pixel covered as Qt covers it,
+    // the colours within rounding, alone and over each other.
+    QImage sprite(32, 24, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter p(&sprite);
+        QRadialGradient glow(QPointF(14, 12), 13);
+        glow.setColorAt(0, QColor(255, 240, 200, 255));
+        glow.setColorAt(0.4, QColor(90, 200, 255, 160));
+        glow.setColorAt(1, QColor(255, 60, 20, 0));
+        p.fillRect(sprite.rect(), glow);
+        p.fillRect(QRectF(20, 3, 5, 6), QColor(40, 255, 90, 230));
+    }
+    struct Case {
+        QPainter::CompositionMode mode;
+        double alpha, scale;
+        QRectF first, second;  // in units under the scale
+        bool clipped;
+    };
+    const auto plus = QPainter::CompositionMode_Plus, over = QPainter::CompositionMode_SourceOver;
+    const Case cases[] = {
+        {plus, 1, 1, {10.3, 8.6, 12.5, 9.4}, {15.5, 11.5, 12, 9}, false},  // centres on the edges
+        {plus, 0.37, 0.573, {20.1, 15.9, 22, 20}, {26.6, 19.3, 24.4, 17.1}, false},
+        {over, 1, 0.573, {20.1, 15.9, 22, 20}, {26.6, 19.3, 24.4, 17.1}, false},
+        {over, 0.61, 2, {3.2, 4.1, 7.3, 6.6}, {5.9, 5.5, 8, 8}, false},
+        {plus, 0.8, 1, {-4.4, -3.2, 14, 10}, {190.5, 112.5, 14, 10}, true},  // over the layer's edges
+    };
+    for (const Case &c : cases) {
+        QImage mine = islandCanvasImage(), qt = islandCanvasImage();
+        {
+            QPainter painter(&mine);
+            IslandSurface g(painter);
+            g.smoothImageEdges = false;
+            g.saveLayer(1);
+            g.scale(c.scale, c.scale);
+            g.blend = c.mode;
+            g.setAlpha(c.alpha);
+            g.imageAt(sprite, c.first.x(), c.first.y(), c.first.width(), c.first.height());
+            g.image(sprite, QRectF(2, 1, 28, 22), c.second);
+            g.restore();
+        }
+        {
+            QPainter p(&qt);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.scale(c.scale, c.scale);
+            p.setCompositionMode(c.mode);
+            p.setOpacity(c.alpha);
+            p.drawImage(c.first, sprite, QRectF(sprite.rect()));
+            p.drawImage(c.second, sprite, QRectF(2, 1, 28, 22));
+        }
+        int worst = 0;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x) {
+                const QRgb a = mine.pixel(x, y), b = qt.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        // Qt weighs its samples in sixteenths when it shrinks an image by
+        // more than half, so a few levels apart there.
+        EXPECT_LE(worst, 6) << c.first.x() << " " << c.alpha;
+        int coveredApart = 0;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x)
+                coveredApart += (qAlpha(mine.pixel(x, y)) > 0) != (qAlpha(qt.pixel(x, y)) > 0);
+        EXPECT_EQ(coveredApart, 0) << c.first.x() << " " << c.alpha;
+        EXPECT_FALSE(islandCoverage(mine).isNull());
+    }
 }
 
 TEST(IslandSurfaceLayers, ALayerIsCompositedOnceWithItsOpacity) {

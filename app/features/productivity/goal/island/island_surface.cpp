@@ -209,9 +209,12 @@ void IslandSurface::image(const QImage &img, const QRectF &src, const QRectF &ds
         const QTransform t = _p->deviceTransform();
         // Only small draws: Qt's set-up costs as much as some hundreds of
         // pixels, and its vector code resamples faster past that.
-        if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
-            const QRectF box = t.mapRect(dst.normalized());
-            if (box.width() * box.height() <= 256) {
+        // Mirrored draws stay Qt's too.
+        if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && dst.width() > 0 && dst.height() > 0 &&
+            src.width() > 0 && src.height() > 0) {
+            const QRectF box = t.mapRect(dst);
+            if (box.width() * box.height() <= 256 && src.width() <= 8192 * box.width() &&
+                src.height() <= 8192 * box.height()) {
                 blendDirect(img, src, box);
                 return;
             }
@@ -226,18 +229,22 @@ void IslandSurface::image(const QImage &img, const QRectF &src, const QRectF &ds
 // 8-bit steps, the opacity as a constant alpha.
 #ifdef __SSE2__
 bool IslandSurface::canBlendDirect(const QImage &img) const {
+    // Sizes whose 16.16 coordinates fit an int.
     return _pixels.bits && !smoothImageEdges && img.format() == QImage::Format_ARGB32_Premultiplied &&
+           img.width() <= 16384 && img.height() <= 16384 &&
            (blend == QPainter::CompositionMode_SourceOver || blend == QPainter::CompositionMode_Plus);
 }
 
 void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRectF &box) {
     if (!(src.width() > 0) || !(src.height() > 0) || !(box.width() > 0) || !(box.height() > 0)) return;
     // A pixel whose centre lies on an edge belongs to the right or lower side.
-    const int x0 = std::max(int(std::floor(box.left() + 0.5)), _pixels.clip.left());
-    const int x1 = std::min(int(std::floor(box.right() + 0.5)), _pixels.clip.right() + 1);
-    const int y0 = std::max(int(std::floor(box.top() + 0.5)), _pixels.clip.top());
-    const int y1 = std::min(int(std::floor(box.bottom() + 0.5)), _pixels.clip.bottom() + 1);
-    if (x0 >= x1 || y0 >= y1) return;
+    // Clamped while still floating, so that no far-off place overflows.
+    const double left = std::max(std::floor(box.left() + 0.5), double(_pixels.clip.left()));
+    const double right = std::min(std::floor(box.right() + 0.5), double(_pixels.clip.right() + 1));
+    const double top = std::max(std::floor(box.top() + 0.5), double(_pixels.clip.top()));
+    const double bottom = std::min(std::floor(box.bottom() + 0.5), double(_pixels.clip.bottom() + 1));
+    if (!(left < right) || !(top < bottom)) return;
+    const int x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
     const QRect bounds = src.toAlignedRect() & img.rect();
     if (bounds.isEmpty()) return;
     // Device pixel centre to image pixel, in 16.16 fixed point as Qt has it.
@@ -256,8 +263,8 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
         int sy2 = sy1 + 1;
         sy1 = std::clamp(sy1, by1, by2);
         sy2 = std::clamp(sy2, by1, by2);
-        const uint *top = srcBits + sy1 * srcStride;
-        const uint *bottom = srcBits + sy2 * srcStride;
+        const uint *upper = srcBits + sy1 * srcStride;
+        const uint *lower = srcBits + sy2 * srcStride;
         auto *out = reinterpret_cast<uint *>(_pixels.bits + y * _pixels.stride);
         int fx = int((m11 * (x0 + 0.5) + dx) * 65536) - 32768;
         const __m128i zero = _mm_setzero_si128();
@@ -269,7 +276,7 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
             int sx2 = sx1 + 1;
             sx1 = std::clamp(sx1, bx1, bx2);
             sx2 = std::clamp(sx2, bx1, bx2);
-            const uint tl = top[sx1], tr = top[sx2], bl = bottom[sx1], br = bottom[sx2];
+            const uint tl = upper[sx1], tr = upper[sx2], bl = lower[sx1], br = lower[sx2];
             if ((tl | tr | bl | br) == 0) continue;
             // Four channels in 16-bit lanes: the two columns interpolated
             // down, then across, then the opacity and the blend.

@@ -86,29 +86,74 @@ class PairReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.run_type == Run::RT_Iteration) {
+                const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime() / unit;
+                wall[r.benchmark_name()] = r.GetAdjustedRealTime() / unit;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> cpu;  // seconds
+    std::map<std::string, double> cpu;   // seconds
+    std::map<std::string, double> wall;  // seconds
 };
 
 }  // namespace
 
+// ISLAND_FRAMES=n runs n warm frames of the benchmark's scene and nothing
+// else: a fixed amount of work for profilers (callgrind, perf), which
+// count instructions where the machine is too busy for times.
+int profileFrames(int n) {
+    const Art &a = art();
+    IslandRenderer renderer(a.data, a.images, a.sprites, IslandLook::night(), IslandRenderer::kMaxParts);
+    QImage target(kView, QImage::Format_ARGB32_Premultiplied);
+    IslandRenderer::Frame frame;
+    frame.size = QSizeF(kView);
+    frame.dt = 1.0 / 60;
+    for (int i = 0; i <= n; ++i) {
+        target.fill(Qt::transparent);
+        QPainter p(&target);
+        renderer.paint(p, frame);
+        p.end();
+        frame.t += 1.0 / 60;
+    }
+    return 0;
+}
+
+// ISLAND_BLITS=n: the same for the blit.
+int profileBlits(int n) {
+    QImage cached(kView, QImage::Format_ARGB32_Premultiplied);
+    cached.fill(QColor(20, 40, 90, 200));
+    QImage target(kView, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < n; ++i) {
+        target.fill(Qt::transparent);
+        QPainter p(&target);
+        p.drawImage(QPointF(0, 0), cached);
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const int n = qEnvironmentVariableIntValue("ISLAND_FRAMES"); n > 0) return profileFrames(n);
+    if (const int n = qEnvironmentVariableIntValue("ISLAND_BLITS"); n > 0) return profileBlits(n);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto frame = reporter.cpu.find("BM_IslandFrame/300");
     const auto blit = reporter.cpu.find("BM_IslandBlit");
-    if (frame != reporter.cpu.end() && blit != reporter.cpu.end() && blit->second > 0)
+    if (frame != reporter.cpu.end() && blit != reporter.cpu.end() && blit->second > 0) {
         std::printf(
             "\nIsland frame against one blit of its size (goal <= 3x): %.2fx; the frame's mean %.3f ms "
             "(goal < 2 ms; CPU time)\n",
             frame->second / blit->second, frame->second * 1000);
+        // Qt hands large fills to its worker threads, whose time the CPU
+        // figure leaves out; the wall clock has it (and the machine's load).
+        const double frameWall = reporter.wall[frame->first], blitWall = reporter.wall[blit->first];
+        if (blitWall > 0)
+            std::printf("By the wall clock: %.2fx; the frame's mean %.3f ms\n", frameWall / blitWall, frameWall * 1000);
+    }
     benchmark::Shutdown();
     return 0;
 }

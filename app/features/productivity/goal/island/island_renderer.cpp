@@ -78,6 +78,7 @@ void IslandRenderer::_paintScene(QPainter &canvas, const Frame &frame, double s,
     canvas.translate(-frame.viewRect.left(), -frame.viewRect.top());
     {
         IslandSurface g(canvas);
+        g.smoothImageEdges = false;
         // The whole scene in one layer, so plus and destination blends mix
         // only with the scene, never with what is behind the view.
         g.save();
@@ -280,6 +281,7 @@ std::shared_ptr<IslandCaches> IslandRenderer::_buildCaches(int count, const Isla
     out->scale = scale;
     out->state = IslandState::derive(_data, count);
     out->layout = IslandLayout::build(_geometry, out->state);
+    for (const StreamPlace &stream : out->layout.streams) out->streams << IslandPathRuler(smoothPath(stream.points));
     int islandParts = 0;
     for (int i = 0; i < count && i < _data->parts.size(); ++i)
         if (partLayer(_data->parts[i]) == QLatin1String("island")) ++islandParts;

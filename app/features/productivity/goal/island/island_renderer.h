@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "features/productivity/goal/island/island_data.h"
 #include "features/productivity/goal/island/island_layout.h"
@@ -40,6 +41,26 @@ struct IsletLayer {
     QList<Light> lights;
 };
 
+// A path measured once along its length, so that its pieces by length are
+// found each frame without measuring its curves again.
+class IslandPathRuler {
+public:
+    IslandPathRuler() = default;
+    explicit IslandPathRuler(const QPainterPath &path);
+    // Pieces `dash` long with `gap` between them, the pattern moved back by
+    // `phase`, on each contour; each piece a polyline through points at most
+    // 2 apart, so that it follows the curve.
+    QPainterPath dashed(double dash, double gap, double phase) const;
+
+private:
+    struct Contour {
+        std::vector<QPointF> points;
+        std::vector<double> at;  // the length from the start to each point
+    };
+    static QPointF pointAt(const Contour &c, double d);
+    std::vector<Contour> _contours;
+};
+
 // What a part count at a pixel scale makes: the state, its layout and the
 // recorded pictures. Pictures are shared between caches whose inputs match,
 // so a picture lives while any cache holds it.
@@ -51,6 +72,7 @@ struct IslandCaches {
     QMap<QString, QString> keys;
     std::shared_ptr<const IslandLayer> island;
     QMap<QString, std::shared_ptr<const IsletLayer>> islets;  // "A", "B"; null when absent
+    QList<IslandPathRuler> streams;                           // the layout's streams, measured
 
     // Drops every picture the kept caches do not hold too.
     void disposeExcept(const IslandCaches *keep);
@@ -230,7 +252,7 @@ private:
     void _drawIslandBody(IslandSurface &g, Ctx &c);
     void _drawChunk(IslandSurface &g, const QString &name, bool flip, const QString &anchor, double x, double y,
                     double width);
-    void _drawStreamsLive(IslandSurface &g, const IslandLayout &layout, double t);
+    void _drawStreamsLive(IslandSurface &g, const IslandCaches &caches, double t);
     void _drawIslandLights(IslandSurface &g, const IslandLayout &layout, double t);
     void _drawFireflies(IslandSurface &g, const IslandLayout &layout, double t);
     void _drawButterflies(IslandSurface &g, const IslandLayout &layout, double t);

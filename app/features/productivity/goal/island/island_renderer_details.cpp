@@ -1,6 +1,8 @@
 // What moves on the island every frame: debris, stepping stones, the island
 // picture's reveal, streams, lights, fireflies or butterflies, and motes.
+#include <QLineF>
 #include <QPainterPathStroker>
+#include <algorithm>
 #include <cmath>
 
 #include "features/productivity/goal/island/island_images.h"
@@ -50,42 +52,70 @@ QPainterPath IslandRenderer::smoothPath(const QList<QPointF> &p) {
     return out;
 }
 
-QPainterPath IslandRenderer::dashed(const QPainterPath &path, double dash, double gap, double phase) {
+IslandPathRuler::IslandPathRuler(const QPainterPath &path) {
+    auto add = [this](QPointF p) {
+        Contour &c = _contours.back();
+        c.at.push_back(c.points.empty() ? 0.0 : c.at.back() + QLineF(c.points.back(), p).length());
+        c.points.push_back(p);
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo() || _contours.empty()) {
+            _contours.emplace_back();
+            add(e.isMoveTo() ? QPointF(e.x, e.y) : QPointF(0, 0));
+            if (e.isMoveTo()) continue;
+        }
+        if (e.isLineTo()) {
+            add(QPointF(e.x, e.y));
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+            const QPointF p0 = _contours.back().points.back(), p1(e.x, e.y);
+            const QPainterPath::Element e2 = path.elementAt(i + 1), e3 = path.elementAt(i + 2);
+            const QPointF p2(e2.x, e2.y), p3(e3.x, e3.y);
+            // Chords about a unit long measure the curve to well under a
+            // hundredth of a unit.
+            const double hull = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
+            const int n = std::clamp(int(std::ceil(hull)), 8, 4096);
+            for (int k = 1; k <= n; ++k) {
+                const double u = double(k) / n, v = 1 - u;
+                add(p0 * (v * v * v) + p1 * (3 * v * v * u) + p2 * (3 * v * u * u) + p3 * (u * u * u));
+            }
+            i += 2;
+        }
+    }
+}
+
+QPointF IslandPathRuler::pointAt(const Contour &c, double d) {
+    const auto it = std::upper_bound(c.at.begin(), c.at.end(), d);
+    if (it == c.at.begin()) return c.points.front();
+    if (it == c.at.end()) return c.points.back();
+    const size_t j = size_t(it - c.at.begin());
+    const double span = c.at[j] - c.at[j - 1];
+    const double f = span > 0 ? (d - c.at[j - 1]) / span : 0;
+    return c.points[j - 1] + (c.points[j] - c.points[j - 1]) * f;
+}
+
+QPainterPath IslandPathRuler::dashed(double dash, double gap, double phase) const {
     QPainterPath out;
     const double period = dash + gap;
     if (!(period > 0) || !(dash > 0)) return out;
     double ph = std::fmod(phase, period);
     if (ph < 0) ph += period;
-    // Each contour on its own: the pieces are measured along it by length.
-    QList<QPainterPath> contours;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isMoveTo()) {
-            contours.append(QPainterPath(QPointF(e.x, e.y)));
-        } else if (e.isLineTo()) {
-            if (contours.isEmpty()) contours.append(QPainterPath(QPointF(0, 0)));
-            contours.last().lineTo(e.x, e.y);
-        } else if (e.type == QPainterPath::CurveToElement) {
-            const QPainterPath::Element c2 = path.elementAt(i + 1), to = path.elementAt(i + 2);
-            if (contours.isEmpty()) contours.append(QPainterPath(QPointF(0, 0)));
-            contours.last().cubicTo(e.x, e.y, c2.x, c2.y, to.x, to.y);
-            i += 2;
-        }
-    }
-    for (const QPainterPath &contour : contours) {
-        const double L = contour.length();
+    for (const Contour &contour : _contours) {
+        const double L = contour.at.back();
         if (!(L > 0)) continue;
-        // Enough samples that a piece follows the curve.
         for (double d = -ph; d < L; d += period) {
             const double from = std::max(0.0, d), to = std::min(d + dash, L);
             if (to <= from) continue;
             const int steps = std::max(2, int(std::ceil((to - from) / 2)));
-            out.moveTo(contour.pointAtPercent(contour.percentAtLength(from)));
-            for (int s = 1; s <= steps; ++s)
-                out.lineTo(contour.pointAtPercent(contour.percentAtLength(from + (to - from) * s / steps)));
+            out.moveTo(pointAt(contour, from));
+            for (int s = 1; s <= steps; ++s) out.lineTo(pointAt(contour, from + (to - from) * s / steps));
         }
     }
     return out;
+}
+
+QPainterPath IslandRenderer::dashed(const QPainterPath &path, double dash, double gap, double phase) {
+    return IslandPathRuler(path).dashed(dash, gap, phase);
 }
 
 void IslandRenderer::_drawIslandBody(IslandSurface &g, Ctx &c) {
@@ -147,7 +177,7 @@ void IslandRenderer::_drawIslandBody(IslandSurface &g, Ctx &c) {
         g.imageAt(now.image, now.rect.x(), now.rect.y(), now.rect.width(), now.rect.height());
     }
     // 4–6. Streams, lights, the island's own falls.
-    _drawStreamsLive(g, layout, t);
+    _drawStreamsLive(g, *_caches, t);
     _drawIslandLights(g, layout, t);
     for (const FallPlace &fall : layout.falls)
         _drawFall(g, fall, *c.state, t, _revealPart(QStringLiteral("fall"), fall.id));
@@ -170,14 +200,14 @@ void IslandRenderer::_drawChunk(IslandSurface &g, const QString &name, bool flip
     g.restore();
 }
 
-void IslandRenderer::_drawStreamsLive(IslandSurface &g, const IslandLayout &layout, double t) {
-    if (layout.streams.isEmpty() && !layout.pond) return;
+void IslandRenderer::_drawStreamsLive(IslandSurface &g, const IslandCaches &caches, double t) {
+    const IslandLayout &layout = caches.layout;
+    if (caches.streams.isEmpty() && !layout.pond) return;
     g.save();
     g.blend = QPainter::CompositionMode_Plus;
-    for (const StreamPlace &stream : layout.streams) {
-        const QPainterPath path = smoothPath(stream.points);
-        g.strokePath(dashed(path, 5, 17, -11 * t), 1.6, _look.streamDashes.value(0), Qt::RoundCap);
-        g.strokePath(dashed(path, 2, 31, 9 - 17 * t), 1.2, _look.streamDashes.value(1), Qt::RoundCap);
+    for (const IslandPathRuler &stream : caches.streams) {
+        g.strokePath(stream.dashed(5, 17, -11 * t), 1.6, _look.streamDashes.value(0), Qt::RoundCap);
+        g.strokePath(stream.dashed(2, 31, 9 - 17 * t), 1.2, _look.streamDashes.value(1), Qt::RoundCap);
     }
     if (layout.pond) {
         const PondPlace &pond = *layout.pond;

@@ -215,19 +215,24 @@ void IslandRenderer::_drawFall(IslandSurface &g, const FallPlace &place, const I
         g.strokePath(edge, std::max(0.12 * w, 1.0), *_look.fallEdge);
     }
     g.save();
-    g.clipPath(body);
     g.blend = QPainter::CompositionMode_Plus;
     const double H = 4.4 * w;
     const struct {
         double offset, speed, opacity;
     } layers[] = {{0, 1, _look.fallStreaks.value(0)}, {0.37, 1.35, _look.fallStreaks.value(1)}};
+    const QImage &streak = _sprites->streak;
     for (const auto &layer : layers) {
+        if (streak.isNull()) break;
         const double z = (64 + 1.6 * w) * t * layer.speed;
-        double top = y0 - H + std::fmod(z + layer.offset * H, H);
-        for (; top < y1; top += H) {
-            g.setAlpha(clampD(layer.opacity * b));
-            g.imageAt(_sprites->streak, x0 - 0.8 * w, top, 1.6 * w, H);
-        }
+        const double top = y0 - H + std::fmod(z + layer.offset * H, H);
+        // The streaks tile down the body: filling the body with them as a
+        // pattern costs one fill, where clipping to it and drawing each tile
+        // cost a clip every frame.
+        QBrush streaks(streak);
+        streaks.setTransform(
+            QTransform::fromTranslate(x0 - 0.8 * w, top).scale(1.6 * w / streak.width(), H / streak.height()));
+        g.setAlpha(clampD(layer.opacity * b));
+        g.fillPath(body, streaks);
     }
     g.restore();
     g.blend = QPainter::CompositionMode_Plus;

@@ -35,7 +35,13 @@ QColor starRgb(double x, double a = 1) {
 void drawStarSprite(IslandSurface &g, const IslandStarSprite &sprite, double x, double y, double k, double factor = 1) {
     if (sprite.img.isNull() || !(k > 0)) return;
     const double d = sprite.size / k * factor;
-    g.imageAt(sprite.img, x - d / 2, y - d / 2, d, d);
+    // At its recorded size a sprite is drawn pixel for pixel: stars move
+    // by a fraction of a pixel with the camera, and resampling them is most
+    // of what the sky costs.
+    if (factor == 1)
+        g.pixelImageAt(sprite.img, x - d / 2, y - d / 2);
+    else
+        g.imageAt(sprite.img, x - d / 2, y - d / 2, d, d);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quillory {
 
@@ -31,8 +35,25 @@ void IslandSurface::setAlpha(double a) {
 
 void IslandSurface::save() {
     _p->save();
-    _stack.push_back({_alpha, blend, nullptr});
+    _stack.push_back({_alpha, blend, nullptr, _pixels});
 }
+
+namespace {
+
+// The device rectangle a clip path covers, when it is one.
+std::optional<QRectF> rectangleOf(const QPainterPath &path) {
+    const QPolygonF polygon = path.toFillPolygon();
+    if (polygon.size() < 4 || polygon.size() > 5) return std::nullopt;
+    const QRectF box = polygon.boundingRect();
+    for (const QPointF &p : polygon) {
+        const bool onX = qFuzzyCompare(p.x(), box.left()) || qFuzzyCompare(p.x(), box.right());
+        const bool onY = qFuzzyCompare(p.y(), box.top()) || qFuzzyCompare(p.y(), box.bottom());
+        if (!onX || !onY) return std::nullopt;
+    }
+    return box;
+}
+
+}  // namespace
 
 void IslandSurface::saveLayer(double opacity, Blend mode) {
     auto layer = std::make_unique<Layer>();
@@ -57,7 +78,16 @@ void IslandSurface::saveLayer(double opacity, Blend mode) {
     lp.setRenderHints(_p->renderHints());
     if (clipped) lp.setClipPath(clip);
     lp.setWorldTransform(transform);
-    _stack.push_back({_alpha, blend, std::move(layer)});
+    Pixels direct;
+    const std::optional<QRectF> clipBox = clipped ? rectangleOf(clip) : std::nullopt;
+    if (!clipped || clipBox) {
+        direct.bits = layer->image.bits();
+        direct.stride = layer->image.bytesPerLine();
+        direct.clip = layer->image.rect();
+        if (clipped) direct.clip &= QTransform::fromScale(dpr, dpr).mapRect(*clipBox).toAlignedRect();
+    }
+    _stack.push_back({_alpha, blend, std::move(layer), _pixels});
+    _pixels = direct;
     _p = &lp;
 }
 
@@ -79,6 +109,7 @@ void IslandSurface::restore() {
     }
     _alpha = saved.alpha;
     blend = saved.blend;
+    _pixels = saved.pixels;
 }
 
 void IslandSurface::rotate(double radians) {
@@ -86,6 +117,7 @@ void IslandSurface::rotate(double radians) {
 }
 
 void IslandSurface::setUpFill(const IslandInk &ink) {
+    if (!smoothImageEdges) _p->setRenderHint(QPainter::Antialiasing, true);
     _p->setCompositionMode(blend);
     _p->setPen(Qt::NoPen);
     if (ink.shader) {
@@ -102,6 +134,7 @@ void IslandSurface::setUpFill(const IslandInk &ink) {
 }
 
 void IslandSurface::setUpStroke(const IslandInk &ink, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
+    if (!smoothImageEdges) _p->setRenderHint(QPainter::Antialiasing, true);
     _p->setCompositionMode(blend);
     _p->setBrush(Qt::NoBrush);
     if (ink.shader) {
@@ -127,6 +160,7 @@ bool IslandSurface::setUpImage() {
     _p->setCompositionMode(blend);
     _p->setOpacity(_alpha);
     _p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!smoothImageEdges) _p->setRenderHint(QPainter::Antialiasing, false);
     return true;
 }
 
@@ -170,12 +204,143 @@ void IslandSurface::strokeLine(QPointF p1, QPointF p2, const QColor &color, doub
 }
 
 void IslandSurface::image(const QImage &img, const QRectF &src, const QRectF &dst) {
-    if (!setUpImage()) return;
+    if (_alpha <= 0) return;
+    if (canBlendDirect(img)) {
+        const QTransform t = _p->deviceTransform();
+        // Only small draws: Qt's set-up costs as much as some hundreds of
+        // pixels, and its vector code resamples faster past that.
+        // Mirrored draws stay Qt's too.
+        if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && dst.width() > 0 && dst.height() > 0 &&
+            src.width() > 0 && src.height() > 0) {
+            const QRectF box = t.mapRect(dst);
+            if (box.width() * box.height() <= 256 && src.width() <= 8192 * box.width() &&
+                src.height() <= 8192 * box.height()) {
+                blendDirect(img, src, box);
+                return;
+            }
+        }
+    }
+    setUpImage();
     _p->drawImage(dst, img, src);
 }
 
+// Draws an image the way Qt's raster engine draws it without edge
+// antialiasing: pixel centres inside the rectangle, bilinear samples in
+// 8-bit steps, the opacity as a constant alpha.
+#ifdef __SSE2__
+bool IslandSurface::canBlendDirect(const QImage &img) const {
+    // Sizes whose 16.16 coordinates fit an int.
+    return _pixels.bits && !smoothImageEdges && img.format() == QImage::Format_ARGB32_Premultiplied &&
+           img.width() <= 16384 && img.height() <= 16384 &&
+           (blend == QPainter::CompositionMode_SourceOver || blend == QPainter::CompositionMode_Plus);
+}
+
+void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRectF &box) {
+    if (!(src.width() > 0) || !(src.height() > 0) || !(box.width() > 0) || !(box.height() > 0)) return;
+    // A pixel whose centre lies on an edge belongs to the right or lower side.
+    // Clamped while still floating, so that no far-off place overflows.
+    const double left = std::max(std::floor(box.left() + 0.5), double(_pixels.clip.left()));
+    const double right = std::min(std::floor(box.right() + 0.5), double(_pixels.clip.right() + 1));
+    const double top = std::max(std::floor(box.top() + 0.5), double(_pixels.clip.top()));
+    const double bottom = std::min(std::floor(box.bottom() + 0.5), double(_pixels.clip.bottom() + 1));
+    if (!(left < right) || !(top < bottom)) return;
+    const int x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
+    const QRect bounds = src.toAlignedRect() & img.rect();
+    if (bounds.isEmpty()) return;
+    // Device pixel centre to image pixel, in 16.16 fixed point as Qt has it.
+    const double m11 = src.width() / box.width(), m22 = src.height() / box.height();
+    const double dx = src.left() - box.left() * m11, dy = src.top() - box.top() * m22;
+    const int fdx = int(m11 * 65536);
+    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    const bool plus = blend == QPainter::CompositionMode_Plus;
+    const int bx1 = bounds.left(), bx2 = bounds.right(), by1 = bounds.top(), by2 = bounds.bottom();
+    const qsizetype srcStride = img.bytesPerLine() / 4;
+    const auto *srcBits = reinterpret_cast<const uint *>(img.constBits());
+    for (int y = y0; y < y1; ++y) {
+        const int fy = int((m22 * (y + 0.5) + dy) * 65536) - 32768;
+        int sy1 = fy >> 16;
+        const uint disty = uint(fy & 0xffff) >> 8;
+        int sy2 = sy1 + 1;
+        sy1 = std::clamp(sy1, by1, by2);
+        sy2 = std::clamp(sy2, by1, by2);
+        const uint *upper = srcBits + sy1 * srcStride;
+        const uint *lower = srcBits + sy2 * srcStride;
+        auto *out = reinterpret_cast<uint *>(_pixels.bits + y * _pixels.stride);
+        int fx = int((m11 * (x0 + 0.5) + dx) * 65536) - 32768;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wy = _mm_set1_epi16(short(disty)), iwy = _mm_set1_epi16(short(256 - disty));
+        const __m128i ca = _mm_set1_epi16(short(alpha)), half = _mm_set1_epi16(0x80);
+        for (int x = x0; x < x1; ++x, fx += fdx) {
+            int sx1 = fx >> 16;
+            const uint distx = uint(fx & 0xffff) >> 8;
+            int sx2 = sx1 + 1;
+            sx1 = std::clamp(sx1, bx1, bx2);
+            sx2 = std::clamp(sx2, bx1, bx2);
+            const uint tl = upper[sx1], tr = upper[sx2], bl = lower[sx1], br = lower[sx2];
+            if ((tl | tr | bl | br) == 0) continue;
+            // Four channels in 16-bit lanes: the two columns interpolated
+            // down, then across, then the opacity and the blend.
+            const __m128i up =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
+            const __m128i down =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
+            const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(up, iwy), _mm_mullo_epi16(down, wy)), 8);
+            const short wx = short(distx), iwx = short(256 - distx);
+            __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(wx, wx, wx, wx, iwx, iwx, iwx, iwx));
+            h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+            const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(out[x])), zero);
+            __m128i r;
+            if (plus) {
+                const __m128i sum = _mm_unpacklo_epi8(_mm_packus_epi16(_mm_add_epi16(d, h), zero), zero);
+                if (alpha == 255) {
+                    r = sum;
+                } else {
+                    // Qt's constant alpha: part of the way from the old pixel to the sum.
+                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(sum, d), ca), half);
+                    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                    r = _mm_add_epi16(d, t);
+                }
+            } else {
+                __m128i c = h;
+                if (alpha != 255) {
+                    c = _mm_add_epi16(_mm_mullo_epi16(c, ca), half);
+                    c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);
+                }
+                const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(c, 0xff));
+                __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), half);
+                t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                r = _mm_add_epi16(c, t);
+            }
+            out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
+        }
+    }
+}
+
+#else
+// Without SSE2 every image goes to Qt.
+bool IslandSurface::canBlendDirect(const QImage &) const {
+    return false;
+}
+
+void IslandSurface::blendDirect(const QImage &, const QRectF &, const QRectF &) {}
+#endif
+
 void IslandSurface::imageAt(const QImage &img, double x, double y, double w, double h) {
     image(img, QRectF(0, 0, img.width(), img.height()), QRectF(x, y, w, h));
+}
+
+void IslandSurface::pixelImageAt(const QImage &img, double x, double y) {
+    if (_alpha <= 0) return;
+    // In device pixels, which on a high-density canvas are not the
+    // painter's own units.
+    const QPointF at = _p->deviceTransform().map(QPointF(x, y));
+    // Qt's own copy at one to one is cheaper than resampling here.
+    setUpImage();
+    const qreal dpr = _p->device()->devicePixelRatioF();
+    const QTransform transform = _p->worldTransform();
+    _p->setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    _p->drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+    _p->setWorldTransform(transform);
 }
 
 void IslandSurface::glow(const QImage &img, double x, double y, double r, double a) {

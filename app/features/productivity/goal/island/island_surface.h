@@ -47,6 +47,11 @@ public:
     // Replaces the opacity, clamped to 0..1 (NaN reads as 0).
     void setAlpha(double a);
     Blend blend = QPainter::CompositionMode_SourceOver;
+    // Whether images get antialiased edges. Without, an image draw is one
+    // span per row: cheaper, and small enough that Qt keeps it on this
+    // thread instead of handing it to its worker threads and waiting. Right
+    // for images whose border is transparent, as the frame's all are.
+    bool smoothImageEdges = true;
 
     void save();
     // Opens an offscreen layer at device pixels under the current transform
@@ -59,8 +64,14 @@ public:
     void scale(double sx, double sy) { _p->scale(sx, sy); }
     // Radians.
     void rotate(double radians);
-    void clipRect(const QRectF &rect) { _p->setClipRect(rect, Qt::IntersectClip); }
-    void clipPath(const QPainterPath &path) { _p->setClipPath(path, Qt::IntersectClip); }
+    void clipRect(const QRectF &rect) {
+        _pixels = {};
+        _p->setClipRect(rect, Qt::IntersectClip);
+    }
+    void clipPath(const QPainterPath &path) {
+        _pixels = {};
+        _p->setClipPath(path, Qt::IntersectClip);
+    }
 
     void fillRect(const QRectF &rect, const IslandInk &ink = {});
     void fillCircle(double x, double y, double r, const IslandInk &ink = {});
@@ -75,17 +86,32 @@ public:
     // The src rectangle of the image (image pixels) into dst.
     void image(const QImage &img, const QRectF &src, const QRectF &dst);
     void imageAt(const QImage &img, double x, double y, double w, double h);
+    // The image at its own pixel size, its top left at the device pixel
+    // nearest to (x, y): for a picture recorded at the device's scale that
+    // hardly moves, the same look as imageAt without resampling it.
+    void pixelImageAt(const QImage &img, double x, double y);
     // A soft light: at opacity `a` into the square of half-side r about
     // (x, y). Nothing at a ≤ 0.003; otherwise the opacity stays at a.
     void glow(const QImage &img, double x, double y, double r, double a);
 
 private:
     struct Layer;
+    // A layer's pixels while the clip is known to be a device rectangle:
+    // small images are then blended straight into them.
+    struct Pixels {
+        uchar *bits = nullptr;
+        qsizetype stride = 0;
+        QRect clip;
+    };
     struct Saved {
         double alpha;
         Blend blend;
         std::unique_ptr<Layer> layer;
+        Pixels pixels;
     };
+    bool canBlendDirect(const QImage &img) const;
+    // `box` in device pixels.
+    void blendDirect(const QImage &img, const QRectF &src, const QRectF &box);
     void setUpFill(const IslandInk &ink);
     void setUpStroke(const IslandInk &ink, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join);
     bool setUpImage();
@@ -93,6 +119,7 @@ private:
     QPainter *_p;
     double _alpha = 1.0;
     std::vector<Saved> _stack;
+    Pixels _pixels;
     // Reused by every operation; each rewrites the fields it needs.
     QPen _pen;
     QBrush _brush;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "app/features/goal/island/island_render_support.h"
@@ -294,6 +295,53 @@ TEST_F(IslandRendererTest, PathPiecesFollowTheirCurves) {
     EXPECT_NEAR(shifted.elementAt(2).x, 2, 1e-6);
     ASSERT_TRUE(shifted.elementAt(3).isMoveTo());
     EXPECT_NEAR(shifted.elementAt(3).x, 19, 1e-6);
+    // On a curve the pieces start and end at their lengths along it (here
+    // measured on 20000 chords per curve; Qt's own measure runs 0.04 %
+    // long on this one), and the cut is the same when the path is measured
+    // once and reused.
+    QPainterPath curve(QPointF(0, 0));
+    curve.cubicTo(40, -60, 90, 80, 160, 10);
+    curve.cubicTo(200, -30, 230, 40, 260, 0);
+    QList<QPointF> dense{QPointF(0, 0)};
+    QList<double> run{0};
+    for (int e = 1; e + 2 < curve.elementCount(); e += 3) {
+        const QPointF p0 = dense.last(), p1 = curve.elementAt(e), p2 = curve.elementAt(e + 1),
+                      p3 = curve.elementAt(e + 2);
+        for (int k = 1; k <= 20000; ++k) {
+            const double u = k / 20000.0, v = 1 - u;
+            dense << p0 * (v * v * v) + p1 * (3 * v * v * u) + p2 * (3 * v * u * u) + p3 * (u * u * u);
+            run << run.last() + QLineF(dense[dense.size() - 2], dense.last()).length();
+        }
+    }
+    const double L = run.last();
+    auto at = [&](double d) {
+        const qsizetype j =
+            std::clamp<qsizetype>(std::lower_bound(run.begin(), run.end(), d) - run.begin(), 1, run.size() - 1);
+        const double f = (d - run[j - 1]) / (run[j] - run[j - 1]);
+        return dense[j - 1] + (dense[j] - dense[j - 1]) * f;
+    };
+    const IslandPathRuler ruler(curve);
+    auto near = [](QPointF a, const QPainterPath::Element &e) { return QLineF(a, QPointF(e.x, e.y)).length() < 0.01; };
+    for (const double phase : {0.0, 7.5, -40.25}) {
+        const QPainterPath pieces = ruler.dashed(5, 17, phase);
+        EXPECT_EQ(pieces, IslandRenderer::dashed(curve, 5, 17, phase));
+        QList<int> starts;
+        for (int i = 0; i < pieces.elementCount(); ++i)
+            if (pieces.elementAt(i).isMoveTo()) starts << i;
+        starts << pieces.elementCount();
+        double ph = std::fmod(phase, 22);
+        if (ph < 0) ph += 22;
+        int k = 0;
+        for (double d = -ph; d < L; d += 22) {
+            const double from = std::max(0.0, d), to = std::min(d + 5, L);
+            if (to <= from) continue;
+            ASSERT_LT(k + 1, starts.size()) << phase;
+            EXPECT_TRUE(near(at(from), pieces.elementAt(starts[k]))) << phase << " " << k;
+            EXPECT_TRUE(near(at(to), pieces.elementAt(starts[k + 1] - 1))) << phase << " " << k;
+            ++k;
+        }
+        EXPECT_EQ(k, starts.size() - 1) << phase;
+    }
     // The smooth path passes through every point.
     const QList<QPointF> points{{0, 0}, {10, 5}, {20, -5}, {30, 0}};
     const QPainterPath smooth = IslandRenderer::smoothPath(points);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLinearGradient>
+#include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 
 #include "features/productivity/goal/island/island_look.h"
@@ -113,6 +115,126 @@ TEST(IslandSurfaceImages, NothingAtOpacityZeroAndGlowsKeepTheirOpacity) {
     }
     EXPECT_NEAR(qAlpha(image.pixel(100, 60)), 128, 2);
     EXPECT_EQ(islandCoverage(image), QRect(90, 50, 20, 20));
+}
+
+// Whether any pixel of the image is only partly covered.
+bool hasSoftEdges(const QImage &image, const QRect &area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int a = qAlpha(image.pixel(x, y));
+            if (a > 0 && a < 255) return true;
+        }
+    return false;
+}
+
+TEST(IslandSurfaceImages, HardImageEdgesLeaveFillsAndStrokesSmooth) {
+    QImage sprite(8, 8, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::white);
+    for (const bool smooth : {true, false}) {
+        QImage image = islandCanvasImage();
+        {
+            QPainter painter(&image);
+            IslandSurface g(painter);
+            g.smoothImageEdges = smooth;
+            g.scale(0.5, 0.5);
+            g.imageAt(sprite, 20.6, 20.6, 40.7, 40.7);
+            g.fillRect(QRectF(200.5, 20.5, 40, 40), QColor(Qt::white));
+            g.strokeLine(QPointF(100.5, 150.5), QPointF(300.5, 190.5), QColor(Qt::white), 3);
+        }
+        const QRect drawnImage(8, 8, 26, 26), filled(98, 8, 26, 26), stroked(48, 72, 104, 26);
+        EXPECT_EQ(hasSoftEdges(image, drawnImage), smooth);
+        EXPECT_FALSE(islandCoverage(image.copy(drawnImage)).isNull());
+        EXPECT_TRUE(hasSoftEdges(image, filled)) << smooth;
+        EXPECT_TRUE(hasSoftEdges(image, stroked)) << smooth;
+    }
+}
+
+TEST(IslandSurfaceImages, APixelImageLandsOnTheNearestDevicePixelAtItsOwnSize) {
+    QImage sprite(8, 8, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::white);
+    // On a canvas of twice the density the device pixel is half a unit.
+    QImage image = islandCanvasImage(200, 120);
+    image.setDevicePixelRatio(2);
+    {
+        QPainter painter(&image);
+        IslandSurface g(painter);
+        g.scale(0.7, 0.7);
+        g.setAlpha(0.5);
+        g.pixelImageAt(sprite, 30.2, 20.1);  // device (42.28, 28.14)
+    }
+    EXPECT_EQ(islandCoverage(image), QRect(42, 28, 8, 8));
+    EXPECT_NEAR(qAlpha(image.pixel(45, 31)), 128, 1);
+}
+
+TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
+    // Inside a layer small images are blended by the surface itself; they
+    // must come out as Qt draws them: every pixel covered as Qt covers it,
+    // the colours within rounding, alone and over each other.
+    QImage sprite(32, 24, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter p(&sprite);
+        QRadialGradient glow(QPointF(14, 12), 13);
+        glow.setColorAt(0, QColor(255, 240, 200, 255));
+        glow.setColorAt(0.4, QColor(90, 200, 255, 160));
+        glow.setColorAt(1, QColor(255, 60, 20, 0));
+        p.fillRect(sprite.rect(), glow);
+        p.fillRect(QRectF(20, 3, 5, 6), QColor(40, 255, 90, 230));
+    }
+    struct Case {
+        QPainter::CompositionMode mode;
+        double alpha, scale;
+        QRectF first, second;  // in units under the scale
+        bool clipped;
+    };
+    const auto plus = QPainter::CompositionMode_Plus, over = QPainter::CompositionMode_SourceOver;
+    const Case cases[] = {
+        {plus, 1, 1, {10.3, 8.6, 12.5, 9.4}, {15.5, 11.5, 12, 9}, false},  // centres on the edges
+        {plus, 0.37, 0.573, {20.1, 15.9, 22, 20}, {26.6, 19.3, 24.4, 17.1}, false},
+        {over, 1, 0.573, {20.1, 15.9, 22, 20}, {26.6, 19.3, 24.4, 17.1}, false},
+        {over, 0.61, 2, {3.2, 4.1, 7.3, 6.6}, {5.9, 5.5, 8, 8}, false},
+        {plus, 0.8, 1, {-4.4, -3.2, 14, 10}, {190.5, 112.5, 14, 10}, true},  // over the layer's edges
+    };
+    for (const Case &c : cases) {
+        QImage mine = islandCanvasImage(), qt = islandCanvasImage();
+        {
+            QPainter painter(&mine);
+            IslandSurface g(painter);
+            g.smoothImageEdges = false;
+            g.saveLayer(1);
+            g.scale(c.scale, c.scale);
+            g.blend = c.mode;
+            g.setAlpha(c.alpha);
+            g.imageAt(sprite, c.first.x(), c.first.y(), c.first.width(), c.first.height());
+            g.image(sprite, QRectF(2, 1, 28, 22), c.second);
+            g.restore();
+        }
+        {
+            QPainter p(&qt);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.scale(c.scale, c.scale);
+            p.setCompositionMode(c.mode);
+            p.setOpacity(c.alpha);
+            p.drawImage(c.first, sprite, QRectF(sprite.rect()));
+            p.drawImage(c.second, sprite, QRectF(2, 1, 28, 22));
+        }
+        int worst = 0;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x) {
+                const QRgb a = mine.pixel(x, y), b = qt.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        // Qt weighs its samples in sixteenths when it shrinks an image by
+        // more than half, so a few levels apart there.
+        EXPECT_LE(worst, 6) << c.first.x() << " " << c.alpha;
+        int coveredApart = 0;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x)
+                coveredApart += (qAlpha(mine.pixel(x, y)) > 0) != (qAlpha(qt.pixel(x, y)) > 0);
+        EXPECT_EQ(coveredApart, 0) << c.first.x() << " " << c.alpha;
+        EXPECT_FALSE(islandCoverage(mine).isNull());
+    }
 }
 
 TEST(IslandSurfaceLayers, ALayerIsCompositedOnceWithItsOpacity) {

@@ -58,7 +58,8 @@ public:
     // picture caches, the downloaded theme assets, the app's own documents,
     // cache and temporary folders (never a shared one), and the database
     // handle. Each step is guarded: none is skipped because another failed.
-    // Never throws; false when a step failed (logged).
+    // Never throws; false when a credential, preference, folder or store
+    // step failed (logged).
     QCoro::Task<bool> clearLocalAccount();
     // Records the token's account as the owner of the local data, wiping the
     // previous account's data first. The owner is recorded only once the

@@ -604,7 +604,9 @@ QCoro::Task<void> AISettingsWidget::fetchAIUsageData() {
 void AISettingsWidget::rebuildUsage() {
     while (QLayoutItem *item = _usageColumn->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            // Out of the tree at once, so that nothing finds the old rows.
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;

@@ -135,6 +135,7 @@ void LegalLinksWidget::openLegalView(const QString &title, const QString &url) {
 void LegalLinksWidget::restyle() {
     if (_body) {
         _body->hide();
+        _body->setParent(nullptr);
         _body->deleteLater();
     }
     const bool paper = settings_look::isPaper(_context.themeProvider().themeName());

@@ -112,6 +112,7 @@ PersonalInfoWidget::PersonalInfoWidget(AppContext &context, QWidget *parent) : Q
     _save->hide();
     nameRow->row()->addWidget(_save);
     _section->addRow(nameRow);
+    _iconRows << nameRow;
 
     auto *emailRow = new QWidget(this);
     auto *emailColumn = new QVBoxLayout(emailRow);
@@ -123,6 +124,7 @@ PersonalInfoWidget::PersonalInfoWidget(AppContext &context, QWidget *parent) : Q
     _email->setEnabled(false);
     emailLine->row()->addWidget(_email, 1);
     emailColumn->addWidget(emailLine);
+    _iconRows << emailLine;
     _note = new QLabel(emailRow);
     _note->setObjectName(QStringLiteral("personalInfoNote"));
     _note->setTextFormat(Qt::PlainText);
@@ -154,9 +156,9 @@ void PersonalInfoWidget::restyle() {
     const AppLocalizations &l = settingsTexts();
     _section->setLook(paper, language);
     _section->setHeading(l.settingsAccountSettings());
-    for (InfoRow *row : findChildren<InfoRow *>()) {
-        row->paper = paper;
-        row->update();
+    for (QWidget *w : _iconRows) {
+        static_cast<InfoRow *>(w)->paper = paper;
+        w->update();
     }
     for (QLineEdit *field : {_name, _email}) {
         field->setFont(quillory::font(15, QFont::Normal, family));

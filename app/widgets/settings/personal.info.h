@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -46,6 +47,7 @@ private:
     QLineEdit *_email;
     QToolButton *_save;
     QLabel *_note;
+    QList<QWidget *> _iconRows;
     std::optional<QString> _savedName;
     bool _editing = false;
 };

@@ -457,7 +457,9 @@ void TextActionsSettingsWidget::rebuild() {
 
     while (QLayoutItem *item = _rows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            // Out of the tree at once, so that nothing finds the old rows.
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;

@@ -60,7 +60,7 @@ protected:
         nav = std::make_unique<Navigator>();
         nav->resize(900, 760);
         new OverlayHost(nav.get());
-        registerSettingsRoutes(*nav, context());
+        registerSettingsRoutes(*nav, _env.context());
         nav->registerRoute(QStringLiteral("/login"), [](const QVariant &) -> QWidget * {
             auto *page = new QLabel(QStringLiteral("login"));
             page->setObjectName(QStringLiteral("loginStandIn"));
@@ -68,6 +68,8 @@ protected:
         });
         nav->push(new QWidget, QStringLiteral("/home"));
         nav->show();
+        nav->activateWindow();
+        (void)QTest::qWaitForWindowActive(nav.get(), 2000);
         nav->pushNamed(QStringLiteral("/settings/account"));
         ASSERT_TRUE(waitUntil([&] { return page() != nullptr; }));
     }
@@ -89,9 +91,14 @@ protected:
             writeFile(QDir(dir).filePath(QStringLiteral("old/file.txt")));
     }
 
-    QWidget *page() const { return nav->findChild<AccountSettingsScreen *>(); }
-    AccountManagerWidget *manager() const { return nav->findChild<AccountManagerWidget *>(); }
-    PersonalInfoWidget *info() const { return nav->findChild<PersonalInfoWidget *>(); }
+    // The classes have no meta-object of their own: found by name.
+    QWidget *page() const { return nav->findChild<QWidget *>(QStringLiteral("accountSettingsScreen")); }
+    AccountManagerWidget *manager() const {
+        return static_cast<AccountManagerWidget *>(nav->findChild<QWidget *>(QStringLiteral("accountManager")));
+    }
+    PersonalInfoWidget *info() const {
+        return static_cast<PersonalInfoWidget *>(nav->findChild<QWidget *>(QStringLiteral("personalInfo")));
+    }
     bool onLogin() const {
         return nav->currentRoute() && nav->currentRoute()->name() == QLatin1String("/login") &&
                nav->routes().size() == 1;
@@ -113,9 +120,14 @@ protected:
         const auto res = client->Get("/v1/authentication/user-info", credentials(account));
         return res && res->status == 400 ? json(res)["message"].get<std::string>() : "(not refused)";
     }
-    QWidget *dialog() const { return nav->findChild<QWidget *>(QStringLiteral("deleteAccountDialog")); }
+    // The question on screen (a closed one may linger hidden a moment).
+    QWidget *dialog() const {
+        for (QWidget *d : nav->findChildren<QWidget *>(QStringLiteral("deleteAccountDialog")))
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
     void confirmDialog(const char *button) {
-        ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
         dialog()->findChild<QPushButton *>(QLatin1String(button))->click();
     }
 
@@ -126,7 +138,7 @@ protected:
 TEST_F(AccountSettingsTest, LogoutSendsOneSignOutAndLeavesNothingOfTheAccountButTheUsersOwnFiles) {
     // What is not the app's: a folder of the user's that a link in the
     // app's documents points at.
-    const QString users = QDir(tempRoot()).filePath(QStringLiteral("home/Documents"));
+    const QString users = QDir(_env.tempRoot()).filePath(QStringLiteral("home/Documents"));
     writeFile(QDir(users).filePath(QStringLiteral("thesis.txt")));
     fs::create_directory_symlink(users.toStdString(),
                                  QDir(app_dirs::documents()).filePath(QStringLiteral("linked")).toStdString());
@@ -158,7 +170,7 @@ TEST_F(AccountSettingsTest, DeletionAsksFirstAndThenRemovesTheAccountEverywhere)
     confirmDialog("deleteAccountCancel");
     ASSERT_TRUE(waitUntil([&] { return !dialog(); }));
     manager()->deleteTile()->click();
-    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     QTest::keyClick(dialog(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !dialog(); }));
     settleStartedWork();
@@ -194,7 +206,7 @@ TEST_F(AccountSettingsTest, AFailedDeletionKeepsEverythingButARefusedSignInWipes
         if (c.rule) rules.push_back(*qserver::parseFaultRule(c.rule));
         server->services().faults.set(rules);
         if (c.signOutFirst) call(who, "DELETE", "/v1/authentication/user-active-devices");
-        QSignalSpy notices(&context().notices(), &Notices::error);
+        QSignalSpy notices(&_env.context().notices(), &Notices::error);
         manager()->deleteTile()->click();
         confirmDialog("deleteAccountConfirm");
         if (c.wiped) {

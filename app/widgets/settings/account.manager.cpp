@@ -95,7 +95,9 @@ protected:
         p.setFont(quillory::font(15, QFont::Medium, _family));
         p.setPen(color);
         const QRect text = rtl ? QRect(16, 0, width() - 72, height()) : QRect(56, 0, width() - 72, height());
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _busy ? _busyLabel : _label);
+        p.drawText(
+            text, Qt::AlignVCenter | (rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute)),
+            _busy ? _busyLabel : _label);
     }
     void nextCheckState() override {}
 

@@ -265,10 +265,14 @@ protected:
         p.setPen(r.inkMuted);
         const QString period =
             QFontMetrics(periodFont).elidedText(_w.period, Qt::ElideRight, int(head.width()) - percentWidth - 8);
-        p.drawText(head, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), period);
+        p.drawText(
+            head, Qt::AlignVCenter | (rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute)),
+            period);
         p.setFont(percentFont);
         p.setPen(color);
-        p.drawText(head, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), percent);
+        p.drawText(
+            head, Qt::AlignVCenter | (rtl ? (Qt::AlignLeft | Qt::AlignAbsolute) : (Qt::AlignRight | Qt::AlignAbsolute)),
+            percent);
         // Figures always run left to right.
         const QRectF spark(inner.left(), head.bottom() + 4, inner.width(), 34);
         double top = 0;
@@ -284,9 +288,10 @@ protected:
         if (_reached) {
             p.setFont(quillory::font(11, QFont::DemiBold, _look.family));
             p.setPen(kRed);
-            p.drawText(QRectF(inner.left(), bar.bottom() + 4, inner.width(), 16),
-                       Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                       settingsTexts().aiUsageLimitReached());
+            p.drawText(
+                QRectF(inner.left(), bar.bottom() + 4, inner.width(), 16),
+                Qt::AlignVCenter | (rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute)),
+                settingsTexts().aiUsageLimitReached());
         }
     }
 
@@ -355,8 +360,9 @@ protected:
         p.setFont(quillory::font(14, QFont::DemiBold, _look.family));
         p.setPen(_look.roles->ink);
         const QRect text = rtl ? QRect(14, 10, width() - 46, 24) : QRect(32, 10, width() - 46, 24);
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   QFontMetrics(p.font()).elidedText(_title, Qt::ElideRight, text.width()));
+        p.drawText(
+            text, Qt::AlignVCenter | (rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute)),
+            QFontMetrics(p.font()).elidedText(_title, Qt::ElideRight, text.width()));
     }
 
 private:
@@ -389,7 +395,8 @@ protected:
         paintCardFrame(p, QRectF(rect()), _look, _color);
         const auto num = [&](int n) { return ai_usage::formatNumber(QString::number(n), lang); };
         const auto align = [rtl](bool start) {
-            return Qt::AlignVCenter | ((start != rtl) ? Qt::AlignLeft : Qt::AlignRight);
+            return Qt::AlignVCenter |
+                   ((start != rtl) ? (Qt::AlignLeft | Qt::AlignAbsolute) : (Qt::AlignRight | Qt::AlignAbsolute));
         };
         const double w = width();
         // Header: glowing dot, title, the period chip at the end.
@@ -424,18 +431,20 @@ protected:
         const int usedW = QFontMetrics(big).horizontalAdvance(used);
         p.setFont(big);
         p.setPen(r.ink);
-        p.drawText(QRectF(16, 42, usedW + 2, 34), Qt::AlignLeft | Qt::AlignBottom, used);
+        p.drawText(QRectF(16, 42, usedW + 2, 34), (Qt::AlignLeft | Qt::AlignAbsolute) | Qt::AlignBottom, used);
         p.setFont(small);
         p.setPen(r.inkMuted);
-        p.drawText(QRectF(18 + usedW, 42, 80, 30), Qt::AlignLeft | Qt::AlignBottom,
+        p.drawText(QRectF(18 + usedW, 42, 80, 30), (Qt::AlignLeft | Qt::AlignAbsolute) | Qt::AlignBottom,
                    QStringLiteral("/") + num(_u.limit));
-        p.drawText(QRectF(16, 78, w / 2, 16), Qt::AlignLeft | Qt::AlignVCenter, settingsTexts().aiUsageRequestsUsed());
+        p.drawText(QRectF(16, 78, w / 2, 16), (Qt::AlignLeft | Qt::AlignAbsolute) | Qt::AlignVCenter,
+                   settingsTexts().aiUsageRequestsUsed());
         p.setFont(big);
         p.setPen(_color);
-        p.drawText(QRectF(w / 2, 42, w / 2 - 16, 34), Qt::AlignRight | Qt::AlignBottom, num(remaining()));
+        p.drawText(QRectF(w / 2, 42, w / 2 - 16, 34), (Qt::AlignRight | Qt::AlignAbsolute) | Qt::AlignBottom,
+                   num(remaining()));
         p.setFont(small);
         p.setPen(r.inkMuted);
-        p.drawText(QRectF(w / 2, 78, w / 2 - 16, 16), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRectF(w / 2, 78, w / 2 - 16, 16), (Qt::AlignRight | Qt::AlignAbsolute) | Qt::AlignVCenter,
                    settingsTexts().aiUsageRemaining());
 
         const QRectF bar(16, 104, w - 32, 8);
@@ -447,9 +456,9 @@ protected:
         p.setFont(quillory::font(11, QFont::Normal, _look.family));
         p.setPen(r.inkMuted);
         const QRectF labels(16, 114, w - 32, 16);
-        p.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, num(0));
+        p.drawText(labels, (Qt::AlignLeft | Qt::AlignAbsolute) | Qt::AlignVCenter, num(0));
         p.drawText(labels, Qt::AlignHCenter | Qt::AlignVCenter, num(percent()) + QStringLiteral("%"));
-        p.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, num(_u.limit));
+        p.drawText(labels, (Qt::AlignRight | Qt::AlignAbsolute) | Qt::AlignVCenter, num(_u.limit));
 
         paintChart(p, QRectF(16, 140, w - 32, 100));
     }
@@ -462,13 +471,16 @@ private:
         const double top = peak + 1;
         const QRectF plot(area.left() + 22, area.top(), area.width() - 22, area.height() - 18);
         p.setFont(quillory::font(10, QFont::Normal, _look.family));
+        int lastLabel = -1;
         for (int q = 0; q <= 4; ++q) {
             const double y = plot.bottom() - plot.height() * q / 4.0;
             p.setPen(QPen(Theme::alpha(r.ink, 0.08), 1));
             p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-            if (q == 4) continue;  // no label at the top of the axis
+            // No label at the top of the axis, nor twice the same figure.
+            if (q == 4 || int(top * q / 4.0) == lastLabel) continue;
+            lastLabel = int(top * q / 4.0);
             p.setPen(r.inkMuted);
-            p.drawText(QRectF(area.left(), y - 8, 18, 16), Qt::AlignRight | Qt::AlignVCenter,
+            p.drawText(QRectF(area.left(), y - 8, 18, 16), (Qt::AlignRight | Qt::AlignAbsolute) | Qt::AlignVCenter,
                        ai_usage::formatNumber(QString::number(int(top * q / 4.0)), _look.language));
         }
         for (int i = 0; i < 30; i += 7) {

@@ -52,8 +52,10 @@ protected:
         paintSettingsIcon(p, _icon, QRectF(_rtl ? w - 36 : 12, cy - 12, 24, 24), Theme::alpha(r.ink, 0.75));
         p.setFont(quillory::font(14, QFont::Normal, _family));
         p.setPen(r.ink);
-        p.drawText(QRectF(_rtl ? 36 : 48, 0, w - 84, height()),
-                   Qt::AlignVCenter | (_rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+        p.drawText(
+            QRectF(_rtl ? 36 : 48, 0, w - 84, height()),
+            Qt::AlignVCenter | (_rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute)),
+            text());
         p.save();
         const QRectF chevron(_rtl ? 10 : w - 30, cy - 10, 20, 20);
         if (_rtl) {

@@ -160,9 +160,12 @@ void PersonalInfoWidget::restyle() {
         static_cast<InfoRow *>(w)->paper = paper;
         w->update();
     }
+    const bool rtl = language == QLatin1String("ar") || language == QLatin1String("fa");
     for (QLineEdit *field : {_name, _email}) {
         field->setFont(quillory::font(15, QFont::Normal, family));
         field->setStyleSheet(fieldStyle(r));
+        // A Latin name or address still starts where the row's text starts.
+        field->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     }
     _name->setPlaceholderText(l.settingsUsername());
     _email->setPlaceholderText(l.settingsEmail());
@@ -173,7 +176,6 @@ void PersonalInfoWidget::restyle() {
     pal.setColor(QPalette::WindowText, r.inkMuted);
     _note->setPalette(pal);
     _note->setText(l.settingsEmailFromProvider());
-    const bool rtl = language == QLatin1String("ar") || language == QLatin1String("fa");
     _note->setContentsMargins(rtl ? 12 : 48, 0, rtl ? 48 : 12, 0);
 }
 

@@ -90,7 +90,8 @@ protected:
         auto box = [&](double x, double y, double bw, double bh) {
             return rtl ? QRectF(w - x - bw, y, bw, bh) : QRectF(x, y, bw, bh);
         };
-        const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment start =
+            Qt::AlignVCenter | (rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute));
         paintSettingsIcon(p, _icon, box(12, cy - 12, 24, 24), Theme::alpha(r.ink, 0.75));
         const QFont valueFont = quillory::font(14, QFont::Bold, _look.family);
         const QFontMetrics vm(valueFont);
@@ -203,7 +204,9 @@ protected:
             }
             p.setPen(r.ink);
             const QRectF text = line.adjusted(10, 0, -10, 0);
-            p.drawText(text, Qt::AlignVCenter | (_look.rtl ? Qt::AlignRight : Qt::AlignLeft),
+            p.drawText(text,
+                       Qt::AlignVCenter |
+                           (_look.rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute)),
                        QFontMetrics(f).elidedText(_entries[i], Qt::ElideRight, int(text.width())));
         }
     }
@@ -290,8 +293,9 @@ protected:
         p.setFont(f);
         p.setPen(_current ? r.toggle : r.ink);
         const QRectF text = QRectF(rect()).adjusted(rtl ? 40 : 14, 0, rtl ? -14 : -40, 0);
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   QFontMetrics(f).elidedText(this->text(), Qt::ElideRight, int(text.width())));
+        p.drawText(
+            text, Qt::AlignVCenter | (rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute)),
+            QFontMetrics(f).elidedText(this->text(), Qt::ElideRight, int(text.width())));
         if (_current)
             paintSettingsIcon(p, SettingsIcon::check, QRectF(rtl ? 12 : width() - 32, height() / 2.0 - 10, 20, 20),
                               r.toggle);

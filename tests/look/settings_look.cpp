@@ -91,10 +91,9 @@ TEST(SettingsLook, TheSheetTheTabAndThePages) {
         w.nav->push(tab);
         settleStartedWork();
         // The account sections come first; the AI and study rows lie further down.
-        EXPECT_TRUE(looksDrawn(*w.nav, "settings-tab" + suffix,
-                               {{"personalInfoName", {300, 20}},
-                                {"accountDelete", {300, 48}},
-                                {"settings-daily-reminder", {300, 48}}}));
+        EXPECT_TRUE(looksDrawn(
+            *w.nav, "settings-tab" + suffix,
+            {{"personalInfoName", {300, 20}}, {"accountDelete", {300, 48}}, {"settings-daily-reminder", {300, 48}}}));
         w.nav->pop();
 
         ASSERT_NE(w.nav->pushNamed("/settings/app"), nullptr);

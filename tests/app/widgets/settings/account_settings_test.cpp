@@ -13,8 +13,10 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "config/api_config.h"
 #include "faults.h"
 #include "l10n/app_localizations.h"
+#include "screens/login.screen.h"
 #include "screens/settings.screens.h"
 #include "seed.h"
 #include "services/api.service.h"
@@ -27,6 +29,7 @@
 #include "ui/overlay_host.h"
 #include "utils/app_dirs.h"
 #include "widgets/settings/account.manager.h"
+#include "widgets/settings/legal.links.h"
 #include "widgets/settings/personal.info.h"
 #include "widgets/settings/settings_kit.h"
 
@@ -265,6 +268,30 @@ TEST_F(AccountSettingsTest, TheUserNameSavesOnlyAChangeAndLeavingTheFieldDiscard
     EXPECT_EQ(call(who, "GET", "/v1/authentication/user-info")["data"]["username"], "");
     EXPECT_EQ(panel->savedName(), std::optional<QString>(QString()));
     EXPECT_EQ(Preferences::instance().getString(QStringLiteral("username"), QStringLiteral("x")), QString());
+}
+
+TEST_F(AccountSettingsTest, TheLegalButtonsOpenTheLoginScreensAddressesInTheApp) {
+    Preferences::instance().setString(QLatin1String(LoginScreen::kLegalBaseKey), QStringLiteral("https://example.org"));
+    QVariantMap opened;
+    nav->registerRoute(QStringLiteral("/legal"), [&opened](const QVariant &arguments) -> QWidget * {
+        opened = arguments.toMap();
+        return new QWidget;
+    });
+    struct Case {
+        const char *button;
+        QString title, url;
+    } cases[] = {{"legalTerms", settingsTexts().legalTerms(), "https://example.org/terms-and-conditions"},
+                 {"legalPrivacy", settingsTexts().legalPrivacy(), "https://example.org/privacy"},
+                 {"legalEula", "EULA", "https://example.org/eula"}};
+    for (const Case &c : cases) {
+        opened.clear();
+        page()->findChild<QAbstractButton *>(QLatin1String(c.button))->click();
+        EXPECT_EQ(opened.value("title").toString(), c.title) << c.button;
+        EXPECT_EQ(opened.value("url").toString(), c.url) << c.button;
+        EXPECT_EQ(LoginScreen::legalBaseUrl() + QUrl(c.url).path(), c.url) << "the login screen's address";
+        nav->pop();
+    }
+    EXPECT_EQ(LegalLinksWidget::contactUrl(), QUrl(QStringLiteral("https://example.org/contact")));
 }
 
 }  // namespace

@@ -91,6 +91,14 @@ void FileStore::removeLeftovers() {
     }
 }
 
+void FileStore::removeUnrecorded(const std::vector<std::string> &ids) {
+    std::error_code ec;
+    for (const std::string &id : ids) {
+        if (!isValidId(id) || _store.queryOne("SELECT 1 FROM files WHERE id = ?", {id})) continue;
+        std::filesystem::remove(pathOf(id), ec);
+    }
+}
+
 bool FileStore::remove(const std::string &accountUgid, const std::string &id) {
     if (!info(accountUgid, id)) return false;
     _store.exec("DELETE FROM files WHERE id = ? AND account_ugid = ?", {id, accountUgid});

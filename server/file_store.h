@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qserver {
 
@@ -36,6 +37,9 @@ public:
     // Deletes what an interrupted write left: ".part" files, and blobs
     // without a record.
     void removeLeftovers();
+    // Deletes the blobs of these ids that no record names any more (after
+    // their records were deleted in a transaction of their own).
+    void removeUnrecorded(const std::vector<std::string> &ids);
 
     static bool isValidId(const std::string &id);
 

@@ -1,6 +1,8 @@
 #include "seed.h"
 
 #include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,6 +167,35 @@ void seedDecision(Services &s, const std::string &account, const nlohmann::json 
                   {account, textOf(row, "week_start"), textOf(row, "text")});
 }
 
+// An AI use: "at" is seconds since the epoch, an ISO 8601 UTC text
+// ("2026-12-16T09:30:00Z"), or a number below zero counting seconds back
+// from now (so a seed stays inside the usage windows).
+void seedAiUsage(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("an ai_usage entry must be an object");
+    const auto units = row.find("units");
+    if (units == row.end() || !units->is_number_integer() || units->get<std::int64_t>() < 0)
+        bad("ai_usage units must be a whole number");
+    const auto at = row.find("at");
+    std::int64_t when = 0;
+    if (at != row.end() && at->is_number_integer()) {
+        when = at->get<std::int64_t>();
+        if (when < 0) when += s.now();
+    } else if (at != row.end() && at->is_string()) {
+        std::tm parts{};
+        const std::string text = at->get<std::string>();
+        if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                        &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 6)
+            bad("ai_usage at must be seconds or yyyy-MM-ddTHH:mm:ssZ: " + text);
+        parts.tm_year -= 1900;
+        parts.tm_mon -= 1;
+        when = static_cast<std::int64_t>(timegm(&parts));
+    } else {
+        bad("an ai_usage entry needs at");
+    }
+    s.store->exec("INSERT INTO ai_usage (account_ugid, at, units) VALUES (?, ?, ?)",
+                  {account, when, units->get<std::int64_t>()});
+}
+
 }  // namespace
 
 void applySeed(Services &services, const nlohmann::json &seed, const std::string &baseDir) {
@@ -181,6 +212,13 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
         if (email.find('@') == std::string::npos) bad("an account needs an e-mail address");
         const std::string account = accountFor(services, email);
         services.store->transaction([&] {
+            const auto username = entry.find("username");
+            if (username != entry.end() && !username->is_null()) {
+                if (!username->is_string()) bad("username must be a text");
+                services.store->exec("UPDATE accounts SET username = ? WHERE ugid = ?",
+                                     {username->get<std::string>(), account});
+            }
+            for (const auto &row : listOf(entry, "ai_usage")) seedAiUsage(services, account, row);
             for (const auto &folder : listOf(entry, "folders")) seedFolder(services, account, folder);
             for (const auto &deck : listOf(entry, "decks")) seedDeck(services, account, deck);
             for (const auto &row : listOf(entry, "todos")) seedTodoRow(services, account, "todos", "todo_ugid", row);

@@ -8,7 +8,7 @@ namespace qserver {
 struct Services;
 
 // Puts accounts with their deck folders, decks and cards in place:
-//   {"accounts": [{"email", "folders": [...], "decks": [{deck keys,
+//   {"accounts": [{"email", "username"?, "ai_usage": [{"at", "units"}], "folders": [...], "decks": [{deck keys,
 //     "time_created"?, "archived"?, "level"?, "cards": [...] or "card_count": N}],
 //     "todos": [todo rows], "todo_lists": [list rows],
 //     "calendar_subscriptions": [{"url", "color"}], "week_decisions": [{"week_start", "text"}]}],

@@ -151,6 +151,8 @@ void Server::registerRoutes() {
     });
     addVersionRoutes(*_router);
     addAuthRoutes(*_router);
+    addAccountRoutes(*_router);
+    addAnalyticsRoutes(*_router);
     addGamificationRoutes(*_router);
     addLegalRoutes(*_router);
     addDevIdpRoutes(*_router);

@@ -72,4 +72,8 @@ QString checkedAddressPreference(const char *key, const QString &fallback) {
     return fallback;
 }
 
+QString legalBaseUrl() {
+    return checkedAddressPreference(kLegalBaseUrlPreference, apiBaseUrl());
+}
+
 }  // namespace quillory

@@ -31,4 +31,11 @@ bool isAcceptableApiBaseUrl(const QUrl &url);
 // with the reason.
 QString checkedAddressPreference(const char *key, const QString &fallback);
 
+// The maker's website, where the legal pages, the contact page and the home
+// page lie: the preference `legal_base_url` when it keeps the address rule,
+// else the REST origin. The login screen and the settings use the same
+// addresses, so the legal pages' stored copies are shared.
+inline constexpr const char *kLegalBaseUrlPreference = "legal_base_url";
+QString legalBaseUrl();
+
 }  // namespace quillory

@@ -29,7 +29,7 @@ ThemeRoles darkViews() {
     r.inkMuted = QColor(255, 255, 255, 160);
     r.border = QColor(255, 255, 255, 40);
     r.accent = argb(0xFF7C4DFF);
-    r.danger = argb(0xFFE53E3E);
+    r.danger = argb(0xFFEF4444);
     r.pageTop = argb(0xFF141B3A);
     r.pageBottom = argb(0xFF0A0F24);
 

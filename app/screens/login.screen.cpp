@@ -81,7 +81,7 @@ SignInFailure classifyAppleFailure(const QString &text) {
 }
 
 QString LoginScreen::legalBaseUrl() {
-    return checkedAddressPreference(kLegalBaseKey, apiBaseUrl());
+    return quillory::legalBaseUrl();
 }
 
 void LoginScreen::setTimelineScale(double scale) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "config/api_config.h"
+
 class QEasingCurve;
 class QPushButton;
 class QGraphicsOpacityEffect;
@@ -39,7 +41,7 @@ public:
     };
     // The three legal pages under the website's base URL (a preference,
     // defaulting to the REST service's address).
-    static constexpr const char *kLegalBaseKey = "legal_base_url";
+    static constexpr const char *kLegalBaseKey = kLegalBaseUrlPreference;
     static QString legalBaseUrl();
     static QString legalKey(const QString &url) { return QStringLiteral("legal_") + url; }
 

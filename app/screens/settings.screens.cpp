@@ -15,8 +15,13 @@
 #include "screens/app_settings.screen.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
+#include "widgets/settings/account.manager.h"
+#include "widgets/settings/ai.settings.h"
+#include "widgets/settings/legal.links.h"
+#include "widgets/settings/personal.info.h"
 #include "widgets/settings/settings_kit.h"
 #include "widgets/settings/settings_routes.h"
+#include "widgets/settings/text_actions.settings.h"
 
 namespace quillory {
 
@@ -114,8 +119,7 @@ QWidget *languageRows(AppContext &context) {
 
 AISettingsScreen::AISettingsScreen(AppContext &context, QWidget *parent)
     : SettingsScaffold(
-          context, [] { return settingsTexts().aiSettingsTitle(); },
-          {new AiCardRowsSection(context, &AppLocalizations::aiSettingsTitle)}, parent) {
+          context, [] { return settingsTexts().aiSettingsTitle(); }, {new AISettingsWidget(context)}, parent) {
     setObjectName(QStringLiteral("aiSettingsScreen"));
 }
 
@@ -135,13 +139,15 @@ LanguageSettingsScreen::LanguageSettingsScreen(AppContext &context, QWidget *par
 
 AccountSettingsScreen::AccountSettingsScreen(AppContext &context, QWidget *parent)
     : SettingsScaffold(
-          context, [] { return settingsTexts().settingsAccountSettings(); }, {}, parent) {
+          context, [] { return settingsTexts().settingsAccountSettings(); },
+          {new PersonalInfoWidget(context), new AccountManagerWidget(context), new LegalLinksWidget(context)}, parent) {
     setObjectName(QStringLiteral("accountSettingsScreen"));
 }
 
 ExtensionSettingsScreen::ExtensionSettingsScreen(AppContext &context, bool reveal, QWidget *parent)
     : SettingsScaffold(
-          context, [] { return settingsTexts().settingsExtensionTitle(); }, {}, parent),
+          context, [] { return settingsTexts().settingsExtensionTitle(); },
+          {new TextActionsSettingsWidget(context, reveal)}, parent),
       _reveal(reveal) {
     setObjectName(QStringLiteral("extensionSettingsScreen"));
 }

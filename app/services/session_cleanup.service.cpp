@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmapCache>
 #include <QPointer>
 #include <algorithm>
 #include <map>
@@ -19,6 +20,7 @@
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
+#include "services/theme_download.service.h"
 #include "utils/app_dirs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -257,6 +259,10 @@ QCoro::Task<bool> SessionCleanupService::wipe() {
     return AppContext::current().sessionCleanup().wipe();
 }
 
+QCoro::Task<bool> SessionCleanupService::clearLocalAccount() {
+    return AppContext::current().sessionCleanup().clearLocalAccount();
+}
+
 QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner() {
     return AppContext::current().sessionCleanup().ensureLocalDataOwner();
 }
@@ -387,6 +393,45 @@ QCoro::Task<bool> SessionCleanup::wipe() {
         clean = false;
     }
     qDebug().noquote() << "[SessionCleanup] wipe complete";
+    co_return clean;
+}
+
+QCoro::Task<bool> SessionCleanup::clearLocalAccount() {
+    const StatePtr state = _state;
+    bool clean = co_await wipe();
+    // One step; a failure is logged and the next step runs all the same.
+    const auto step = [&clean](const char *name, const std::function<bool()> &work) {
+        try {
+            if (work()) return;
+            qDebug().noquote() << "[SessionCleanup]" << name << "left something behind";
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "[SessionCleanup]" << name << "failed:" << e.what();
+        } catch (...) {
+            qDebug().noquote() << "[SessionCleanup]" << name << "failed";
+        }
+        clean = false;
+    };
+    // The card pictures in memory and on disk (awaited), then the toolkit's.
+    try {
+        co_await runStage(state, ResetStage::ImageCaches, true);
+    } catch (...) {
+        clean = false;
+    }
+    step("picture cache", [] {
+        QPixmapCache::clear();
+        return true;
+    });
+    step("theme assets", [] {
+        for (const char *theme : {"fantasy", "anime"}) ThemeDownloadService::deleteTheme(QLatin1String(theme));
+        return true;
+    });
+    step("documents folder", [] { return app_dirs::emptyFolder(app_dirs::documents()); });
+    step("cache folder", [] { return app_dirs::emptyFolder(app_dirs::cache()); });
+    step("temporary folder", [] { return app_dirs::emptyFolder(app_dirs::temp()); });
+    step("database handle", [state] {
+        state->db.closeAndReset();
+        return true;
+    });
     co_return clean;
 }
 

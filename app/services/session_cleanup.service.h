@@ -61,6 +61,13 @@ public:
     // is left; false means a step kept failing (logged) and the caller must not
     // report the logout as done.
     QCoro::Task<bool> wipe();
+    // Logout and account deletion: the logout wipe, then once more the
+    // picture caches, the downloaded theme assets, the app's own documents,
+    // cache and temporary folders (never a shared one), and the database
+    // handle. Each step is guarded: none is skipped because another failed.
+    // Never throws; false when a credential, preference, folder or store
+    // step failed (logged).
+    QCoro::Task<bool> clearLocalAccount();
     // Records the token's account as the owner of the local data, wiping the
     // previous account's data first. The owner is recorded only once the
     // queues are confirmed empty. Never throws.
@@ -88,6 +95,7 @@ public:
     static void unregisterReset(int id);
 
     static QCoro::Task<bool> wipe();
+    static QCoro::Task<bool> clearLocalAccount();
     static QCoro::Task<void> ensureLocalDataOwner();
     static QCoro::Task<bool> isLocalDataOwner();
     static std::optional<QString> ownerOf(const QString &token);

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace quillory::app_dirs {
 
@@ -17,6 +18,10 @@ QString documents() {
 
 QString outboxFiles() {
     return QDir(appData()).filePath(QStringLiteral("outbox_files"));
+}
+
+QString cache() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
 QString temp() {
@@ -73,6 +78,35 @@ bool removeTree(const QString &path) {
     // remove_all removes a link itself and never descends through one.
     std::filesystem::remove_all(p, ec);
     return !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+bool emptyFolder(const QString &path) {
+    namespace fs = std::filesystem;
+    if (path.isEmpty()) return true;
+    std::error_code ec;
+    const fs::path root = path.toStdString();
+    const fs::file_status self = fs::symlink_status(root, ec);
+    if (ec || !fs::exists(self)) return true;
+    // A link in the folder's place may lead anywhere: it goes, its target stays.
+    if (fs::is_symlink(self)) return fs::remove(root, ec) && !ec;
+    if (!fs::is_directory(self)) return false;
+    bool clean = true;
+    std::vector<fs::path> doomed;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        const fs::file_status status = it->symlink_status(entryError);
+        if (entryError)
+            clean = false;
+        else if (fs::is_directory(status) || fs::is_regular_file(status) || fs::is_symlink(status))
+            doomed.push_back(it->path());
+    }
+    if (ec) clean = false;
+    for (const fs::path &entry : doomed) {
+        std::error_code entryError;
+        fs::remove_all(entry, entryError);
+        if (entryError) clean = false;
+    }
+    return clean;
 }
 
 }  // namespace quillory::app_dirs

@@ -17,6 +17,8 @@ QString documents();
 QString temp();
 // Staged outbox files: <app-data>/outbox_files.
 QString outboxFiles();
+// The app's own cache folder (CacheLocation).
+QString cache();
 
 // Creates `path` (and missing parents) and leaves it readable by the user
 // alone (0700). False when it cannot be made a folder.
@@ -32,6 +34,12 @@ void securePrivateFolders();
 // Deletes a file, link or folder tree without following symbolic links (a
 // link is removed, never its target). True when nothing is left at `path`.
 bool removeTree(const QString &path);
+
+// Deletes what lies directly in the folder `path`: folders with everything
+// below them, files, and links (the link, never its target); sockets and
+// other special entries stay. When `path` is itself a link, only the link
+// goes. True when nothing that should go is left.
+bool emptyFolder(const QString &path);
 
 }  // namespace app_dirs
 }  // namespace quillory

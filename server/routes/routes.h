@@ -7,6 +7,8 @@ class Router;
 // One registration function per REST area.
 void addVersionRoutes(Router &router);
 void addAuthRoutes(Router &router);
+void addAccountRoutes(Router &router);
+void addAnalyticsRoutes(Router &router);
 void addGamificationRoutes(Router &router);
 void addLegalRoutes(Router &router);
 void addDevIdpRoutes(Router &router);

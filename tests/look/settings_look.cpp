@@ -90,10 +90,10 @@ TEST(SettingsLook, TheSheetTheTabAndThePages) {
         auto *tab = new SettingsWidget(w.env.context());
         w.nav->push(tab);
         settleStartedWork();
-        EXPECT_TRUE(looksDrawn(*w.nav, "settings-tab" + suffix,
-                               {{"settings-daily-reminder", {300, 48}},
-                                {"settings-ai-language", {300, 48}},
-                                {"settings-allow-add-cards", {300, 48}}}));
+        // The account sections come first; the AI and study rows lie further down.
+        EXPECT_TRUE(looksDrawn(
+            *w.nav, "settings-tab" + suffix,
+            {{"personalInfoName", {300, 20}}, {"accountDelete", {300, 48}}, {"settings-daily-reminder", {300, 48}}}));
         w.nav->pop();
 
         ASSERT_NE(w.nav->pushNamed("/settings/app"), nullptr);

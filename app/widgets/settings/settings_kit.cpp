@@ -220,6 +220,77 @@ void paintSettingsIcon(QPainter &p, SettingsIcon icon, const QRectF &box, const 
             p.drawLine(QPointF(4.5, 12), QPointF(11, 5.5));
             p.drawLine(QPointF(4.5, 12), QPointF(11, 18.5));
             break;
+        case SettingsIcon::mail:
+            p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+            p.drawLine(QPointF(3.5, 6.5), QPointF(12, 13));
+            p.drawLine(QPointF(12, 13), QPointF(20.5, 6.5));
+            break;
+        case SettingsIcon::logout:
+            p.drawLine(QPointF(10, 4), QPointF(5, 4));
+            p.drawLine(QPointF(5, 4), QPointF(5, 20));
+            p.drawLine(QPointF(5, 20), QPointF(10, 20));
+            p.drawLine(QPointF(9.5, 12), QPointF(20.5, 12));
+            p.drawLine(QPointF(20.5, 12), QPointF(16.5, 8));
+            p.drawLine(QPointF(20.5, 12), QPointF(16.5, 16));
+            break;
+        case SettingsIcon::removePerson:
+            p.drawEllipse(QRectF(5.5, 3.5, 8, 8));
+            path.moveTo(2.5, 20.5);
+            path.cubicTo(2.5, 15.5, 6, 13.5, 9.5, 13.5);
+            path.cubicTo(13, 13.5, 16.5, 15.5, 16.5, 20.5);
+            p.drawPath(path);
+            p.drawLine(QPointF(16.5, 9), QPointF(22, 9));
+            break;
+        case SettingsIcon::analytics:
+            p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
+            p.drawLine(QPointF(8, 16.5), QPointF(8, 12));
+            p.drawLine(QPointF(12, 16.5), QPointF(12, 7.5));
+            p.drawLine(QPointF(16, 16.5), QPointF(16, 10.5));
+            break;
+        case SettingsIcon::refresh:
+            p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 290 * 16);
+            p.drawLine(QPointF(15.75, 5.5), QPointF(16, 2.5));
+            p.drawLine(QPointF(15.75, 5.5), QPointF(19, 6.2));
+            break;
+        case SettingsIcon::box:
+            p.drawRect(QRectF(4, 9, 16, 11));
+            p.drawRect(QRectF(3, 5, 18, 4));
+            p.drawLine(QPointF(10, 12.5), QPointF(14, 12.5));
+            break;
+        case SettingsIcon::notes:
+            p.drawRoundedRect(QRectF(5, 3.5, 14, 17), 2, 2);
+            p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 8.5));
+            p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
+            p.drawLine(QPointF(8.5, 15.5), QPointF(12.5, 15.5));
+            break;
+        case SettingsIcon::help:
+            p.drawEllipse(QRectF(3.5, 3.5, 17, 17));
+            path.moveTo(9.5, 9.8);
+            path.cubicTo(9.5, 6.8, 14.5, 6.8, 14.5, 9.8);
+            path.cubicTo(14.5, 11.8, 12, 11.8, 12, 14);
+            p.drawPath(path);
+            p.drawPoint(QPointF(12, 17));
+            break;
+        case SettingsIcon::openInNew:
+            p.drawLine(QPointF(11, 5), QPointF(5, 5));
+            p.drawLine(QPointF(5, 5), QPointF(5, 19));
+            p.drawLine(QPointF(5, 19), QPointF(19, 19));
+            p.drawLine(QPointF(19, 19), QPointF(19, 13));
+            p.drawLine(QPointF(12, 12), QPointF(19.5, 4.5));
+            p.drawLine(QPointF(14, 4.5), QPointF(19.5, 4.5));
+            p.drawLine(QPointF(19.5, 4.5), QPointF(19.5, 10));
+            break;
+        case SettingsIcon::chat:
+            path.moveTo(4, 5);
+            path.lineTo(20, 5);
+            path.lineTo(20, 16);
+            path.lineTo(10, 16);
+            path.lineTo(5.5, 20);
+            path.lineTo(6.5, 16);
+            path.lineTo(4, 16);
+            path.closeSubpath();
+            p.drawPath(path);
+            break;
     }
     p.restore();
 }

@@ -43,6 +43,16 @@ enum class SettingsIcon {
     chevron,
     check,
     back,
+    mail,
+    logout,
+    removePerson,
+    analytics,
+    refresh,
+    box,
+    notes,
+    help,
+    openInNew,
+    chat,
 };
 void paintSettingsIcon(QPainter &painter, SettingsIcon icon, const QRectF &box, const QColor &color);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <filesystem>
 
 #include "services/api.service.h"
@@ -11,6 +12,7 @@
 #include "services/session_cleanup.service.h"
 #include "services/stores/outbox.store.h"
 #include "services/stores/test_action.store.h"
+#include "services/theme_download.service.h"
 #include "support/app_test.h"
 #include "utils/app_dirs.h"
 
@@ -215,6 +217,58 @@ TEST_F(SessionCleanupTest, LogoutReportsFailureWhileTheKeychainKeepsTheToken) {
     credentials().setFailing(false);
     EXPECT_TRUE(await(SessionCleanupService::wipe()));
     EXPECT_TRUE(credentials().items().isEmpty());
+}
+
+TEST_F(SessionCleanupTest, AccountClearEmptiesOnlyTheAppsOwnFoldersAndEveryStepRuns) {
+    namespace fs = std::filesystem;
+    auto &prefs = Preferences::instance();
+    prefs.setString(QStringLiteral("username"), QStringLiteral("Ada"));
+    // A step that fails comes first; the rest runs all the same.
+    _ids.push_back(
+        SessionCleanupService::registerReset(ResetStage::LogoutOnly, 0, QStringLiteral("broken"),
+                                             SessionCleanup::SyncReset([] { throw std::runtime_error("x"); })));
+    _ids.push_back(
+        SessionCleanupService::registerReset(ResetStage::ImageCaches, 0, QStringLiteral("broken images"),
+                                             SessionCleanup::SyncReset([] { throw std::runtime_error("y"); })));
+    const QString docs = app_dirs::documents(), cache = app_dirs::cache(), temp = app_dirs::temp();
+    for (const QString &path : {docs + "/images/a.img", docs + "/themes/fantasy/bg.png", docs + "/deep/er/f.txt",
+                                cache + "/c.bin", temp + "/t.tmp"})
+        touch(path);
+    // The user's own folder, reached through links inside the app's folders.
+    const QString users = QDir(tempRoot()).filePath(QStringLiteral("home/Documents"));
+    touch(users + QStringLiteral("/thesis.txt"));
+    fs::create_directory_symlink(users.toStdString(), (docs + "/to-documents").toStdString());
+    fs::create_symlink((users + "/thesis.txt").toStdString(), (cache + "/to-thesis").toStdString());
+    // A socket of the running instance in the temporary folder stays.
+    QLocalServer socket;
+    ASSERT_TRUE(socket.listen(QDir(temp).filePath(QStringLiteral("instance.sock"))));
+
+    await(SessionCleanupService::clearLocalAccount());
+
+    for (const QString &dir : {docs, cache}) {
+        const QStringList left =
+            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << dir.toStdString() << ": " << left.join(",").toStdString();
+    }
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("instance.sock")});
+    EXPECT_TRUE(QFileInfo::exists(users + QStringLiteral("/thesis.txt")));
+    EXPECT_FALSE(prefs.contains(QStringLiteral("username")));
+    EXPECT_FALSE(prefs.getBool(ThemeDownloadService::downloadedKey(QStringLiteral("fantasy")), true));
+}
+
+TEST_F(SessionCleanupTest, AFolderThatIsALinkLosesTheLinkNotItsTarget) {
+    namespace fs = std::filesystem;
+    const QString users = QDir(tempRoot()).filePath(QStringLiteral("home/Documents"));
+    touch(users + QStringLiteral("/thesis.txt"));
+    const QString docs = app_dirs::documents();
+    app_dirs::removeTree(docs);
+    QDir().mkpath(QFileInfo(docs).path());
+    fs::create_directory_symlink(users.toStdString(), docs.toStdString());
+    EXPECT_TRUE(app_dirs::emptyFolder(docs));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(docs.toStdString())));
+    EXPECT_TRUE(QFileInfo::exists(users + QStringLiteral("/thesis.txt")));
+    EXPECT_TRUE(app_dirs::emptyFolder(QDir(tempRoot()).filePath(QStringLiteral("missing"))));
 }
 
 }  // namespace

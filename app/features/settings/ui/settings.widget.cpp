@@ -19,6 +19,10 @@
 #include "utils/async.h"
 #include "widgets/common/app_direction.h"
 #include "widgets/common/modal_sheet.h"
+#include "widgets/settings/account.manager.h"
+#include "widgets/settings/ai.settings.h"
+#include "widgets/settings/legal.links.h"
+#include "widgets/settings/personal.info.h"
 #include "widgets/settings/settings_kit.h"
 #include "widgets/settings/settings_routes.h"
 
@@ -187,12 +191,15 @@ SettingsWidget::SettingsWidget(AppContext &context, QWidget *parent) : QWidget(p
         column->addWidget(holder);
     };
     place(PersonalInfo, "settingsPlacePersonalInfo");
+    _places[PersonalInfo]->addWidget(new PersonalInfoWidget(context, body));
     place(AccountManager, "settingsPlaceAccountManager");
+    _places[AccountManager]->addWidget(new AccountManagerWidget(context, body));
     column->addWidget(new AppSettingsWidget(context, body));
     place(AiSettings, "settingsPlaceAiSettings");
-    _places[AiSettings]->addWidget(new AiCardRowsSection(context, &AppLocalizations::aiSettingsTitle, body));
+    _places[AiSettings]->addWidget(new AISettingsWidget(context, body));
     column->addWidget(new TestSettingsWidget(context, body));
     place(LegalLinks, "settingsPlaceLegalLinks");
+    _places[LegalLinks]->addWidget(new LegalLinksWidget(context, body));
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+namespace quillory {
+
+class AppContext;
+
+// Links to the maker's website and contact page (in the browser) and the
+// three legal documents (inside the app, at the addresses the login screen
+// uses, so a copy it stored is found here).
+class LegalLinksWidget : public QWidget {
+public:
+    enum Document { Terms, Privacy, Eula };
+
+    explicit LegalLinksWidget(AppContext &context, QWidget *parent = nullptr);
+
+    static QUrl websiteUrl();
+    static QUrl contactUrl();
+    static QString documentUrl(Document document);
+
+private:
+    void restyle();
+    void openLegalView(const QString &title, const QString &url);
+
+    AppContext &_context;
+    QWidget *_body = nullptr;
+};
+
+}  // namespace quillory

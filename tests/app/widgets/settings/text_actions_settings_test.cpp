@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "app_context.h"
+#include "services/preferences.h"
+#include "services/text_actions.service.h"
+#include "support/app_test.h"
+#include "utils/async.h"
+#include "widgets/settings/text_actions.settings.h"
+
+namespace quillory::test {
+namespace {
+
+// The service over seams the test holds: a token, and decks whose answers
+// wait until the test lets them go.
+class TextActionsSettingsTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        TextActionsService::Seams seams;
+        seams.token = [this] { return token; };
+        seams.appLanguage = [] { return QStringLiteral("de"); };
+        seams.settingsVisible = [] { return true; };
+        seams.loadBoxes = [this]() -> QCoro::Task<QList<TextActionDeck>> { return decks(); };
+        service = &TextActionsService::install(context(), std::move(seams));
+    }
+    QCoro::Task<QList<TextActionDeck>> decks() {
+        const int mine = ++asked;
+        while (held.contains(mine)) co_await sleepWhileAlive(nullptr, std::chrono::milliseconds(5));
+        co_return QList<TextActionDeck>{{QStringLiteral("d-1"), QStringLiteral("Cells"), QStringLiteral("biology")},
+                                        {QStringLiteral("d-2"), QStringLiteral("Stars"), QString()}};
+    }
+    QJsonObject stored() const {
+        return QJsonDocument::fromJson(
+                   Preferences::instance().getString(QLatin1String(TextActionsService::kPreferenceKey)).toUtf8())
+            .object();
+    }
+    QString token = QStringLiteral("t");
+    TextActionsService *service = nullptr;
+    int asked = 0;
+    QSet<int> held;
+};
+
+TEST_F(TextActionsSettingsTest, OnlyValidValuesAreStoredAndOnlyWhenSignedIn) {
+    const int before = service->settingsRevision().value();
+    QVariantMap answer = await(service->updateSettings({{QStringLiteral("explainLength"), QStringLiteral("long")}}));
+    EXPECT_EQ(answer.value(QStringLiteral("explainLength")), QStringLiteral("long"));
+    EXPECT_EQ(stored().value(QStringLiteral("explainLength")).toString(), QStringLiteral("long"));
+    EXPECT_EQ(service->settingsRevision().value(), before + 1);
+    EXPECT_EQ(answer.value(QStringLiteral("targetLang")), QStringLiteral("de")) << "the app language by default";
+    EXPECT_EQ(answer.value(QStringLiteral("boxUgid")), QStringLiteral("d-1")) << "the first deck by default";
+
+    struct Case {
+        const char *key;
+        QVariant value;
+    } ignored[] = {
+        {"targetLang", QStringLiteral("pt")}, {"explainLang", 5},     {"explainLength", QStringLiteral("medium")},
+        {"boxUgid", QString(101, u'b')},      {"boxUgid", QString()}, {"other", QStringLiteral("x")}};
+    for (const Case &c : ignored) {
+        const QJsonObject was = stored();
+        await(service->updateSettings({{QLatin1String(c.key), c.value}}));
+        EXPECT_EQ(stored(), was) << c.key;
+    }
+    await(service->updateSettings({{QStringLiteral("boxUgid"), QString(100, u'b')}}));
+    EXPECT_EQ(stored().value(QStringLiteral("boxUgid")).toString().size(), 100);
+
+    token.clear();
+    const QJsonObject was = stored();
+    const int revision = service->settingsRevision().value();
+    answer = await(service->updateSettings({{QStringLiteral("explainLength"), QStringLiteral("short")}}));
+    EXPECT_EQ(stored(), was);
+    EXPECT_EQ(service->settingsRevision().value(), revision);
+    EXPECT_FALSE(answer.value(QStringLiteral("signedIn")).toBool());
+    EXPECT_TRUE(answer.value(QStringLiteral("boxes")).toList().isEmpty());
+}
+
+TEST_F(TextActionsSettingsTest, TheChipsSendOneChangeAndTheLatestAnswerWins) {
+    TextActionsSettingsWidget page(context(), false);
+    page.resize(600, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.data().has_value(); }));
+    auto chip = [&](const char *name) {
+        return page.findChild<QAbstractButton *>(QStringLiteral("textActionsLength-") + QLatin1String(name));
+    };
+    ASSERT_TRUE(chip("long"));
+    EXPECT_FALSE(chip("short")->isEnabled()) << "the selected chip cannot be tapped";
+    const int revision = service->settingsRevision().value();
+    chip("long")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return page.data()->value(QStringLiteral("explainLength")) == QLatin1String("long") && chip("short") &&
+               chip("short")->isEnabled();
+    }));
+    EXPECT_EQ(stored().value(QStringLiteral("explainLength")).toString(), QStringLiteral("long"));
+    EXPECT_GE(service->settingsRevision().value(), revision + 1);
+    settleStartedWork();
+
+    // Two changes: the first answer is held back and arrives last.
+    held = {asked + 1};
+    detach(page.change({{QStringLiteral("targetLang"), QStringLiteral("fr")}}), &page, "first");
+    detach(page.change({{QStringLiteral("targetLang"), QStringLiteral("ja")}}), &page, "second");
+    ASSERT_TRUE(waitUntil([&] { return page.data()->value(QStringLiteral("targetLang")) == QLatin1String("ja"); }));
+    held.clear();
+    settleStartedWork();
+    EXPECT_EQ(page.data()->value(QStringLiteral("targetLang")), QStringLiteral("ja"));
+}
+
+TEST_F(TextActionsSettingsTest, RevealLightsTheCardForItsPeriod) {
+    TextActionsSettingsWidget page(context(), true);
+    page.resize(600, 700);
+    QElapsedTimer clock;
+    clock.start();
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.isHighlighted(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page.isHighlighted(); }, std::chrono::seconds(10)));
+    EXPECT_GE(clock.elapsed(), TextActionsSettingsWidget::kHighlightMs - 50);
+
+    // Opened from the settings sheet it does not light up.
+    TextActionsSettingsWidget plain(context(), false);
+    plain.show();
+    settleStartedWork();
+    EXPECT_FALSE(plain.isHighlighted());
+}
+
+}  // namespace
+}  // namespace quillory::test

@@ -568,6 +568,11 @@ QLabel *GoalEditor::subtitle() const {
     return _header->subtitle();
 }
 
+// The section records are ours; their widgets go with the editor.
+GoalEditor::~GoalEditor() {
+    qDeleteAll(_sections);
+}
+
 QWidget *GoalEditor::_section(DailyGoalKind kind) {
     const AppLocalizations &l = focusTexts();
     const QString name = dailyGoalKindName(kind);

@@ -103,6 +103,7 @@ class GoalEditor : public QWidget {
 public:
     GoalEditor(DailyGoalService *service, FocusProvider *focus, FocusPalette palette, QString languageCode,
                QWidget *parent = nullptr);
+    ~GoalEditor() override;
 
     bool focusOn() const { return _focusOn; }
     bool cardsOn() const { return _cardsOn; }

@@ -238,6 +238,11 @@ QLabel *GoalProgressRows::text(DailyGoalKind kind) const {
     return row ? row->text : nullptr;
 }
 
+// The row records are ours; their widgets go with this widget.
+GoalProgressRows::~GoalProgressRows() {
+    qDeleteAll(_rows);
+}
+
 GoalProgressBar *GoalProgressRows::bar(DailyGoalKind kind) const {
     Row *row = _row(kind);
     return row ? row->bar : nullptr;

@@ -76,6 +76,7 @@ public:
         QString fontFamily;
     };
     GoalProgressRows(Look look, QWidget *parent = nullptr);
+    ~GoalProgressRows() override;
 
     // Updates the rows in place so a running bar animation carries on.
     void setDay(const AppLocalizations &l, const DailyGoalLiveDay &day, const QString &languageCode);

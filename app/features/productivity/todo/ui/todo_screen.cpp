@@ -137,15 +137,19 @@ class TabDrag : public QObject {
 public:
     TabDrag(QList<TodoChip *> chips, Clock &clock, std::function<void(int, int)> onDrop, QObject *parent)
         : QObject(parent), _chips(std::move(chips)), _clock(clock), _onDrop(std::move(onDrop)) {
-        for (TodoChip *c : _chips) c->installEventFilter(this);
+        for (TodoChip *c : _chips) {
+            _watched << c;
+            c->installEventFilter(this);
+        }
     }
     ~TabDrag() override { _clock.cancel(_hold); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        auto *chip = static_cast<TodoChip *>(watched);
-        const int index = int(_chips.indexOf(chip));
+        // Found by address: a chip being destroyed is no longer a chip.
+        const int index = int(_watched.indexOf(watched));
         if (index < 0) return false;
+        TodoChip *chip = _chips[index];
         switch (event->type()) {
             case QEvent::MouseButtonPress: {
                 auto *e = static_cast<QMouseEvent *>(event);
@@ -199,6 +203,7 @@ protected:
 
 private:
     QList<TodoChip *> _chips;
+    QList<QObject *> _watched;
     Clock &_clock;
     std::function<void(int, int)> _onDrop;
     Clock::TimerId _hold = 0;

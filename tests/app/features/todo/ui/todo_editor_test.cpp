@@ -169,14 +169,14 @@ TEST_F(TodoEditorTest, RepeatPillsSpansSummaryAndStopHint) {
     press(QStringLiteral("todo-repeat-none"));
     EXPECT_EQ(editor->span(), std::nullopt);
     EXPECT_EQ(find<QWidget>(QStringLiteral("todo-repeat-summary")), nullptr);
-    press(QStringLiteral("todo-editor-date"));  // the platform picker, dismissed
-    closeModals();
-
     // Weekly from 30 December: no "End of year" (one date) but "1 week".
     const QString december = QStringLiteral("%1-12-30").arg(QDate::currentDate().year());
     EXPECT_FALSE(editor->spansFor(TodoRepeatRule::weekly, december).contains(TodoRepeatSpan::yearEnd));
     EXPECT_TRUE(editor->spansFor(TodoRepeatRule::weekly, december).contains(TodoRepeatSpan::week1));
     EXPECT_EQ(editor->defaultSpan(TodoRepeatRule::weekly, december), TodoRepeatSpan::months3);
+    // Closing the modals closes the editor too.
+    press(QStringLiteral("todo-editor-date"));  // the platform picker, dismissed
+    closeModals();
 
     // Without a day there is only the hint.
     const TodoItem undated = *todos->add(QStringLiteral("Someday"));

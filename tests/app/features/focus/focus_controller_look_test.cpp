@@ -49,7 +49,8 @@ TEST_P(FocusControllerLook, TheHundredAndFirstTimerShowsTheLimitToastOnce) {
     ToastService::hideCurrentToast();
     EXPECT_FALSE(await(focus.createTimer(QStringLiteral("Still too many"))));
     settleStartedWork();
-    EXPECT_EQ(ToastService::currentToast(), nullptr);
+    // Another toast may come and go meanwhile (a slow sync's notice); the limit's must not.
+    EXPECT_NE(ToastService::currentToast() ? ToastService::currentMessage() : QString(), text);
     EXPECT_EQ(focus.timers().size(), FocusProvider::kMaxTimers);
 }
 

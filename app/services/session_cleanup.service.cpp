@@ -259,10 +259,6 @@ QCoro::Task<bool> SessionCleanupService::wipe() {
     return AppContext::current().sessionCleanup().wipe();
 }
 
-QCoro::Task<bool> SessionCleanupService::clearLocalAccount() {
-    return AppContext::current().sessionCleanup().clearLocalAccount();
-}
-
 QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner() {
     return AppContext::current().sessionCleanup().ensureLocalDataOwner();
 }

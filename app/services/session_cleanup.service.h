@@ -95,7 +95,6 @@ public:
     static void unregisterReset(int id);
 
     static QCoro::Task<bool> wipe();
-    static QCoro::Task<bool> clearLocalAccount();
     static QCoro::Task<void> ensureLocalDataOwner();
     static QCoro::Task<bool> isLocalDataOwner();
     static std::optional<QString> ownerOf(const QString &token);

@@ -243,7 +243,7 @@ TEST_F(SessionCleanupTest, AccountClearEmptiesOnlyTheAppsOwnFoldersAndEveryStepR
     QLocalServer socket;
     ASSERT_TRUE(socket.listen(QDir(temp).filePath(QStringLiteral("instance.sock"))));
 
-    await(SessionCleanupService::clearLocalAccount());
+    await(context().sessionCleanup().clearLocalAccount());
 
     for (const QString &dir : {docs, cache}) {
         const QStringList left =

@@ -25,6 +25,7 @@
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "notification_center.h"
+#include "panel_controller.h"
 #include "quillory_app.h"
 #include "single_instance.h"
 #include "update_check.h"
@@ -80,6 +81,8 @@ AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
     _reminders = std::make_unique<LocalReminders>(*_center, BinaryMessenger::instance());
     _calendar = std::make_unique<PlannerCalendarChannel>(BinaryMessenger::instance());
     _updateCheck = std::make_unique<UpdateCheck>(apiBaseUrl(), QString::fromLatin1(appVersion()));
+    _menuBar->createPanel(*_settings);
+    _menuBar->panel()->model().onOpenNotificationSettings = [this] { _focusAlerts->openNotificationSettings(); };
 
     connect(_center.get(), &NotificationCenter::soundWanted, this, &AppDelegate::playSound);
     connect(_center.get(), &NotificationCenter::undelivered, this, [this](const QString &title, const QString &body) {

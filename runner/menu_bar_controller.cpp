@@ -14,6 +14,7 @@
 #include "channel_args.h"
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
+#include "panel_controller.h"
 #include "update_check.h"
 #include "utils/async.h"
 
@@ -53,6 +54,7 @@ MenuBarController::MenuBarController(Clock &clock, BinaryMessenger &runnerSide, 
     : QObject(parent), _clock(clock), _runnerSide(runnerSide), _appSide(appSide), _labels(defaultLabels()) {}
 
 MenuBarController::~MenuBarController() {
+    _panel.reset();
     stopTick();
     if (_attached) MethodChannel(channels::kMenuBar, _runnerSide).clearMethodCallHandler();
 }
@@ -198,9 +200,11 @@ MethodResult MenuBarController::handle(const MethodCall &call) {
         setAudio(a);
     else if (m == QLatin1String("setTimers"))
         setTimers(listOfMaps(a.value(QStringLiteral("timers"))), listOfMaps(a.value(QStringLiteral("labels"))));
-    else if (m == QLatin1String("setTasks") || m == QLatin1String("setReminders"))
-        ;  // the panel keeps these; there is none yet
-    else if (m == QLatin1String("setSession"))
+    else if (m == QLatin1String("setTasks")) {
+        if (_panel) _panel->model().setTasks(a);
+    } else if (m == QLatin1String("setReminders")) {
+        if (_panel) _panel->model().setReminders(a);
+    } else if (m == QLatin1String("setSession"))
         setSession(args::boolean(a, QStringLiteral("signedIn")).value_or(false));
     else if (m == QLatin1String("showMainWindow"))
         showMainWindow();
@@ -216,6 +220,7 @@ void MenuBarController::setLabels(const QVariantMap &arguments) {
         if (it.value().typeId() == QMetaType::QString && !it.value().toString().isEmpty())
             _labels.insert(it.key(), it.value().toString());
     _rightToLeft = args::boolean(arguments, QStringLiteral("rtl")).value_or(false);
+    if (_panel) _panel->model().setLabels(_labels, _rightToLeft, args::text(arguments, QStringLiteral("lang")));
     rebuildAudioMenu();
     updateMainItem();
 }
@@ -260,6 +265,7 @@ void MenuBarController::setTimers(const QVariantList &timers, const QVariantList
 
 void MenuBarController::setSession(bool signedIn) {
     _signedIn = signedIn;
+    if (_panel) _panel->model().setSignedIn(signedIn);
 }
 
 void MenuBarController::clear() {
@@ -271,6 +277,7 @@ void MenuBarController::clear() {
     _signedIn = false;
     removeAudioItem();
     stopTick();
+    if (_panel) _panel->model().reset();
     refreshTimers();
     updateActivity();
 }
@@ -290,13 +297,40 @@ void MenuBarController::showMainWindow() {
     _window->activateWindow();
 }
 
+void MenuBarController::createPanel(QSettings &settings) {
+    if (_panel) return;
+    _panel = std::make_unique<PanelController>(*this, _clock, settings);
+    _panel->model().setLabels(_labels, _rightToLeft, std::nullopt);
+    _panel->model().setSignedIn(_signedIn);
+    refreshTimers();
+}
+
+std::optional<QRect> MenuBarController::trayGeometry() const {
+    if (!_mainItem) return std::nullopt;
+    const QRect at = _mainItem->geometry();
+    if (!at.isValid() || at.isEmpty()) return std::nullopt;
+    return at;
+}
+
 void MenuBarController::showPanel(const QString &tab) {
-    Q_UNUSED(tab);
-    showMainWindow();
+    if (!_panel || !_mainItem) {
+        showMainWindow();
+        return;
+    }
+    _panel->show(trayGeometry(), tabFromName(tab));
 }
 
 void MenuBarController::togglePanel() {
-    showMainWindow();
+    if (!_panel) {
+        showMainWindow();
+        return;
+    }
+    _panel->toggle(trayGeometry());
+}
+
+void MenuBarController::chooseShown(const QString &id) {
+    _chosenId = id;
+    refreshTimers();
 }
 
 void MenuBarController::sendAction(const QString &action, QVariantMap arguments, Completion completion) {
@@ -389,6 +423,10 @@ void MenuBarController::ensureMainItem() {
 }
 
 void MenuBarController::refreshTimers() {
+    if (_panel) {
+        const std::optional<MenuBarTimer> shown = shownTimer();
+        _panel->model().setTimers(_timers, shown ? std::optional(shown->id) : std::nullopt, _focusLabels);
+    }
     updateMainItem();
     scheduleTick();
     Q_EMIT timersChanged();
@@ -507,10 +545,7 @@ void MenuBarController::onMenuAction(const QVariantMap &item) {
     } else if (*action == QLatin1String("checkForUpdates")) {
         if (_updateCheck) _updateCheck();
     } else if (*action == QLatin1String("showInMenuBar")) {
-        if (const auto id = args::text(item, QStringLiteral("id"))) {
-            _chosenId = *id;
-            refreshTimers();
-        }
+        if (const auto id = args::text(item, QStringLiteral("id"))) chooseShown(*id);
     } else {
         QVariantMap arguments;
         if (const auto id = args::text(item, QStringLiteral("id"))) arguments.insert(QStringLiteral("id"), *id);

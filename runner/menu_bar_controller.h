@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -18,6 +19,7 @@
 
 class QAction;
 class QMenu;
+class QSettings;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -26,6 +28,8 @@ class BinaryMessenger;
 }
 
 namespace quillory::runner {
+
+class PanelController;
 
 // The runner's owner of the tray: the main item with the shown timer, the
 // audio item, their menus, the tick and the process activity, and the end of
@@ -54,9 +58,15 @@ public:
 
     bool keepsAppAlive() const;
     void showMainWindow();
-    // The reminders tab of the panel; the main window until there is a panel.
+    // Makes the floating panel, whose tab and pin live in `settings`.
+    void createPanel(QSettings &settings);
+    PanelController *panel() const { return _panel.get(); }
+    // The panel at a tab ("timers", "tasks", "reminders"; any other text
+    // keeps the tab); the main window while there is no panel.
     void showPanel(const QString &tab);
     void togglePanel();
+    // The timer the tray item shows, as picked by the user.
+    void chooseShown(const QString &id);
     using Completion = std::function<void(std::optional<QVariantMap>)>;
     void sendAction(const QString &action, QVariantMap arguments = {}, Completion completion = {});
     void openApp(const std::optional<QString> &section = std::nullopt);
@@ -98,6 +108,7 @@ private:
     void ensureAudioItem();
     void removeAudioItem();
     void refreshTimers();
+    std::optional<QRect> trayGeometry() const;
     void updateMainItem();
     void scheduleTick();
     void stopTick();
@@ -129,6 +140,7 @@ private:
     ProcessActivity _activity;
     std::function<void()> _updateCheck;
     bool _attached = false;
+    std::unique_ptr<PanelController> _panel;
 };
 
 }  // namespace quillory::runner

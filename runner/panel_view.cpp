@@ -1,0 +1,486 @@
+#include "panel_view.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "panel_model.h"
+#include "panel_style.h"
+
+namespace quillory::runner {
+
+namespace {
+
+constexpr int kHeaderHeight = 48;
+constexpr int kFooterHeight = 40;
+constexpr double kMaxPanel = 540;
+
+QLabel *plainLabel(const QString &text, const QColor &colour, const QFont &font, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    return label;
+}
+
+// The brand mark: a rounded square with a quill stroke.
+class BrandMark : public QWidget {
+public:
+    explicit BrandMark(int height, QWidget *parent) : QWidget(parent) { setFixedSize(height, height); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(PanelStyle::accent());
+        p.drawRoundedRect(r, r.width() * 0.28, r.width() * 0.28);
+        QPen pen(PanelStyle::bgBottom(), r.width() * 0.1, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(r.width() * 0.24, r.width() * 0.24, -r.width() * 0.24, -r.width() * 0.24));
+        p.drawLine(r.center() + QPointF(r.width() * 0.08, r.width() * 0.08),
+                   r.center() + QPointF(r.width() * 0.3, r.width() * 0.3));
+    }
+};
+
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), PanelStyle::hairline()); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- buttons
+
+PanelButton::PanelButton(Look look, QWidget *parent) : QAbstractButton(parent), _look(look) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(look == Look::primary ? Qt::StrongFocus : Qt::NoFocus);
+    _tint = look == Look::primary ? PanelStyle::bgBottom() : PanelStyle::accent();
+    _fill = look == Look::primary ? PanelStyle::accent() : PanelStyle::field();
+}
+
+void PanelButton::setRound(int size, qreal iconScale) {
+    _size = size;
+    _iconScale = iconScale;
+    updateGeometry();
+    update();
+}
+
+QSize PanelButton::sizeHint() const {
+    if (_look == Look::round) return {_size, _size};
+    const QFontMetrics fm(font());
+    const int words = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
+    const int icon = _symbol.isEmpty() ? 0 : fm.height() + (words ? 6 : 0);
+    if (_look == Look::primary) return {words + icon + 36, fm.height() + 16};
+    return {std::max(words + icon, 26), std::max(fm.height() + 4, 26)};
+}
+
+void PanelButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    if (_look == Look::round) {
+        const QRectF circle(box.center().x() - _size / 2.0, box.center().y() - _size / 2.0, _size, _size);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_fill);
+        p.drawEllipse(circle);
+        const qreal s = _size * _iconScale;
+        paintPanelSymbol(p, QRectF(circle.center().x() - s / 2, circle.center().y() - s / 2, s, s), _symbol, _tint);
+        return;
+    }
+    if (_look == Look::primary) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? _fill.darker(115) : _fill);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        if (hasFocus()) {
+            p.setPen(QPen(PanelStyle::ink(), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
+        }
+    }
+    const QFontMetrics fm(font());
+    const qreal icon = _symbol.isEmpty() ? 0 : fm.height();
+    const qreal gap = icon > 0 && !text().isEmpty() ? 6 : 0;
+    const qreal width = icon + gap + fm.horizontalAdvance(text());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    qreal x = _look == Look::primary ? box.center().x() - width / 2 : (rtl ? box.right() - width : box.left());
+    const QRectF iconBox(rtl ? x + width - icon : x, box.center().y() - icon / 2, icon, icon);
+    if (icon > 0) paintPanelSymbol(p, iconBox.adjusted(1, 1, -1, -1), _symbol, _tint);
+    p.setPen(_tint);
+    const QRectF textBox(rtl ? x : x + icon + gap, box.top(), width - icon - gap, box.height());
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+}
+
+// ---------------------------------------------------------------- segments
+
+PanelSegments::PanelSegments(QWidget *parent) : QWidget(parent) {
+    setFixedHeight(30);
+    setMouseTracking(true);
+}
+
+void PanelSegments::setItems(const QList<Item> &items, PanelTab selection, bool rtl) {
+    _items = items;
+    _selection = selection;
+    setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    update();
+}
+
+QRect PanelSegments::segmentRect(int index) const {
+    const int n = std::max<int>(1, int(_items.size()));
+    const int w = width() / n;
+    const int visual = layoutDirection() == Qt::RightToLeft ? n - 1 - index : index;
+    return QRect(visual * w, 0, index == n - 1 ? width() - (n - 1) * w : w, height());
+}
+
+int PanelSegments::indexAt(const QPoint &at) const {
+    for (int i = 0; i < _items.size(); ++i)
+        if (segmentRect(i).contains(at)) return i;
+    return -1;
+}
+
+void PanelSegments::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(PanelStyle::field());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QFont f = PanelStyle::font(12.5, QFont::Medium, rtl);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    for (int i = 0; i < _items.size(); ++i) {
+        const Item &item = _items[i];
+        const QRectF box = QRectF(segmentRect(i)).adjusted(2, 2, -2, -2);
+        const bool selected = item.id == _selection;
+        if (selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(PanelStyle::accent().darker(160));
+            p.drawRoundedRect(box, 6, 6);
+        }
+        const QColor ink = selected ? PanelStyle::ink() : PanelStyle::dim();
+        const QString badge = item.badge >= 1 ? QString::number(item.badge) : QString();
+        const qreal badgeW = badge.isEmpty() ? 0 : std::max<qreal>(16, fm.horizontalAdvance(badge) + 8);
+        const qreal icon = item.symbol.isEmpty() ? 0 : 13;
+        const QString title = fm.elidedText(item.title, Qt::ElideRight, int(box.width() - icon - badgeW - 16));
+        const qreal total = icon + 5 + fm.horizontalAdvance(title) + (badgeW > 0 ? badgeW + 5 : 0);
+        qreal x = box.center().x() - total / 2;
+        // Drawn in reading order: mirrored right to left.
+        const auto place = [&](qreal w) {
+            const qreal left = rtl ? box.center().x() + total / 2 - (x - (box.center().x() - total / 2)) - w : x;
+            x += w;
+            return left;
+        };
+        if (icon > 0)
+            paintPanelSymbol(p, QRectF(place(icon), box.center().y() - icon / 2, icon, icon), item.symbol, ink);
+        place(5);
+        const qreal tw = fm.horizontalAdvance(title);
+        p.setPen(ink);
+        p.drawText(QRectF(place(tw), box.top(), tw, box.height()), Qt::AlignCenter, title);
+        if (badgeW > 0) {
+            place(5);
+            const QRectF pill(place(badgeW), box.center().y() - 8, badgeW, 16);
+            p.setPen(Qt::NoPen);
+            p.setBrush(PanelStyle::badge());
+            p.drawRoundedRect(pill, 8, 8);
+            p.setPen(PanelStyle::ink());
+            QFont small = f;
+            small.setPixelSize(10);
+            p.setFont(small);
+            p.drawText(pill, Qt::AlignCenter, badge);
+            p.setFont(f);
+        }
+    }
+}
+
+void PanelSegments::mousePressEvent(QMouseEvent *event) {
+    const int index = indexAt(event->position().toPoint());
+    if (index >= 0 && onSelect) onSelect(_items[index].id);
+}
+
+bool PanelSegments::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int index = indexAt(help->pos());
+        if (index >= 0)
+            QToolTip::showText(help->globalPos(), _items[index].help, this, segmentRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------- view
+
+double PanelView::bodyFrameHeight(double body, double chrome) {
+    return std::min(std::max(body, 40.0), kMaxPanel - chrome);
+}
+
+PanelView::PanelView(PanelModel &model, QWidget *parent) : QWidget(parent), _model(model) {
+    setObjectName(QStringLiteral("panelView"));
+    setFixedWidth(PanelStyle::kWidth);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _top = new QWidget(this);
+    auto *top = new QVBoxLayout(_top);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    _header = new QWidget(_top);
+    _header->setFixedHeight(kHeaderHeight);
+    auto *header = new QHBoxLayout(_header);
+    header->setContentsMargins(16, 0, 14, 0);
+    _wordmark =
+        plainLabel(QStringLiteral("Quillory"), PanelStyle::ink(), PanelStyle::font(15, QFont::DemiBold), _header);
+    _wordmark->setObjectName(QStringLiteral("panel-wordmark"));
+    header->addWidget(_wordmark);
+    header->addStretch(1);
+    _pin = new PanelButton(PanelButton::Look::round, _header);
+    _pin->setObjectName(QStringLiteral("panel-pin"));
+    _pin->setRound(28, 0.42);
+    connect(_pin, &QAbstractButton::clicked, this, [this] { _model.setPinned(!_model.pinned()); });
+    header->addWidget(_pin);
+    top->addWidget(_header);
+    auto *tabsRow = new QWidget(_top);
+    auto *tabsLayout = new QHBoxLayout(tabsRow);
+    tabsLayout->setContentsMargins(16, 0, 16, 10);
+    _tabs = new PanelSegments(tabsRow);
+    _tabs->setObjectName(QStringLiteral("panel-tabs"));
+    _tabs->onSelect = [this](PanelTab tab) { _model.selectTab(tab); };
+    tabsLayout->addWidget(_tabs);
+    tabsRow->setObjectName(QStringLiteral("panel-tabs-row"));
+    top->addWidget(tabsRow);
+    top->addWidget(new Hairline(_top));
+    column->addWidget(_top);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("panel-body"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setAttribute(Qt::WA_TranslucentBackground);
+    _scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(_scroll);
+
+    _bottom = new QWidget(this);
+    auto *bottom = new QVBoxLayout(_bottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    _toast = new QWidget(_bottom);
+    _toast->setObjectName(QStringLiteral("panel-undo"));
+    _toast->setAutoFillBackground(true);
+    {
+        QPalette pal = _toast->palette();
+        pal.setColor(QPalette::Window, PanelStyle::toast());
+        _toast->setPalette(pal);
+    }
+    auto *toast = new QHBoxLayout(_toast);
+    toast->setContentsMargins(14, 8, 10, 8);
+    toast->setSpacing(8);
+    _toastSymbol = new PanelButton(PanelButton::Look::round, _toast);
+    _toastSymbol->setRound(18, 0.8);
+    _toastSymbol->setFill(Qt::transparent);
+    _toastSymbol->setTint(PanelStyle::dim());
+    _toastSymbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    toast->addWidget(_toastSymbol);
+    _toastText = plainLabel(QString(), PanelStyle::ink(), PanelStyle::font(12.5), _toast);
+    _toastText->setObjectName(QStringLiteral("panel-undo-text"));
+    toast->addWidget(_toastText, 1);
+    auto *undoButton = new PanelButton(PanelButton::Look::link, _toast);
+    undoButton->setObjectName(QStringLiteral("panel-undo-button"));
+    undoButton->setFont(PanelStyle::font(12.5, QFont::DemiBold));
+    _toastButton = undoButton;
+    connect(undoButton, &QAbstractButton::clicked, this, [this] { _model.takeUndo(); });
+    toast->addWidget(undoButton);
+    bottom->addWidget(_toast);
+    auto *footer = new QWidget(_bottom);
+    footer->setFixedHeight(kFooterHeight);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(14, 0, 10, 0);
+    _openApp = new PanelButton(PanelButton::Look::link, footer);
+    _openApp->setObjectName(QStringLiteral("panel-open-app"));
+    _openApp->setSymbol(QStringLiteral("arrow.up.forward.app"));
+    connect(_openApp, &QAbstractButton::clicked, this, [this] { _model.onOpenApp(tabName(_model.tab())); });
+    footerRow->addWidget(_openApp);
+    footerRow->addStretch(1);
+    _quit = new PanelButton(PanelButton::Look::round, footer);
+    _quit->setObjectName(QStringLiteral("panel-quit"));
+    _quit->setRound(26, 0.62);
+    _quit->setFill(Qt::transparent);
+    _quit->setTint(PanelStyle::dim());
+    _quit->setSymbol(QStringLiteral("power"));
+    connect(_quit, &QAbstractButton::clicked, this, [this] { _model.onQuit(); });
+    footerRow->addWidget(_quit);
+    bottom->addWidget(footer);
+    column->addWidget(_bottom);
+
+    for (auto signal : {&PanelModel::labelsChanged, &PanelModel::sessionChanged, &PanelModel::tabChanged,
+                        &PanelModel::pinnedChanged, &PanelModel::timersChanged, &PanelModel::tasksChanged,
+                        &PanelModel::remindersChanged, &PanelModel::undoChanged})
+        connect(&_model, signal, this, &PanelView::refresh);
+    refresh();
+}
+
+QWidget *PanelView::makeBodyContent() {
+    const bool rtl = _model.rtl();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    if (!_model.signedIn()) {
+        content->setObjectName(QStringLiteral("panel-signed-out"));
+        column->setContentsMargins(24, 22, 24, 22);
+        column->setSpacing(14);
+        auto *mark = new BrandMark(34, content);
+        column->addWidget(mark, 0, Qt::AlignHCenter);
+        QLabel *text = plainLabel(_model.label(QStringLiteral("signedOut")), PanelStyle::dim(),
+                                  PanelStyle::font(13, QFont::Normal, rtl), content);
+        text->setObjectName(QStringLiteral("panel-signed-out-text"));
+        text->setAlignment(Qt::AlignHCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        auto *open = new PanelButton(PanelButton::Look::primary, content);
+        open->setObjectName(QStringLiteral("panel-signed-out-open"));
+        open->setText(_model.label(QStringLiteral("openApp")));
+        open->setFont(PanelStyle::font(13, QFont::DemiBold, rtl));
+        connect(open, &QAbstractButton::clicked, this, [this] { _model.onOpenApp(std::nullopt); });
+        column->addWidget(open, 0, Qt::AlignHCenter);
+        return content;
+    }
+    // Each tab's own view comes with the panel views; until then its title holds the place.
+    static const char *const keys[] = {"timersTab", "tasksTab", "remindersTab"};
+    const PanelTab tab = _model.tab();
+    content->setObjectName(QStringLiteral("panel-body-") + tabName(tab));
+    column->setContentsMargins(16, 16, 16, 16);
+    QLabel *title = plainLabel(_model.label(QString::fromLatin1(keys[int(tab)])), PanelStyle::dim(),
+                               PanelStyle::font(13, QFont::Normal, rtl), content);
+    title->setAlignment(Qt::AlignCenter);
+    title->setMinimumHeight(88);
+    column->addWidget(title);
+    return content;
+}
+
+void PanelView::refresh() {
+    const bool rtl = _model.rtl();
+    const bool signedIn = _model.signedIn();
+    setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    setLocale(QLocale(_model.lang()));
+
+    _wordmark->setFont(PanelStyle::font(15, QFont::DemiBold, rtl));
+    _pin->setVisible(signedIn);
+    const bool pinned = _model.pinned();
+    _pin->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"));
+    _pin->setTint(pinned ? PanelStyle::blue() : PanelStyle::dim());
+    QColor pinFill = PanelStyle::blue();
+    pinFill.setAlphaF(0.22f);
+    _pin->setFill(pinned ? pinFill : PanelStyle::field());
+    _pin->setCheckable(true);
+    _pin->setChecked(pinned);
+    _pin->setToolTip(_model.label(QStringLiteral("pin")));
+    _pin->setAccessibleName(_model.label(QStringLiteral("pin")));
+
+    _tabs->parentWidget()->setVisible(signedIn);
+    const auto item = [&](PanelTab tab, const char *key, const char *symbol, int badge, int shortcut) {
+        const QString title = _model.label(QString::fromLatin1(key));
+        return PanelSegments::Item{tab, title, QString::fromLatin1(symbol), badge,
+                                   title + QStringLiteral(" (Ctrl+%1)").arg(shortcut)};
+    };
+    _tabs->setItems({item(PanelTab::timers, "timersTab", "timer", _model.activeCount(), 1),
+                     item(PanelTab::tasks, "tasksTab", "checklist", int(_model.taskTotal()), 2),
+                     item(PanelTab::reminders, "remindersTab", "bell", 0, 3)},
+                    _model.tab(), rtl);
+
+    const QString key =
+        signedIn ? tabName(_model.tab()) + u'|' + _model.lang() : QStringLiteral("out|") + _model.lang();
+    if (key != _contentKey || !_content) {
+        _contentKey = key;
+        QWidget *old = _scroll->takeWidget();
+        if (old) old->deleteLater();
+        _content = makeBodyContent();
+        _scroll->setWidget(_content);
+    } else if (!signedIn) {
+        if (auto *text = _content->findChild<QLabel *>(QStringLiteral("panel-signed-out-text")))
+            text->setText(_model.label(QStringLiteral("signedOut")));
+        if (auto *open = _content->findChild<QAbstractButton *>(QStringLiteral("panel-signed-out-open")))
+            open->setText(_model.label(QStringLiteral("openApp")));
+    }
+
+    const std::optional<PanelUndo> undo = _model.undo();
+    _toast->setVisible(undo.has_value());
+    if (undo) {
+        _toastSymbol->setSymbol(undo->kind == PanelUndo::Kind::taskCompleted ? QStringLiteral("archivebox")
+                                                                             : QStringLiteral("trash"));
+        _toastText->setText(undo->text);
+        _toastText->setFont(PanelStyle::font(12.5, QFont::Normal, rtl));
+        _toastButton->setText(_model.label(QStringLiteral("undo")));
+    }
+    _openApp->setVisible(signedIn);
+    _openApp->setText(_model.label(QStringLiteral("openApp")));
+    _openApp->setFont(PanelStyle::font(12.5, QFont::Medium, rtl));
+    _quit->setToolTip(_model.label(QStringLiteral("quit")));
+    _quit->setAccessibleName(_model.label(QStringLiteral("quit")));
+    measure();
+    update();
+}
+
+void PanelView::measure() {
+    if (_measuring) return;
+    _measuring = true;
+    const auto heightOf = [](QWidget *w) {
+        if (!w || w->isHidden()) return 0;
+        QLayout *layout = w->layout();
+        if (layout) layout->activate();
+        return w->hasHeightForWidth() ? w->heightForWidth(PanelStyle::kWidth) : w->sizeHint().height();
+    };
+    const double chrome = heightOf(_top) + heightOf(_bottom);
+    const double body = _content ? heightOf(_content) : 0;
+    const double frame = std::round(bodyFrameHeight(body, chrome));
+    _scroll->setFixedHeight(int(frame));
+    const double panel = chrome + frame;
+    setFixedHeight(int(panel));
+    _model.reportHeights(panel, body, chrome);
+    _measuring = false;
+}
+
+void PanelView::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0, PanelStyle::bgTop());
+    fill.setColorAt(1, PanelStyle::bgBottom());
+    p.setPen(QPen(PanelStyle::windowStroke(), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, PanelStyle::kCornerRadius, PanelStyle::kCornerRadius);
+}
+
+void PanelView::keyPressEvent(QKeyEvent *event) {
+    // Signed out, "Open Quillory" is the panel's default button.
+    if (!_model.signedIn() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        _model.onOpenApp(std::nullopt);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace quillory::runner

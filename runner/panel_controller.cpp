@@ -102,6 +102,8 @@ PanelWindow &PanelController::ensureWindow() {
     auto *layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The controller sizes the window, never the view's measured height.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     _view = new PanelView(*_model, _window.get());
     layout->addWidget(_view, 0, Qt::AlignTop);
     layout->addStretch(1);

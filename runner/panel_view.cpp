@@ -416,6 +416,8 @@ void PanelView::refresh() {
         if (old) old->deleteLater();
         _content = makeBodyContent();
         _scroll->setWidget(_content);
+        // The scroll area fills what it is given; the panel's gradient shows through.
+        _content->setAutoFillBackground(false);
     } else if (!signedIn) {
         if (auto *text = _content->findChild<QLabel *>(QStringLiteral("panel-signed-out-text")))
             text->setText(_model.label(QStringLiteral("signedOut")));

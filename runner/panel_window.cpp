@@ -132,14 +132,15 @@ bool PanelWindow::eventFilter(QObject *watched, QEvent *event) {
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this) return false;
     if (type == QEvent::InputMethod) {
-        _composing = !static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty();
+        if (auto *input = dynamic_cast<QInputMethodEvent *>(event)) _composing = !input->preeditString().isEmpty();
         return false;
     }
     // A key reaches the filter once per widget it is offered to: take the first.
     if (widget != QApplication::focusWidget() && QApplication::focusWidget() &&
         QApplication::focusWidget()->window() == this)
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
+    auto *key = dynamic_cast<QKeyEvent *>(event);
+    if (!key) return false;
     if (keyHandler && keyHandler(key)) return true;
     return editingShortcut(*key);
 }

@@ -5,8 +5,10 @@
 // time by the parent's own timestamps.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,6 +28,8 @@
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "notification_center.h"
+#include "panel_controller.h"
+#include "panel_window.h"
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
@@ -44,6 +48,7 @@ using namespace std::chrono_literals;
 
 constexpr const char *kRingVariable = "QUILLORY_RUNNER_WINDOW_RING";
 constexpr const char *kNoServerVariable = "QUILLORY_RUNNER_WINDOW_NO_SERVER";
+constexpr const char *kPanelVariable = "QUILLORY_RUNNER_WINDOW_PANEL";
 const QString kTimer = QStringLiteral("timer-read");
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9");
 constexpr qint64 kCountdownMs = 20'000;
@@ -139,6 +144,31 @@ protected:
         QTest::mouseClick(toggle, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return focus.timerById(kTimer)->state == FocusState::running; }, 10s));
         TestChild::say(QStringLiteral("started %1").arg(startedAt));
+    }
+    // The child's side without a countdown: signed in on the home screen,
+    // the main window closed.
+    void startSignedIn(const QByteArray &role) {
+        const auto session = ChildSession::decode(role);
+        ASSERT_TRUE(session);
+        session->use();
+        await(SecureStorageService::saveCredentials(session->deviceId, session->token));
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        QApplication::setQuitOnLastWindowClosed(false);
+        delegate = std::make_unique<runner::AppDelegate>(Clock::system());
+        delegate->applicationDidFinishLaunching([this] {
+            app = new QuilloryApp(QStringLiteral("en"), QStringLiteral("default"), Clock::system());
+            return app;
+        });
+        const auto route = [&] {
+            Route *current = app->navigator().currentRoute();
+            return current ? current->name() : QString();
+        };
+        ASSERT_TRUE(waitUntil([&] { return route() == QLatin1String("/home"); }, 60s)) << route().toStdString();
+        runner::PanelController *panel = delegate->menuBar().panel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(waitUntil([&] { return panel->model().signedIn(); }, 30s));
+        delegate->mainWindow()->close();
+        settleStartedWork();
     }
     // Permission questions on show; each one seen is remembered.
     int questions() {
@@ -290,6 +320,86 @@ TEST_F(RunnerWindowTest, WithoutANotificationServerPermissionIsNotDeterminedAndA
     auto child = startChild(kNoServerVariable, false);
     ASSERT_TRUE(child->waitForOutput("asked once", 2min, pump)) << child->outputText();
     EXPECT_TRUE(child->waitForExit(1min, pump)) << child->outputText();
+}
+
+TEST_F(RunnerWindowTest, TheTrayItemTogglesThePanelAndItsOpenLinkBringsTheWindowBack) {
+    if (const auto role = TestChild::role(kPanelVariable)) {
+        startSignedIn(*role);
+        if (HasFatalFailure()) return;
+        runner::PanelController *panel = delegate->menuBar().panel();
+        TestChild::say(QStringLiteral("ready"));
+        // Each change of the panel is told; its second opening takes "Open Quillory".
+        int shown = 0, hidden = 0;
+        bool was = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const bool now = panel->isShown();
+            if (now == was) return;
+            was = now;
+            if (!now) {
+                TestChild::say(QStringLiteral("panel hidden %1 main=%2")
+                                   .arg(++hidden)
+                                   .arg(int(delegate->mainWindow()->isVisible())));
+                return;
+            }
+            QWidget *w = panel->window();
+            const QRect avail = w->screen()->availableGeometry();
+            const bool topRight = w->x() == avail.x() + avail.width() - 368 && w->y() == avail.y() + 6;
+            TestChild::say(QStringLiteral("panel shown %1 w=%2 h=%3 topright=%4 frameless=%5")
+                               .arg(++shown)
+                               .arg(w->width())
+                               .arg(w->height())
+                               .arg(int(topRight))
+                               .arg(int(bool(w->windowFlags() & Qt::FramelessWindowHint))));
+            if (shown == 1)
+                QTimer::singleShot(300, w, [w] {
+                    EXPECT_TRUE(looksDrawn(*w, QStringLiteral("runner-panel-real-en"), {{"panel-tabs", {300, 30}}}));
+                });
+            if (shown == 2)
+                QTimer::singleShot(300, w, [w] {
+                    if (auto *open = w->findChild<QAbstractButton *>(QStringLiteral("panel-open-app")))
+                        QTest::mouseClick(open, Qt::LeftButton);
+                });
+        });
+        poll.start(20);
+        QTimer::singleShot(5min, [] { std::_Exit(1); });
+        QApplication::exec();
+        return;
+    }
+
+    // The tray lives on a real window's platform (run under xvfb-run).
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display for the tray item";
+    auto child = startChild(kPanelVariable, true);
+    ASSERT_TRUE(child->waitForOutput("ready", 2min, pump)) << child->outputText();
+    ASSERT_TRUE(waitUntil([&] { return !tray->items.isEmpty(); }, 30s)) << child->outputText();
+    const QString item = tray->items.constFirst();
+    const auto pause = [](std::chrono::milliseconds span) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < span.count()) pump();
+    };
+
+    ASSERT_TRUE(tray->activate(item));
+    ASSERT_TRUE(child->waitForOutput("panel shown 1", 30s, pump)) << child->outputText();
+    static const QRegularExpression first(
+        QStringLiteral("panel shown 1 w=(\\d+) h=(\\d+) topright=(\\d) frameless=(\\d)"));
+    const auto m = first.match(QString::fromUtf8(child->output()));
+    ASSERT_TRUE(m.hasMatch()) << child->outputText();
+    EXPECT_EQ(m.captured(1).toInt(), 360);
+    EXPECT_GE(m.captured(2).toInt(), 80);
+    EXPECT_LE(m.captured(2).toInt(), 540);
+    EXPECT_EQ(m.captured(3), QStringLiteral("1"));
+    EXPECT_EQ(m.captured(4), QStringLiteral("1"));
+
+    pause(1s);
+    ASSERT_TRUE(tray->activate(item));
+    ASSERT_TRUE(child->waitForOutput("panel hidden 1 main=0", 30s, pump)) << child->outputText();
+    pause(1s);
+    ASSERT_TRUE(tray->activate(item));
+    ASSERT_TRUE(child->waitForOutput("panel shown 2", 30s, pump)) << child->outputText();
+    // Its open link: the main window is back and the panel goes.
+    ASSERT_TRUE(child->waitForOutput("panel hidden 2 main=1", 30s, pump)) << child->outputText();
+    child->kill();
 }
 
 }  // namespace

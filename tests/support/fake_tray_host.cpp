@@ -72,6 +72,14 @@ std::optional<QString> FakeTrayHost::toolTipOf(const QString &item) {
     return title;
 }
 
+bool FakeTrayHost::activate(const QString &item, int x, int y) {
+    const auto [service, path] = serviceAndPath(item);
+    QDBusMessage click = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.kde.StatusNotifierItem"),
+                                                        QStringLiteral("Activate"));
+    click << x << y;
+    return _bus.call(click, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
 bool FakeTrayHost::stillThere(const QString &item) {
     return _bus.interface()->isServiceRegistered(serviceAndPath(item).first).value();
 }

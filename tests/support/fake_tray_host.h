@@ -33,6 +33,8 @@ public:
     std::optional<QString> toolTipOf(const QString &item);
     // True while someone owns the item's service name.
     bool stillThere(const QString &item);
+    // A left click on the item, as the panel reports it; true when the item answered.
+    bool activate(const QString &item, int x = 0, int y = 0);
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString &service);

@@ -216,8 +216,7 @@ void PanelSegments::mousePressEvent(QMouseEvent *event) {
 }
 
 bool PanelSegments::event(QEvent *event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
+    if (auto *help = event->type() == QEvent::ToolTip ? dynamic_cast<QHelpEvent *>(event) : nullptr) {
         const int index = indexAt(help->pos());
         if (index >= 0)
             QToolTip::showText(help->globalPos(), _items[index].help, this, segmentRect(index));

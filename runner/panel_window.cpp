@@ -69,32 +69,6 @@ bool PanelWindow::editingShortcut(QKeyEvent &event) {
     const std::optional<char> key = keyOf(event);
     if (!key) return false;
     const bool shift = mods & Qt::ShiftModifier;
-    if (auto *line = qobject_cast<QLineEdit *>(focus)) {
-        if (shift) {
-            if (*key != 'z') return false;
-            line->redo();
-            return true;
-        }
-        switch (*key) {
-            case 'x':
-                line->cut();
-                return true;
-            case 'c':
-                line->copy();
-                return true;
-            case 'v':
-                line->paste();
-                return true;
-            case 'a':
-                line->selectAll();
-                return true;
-            case 'z':
-                line->undo();
-                return true;
-            default:
-                return false;
-        }
-    }
     const auto run = [&](auto *edit) {
         if (shift) {
             if (*key != 'z') return false;
@@ -121,6 +95,7 @@ bool PanelWindow::editingShortcut(QKeyEvent &event) {
                 return false;
         }
     };
+    if (auto *line = qobject_cast<QLineEdit *>(focus)) return run(line);
     if (auto *text = qobject_cast<QTextEdit *>(focus)) return run(text);
     if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) return run(plain);
     return false;

@@ -110,6 +110,26 @@ protected:
     // The child's side: the runner's start around the app, on the home
     // screen, then the countdown started from the focus screen.
     void startRunner(const QByteArray &role) {
+        launchHome(role);
+        if (HasFatalFailure()) return;
+        FocusProvider &focus = app->context().focusProvider();
+        ASSERT_TRUE(waitUntil([&] { return focus.loaded(); }, 30s));
+        openFocusScreen(app, app->context(), kTimer);
+        QWidget *toggle = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                toggle = app->findChild<QWidget *>(QStringLiteral("focus-toggle-") + kTimer);
+                return toggle && toggle->isVisible();
+            },
+            30s));
+        settleStartedWork();
+        const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return focus.timerById(kTimer)->state == FocusState::running; }, 10s));
+        TestChild::say(QStringLiteral("started %1").arg(startedAt));
+    }
+    // The runner's start around the app, signed in, on the home screen.
+    void launchHome(const QByteArray &role) {
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
         session->use();
@@ -129,41 +149,11 @@ protected:
             return current ? current->name() : QString();
         };
         ASSERT_TRUE(waitUntil([&] { return route() == QLatin1String("/home"); }, 60s)) << route().toStdString();
-        FocusProvider &focus = app->context().focusProvider();
-        ASSERT_TRUE(waitUntil([&] { return focus.loaded(); }, 30s));
-        openFocusScreen(app, app->context(), kTimer);
-        QWidget *toggle = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                toggle = app->findChild<QWidget *>(QStringLiteral("focus-toggle-") + kTimer);
-                return toggle && toggle->isVisible();
-            },
-            30s));
-        settleStartedWork();
-        const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
-        QTest::mouseClick(toggle, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return focus.timerById(kTimer)->state == FocusState::running; }, 10s));
-        TestChild::say(QStringLiteral("started %1").arg(startedAt));
     }
-    // The child's side without a countdown: signed in on the home screen,
-    // the main window closed.
+    // The child's side without a countdown: the main window closed.
     void startSignedIn(const QByteArray &role) {
-        const auto session = ChildSession::decode(role);
-        ASSERT_TRUE(session);
-        session->use();
-        await(SecureStorageService::saveCredentials(session->deviceId, session->token));
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
-        QApplication::setQuitOnLastWindowClosed(false);
-        delegate = std::make_unique<runner::AppDelegate>(Clock::system());
-        delegate->applicationDidFinishLaunching([this] {
-            app = new QuilloryApp(QStringLiteral("en"), QStringLiteral("default"), Clock::system());
-            return app;
-        });
-        const auto route = [&] {
-            Route *current = app->navigator().currentRoute();
-            return current ? current->name() : QString();
-        };
-        ASSERT_TRUE(waitUntil([&] { return route() == QLatin1String("/home"); }, 60s)) << route().toStdString();
+        launchHome(role);
+        if (HasFatalFailure()) return;
         runner::PanelController *panel = delegate->menuBar().panel();
         ASSERT_TRUE(panel);
         ASSERT_TRUE(waitUntil([&] { return panel->model().signedIn(); }, 30s));

@@ -262,5 +262,18 @@ TEST_F(PanelModelTest, AnOpenMenuStopsTheTickerAndClosingItRefreshesTheTime) {
     EXPECT_FALSE(model->tickerArmed());
 }
 
+TEST_F(PanelModelTest, HeightsChangeOnlyByMoreThanHalfAPoint) {
+    QSignalSpy changes(model.get(), &PanelModel::heightsChanged);
+    model->reportHeights(300, 120, 136);
+    model->reportHeights(300.4, 120.5, 135.6);
+    EXPECT_EQ(model->panelHeight(), 300);
+    EXPECT_EQ(model->bodyHeight(), 120);
+    EXPECT_EQ(model->chromeHeight(), 136);
+    EXPECT_EQ(changes.count(), 1);
+    model->reportHeights(301, 120, 136);
+    EXPECT_EQ(model->panelHeight(), 301);
+    EXPECT_EQ(changes.count(), 2);
+}
+
 }  // namespace
 }  // namespace quillory::test

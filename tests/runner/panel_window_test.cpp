@@ -108,6 +108,41 @@ protected:
     QList<QVariantMap> sent;
 };
 
+TEST_F(PanelWindowTest, ChannelPushesReachThePanelAndItsPickReachesTheTray) {
+    push(QStringLiteral("setLabels"), {{QStringLiteral("undo"), QStringLiteral("Annuler")},
+                                       {QStringLiteral("rtl"), false},
+                                       {QStringLiteral("lang"), QStringLiteral("fr")}});
+    EXPECT_EQ(model().label(QStringLiteral("undo")), QStringLiteral("Annuler"));
+    EXPECT_EQ(model().lang(), QStringLiteral("fr"));
+    signIn();
+    EXPECT_TRUE(model().signedIn());
+    push(QStringLiteral("setTimers"),
+         {{QStringLiteral("timers"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
+                                                              {QStringLiteral("state"), QStringLiteral("running")}},
+                                                  QVariantMap{{QStringLiteral("id"), QStringLiteral("b")},
+                                                              {QStringLiteral("state"), QStringLiteral("paused")}}}}});
+    EXPECT_EQ(model().timers().size(), 2);
+    EXPECT_EQ(model().shownId(), QStringLiteral("a"));
+    model().onShowInMenuBar(QStringLiteral("b"));
+    EXPECT_EQ(menuBar->shownTimer()->id, QStringLiteral("b"));
+    EXPECT_EQ(model().shownId(), QStringLiteral("b"));
+    push(QStringLiteral("setTasks"),
+         {{QStringLiteral("items"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("t")}}}}});
+    push(QStringLiteral("setReminders"), {{QStringLiteral("max"), 3}});
+    EXPECT_EQ(model().tasks().size(), 1);
+    EXPECT_EQ(model().maxReminders(), 3);
+
+    // Signing out drops the open editing but keeps the pushed rows; a clear empties them.
+    model().newReminder();
+    push(QStringLiteral("setSession"), {{QStringLiteral("signedIn"), false}});
+    EXPECT_FALSE(model().reminderDraft());
+    EXPECT_EQ(model().tasks().size(), 1);
+    push(QStringLiteral("clear"), {});
+    EXPECT_TRUE(model().tasks().isEmpty());
+    EXPECT_TRUE(model().timers().isEmpty());
+    EXPECT_EQ(model().label(QStringLiteral("undo")), QStringLiteral("Annuler"));
+}
+
 TEST_F(PanelWindowTest, ATrayClickOpensAFramelessPanelAtTheTopRightAndAnotherHidesIt) {
     signIn();
     menuBar->togglePanel();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "features/productivity/focus/ui/minimal/hourglass_layers.h"
@@ -46,10 +47,33 @@ bool &grainTablesReady() {
     return ready;
 }
 
-double grainLand(const HgPile *pile, double x) {
-    if (!pile) return kHgFloorY;
-    const auto &o = pile->outline;
-    return hgInterpY(o, std::clamp(x, o.front(), o[o.size() - 2])) + 0.6;
+// The pile's silhouette for one frame, read as hgInterpY reads it.
+struct GrainPileLine {
+    explicit GrainPileLine(const HgPile *pile) {
+        if (!pile || pile->outline.size() < 4) return;
+        pts = pile->outline.data();
+        n = int(pile->outline.size() / 2);
+        x0 = pts[0];
+        x1 = pts[2 * (n - 1)];
+        span = x1 - x0;
+    }
+    // hgInterpY of the outline at x clamped to it.
+    double at(double x) const {
+        x = std::clamp(x, x0, x1);
+        if (span <= 0.000001) return pts[1];
+        const double u = std::clamp((x - x0) / span, 0.0, 1.0) * (n - 1);
+        const int k = std::min(int(std::floor(u)), n - 2);
+        const double y0 = pts[2 * k + 1], y1 = pts[2 * k + 3];
+        return y0 + (y1 - y0) * (u - k);
+    }
+    const double *pts = nullptr;
+    int n = 0;
+    double x0 = 0, x1 = 0, span = 0;
+};
+
+double grainLand(const GrainPileLine &line, double x) {
+    if (!line.pts) return kHgFloorY;
+    return line.at(x) + 0.6;
 }
 
 double grainSign(double v) {
@@ -115,30 +139,46 @@ int hgCollectGrains(const HgState &state, const HgFrame &frame, double unit, boo
     const double t0 = frame.flowStartMs / 1000;
     const double tEnd = std::min(frame.tMs, frame.flowStopMs) / 1000;
     const HgPile *pile = state.pile();
+    const GrainPileLine line(pile);
     const double sway =
         0.7 * std::sin(2 * kGrainsPi * frame.tMs / 5300) + 0.35 * std::sin(2 * kGrainsPi * frame.tMs / 2900 + 1.3);
     const quint32 glintColor = papercraft ? 0xFFFFECBE : 0xFFFFF6DE;
     const auto &buckets = hgBucketArgb();
 
+    // hgNoise1 with its two lattice values kept: neighbouring grains share
+    // them, and they cost two sines each.
+    double lattice = std::numeric_limits<double>::quiet_NaN(), h0 = 0, h1 = 0;
+    const auto density = [&](double x) {
+        const double i = std::floor(x);
+        if (i != lattice) {
+            lattice = i;
+            h0 = grainFract(std::sin(127.1 * i + 311.7) * 43758.5453);
+            h1 = grainFract(std::sin(127.1 * (i + 1) + 311.7) * 43758.5453);
+        }
+        const double f = x - i;
+        return h0 + f * f * (3 - 2 * f) * (h1 - h0);
+    };
     const double first = std::max(std::ceil(kGrainRate * t0), std::floor(kGrainRate * (t - kGrainLife)));
     const double last = std::floor(kGrainRate * tEnd);
     for (double nd = first; nd <= last; nd += 1) {
         const auto n = qint64(nd);
         const int s = int(((n % HgGrains::kSlots) + HgGrains::kSlots) % HgGrains::kSlots);
-        if (g.keep[s] > 0.62 + 0.38 * hgNoise1(2.4 * nd / kGrainRate + 5.3)) continue;
+        // The cheap tests first: most numbers of the window end here.
         const double age = t - nd / kGrainRate;
         if (age < 0 || (age > 1.75 && !g.bounce[s])) continue;
+        if (g.keep[s] > 0.62 + 0.38 * density(2.4 * nd / kGrainRate + 5.3)) continue;
         const double vx = g.vx[s], vy = g.vy[s];
         double x = kHgAxisX + g.x0[s];
-        const double yGuess = grainLand(pile, x + 1.2 * vx);
+        const double yGuess = grainLand(line, x + 1.2 * vx);
         const double tau1 = (std::sqrt((yGuess - kGrainTop) * 1040 + vy * vy) - vy) / 520;
-        const double yL = grainLand(pile, x + vx * tau1);
+        const double yL = grainLand(line, x + vx * tau1);
         const double H = std::max(1.0, yL - kGrainTop);
         const double T = (std::sqrt(vy * vy + 1040 * H) - vy) / 520;
         double y = 0, opacity = 1, tone = g.tone[s];
         if (age < T) {
             y = kGrainTop + vy * age + 260 * age * age;
-            x = x + vx * age + std::pow(std::clamp((y - kHgNeckY) / kHgChamberDepth, 0.0, 1.0), 1.5) * sway;
+            const double q = std::clamp((y - kHgNeckY) / kHgChamberDepth, 0.0, 1.0);
+            x = x + vx * age + q * std::sqrt(q) * sway;
             opacity = y >= 838.73 ? 1 : 0.85;
         } else {
             if (!g.bounce[s] || !pile) continue;
@@ -152,7 +192,7 @@ int hgCollectGrains(const HgState &state, const HgFrame &frame, double unit, boo
             const double s1 = age - T;
             if (s1 < Th) {
                 x = xL + vh * s1;
-                y = std::min(yL - E * s1 + 260 * s1 * s1, grainLand(pile, x));
+                y = std::min(yL - E * s1 + 260 * s1 * s1, grainLand(line, x));
             } else {
                 const double r = s1 - Th;
                 const double vr = (0.5 * std::abs(vh) + 12) * g.roll[s];
@@ -160,7 +200,7 @@ int hgCollectGrains(const HgState &state, const HgFrame &frame, double unit, boo
                 const double Tr = vr / a;
                 const double D = r >= Tr ? vr * vr / (2 * a) : vr * r - a * r * r / 2;
                 x = xL + d * C + d * D / hgSq;
-                y = grainLand(pile, x) - 0.5;
+                y = grainLand(line, x) - 0.5;
                 if (r >= Tr) {
                     opacity = 1 - (r - Tr) / 0.45;
                     if (opacity <= 0) continue;
@@ -241,8 +281,17 @@ void grainSplat(uchar *bits, qsizetype stride, const QRect &area, double cx, dou
     }
 }
 
+// The chamber's inner radius by whole rows, which is close enough to keep
+// the grains inside the glass without a clip path on every frame.
 bool grainInChamber(double x, double y) {
-    return y >= kHgChamberTop && y <= kHgFloorY && std::abs(x - kHgAxisX) < hgRIn(y);
+    static const std::vector<float> radii = [] {
+        std::vector<float> r(size_t(std::ceil(kHgFloorY)) + 1);
+        for (size_t i = 0; i < r.size(); ++i) r[i] = float(hgRIn(double(i)));
+        return r;
+    }();
+    if (!(y >= kHgChamberTop && y <= kHgFloorY)) return false;
+    const auto row = size_t(y);
+    return std::abs(x - kHgAxisX) < std::min(radii[row], radii[std::min(row + 1, radii.size() - 1)]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <limits>
 
+#include "app/features/focus/ui/minimal/minimal_look_support.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
@@ -17,23 +18,17 @@
 #include "features/productivity/focus/ui/minimal/hourglass_painter.h"
 #include "features/productivity/focus/ui/minimal/minimal_view_preview.h"
 #include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
-#include "look/focus_totals_look.h"
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
 
 namespace quillory::test {
 namespace {
 
-class HourglassLook : public FocusLookTest {
+class HourglassLook : public MinimalLookTest {
 protected:
-    void SetUp() override {
-        FocusLookTest::SetUp();
-        FocusMinimalViewStore::instance().onLogout();
-    }
     void TearDown() override {
         if (_holds) HourglassArt::release();
-        FocusLookTest::TearDown();
-        FocusMinimalViewStore::instance().onLogout();
+        MinimalLookTest::TearDown();
         if (!HourglassArt::current()) hgClearCaches();
     }
     bool holdArt() {
@@ -62,32 +57,13 @@ protected:
         f.flowStopMs = std::numeric_limits<double>::infinity();
         return f;
     }
-    FocusTimerFace *minimalFace(std::optional<QString> view) {
-        FocusNewTimer options;
-        options.kind = FocusKind::pomodoro;
-        options.settings.focusSeconds = 1500;
-        options.settings.emoji = QStringLiteral("📚");
-        options.start = true;
-        const FocusTimer t =
-            *await(focus->createTimer(ar() ? QStringLiteral("دراسة") : QStringLiteral("Study"), options));
-        if (view) await(focus->setTimerMinimalView(t.timerUgid, view));
-        auto *screen = new FocusScreen(context(), t.timerUgid);
-        nav->push(screen);
-        settleStartedWork();
-        FocusTimerFace *face = screen->face();
-        if (!face) return nullptr;
-        clock().advance(FocusTimerFace::kRevealMs);
-        if (!waitUntil([&] { return face->minimalShown(); })) return nullptr;
-        QTest::qWait(1600);  // the slowest fade
-        return face;
-    }
 
 private:
     bool _holds = false;
 };
 
 TEST_P(HourglassLook, TheFaceInTheHourglassViewTheTimerViewAndABreak) {
-    FocusTimerFace *face = minimalFace(std::nullopt);
+    FocusTimerFace *face = minimalFace(pomodoro());
     ASSERT_NE(face, nullptr);
     PomodoroMinimalController *c = face->minimalView();
     ASSERT_NE(c, nullptr);

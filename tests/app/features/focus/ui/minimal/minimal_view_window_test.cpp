@@ -108,6 +108,17 @@ protected:
         return left > right;
     }
 
+    // The app in `lang`, 1100 × 780, on its home page with the focus timers
+    // loaded; its clock counts the timers that fire.
+    void openApp(const QString &lang) {
+        counting = std::make_unique<CountingClock>(_env.clock());
+        app = std::make_unique<QuilloryApp>(lang, QStringLiteral("default"), *counting);
+        app->resize(1100, 780);
+        app->show();
+        app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+        ASSERT_TRUE(waitUntil([&] { return app->context().focusProvider().loaded(); }, std::chrono::seconds(30)));
+        settleStartedWork();
+    }
     // Space on the face starts the timer; the first start's question about
     // notifications is answered "not now".
     void startWithSpace(FocusTimerFace *face, FocusProvider &focus, const QString &id) {
@@ -121,6 +132,18 @@ protected:
             QTest::qWait(600);  // it fades out
             face->setFocus();
         }
+    }
+    // Space pauses; once the sync, the face's fades and the glass's last
+    // frames (4 s after the stream) are done, the app rests.
+    void pauseAndRest(FocusTimerFace *face, FocusProvider &focus, const QString &id, PomodoroMinimalController &view) {
+        face->setFocus();
+        QTest::keyClick(face, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return focus.timerById(id)->state == FocusState::paused; }));
+        ASSERT_TRUE(advanceUntil([&] { return serverField(id, "state") == "paused"; }, 8000));
+        _env.clock().advance(6000);
+        settleStartedWork(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(waitUntil([&] { return !view.framesRunning(); }, std::chrono::seconds(15)));
+        restQuietly();
     }
     // Ten seconds of the clock and of the display with the app's timers,
     // frames and animations counted: at most five wakes.
@@ -172,14 +195,9 @@ protected:
 };
 
 void MinimalViewWindowTest::walk() {
-    counting = std::make_unique<CountingClock>(_env.clock());
-    app = std::make_unique<QuilloryApp>(QStringLiteral("ar"), QStringLiteral("default"), *counting);
-    app->resize(1100, 780);
-    app->show();
-    app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+    openApp(QStringLiteral("ar"));
+    if (HasFatalFailure()) return;
     FocusProvider &focus = app->context().focusProvider();
-    ASSERT_TRUE(waitUntil([&] { return focus.loaded(); }, std::chrono::seconds(30)));
-    settleStartedWork();
     const bool hadDefault = Preferences::instance().contains(QLatin1String(FocusMinimalViewStore::kKey));
 
     // An idle pomodoro whose own view is the timer.
@@ -241,18 +259,7 @@ void MinimalViewWindowTest::walk() {
     EXPECT_FALSE(leftDotLit(*dots));
     EXPECT_TRUE(looksDrawn(*app, "minimal-window-hourglass-ar", {{"pomodoroMinimalScene", {600, 450}}}));
 
-    // Space pauses.
-    face->setFocus();
-    QTest::keyClick(face, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return focus.timerById(made.timerUgid)->state == FocusState::paused; }));
-    ASSERT_TRUE(advanceUntil([&] { return serverField(made.timerUgid, "state") == "paused"; }, 8000));
-    // The face's own fades and the sync settle first.
-    _env.clock().advance(6000);
-    settleStartedWork(std::chrono::milliseconds(1500));
-
-    // At rest, once the glass's last frames are done.
-    ASSERT_TRUE(waitUntil([&] { return !view->framesRunning(); }, std::chrono::seconds(15)));
-    restQuietly();
+    pauseAndRest(face, focus, made.timerUgid, *view);
 }
 
 // The part of the scene around (fx, fy) (fractions of its size), w × h
@@ -266,14 +273,9 @@ QImage sceneRegion(const QImage &scene, double fx, double fy, double w, double h
 }
 
 void MinimalViewWindowTest::hourglassWalk() {
-    counting = std::make_unique<CountingClock>(_env.clock());
-    app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), *counting);
-    app->resize(1100, 780);
-    app->show();
-    app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+    openApp(QStringLiteral("en"));
+    if (HasFatalFailure()) return;
     FocusProvider &focus = app->context().focusProvider();
-    ASSERT_TRUE(waitUntil([&] { return focus.loaded(); }, std::chrono::seconds(30)));
-    settleStartedWork();
 
     // An idle pomodoro without a view of its own: the hourglass.
     FocusNewTimer options;
@@ -326,15 +328,7 @@ void MinimalViewWindowTest::hourglassWalk() {
     EXPECT_GT(moved, 20) << "grains fall";
     EXPECT_TRUE(looksDrawn(*app, "minimal-window-hourglass-flowing-en", {{"pomodoroMinimalScene", {600, 450}}}));
 
-    face->setFocus();
-    QTest::keyClick(face, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return focus.timerById(made.timerUgid)->state == FocusState::paused; }));
-    ASSERT_TRUE(advanceUntil([&] { return serverField(made.timerUgid, "state") == "paused"; }, 8000));
-    _env.clock().advance(6000);
-    settleStartedWork(std::chrono::milliseconds(1500));
-    // The frames stop 4 s after the stream.
-    ASSERT_TRUE(waitUntil([&] { return !view->framesRunning(); }, std::chrono::seconds(15)));
-    restQuietly();
+    pauseAndRest(face, focus, made.timerUgid, *view);
 }
 
 TEST_F(MinimalViewWindowTest, ArabicSwipesBackToTheHourglassAndRestsQuietly) {

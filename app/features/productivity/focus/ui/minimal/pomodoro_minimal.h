@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
+#include <QSizeF>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "features/productivity/focus/focus_minimal_view.h"
 #include "features/productivity/focus/focus_timer.model.h"
@@ -199,6 +204,84 @@ private:
     MinimalPageDots _from, _to;
 };
 
+// The screen behind the minimal view: a vertical gradient, two soft lights
+// drifting back and forth and a glow breathing in the middle, in a focus
+// and a break palette that cross-fade with the controller's break mix.
+class MinimalBackdropPainter {
+public:
+    // `breakMix` 0..1 and `decoClock` (seconds) as the controller has them
+    // now.
+    MinimalBackdropPainter(double breakMix, double decoClock, bool papercraft, bool noAnimation)
+        : _mix(breakMix), _clock(decoClock), _papercraft(papercraft), _noAnimation(noAnimation) {}
+    explicit MinimalBackdropPainter(const PomodoroMinimalController &controller);
+
+    void paint(QPainter &painter, const QSizeF &size) const;
+
+    // One palette: gradient, the two lights and the central glow.
+    struct Twin {
+        std::vector<QColor> colors;
+        std::vector<double> stops;
+        QColor lightA, lightB;
+        QColor core;
+        double coreMid;
+    };
+    static const Twin &twin(bool breakPhase, bool papercraft);
+    // Where a light (0: A, 1: B) sits at `t` seconds: a move by fractions of
+    // its box and a scale; none: unmoved.
+    struct Pose {
+        double dx, dy, scale;
+    };
+    static Pose lightPose(int light, std::optional<double> t);
+    // The glow's scale and brightness at `t` seconds.
+    static std::pair<double, double> glowAt(std::optional<double> t);
+    // The box of a light on a canvas.
+    static QRectF lightBox(int light, const QSizeF &size);
+
+private:
+    void _twin(QPainter &p, const QSizeF &size, const Twin &palette, std::optional<double> t, double opacity) const;
+
+    double _mix, _clock;
+    bool _papercraft, _noAnimation;
+};
+
+// The blurred light images of the backdrop at half scale, one per colour,
+// valid for one canvas size; one for the process.
+class MinimalLightCache {
+public:
+    static MinimalLightCache &instance();
+    // The image and the box it is drawn into (the light's box grown by three
+    // blurs each side).
+    std::pair<QImage, QRectF> light(const QSizeF &size, const QRectF &box, const QColor &color, double blur);
+    int imagesMade() const { return _made; }
+    int size() const { return int(_images.size()); }
+
+private:
+    QSizeF _size;
+    QHash<QRgb, QImage> _images;
+    int _made = 0;
+};
+
+// The three strands of the timer view's ring, wobbling with four slow
+// harmonics, each under two wider, fainter glow strokes.
+class OrganicRingPainter {
+public:
+    OrganicRingPainter(double breakMix, double decoClock, bool papercraft, bool noAnimation, double size)
+        : _mix(breakMix), _clock(decoClock), _papercraft(papercraft), _noAnimation(noAnimation), _size(size) {}
+    OrganicRingPainter(const PomodoroMinimalController &controller, double size);
+
+    void paint(QPainter &painter, const QSizeF &canvas) const;
+    // The radius of a strand (radius offset q, phase factor c) at angle
+    // `theta` and `t` seconds, in the reference diameter of 282.8.
+    static double radiusAt(double q, double c, double theta, double t);
+    // Focus to break by `mix`.
+    static QColor colorAt(bool papercraft, double mix);
+
+private:
+    double _mix, _clock;
+    bool _papercraft, _noAnimation;
+    double _size;
+};
+
 // The full-bleed layers behind the face: the backdrop, the hourglass and the
 // page dots 18 above the bottom. Takes no pointer input.
 class PomodoroMinimalScene : public QWidget {
@@ -217,8 +300,8 @@ private:
     ViewDots *_dots;
 };
 
-// The ring of the timer view: 1.2023 times `size`, centred, faded in with the
-// controller's ring animation.
+// The ring of the timer view on a square 1.2023 times `size` (the glow
+// strokes use the margin), faded in with the controller's ring animation.
 class OrganicRing : public QWidget {
 public:
     OrganicRing(PomodoroMinimalController *controller, qreal size, QWidget *parent = nullptr);

@@ -1,5 +1,5 @@
 // The minimal view and its setting in a real window, in English and Arabic:
-// the timer view, the hourglass view before its art is there, a break, the
+// the timer view, the hourglass view once its art is there, a break, the
 // row of the focus settings sheet, the picker in the timer editor and in a
 // narrow column, and the row of the alarm settings. Pictures are written when
 // QUILLORY_SCREENSHOT_DIR is set; run the binary with QT_QPA_PLATFORM=xcb
@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/features/focus/ui/minimal/minimal_look_support.h"
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_editor_sheet.h"
@@ -17,6 +18,7 @@
 #include "features/productivity/focus/ui/focus_settings_sheet.h"
 #include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/productivity/focus/ui/minimal/hourglass_art.h"
 #include "features/productivity/focus/ui/minimal/minimal_view_setting.h"
 #include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "look/focus_totals_look.h"
@@ -29,46 +31,16 @@
 namespace quillory::test {
 namespace {
 
-class FocusMinimalViewLook : public FocusLookTest {
+class FocusMinimalViewLook : public MinimalLookTest {
 protected:
-    void SetUp() override {
-        FocusLookTest::SetUp();
-        FocusMinimalViewStore::instance().onLogout();
-    }
-    void TearDown() override {
-        FocusLookTest::TearDown();
-        FocusMinimalViewStore::instance().onLogout();
-    }
     void picture(const QString &state, const std::vector<ShownPart> &parts) {
         settleStartedWork(std::chrono::milliseconds(500));
         EXPECT_TRUE(looksDrawn(*nav, QStringLiteral("minimal-") + state + QLatin1Char('-') + lang, parts))
             << state.toStdString();
     }
-    // A running pomodoro on its screen, handed over to the minimal view.
-    FocusTimerFace *minimalFace(const FocusTimer &t) {
-        auto *screen = new FocusScreen(context(), t.timerUgid);
-        nav->push(screen);
-        settleStartedWork();
-        FocusTimerFace *face = screen->face();
-        if (!face) return nullptr;
-        clock().advance(FocusTimerFace::kRevealMs);
-        if (!waitUntil([&] { return face->minimalShown(); })) return nullptr;
-        QTest::qWait(1600);  // the slowest fade
-        return face;
-    }
-    FocusTimer pomodoro(std::optional<QString> view = std::nullopt) {
-        FocusNewTimer options;
-        options.kind = FocusKind::pomodoro;
-        options.settings.focusSeconds = 1500;
-        options.settings.emoji = QStringLiteral("📚");
-        options.start = true;
-        FocusTimer t = *await(focus->createTimer(ar() ? QStringLiteral("دراسة") : QStringLiteral("Study"), options));
-        if (view) await(focus->setTimerMinimalView(t.timerUgid, view));
-        return *focus->timerById(t.timerUgid);
-    }
 };
 
-TEST_P(FocusMinimalViewLook, TheTimerViewTheWaitingHourglassAndABreak) {
+TEST_P(FocusMinimalViewLook, TheTimerViewTheHourglassAndABreak) {
     const FocusTimer t = pomodoro(QStringLiteral("timer"));
     FocusTimerFace *face = minimalFace(t);
     ASSERT_NE(face, nullptr);
@@ -78,13 +50,17 @@ TEST_P(FocusMinimalViewLook, TheTimerViewTheWaitingHourglassAndABreak) {
     EXPECT_EQ(c->ring()->value(), 1);
     picture("timer-view", {{"pomodoroMinimalScene", {600, 450}}, {"organicRing", {150, 150}}});
 
-    // The hourglass before its art: digits and ring stay, the lit dot moves.
+    // The hourglass: the digits stay while its art loads, then give way to
+    // the glass; the lit dot moves.
     c->choose(FocusMinimalView::hourglass);
+    if (!HourglassArt::current()) EXPECT_EQ(c->digits()->value(), 1);
+    ASSERT_TRUE(waitUntil([] { return HourglassArt::current() != nullptr; }, std::chrono::seconds(30)));
     QTest::qWait(1600);
     EXPECT_EQ(c->shownView(), FocusMinimalView::hourglass);
     EXPECT_EQ(c->pageDots(), (MinimalPageDots{2, 0}));
-    EXPECT_EQ(c->digits()->value(), 1);
-    picture("hourglass-waiting", {{"pomodoroMinimalScene", {600, 450}}, {"minimalViewDots", {20, 10}}});
+    EXPECT_EQ(c->digits()->value(), 0);
+    EXPECT_EQ(c->hourglass()->value(), 1);
+    picture("hourglass", {{"pomodoroMinimalScene", {600, 450}}, {"minimalViewDots", {20, 10}}});
 
     // A break: the timer view alone, no dots.
     await(focus->skip(t.timerUgid));

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTest>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,7 @@
 #include "features/productivity/focus/focus_minimal_view.h"
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/productivity/focus/ui/minimal/hourglass_art.h"
 #include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
@@ -36,6 +38,7 @@ namespace quillory::test {
 namespace {
 
 constexpr const char *kRealWindowVariable = "QUILLORY_MINIMAL_REAL_WINDOW";
+constexpr const char *kHourglassWindowVariable = "QUILLORY_HOURGLASS_REAL_WINDOW";
 
 // The app's clock, counting every timer that fires through it.
 class CountingClock : public Clock {
@@ -105,21 +108,96 @@ protected:
         return left > right;
     }
 
+    // The app in `lang`, 1100 × 780, on its home page with the focus timers
+    // loaded; its clock counts the timers that fire.
+    void openApp(const QString &lang) {
+        counting = std::make_unique<CountingClock>(_env.clock());
+        app = std::make_unique<QuilloryApp>(lang, QStringLiteral("default"), *counting);
+        app->resize(1100, 780);
+        app->show();
+        app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+        ASSERT_TRUE(waitUntil([&] { return app->context().focusProvider().loaded(); }, std::chrono::seconds(30)));
+        settleStartedWork();
+    }
+    // Space on the face starts the timer; the first start's question about
+    // notifications is answered "not now".
+    void startWithSpace(FocusTimerFace *face, FocusProvider &focus, const QString &id) {
+        face->setFocus();
+        QTest::keyClick(face, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return focus.timerById(id)->state == FocusState::running; }));
+        if (waitUntil([&] { return app->findChild<QWidget *>(QStringLiteral("focusPermissionDialog")) != nullptr; },
+                      std::chrono::milliseconds(1500))) {
+            settleStartedWork(std::chrono::milliseconds(400));
+            if (auto *no = app->findChild<QAbstractButton *>(QStringLiteral("permission-ask-no"))) no->click();
+            QTest::qWait(600);  // it fades out
+            face->setFocus();
+        }
+    }
+    // Space pauses; once the sync, the face's fades and the glass's last
+    // frames (4 s after the stream) are done, the app rests.
+    void pauseAndRest(FocusTimerFace *face, FocusProvider &focus, const QString &id, PomodoroMinimalController &view) {
+        face->setFocus();
+        QTest::keyClick(face, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return focus.timerById(id)->state == FocusState::paused; }));
+        ASSERT_TRUE(advanceUntil([&] { return serverField(id, "state") == "paused"; }, 8000));
+        _env.clock().advance(6000);
+        settleStartedWork(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(waitUntil([&] { return !view.framesRunning(); }, std::chrono::seconds(15)));
+        restQuietly();
+    }
+    // Ten seconds of the clock and of the display with the app's timers,
+    // frames and animations counted: at most five wakes.
+    void restQuietly() {
+        int frames = 0;
+        for (FrameTicker *ticker : app->findChildren<FrameTicker *>())
+            QObject::connect(ticker, &FrameTicker::tick, app.get(), [&frames] { ++frames; });
+        counting->fired = 0;
+        QElapsedTimer real;
+        real.start();
+        for (int step = 0; step < 40; ++step) {
+            _env.clock().advance(250);
+            QTest::qWait(250);
+        }
+        const int wakes = counting->fired + frames;
+        std::printf("at rest in 10 s: %d wakes (%d timers, %d frames) on %s\n", wakes, counting->fired, frames,
+                    qPrintable(QGuiApplication::platformName()));
+        std::fflush(stdout);
+        EXPECT_LE(wakes, 5) << counting->fired << " timers, " << frames << " frames";
+        int animating = 0;
+        for (AnimationController *a : app->findChildren<AnimationController *>()) animating += a->isAnimating();
+        EXPECT_EQ(animating, 0);
+        EXPECT_GE(real.elapsed(), 9000);
+    }
+    // Runs `walk` in a real window when a display is there, here otherwise.
+    void inRealWindow(const char *variable, const std::function<void()> &walk) {
+        if (TestChild::role(variable)) {
+            EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+            walk();
+            return;
+        }
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            walk();
+            return;
+        }
+        TestChild child(variable, "1", {.keepErrors = true, .realWindow = true});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitForExit(std::chrono::minutes(3))) << child.outputText();
+        const qsizetype line = child.output().indexOf("at rest in 10 s:");
+        ASSERT_NE(line, -1) << child.outputText();
+        std::printf("%s\n", child.output().mid(line, child.output().indexOf('\n', line) - line).constData());
+    }
+
     void walk();
+    void hourglassWalk();
 
     std::unique_ptr<CountingClock> counting;
     std::unique_ptr<QuilloryApp> app;
 };
 
 void MinimalViewWindowTest::walk() {
-    counting = std::make_unique<CountingClock>(_env.clock());
-    app = std::make_unique<QuilloryApp>(QStringLiteral("ar"), QStringLiteral("default"), *counting);
-    app->resize(1100, 780);
-    app->show();
-    app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+    openApp(QStringLiteral("ar"));
+    if (HasFatalFailure()) return;
     FocusProvider &focus = app->context().focusProvider();
-    ASSERT_TRUE(waitUntil([&] { return focus.loaded(); }, std::chrono::seconds(30)));
-    settleStartedWork();
     const bool hadDefault = Preferences::instance().contains(QLatin1String(FocusMinimalViewStore::kKey));
 
     // An idle pomodoro whose own view is the timer.
@@ -140,17 +218,8 @@ void MinimalViewWindowTest::walk() {
     EXPECT_EQ(face->layoutDirection(), Qt::RightToLeft);
 
     // Space on the face starts it.
-    face->setFocus();
-    QTest::keyClick(face, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return focus.timerById(made.timerUgid)->state == FocusState::running; }));
-    // The first start asks about notifications: not now.
-    if (waitUntil([&] { return app->findChild<QWidget *>(QStringLiteral("focusPermissionDialog")) != nullptr; },
-                  std::chrono::milliseconds(1500))) {
-        settleStartedWork(std::chrono::milliseconds(400));
-        if (auto *no = app->findChild<QAbstractButton *>(QStringLiteral("permission-ask-no"))) no->click();
-        QTest::qWait(600);  // it fades out
-        face->setFocus();
-    }
+    startWithSpace(face, focus, made.timerUgid);
+    if (HasFatalFailure()) return;
     const qint64 startedAt = _env.clock().nowMs();
 
     // Five quiet seconds hand over to the timer view; its dot (the second)
@@ -190,54 +259,84 @@ void MinimalViewWindowTest::walk() {
     EXPECT_FALSE(leftDotLit(*dots));
     EXPECT_TRUE(looksDrawn(*app, "minimal-window-hourglass-ar", {{"pomodoroMinimalScene", {600, 450}}}));
 
-    // Space pauses.
-    face->setFocus();
-    QTest::keyClick(face, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return focus.timerById(made.timerUgid)->state == FocusState::paused; }));
-    ASSERT_TRUE(advanceUntil([&] { return serverField(made.timerUgid, "state") == "paused"; }, 8000));
-    // The face's own fades and the sync settle first.
-    _env.clock().advance(6000);
-    settleStartedWork(std::chrono::milliseconds(1500));
+    pauseAndRest(face, focus, made.timerUgid, *view);
+}
 
-    // At rest: ten seconds of the clock and of the display with the app's
-    // timers, frames and animations counted.
-    int frames = 0;
-    for (FrameTicker *ticker : app->findChildren<FrameTicker *>())
-        QObject::connect(ticker, &FrameTicker::tick, app.get(), [&frames] { ++frames; });
-    counting->fired = 0;
-    QElapsedTimer real;
-    real.start();
-    for (int step = 0; step < 40; ++step) {
+// The part of the scene around (fx, fy) (fractions of its size), w × h
+// fractions wide and tall.
+QImage sceneRegion(const QImage &scene, double fx, double fy, double w, double h) {
+    const QSizeF s = scene.deviceIndependentSize();
+    const double dpr = scene.devicePixelRatio();
+    return scene.copy(QRectF((fx - w / 2) * s.width() * dpr, (fy - h / 2) * s.height() * dpr, w * s.width() * dpr,
+                             h * s.height() * dpr)
+                          .toRect());
+}
+
+void MinimalViewWindowTest::hourglassWalk() {
+    openApp(QStringLiteral("en"));
+    if (HasFatalFailure()) return;
+    FocusProvider &focus = app->context().focusProvider();
+
+    // An idle pomodoro without a view of its own: the hourglass.
+    FocusNewTimer options;
+    options.kind = FocusKind::pomodoro;
+    options.settings.focusSeconds = 1500;
+    const FocusTimer made = *await(focus.createTimer(QStringLiteral("Reading"), options));
+    Route *route = openFocusScreen(app.get(), app->context(), made.timerUgid);
+    ASSERT_NE(route, nullptr);
+    auto *screen = dynamic_cast<FocusScreen *>(route->page());
+    ASSERT_NE(screen, nullptr);
+    FocusTimerFace *face = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (face = screen->face()) && face->isVisible(); }));
+    settleStartedWork(std::chrono::milliseconds(400));
+
+    startWithSpace(face, focus, made.timerUgid);
+    if (HasFatalFailure()) return;
+    const qint64 startedAt = _env.clock().nowMs();
+    _env.clock().advance(FocusTimerFace::kRevealMs);
+    ASSERT_TRUE(waitUntil([&] { return face->minimalShown(); }));
+    PomodoroMinimalController *view = face->minimalView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->shownView(), FocusMinimalView::hourglass);
+    auto *scene = app->findChild<QWidget *>(QStringLiteral("pomodoroMinimalScene"));
+    ASSERT_NE(scene, nullptr);
+    // The glass fades in once its art is there, within 9 s of the start.
+    for (qint64 spent = _env.clock().nowMs() - startedAt; spent < 9000; spent += 250) {
+        if (waitUntil([&] { return view->hourglass()->value() == 1; }, std::chrono::milliseconds(250))) break;
         _env.clock().advance(250);
-        QTest::qWait(250);
     }
-    const int wakes = counting->fired + frames;
-    std::printf("at rest in 10 s: %d wakes (%d timers, %d frames) on %s\n", wakes, counting->fired, frames,
-                qPrintable(QGuiApplication::platformName()));
-    std::fflush(stdout);
-    EXPECT_LE(wakes, 5) << counting->fired << " timers, " << frames << " frames";
-    int animating = 0;
-    for (AnimationController *a : app->findChildren<AnimationController *>()) animating += a->isAnimating();
-    EXPECT_EQ(animating, 0);
-    EXPECT_GE(real.elapsed(), 9000);
+    ASSERT_EQ(view->hourglass()->value(), 1);
+    EXPECT_LE(_env.clock().nowMs() - startedAt, 9000);
+    EXPECT_TRUE(view->framesRunning());
+
+    // Two pictures 0.3 s of frames apart: textured sand above, grains and a
+    // stream moving below.
+    const QImage first = scene->grab().toImage();
+    const double t0 = view->hourglassFrame().tMs;
+    ASSERT_TRUE(waitUntil([&] { return view->hourglassFrame().tMs >= t0 + 300; }));
+    const QImage second = scene->grab().toImage();
+    const QImage sand = sceneRegion(first, 0.5, 0.36, 0.06, 0.1);
+    QSet<QRgb> shades;
+    for (int y = 0; y < sand.height(); ++y)
+        for (int x = 0; x < sand.width(); ++x) shades.insert(sand.pixel(x, y));
+    EXPECT_GT(shades.size(), 30) << "the upper sand is textured";
+    const QImage below0 = sceneRegion(first, 0.5, 0.62, 0.12, 0.24),
+                 below1 = sceneRegion(second, 0.5, 0.62, 0.12, 0.24);
+    int moved = 0;
+    for (int y = 0; y < below0.height(); ++y)
+        for (int x = 0; x < below0.width(); ++x) moved += below0.pixel(x, y) != below1.pixel(x, y);
+    EXPECT_GT(moved, 20) << "grains fall";
+    EXPECT_TRUE(looksDrawn(*app, "minimal-window-hourglass-flowing-en", {{"pomodoroMinimalScene", {600, 450}}}));
+
+    pauseAndRest(face, focus, made.timerUgid, *view);
 }
 
 TEST_F(MinimalViewWindowTest, ArabicSwipesBackToTheHourglassAndRestsQuietly) {
-    if (TestChild::role(kRealWindowVariable)) {
-        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        walk();
-        return;
-    }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        walk();
-        return;
-    }
-    TestChild child(kRealWindowVariable, "1", {.keepErrors = true, .realWindow = true});
-    ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitForExit(std::chrono::minutes(3))) << child.outputText();
-    const qsizetype line = child.output().indexOf("at rest in 10 s:");
-    ASSERT_NE(line, -1) << child.outputText();
-    std::printf("%s\n", child.output().mid(line, child.output().indexOf('\n', line) - line).constData());
+    inRealWindow(kRealWindowVariable, [this] { walk(); });
+}
+
+TEST_F(MinimalViewWindowTest, TheHourglassRunsWithTheFocusPhaseAndRestsWhenPaused) {
+    inRealWindow(kHourglassWindowVariable, [this] { hourglassWalk(); });
 }
 
 }  // namespace

@@ -198,6 +198,8 @@ TEST_F(PomodoroMinimalTest, WithoutAnimationsNothingTicksAndTheGlassIsRedrawnOnc
     EXPECT_FALSE(c.framesRunning());
     EXPECT_EQ(c.decoPeriodMs(), 0);
 
+    // The art's load, which ends with a repaint of its own, is done first.
+    ASSERT_TRUE(waitUntil([] { return !HourglassArt::loading(); }, std::chrono::seconds(30)));
     int repaints = 0;
     QObject::connect(&c, &PomodoroMinimalController::hourglassRepaint, [&] { ++repaints; });
     play(3000);

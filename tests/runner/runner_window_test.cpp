@@ -123,10 +123,8 @@ protected:
         session.baseUrl = kNowhere;
         auto child = std::make_unique<TestChild>(
             variable, session.encoded(),
-            TestChild::Options{.keepErrors = true,
-                               .realWindow = true,
-                               .environment = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + sessionBus.address(),
-                                               QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + systemBus.address()}});
+            TestChild::Options{
+                .keepErrors = true, .realWindow = true, .environment = childBusEnvironment(sessionBus, systemBus)});
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -415,23 +413,25 @@ TEST_F(RunnerWindowTest, OpenAppFromTheMenuBarShowsTheWindowOnTheSectionAskedFor
             << home->currentIndex();
         EXPECT_EQ(nav.routes().size(), 1);
 
-        // The timers: the focus screen, once.
-        menuBar.openApp(QStringLiteral("timers"));
-        ASSERT_TRUE(waitUntil([&] { return shownOnTop(QStringLiteral("/menu-bar/focus")); }, 30s))
-            << topRoute().toStdString();
-        EXPECT_NE(dynamic_cast<FocusScreen *>(nav.currentRoute()->page()), nullptr);
-        menuBar.openApp(QStringLiteral("timers"));
-        settleStartedWork();
-        EXPECT_EQ(nav.routes().size(), 2);
-
-        // The tasks over another page: the todo page, once.
-        menuBar.openApp(QStringLiteral("tasks"));
-        ASSERT_TRUE(waitUntil([&] { return shownOnTop(QStringLiteral("/menu-bar/tasks")); }, 30s))
-            << topRoute().toStdString();
-        EXPECT_NE(qobject_cast<TodoScreen *>(nav.currentRoute()->page()), nullptr);
-        menuBar.openApp(QStringLiteral("tasks"));
-        settleStartedWork();
-        EXPECT_EQ(nav.routes().size(), 3);
+        // The timers, then the tasks over that page: each pushed once.
+        const struct {
+            const char *section;
+            const char *route;
+            bool (*isPage)(QWidget *);
+            qsizetype depth;
+        } pushes[] = {
+            {"timers", "/menu-bar/focus", [](QWidget *w) { return dynamic_cast<FocusScreen *>(w) != nullptr; }, 2},
+            {"tasks", "/menu-bar/tasks", [](QWidget *w) { return qobject_cast<TodoScreen *>(w) != nullptr; }, 3},
+        };
+        for (const auto &p : pushes) {
+            SCOPED_TRACE(p.section);
+            menuBar.openApp(QLatin1String(p.section));
+            ASSERT_TRUE(waitUntil([&] { return shownOnTop(QLatin1String(p.route)); }, 30s)) << topRoute().toStdString();
+            EXPECT_TRUE(p.isPage(nav.currentRoute()->page()));
+            menuBar.openApp(QLatin1String(p.section));
+            settleStartedWork();
+            EXPECT_EQ(nav.routes().size(), p.depth);
+        }
 
         // No section, or one it does not know: only the window.
         window->close();

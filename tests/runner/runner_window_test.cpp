@@ -358,7 +358,8 @@ TEST_F(RunnerWindowTest, RemindersSetForTheNextMinuteRingOnceEachWithTheirTexts)
                   reminderMinute().addDays(1).toMSecsSinceEpoch());
 
         QStringList delivered;
-        QObject::connect(&center, &runner::NotificationCenter::delivered,
+        QObject listening;  // the connection goes with the list it fills
+        QObject::connect(&center, &runner::NotificationCenter::delivered, &listening,
                          [&](const QString &id) { delivered << id + u'@' + QString::number(runnerClock->nowMs()); });
         runnerClock->advance(30'000);
         ASSERT_TRUE(waitUntil([&] { return delivered.size() >= 3; }, 60s)) << delivered.join(u',').toStdString();

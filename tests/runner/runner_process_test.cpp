@@ -66,9 +66,7 @@ protected:
     std::unique_ptr<TestChild> startChild(const char *variable) {
         return std::make_unique<TestChild>(
             variable, (tempRoot() + QStringLiteral("/shared-config")).toUtf8(),
-            TestChild::Options{.keepErrors = true,
-                               .environment = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + sessionBus.address(),
-                                               QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + systemBus.address()}});
+            TestChild::Options{.keepErrors = true, .environment = childBusEnvironment(sessionBus, systemBus)});
     }
     static void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
 

@@ -1,12 +1,14 @@
 // The runner with the UI program in a process of its own, in a real window
 // when the suite has a virtual display, against a notification server, a
 // tray host and logind of the test's own on private buses; signed in at the
-// stand-in but offline. The child keeps the real clock: a countdown rings on
-// time by the parent's own timestamps.
+// stand-in but offline. The app keeps the real clock: a countdown rings on
+// time by the parent's own timestamps; the reminders' runner is moved to
+// their minute on a clock of the test's own.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -25,12 +27,17 @@
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_permission_dialog.h"
 #include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/menu_bar_panel/menu_bar_panel_binder.h"
+#include "features/productivity/reminders/mac_reminder.model.h"
+#include "features/productivity/reminders/mac_reminder.store.h"
+#include "features/productivity/todo/ui/todo_screen.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "notification_center.h"
 #include "panel_controller.h"
 #include "panel_window.h"
 #include "quillory_app.h"
+#include "screens/home.screen.h"
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
 #include "services/secure_storage.service.h"
@@ -49,6 +56,8 @@ using namespace std::chrono_literals;
 constexpr const char *kRingVariable = "QUILLORY_RUNNER_WINDOW_RING";
 constexpr const char *kNoServerVariable = "QUILLORY_RUNNER_WINDOW_NO_SERVER";
 constexpr const char *kPanelVariable = "QUILLORY_RUNNER_WINDOW_PANEL";
+constexpr const char *kRemindersVariable = "QUILLORY_RUNNER_WINDOW_REMINDERS";
+constexpr const char *kSectionsVariable = "QUILLORY_RUNNER_WINDOW_SECTIONS";
 const QString kTimer = QStringLiteral("timer-read");
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9");
 constexpr qint64 kCountdownMs = 20'000;
@@ -62,19 +71,47 @@ std::optional<int> shownSeconds(const std::optional<QString> &tip) {
     return m.captured(1).toInt() * 60 + m.captured(2).toInt();
 }
 
+// The minute the seeded reminders ring: a Wednesday, the 16th, on the local
+// calendar.
+QDateTime reminderMinute() {
+    return QDateTime(QDate(2026, 12, 16), QTime(9, 30));
+}
+
+// Reminders for that minute: daily, weekly on Wednesday, monthly on the 16th;
+// a switched-off one and one for Thursday stay silent.
+QList<MacReminder> minuteReminders() {
+    const auto make = [](const char *id, const char *text, MacReminderFreq freq, std::optional<qint64> weekday,
+                         std::optional<qint64> day, bool enabled) {
+        const auto r = MacReminder::build(1'700'000'000'000, day, enabled, freq, 9, QString::fromLatin1(id), 30,
+                                          QString::fromUtf8(text), weekday);
+        EXPECT_TRUE(r) << id;
+        return r.value_or(MacReminder{});
+    };
+    return {make("rdaily", "Stretch", MacReminderFreq::daily, {}, {}, true),
+            make("rweekly", "Water the plants", MacReminderFreq::weekly, 3, {}, true),
+            make("rmonthly", "Pay the rent", MacReminderFreq::monthly, {}, 16, true),
+            make("roff", "Switched off", MacReminderFreq::daily, {}, {}, false),
+            make("rthursday", "Thursday class", MacReminderFreq::weekly, 4, {}, true)};
+}
+
 class RunnerWindowTest : public AppServerTest {
 protected:
-    // The store of a signed-in user with a 20 s countdown.
-    static void seed(const QString &path) {
+    // The store of a signed-in user with a 20 s countdown, and the
+    // reminders given.
+    static void seed(const QString &path, const QList<MacReminder> &reminders) {
         Preferences::setStoragePath(path);
         FocusRepository repo;
         repo.saveCache({{FocusTimer::create(kTimer, QStringLiteral("Chapter"), FocusKind::countdown, 1024,
                                             1'700'000'000'000, {.focusSeconds = kCountdownMs / 1000})},
                         {},
                         {}});
+        nlohmann::ordered_json stored = nlohmann::ordered_json::array();
+        for (const MacReminder &r : reminders) stored.push_back(r.toJson());
+        Preferences::instance().setString(QLatin1String(MacReminderStore::kKey), QString::fromStdString(stored.dump()));
     }
     // The parent's side: the buses and the user, then the child on them.
-    std::unique_ptr<TestChild> startChild(const char *variable, bool withServer) {
+    std::unique_ptr<TestChild> startChild(const char *variable, bool withServer,
+                                          const QList<MacReminder> &reminders = {}) {
         EXPECT_TRUE(sessionBus.started() && systemBus.started()) << "dbus-daemon did not start";
         if (withServer) {
             server = std::make_unique<FakeNotificationServer>(sessionBus.connect(QStringLiteral("server")));
@@ -86,15 +123,13 @@ protected:
         EXPECT_TRUE(logind->registered());
         useSessionOf("ada@example.org");
         const QString path = _env.tempRoot() + QStringLiteral("/home-a/preferences.json");
-        seed(path);
+        seed(path, reminders);
         ChildSession session = ChildSession::current(path);
         session.baseUrl = kNowhere;
         auto child = std::make_unique<TestChild>(
             variable, session.encoded(),
-            TestChild::Options{.keepErrors = true,
-                               .realWindow = true,
-                               .environment = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + sessionBus.address(),
-                                               QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + systemBus.address()}});
+            TestChild::Options{
+                .keepErrors = true, .realWindow = true, .environment = childBusEnvironment(sessionBus, systemBus)});
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -108,12 +143,35 @@ protected:
     static void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
 
     // The child's side: the runner's start around the app, on the home
-    // screen, then the countdown started from the focus screen.
+    // screen with the timers loaded. The runner's notifications are timed
+    // by `runnerClock`; the app keeps the real clock.
+    void startApp(const QByteArray &role, Clock &runnerClock = Clock::system()) {
+        const auto session = ChildSession::decode(role);
+        ASSERT_TRUE(session);
+        session->use();
+        // Kept as a sign-in is kept, so the splash finds it.
+        await(SecureStorageService::saveCredentials(session->deviceId, session->token));
+        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        // As the runner's own start: closing the window is the runner's call.
+        QApplication::setQuitOnLastWindowClosed(false);
+        delegate = std::make_unique<runner::AppDelegate>(runnerClock);
+        delegate->applicationDidFinishLaunching([this] {
+            app = new QuilloryApp(QStringLiteral("en"), QStringLiteral("default"), Clock::system());
+            return app;
+        });
+        // The splash finds the service away and goes home offline.
+        ASSERT_TRUE(waitUntil([&] { return topRoute() == QLatin1String("/home"); }, 60s)) << topRoute().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return app->context().focusProvider().loaded(); }, 30s));
+    }
+    QString topRoute() const {
+        Route *current = app->navigator().currentRoute();
+        return current ? current->name() : QString();
+    }
+    // Then the countdown started from the focus screen.
     void startRunner(const QByteArray &role) {
-        launchHome(role);
+        startApp(role);
         if (HasFatalFailure()) return;
         FocusProvider &focus = app->context().focusProvider();
-        ASSERT_TRUE(waitUntil([&] { return focus.loaded(); }, 30s));
         openFocusScreen(app, app->context(), kTimer);
         QWidget *toggle = nullptr;
         ASSERT_TRUE(waitUntil(
@@ -128,31 +186,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return focus.timerById(kTimer)->state == FocusState::running; }, 10s));
         TestChild::say(QStringLiteral("started %1").arg(startedAt));
     }
-    // The runner's start around the app, signed in, on the home screen.
-    void launchHome(const QByteArray &role) {
-        const auto session = ChildSession::decode(role);
-        ASSERT_TRUE(session);
-        session->use();
-        // Kept as a sign-in is kept, so the splash finds it.
-        await(SecureStorageService::saveCredentials(session->deviceId, session->token));
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
-        // As the runner's own start: closing the window is the runner's call.
-        QApplication::setQuitOnLastWindowClosed(false);
-        delegate = std::make_unique<runner::AppDelegate>(Clock::system());
-        delegate->applicationDidFinishLaunching([this] {
-            app = new QuilloryApp(QStringLiteral("en"), QStringLiteral("default"), Clock::system());
-            return app;
-        });
-        // The splash finds the service away and goes home offline.
-        const auto route = [&] {
-            Route *current = app->navigator().currentRoute();
-            return current ? current->name() : QString();
-        };
-        ASSERT_TRUE(waitUntil([&] { return route() == QLatin1String("/home"); }, 60s)) << route().toStdString();
-    }
     // The child's side without a countdown: the main window closed.
     void startSignedIn(const QByteArray &role) {
-        launchHome(role);
+        startApp(role);
         if (HasFatalFailure()) return;
         runner::PanelController *panel = delegate->menuBar().panel();
         ASSERT_TRUE(panel);
@@ -179,6 +215,8 @@ protected:
     std::unique_ptr<FakeNotificationServer> server;
     std::unique_ptr<FakeTrayHost> tray;
     std::unique_ptr<FakeLogind> logind;
+    // Goes after the runner it times.
+    std::unique_ptr<ManualClock> runnerClock;
     std::unique_ptr<runner::AppDelegate> delegate;
     QuilloryApp *app = nullptr;
     QList<QPointer<QPushButton>> seenQuestions;
@@ -390,6 +428,124 @@ TEST_F(RunnerWindowTest, TheTrayItemTogglesThePanelAndItsOpenLinkBringsTheWindow
     // Its open link: the main window is back and the panel goes.
     ASSERT_TRUE(child->waitForOutput("panel hidden 2 main=1", 30s, pump)) << child->outputText();
     child->kill();
+}
+
+TEST_F(RunnerWindowTest, RemindersSetForTheNextMinuteRingOnceEachWithTheirTexts) {
+    if (const auto role = TestChild::role(kRemindersVariable)) {
+        // The runner's clock, half a minute before; the test moves it.
+        runnerClock = std::make_unique<ManualClock>(reminderMinute().addSecs(-30).toMSecsSinceEpoch());
+        startApp(*role, *runnerClock);
+        if (HasFatalFailure()) return;
+        runner::NotificationCenter &center = delegate->notifications();
+        const auto scheduled = [&] {
+            QStringList ids = center.pendingIdentifiers().filter(QRegularExpression(QStringLiteral("^reminder_")));
+            ids.sort();
+            return ids;
+        };
+        // The home screen's binder loads the store and has the runner schedule it.
+        const QStringList expected{QStringLiteral("reminder_rdaily"), QStringLiteral("reminder_rmonthly"),
+                                   QStringLiteral("reminder_rthursday"), QStringLiteral("reminder_rweekly")};
+        ASSERT_TRUE(waitUntil([&] { return scheduled() == expected; }, 60s)) << scheduled().join(u',').toStdString();
+        const qint64 minute = reminderMinute().toMSecsSinceEpoch();
+        for (const char *id : {"reminder_rdaily", "reminder_rweekly", "reminder_rmonthly"})
+            EXPECT_EQ(center.nextFireMs(QLatin1String(id)), minute) << id;
+        EXPECT_EQ(center.nextFireMs(QStringLiteral("reminder_rthursday")),
+                  reminderMinute().addDays(1).toMSecsSinceEpoch());
+
+        QStringList delivered;
+        QObject listening;  // the connection goes with the list it fills
+        QObject::connect(&center, &runner::NotificationCenter::delivered, &listening,
+                         [&](const QString &id) { delivered << id + u'@' + QString::number(runnerClock->nowMs()); });
+        runnerClock->advance(30'000);
+        ASSERT_TRUE(waitUntil([&] { return delivered.size() >= 3; }, 60s)) << delivered.join(u',').toStdString();
+        // The next two minutes ring nothing more.
+        for (int second = 0; second < 120; ++second) runnerClock->advance(1000);
+        settleStartedWork();
+        delivered.sort();
+        TestChild::say(QStringLiteral("rung ") + delivered.join(u','));
+        delegate.reset();
+        return;
+    }
+
+    auto child = startChild(kRemindersVariable, true, minuteReminders());
+    ASSERT_TRUE(child->waitForOutput("rung ", 3min, pump)) << child->outputText();
+    const QString at = u'@' + QString::number(reminderMinute().toMSecsSinceEpoch());
+    const QString rung = QStringLiteral("rung reminder_rdaily%1,reminder_rmonthly%1,reminder_rweekly%1\n").arg(at);
+    EXPECT_TRUE(child->output().contains(rung.toUtf8())) << child->outputText();
+    // What the notification server was asked to show: each once, the
+    // reminder's text as its title.
+    ASSERT_TRUE(waitUntil([&] { return server->shown.size() >= 3; }, 30s)) << child->outputText();
+    QStringList shown;
+    for (const auto &s : server->shown) {
+        shown << s.summary + u'|' + s.body;
+        EXPECT_EQ(s.hints.value(QStringLiteral("x-quillory-thread")).toString(), QStringLiteral("reminders"));
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Pay the rent|"), QStringLiteral("Stretch|"),
+                                  QStringLiteral("Water the plants|")}));
+    EXPECT_TRUE(child->waitForExit(1min, pump)) << child->outputText();
+}
+
+TEST_F(RunnerWindowTest, OpenAppFromTheMenuBarShowsTheWindowOnTheSectionAskedFor) {
+    if (const auto role = TestChild::role(kSectionsVariable)) {
+        startApp(*role);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitUntil([&] { return app->context().menuBarPanelBinder().attached(); }, 30s));
+        runner::MainWindow *window = delegate->mainWindow();
+        Navigator &nav = app->navigator();
+        auto *home = dynamic_cast<HomeScreen *>(nav.currentRoute()->page());
+        ASSERT_NE(home, nullptr);
+        runner::MenuBarController &menuBar = delegate->menuBar();
+        const auto shownOnTop = [&](const QString &route) {
+            return topRoute() == route && nav.currentRoute()->page()->isVisible() && window->isVisible();
+        };
+
+        // Closed to the tray; the tasks on the home screen are its planner tab.
+        window->close();
+        settleStartedWork();
+        ASSERT_FALSE(window->isVisible());
+        menuBar.openApp(QStringLiteral("tasks"));
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible() && home->currentIndex() == HomeScreen::Planner; }, 30s))
+            << home->currentIndex();
+        EXPECT_EQ(nav.routes().size(), 1);
+
+        // The timers, then the tasks over that page: each pushed once.
+        const struct {
+            const char *section;
+            const char *route;
+            bool (*isPage)(QWidget *);
+            qsizetype depth;
+        } pushes[] = {
+            {"timers", "/menu-bar/focus", [](QWidget *w) { return dynamic_cast<FocusScreen *>(w) != nullptr; }, 2},
+            {"tasks", "/menu-bar/tasks", [](QWidget *w) { return qobject_cast<TodoScreen *>(w) != nullptr; }, 3},
+        };
+        for (const auto &p : pushes) {
+            SCOPED_TRACE(p.section);
+            menuBar.openApp(QLatin1String(p.section));
+            ASSERT_TRUE(waitUntil([&] { return shownOnTop(QLatin1String(p.route)); }, 30s)) << topRoute().toStdString();
+            EXPECT_TRUE(p.isPage(nav.currentRoute()->page()));
+            menuBar.openApp(QLatin1String(p.section));
+            settleStartedWork();
+            EXPECT_EQ(nav.routes().size(), p.depth);
+        }
+
+        // No section, or one it does not know: only the window.
+        window->close();
+        settleStartedWork();
+        menuBar.openApp(QStringLiteral("calendar"));
+        menuBar.openApp();
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, 30s));
+        settleStartedWork();
+        EXPECT_EQ(nav.routes().size(), 3);
+        EXPECT_TRUE(looksDrawn(*window, QStringLiteral("runner-menu-bar-tasks-en")));
+        TestChild::say(QStringLiteral("sections shown"));
+        delegate.reset();
+        return;
+    }
+
+    auto child = startChild(kSectionsVariable, true);
+    ASSERT_TRUE(child->waitForOutput("sections shown", 3min, pump)) << child->outputText();
+    EXPECT_TRUE(child->waitForExit(1min, pump)) << child->outputText();
 }
 
 }  // namespace

@@ -79,4 +79,9 @@ QString FakeNotificationServer::GetServerInformation(QString &vendor, QString &v
     return QStringLiteral("fake");
 }
 
+QStringList childBusEnvironment(const PrivateBus &session, const PrivateBus &system) {
+    return {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + session.address(),
+            QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + system.address()};
+}
+
 }  // namespace quillory::test

@@ -28,6 +28,10 @@ private:
     QStringList _names;
 };
 
+// The environment entries that put a child process on these buses as its
+// session and system bus.
+QStringList childBusEnvironment(const PrivateBus &session, const PrivateBus &system);
+
 // org.freedesktop.Notifications as a notification server answers it,
 // keeping what it was asked to show.
 class FakeNotificationServer : public QObject {

@@ -61,12 +61,14 @@ private:
     SettingsIcon _icon;
 };
 
-// The check mark that saves; it never takes the focus, so clicking it
-// leaves the name field focused until the save is done.
+// The check mark that saves. A click hands the focus to the name field
+// (its focus proxy), which keeps it: a click on a button that takes no focus
+// would give it to the page behind, and the field losing it discards the
+// name before the click lands.
 class SaveButton : public QToolButton {
 public:
     explicit SaveButton(QWidget *parent) : QToolButton(parent) {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::ClickFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(36, 36);
         setAutoRaise(true);
@@ -109,6 +111,7 @@ PersonalInfoWidget::PersonalInfoWidget(AppContext &context, QWidget *parent) : Q
     nameRow->row()->addWidget(_name, 1);
     _save = new SaveButton(nameRow);
     _save->setObjectName(QStringLiteral("personalInfoSave"));
+    _save->setFocusProxy(_name);
     _save->hide();
     nameRow->row()->addWidget(_save);
     _section->addRow(nameRow);

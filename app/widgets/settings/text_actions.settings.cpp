@@ -325,8 +325,9 @@ private:
 
 }  // namespace
 
-TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, bool revealOnShow, QWidget *parent)
-    : QWidget(parent), _context(context), _reveal(revealOnShow) {
+TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, bool revealOnShow, QWidget *parent,
+                                                     ProgramLauncher launcher)
+    : QWidget(parent), _context(context), _launcher(std::move(launcher)), _reveal(revealOnShow) {
     setObjectName(QStringLiteral("textActionsSettings"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -551,7 +552,8 @@ void TextActionsSettingsWidget::rebuild() {
         auto *open = new ValueRow(SettingsIcon::openInNew, l.textActionManageServices(), {}, {}, look, help);
         open->setObjectName(QStringLiteral("textActionsManage"));
         open->setFixedHeight(36);
-        connect(open, &QAbstractButton::clicked, this, [] { openKeyboardShortcuts(); });
+        connect(open, &QAbstractButton::clicked, this,
+                [this] { openKeyboardShortcuts(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), _launcher); });
         helpColumn->addWidget(open);
         add(help);
     }
@@ -625,7 +627,12 @@ QCoro::Task<std::optional<QString>> TextActionsSettingsWidget::pick(QString titl
     co_return result.toString();
 }
 
-bool TextActionsSettingsWidget::openKeyboardShortcuts() {
+ProgramLauncher ProgramLauncher::system() {
+    return {[](const QString &program) { return QStandardPaths::findExecutable(program); },
+            [](const QString &path, const QStringList &arguments) { return QProcess::startDetached(path, arguments); }};
+}
+
+bool TextActionsSettingsWidget::openKeyboardShortcuts(const QString &desktop, const ProgramLauncher &launcher) {
     // Each desktop's own keyboard settings, by its program and fixed
     // arguments; the first one present is started, without a shell.
     struct Candidate {
@@ -640,17 +647,16 @@ bool TextActionsSettingsWidget::openKeyboardShortcuts() {
         {QStringLiteral("MATE"), QStringLiteral("mate-keybinding-properties"), QStringList()},
         {QStringLiteral("X-Cinnamon"), QStringLiteral("cinnamon-settings"), QStringList{QStringLiteral("keyboard")}},
     };
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     QList<const Candidate *> order;
     for (const Candidate &c : candidates)
         if (desktop.split(QLatin1Char(':')).contains(c.desktop, Qt::CaseInsensitive)) order << &c;
     for (const Candidate &c : candidates)
         if (!order.contains(&c)) order << &c;
     for (const Candidate *c : order) {
-        const QString program = QStandardPaths::findExecutable(c->program);
+        const QString program = launcher.find ? launcher.find(c->program) : QString();
         if (program.isEmpty()) continue;
-        if (QProcess::startDetached(program, c->arguments)) return true;
-        qDebug().noquote() << "[TextActions] System Settings not opened: " << program << "did not start";
+        if (launcher.start && launcher.start(program, c->arguments)) return true;
+        qDebug().noquote() << QStringLiteral("[TextActions] System Settings not opened: %1 did not start").arg(program);
         return false;
     }
     qDebug().noquote() << "[TextActions] System Settings not opened: no keyboard settings program found";

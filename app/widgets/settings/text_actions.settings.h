@@ -3,9 +3,11 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -15,6 +17,16 @@ namespace quillory {
 
 class AppContext;
 
+// Starts programs by path with fixed arguments, never through a shell.
+struct ProgramLauncher {
+    // The full path of an installed program, empty when there is none.
+    std::function<QString(const QString &program)> find;
+    // True when the program started.
+    std::function<bool(const QString &path, const QStringList &arguments)> start;
+    // The system's: the executable search path and a detached process.
+    static ProgramLauncher system();
+};
+
 // How the text actions work: the languages to translate into and to explain
 // in, the deck for new cards and the explanation length. Shows what the
 // text-actions service last answered and sends each change at once.
@@ -22,7 +34,8 @@ class TextActionsSettingsWidget : public QWidget {
 public:
     static constexpr int kHighlightMs = 1600;
 
-    TextActionsSettingsWidget(AppContext &context, bool revealOnShow, QWidget *parent = nullptr);
+    TextActionsSettingsWidget(AppContext &context, bool revealOnShow, QWidget *parent = nullptr,
+                              ProgramLauncher launcher = ProgramLauncher::system());
     ~TextActionsSettingsWidget() override;
 
     const std::optional<QVariantMap> &data() const { return _data; }
@@ -32,9 +45,11 @@ public:
     QCoro::Task<void> load();
     QCoro::Task<void> change(QVariantMap changes);
     void reveal();
-    // Starts the desktop's keyboard settings, where shortcuts for the text
-    // actions are bound: fixed programs and arguments, no shell.
-    static bool openKeyboardShortcuts();
+    // Starts the keyboard settings of the desktop named in `desktop` (as
+    // XDG_CURRENT_DESKTOP names it), where shortcuts for the text actions are
+    // bound, else the first other desktop's found: fixed programs and
+    // arguments. False, with a log line, when none started.
+    static bool openKeyboardShortcuts(const QString &desktop, const ProgramLauncher &launcher);
 
     // (id, title) of the settings map's decks.
     static QList<std::pair<QString, QString>> boxesOf(const QVariantMap &data);
@@ -50,6 +65,7 @@ private:
                                              QString current);
 
     AppContext &_context;
+    ProgramLauncher _launcher;
     bool _reveal;
     bool _revealed = false;
     QLabel *_heading;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "screens/sign_in_routes.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "support/browser_stand_in.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
 #include "support/server_process.h"
@@ -30,23 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using Content = LegalWebView::Content;
 
-// Takes the URLs the app hands to the system browser.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    BrowserStandIn() {
-        for (const char *scheme : {"http", "https", "mailto", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~BrowserStandIn() override {
-        for (const char *scheme : {"http", "https", "mailto", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
+using test::BrowserStandIn;
 
 // Runs a real web engine: needs a display (the test runs under xvfb) and,
 // as root, the engine's sandbox off.
@@ -330,5 +314,3 @@ TEST_F(LegalWebViewTest, LookOfThePrivacyPage) {
 
 }  // namespace
 }  // namespace quillory
-
-#include "legal_web_view_test.moc"

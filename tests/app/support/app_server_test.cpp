@@ -37,15 +37,19 @@ void AppServerTest::useSessionOf(const std::string &email) {
     ApiService::setDeviceId(QString::fromStdString(who.deviceId));
 }
 
-QStringList AppServerTest::requestsSince(size_t from) const {
-    std::ifstream in(requestLogPath());
-    QStringList out;
+std::vector<nlohmann::json> requestLogEntries(const std::string &path, size_t from) {
+    std::ifstream in(path);
+    std::vector<nlohmann::json> out;
     std::string line;
-    for (size_t i = 0; std::getline(in, line); ++i) {
-        if (i < from) continue;
-        const auto j = nlohmann::json::parse(line);
+    for (size_t i = 0; std::getline(in, line); ++i)
+        if (i >= from) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+QStringList AppServerTest::requestsSince(size_t from) const {
+    QStringList out;
+    for (const auto &j : requestLogEntries(requestLogPath(), from))
         out << QString::fromStdString(j["method"].get<std::string>() + " " + j["path"].get<std::string>());
-    }
     return out;
 }
 

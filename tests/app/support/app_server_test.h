@@ -2,12 +2,18 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "server_fixture.h"
 #include "support/app_test.h"
 
 namespace quillory::test {
+
+// The entries of a stand-in's request log ({"method", "path", "body"}) from
+// the `from`th on.
+std::vector<nlohmann::json> requestLogEntries(const std::string &path, size_t from = 0);
 
 // The app beside an in-process stand-in service: temporary app folders, a
 // fresh store, the service's address as the app's base URL, and no

@@ -25,6 +25,7 @@
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/stores/deck.store.h"
+#include "support/http_fixture.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/app_dirs.h"
@@ -270,6 +271,23 @@ TEST_F(AccountSettingsTest, TheUserNameSavesOnlyAChangeAndLeavingTheFieldDiscard
     EXPECT_EQ(Preferences::instance().getString(QStringLiteral("username"), QStringLiteral("x")), QString());
 }
 
+TEST_F(AccountSettingsTest, AMouseClickOnTheCheckMarkSavesTheTypedName) {
+    PersonalInfoWidget *panel = info();
+    QLineEdit *name = panel->nameField();
+    ASSERT_TRUE(waitUntil([&] { return name->text() == QLatin1String("Ada"); }));
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral(" L"));
+    ASSERT_TRUE(panel->saveButton()->isVisibleTo(panel));
+    const size_t before = logSize();
+    // A real click: the focus goes where a press gives it before the button sees it.
+    QTest::mouseClick(panel->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return panel->savedName() == QStringLiteral("Ada L") && !panel->isEditing(); }))
+        << name->text().toStdString();
+    EXPECT_EQ(sent(QStringLiteral("PUT /v1/authentication/user-info"), before), 1);
+    EXPECT_EQ(call(who, "GET", "/v1/authentication/user-info")["data"]["username"], "Ada L");
+}
+
 TEST_F(AccountSettingsTest, TheLegalButtonsOpenTheLoginScreensAddressesInTheApp) {
     Preferences::instance().setString(QLatin1String(LoginScreen::kLegalBaseKey), QStringLiteral("https://example.org"));
     QVariantMap opened;
@@ -292,6 +310,80 @@ TEST_F(AccountSettingsTest, TheLegalButtonsOpenTheLoginScreensAddressesInTheApp)
         nav->pop();
     }
     EXPECT_EQ(LegalLinksWidget::contactUrl(), QUrl(QStringLiteral("https://example.org/contact")));
+}
+
+// The personal-information panel against a service whose user info has no
+// user name (null), as a scripted server answers it.
+class PersonalInfoWithoutNameTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        _savedBase = qgetenv("QUILLORY_API_BASE_URL");
+        qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(http.baseUrl()));
+        ApiService::setToken(QStringLiteral("t"));
+        ApiService::setDeviceId(QStringLiteral("d"));
+    }
+    // Forgets what was asked and scripts the replies afresh.
+    void script() {
+        http.clear();
+        http.reply("GET", "/v1/authentication/user-info", 200,
+                   R"({"data":{"email":"new@example.org","username":null}})");
+        http.reply("PUT", "/v1/authentication/user-info", 200, R"({"data":{"username":""}})");
+    }
+    void TearDown() override {
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        qputenv("QUILLORY_API_BASE_URL", _savedBase);
+        AppTest::TearDown();
+    }
+    HttpFixture http;
+    QByteArray _savedBase;
+};
+
+TEST_F(PersonalInfoWithoutNameTest, ANullNameLeavesTheFieldAndPreferencesAndAnEmptyNameCanBeSaved) {
+    struct Case {
+        const char *name;
+        std::optional<QString> stored;  // the name kept from before
+    } cases[] = {{"nothing stored", std::nullopt}, {"a name stored", QStringLiteral("Ada")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences &prefs = Preferences::instance();
+        prefs.remove(QStringLiteral("username"));
+        prefs.setString(QStringLiteral("user_email"), QStringLiteral("old@example.org"));
+        if (c.stored) prefs.setString(QStringLiteral("username"), *c.stored);
+        script();
+        PersonalInfoWidget panel(context());
+        panel.resize(600, 400);
+        panel.show();
+        // The address in the reply shows: the reply was read up to the name.
+        ASSERT_TRUE(waitUntil([&] { return panel.emailField()->text() == QLatin1String("new@example.org"); }));
+        settleStartedWork();
+        EXPECT_EQ(http.requestCount("GET", "/v1/authentication/user-info"), 1u);
+        EXPECT_EQ(panel.nameField()->text(), c.stored.value_or(QString()));
+        EXPECT_EQ(panel.nameField()->placeholderText(), settingsTexts().settingsUsername());
+        EXPECT_EQ(panel.savedName(), c.stored);
+        EXPECT_EQ(prefs.getString(QStringLiteral("user_email")), QStringLiteral("old@example.org"));
+        EXPECT_EQ(prefs.contains(QStringLiteral("username")), c.stored.has_value());
+        EXPECT_FALSE(panel.isEditing());
+    }
+
+    // No name known, the field left empty: saving sends "".
+    Preferences::instance().remove(QStringLiteral("username"));
+    script();
+    PersonalInfoWidget panel(context());
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return panel.emailField()->text() == QLatin1String("new@example.org"); }));
+    QTest::mouseClick(panel.nameField(), Qt::LeftButton);
+    ASSERT_TRUE(panel.saveButton()->isVisibleTo(&panel));
+    panel.saveButton()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return panel.savedName() == std::optional<QString>(QString()) && !panel.isEditing(); }));
+    EXPECT_EQ(panel.nameField()->text(), QString());
+    EXPECT_EQ(http.requestCount("PUT", "/v1/authentication/user-info"), 1u);
+    std::string body;
+    for (const RecordedRequest &r : http.requests())
+        if (r.method == "PUT") body = r.body;
+    EXPECT_EQ(nlohmann::json::parse(body, nullptr, false), nlohmann::json({{"username", ""}}));
 }
 
 }  // namespace

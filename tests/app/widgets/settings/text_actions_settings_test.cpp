@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "app/features/focus/focus_test_support.h"
 #include "app_context.h"
 #include "services/preferences.h"
 #include "services/text_actions.service.h"
@@ -124,6 +125,86 @@ TEST_F(TextActionsSettingsTest, RevealLightsTheCardForItsPeriod) {
     plain.show();
     settleStartedWork();
     EXPECT_FALSE(plain.isHighlighted());
+}
+
+// The programs a launcher finds: each named one at /usr/bin.
+struct FakeLauncher {
+    QStringList installed;
+    bool starts = true;
+    QStringList started;  // "path arg1 arg2"
+    ProgramLauncher launcher() {
+        return {[this](const QString &program) {
+                    return installed.contains(program) ? QStringLiteral("/usr/bin/") + program : QString();
+                },
+                [this](const QString &path, const QStringList &arguments) {
+                    started << (QStringList{path} + arguments).join(u' ');
+                    return starts;
+                }};
+    }
+};
+
+TEST(KeyboardShortcutsLauncher, StartsTheDesktopsOwnKeyboardSettingsByPathWithFixedArguments) {
+    const QStringList all{QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings"),
+                          QStringLiteral("xfce4-keyboard-settings"), QStringLiteral("mate-keybinding-properties"),
+                          QStringLiteral("cinnamon-settings")};
+    struct Case {
+        const char *desktop;
+        QStringList installed;
+        const char *started;
+    } cases[] = {
+        {"GNOME", all, "/usr/bin/gnome-control-center keyboard"},
+        {"ubuntu:GNOME", all, "/usr/bin/gnome-control-center keyboard"},
+        {"KDE", all, "/usr/bin/systemsettings kcm_keys"},
+        {"XFCE", all, "/usr/bin/xfce4-keyboard-settings"},
+        {"X-Cinnamon", all, "/usr/bin/cinnamon-settings keyboard"},
+        // Its own program missing, or no desktop named: the first one found.
+        {"KDE", {QStringLiteral("mate-keybinding-properties")}, "/usr/bin/mate-keybinding-properties"},
+        {"", {QStringLiteral("systemsettings")}, "/usr/bin/systemsettings kcm_keys"},
+        // A name that would mean something to a shell is only a name.
+        {"GNOME; rm -rf ~", {QStringLiteral("systemsettings")}, "/usr/bin/systemsettings kcm_keys"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.desktop);
+        FakeLauncher fake{c.installed};
+        EXPECT_TRUE(TextActionsSettingsWidget::openKeyboardShortcuts(QLatin1String(c.desktop), fake.launcher()));
+        EXPECT_EQ(fake.started, QStringList{QLatin1String(c.started)});
+    }
+}
+
+TEST(KeyboardShortcutsLauncher, AMissingOrFailingProgramIsLoggedAndNothingElseRuns) {
+    LogCapture log;
+    FakeLauncher none;
+    EXPECT_FALSE(TextActionsSettingsWidget::openKeyboardShortcuts(QStringLiteral("GNOME"), none.launcher()));
+    EXPECT_TRUE(none.started.isEmpty());
+    EXPECT_EQ(
+        log.starting(QStringLiteral("[TextActions]")),
+        QStringList{QStringLiteral("[TextActions] System Settings not opened: no keyboard settings program found")});
+
+    // The first one found does not start: the failure is told, no other is tried.
+    FakeLauncher failing{{QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings")}, false};
+    EXPECT_FALSE(TextActionsSettingsWidget::openKeyboardShortcuts(QStringLiteral("GNOME"), failing.launcher()));
+    EXPECT_EQ(failing.started, QStringList{QStringLiteral("/usr/bin/gnome-control-center keyboard")});
+    EXPECT_EQ(log.starting(QStringLiteral("[TextActions]")).value(1),
+              QStringLiteral("[TextActions] System Settings not opened: /usr/bin/gnome-control-center did not start"));
+}
+
+TEST_F(TextActionsSettingsTest, TheHelpRowsButtonStartsTheKeyboardSettingsThroughItsLauncher) {
+    struct DesktopNamed {
+        QByteArray before = qgetenv("XDG_CURRENT_DESKTOP");
+        DesktopNamed() { qputenv("XDG_CURRENT_DESKTOP", "KDE"); }
+        ~DesktopNamed() { before.isNull() ? qunsetenv("XDG_CURRENT_DESKTOP") : qputenv("XDG_CURRENT_DESKTOP", before); }
+    } desktop;
+    FakeLauncher fake{{QStringLiteral("systemsettings")}};
+    TextActionsSettingsWidget page(context(), false, nullptr, fake.launcher());
+    page.resize(600, 900);
+    page.show();
+    QAbstractButton *manage = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        manage = page.findChild<QAbstractButton *>(QStringLiteral("textActionsManage"));
+        return manage != nullptr;
+    }));
+    manage->click();
+    EXPECT_EQ(fake.started, QStringList{QStringLiteral("/usr/bin/systemsettings kcm_keys")});
 }
 
 }  // namespace

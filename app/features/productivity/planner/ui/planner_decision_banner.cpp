@@ -44,6 +44,8 @@ PlannerDecisionBanner::PlannerDecisionBanner(const TodoPalette &palette, const Q
     : QWidget(parent), _palette(palette) {
     setObjectName(QStringLiteral("planner-week-decision"));
     setMaximumWidth(kMaxWidth);
+    // As wide as it may be, so the text wraps over the width, not in a column.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _palette.wrap(this);
     const AppLocalizations &l = todoTexts();
     auto *row = new QHBoxLayout(this);

@@ -105,7 +105,7 @@ public:
         setObjectName(QStringLiteral("plannerTitle"));
         setFont(font);
         setAccessibleName(_text);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     const QString &text() const { return _text; }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(_text) + 4, fontMetrics().height()}; }
@@ -210,7 +210,7 @@ QWidget *viewSwitch(const TodoPalette &palette, PlannerView current, std::functi
                                                         {PlannerView::month, l.plannerMonth()}};
     for (const auto &[view, label] : segments) {
         auto *segment = new PlannerSegment(palette, label, view == current, box);
-        segment->setObjectName(QStringLiteral("plannerView-") + plannerViewName(view));
+        segment->setObjectName(QStringLiteral("plannerSegment-") + plannerViewName(view));
         const PlannerView chosen = view;
         QObject::connect(segment, &QAbstractButton::clicked, box, [onChange, chosen, current] {
             if (chosen != current && onChange) onChange(chosen);
@@ -564,7 +564,9 @@ void PlannerScreen::_build() {
     top->setFrameShape(QFrame::NoFrame);
     top->setWidgetResizable(true);
     top->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    top->viewport()->setAutoFillBackground(false);
     auto *topContent = new QWidget(top);
+    topContent->setAutoFillBackground(false);
     auto *topColumn = new QVBoxLayout(topContent);
     topColumn->setContentsMargins(16, 12, 16, 0);
     topColumn->setSpacing(10);
@@ -597,7 +599,9 @@ void PlannerScreen::_build() {
     _body->setFrameShape(QFrame::NoFrame);
     _body->setWidgetResizable(true);
     _body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _body->viewport()->setAutoFillBackground(false);
     auto *bodyContent = new QWidget(_body);
+    bodyContent->setAutoFillBackground(false);
     auto *bodyColumn = new QVBoxLayout(bodyContent);
     bodyColumn->setContentsMargins(16, 8, 16, bottomRoom);
     bodyColumn->setSpacing(10);
@@ -611,7 +615,13 @@ void PlannerScreen::_build() {
         summary = rangeSummary(items, frame->week.first(), frame->week.last(), _today);
         QWidget *view = _buildPlainView(*ctx, tasks, events);
         view->setMaximumWidth(_view == PlannerView::day ? 760 : 1240);
-        bodyColumn->addWidget(view, 0, Qt::AlignHCenter | Qt::AlignTop);
+        view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // Centred, as wide as it may be.
+        auto *centre = new QHBoxLayout;
+        centre->addStretch(1);
+        centre->addWidget(view, 1000);
+        centre->addStretch(1);
+        bodyColumn->addLayout(centre);
     }
     bodyColumn->addStretch(1);
     _body->setWidget(bodyContent);
@@ -677,7 +687,7 @@ QWidget *PlannerScreen::_buildHeader(const QString &title, bool offerSidePanel, 
     previous->setObjectName(QStringLiteral("plannerPrevious"));
     connect(previous, &QAbstractButton::clicked, this, [this] { detach(_step(-1), this, "[Planner] step"); });
     navRow->addWidget(previous);
-    navRow->addWidget(new PlannerTitle(title, _palette.font(phone ? 16 : 18, QFont::Bold), _palette.text(), nav), 1);
+    navRow->addWidget(new PlannerTitle(title, _palette.font(phone ? 16 : 18, QFont::Bold), _palette.text(), nav));
     auto *next = new PlannerChevron(_palette, true, l.plannerNext(), nav);
     next->setObjectName(QStringLiteral("plannerNext"));
     connect(next, &QAbstractButton::clicked, this, [this] { detach(_step(1), this, "[Planner] step"); });
@@ -690,6 +700,7 @@ QWidget *PlannerScreen::_buildHeader(const QString &title, bool offerSidePanel, 
         connect(today, &QAbstractButton::clicked, this, [this] { _toToday(); });
         navRow->addWidget(today);
     }
+    navRow->addStretch(1);
 
     QWidget *views = viewSwitch(
         _palette, _view, [this](PlannerView v) { _setView(v); }, header);

@@ -65,17 +65,22 @@ protected:
         TodoRepository().save(s, {});
         await(context().todoProvider().ensureLoaded());
     }
-    // The screen on a page in the theme's surface colour.
-    PlannerScreen *show(QSize size) {
-        window(size);
+    // A page in the theme's surface colour, with its column.
+    QWidget *surfacePage(QVBoxLayout *&column, int margin) {
         const TodoPalette palette = TodoPalette::of(context());
         auto *host = new QWidget;
         host->setAutoFillBackground(true);
         QPalette pal = host->palette();
         pal.setColor(QPalette::Window, palette.roles().surface);
         host->setPalette(pal);
-        auto *column = new QVBoxLayout(host);
-        column->setContentsMargins(0, 0, 0, 0);
+        column = new QVBoxLayout(host);
+        column->setContentsMargins(margin, margin, margin, margin);
+        return host;
+    }
+    PlannerScreen *show(QSize size) {
+        window(size);
+        QVBoxLayout *column = nullptr;
+        QWidget *host = surfacePage(column, 0);
         auto *screen = new PlannerScreen(context(), host);
         column->addWidget(screen);
         nav->push(host);
@@ -124,13 +129,8 @@ TEST_P(PlannerScreenLook, CompactHeaderDecisionAndUndoBar) {
 
     window({900, 300});
     const TodoPalette palette = TodoPalette::of(context());
-    auto *host = new QWidget;
-    host->setAutoFillBackground(true);
-    QPalette pal = host->palette();
-    pal.setColor(QPalette::Window, palette.roles().surface);
-    host->setPalette(pal);
-    auto *column = new QVBoxLayout(host);
-    column->setContentsMargins(24, 24, 24, 24);
+    QVBoxLayout *column = nullptr;
+    QWidget *host = surfacePage(column, 24);
     column->addWidget(
         new PlannerDecisionBanner(
             palette, QStringLiteral("Start the essay on Monday morning, before any <i>email</i>."), [] {}, host),

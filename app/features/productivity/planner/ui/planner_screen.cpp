@@ -1113,8 +1113,7 @@ void PlannerScreen::_dragMoved(const QPoint &globalPos) {
     const int h = area->viewport()->height();
     const int above = std::min(h / 4, 56);
     const int below = above + (DeviceHelper::isTablet(this) ? 0 : std::min(h / 4, 90));
-    _dragRect =
-        QRect(QPoint(globalPos.x() - 1, globalPos.y() - above), QPoint(globalPos.x() + 1, globalPos.y() + below));
+    _dragRect = QRect(globalPos.x() - 1, globalPos.y() - above, 2, above + below);
     _scroller->startAutoScrollIfNecessary(*_dragRect);
 }
 

@@ -382,5 +382,25 @@ TEST_F(PlannerScreenTest, MovingThreeTodosOffersOneUndoThatRestoresTheTwoThatMov
         if (label->text().contains("<b>")) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
+TEST_F(PlannerScreenTest, ADragNearTheEdgeAutoScrollsUntilThePointerIsLifted) {
+    struct Case {
+        QSize size;
+        bool tablet;
+    } cases[] = {{kDesktop, true}, {kPhone, false}};
+    for (const Case &c : cases) {
+        PlannerScreen &page = open(c.size);
+        const int h = page.body()->viewport()->height();
+        const QPoint at = page.body()->viewport()->mapToGlobal(QPoint(40, h / 2));
+        page._dragMoved(at);
+        ASSERT_TRUE(page.dragRect());
+        const int above = std::min(h / 4, 56);
+        const int below = above + (c.tablet ? 0 : std::min(h / 4, 90));
+        EXPECT_EQ(*page.dragRect(), QRect(at.x() - 1, at.y() - above, 2, above + below)) << c.tablet;
+        QTest::mouseRelease(page.body()->viewport(), Qt::LeftButton);
+        EXPECT_FALSE(page.dragRect());
+        nav.reset();
+    }
+}
+
 }  // namespace
 }  // namespace quillory::test

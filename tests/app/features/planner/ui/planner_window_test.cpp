@@ -6,12 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <cstdio>
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
@@ -42,17 +40,6 @@ protected:
         app.reset();
         AppServerTest::TearDown();
     }
-    static void say(const QString &line) {
-        std::printf("%s\n", HasFailure() ? "the child failed" : qPrintable(line));
-        std::fflush(stdout);
-    }
-    static void waitToBeKilled() {
-        if (HasFailure()) return;
-        const QDeadlineTimer orphaned(std::chrono::minutes(5));
-        while (!orphaned.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
-        std::_Exit(1);
-    }
-
     // The child's side: the whole app on its home screen, the planner reached
     // through the rail.
     void startApp(const QByteArray &role) {
@@ -138,14 +125,14 @@ TEST_F(PlannerWindowTest, KeysSwitchAndStoreTheViewWhichSurvivesAKill) {
     if (const auto role = TestChild::role(kPlannerWindowFirst)) {
         startApp(*role);
         firstRun();
-        say(QStringLiteral("stored"));
-        waitToBeKilled();
+        TestChild::say(QStringLiteral("stored"));
+        TestChild::waitToBeKilled();
         return;
     }
     if (const auto role = TestChild::role(kPlannerWindowAgain)) {
         startApp(*role);
         secondRun();
-        say(QStringLiteral("done"));
+        TestChild::say(QStringLiteral("done"));
         return;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no virtual display";

@@ -443,7 +443,12 @@ void PlannerScreen::_build() {
     if (_view == PlannerView::lists) {
         _ctx.reset();
         _clearPage();
-        if (_reports) _reports->deleteLater();
+        if (_reports) {
+            _root->removeWidget(_reports);
+            _reports->hide();
+            _reports->deleteLater();
+            _reports = nullptr;
+        }
         if (!_lists) {
             _lists = new TodoScreen(
                 _app,
@@ -464,6 +469,7 @@ void PlannerScreen::_build() {
         _root->removeWidget(_lists);
         _lists->hide();
         _lists->deleteLater();
+        _lists = nullptr;
     }
     if (_reportsShown) {
         _ctx.reset();
@@ -480,6 +486,7 @@ void PlannerScreen::_build() {
         _root->removeWidget(_reports);
         _reports->hide();
         _reports->deleteLater();
+        _reports = nullptr;
     }
 
     // Calendar mode.
@@ -1038,7 +1045,7 @@ bool PlannerScreen::eventFilter(QObject *watched, QEvent *event) {
             // Each key once, where it is first delivered in this window.
             if (!widget || widget->window() != window()) break;
             if (widget != QApplication::focusWidget() && widget != window()) break;
-            if (_onKey(static_cast<QKeyEvent *>(event))) return true;
+            if (auto *keyEvent = dynamic_cast<QKeyEvent *>(event); keyEvent && _onKey(keyEvent)) return true;
             break;
         }
         case QEvent::MouseButtonRelease:

@@ -382,6 +382,30 @@ TEST_F(PlannerScreenTest, MovingThreeTodosOffersOneUndoThatRestoresTheTwoThatMov
         if (label->text().contains("<b>")) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
+TEST_F(PlannerScreenTest, AListsRequestOpensTheListsAndTheirCalendarActionComesBackToToday) {
+    PlannerScreen &page = open();
+    page._setView(PlannerView::month);
+    await(page._step(1));
+    settle();
+    ASSERT_TRUE(page.anchor());
+    // Asked while the tab is hidden: taken by the next build.
+    screen->hide();
+    context().plannerProvider().requestLists();
+    settle();
+    screen->show();
+    settle();
+    EXPECT_EQ(page.view(), PlannerView::lists);
+    EXPECT_FALSE(page.ctx());
+    auto *calendar = named<QAbstractButton>(QStringLiteral("todo-open-calendar"));
+    ASSERT_NE(calendar, nullptr);
+    calendar->click();
+    settle();
+    EXPECT_EQ(page.view(), PlannerView::month);
+    EXPECT_EQ(page.anchor(), std::nullopt);
+    EXPECT_TRUE(page.ctx());
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("todoScreen")), nullptr);
+}
+
 TEST_F(PlannerScreenTest, ADragNearTheEdgeAutoScrollsUntilThePointerIsLifted) {
     struct Case {
         QSize size;

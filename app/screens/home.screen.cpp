@@ -20,7 +20,7 @@
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/menu_bar_panel/menu_bar_panel_binder.h"
 #include "features/productivity/todo/ui/todo_home_card.h"
-#include "features/productivity/todo/ui/todo_screen.h"
+#include "features/productivity/planner/ui/planner_screen.h"
 #include "features/settings/ui/settings.widget.h"
 #include "features/store/update_pill.h"
 #include "l10n/app_localizations.h"
@@ -278,8 +278,7 @@ void HomeScreen::ensureBuilt(int index) {
     else if (index == Settings)
         view = new SettingsWidget(_context, _stack);
     else if (index == Planner)
-        // The page alone until the planner page holds it as its lists view.
-        view = new TodoScreen(_context, {}, _stack);
+        view = new PlannerScreen(_context, _stack);
     else if (index == Dashboard)
         view = new HomeCardsTab(
             _context, [this] { updateIndex(Planner); }, _stack);

@@ -29,6 +29,13 @@ void TestChild::say(const QString &line) {
     std::fflush(stdout);
 }
 
+void TestChild::waitToBeKilled() {
+    if (::testing::Test::HasFailure()) return;
+    const QDeadlineTimer orphaned(std::chrono::minutes(5));
+    while (!orphaned.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+    std::_Exit(1);
+}
+
 TestChild::TestChild(const char *variable, const QByteArray &value, Options options) {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")

@@ -33,6 +33,9 @@ public:
     // In the child: a line for the parent. A child whose test failed says
     // "the child failed" instead and ends at once.
     static void say(const QString &line);
+    // In the child: runs the events until the parent kills it (at most five
+    // minutes); returns at once when its test failed.
+    static void waitToBeKilled();
 
     TestChild(const char *variable, const QByteArray &value, Options options);
     TestChild(const char *variable, const QByteArray &value) : TestChild(variable, value, Options{}) {}

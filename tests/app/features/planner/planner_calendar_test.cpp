@@ -8,6 +8,7 @@
 #include "features/productivity/planner/planner.provider.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
+#include "support/zone_scope.h"
 
 namespace quillory::test {
 namespace {
@@ -64,29 +65,9 @@ TEST(PlannerCalendarTest, LocalDigitsUseTheLanguagesOwnDigits) {
         EXPECT_EQ(localDigits("12:05", QString::fromLatin1(code)), "12:05") << code;
 }
 
-// Under another time zone for the test's length.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char *zone) : _had(qEnvironmentVariableIsSet("TZ")), _before(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (_had)
-            qputenv("TZ", _before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool _had;
-    QByteArray _before;
-};
-
 TEST(PlannerCalendarTest, DayArithmeticIgnoresTheZoneAndItsClockChanges) {
     for (const char *zone : {"UTC", "Europe/Berlin", "America/Los_Angeles", "Pacific/Kiritimati", "Asia/Tehran"}) {
-        ZoneScope scope(zone);
+        TimeZoneScope scope(zone);
         EXPECT_EQ(addDays("2024-03-30", 1), "2024-03-31") << zone;
         EXPECT_EQ(addDays("2024-03-31", 1), "2024-04-01") << zone;
         EXPECT_EQ(addDays("2024-03-01", -1), "2024-02-29") << zone;
@@ -99,7 +80,7 @@ TEST(PlannerCalendarTest, DayArithmeticIgnoresTheZoneAndItsClockChanges) {
 }
 
 TEST(PlannerCalendarTest, TodayIsTheLocalDayAroundAClockChange) {
-    ZoneScope scope("Europe/Berlin");
+    TimeZoneScope scope("Europe/Berlin");
     // 2024-03-30 23:30 UTC is 00:30 of the 31st in Berlin, the night the
     // clocks go forward; 22:30 UTC the next evening is 00:30 of 1 April.
     test::ManualClock clock(QDateTime(QDate(2024, 3, 30), QTime(23, 30), Qt::UTC).toMSecsSinceEpoch());

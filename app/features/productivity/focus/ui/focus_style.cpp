@@ -1,9 +1,13 @@
 #include "features/productivity/focus/ui/focus_style.h"
 
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 
 #include "app_context.h"
 #include "config/app_themes.h"
@@ -262,6 +266,18 @@ const AppLocalizations &focusTexts() {
     if (const AppLocalizations *l = AppLocalizations::current()) return *l;
     static const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QStringLiteral("en"));
     return *english;
+}
+
+QString focusLocalNumber(qint64 value, const QString &languageCode) {
+    const QString code = languageCode == QLatin1String("no") ? QStringLiteral("nb") : languageCode;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createInstance(icu::Locale(code.toLatin1().constData()), status));
+    if (U_FAILURE(status) || !format) return QString::number(value);
+    icu::UnicodeString out;
+    format->format(int64_t(value), out);
+    if (out.isEmpty()) return QString::number(value);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(out.getBuffer()), out.length());
 }
 
 }  // namespace quillory

@@ -67,6 +67,10 @@ QString formatFocusDuration(const AppLocalizations &l, qint64 seconds);
 QString formatFocusClock(qint64 ms, bool roundUp);
 QString focusClockOf(const FocusTimer &timer, qint64 nowMs);
 
+// A whole number in the language's own number format; plain digits when it
+// cannot be formatted.
+QString focusLocalNumber(qint64 value, const QString &languageCode);
+
 // Input readers.
 std::optional<QColor> parseFocusColor(const std::optional<QString> &text);
 QString normalizeDigits(const QString &text);

@@ -1,8 +1,5 @@
 #include "features/productivity/focus/ui/focus_week_card.h"
 
-#include <unicode/numfmt.h>
-#include <unicode/unistr.h>
-
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -46,18 +43,6 @@ QCoro::Task<int> focusWeekStart(AppContext &context) {
 qint64 focusViewNow(FocusProvider &focus) {
     const qint64 v = focus.clock().value();
     return v != 0 ? v : focus.nowMs();
-}
-
-QString focusLocalNumber(qint64 value, const QString &languageCode) {
-    const QString code = languageCode == QLatin1String("no") ? QStringLiteral("nb") : languageCode;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createInstance(icu::Locale(code.toLatin1().constData()), status));
-    if (U_FAILURE(status) || !format) return QString::number(value);
-    icu::UnicodeString out;
-    format->format(int64_t(value), out);
-    if (out.isEmpty()) return QString::number(value);
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(out.getBuffer()), out.length());
 }
 
 FocusWeekCard::FocusWeekCard(AppContext &context, FocusPalette palette, std::function<void()> onTap, QWidget *parent)

@@ -18,9 +18,6 @@ QCoro::Task<int> focusWeekStart(AppContext &context);
 // What the focus views call now: the controller's clock, or the system's
 // before its first tick.
 qint64 focusViewNow(FocusProvider &focus);
-// A whole number in the language's own number format; plain digits when it
-// cannot be formatted.
-QString focusLocalNumber(qint64 value, const QString &languageCode);
 
 // This week's focus time and finished pomodoros over all timers, as one
 // button that opens the reports (or the host's own view).

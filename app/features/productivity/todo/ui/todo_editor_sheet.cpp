@@ -87,6 +87,37 @@ QLabel *todoPlainLabel(const QString &text, const QFont &font, const QColor &col
     return plainLabel(text, font, color, parent);
 }
 
+TodoUndoBar::TodoUndoBar(const TodoPalette &palette, const QString &message, const QString &action,
+                         std::function<void()> onAction, QWidget *parent, bool boldMessage)
+    : QWidget(parent), _palette(palette) {
+    setObjectName(QStringLiteral("todoUndoBar"));
+    _palette.wrap(this);
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(16, 6, 8, 6);
+    _message =
+        todoPlainLabel(message, _palette.font(14, boldMessage ? QFont::Bold : QFont::Medium), _palette.text(), this);
+    _message->setObjectName(QStringLiteral("todoUndoMessage"));
+    line->addWidget(_message, 1);
+    if (!action.isEmpty()) {
+        auto *button =
+            new TodoTextButton(TodoIcon::undo, action, _palette.brand(), _palette.font(14, QFont::Bold), this);
+        button->setObjectName(QStringLiteral("todoUndoAction"));
+        connect(button, &QAbstractButton::clicked, this, [onAction = std::move(onAction)] {
+            if (onAction) onAction();
+        });
+        line->addWidget(button);
+        _action = button;
+    }
+}
+
+void TodoUndoBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(_palette.sheetBorder(), 1));
+    p.setBrush(_palette.sheet());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
 TodoTextButton::TodoTextButton(std::optional<TodoIcon> icon, QString label, QColor color, QFont font, QWidget *parent)
     : QAbstractButton(parent), _icon(icon), _color(color), _font(std::move(font)) {
     setText(label);

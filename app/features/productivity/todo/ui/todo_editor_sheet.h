@@ -156,6 +156,24 @@ const AppLocalizations &todoTexts();
 // A label that shows its text as it is, never as markup.
 QLabel *todoPlainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
 
+// The floating strip that offers to undo the last step: the message as plain
+// text and, when `action` is given, a button in the brand colour.
+class TodoUndoBar : public QWidget {
+public:
+    TodoUndoBar(const TodoPalette &palette, const QString &message, const QString &action,
+                std::function<void()> onAction, QWidget *parent, bool boldMessage = false);
+    QLabel *messageLabel() const { return _message; }
+    QAbstractButton *actionButton() const { return _action; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TodoPalette _palette;
+    QLabel *_message = nullptr;
+    QAbstractButton *_action = nullptr;
+};
+
 // A flat text button with an optional glyph in front, in one colour.
 class TodoTextButton : public QAbstractButton {
     Q_OBJECT

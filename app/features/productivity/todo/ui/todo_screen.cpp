@@ -211,26 +211,6 @@ private:
     qreal _pressX = 0;
 };
 
-// The floating strip that offers to undo the last step.
-class UndoBar : public QWidget {
-public:
-    UndoBar(const TodoPalette &palette, QWidget *parent) : QWidget(parent), _palette(palette) {
-        setObjectName(QStringLiteral("todoUndoBar"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(_palette.sheetBorder(), 1));
-        p.setBrush(_palette.sheet());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-
-private:
-    TodoPalette _palette;
-};
-
 }  // namespace
 
 TodoScreen::TodoScreen(AppContext &app, std::function<void()> onOpenCalendar, QWidget *parent)
@@ -808,18 +788,9 @@ void TodoScreen::showUndo(const QString &message, std::function<void()> restore)
     hideUndo();
     const AppLocalizations &l = todoTexts();
     _restore = std::move(restore);
-    auto *bar = new UndoBar(_palette, this);
-    _palette.wrap(bar);
-    auto *line = new QHBoxLayout(bar);
-    line->setContentsMargins(16, 6, 8, 6);
-    _undoText = todoPlainLabel(message, _palette.font(14, QFont::Medium), _palette.text(), bar);
-    _undoText->setObjectName(QStringLiteral("todoUndoMessage"));
-    line->addWidget(_undoText, 1);
-    auto *undo =
-        new TodoTextButton(TodoIcon::undo, l.pdfEditorUndo(), _palette.brand(), _palette.font(14, QFont::Bold), bar);
-    undo->setObjectName(QStringLiteral("todoUndoAction"));
-    connect(undo, &QAbstractButton::clicked, this, [this] { undoNow(); });
-    line->addWidget(undo);
+    auto *bar = new TodoUndoBar(
+        _palette, message, l.pdfEditorUndo(), [this] { undoNow(); }, this);
+    _undoText = bar->messageLabel();
     _undo = bar;
     placeUndo();
     bar->show();

@@ -19,6 +19,7 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/ui/todo_screen.h"
 #include "features/productivity/todo/ui/todo_style.h"
@@ -76,6 +77,8 @@ protected:
         app->show();
         app->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        // The planner tab opens on its lists, the todo page.
+        app->context().plannerProvider().requestLists();
         app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Planner));
         ConnectionProvider &connection = app->context().connectionProvider();
         await(connection.checkNow());

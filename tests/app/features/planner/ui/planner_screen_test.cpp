@@ -1,0 +1,430 @@
+// The planner page on the root view at given sizes.
+#include "features/productivity/planner/ui/planner_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+
+#include "app/features/todo/todo_test_support.h"
+#include "app_context.h"
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
+#include "features/productivity/planner/planner.provider.h"
+#include "features/productivity/planner/planner_calendar.h"
+#include "features/productivity/todo/todo.provider.h"
+#include "features/productivity/todo/ui/todo_editor_sheet.h"
+#include "features/productivity/todo/ui/todo_screen.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "support/focus_ui_test.h"
+#include "ui/motion_prefs.h"
+#include "ui/overlay_host.h"
+#include "utils/async.h"
+#include "widgets/common/modal_sheet.h"
+
+namespace quillory::test {
+namespace {
+
+using planner::addDays;
+using planner::todayIso;
+
+constexpr QSize kPhone{390, 844};
+constexpr QSize kDesktop{1280, 800};
+
+class PlannerScreenTest : public FocusUiTest {
+protected:
+    void SetUp() override {
+        FocusUiTest::SetUp();
+        serveCalendar();
+        MotionPrefs::setOverride(true);
+        todos = &context().todoProvider();
+        await(todos->ensureLoaded());
+        await(context().plannerProvider().ensureLoaded());
+    }
+    // Without a runner the calendar answers at once from ICU.
+    virtual void serveCalendar() {}
+    void TearDown() override {
+        closeModals();
+        screen = nullptr;
+        nav.reset();
+        MotionPrefs::setOverride(std::nullopt);
+        FocusUiTest::TearDown();
+    }
+    PlannerScreen &open(QSize size = kDesktop, const char *language = "en") {
+        context().localeProvider().setLocale(QString::fromLatin1(language));
+        window(size);
+        screen = new PlannerScreen(context());
+        nav->push(screen);
+        settle();
+        return *screen;
+    }
+    void settle() {
+        settleStartedWork();
+        if (screen) screen->buildNow();
+        settleStartedWork();
+    }
+    QString today() const { return screen->today(); }
+    template <typename T = QWidget>
+    T *named(const QString &name) const {
+        for (QWidget *w : screen->findChildren<QWidget *>(name))
+            if (w->isVisibleTo(screen)) return dynamic_cast<T *>(w);
+        return nullptr;
+    }
+    bool key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 scanCode = 0) {
+        QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, scanCode, 0, 0);
+        return screen->_onKey(&event);
+    }
+    std::optional<QString> dueOf(const QString &id) { return todos->byId(id)->dueDate; }
+
+    TodoProvider *todos = nullptr;
+    PlannerScreen *screen = nullptr;
+};
+
+// The same with a runner on the calendar channel, whose answers come a turn
+// of the loop later.
+class PlannerScreenChannelTest : public PlannerScreenTest {
+protected:
+    void serveCalendar() override {
+        MethodChannel(channels::kCalendar).setMethodCallHandler([](const MethodCall &call) {
+            if (call.method != QLatin1String("describe")) return MethodResult::notImplemented();
+            const QVariantMap args = call.argumentsMap();
+            return MethodResult::success(QVariantMap{{"rangeTitle", "Week of " + args.value("rangeFrom").toString()},
+                                                     {"monthTitle", "Month of " + args.value("monthOf").toString()},
+                                                     {"longTitle", "Day " + args.value("longOf").toString()}});
+        });
+    }
+};
+
+TEST_F(PlannerScreenTest, LayoutViewAndHeaderFollowTheSize) {
+    struct Case {
+        QSize size;
+        PlannerLayout layout;
+        PlannerView view;
+        bool compact;
+        bool sidePanelButton;
+    } cases[] = {
+        {{1099, 780}, PlannerLayout::tablet, PlannerView::week, false, true},
+        {{1100, 780}, PlannerLayout::desktop, PlannerView::week, false, true},
+        {{999, 780}, PlannerLayout::tablet, PlannerView::week, true, true},
+        {{1000, 780}, PlannerLayout::tablet, PlannerView::week, false, true},
+        {{899, 780}, PlannerLayout::tablet, PlannerView::week, true, false},
+        {{900, 780}, PlannerLayout::tablet, PlannerView::week, true, true},
+        {kPhone, PlannerLayout::phone, PlannerView::day, true, false},
+        {{1400, 590}, PlannerLayout::phone, PlannerView::day, true, false},  // a phone on its side
+    };
+    for (const Case &c : cases) {
+        PlannerScreen &page = open(c.size);
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        EXPECT_EQ(page.layout(), c.layout);
+        EXPECT_EQ(page.view(), c.view);
+        EXPECT_EQ(page.compactHeader(), c.compact);
+        EXPECT_EQ(named(QStringLiteral("planner-side-panel-toggle")) != nullptr, c.sidePanelButton);
+        // The stored panel is open; without its button it stays hidden.
+        EXPECT_EQ(page.sidePanelShown(), c.sidePanelButton);
+        EXPECT_EQ(named(QStringLiteral("planner-side-panel")) != nullptr, c.sidePanelButton);
+        ASSERT_TRUE(page.frame());
+        EXPECT_EQ(named<QWidget>(QStringLiteral("plannerTitle"))->accessibleName(), page.frame()->title);
+        EXPECT_FALSE(page.frame()->title.isEmpty());
+        nav.reset();
+    }
+}
+
+TEST_F(PlannerScreenTest, BannersScrollBelow560OrWithTheSidePanel) {
+    // Today is the fifth day of its week: plan time, so the plan button shows.
+    const QString start = planner::startOfWeek(todayIso(clock()), 0);
+    const int into = planner::diffDays(start, todayIso(clock()));
+    clock().jump(qint64(4 - into) * 24 * 3600 * 1000);
+    struct Case {
+        QSize size;
+        bool panel;
+        bool scroll;
+    } cases[] = {
+        {{1100, 560}, false, false}, {{1100, 559}, false, true}, {{1100, 780}, true, true}, {{800, 780}, false, false}};
+    for (const Case &c : cases) {
+        await(context().plannerProvider().ensureLoaded());
+        PlannerScreen &page = open(c.size);
+        page._setSidePanel(c.panel);
+        settle();
+        SCOPED_TRACE(testing::Message() << c.size.height() << (c.panel ? " panel" : ""));
+        EXPECT_EQ(page.bannersScroll(), c.scroll);
+        auto *plan = named(QStringLiteral("planner-plan-next-week"));
+        ASSERT_NE(plan, nullptr);
+        const auto *top = named<QScrollArea>(QStringLiteral("plannerTopArea"));
+        EXPECT_EQ(top->isAncestorOf(plan), !c.scroll);
+        EXPECT_EQ(page.body()->isAncestorOf(plan), c.scroll);
+        nav.reset();
+    }
+    // Three days after the start: no plan button.
+    clock().jump(-24 * 3600 * 1000);
+    open();
+    EXPECT_EQ(named(QStringLiteral("planner-plan-next-week")), nullptr);
+}
+
+TEST_F(PlannerScreenChannelTest, StepsKeepTheOldPeriodUntilTheNewOneAndComeBackToNone) {
+    PlannerScreen &page = open();
+    const PlannerFrame first = *page.frame();
+    await(page._step(1));
+    EXPECT_EQ(page.anchor(), addDays(today(), 7));
+    settle();
+    EXPECT_EQ(page.frame()->anchor, addDays(today(), 7));
+    EXPECT_NE(named(QStringLiteral("plannerToday")), nullptr);
+    await(page._step(-1));
+    settle();
+    EXPECT_EQ(page.anchor(), std::nullopt);
+    EXPECT_EQ(*page.frame(), first);
+    EXPECT_EQ(named(QStringLiteral("plannerToday")), nullptr);
+
+    // Another view shows nothing until its own frame is built: the frame kept
+    // stands in only for the same view.
+    const PlannerSettings settings = context().plannerProvider().settingsFor("en", 0);
+    EXPECT_FALSE(page._frameFor(PlannerView::month, addDays(today(), 400), settings, "en"));
+    EXPECT_TRUE(page._frameFor(PlannerView::week, addDays(today(), 400), settings, "en"));
+}
+
+TEST_F(PlannerScreenChannelTest, ALateFrameBuildIsDroppedAndPrefetchMemoryStartsOverAfter200Keys) {
+    PlannerScreen &page = open();
+    EXPECT_EQ(page.frame()->title, "Week of " + planner::startOfWeek(today(), 0));
+    const PlannerSettings settings = context().plannerProvider().settingsFor("en", 0);
+    // Two far weeks asked for before either answers: the first answer comes
+    // late and is dropped; only the second is taken (and prefetched around).
+    const int prefetched = page.prefetchedCount();
+    const int before = page.buildCounter();
+    const QString first = addDays(today(), 700), second = addDays(today(), 707);
+    EXPECT_EQ(page._frameFor(PlannerView::week, first, settings, "en")->anchor, today());
+    EXPECT_EQ(page._frameFor(PlannerView::week, second, settings, "en")->anchor, today());
+    EXPECT_EQ(page.buildCounter(), before + 2);
+    settleStartedWork();
+    EXPECT_EQ(page.prefetchedCount(), prefetched + 1);
+
+    // Different keys fill the prefetch memory until it holds 200; one more empties it.
+    const int already = page.prefetchedCount();
+    QString anchor = addDays(today(), 1000);
+    for (int i = already; i < 200; ++i) {
+        anchor = addDays(anchor, 7);
+        page._frameFor(PlannerView::week, anchor, settings, "en");
+        settleStartedWork();
+    }
+    EXPECT_EQ(page.prefetchedCount(), 200);
+    page._frameFor(PlannerView::week, addDays(anchor, 7), settings, "en");
+    settleStartedWork();
+    EXPECT_EQ(page.prefetchedCount(), 0);
+}
+
+TEST_F(PlannerScreenTest, TheDecisionIsAskedOncePerWeekTodayAndRevision) {
+    PlannerScreen &page = open();
+    const auto first = page.decisionAskKey();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->startsWith(planner::startOfWeek(today(), 0) + "|" + today() + "|"));
+    page.buildNow();
+    EXPECT_EQ(page.decisionAskKey(), first);
+    context().plannerProvider().decisionChanged();
+    settle();
+    EXPECT_NE(page.decisionAskKey(), first);
+    const auto second = page.decisionAskKey();
+    clock().jump(24 * 3600 * 1000);
+    clock().advance(PlannerScreen::kDayCheckMs);
+    settle();
+    EXPECT_EQ(page.today(), todayIso(clock()));
+    EXPECT_NE(page.decisionAskKey(), second);
+}
+
+TEST_F(PlannerScreenTest, KeysSwitchViewsOnlyWhereTheyBelong) {
+    PlannerScreen &page = open();
+    struct Case {
+        int key;
+        quint32 scanCode;
+        PlannerView view;
+    } cases[] = {
+        {Qt::Key_D, 0, PlannerView::day},
+        {Qt::Key_M, 0, PlannerView::month},
+        {Qt::Key_W, 0, PlannerView::week},
+        // Physical positions win over the layout's letter: the key where D is.
+        {Qt::Key_E, 40, PlannerView::day},
+        {Qt::Key_Comma, 58, PlannerView::month},
+    };
+    for (const Case &c : cases) {
+        EXPECT_TRUE(key(c.key, Qt::NoModifier, c.scanCode)) << c.key;
+        settle();
+        EXPECT_EQ(page.view(), c.view) << c.key;
+    }
+    EXPECT_FALSE(key(Qt::Key_Q));
+    for (Qt::KeyboardModifier held : {Qt::ControlModifier, Qt::MetaModifier, Qt::AltModifier}) {
+        EXPECT_FALSE(key(Qt::Key_W, held)) << held;
+        settle();
+        EXPECT_EQ(page.view(), PlannerView::month);
+    }
+
+    // Typing in a text field.
+    auto *field = new QLineEdit(screen);
+    field->show();
+    QApplication::setActiveWindow(nav.get());
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+    EXPECT_FALSE(key(Qt::Key_D));
+    delete field;
+
+    // Under a sheet.
+    auto *content = new QLabel("sheet");
+    detach(showModalSheet(screen, content), screen, "test sheet");
+    settleStartedWork();
+    ASSERT_TRUE(OverlayHost::of(screen)->topModal());
+    EXPECT_FALSE(key(Qt::Key_D));
+    closeModals();
+    EXPECT_TRUE(key(Qt::Key_D));
+    settle();
+    EXPECT_EQ(page.view(), PlannerView::day);
+
+    // In the reports and the lists.
+    page._showReports(true);
+    settle();
+    EXPECT_FALSE(key(Qt::Key_W));
+    page._showReports(false);
+    settle();
+    EXPECT_TRUE(key(Qt::Key_L));
+    settle();
+    EXPECT_EQ(page.view(), PlannerView::lists);
+    EXPECT_FALSE(key(Qt::Key_W));
+    settle();
+    EXPECT_EQ(page.view(), PlannerView::lists);
+    EXPECT_NE(screen->findChild<TodoScreen *>(), nullptr);
+}
+
+TEST_F(PlannerScreenTest, ArrowsAndSwipesFollowTheReadingDirection) {
+    struct Case {
+        const char *language;
+        int arrow;
+        int arrowDays;
+        qreal swipe;
+        int swipeDays;  // on the phone's day view
+    } cases[] = {
+        {"en", Qt::Key_Right, 1, -350, 1},
+        {"en", Qt::Key_Left, -1, 350, -1},
+        {"ar", Qt::Key_Right, -1, 350, 1},
+        {"fa", Qt::Key_Left, 1, -350, -1},
+    };
+    for (const Case &c : cases) {
+        PlannerScreen &page = open(kPhone, c.language);
+        SCOPED_TRACE(c.language);
+        ASSERT_EQ(page.view(), PlannerView::day);
+        EXPECT_TRUE(key(c.arrow));
+        settle();
+        EXPECT_EQ(page.anchor(), addDays(today(), c.arrowDays));
+        page._toToday();
+        page._onSwipe(c.swipe);
+        settle();
+        EXPECT_EQ(page.anchor(), addDays(today(), c.swipeDays));
+        page._toToday();
+        page._onSwipe(c.swipe > 0 ? 349 : -349);
+        settle();
+        EXPECT_EQ(page.anchor(), std::nullopt);
+        nav.reset();
+    }
+}
+
+TEST_F(PlannerScreenTest, NAddsOnTheShownDayInTheDayViewAndOnTodayOtherwise) {
+    PlannerScreen &page = open();
+    await(page._step(1));
+    settle();
+    EXPECT_TRUE(key(Qt::Key_N));
+    EXPECT_EQ(page.addingOn(), today());
+    closeModals();
+    page._setView(PlannerView::day, addDays(today(), 3));
+    settle();
+    EXPECT_TRUE(key(Qt::Key_N));
+    EXPECT_EQ(page.addingOn(), addDays(today(), 3));
+    closeModals();
+}
+
+TEST_F(PlannerScreenTest, MovingThreeTodosOffersOneUndoThatRestoresTheTwoThatMoved) {
+    PlannerScreen &page = open();
+    const QString target = addDays(today(), 2);
+    TodoItem a = todo("todo-a", "<b>A</b>"), b = todo("todo-b", "B"), c = todo("todo-c", "C");
+    a.dueDate = today();
+    b.dueDate = std::nullopt;
+    c.dueDate = target;
+    putTodos(*todos, {a, b, c});
+    settle();
+    page._moveMany({a, b, c}, target);
+    settle();
+    ASSERT_TRUE(page.undoMessage().startsWith("Moved to ")) << page.undoMessage().toStdString();
+    int bars = 0;
+    for (QWidget *w : screen->findChildren<QWidget *>(QStringLiteral("plannerUndoBar"))) bars += w->isVisible();
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(dueOf("todo-a"), target);
+    page.undoNow();
+    EXPECT_EQ(dueOf("todo-a"), today());
+    EXPECT_EQ(dueOf("todo-b"), std::nullopt);
+    EXPECT_EQ(dueOf("todo-c"), target);
+
+    // A second bar replaces the first; the bar goes after 5 s. Titles stay plain text.
+    page._toggle(*todos->byId("todo-a"));
+    page._skip(*todos->byId("todo-b"));
+    settle();
+    EXPECT_EQ(page.undoMessage(), todoTexts().plannerMarkedWontDo());
+    page.undoNow();
+    EXPECT_TRUE(todos->byId("todo-a")->isCompleted);
+    EXPECT_FALSE(todos->byId("todo-b")->isCompleted);
+    page._toggle(*todos->byId("todo-a"));  // reopens, no bar
+    EXPECT_TRUE(page.undoMessage().isEmpty());
+    EXPECT_FALSE(todos->byId("todo-a")->isCompleted);
+    page._toggle(*todos->byId("todo-a"));
+    EXPECT_FALSE(page.undoMessage().isEmpty());
+    clock().advance(PlannerScreen::kUndoMs);
+    settle();
+    EXPECT_TRUE(page.undoMessage().isEmpty());
+    for (QLabel *label : screen->findChildren<QLabel *>())
+        if (label->text().contains("<b>")) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST_F(PlannerScreenTest, AListsRequestOpensTheListsAndTheirCalendarActionComesBackToToday) {
+    PlannerScreen &page = open();
+    page._setView(PlannerView::month);
+    await(page._step(1));
+    settle();
+    ASSERT_TRUE(page.anchor());
+    // Asked while the tab is hidden: taken by the next build.
+    screen->hide();
+    context().plannerProvider().requestLists();
+    settle();
+    screen->show();
+    settle();
+    EXPECT_EQ(page.view(), PlannerView::lists);
+    EXPECT_FALSE(page.ctx());
+    auto *calendar = named<QAbstractButton>(QStringLiteral("todo-open-calendar"));
+    ASSERT_NE(calendar, nullptr);
+    calendar->click();
+    settle();
+    EXPECT_EQ(page.view(), PlannerView::month);
+    EXPECT_EQ(page.anchor(), std::nullopt);
+    EXPECT_TRUE(page.ctx());
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("todoScreen")), nullptr);
+}
+
+TEST_F(PlannerScreenTest, ADragNearTheEdgeAutoScrollsUntilThePointerIsLifted) {
+    struct Case {
+        QSize size;
+        bool tablet;
+    } cases[] = {{kDesktop, true}, {kPhone, false}};
+    for (const Case &c : cases) {
+        PlannerScreen &page = open(c.size);
+        const int h = page.body()->viewport()->height();
+        const QPoint at = page.body()->viewport()->mapToGlobal(QPoint(40, h / 2));
+        page._dragMoved(at);
+        ASSERT_TRUE(page.dragRect());
+        const int above = std::min(h / 4, 56);
+        const int below = above + (c.tablet ? 0 : std::min(h / 4, 90));
+        EXPECT_EQ(*page.dragRect(), QRect(at.x() - 1, at.y() - above, 2, above + below)) << c.tablet;
+        QTest::mouseRelease(page.body()->viewport(), Qt::LeftButton);
+        EXPECT_FALSE(page.dragRect());
+        nav.reset();
+    }
+}
+
+}  // namespace
+}  // namespace quillory::test

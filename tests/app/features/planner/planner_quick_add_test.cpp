@@ -200,8 +200,8 @@ TEST_F(PlannerQuickAddTest, TheAddSheetShowsTheDayAndStaysOpenForTheNextTitleUnt
     ASSERT_NE(add, nullptr);
     auto *title = nav->findChild<PlannerLongDayText *>();
     ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !title->shown().isEmpty(); }));
-    EXPECT_TRUE(title->shown().contains(QStringLiteral("March"))) << title->shown().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return title->shown().has_value(); }));
+    EXPECT_TRUE(title->text().contains(QStringLiteral("March"))) << title->text().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), add->field()->editor()) << "autofocus";
     type(add, QStringLiteral("first"));
     enter(add);

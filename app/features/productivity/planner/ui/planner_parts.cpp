@@ -11,6 +11,8 @@
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_style.h"
+#include "features/productivity/planner/planner.provider.h"
+#include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/planner/planner_calendar_client.h"
 #include "features/productivity/todo/todo_actions.h"
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
@@ -53,61 +55,35 @@ std::optional<QString> peekPlannerLongDay(const PlannerCalendar &calendar, const
     return text->longTitle;
 }
 
-PlannerDayText::PlannerDayText(QFont font, QColor color, QWidget *parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, color);
-    setPalette(pal);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+namespace {
+
+QString longKey(const QString &day, const QString &reference, const PlannerSettings &settings,
+                const QString &language) {
+    return QStringList{
+        QStringLiteral("long"), day, reference, settings.calendar, QString::number(settings.islamicShift), language}
+        .join(QLatin1Char('|'));
 }
 
-void PlannerDayText::show(const QString &key, Peek peek, Load load) {
-    if (key == _key) return;
-    _key = key;
-    const std::optional<QString> cached = peek ? peek() : std::nullopt;
-    _set(cached.value_or(QString()));
-    if (!cached && load) detach(_name(key, std::move(load)), this, "[Planner] day text");
-}
-
-QCoro::Task<void> PlannerDayText::_name(QString key, Load load) {
-    QPointer<PlannerDayText> self(this);
-    const QString label = co_await load();
-    if (!self || self->_key != key) co_return;
-    self->_set(label);
-}
-
-void PlannerDayText::_set(const QString &text) {
-    _full = text;
-    setText(fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, width())));
-    setAccessibleName(_full);
-}
-
-QSize PlannerDayText::minimumSizeHint() const {
-    return {0, fontMetrics().height()};
-}
-
-void PlannerDayText::resizeEvent(QResizeEvent *event) {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(_full, Qt::ElideRight, width()));
-}
+}  // namespace
 
 PlannerLongDayText::PlannerLongDayText(PlannerCalendar &calendar, QString day, QString reference,
                                        PlannerSettings settings, QString language, QFont font, QColor color,
                                        QWidget *parent)
-    : PlannerDayText(std::move(font), std::move(color), parent) {
+    : DayText(
+          longKey(day, reference, settings, language),
+          [cal = QPointer<PlannerCalendar>(&calendar), day, reference, settings, language] {
+              return cal ? peekPlannerLongDay(*cal, day, reference, settings, language) : std::nullopt;
+          },
+          [cal = QPointer<PlannerCalendar>(&calendar), day, reference, settings, language]() -> QCoro::Task<QString> {
+              if (!cal) co_return day;
+              co_return co_await plannerLongDay(*cal, day, reference, settings, language);
+          },
+          parent) {
     setObjectName(QStringLiteral("plannerLongDayText"));
-    const QString key =
-        QStringList{
-            QStringLiteral("long"), day, reference, settings.calendar, QString::number(settings.islamicShift), language}
-            .join(QLatin1Char('|'));
-    QPointer<PlannerCalendar> cal(&calendar);
-    show(
-        key, [=] { return cal ? peekPlannerLongDay(*cal, day, reference, settings, language) : std::nullopt; },
-        [=]() -> QCoro::Task<QString> {
-            if (!cal) co_return day;
-            co_return co_await plannerLongDay(*cal, day, reference, settings, language);
-        });
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, color);
+    setPalette(pal);
 }
 
 // ---- Quick add --------------------------------------------------------------
@@ -358,6 +334,286 @@ QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams sea
     auto *add = new PlannerQuickAdd(seams.quickAdd, day, todoTexts().todoAddTask(), true, {}, false, body);
     column->addWidget(add);
     co_await showTodoModal(context, palette, new TodoSheetFrame(palette, body, DeviceHelper::isTablet(context)));
+}
+
+// ---- Date picker ------------------------------------------------------------
+
+namespace {
+
+// One day of the grid.
+class PickerDay : public QAbstractButton {
+public:
+    enum class Look { due, today, month, outside };
+    PickerDay(const QString &day, const QString &label, Look look, const TodoPalette &palette, QWidget *parent)
+        : QAbstractButton(parent), _look(look), _palette(palette) {
+        setObjectName(QStringLiteral("plannerPickerDay:") + day);
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(PlannerDatePicker::kRowHeight);
+        const bool strong = look == Look::due || look == Look::today;
+        _font = palette.font(14, strong ? QFont::Bold : QFont::Medium);
+    }
+    Look look() const { return _look; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal side = std::min<qreal>(width(), height()) - 6;
+        const QRectF dot(QRectF(rect()).center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        const QColor brand = _palette.brand();
+        QColor ink = _palette.text();
+        switch (_look) {
+            case Look::due: {
+                QColor fill = brand;
+                fill.setAlphaF(0.28);
+                p.setPen(Qt::NoPen);
+                p.setBrush(fill);
+                p.drawEllipse(dot);
+                break;
+            }
+            case Look::today: {
+                QColor ring = brand;
+                ring.setAlphaF(0.6);
+                p.setPen(QPen(ring, 1.5));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(dot.adjusted(1, 1, -1, -1));
+                ink = brand;
+                break;
+            }
+            case Look::month:
+                ink.setAlphaF(0.85);
+                break;
+            case Look::outside:
+                ink = _palette.faint();
+                ink.setAlphaF(0.6);
+                break;
+        }
+        if (underMouse() && _look != Look::due) {
+            QColor hover = brand;
+            hover.setAlphaF(0.1);
+            p.setPen(Qt::NoPen);
+            p.setBrush(hover);
+            p.drawEllipse(dot);
+        }
+        p.setFont(_font);
+        p.setPen(ink);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    Look _look;
+    TodoPalette _palette;
+    QFont _font;
+};
+
+// A chevron of the navigation row; `back` points to the reading start.
+class StepButton : public QAbstractButton {
+public:
+    StepButton(bool back, QColor color, const QString &tooltip, QWidget *parent)
+        : QAbstractButton(parent), _back(back), _color(color) {
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(36, 36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            QColor hover = _color;
+            hover.setAlphaF(0.12);
+            p.setPen(Qt::NoPen);
+            p.setBrush(hover);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+        const bool left = _back != (layoutDirection() == Qt::RightToLeft);
+        const QPointF c = QRectF(rect()).center();
+        const qreal dx = left ? 3 : -3;
+        p.setPen(QPen(_color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QList<QPointF>{{c.x() - dx, c.y() - 6}, {c.x() + dx, c.y()}, {c.x() - dx, c.y() + 6}});
+    }
+
+private:
+    bool _back;
+    QColor _color;
+};
+
+}  // namespace
+
+PlannerDatePicker::PlannerDatePicker(PlannerCalendar &calendar, const TodoPalette &palette, PlannerSettings settings,
+                                     QString language, QString today, std::optional<QString> due,
+                                     std::function<void(const QString &)> onPick, QWidget *parent)
+    : QWidget(parent),
+      _calendar(&calendar),
+      _palette(palette),
+      _settings(std::move(settings)),
+      _language(std::move(language)),
+      _today(std::move(today)),
+      _due(std::move(due)),
+      _onPick(std::move(onPick)) {
+    setObjectName(QStringLiteral("plannerDatePicker"));
+    _anchor = planner::isValidPlannerDay(_due) ? *_due : _today;
+    const AppLocalizations &l = todoTexts();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 4, 16, 14);
+    column->setSpacing(6);
+
+    auto *nav = new QWidget(this);
+    auto *navLine = new QHBoxLayout(nav);
+    navLine->setContentsMargins(0, 0, 0, 0);
+    auto *prev = new StepButton(true, palette.text(), l.plannerPrevious(), nav);
+    prev->setObjectName(QStringLiteral("plannerPickerPrevious"));
+    auto *next = new StepButton(false, palette.text(), l.plannerNext(), nav);
+    next->setObjectName(QStringLiteral("plannerPickerNext"));
+    _title = todoPlainLabel(QString(), palette.font(15, QFont::Bold), palette.text(), nav);
+    _title->setObjectName(QStringLiteral("plannerPickerTitle"));
+    _title->setAlignment(Qt::AlignCenter);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    navLine->addWidget(prev);
+    navLine->addWidget(_title, 1);
+    navLine->addWidget(next);
+    column->addWidget(nav);
+    connect(prev, &QAbstractButton::clicked, this, [this] { detach(_step(-1), this, "[Planner] picker step"); });
+    connect(next, &QAbstractButton::clicked, this, [this] { detach(_step(1), this, "[Planner] picker step"); });
+
+    auto *weekdays = new QWidget(this);
+    auto *weekLine = new QHBoxLayout(weekdays);
+    weekLine->setContentsMargins(0, 0, 0, 0);
+    weekLine->setSpacing(0);
+    for (const QString &d : planner::weekDays(_today, _settings.weekStart)) {
+        QLabel *name = todoPlainLabel(planner::weekdayName(d, _language, QStringLiteral("EEEEE")),
+                                      palette.font(11, QFont::DemiBold), palette.dim(), weekdays);
+        name->setAlignment(Qt::AlignCenter);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        weekLine->addWidget(name, 1);
+    }
+    column->addWidget(weekdays);
+
+    _grid = new QWidget(this);
+    _grid->setObjectName(QStringLiteral("plannerPickerGrid"));
+    _grid->setFixedHeight(kGridHeight);
+    auto *rows = new QVBoxLayout(_grid);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    column->addWidget(_grid);
+
+    auto *chips = new QWidget(this);
+    auto *chipLine = new QHBoxLayout(chips);
+    chipLine->setContentsMargins(0, 4, 0, 0);
+    chipLine->setSpacing(8);
+    const QString tomorrow = planner::addDays(_today, 1);
+    auto *todayChip = new TodoPill(
+        palette, l.todoToday(), false,
+        [this] {
+            if (_onPick) _onPick(_today);
+        },
+        chips);
+    todayChip->setObjectName(QStringLiteral("plannerPickerToday"));
+    auto *tomorrowChip = new TodoPill(
+        palette, l.todoTomorrow(), false,
+        [this, tomorrow] {
+            if (_onPick) _onPick(tomorrow);
+        },
+        chips);
+    tomorrowChip->setObjectName(QStringLiteral("plannerPickerTomorrow"));
+    chipLine->addWidget(todayChip);
+    chipLine->addWidget(tomorrowChip);
+    chipLine->addStretch(1);
+    column->addWidget(chips);
+    detach(_load(), this, "[Planner] picker month");
+}
+
+QList<QAbstractButton *> PlannerDatePicker::dayButtons() const {
+    QList<QAbstractButton *> out;
+    for (QAbstractButton *b : _grid->findChildren<QAbstractButton *>())
+        if (!b->objectName().isEmpty()) out << b;
+    return out;
+}
+
+QCoro::Task<void> PlannerDatePicker::_step(int n) {
+    QPointer<PlannerDatePicker> self(this);
+    QPointer<PlannerCalendar> calendar = _calendar;
+    if (!calendar) co_return;
+    const QString anchor = co_await plannerStep(*calendar, _anchor, n, _settings, _today, PlannerView::month);
+    if (!self) co_return;
+    _anchor = anchor;
+    co_await _load();
+}
+
+QCoro::Task<void> PlannerDatePicker::_load() {
+    QPointer<PlannerDatePicker> self(this);
+    QPointer<PlannerCalendar> calendar = _calendar;
+    if (!calendar) co_return;
+    const int load = ++_loads;
+    if (auto cached = peekPlannerFrame(*calendar, _anchor, _language, _settings, _today, PlannerView::month)) {
+        _frame = std::move(cached);
+        _showFrame();
+        co_return;
+    }
+    PlannerFrame built =
+        co_await buildPlannerFrame(*calendar, _anchor, _language, _settings, _today, PlannerView::month);
+    // Only the latest load is shown.
+    if (!self || self->_loads != load) co_return;
+    _frame = std::move(built);
+    _showFrame();
+}
+
+void PlannerDatePicker::_showFrame() {
+    auto *rows = qobject_cast<QVBoxLayout *>(_grid->layout());
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            for (QWidget *child : w->findChildren<QWidget *>()) child->setObjectName(QString());
+            w->deleteLater();
+        }
+        delete item;
+    }
+    _title->setText(_frame ? _frame->title : QString());
+    if (!_frame) return;
+    for (const QStringList &week : _frame->rows) {
+        auto *line = new QWidget(_grid);
+        auto *cells = new QHBoxLayout(line);
+        cells->setContentsMargins(0, 0, 0, 0);
+        cells->setSpacing(0);
+        for (const QString &day : week) {
+            PickerDay::Look look = PickerDay::Look::month;
+            if (_due && day == *_due)
+                look = PickerDay::Look::due;
+            else if (day == _today)
+                look = PickerDay::Look::today;
+            else if (!_frame->inMonth(day))
+                look = PickerDay::Look::outside;
+            auto *b = new PickerDay(day, _frame->text.label(day), look, _palette, line);
+            connect(b, &QAbstractButton::clicked, this, [this, day] {
+                if (_onPick) _onPick(day);
+            });
+            cells->addWidget(b, 1);
+        }
+        rows->addWidget(line);
+    }
+    rows->addStretch(1);
+}
+
+QCoro::Task<std::optional<PlannerDateChoice>> showPlannerDatePicker(QWidget *context, PlannerProvider &planner,
+                                                                    TodoPalette palette, QString language,
+                                                                    QString today, std::optional<QString> due) {
+    const PlannerSettings settings = planner.settingsFor(language, planner::localeFirstDay(language));
+    auto *sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("plannerDatePickerSheet"));
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new PlannerDatePicker(
+        planner.calendar(), palette, settings, language, today, std::move(due),
+        [sheet](const QString &day) { closeModal(sheet, day); }, sheet));
+    const QVariant picked =
+        co_await showTodoModal(context, palette, new TodoSheetFrame(palette, sheet, DeviceHelper::isTablet(context)));
+    if (picked.typeId() != QMetaType::QString) co_return std::nullopt;
+    co_return PlannerDateChoice{picked.toString()};
 }
 
 }  // namespace quillory

@@ -11,14 +11,17 @@
 
 #include "features/productivity/focus/focus_label.model.h"
 #include "features/productivity/focus/label_suggestions.h"
+#include "features/productivity/planner/planner_frame.h"
 #include "features/productivity/planner/planner_label_guess.h"
 #include "features/productivity/planner/planner_settings.h"
+#include "features/productivity/planner/ui/planner_day_text.h"
 #include "features/productivity/todo/todo_palette.h"
 
 namespace quillory {
 
 class FocusProvider;
 class PlannerCalendar;
+class PlannerProvider;
 class TodoTextField;
 struct FocusLabelChoice;
 
@@ -31,32 +34,8 @@ QCoro::Task<QString> plannerLongDay(PlannerCalendar &calendar, QString day, QStr
 std::optional<QString> peekPlannerLongDay(const PlannerCalendar &calendar, const QString &day, const QString &reference,
                                           const PlannerSettings &settings, const QString &language);
 
-// A one-line text whose label comes from a cache at once or from a load;
-// a late answer for a key no longer shown is dropped.
-class PlannerDayText : public QLabel {
-    Q_OBJECT
-public:
-    using Peek = std::function<std::optional<QString>()>;
-    using Load = std::function<QCoro::Task<QString>()>;
-    PlannerDayText(QFont font, QColor color, QWidget *parent = nullptr);
-    void show(const QString &key, Peek peek, Load load);
-    QString key() const { return _key; }
-    QString shown() const { return _full; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QCoro::Task<void> _name(QString key, Load load);
-    void _set(const QString &text);
-
-    QString _key;
-    QString _full;
-};
-
 // The long title of a day, as the add sheet and the month view show it.
-class PlannerLongDayText : public PlannerDayText {
+class PlannerLongDayText : public DayText {
     Q_OBJECT
 public:
     PlannerLongDayText(PlannerCalendar &calendar, QString day, QString reference, PlannerSettings settings,
@@ -145,5 +124,58 @@ struct PlannerAddSheetSeams {
 // The sheet of one day's quick add; it stays open for the next title and
 // completes when closed.
 QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams seams, QString day);
+
+// ---- Date picker ------------------------------------------------------------
+
+// The day picked in the date picker.
+struct PlannerDateChoice {
+    QString day;
+    bool operator==(const PlannerDateChoice &) const = default;
+};
+
+// A month grid in the settings' calendar to pick a due day on, with steps
+// between months and chips for today and tomorrow.
+class PlannerDatePicker : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kGridHeight = 252;
+    static constexpr int kRowHeight = 42;
+
+    PlannerDatePicker(PlannerCalendar &calendar, const TodoPalette &palette, PlannerSettings settings, QString language,
+                      QString today, std::optional<QString> due, std::function<void(const QString &)> onPick,
+                      QWidget *parent = nullptr);
+
+    const QString &anchor() const { return _anchor; }
+    const std::optional<PlannerFrame> &frame() const { return _frame; }
+    QWidget *grid() const { return _grid; }
+    QLabel *title() const { return _title; }
+    // The day buttons in grid order.
+    QList<QAbstractButton *> dayButtons() const;
+
+    QCoro::Task<void> _step(int n);
+    QCoro::Task<void> _load();
+
+private:
+    void _showFrame();
+
+    QPointer<PlannerCalendar> _calendar;
+    TodoPalette _palette;
+    PlannerSettings _settings;
+    QString _language;
+    QString _today;
+    std::optional<QString> _due;
+    std::function<void(const QString &)> _onPick;
+    QString _anchor;
+    std::optional<PlannerFrame> _frame;
+    int _loads = 0;
+    QLabel *_title = nullptr;
+    QWidget *_grid = nullptr;
+};
+
+// Opens the picker on the due day's month (today's when it has none or an
+// unusable one); none when dismissed.
+QCoro::Task<std::optional<PlannerDateChoice>> showPlannerDatePicker(QWidget *context, PlannerProvider &planner,
+                                                                    TodoPalette palette, QString language,
+                                                                    QString today, std::optional<QString> due);
 
 }  // namespace quillory

@@ -8,12 +8,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/planner/planner_calendar_client.h"
+#include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_actions.h"
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
 #include "features/productivity/todo/ui/todo_style.h"
@@ -334,6 +336,21 @@ QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams sea
     auto *add = new PlannerQuickAdd(seams.quickAdd, day, todoTexts().todoAddTask(), true, {}, false, body);
     column->addWidget(add);
     co_await showTodoModal(context, palette, new TodoSheetFrame(palette, body, DeviceHelper::isTablet(context)));
+}
+
+QCoro::Task<void> showPlannerAddSheet(QWidget *context, AppContext &app, QString language, QString today, QString day) {
+    PlannerProvider &planner = app.plannerProvider();
+    QPointer<TodoProvider> todos(&app.todoProvider());
+    PlannerQuickAddSeams quick;
+    quick.palette = TodoPalette::of(app);
+    quick.focus = &app.focusProvider();
+    quick.suggestions = &app.labelSuggestions();
+    quick.onAdd = [todos](const QString &due, const QString &title, const std::optional<QString> &label) {
+        if (todos) todos->add(title, true, due, label);
+    };
+    PlannerAddSheetSeams seams{std::move(quick), planner.calendar(),
+                               planner.settingsFor(language, planner::localeFirstDay(language)), language, today};
+    co_await showPlannerAddSheet(context, std::move(seams), std::move(day));
 }
 
 // ---- Date picker ------------------------------------------------------------

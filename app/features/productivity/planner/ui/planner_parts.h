@@ -19,6 +19,7 @@
 
 namespace quillory {
 
+class AppContext;
 class FocusProvider;
 class PlannerCalendar;
 class PlannerProvider;
@@ -124,6 +125,9 @@ struct PlannerAddSheetSeams {
 // The sheet of one day's quick add; it stays open for the next title and
 // completes when closed.
 QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams seams, QString day);
+// The same with the app's todos, focus labels, suggestions and planner
+// settings for `language`; each title becomes a todo due that day.
+QCoro::Task<void> showPlannerAddSheet(QWidget *context, AppContext &app, QString language, QString today, QString day);
 
 // ---- Date picker ------------------------------------------------------------
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -66,8 +65,8 @@ TEST_F(PlannerSettingsSheetTest, ChoosingTheSecondCalendarAsMainClearsItAndNames
     open();
     EXPECT_EQ(row("plannerMainCalendar")->values(),
               (QStringList{"gregory", "persian", "islamic-umalqura", "islamic-civil", "islamic", "hebrew"}));
-    EXPECT_EQ(row("plannerMainCalendar")->box()->itemText(1), "Persian calendar");
-    EXPECT_EQ(row("plannerMainCalendar")->box()->itemText(5), "Hebrew") << "the built-in name for the rest";
+    EXPECT_EQ(row("plannerMainCalendar")->texts()[1], "Persian calendar");
+    EXPECT_EQ(row("plannerMainCalendar")->texts()[5], "Hebrew") << "the built-in name for the rest";
     row("plannerSecondCalendar")->choose("persian");
     EXPECT_EQ(body->settings().second, "persian");
     EXPECT_EQ(row("plannerSecondCalendar")->selected(), "persian");
@@ -78,8 +77,8 @@ TEST_F(PlannerSettingsSheetTest, ChoosingTheSecondCalendarAsMainClearsItAndNames
     EXPECT_EQ(row("plannerSecondCalendar")->selected(), QString()) << "shown as None";
     row("plannerWeekStart")->choose("6");
     EXPECT_EQ(body->settings().weekStart, 6);
-    EXPECT_EQ(row("plannerWeekStart")->box()->itemText(0), "Sunday");
-    EXPECT_EQ(row("plannerWeekStart")->box()->itemText(6), "Saturday");
+    EXPECT_EQ(row("plannerWeekStart")->texts()[0], "Sunday");
+    EXPECT_EQ(row("plannerWeekStart")->texts()[6], "Saturday");
     const Json stored =
         Json::parse(Preferences::instance().getString(PlannerSettingsStore::kKey).toStdString(), nullptr, false);
     EXPECT_EQ(stored["en"]["calendar"], "persian") << "saved at once";
@@ -115,7 +114,7 @@ TEST_F(PlannerSettingsSheetTest, TheIslamicShiftRowIsForTheThreeIslamicIdsAsMain
         EXPECT_EQ(body->settings().islamicShift, 1) << "the stored shift stays";
         if (shift) {
             EXPECT_EQ(shift->selected(), "1");
-            EXPECT_EQ(shift->box()->itemText(0), QStringLiteral("\u22121"));
+            EXPECT_EQ(shift->texts()[0], QStringLiteral("\u22121"));
             shift->choose("-1");
             EXPECT_EQ(body->settings().islamicShift, -1);
         }
@@ -145,7 +144,7 @@ TEST_F(PlannerSettingsSheetTest, AChoiceWhoseValueIsNotOfferedShowsNoSelectionAn
     PlannerChoice choice(TodoPalette::make(false, false, "en"), "Pick", "zzz", {{"a", "A"}, {"b", "B"}},
                          [](const QString &) {});
     EXPECT_EQ(choice.selected(), std::nullopt);
-    EXPECT_EQ(choice.box()->currentIndex(), -1);
+    EXPECT_TRUE(choice.button()->text().isEmpty());
     EXPECT_EQ(choice.values(), (QStringList{"a", "b"}));
 }
 

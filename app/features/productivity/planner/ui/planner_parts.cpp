@@ -163,6 +163,10 @@ PlannerQuickAdd::PlannerQuickAdd(PlannerQuickAddSeams seams, QString day, QStrin
     _hint = todoPlainLabel(QString(), palette.font(compact ? 10 : 11), palette.faint(), this);
     _hint->setObjectName(QStringLiteral("plannerQuickAddHint"));
     _hint->setContentsMargins(6, 0, 6, 0);
+    // The line keeps its room while hidden, so the sheet does not jump.
+    QSizePolicy keep = _hint->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    _hint->setSizePolicy(keep);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -450,7 +454,7 @@ protected:
         }
         const bool left = _back != (layoutDirection() == Qt::RightToLeft);
         const QPointF c = QRectF(rect()).center();
-        const qreal dx = left ? 3 : -3;
+        const qreal dx = left ? -3 : 3;
         p.setPen(QPen(_color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QList<QPointF>{{c.x() - dx, c.y() - 6}, {c.x() + dx, c.y()}, {c.x() - dx, c.y() + 6}});
     }

@@ -1,13 +1,12 @@
 #include "features/productivity/planner/ui/planner_settings_sheet.h"
 
-#include <QAbstractItemView>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -201,42 +200,92 @@ QColor subscriptionColor(const QString &text) {
 
 // ---- Choice -----------------------------------------------------------------
 
+namespace {
+
+// The drop-down's face: the chosen text and a chevron on the field colour.
+class DropButton : public QAbstractButton {
+public:
+    DropButton(const TodoPalette &palette, QWidget *parent)
+        : QAbstractButton(parent), _palette(palette), _font(palette.font(14)) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumWidth(150);
+        setMaximumWidth(240);
+        setFixedHeight(34);
+    }
+    QSize sizeHint() const override {
+        return {std::clamp(QFontMetrics(_font).horizontalAdvance(text()) + 44, 150, 240), 34};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(hasFocus() ? QPen(_palette.brand(), 1.2) : Qt::NoPen);
+        p.setBrush(_palette.field());
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect textBox = rect().adjusted(rtl ? 30 : 12, 0, rtl ? -12 : -30, 0);
+        p.setFont(_font);
+        p.setPen(_palette.text());
+        p.drawText(textBox, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
+                   QFontMetrics(_font).elidedText(text(), Qt::ElideRight, textBox.width()));
+        const QPointF c(rtl ? 16 : width() - 16, height() / 2.0);
+        p.setPen(QPen(_palette.dim(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QList<QPointF>{{c.x() - 4, c.y() - 2}, {c.x(), c.y() + 2}, {c.x() + 4, c.y() - 2}});
+    }
+
+private:
+    TodoPalette _palette;
+    QFont _font;
+};
+
+}  // namespace
+
 PlannerChoice::PlannerChoice(const TodoPalette &palette, const QString &label, const QString &current,
                              QList<Pair> pairs, std::function<void(const QString &)> onChange, QWidget *parent)
-    : QWidget(parent), _pairs(std::move(pairs)), _onChange(std::move(onChange)) {
+    : QWidget(parent), _pairs(std::move(pairs)), _palette(palette), _onChange(std::move(onChange)) {
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(10);
     QLabel *caption = plain(label, palette.font(14, QFont::Medium), palette.dim(), this);
     caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     line->addWidget(caption, 1);
-    _box = new QComboBox(this);
-    _box->setFont(palette.font(14));
-    _box->setMinimumWidth(150);
-    _box->setMaximumWidth(240);
-    _box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    _box->setMinimumContentsLength(10);
-    _box->view()->setTextElideMode(Qt::ElideRight);
-    QPalette pal = _box->palette();
-    pal.setColor(QPalette::Button, palette.field());
-    pal.setColor(QPalette::Base, palette.sheet());
-    pal.setColor(QPalette::Window, palette.sheet());
-    pal.setColor(QPalette::ButtonText, palette.text());
-    pal.setColor(QPalette::Text, palette.text());
-    pal.setColor(QPalette::WindowText, palette.text());
-    pal.setColor(QPalette::Highlight, palette.brand());
-    _box->setPalette(pal);
-    _box->setAccessibleName(label);
-    int index = -1;
+    for (int i = 0; i < _pairs.size(); ++i)
+        if (_pairs[i].value == current) _current = i;
+    _button = new DropButton(palette, this);
+    _button->setObjectName(QStringLiteral("plannerChoiceButton"));
+    _button->setAccessibleName(label);
+    _button->setText(_current >= 0 ? _pairs[_current].text : QString());
+    line->addWidget(_button);
+    connect(_button, &QAbstractButton::clicked, this, [this] { _open(); });
+}
+
+void PlannerChoice::_open() {
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPalette pal = menu->palette();
+    pal.setColor(QPalette::Window, _palette.sheet());
+    pal.setColor(QPalette::Base, _palette.sheet());
+    pal.setColor(QPalette::WindowText, _palette.text());
+    pal.setColor(QPalette::Text, _palette.text());
+    pal.setColor(QPalette::Highlight, _palette.brand());
+    menu->setPalette(pal);
+    menu->setFont(_palette.font(14));
     for (int i = 0; i < _pairs.size(); ++i) {
-        _box->addItem(_pairs[i].text, _pairs[i].value);
-        if (_pairs[i].value == current) index = i;
+        QAction *action = menu->addAction(_pairs[i].text);
+        action->setCheckable(true);
+        action->setChecked(i == _current);
+        connect(action, &QAction::triggered, this, [this, value = _pairs[i].value] { choose(value); });
     }
-    _box->setCurrentIndex(index);
-    line->addWidget(_box);
-    connect(_box, &QComboBox::activated, this, [this](int i) {
-        if (i >= 0 && i < _pairs.size()) choose(_pairs[i].value);
-    });
+    menu->setMinimumWidth(_button->width());
+    menu->popup(_button->mapToGlobal(QPoint(0, _button->height())));
+}
+
+QStringList PlannerChoice::texts() const {
+    QStringList out;
+    for (const Pair &p : _pairs) out << p.text;
+    return out;
 }
 
 QStringList PlannerChoice::values() const {
@@ -246,9 +295,8 @@ QStringList PlannerChoice::values() const {
 }
 
 std::optional<QString> PlannerChoice::selected() const {
-    const int i = _box->currentIndex();
-    if (i < 0 || i >= _pairs.size()) return std::nullopt;
-    return _pairs[i].value;
+    if (_current < 0) return std::nullopt;
+    return _pairs[_current].value;
 }
 
 void PlannerChoice::choose(const QString &value) {

@@ -16,7 +16,7 @@
 #include "features/productivity/todo/todo_palette.h"
 #include "utils/clock.h"
 
-class QComboBox;
+class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 
@@ -59,16 +59,21 @@ public:
     };
     PlannerChoice(const TodoPalette &palette, const QString &label, const QString &current, QList<Pair> pairs,
                   std::function<void(const QString &)> onChange, QWidget *parent = nullptr);
-    QComboBox *box() const { return _box; }
+    QAbstractButton *button() const { return _button; }
     QStringList values() const;
+    QStringList texts() const;
     // The value shown, or none.
     std::optional<QString> selected() const;
     // As a pick in the drop-down does.
     void choose(const QString &value);
 
 private:
+    void _open();
+
     QList<Pair> _pairs;
-    QComboBox *_box;
+    int _current = -1;
+    TodoPalette _palette;
+    QAbstractButton *_button;
     std::function<void(const QString &)> _onChange;
 };
 

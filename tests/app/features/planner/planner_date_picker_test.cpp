@@ -13,6 +13,8 @@
 #include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/planner/planner_calendar_client.h"
 #include "features/productivity/planner/ui/planner_parts.h"
+#include "features/productivity/todo/todo.provider.h"
+#include "features/productivity/todo/ui/todo_editor_sheet.h"
 #include "support/app_test.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -172,6 +174,27 @@ TEST_F(PlannerDatePickerTest, TheSheetGivesThePickedDayOrNothingWhenDismissed) {
     OverlayHost::of(host)->topModal()->close();
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
+}
+
+TEST_F(PlannerDatePickerTest, TheTodoEditorsDueDayOpensThePlannersPicker) {
+    Navigator nav;
+    nav.resize(1100, 780);
+    new OverlayHost(&nav);
+    auto *host = new QWidget;
+    nav.push(host);
+    nav.show();
+    TodoProvider &todos = context().todoProvider();
+    await(todos.ensureLoaded());
+    const TodoItem item = *todos.add(QStringLiteral("Essay"), true, QStringLiteral("2024-02-14"));
+    auto *editor =
+        new TodoEditor(TodoEditorSeams{todos, clock(), nullptr, &context().plannerProvider(), QStringLiteral("en")},
+                       TodoPalette::make(true, false, "en"), item, host);
+    detach(editor->pickDate(), editor, "pick");
+    QAbstractButton *day = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (day = nav.findChild<QAbstractButton *>("plannerPickerDay:2024-02-20")); }));
+    EXPECT_EQ(nav.findChild<PlannerDatePicker *>()->anchor(), "2024-02-14") << "on the due day's month";
+    day->click();
+    ASSERT_TRUE(waitUntil([&] { return editor->due() == QStringLiteral("2024-02-20"); }));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "features/productivity/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
+#include "ui/layout_retire.h"
 #include "utils/async.h"
 #include "utils/device_helper.h"
 #include "widgets/common/modal_sheet.h"
@@ -586,14 +587,7 @@ QCoro::Task<void> PlannerDatePicker::_load() {
 
 void PlannerDatePicker::_showFrame() {
     auto *rows = qobject_cast<QVBoxLayout *>(_grid->layout());
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            for (QWidget *child : w->findChildren<QWidget *>()) child->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete item;
-    }
+    retireLayout(rows);
     _title->setText(_frame ? _frame->title : QString());
     if (!_frame) return;
     for (const QStringList &week : _frame->rows) {

@@ -21,6 +21,7 @@
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
 #include "ui/haptics.h"
+#include "ui/layout_retire.h"
 #include "utils/async.h"
 #include "utils/device_helper.h"
 
@@ -67,19 +68,6 @@ QWidget *row(QWidget *parent, QHBoxLayout **line, int spacing = 8) {
     (*line)->setContentsMargins(0, 0, 0, 0);
     (*line)->setSpacing(spacing);
     return w;
-}
-
-void clear(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        // Hidden and nameless at once; deleted later, as a click on it may be running.
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            w->deleteLater();
-        }
-        if (QLayout *inner = item->layout()) clear(inner);
-        delete item;
-    }
 }
 
 // Small line glyphs the kit has no icon for.
@@ -411,7 +399,7 @@ void PlannerFeedSection::_rebuild() {
     const AppLocalizations &l = todoTexts();
     const TodoPalette &palette = _seams.palette;
     auto *inner = qobject_cast<QVBoxLayout *>(_body->layout());
-    clear(inner);
+    retireLayout(inner);
     const auto add = [&](QWidget *w) {
         w->setParent(_body);
         inner->addWidget(w);
@@ -689,7 +677,7 @@ void PlannerSubscriptionsSection::_rebuildRows() {
     const AppLocalizations &l = todoTexts();
     const TodoPalette &palette = _seams.palette;
     auto *rows = qobject_cast<QVBoxLayout *>(_rows->layout());
-    clear(rows);
+    retireLayout(rows);
     if (!_calendars) return;
     for (const OutsideCalendar &c : *_calendars) {
         QHBoxLayout *line;
@@ -803,7 +791,7 @@ void PlannerSettingsBody::_rebuild() {
     const TodoPalette &palette = _seams.palette;
     const PlannerSettings now = settings();
     const QStringList supported = _planner->supportedCalendars();
-    clear(_choicesBox);
+    retireLayout(_choicesBox);
     const auto add = [&](const char *name, PlannerChoice *c) {
         c->setObjectName(QString::fromLatin1(name));
         _choicesBox->addWidget(c);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/features/focus/focus_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
@@ -74,7 +75,7 @@ protected:
                 "2024-03-20",
                 [this](const QUrl &url) {
                     opened << url;
-                    return true;
+                    return openerWorks;
                 },
                 {}};
     }
@@ -125,6 +126,7 @@ protected:
     std::unique_ptr<PlannerProvider> planner;
     std::unique_ptr<QWidget> host;
     QList<QUrl> opened;
+    bool openerWorks = true;
     std::function<void(Json &)> rewrite;
 };
 
@@ -313,6 +315,24 @@ TEST_F(PlannerSettingsServerTest, AnAddressTheOpenerMustNotGetLaunchesNothingAnd
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(feed->error());
     EXPECT_NE(shown("plannerFeedError"), nullptr);
+}
+
+TEST_F(PlannerSettingsServerTest, AFailedOpenIsLoggedWithTheSchemeAndHostOnly) {
+    openerWorks = false;
+    auto *feed = make<PlannerFeedSection>();
+    ASSERT_TRUE(waitUntil([&] { return feed->feed().has_value(); }));
+    click("plannerFeedCreate");
+    ASSERT_TRUE(waitUntil([&] { return feed->feed()->enabled; }));
+    const QString token = QUrl(*feed->feed()->url).fileName();
+    LogCapture log;
+    click("plannerFeedApple");
+    click("plannerFeedGoogle");
+    const QStringList lines = log.starting(QStringLiteral("[Planner] open "));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("[Planner] open webcal://127.0.0.1: ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("[Planner] open https://calendar.google.com: ")) << lines[1].toStdString();
+    for (const QString &line : log.lines()) EXPECT_FALSE(line.contains(token)) << "the private link stays out";
+    EXPECT_FALSE(feed->error()) << "a failed launch shows nothing";
 }
 
 TEST(PlannerNextColorTest, TheNextPaletteColourIgnoringCase) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "app_context.h"
 #include "channels/channel_names.h"
@@ -16,6 +18,8 @@
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
 #include "utils/async.h"
 
 namespace quillory::test {
@@ -138,6 +142,31 @@ TEST_F(PlannerSettingsSheetTest, TheSameValueWritesNothingAndAChangeBeforeTheLoa
     settleStartedWork();
     EXPECT_EQ(notified.count(), 0);
     EXPECT_EQ(Preferences::instance().getString(PlannerSettingsStore::kKey), before);
+}
+
+TEST_F(PlannerSettingsSheetTest, TheSheetTakesTheKeyboardAndEscapeClosesIt) {
+    await(planner().ensureLoaded());
+    Navigator nav;
+    nav.resize(1100, 780);
+    new OverlayHost(&nav);
+    auto *host = new QWidget;
+    nav.push(host);
+    nav.show();
+    bool closed = false;
+    PlannerSettingsSeams seams{planner(), clock(),      TodoPalette::make(true, false, "en"),
+                               "en",      "2024-03-20", [](const QUrl &) { return true; },
+                               {}};
+    detach(
+        [](QWidget *w, PlannerSettingsSeams seams, bool *closed) -> QCoro::Task<void> {
+            co_await showPlannerSettings(w, std::move(seams));
+            *closed = true;
+        }(host, seams, &closed),
+        host, "settings");
+    PlannerSettingsBody *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = nav.findChild<PlannerSettingsBody *>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()) || sheet->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
 }
 
 TEST_F(PlannerSettingsSheetTest, AChoiceWhoseValueIsNotOfferedShowsNoSelectionAndOffersAll) {

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
-#include <cstdio>
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
@@ -98,10 +97,6 @@ protected:
             if (t.title == title) return t;
         return std::nullopt;
     }
-    static void say(const QString &line) {
-        std::printf("%s\n", HasFailure() ? "the child failed" : qPrintable(line));
-        std::fflush(stdout);
-    }
     static void waitToBeKilled() {
         if (HasFailure()) return;
         const QDeadlineTimer orphaned(std::chrono::minutes(5));
@@ -162,14 +157,14 @@ TEST_F(PlannerWindowTest, TasksTypedOfflineTakeTheirLabelsSurviveAKillAndADeckNa
     if (const auto role = TestChild::role(kPlannerWindowOffline)) {
         startApp(*role, false);
         offlineAdd();
-        say(QStringLiteral("added"));
+        TestChild::say(QStringLiteral("added"));
         waitToBeKilled();
         return;
     }
     if (const auto role = TestChild::role(kPlannerWindowOnline)) {
         startApp(*role, true);
         onlineSteps();
-        say(QStringLiteral("done"));
+        TestChild::say(QStringLiteral("done"));
         return;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no virtual display";

@@ -63,6 +63,8 @@ struct ServerOptions {
     // What GET /v1/version reports.
     std::string releaseVersion = QUILLORY_SERVER_VERSION;
     std::vector<std::string> releaseMessages;
+    // How many outside calendars an account may subscribe to.
+    int maxCalendarSubscriptions = 10;
     // Accounts with folders, decks and cards to put in place at start.
     std::string seedFile;
     // Where every request is written as one JSON line; empty writes none.

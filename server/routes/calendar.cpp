@@ -23,7 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kMaxSubscriptions = 10;
 constexpr std::size_t kMaxUrlLength = 2048;
 
 ApiError refused(const std::string &code, const std::string &message) {
@@ -81,8 +80,8 @@ json addSubscription(Call &call) {
     return store.transaction([&] {
         const auto count = asInt(
             (*store.queryOne("SELECT COUNT(*) FROM calendar_subscriptions WHERE account_ugid = ?", {account}))[0]);
-        if (count >= kMaxSubscriptions)
-            throw refused("limit", "At most " + std::to_string(kMaxSubscriptions) + " calendars");
+        const int max = call.services.options.maxCalendarSubscriptions;
+        if (count >= max) throw refused("limit", "At most " + std::to_string(max) + " calendars");
         const json row = calendar_feeds::insert(store, account, read, color);
         return json{{"data", row}};
     });
@@ -190,9 +189,9 @@ void serveFeed(Services &services, const httplib::Request &req, httplib::Respons
 void addCalendarRoutes(Router &router) {
     router.get("/v1/calendar/events", Access::Account, events);
     router.get("/v1/calendar/subscriptions", Access::Account, [](Call &call) -> json {
-        return {
-            {"data",
-             {{"calendars", subscriptionsOf(*call.services.store, call.account().ugid)}, {"max", kMaxSubscriptions}}}};
+        return {{"data",
+                 {{"calendars", subscriptionsOf(*call.services.store, call.account().ugid)},
+                  {"max", call.services.options.maxCalendarSubscriptions}}}};
     });
     router.post("/v1/calendar/subscriptions", Access::Account, addSubscription);
     router.post("/v1/calendar/subscriptions/update", Access::Account, updateSubscription);

@@ -1,6 +1,7 @@
 #include "features/productivity/planner/planner_settings.h"
 
 #include <QDebug>
+#include <QHashFunctions>
 #include <chrono>
 
 #include "features/productivity/planner/planner_calendar.h"
@@ -124,6 +125,24 @@ Json PlannerSettings::toJson() const {
 std::optional<QString> PlannerSettings::shownSecond() const {
     if (second == calendar) return std::nullopt;
     return second;
+}
+
+PlannerSettings PlannerSettings::copyWith(std::optional<int> weekStart_, std::optional<int> islamicShift_,
+                                          std::optional<QString> second_, bool clearSecond) const {
+    PlannerSettings out = *this;
+    if (weekStart_) out.weekStart = *weekStart_;
+    if (islamicShift_) out.islamicShift = *islamicShift_;
+    if (clearSecond)
+        out.second.reset();
+    else if (second_)
+        out.second = std::move(second_);
+    return out;
+}
+
+size_t qHash(const PlannerSettings &s, size_t seed) noexcept {
+    const auto view = [](const std::optional<PlannerView> &v) { return v ? int(*v) + 1 : 0; };
+    return qHashMulti(seed, s.calendar, s.second.value_or(QString()), s.second.has_value(), s.weekStart, s.islamicShift,
+                      view(s.view), view(s.calendarView));
 }
 
 // ---- Stores -----------------------------------------------------------------

@@ -33,8 +33,14 @@ struct PlannerSettings {
     static PlannerSettings fromJson(const Json &json, const PlannerSettings &defaults, const QStringList &supported);
     Json toJson() const;
     std::optional<QString> shownSecond() const;
+    // `clearSecond` drops the second calendar; `calendar` and the views stay.
+    PlannerSettings copyWith(std::optional<int> weekStart = std::nullopt,
+                             std::optional<int> islamicShift = std::nullopt,
+                             std::optional<QString> second = std::nullopt, bool clearSecond = false) const;
     bool operator==(const PlannerSettings &) const = default;
 };
+
+size_t qHash(const PlannerSettings &settings, size_t seed = 0) noexcept;
 
 // "planner_settings": language → settings entry. Never throws.
 class PlannerSettingsStore {

@@ -22,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
+#include "ui/layout_retire.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
 #include "widgets/common/flow_layout.h"
@@ -65,20 +66,6 @@ FocusRoundButton *addChip(const FocusPalette &palette, const QString &tooltip, s
         if (onTap) onTap();
     });
     return b;
-}
-
-// Empties a layout whose widgets may be inside their own signal: they go
-// hidden and nameless now, and are deleted once the event loop is back.
-void retire(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            for (QObject *child : w->findChildren<QObject *>()) child->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QColor ringColor(const FocusPalette &palette) {
@@ -293,7 +280,7 @@ void FocusLabelPicker::_rebuild() {
     const bool canCreate = cleaned && !findFocusLabelByName(labels, *cleaned);
     const QString newColor = _color.value_or(nextFocusLabelColor(labels));
 
-    retire(_resultsColumn);
+    retireLayout(_resultsColumn);
     const bool current = _current && _focus->labelById(_current);
     if (!matches.isEmpty() || (_onNoLabel && current)) {
         auto *inner = new QWidget;
@@ -558,7 +545,7 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusPalette palette, FocusLa
     swatchColumn->setContentsMargins(0, 0, 0, 0);
     std::function<void()> swatches;
     swatches = [swatchSlot, swatchColumn, palette, color] {
-        retire(swatchColumn);
+        retireLayout(swatchColumn);
         swatchColumn->addWidget(new FocusLabelSwatches(
             palette, *color,
             [swatchSlot, color](const QString &hex) {
@@ -644,7 +631,7 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context) {
         const QList<FocusLabel> labels = focus.sortedLabels();
         if (*shown == labels) return;
         *shown = labels;
-        retire(list);
+        retireLayout(list);
         for (const FocusLabel &label : labels) {
             auto *row = new QPushButton(rows);
             row->setObjectName(QStringLiteral("focus-manage-") + label.labelUgid);
@@ -746,7 +733,7 @@ void FocusLabelBar::_rebuild() {
     if (_built && *_built == key) return;
     _built = key;
     auto *row = static_cast<QHBoxLayout *>(layout());
-    retire(row);
+    retireLayout(row);
     const AppLocalizations &l = focusTexts();
     const std::optional<FocusLabel> current = _focus->labelById(key.current);
     const QString id = _timerUgid;

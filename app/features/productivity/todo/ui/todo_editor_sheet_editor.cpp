@@ -16,6 +16,7 @@
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/planner/planner.provider.h"
+#include "features/productivity/planner/ui/planner_parts.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/todo_actions.h"
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
@@ -727,6 +728,16 @@ void TodoEditor::closeWith(TodoEditorResult result) {
 QCoro::Task<void> TodoEditor::pickDate() {
     if (_busy) co_return;
     QPointer<TodoEditor> self(this);
+    if (_seams.planner) {
+        // The month grid in the user's calendar system.
+        _busy = true;
+        const auto choice =
+            co_await showPlannerDatePicker(this, *_seams.planner, _palette, _seams.languageCode, today(), _due);
+        if (!self) co_return;
+        _busy = false;
+        if (choice && !choice->day.isEmpty()) setDue(choice->day);
+        co_return;
+    }
     const QDate now = QDateTime::fromMSecsSinceEpoch(_seams.clock.nowMs()).date();
     const QDate first(now.year() - 5, 1, 1), last(now.year() + 10, 12, 31);
     QDate initial = _due ? QDate::fromString(*_due, Qt::ISODate) : QDate();

@@ -25,7 +25,7 @@
 namespace quillory::test {
 namespace {
 
-const std::string kFixtures = std::string(QUILLORY_SOURCE_DIR) + "/tests/fuzz/corpus/ical_feed/";
+const std::string kFeedFixtures = std::string(QUILLORY_SOURCE_DIR) + "/tests/fuzz/corpus/ical_feed/";
 
 class PlannerSettingsServerTest : public AppServerTest {
 protected:
@@ -47,7 +47,7 @@ protected:
                                 {{{"url", "https://cal.example.org/c1.ics"}, {"color", "#F4674F"}},
                                  {{"url", "https://cal.example.org/c2.ics"}, {"color", "#ec4899"}},
                                  {{"url", "https://cal.example.org/c3.ics"}, {"color", "#123456"}}}}}}}},
-                           kFixtures);
+                           kFeedFixtures);
         useSessionOf("ada@example.org");
         PlannerProvider::Seams seams;
         seams.transport = [this](QString path, QString method, std::optional<Json> body) -> QCoro::Task<Json> {

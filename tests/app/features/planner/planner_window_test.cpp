@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTest>
 
 #include "app/support/app_server_test.h"
@@ -16,6 +15,7 @@
 #include "features/productivity/focus/label_suggestions.h"
 #include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/planner/ui/planner_parts.h"
+#include "features/productivity/planner/ui/planner_screen.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
 #include "providers/connection.provider.h"
@@ -36,7 +36,7 @@ constexpr const char *kPlannerWindowOffline = "QUILLORY_PLANNER_WINDOW_OFFLINE";
 constexpr const char *kPlannerWindowOnline = "QUILLORY_PLANNER_WINDOW_ONLINE";
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9");
 
-class PlannerWindowTest : public AppServerTest {
+class PlannerAddWindowTest : public AppServerTest {
 protected:
     void TearDown() override {
         if (app) {
@@ -77,11 +77,17 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
-    // What the N key and a day's add action open.
+    PlannerScreen *planner() {
+        for (auto *p : app->findChildren<PlannerScreen *>(QStringLiteral("plannerScreen")))
+            if (p->isVisible()) return p;
+        return nullptr;
+    }
+    // The N key on the planner's week opens today's sheet.
     void openSheet() {
-        detach(showPlannerAddSheet(&app->navigator(), app->context(), QStringLiteral("en"), today, today),
-               &app->navigator(), "add sheet");
+        ASSERT_TRUE(waitUntil([&] { return planner() && planner()->frame(); }, std::chrono::seconds(30)));
+        QTest::keyClick(app.get(), Qt::Key_N);
         ASSERT_TRUE(waitUntil([&] { return sheetField() != nullptr; }));
+        EXPECT_EQ(planner()->addingOn(), today);
         settleStartedWork(std::chrono::milliseconds(400));
     }
     void typeTask(const QString &title) {
@@ -97,12 +103,6 @@ protected:
             if (t.title == title) return t;
         return std::nullopt;
     }
-    static void waitToBeKilled() {
-        if (HasFailure()) return;
-        const QDeadlineTimer orphaned(std::chrono::minutes(5));
-        while (!orphaned.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
-        std::_Exit(1);
-    }
 
     void offlineAdd();
     void onlineSteps();
@@ -112,7 +112,7 @@ protected:
     QString cacheAtStart;
 };
 
-void PlannerWindowTest::offlineAdd() {
+void PlannerAddWindowTest::offlineAdd() {
     const FocusLabel gym = *await(focus().createLabel(QStringLiteral("Gym"), QStringLiteral("#10B981")));
     settleStartedWork();
     openSheet();
@@ -132,7 +132,7 @@ void PlannerWindowTest::offlineAdd() {
     settleStartedWork();
 }
 
-void PlannerWindowTest::onlineSteps() {
+void PlannerAddWindowTest::onlineSteps() {
     // Both tasks came back from the cache after the kill, once each.
     EXPECT_EQ(cacheAtStart.count(QStringLiteral("\"go to the gym!\"")), 1) << cacheAtStart.toStdString();
     EXPECT_EQ(cacheAtStart.count(QStringLiteral("\"read notes\"")), 1);
@@ -153,12 +153,12 @@ void PlannerWindowTest::onlineSteps() {
     EXPECT_EQ(named(QStringLiteral("chemistry homework"))->dueDate, today);
 }
 
-TEST_F(PlannerWindowTest, TasksTypedOfflineTakeTheirLabelsSurviveAKillAndADeckNameBecomesALabelOnline) {
+TEST_F(PlannerAddWindowTest, TasksTypedOfflineTakeTheirLabelsSurviveAKillAndADeckNameBecomesALabelOnline) {
     if (const auto role = TestChild::role(kPlannerWindowOffline)) {
         startApp(*role, false);
         offlineAdd();
         TestChild::say(QStringLiteral("added"));
-        waitToBeKilled();
+        TestChild::waitToBeKilled();
         return;
     }
     if (const auto role = TestChild::role(kPlannerWindowOnline)) {

@@ -27,6 +27,8 @@
 #include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/planner/planner_header_buttons.h"
 #include "features/productivity/planner/ui/planner_decision_banner.h"
+#include "features/productivity/planner/ui/planner_parts.h"
+#include "features/productivity/planner/ui/planner_settings_sheet.h"
 #include "features/productivity/reports/ui/reports_view.h"
 #include "features/productivity/review/review_week.h"
 #include "features/productivity/review/ui/review_pages.h"
@@ -1212,9 +1214,7 @@ QCoro::Task<void> PlannerScreen::_open(TodoItem todo) {
 void PlannerScreen::_openAdd(const QString &day) {
     qDebug().noquote() << "[Planner] add on " + day;
     _addingOn = day;
-    TodoItem draft;
-    draft.dueDate = day;
-    detach(showTodoEditor(this, _app, draft), this, "[Planner] add");
+    detach(showPlannerAddSheet(this, _app, _language(), _today, day), this, "[Planner] add");
 }
 
 // ---- Bars ---------------------------------------------------------------------
@@ -1325,8 +1325,7 @@ QCoro::Task<void> PlannerScreen::_openPlan() {
 
 void PlannerScreen::_openSettings() {
     if (!_settings) return;
-    // The settings sheet comes with quick add; until then the entry is only noted.
-    qDebug().noquote() << "[Planner] settings for " + _languageOfBuild;
+    detach(showPlannerSettings(this, _app, _language(), _today), this, "[Planner] settings");
 }
 
 QCoro::Task<void> PlannerScreen::_hideDecision() {

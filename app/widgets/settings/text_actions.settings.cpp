@@ -325,8 +325,9 @@ private:
 
 }  // namespace
 
-TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, bool revealOnShow, QWidget *parent)
-    : QWidget(parent), _context(context), _reveal(revealOnShow) {
+TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, TextActionsService &service,
+                                                     bool revealOnShow, QWidget *parent)
+    : QWidget(parent), _context(context), _service(service), _reveal(revealOnShow) {
     setObjectName(QStringLiteral("textActionsSettings"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -343,6 +344,8 @@ TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, bool r
     _rows->setSpacing(0);
     column->addWidget(_card);
     _highlightTimer.setSingleShot(true);
+    // A coarse timer may end the highlight up to 5 % early.
+    _highlightTimer.setTimerType(Qt::PreciseTimer);
     connect(&_highlightTimer, &QTimer::timeout, this, [this] {
         _highlight = false;
         auto *a = new QVariantAnimation(this);
@@ -356,7 +359,7 @@ TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, bool r
         });
         a->start(QAbstractAnimation::DeleteWhenStopped);
     });
-    TextActionsService &service = TextActionsService::of(context);
+    connect(&service, &TextActionsService::settingsVisibleChanged, this, [this] { rebuild(); });
     connect(&service.settingsRevision(), &IntNotifier::valueChanged, this,
             [this] { detach(load(), this, "[TextActions] settings"); });
     connect(&dashboardRefreshTick(), &IntNotifier::valueChanged, this,
@@ -394,7 +397,7 @@ QList<std::pair<QString, QString>> TextActionsSettingsWidget::boxesOf(const QVar
 QCoro::Task<void> TextActionsSettingsWidget::load() {
     QPointer<TextActionsSettingsWidget> self(this);
     const int generation = ++_generation;
-    const QVariantMap answer = co_await TextActionsService::of(_context).settings();
+    const QVariantMap answer = co_await _service.settings();
     if (!self || generation != _generation) co_return;
     _data = answer;
     rebuild();
@@ -403,7 +406,7 @@ QCoro::Task<void> TextActionsSettingsWidget::load() {
 QCoro::Task<void> TextActionsSettingsWidget::change(QVariantMap changes) {
     QPointer<TextActionsSettingsWidget> self(this);
     const int generation = ++_generation;
-    const QVariantMap answer = co_await TextActionsService::of(_context).updateSettings(std::move(changes));
+    const QVariantMap answer = co_await _service.updateSettings(std::move(changes));
     if (!self || generation != _generation) co_return;
     _data = answer;
     rebuild();
@@ -448,7 +451,7 @@ void TextActionsSettingsWidget::reveal() {
 void TextActionsSettingsWidget::rebuild() {
     const ActionsLook look = lookOf(_context);
     const AppLocalizations &l = settingsTexts();
-    const bool menu = TextActionsService::of(_context).settingsVisible();
+    const bool menu = _service.settingsVisible();
     setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
     _heading->setFont(quillory::font(
         16, QFont::DemiBold, settings_look::headingFamily(_context.localeProvider().languageCode(), look.paper)));

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppContext;
+class TextActionsService;
 
 // How the text actions work: the languages to translate into and to explain
 // in, the deck for new cards and the explanation length. Shows what the
@@ -22,7 +23,8 @@ class TextActionsSettingsWidget : public QWidget {
 public:
     static constexpr int kHighlightMs = 1600;
 
-    TextActionsSettingsWidget(AppContext &context, bool revealOnShow, QWidget *parent = nullptr);
+    TextActionsSettingsWidget(AppContext &context, TextActionsService &service, bool revealOnShow,
+                              QWidget *parent = nullptr);
     ~TextActionsSettingsWidget() override;
 
     const std::optional<QVariantMap> &data() const { return _data; }
@@ -50,6 +52,7 @@ private:
                                              QString current);
 
     AppContext &_context;
+    TextActionsService &_service;
     bool _reveal;
     bool _revealed = false;
     QLabel *_heading;

@@ -24,6 +24,7 @@
 #include "utils/async.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
+#include "widgets/common/layout_clear.h"
 #include "widgets/common/modal_sheet.h"
 #include "widgets/settings/settings_kit.h"
 
@@ -462,15 +463,7 @@ void TextActionsSettingsWidget::rebuild() {
     static_cast<ActionsCard *>(_card)->look = look;
     _card->update();
 
-    while (QLayoutItem *item = _rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once, so that nothing finds the old rows.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutNow(_rows);
     const auto add = [this, &look](QWidget *row) {
         if (_rows->count() > 0) _rows->addWidget(divider(_card, look));
         _rows->addWidget(row);

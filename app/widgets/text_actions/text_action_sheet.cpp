@@ -24,6 +24,7 @@
 #include "ui/haptics.h"
 #include "utils/async.h"
 #include "widgets/common/elided_label.h"
+#include "widgets/common/layout_clear.h"
 #include "widgets/common/loading_ring.h"
 #include "widgets/common/modal_sheet.h"
 #include "widgets/common/pill_button.h"
@@ -624,15 +625,7 @@ void TextActionSheet::rebuildBody() {
 }
 
 void TextActionSheet::rebuildFooter() {
-    while (QLayoutItem *item = _footerLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once, so that nothing finds the old button.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutNow(_footerLayout);
     _error = nullptr;
     _button = nullptr;
     const ThemeRoles &r = roles();

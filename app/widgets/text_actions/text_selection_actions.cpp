@@ -14,6 +14,7 @@
 #include "services/text_actions.service.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
+#include "widgets/common/layout_clear.h"
 #include "widgets/settings/settings_kit.h"
 #include "widgets/text_actions/text_action_icons.h"
 #include "widgets/text_actions/text_action_sheet.h"
@@ -211,14 +212,7 @@ int TextSelectionBar::touchButtonWidth(const QString &label) const {
 
 void TextSelectionBar::rebuild() {
     auto *row = static_cast<QHBoxLayout *>(layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutNow(row);
     _buttons.clear();
     _natural.clear();
     const AppLocalizations &l = settingsTexts();

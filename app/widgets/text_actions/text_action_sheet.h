@@ -74,6 +74,10 @@ public:
     void toggleAll();
     void setDraft(int draft, const QString &front, const QString &back);
 
+    // Placed by its size hint, which holds the height it keeps in every
+    // phase (a height for the width would leave out the body's minimum).
+    bool hasHeightForWidth() const override { return false; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

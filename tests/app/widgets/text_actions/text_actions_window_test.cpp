@@ -66,7 +66,6 @@ TEST_F(TextActionsWindowTest, CardsFromASelectionLandInTheDeck) {
         ASSERT_TRUE(session);
         session->use();
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
-        MotionPrefs::setOverride(true);
         // The runner refuses "start": its text panel is not there.
         runner.emplace(false);
         app = std::make_unique<QuilloryApp>(QString(), QString(), _env.clock());
@@ -91,7 +90,13 @@ TEST_F(TextActionsWindowTest, CardsFromASelectionLandInTheDeck) {
         ASSERT_NE(save, nullptr);
         ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }, kPatience)) << "the deck arrives";
         EXPECT_EQ(save->text(), QStringLiteral("Save 3"));
-        settleStartedWork(std::chrono::milliseconds(500));  // the sheet's slide, for the picture
+        // The sheet has slid in.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QRect at(shown->mapTo(app.get(), QPoint(0, 0)), shown->size());
+                return app->rect().contains(at);
+            },
+            kPatience));
         EXPECT_TRUE(looksDrawn(*app, QStringLiteral("text-actions-window-cards"),
                                {{"textActionDraft0-front", {200, 20}}, {"textActionButton", {300, 40}}}));
         auto *second = shown->findChild<QCheckBox *>(QStringLiteral("textActionInclude1"));

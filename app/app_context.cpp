@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "channels/binary_messenger.h"
+#include "features/decks/text_action_decks.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/focus_minimal_view.h"
 #include "features/productivity/focus/focus_time_sources.h"
@@ -42,10 +43,13 @@
 #include "services/stores/deck.store.h"
 #include "services/study_reminder.service.h"
 #include "services/test_sync.service.h"
+#include "services/text_actions.service.h"
+#include "ui/navigator.h"
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
+#include "widgets/common/quota_exhausted_dialog.h"
 
 namespace quillory {
 
@@ -82,6 +86,7 @@ AppContext::~AppContext() {
     // reverse order of their seams.
     delete _menuBarPanelBinder;
     _menuBarPanelBinder = nullptr;
+    _textActions.reset();
     for (QObject *p : {static_cast<QObject *>(_videoPlayerProvider), static_cast<QObject *>(_audioPlayerProvider),
                        static_cast<QObject *>(_cloudFilesProvider), static_cast<QObject *>(_noteProvider),
                        static_cast<QObject *>(_plannerProvider), static_cast<QObject *>(_dailyGoalService),
@@ -159,6 +164,9 @@ SessionCleanup &AppContext::sessionCleanup() {
                                        SessionCleanup::SyncReset([this] { macReminderStore().resetForLogout(); }));
         _sessionCleanup->registerReset(ResetStage::Notifications, 20, QStringLiteral("runner reminders"),
                                        SessionCleanup::Reset([this] { return macRemindersService().cancelAll(); }));
+        // Runs in flight answer stale and the runner's text panel clears.
+        _sessionCleanup->registerAwaitedReset(ResetStage::Bridges, 0, QStringLiteral("text actions"),
+                                              SessionCleanup::Reset([this] { return textActions().onLogout(); }));
     }
     return *_sessionCleanup;
 }
@@ -203,6 +211,33 @@ MacRemindersService &AppContext::macRemindersService() {
 MenuBarPanelBinder &AppContext::menuBarPanelBinder() {
     if (!_menuBarPanelBinder) _menuBarPanelBinder = new MenuBarPanelBinder(*this, this);
     return *_menuBarPanelBinder;
+}
+
+TextActionsService &AppContext::textActions() {
+    if (!_textActions) {
+        _textActionDecks = std::make_unique<StoredTextActionDecks>(database(), Preferences::instance());
+        TextActionsService::Hooks hooks;
+        hooks.token = [] { return ApiService::token().value_or(QString()); };
+        hooks.homeReady = [this] { return _menuBarPanelBinder && _menuBarPanelBinder->attached(); };
+        hooks.topRoute = []() -> std::optional<QString> {
+            Navigator *navigator = rootNavigator();
+            if (!navigator) return std::nullopt;
+            const Route *top = navigator->currentRoute();
+            return top ? top->name() : QString();
+        };
+        hooks.pushSettings = [] {
+            if (Navigator *navigator = rootNavigator())
+                navigator->pushNamed(QStringLiteral("/extension-settings"),
+                                     QVariantMap{{QStringLiteral("reveal"), true}});
+        };
+        hooks.quotaWaitText = [](const std::optional<Json> &resetsAt, const QString &language) {
+            return QuotaExhaustedDialog::waitMessage(resetsAt, language);
+        };
+        _textActions = std::make_unique<TextActionsService>(_clock, api(), Preferences::instance(), *_textActionDecks,
+                                                            BinaryMessenger::instance(), BinaryMessenger::appSide(),
+                                                            std::move(hooks));
+    }
+    return *_textActions;
 }
 
 TestSyncService &AppContext::testSync() {
@@ -270,9 +305,9 @@ LocaleProvider &AppContext::localeProvider() {
     if (!_localeProvider) {
         if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
         _localeProvider = new LocaleProvider(*this, _initialLanguage, this);
-        // The menu bar sends its first labels now; the text actions
-        // (TextActionsService::bind) bind to the locale after it.
+        // The menu bar sends its first labels, then the text actions bind.
         menuBarService().bindLocale(*_localeProvider);
+        textActions().bind(*_localeProvider);
     }
     return *_localeProvider;
 }

@@ -39,6 +39,8 @@ class AppSettingsStore;
 class MacReminderStore;
 class MacRemindersService;
 class MenuBarPanelBinder;
+class TextActionsService;
+class TextActionDecks;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -84,6 +86,9 @@ public:
     MacRemindersService &macRemindersService();
     // Joins the runner's menu-bar panel to the todo lists, timers and reminders.
     MenuBarPanelBinder &menuBarPanelBinder();
+    // The runner's text panel and the in-app text actions; bound to the
+    // locale object when that is made.
+    TextActionsService &textActions();
 
     ConnectionProvider &connectionProvider();
     ThemeProvider &themeProvider();
@@ -154,6 +159,8 @@ private:
     MacReminderStore *_macReminderStore = nullptr;
     std::unique_ptr<MacRemindersService> _macRemindersService;
     MenuBarPanelBinder *_menuBarPanelBinder = nullptr;
+    std::unique_ptr<TextActionDecks> _textActionDecks;
+    std::unique_ptr<TextActionsService> _textActions;
     int _testSyncReset = 0;
 
     ConnectionProvider *_connectionProvider = nullptr;

@@ -134,7 +134,11 @@ void AppDelegate::attachChannels() {
     _menuBar->attach(nullptr);
     _focusAlerts->attach();
     _reminders->attach();
-    MethodChannel(channels::kTextActions).setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &) {
+    // Until the text panel exists: no entry points outside the app, and
+    // "start" is refused so the app shows its own sheet.
+    MethodChannel(channels::kTextActions).setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &call) {
+        if (call.method == QLatin1String("capabilities"))
+            return MethodResult::success(QVariantMap{{QStringLiteral("entryPoints"), false}});
         return MethodResult::notImplemented();
     }));
     _calendar->attach();

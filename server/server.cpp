@@ -168,6 +168,7 @@ void Server::registerRoutes() {
     addCalendarRoutes(*_router);
     addReviewRoutes(*_router);
     addGoalRoutes(*_router);
+    addTextActionRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

@@ -38,6 +38,7 @@
 #include "services/session_cleanup.service.h"
 #include "services/study_reminder.service.h"
 #include "services/test_sync.service.h"
+#include "services/text_actions.service.h"
 #include "services/version_check.service.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -365,6 +366,8 @@ void HomeScreen::firstFrame() {
     MenuBarPanelBinder &panel = _context.menuBarPanelBinder();
     panel.setTodosSectionOpener([self = QPointer<HomeScreen>(this)] { return self && self->showTodosSection(); });
     panel.attach(_context.focusProvider(), _context.localeProvider(), _context.todoProvider());
+    // A settings request from the runner that waited for the home screen.
+    _context.textActions().openPending();
     // Planner loading, the review reminder, cloud files, the menu-bar panel
     // and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";

@@ -13,6 +13,7 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "screens/app_settings.screen.h"
+#include "services/text_actions.service.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "widgets/settings/account.manager.h"
@@ -147,7 +148,7 @@ AccountSettingsScreen::AccountSettingsScreen(AppContext &context, QWidget *paren
 ExtensionSettingsScreen::ExtensionSettingsScreen(AppContext &context, bool reveal, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().settingsExtensionTitle(); },
-          {new TextActionsSettingsWidget(context, reveal)}, parent),
+          {new TextActionsSettingsWidget(context, context.textActions(), reveal)}, parent),
       _reveal(reveal) {
     setObjectName(QStringLiteral("extensionSettingsScreen"));
 }

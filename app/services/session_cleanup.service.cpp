@@ -107,8 +107,6 @@ QCoro::Task<void> resetStateObjects(StatePtr state, bool logout) {
 }
 
 QCoro::Task<void> resetBridges(StatePtr state) {
-    co_await invokeQuietly(channels::kTextActions, QStringLiteral("clear"),
-                           QStringLiteral("[TextActions] clear failed:"));
     co_await runStage(state, ResetStage::Bridges, false);
 }
 

@@ -24,5 +24,6 @@ void addTodoRoutes(Router &router);
 void addCalendarRoutes(Router &router);
 void addReviewRoutes(Router &router);
 void addGoalRoutes(Router &router);
+void addTextActionRoutes(Router &router);
 
 }  // namespace qserver

@@ -19,6 +19,7 @@
 #include "services/stores/deck.store.h"
 #include "services/text_actions.service.h"
 #include "support/look_check.h"
+#include "support/text_action_fakes.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -46,15 +47,10 @@ protected:
         await(DeckStore(DatabaseService::instance())
                   .saveBoxes(nlohmann::ordered_json::array({{{"box_ugid", "d-1"}, {"box_title", "Cell biology"}},
                                                             {{"box_ugid", "d-2"}, {"box_title", "Astronomy"}}})));
-        TextActionsService::Seams seams;
-        seams.token = [] { return QStringLiteral("signed-in"); };
-        seams.appLanguage = [this] { return _env.context().localeProvider().languageCode(); };
-        seams.settingsVisible = [] { return true; };
-        seams.loadBoxes = []() -> QCoro::Task<QList<TextActionDeck>> {
-            co_return QList<TextActionDeck>{{QStringLiteral("d-1"), QStringLiteral("Cell biology"), QString()},
-                                            {QStringLiteral("d-2"), QStringLiteral("Astronomy"), QString()}};
-        };
-        TextActionsService::install(_env.context(), std::move(seams));
+        // A runner with the text actions' entry points outside the app.
+        runner.emplace(false, true);
+        _env.context().textActions().bind(_env.context().localeProvider());
+        ASSERT_TRUE(waitUntil([&] { return _env.context().textActions().settingsVisible(); }));
         nav = std::make_unique<Navigator>();
         nav->resize(1100, 780);
         new OverlayHost(nav.get());
@@ -81,6 +77,7 @@ protected:
         settleStartedWork();
     }
     std::unique_ptr<Navigator> nav;
+    std::optional<FakeTextRunner> runner;
 };
 
 TEST_F(SettingsAccountLook, TheAccountUsageTextActionAndLinkPages) {

@@ -4,12 +4,16 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
+#include "channels/method_channel.h"
 #include "l10n/app_localizations.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
+#include "providers/locale.provider.h"
 #include "quillory_app.h"
+#include "services/text_actions.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
@@ -29,6 +33,20 @@ TEST_F(RunnerStartTest, AttachesEveryRunnerChannelButOpenWith) {
                                 channels::kNotification, channels::kTextActions, channels::kCalendar})
         EXPECT_TRUE(m.hasHandler(name)) << name.toStdString();
     EXPECT_FALSE(m.hasHandler(channels::kOpenWith));
+}
+
+TEST_F(RunnerStartTest, TheTextActionsHaveNoEntryPointsOutsideTheAppYet) {
+    runner::AppDelegate delegate(clock());
+    delegate.attachChannels();
+    const QVariant reply =
+        test::await(MethodChannel(channels::kTextActions).invokeMethod(QStringLiteral("capabilities")));
+    EXPECT_EQ(reply.toMap().value(QStringLiteral("entryPoints")), false);
+    TextActionsService &actions = context().textActions();
+    actions.bind(context().localeProvider());
+    test::settleStartedWork();
+    EXPECT_FALSE(actions.settingsVisible());
+    EXPECT_FALSE(test::await(actions.showPanel(QStringLiteral("explain"), QStringLiteral("x"))))
+        << "start is refused, so the app opens its own sheet";
 }
 
 TEST_F(RunnerStartTest, MainWindowHostsRootViewAtItsFirstSize) {

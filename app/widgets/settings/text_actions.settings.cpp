@@ -24,6 +24,7 @@
 #include "utils/async.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
+#include "widgets/common/layout_clear.h"
 #include "widgets/common/modal_sheet.h"
 #include "widgets/settings/settings_kit.h"
 
@@ -325,9 +326,9 @@ private:
 
 }  // namespace
 
-TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, bool revealOnShow, QWidget *parent,
-                                                     ProgramLauncher launcher)
-    : QWidget(parent), _context(context), _launcher(std::move(launcher)), _reveal(revealOnShow) {
+TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, TextActionsService &service,
+                                                     bool revealOnShow, QWidget *parent, ProgramLauncher launcher)
+    : QWidget(parent), _context(context), _service(service), _launcher(std::move(launcher)), _reveal(revealOnShow) {
     setObjectName(QStringLiteral("textActionsSettings"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -344,6 +345,8 @@ TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, bool r
     _rows->setSpacing(0);
     column->addWidget(_card);
     _highlightTimer.setSingleShot(true);
+    // A coarse timer may end the highlight up to 5 % early.
+    _highlightTimer.setTimerType(Qt::PreciseTimer);
     connect(&_highlightTimer, &QTimer::timeout, this, [this] {
         _highlight = false;
         auto *a = new QVariantAnimation(this);
@@ -357,7 +360,7 @@ TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, bool r
         });
         a->start(QAbstractAnimation::DeleteWhenStopped);
     });
-    TextActionsService &service = TextActionsService::of(context);
+    connect(&service, &TextActionsService::settingsVisibleChanged, this, [this] { rebuild(); });
     connect(&service.settingsRevision(), &IntNotifier::valueChanged, this,
             [this] { detach(load(), this, "[TextActions] settings"); });
     connect(&dashboardRefreshTick(), &IntNotifier::valueChanged, this,
@@ -395,7 +398,7 @@ QList<std::pair<QString, QString>> TextActionsSettingsWidget::boxesOf(const QVar
 QCoro::Task<void> TextActionsSettingsWidget::load() {
     QPointer<TextActionsSettingsWidget> self(this);
     const int generation = ++_generation;
-    const QVariantMap answer = co_await TextActionsService::of(_context).settings();
+    const QVariantMap answer = co_await _service.settings();
     if (!self || generation != _generation) co_return;
     _data = answer;
     rebuild();
@@ -404,7 +407,7 @@ QCoro::Task<void> TextActionsSettingsWidget::load() {
 QCoro::Task<void> TextActionsSettingsWidget::change(QVariantMap changes) {
     QPointer<TextActionsSettingsWidget> self(this);
     const int generation = ++_generation;
-    const QVariantMap answer = co_await TextActionsService::of(_context).updateSettings(std::move(changes));
+    const QVariantMap answer = co_await _service.updateSettings(std::move(changes));
     if (!self || generation != _generation) co_return;
     _data = answer;
     rebuild();
@@ -449,7 +452,7 @@ void TextActionsSettingsWidget::reveal() {
 void TextActionsSettingsWidget::rebuild() {
     const ActionsLook look = lookOf(_context);
     const AppLocalizations &l = settingsTexts();
-    const bool menu = TextActionsService::of(_context).settingsVisible();
+    const bool menu = _service.settingsVisible();
     setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
     _heading->setFont(quillory::font(
         16, QFont::DemiBold, settings_look::headingFamily(_context.localeProvider().languageCode(), look.paper)));
@@ -460,15 +463,7 @@ void TextActionsSettingsWidget::rebuild() {
     static_cast<ActionsCard *>(_card)->look = look;
     _card->update();
 
-    while (QLayoutItem *item = _rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once, so that nothing finds the old rows.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutNow(_rows);
     const auto add = [this, &look](QWidget *row) {
         if (_rows->count() > 0) _rows->addWidget(divider(_card, look));
         _rows->addWidget(row);

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppContext;
+class TextActionsService;
 
 // Starts programs by path with fixed arguments, never through a shell.
 struct ProgramLauncher {
@@ -34,8 +35,8 @@ class TextActionsSettingsWidget : public QWidget {
 public:
     static constexpr int kHighlightMs = 1600;
 
-    TextActionsSettingsWidget(AppContext &context, bool revealOnShow, QWidget *parent = nullptr,
-                              ProgramLauncher launcher = ProgramLauncher::system());
+    TextActionsSettingsWidget(AppContext &context, TextActionsService &service, bool revealOnShow,
+                              QWidget *parent = nullptr, ProgramLauncher launcher = ProgramLauncher::system());
     ~TextActionsSettingsWidget() override;
 
     const std::optional<QVariantMap> &data() const { return _data; }
@@ -65,6 +66,7 @@ private:
                                              QString current);
 
     AppContext &_context;
+    TextActionsService &_service;
     ProgramLauncher _launcher;
     bool _reveal;
     bool _revealed = false;

@@ -8,9 +8,11 @@
 
 #include "app/features/focus/focus_test_support.h"
 #include "app_context.h"
+#include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "services/text_actions.service.h"
 #include "support/app_test.h"
+#include "support/text_action_fakes.h"
 #include "utils/async.h"
 #include "widgets/settings/text_actions.settings.h"
 
@@ -23,28 +25,37 @@ class TextActionsSettingsTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        TextActionsService::Seams seams;
-        seams.token = [this] { return token; };
-        seams.appLanguage = [] { return QStringLiteral("de"); };
-        seams.settingsVisible = [] { return true; };
-        seams.loadBoxes = [this]() -> QCoro::Task<QList<TextActionDeck>> { return decks(); };
-        service = &TextActionsService::install(context(), std::move(seams));
+        runner.emplace(false, true);
+        decks.decks = {{QStringLiteral("d-1"), QStringLiteral("Cells"), QStringLiteral("biology")},
+                       {QStringLiteral("d-2"), QStringLiteral("Stars"), QString()}};
+        TextActionsService::Hooks hooks;
+        hooks.token = [this] { return token; };
+        owned = std::make_unique<TextActionsService>(clock(), context().api(), Preferences::instance(), decks,
+                                                     BinaryMessenger::instance(), BinaryMessenger::appSide(),
+                                                     std::move(hooks));
+        service = owned.get();
+        context().localeProvider().setLocale(QStringLiteral("de"));
+        service->bind(context().localeProvider());
+        // The runner reports its entry points outside the app.
+        ASSERT_TRUE(waitUntil([&] { return service->settingsVisible(); }));
     }
-    QCoro::Task<QList<TextActionDeck>> decks() {
-        const int mine = ++asked;
-        while (held.contains(mine)) co_await sleepWhileAlive(nullptr, std::chrono::milliseconds(5));
-        co_return QList<TextActionDeck>{{QStringLiteral("d-1"), QStringLiteral("Cells"), QStringLiteral("biology")},
-                                        {QStringLiteral("d-2"), QStringLiteral("Stars"), QString()}};
+    void TearDown() override {
+        owned.reset();
+        runner.reset();
+        AppTest::TearDown();
     }
     QJsonObject stored() const {
         return QJsonDocument::fromJson(
                    Preferences::instance().getString(QLatin1String(TextActionsService::kPreferenceKey)).toUtf8())
             .object();
     }
+    std::optional<FakeTextRunner> runner;
+    FakeTextActionDecks decks;
     QString token = QStringLiteral("t");
+    std::unique_ptr<TextActionsService> owned;
     TextActionsService *service = nullptr;
-    int asked = 0;
-    QSet<int> held;
+    QSet<int> &held = decks.held;
+    int &asked = decks.asked;
 };
 
 TEST_F(TextActionsSettingsTest, OnlyValidValuesAreStoredAndOnlyWhenSignedIn) {
@@ -81,7 +92,7 @@ TEST_F(TextActionsSettingsTest, OnlyValidValuesAreStoredAndOnlyWhenSignedIn) {
 }
 
 TEST_F(TextActionsSettingsTest, TheChipsSendOneChangeAndTheLatestAnswerWins) {
-    TextActionsSettingsWidget page(context(), false);
+    TextActionsSettingsWidget page(context(), *service, false);
     page.resize(600, 700);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.data().has_value(); }));
@@ -111,7 +122,7 @@ TEST_F(TextActionsSettingsTest, TheChipsSendOneChangeAndTheLatestAnswerWins) {
 }
 
 TEST_F(TextActionsSettingsTest, RevealLightsTheCardForItsPeriod) {
-    TextActionsSettingsWidget page(context(), true);
+    TextActionsSettingsWidget page(context(), *service, true);
     page.resize(600, 700);
     QElapsedTimer clock;
     clock.start();
@@ -121,7 +132,7 @@ TEST_F(TextActionsSettingsTest, RevealLightsTheCardForItsPeriod) {
     EXPECT_GE(clock.elapsed(), TextActionsSettingsWidget::kHighlightMs - 50);
 
     // Opened from the settings sheet it does not light up.
-    TextActionsSettingsWidget plain(context(), false);
+    TextActionsSettingsWidget plain(context(), *service, false);
     plain.show();
     settleStartedWork();
     EXPECT_FALSE(plain.isHighlighted());
@@ -195,7 +206,7 @@ TEST_F(TextActionsSettingsTest, TheHelpRowsButtonStartsTheKeyboardSettingsThroug
         ~DesktopNamed() { before.isNull() ? qunsetenv("XDG_CURRENT_DESKTOP") : qputenv("XDG_CURRENT_DESKTOP", before); }
     } desktop;
     FakeLauncher fake{{QStringLiteral("systemsettings")}};
-    TextActionsSettingsWidget page(context(), false, nullptr, fake.launcher());
+    TextActionsSettingsWidget page(context(), *service, false, nullptr, fake.launcher());
     page.resize(600, 900);
     page.show();
     QAbstractButton *manage = nullptr;

@@ -1,7 +1,9 @@
 // A stored goal day for the goal views' tests: the service reads it at load.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 #include "features/productivity/goal/daily_goal.service.h"
 #include "services/preferences.h"
@@ -15,13 +17,23 @@ struct StoredGoalDay {
     bool reached = false;
     const char *streak = R"({"current":0,"best":0,"broken":false,"had_goal":false})";
     const char *source = "user";
+    int parts = 3;
+    std::optional<int> todayPart;
+    QList<DailyGoalDay> history;
 };
 
 inline void storeGoalDay(const QString &date, const StoredGoalDay &d) {
     Json day = Json::object();
     day["date"] = date.toStdString();
     day["reached"] = d.reached;
-    day["parts"] = 3;
+    day["parts"] = d.parts;
+    if (d.todayPart) day["today_part"] = *d.todayPart;
+    if (!d.history.isEmpty()) {
+        Json days = Json::array();
+        for (const DailyGoalDay &h : d.history)
+            days.push_back({{"date", h.date.toStdString()}, {"reached", h.reached}});
+        day["history"] = days;
+    }
     day["goals"] = Json::parse(d.goals);
     day["goals"]["focus"]["value"] = d.focusMinutes;
     day["goals"]["cards"]["value"] = d.cardsDone;

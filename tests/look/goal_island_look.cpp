@@ -98,7 +98,7 @@ TEST_P(GoalIslandLook, ThePage) {
     for (const State s :
          {State{"empty", false, 0, 0}, State{"grown", true, 120, 6}, State{"complete", true, 300, 40}}) {
         SCOPED_TRACE(s.name);
-        Navigator &n = window({1100, 780});
+        Navigator &n = window({1100, 1000});
         DailyGoalService *service = nullptr;
         if (s.service) {
             DailyGoalService probe(context());
@@ -122,7 +122,7 @@ TEST_P(GoalIslandLook, ThePage) {
         palette().wrap(page);
         n.push(page, QStringLiteral("/goal-island"));
         shot(n, QStringLiteral("goal-page-%1-%2").arg(QLatin1String(s.name), lang),
-             {{"goal-page-scene", {600, 300}}, {"goal-page-parts", {100, 16}}, {"goal-section-goals", {300, 60}}});
+             {{"goal-page-scene", {600, 300}}, {"goal-page-parts", {100, 16}}, {"goal-section-mood", {500, 60}}});
         nav.reset();
         settleStartedWork();
     }

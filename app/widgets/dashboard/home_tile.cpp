@@ -21,7 +21,10 @@ HomeTile::HomeTile(bool paper, QWidget *icon, const QString &title, QWidget *bod
     _header->title()->setFont(quillory::font(15, QFont::Bold, fontFamily));
     QPalette pal = _header->title()->palette();
     pal.setColor(QPalette::WindowText, HomeInk::of(paper).text);
+    pal.setColor(QPalette::ButtonText, HomeInk::of(paper).text);
     _header->title()->setPalette(pal);
+    // Labels in a button draw in its button text role.
+    _header->title()->setForegroundRole(QPalette::WindowText);
     _header->subtitle()->hide();
     column->addWidget(_header);
     body->setParent(inner);

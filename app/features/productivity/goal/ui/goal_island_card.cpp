@@ -1,6 +1,5 @@
 #include "features/productivity/goal/ui/goal_island_card.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -30,7 +29,9 @@ constexpr double kTileRadius = 16;
 
 void tileInk(QWidget *w, const QColor &color) {
     QPalette pal = w->palette();
+    // Labels in a button draw in its button text role.
     pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::ButtonText, color);
     w->setPalette(pal);
 }
 
@@ -53,15 +54,6 @@ protected:
 private:
     QColor _scrim;
 };
-
-void tileShadow(QWidget *w, const QColor &shadow) {
-    if (shadow.alpha() == 0) return;
-    auto *effect = new QGraphicsDropShadowEffect(w);
-    effect->setColor(shadow);
-    effect->setOffset(0, 1);
-    effect->setBlurRadius(6);
-    w->setGraphicsEffect(effect);
-}
 
 }  // namespace
 
@@ -108,7 +100,6 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
         title->setFont(f);
         tileInk(title, roles.islandInk);
-        tileShadow(title, roles.islandShadow);
         row->addWidget(title, 1);
         _count = new QLabel(_header);
         _count->setObjectName(QStringLiteral("home-island-parts"));
@@ -116,7 +107,6 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
         _count->setLayoutDirection(Qt::LeftToRight);
         _count->setFont(quillory::font(12.5, QFont::Bold, _in.fontFamily));
         tileInk(_count, roles.islandInk);
-        tileShadow(_count, roles.islandShadow);
         row->addWidget(_count);
         _chevron = new GoalGlyphView(GoalGlyph::chevron, 18, roles.islandChevron, _header);
         row->addWidget(_chevron);

@@ -208,10 +208,13 @@ GoalIslandPage::GoalIslandPage(IslandSceneSeams seams, Inputs inputs, QWidget *p
     _parts->setAlignment(Qt::AlignCenter);
     column->addWidget(_parts);
 
+    // Cards fill the width up to their maximum, centred.
     const auto addCard = [&](GoalCard *card) {
-        card->setMinimumWidth(0);
-        column->addWidget(card);
-        column->setAlignment(card, Qt::AlignHCenter);
+        auto *row = new QHBoxLayout;
+        row->addStretch(0);
+        row->addWidget(card, 1);
+        row->addStretch(0);
+        column->addLayout(row);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     };
 
@@ -302,6 +305,9 @@ GoalIslandPage::GoalIslandPage(IslandSceneSeams seams, Inputs inputs, QWidget *p
 
     column->addStretch(1);
     scroll->setWidget(content);
+    // The page's sky shows through.
+    content->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
     page->addWidget(scroll, 1);
 
     if (_in.service) connect(_in.service, &DailyGoalService::changed, this, [this] { _build(); });

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDebug>
+#include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTimer>
 #include <algorithm>
 
@@ -317,6 +319,15 @@ GoalReachedSheet::GoalReachedSheet(IslandSceneSeams seams, Look look, int part, 
     _see->setFont(quillory::font(15, QFont::DemiBold, _look.fontFamily));
     _see->setMinimumHeight(44);
     _see->setRadius(22);
+    QPixmap glyph(QSize(20, 20) * devicePixelRatioF());
+    glyph.setDevicePixelRatio(devicePixelRatioF());
+    glyph.fill(Qt::transparent);
+    {
+        QPainter gp(&glyph);
+        paintGoalGlyph(gp, GoalGlyph::landscape, QRectF(0, 0, 20, 20), roles.onGoalOpen);
+    }
+    _see->setIcon(QIcon(glyph));
+    _see->setIconSize(QSize(20, 20));
     connect(_see, &QPushButton::clicked, this, [see = std::move(seeIsland)] {
         Haptics::selectionClick();
         if (see) see();

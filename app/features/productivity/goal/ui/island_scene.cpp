@@ -71,7 +71,7 @@ int IslandScene::heightForWidth(int width) const {
 }
 
 QSize IslandScene::sizeHint() const {
-    return {480, heightForWidth(480)};
+    return {1200, heightForWidth(1200)};
 }
 
 void IslandScene::setOptions(Options options) {
@@ -89,7 +89,11 @@ void IslandScene::setOptions(Options options) {
         _renderer->dimLights = _options.dimLights;
         if (!_revealing && _renderer->parts() != target()) _renderer->setParts(target());
     }
-    if (aspect) updateGeometry();
+    if (aspect) {
+        const int h = heightForWidth(width());
+        if (h > 0 && width() > 0) setFixedHeight(h);
+        updateGeometry();
+    }
     if (_ticker->isActive()) _ticker->setFpsCap(effectiveFps());
     if (changed) _bump();
 }
@@ -301,6 +305,9 @@ void IslandScene::hideEvent(QHideEvent *event) {
 
 void IslandScene::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    // The view keeps the aspect of what it shows.
+    const int h = heightForWidth(width());
+    if (h > 0 && (minimumHeight() != h || maximumHeight() != h)) setFixedHeight(h);
     _checkVisibleLater();
 }
 

@@ -60,13 +60,7 @@ protected:
         MotionPrefs::setOverride(std::nullopt);
         FocusUiTest::TearDown();
     }
-    DailyGoalService *serviceWith(const StoredGoalDay &day) {
-        DailyGoalService probe(context());
-        storeGoalDay(probe.todayDate(), day);
-        services.push_back(std::make_unique<DailyGoalService>(context()));
-        await(services.back()->load());
-        return services.back().get();
-    }
+    DailyGoalService *serviceWith(const StoredGoalDay &day) { return storedGoalService(context(), day, services); }
     static QList<DailyGoalDay> lastDays(const QString &today, int n) {
         QList<DailyGoalDay> out;
         const QDate end = QDate::fromString(today, Qt::ISODate);

@@ -42,13 +42,7 @@ protected:
         AppLocalizations::setCurrentLocale(QStringLiteral("en"));
         FocusUiTest::TearDown();
     }
-    DailyGoalService *serviceWith(const StoredGoalDay &day) {
-        DailyGoalService probe(context());
-        storeGoalDay(probe.todayDate(), day);
-        services.push_back(std::make_unique<DailyGoalService>(context()));
-        await(services.back()->load());
-        return services.back().get();
-    }
+    DailyGoalService *serviceWith(const StoredGoalDay &day) { return storedGoalService(context(), day, services); }
     GoalIslandPage *page(DailyGoalService *service, const QString &lang = QStringLiteral("en")) {
         GoalIslandPage::Inputs in;
         in.service = service;

@@ -3,10 +3,13 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "features/productivity/goal/daily_goal.service.h"
 #include "services/preferences.h"
+#include "support/app_test.h"
 
 namespace quillory::test {
 
@@ -44,6 +47,17 @@ inline void storeGoalDay(const QString &date, const StoredGoalDay &d) {
     copy["known"] = true;
     copy["source"] = d.source;
     Preferences::instance().setString(QLatin1String(DailyGoalService::kTodayKey), QString::fromStdString(copy.dump()));
+}
+
+// A service of its own (as after a start) that has loaded `day`; kept in
+// `services` so that it lives as long as the views shown with it.
+inline DailyGoalService *storedGoalService(AppContext &context, const StoredGoalDay &day,
+                                           std::vector<std::unique_ptr<DailyGoalService>> &services) {
+    DailyGoalService probe(context);
+    storeGoalDay(probe.todayDate(), day);
+    services.push_back(std::make_unique<DailyGoalService>(context));
+    await(services.back()->load());
+    return services.back().get();
 }
 
 }  // namespace quillory::test

@@ -16,6 +16,9 @@
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/goal/goal_sheet_switch.h"
+#include "features/productivity/goal/island/island_data.h"
+#include "features/productivity/goal/island/island_images.h"
+#include "features/productivity/goal/ui/goal_reached_sheet.h"
 #include "features/productivity/menu_bar_panel/menu_bar_panel_binder.h"
 #include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/reminders/mac_reminder.store.h"
@@ -87,6 +90,7 @@ AppContext::~AppContext() {
     delete _menuBarPanelBinder;
     _menuBarPanelBinder = nullptr;
     _textActions.reset();
+    _goalReachedPresenter.reset();
     for (QObject *p : {static_cast<QObject *>(_videoPlayerProvider), static_cast<QObject *>(_audioPlayerProvider),
                        static_cast<QObject *>(_cloudFilesProvider), static_cast<QObject *>(_noteProvider),
                        static_cast<QObject *>(_plannerProvider), static_cast<QObject *>(_dailyGoalService),
@@ -392,8 +396,27 @@ DailyGoalService &AppContext::dailyGoalService() {
         _dailyGoalService = new DailyGoalService(*this, this);
         // Bound to the focus object both ways.
         _dailyGoalService->watchFocus(focusProvider());
+        // The celebration follows the service it watches.
+        _goalReachedPresenter.reset();
+        _goalReachedPresenter = std::make_unique<GoalReachedPresenter>(GoalReachedPresenter::Seams::of(*this),
+                                                                       focusProvider(), *_dailyGoalService);
     }
     return *_dailyGoalService;
+}
+
+IslandDataSource &AppContext::islandData() {
+    if (!_islandData) _islandData = std::make_unique<IslandDataSource>();
+    return *_islandData;
+}
+
+IslandImageStore &AppContext::islandImages() {
+    if (!_islandImages) _islandImages = std::make_unique<IslandImageStore>(_clock);
+    return *_islandImages;
+}
+
+GoalRouteWatch &AppContext::goalRouteWatch() {
+    if (!_goalRouteWatch) _goalRouteWatch = std::make_unique<GoalRouteWatch>();
+    return *_goalRouteWatch;
 }
 
 PlannerProvider &AppContext::plannerProvider() {

@@ -41,6 +41,10 @@ class MacRemindersService;
 class MenuBarPanelBinder;
 class TextActionsService;
 class TextActionDecks;
+class IslandDataSource;
+class IslandImageStore;
+class GoalReachedPresenter;
+class GoalRouteWatch;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -106,6 +110,13 @@ public:
     // The App's side of the runner's menu bar.
     MenuBarService &menuBarService();
     DailyGoalService &dailyGoalService();
+    // Made and replaced with the goal service.
+    GoalReachedPresenter *goalReachedPresenter() { return _goalReachedPresenter.get(); }
+    // The island's description and its art, shared by every island view.
+    IslandDataSource &islandData();
+    IslandImageStore &islandImages();
+    // The root navigator's top route, for the goal-reached sheet.
+    GoalRouteWatch &goalRouteWatch();
     PlannerProvider &plannerProvider();
     NoteProvider &noteProvider();
     CloudFilesProvider &cloudFilesProvider();
@@ -156,6 +167,10 @@ private:
     std::unique_ptr<StudyReminderPrefs> _studyReminderPrefs;
     std::unique_ptr<GoalSheetSwitch> _goalSheetSwitch;
     std::unique_ptr<AppSettingsStore> _appSettings;
+    std::unique_ptr<IslandDataSource> _islandData;
+    std::unique_ptr<IslandImageStore> _islandImages;
+    std::unique_ptr<GoalRouteWatch> _goalRouteWatch;
+    std::unique_ptr<GoalReachedPresenter> _goalReachedPresenter;
     MacReminderStore *_macReminderStore = nullptr;
     std::unique_ptr<MacRemindersService> _macRemindersService;
     MenuBarPanelBinder *_menuBarPanelBinder = nullptr;

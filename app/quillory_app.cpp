@@ -11,6 +11,7 @@
 #include "config/app_fonts.h"
 #include "config/app_themes.h"
 #include "config/look.h"
+#include "features/productivity/goal/ui/goal_reached_sheet.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "screens/home.screen.h"
@@ -60,6 +61,7 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     qApp->installEventFilter(new ButtonKeys(this));
     setRootNavigator(_navigator);
     setRootOverlay(_overlay);
+    _context->goalRouteWatch().attach(_navigator, _overlay);
 
     Notices &notices = _context->notices();
     connect(&notices, &Notices::error, this, [this](const QString &m, std::chrono::milliseconds d, Notices::Kind k) {

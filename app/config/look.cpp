@@ -73,6 +73,21 @@ ThemeRoles darkViews() {
     r.goalOpen = argb(0xFFFFC862);
     r.goalTrack = white(0.12);
     r.goalError = argb(0xFFEF4444);
+    r.onGoalOpen = argb(0xFF2A1700);
+    r.islandAccent = argb(0xFFFBBF24);
+    r.islandInk = white(0.95);
+    r.islandChevron = white(0.65);
+    r.islandScrim = argb(0xBC030E30);
+    r.islandShadow = argb(0xA6000A28);
+    r.islandFill = Qt::transparent;
+    r.islandBorder = white(0.18);
+    r.islandBorderWidth = 1.5;
+    r.islandDrop = QColor(0, 0, 0, 46);
+    r.sheetCardTop = argb(0xFF00123E);
+    r.sheetCardBottom = argb(0xFF011A53);
+    r.homeText = white(0.92);
+    r.homeDim = white(0.55);
+    r.homeFaint = white(0.18);
 
     r.toggle = argb(0xFF61E4DC);
     r.focusRing = QColor(255, 255, 255, 200);
@@ -135,6 +150,21 @@ ThemeRoles paperViews() {
     r.goalOpen = argb(0xFFC77D12);
     r.goalTrack = Theme::alpha(argb(0xFF795548), 0.12);
     r.goalError = argb(0xFFEF4444);
+    r.onGoalOpen = Qt::white;
+    r.islandAccent = argb(0xFFFBBF24);
+    r.islandInk = argb(0xFF4E342E);
+    r.islandChevron = argb(0xFF8D6E63);
+    r.islandScrim = white(0.90);
+    r.islandShadow = Qt::transparent;
+    r.islandFill = white(0.92);
+    r.islandBorder = Theme::alpha(argb(0xFFBDBDBD), 0.30);
+    r.islandBorderWidth = 1;
+    r.islandDrop = Theme::alpha(kBrown, 0.08);
+    r.sheetCardTop = argb(0xFFFAF3E6);
+    r.sheetCardBottom = argb(0xFFF3E7D2);
+    r.homeText = argb(0xFF4E342E);
+    r.homeDim = argb(0xFF8D6E63);
+    r.homeFaint = Theme::alpha(kBrown, 0.25);
 
     r.toggle = argb(0xFFD2691E);
     r.focusRing = argb(0xFF5D4037);

@@ -80,6 +80,23 @@ struct ThemeRoles {
     QColor goalOpen;     // an open goal's icon, bar and star (amber)
     QColor goalTrack;    // a progress bar's empty part
     QColor goalError;    // a refused save
+    // The island's tile, page and goal-reached sheet.
+    QColor onGoalOpen;     // text and icon on a goal-amber button
+    QColor islandAccent;   // the tile's amber
+    QColor islandInk;      // the large tile's main text
+    QColor islandChevron;  // the large tile's chevron
+    QColor islandScrim;    // the tile header's top, fading out
+    QColor islandShadow;   // header text shadow; transparent: none
+    QColor islandFill;     // the tile's fill; transparent: the screen gradient
+    QColor islandBorder;   // the tile's outline
+    qreal islandBorderWidth = 1;
+    QColor islandDrop;    // the tile's main shadow
+    QColor sheetCardTop;  // the goal-reached card, top to bottom
+    QColor sheetCardBottom;
+    // The home tiles' text levels.
+    QColor homeText;
+    QColor homeDim;
+    QColor homeFaint;
 
     // Controls everywhere.
     QColor toggle;  // a switch that is on

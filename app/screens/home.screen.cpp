@@ -18,6 +18,8 @@
 #include "features/decks/ui/home_main_widget.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/goal/daily_goal.service.h"
+#include "features/productivity/goal/ui/goal_island_card.h"
+#include "features/productivity/goal/ui/goal_reached_sheet.h"
 #include "features/productivity/menu_bar_panel/menu_bar_panel_binder.h"
 #include "features/productivity/todo/ui/todo_home_card.h"
 #include "features/productivity/planner/ui/planner_screen.h"
@@ -147,13 +149,26 @@ public:
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(24, 20, 24, 110);
+        // The island on top until the dashboard places its tiles.
+        _island = makeGoalIslandTile(context, true, content);
+        _island->setMaximumWidth(720);
+        column->addWidget(_island);
+        column->setAlignment(_island, Qt::AlignHCenter | Qt::AlignTop);
+        column->addSpacing(16);
         auto *card = new TodoHomeCard(context, std::move(openTodos), content);
         card->setMaximumWidth(640);
         column->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+        auto *watcher = new GoalHomeWatcher([&context] { return context.goalReachedPresenter(); },
+                                            &context.dailyGoalService(), AppLifecycle::instance(), content);
+        column->addWidget(watcher);
         column->addStretch(1);
         setWidget(content);
         content->setAutoFillBackground(false);
     }
+    GoalIslandTile *island() const { return _island; }
+
+private:
+    GoalIslandTile *_island;
 };
 
 }  // namespace
@@ -322,7 +337,6 @@ void HomeScreen::maybeRefreshTab(int index) {
     switch (index) {
         case Dashboard:
             dashboardRefreshTick().bump();
-            detach(_context.dailyGoalService().refresh(), this, "Home: daily goal");
             break;
         case Decks:
             homeMainRefreshTick().bump();
@@ -373,9 +387,9 @@ void HomeScreen::firstFrame() {
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
     detach(VersionCheckService::checkVersion(_context, this), this, "Home: version check");
     detach(_context.testSync().drain(), this, "Home: test answers");
-    // The daily goal's local copy, and today's figure while the home tab shows.
+    // The goal's local copy for every tab; the home tab's watcher asks the
+    // server for today while it shows.
     detach(_context.dailyGoalService().load(), this, "Home: daily goal");
-    if (_currentIndex == Dashboard) detach(_context.dailyGoalService().refresh(), this, "Home: daily goal");
     FullSyncService &sync = _context.fullSync();
     if (sync.isDue()) detach(sync.run(this), this, "Home: full sync");
 }

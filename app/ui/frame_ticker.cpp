@@ -36,6 +36,7 @@ void FrameTicker::start() {
     if (_active) return;
     _active = true;
     _startUs = _source();
+    _lastUs = -1;
     _sync();
 }
 
@@ -61,7 +62,10 @@ void FrameTicker::_sync() {
 
 void FrameTicker::_frame() {
     if (!_active || _muted) return;
-    Q_EMIT tick(_source() - _startUs);
+    const qint64 elapsed = _source() - _startUs;
+    if (_capUs > 0 && _lastUs > 0 && elapsed - _lastUs < _capUs - 2000) return;
+    _lastUs = elapsed;
+    Q_EMIT tick(elapsed);
 }
 
 }  // namespace quillory

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QtGlobal>
+#include <cmath>
 #include <functional>
 
 namespace quillory {
@@ -25,6 +26,10 @@ public:
     // animation timer awake.
     void setMuted(bool muted);
     bool muted() const { return _muted; }
+    // At most `fps` frames a second: a frame less than 1/fps − 2 ms after the
+    // last one delivered is skipped, so a cap of 30 takes every other frame
+    // of a 60 Hz display. 0 delivers every frame.
+    void setFpsCap(double fps) { _capUs = fps > 0 ? qint64(std::llround(1'000'000.0 / fps)) : 0; }
 
 Q_SIGNALS:
     void tick(qint64 elapsedUs);
@@ -39,6 +44,8 @@ private:
     qint64 _startUs = 0;
     bool _active = false;
     bool _muted = false;
+    qint64 _capUs = 0;
+    qint64 _lastUs = -1;  // the last frame delivered since start, -1 before one
 };
 
 }  // namespace quillory

@@ -44,13 +44,7 @@ protected:
     bool ar() const { return lang == QLatin1String("ar"); }
     FocusPalette palette() const { return FocusPalette::of(const_cast<DailyGoalLook *>(this)->context()); }
 
-    DailyGoalService *serviceWith(const StoredGoalDay &day) {
-        DailyGoalService probe(context());
-        storeGoalDay(probe.todayDate(), day);
-        services.push_back(std::make_unique<DailyGoalService>(context()));
-        await(services.back()->load());
-        return services.back().get();
-    }
+    DailyGoalService *serviceWith(const StoredGoalDay &day) { return storedGoalService(context(), day, services); }
     // A page in the focus screen's colours with `content` at the top.
     QWidget *page(QWidget *content, int width) {
         auto *page = new QWidget;

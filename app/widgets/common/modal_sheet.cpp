@@ -73,16 +73,19 @@ QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSh
     // Slides in from the bottom edge once the host has placed it; with motion
     // off it stands there at once.
     QPointer<QWidget> sheet = content;
-    if (!MotionPrefs::reduceMotion()) {
-        QTimer::singleShot(0, content, [sheet] {
+    if (!MotionPrefs::reduceMotion() && options.slideInMs > 0) {
+        QTimer::singleShot(0, content, [sheet, ms = options.slideInMs, entered = options.entered] {
             if (!sheet) return;
             auto *slide = new QPropertyAnimation(sheet, "pos", sheet);
-            slide->setDuration(200);
+            slide->setDuration(ms);
             slide->setStartValue(sheet->pos() + QPoint(0, sheet->height()));
             slide->setEndValue(sheet->pos());
             slide->setEasingCurve(QEasingCurve::OutCubic);
+            if (entered) QObject::connect(slide, &QAbstractAnimation::finished, sheet, entered);
             slide->start(QAbstractAnimation::DeleteWhenStopped);
         });
+    } else if (options.entered) {
+        QTimer::singleShot(0, content, options.entered);
     }
     co_return co_await waitForClose(entry);
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QVariant>
+#include <functional>
 
 class QWidget;
 
@@ -19,6 +20,10 @@ struct ModalSheetOptions {
     // Whether the backdrop, Escape and a drag down close it.
     bool dismissible = true;
     QColor barrierColor = QColor(0, 0, 0, 138);
+    // The slide in from the bottom edge (none with reduced motion).
+    int slideInMs = 200;
+    // Called once the sheet stands in place.
+    std::function<void()> entered;
 };
 
 struct ModalDialogOptions {

@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,9 @@
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/goal/daily_goal.service.h"
+#include "features/productivity/goal/island/island_renderer.h"
+#include "features/productivity/goal/ui/goal_island_card.h"
+#include "features/productivity/goal/ui/goal_reached_sheet.h"
 #include "providers/connection.provider.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
@@ -30,6 +36,10 @@ namespace {
 constexpr const char *kOnlineVariable = "QUILLORY_GOAL_KILL_ONLINE";
 constexpr const char *kOfflineVariable = "QUILLORY_GOAL_KILL_OFFLINE";
 constexpr const char *kBackVariable = "QUILLORY_GOAL_KILL_BACK";
+constexpr const char *kSheetVariable = "QUILLORY_GOAL_SHEET_BACK";
+constexpr const char *kAgainVariable = "QUILLORY_GOAL_SHEET_AGAIN";
+// Where the children leave their pictures of the home tab's island.
+constexpr const char *kPicturesVariable = "QUILLORY_GOAL_PICTURES";
 // Nothing listens here: the app finds itself offline.
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9");
 const QDate kDay(2024, 2, 7);
@@ -46,7 +56,7 @@ protected:
 
     // The child's side: the app on the home screen at `time` of the day,
     // loaded, online or not as its session says.
-    void startApp(const QByteArray &role, QTime time, bool online) {
+    void startApp(const QByteArray &role, QTime time, bool online, int tab = HomeScreen::Decks) {
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
         session->use();
@@ -56,7 +66,7 @@ protected:
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), clock);
         app->resize(1100, 780);
         app->show();
-        app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+        app->navigator().pushReplacementNamed(QStringLiteral("/home"), tab);
         ConnectionProvider &connection = app->context().connectionProvider();
         await(connection.checkNow());
         EXPECT_EQ(connection.isOnline(), online);
@@ -129,28 +139,21 @@ protected:
         return out;
     }
 
-    qserver::test::SignedIn who;
-    std::unique_ptr<QuilloryApp> app;
-};
-
-TEST_F(DailyGoalKillTest, ADayReachedOfflineAndKilledIsUploadedAndHeldOnce) {
-    if (const auto role = TestChild::role(kOnlineVariable)) {
-        startApp(*role, QTime(9, 0), true);
+    // The child's side of the first two steps: a countdown made online, then
+    // run to the goal offline.
+    void prepareOnline(const QByteArray &role) {
+        startApp(role, QTime(9, 0), true);
         const auto timer = await(focus().createTimer(
             QStringLiteral("Chapter"), {.kind = FocusKind::countdown, .settings = {.focusSeconds = 3600}}));
         ASSERT_TRUE(timer);
         settleOnline();
         EXPECT_FALSE(goal().reachedToday());
-        EXPECT_FALSE(storedDayText().isEmpty());
         await(focus().flushSaves());
         say(QStringLiteral("ready %1").arg(timer->timerUgid));
-        return;
     }
-    if (const auto role = TestChild::role(kOfflineVariable)) {
-        startApp(*role, QTime(9, 10), false);
-        // The stored day and the known goal came back without the server.
+    void reachOffline(const QByteArray &role, int tab = HomeScreen::Decks) {
+        startApp(role, QTime(9, 10), false, tab);
         ASSERT_TRUE(goal().storedDay());
-        EXPECT_EQ(goal().goals().focus.target, 60);
         const QString timer = focus().timers().constFirst().timerUgid;
         await(focus().start(timer));
         for (int minute = 0; minute < 61; ++minute) {
@@ -160,6 +163,54 @@ TEST_F(DailyGoalKillTest, ADayReachedOfflineAndKilledIsUploadedAndHeldOnce) {
         ASSERT_EQ(focus().pendingSessions().size(), 1);
         EXPECT_TRUE(goal().live().reached);
         await(focus().flushSaves());
+    }
+    // The home tab's large island tile, once its island is drawn with `parts`.
+    GoalIslandTile *homeIsland(int parts) {
+        GoalIslandTile *tile = nullptr;
+        const bool drawn = waitUntil(
+            [&] {
+                for (QWidget *w : app->findChildren<QWidget *>(QStringLiteral("home-island-large")))
+                    if (w->isVisible()) tile = dynamic_cast<GoalIslandTile *>(w);
+                return tile && tile->scene()->renderer() && tile->scene()->renderer()->parts() == parts;
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(drawn) << "the tile's island with " << parts << " parts";
+        settleStartedWork();
+        return drawn ? tile : nullptr;
+    }
+    static QString picturePath(const char *name) {
+        return qEnvironmentVariable(kPicturesVariable) + QLatin1Char('/') + QLatin1String(name) +
+               QStringLiteral(".png");
+    }
+    void keepIsland(GoalIslandTile *tile, const char *name) {
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->scene()->grab().toImage().save(picturePath(name)));
+    }
+    GoalReachedSheet *openSheet() {
+        GoalReachedSheet *sheet = nullptr;
+        for (int step = 0; step < 100 && !sheet; ++step) {
+            _env.clock().advance(100);
+            settleStartedWork(std::chrono::milliseconds(20));
+            for (QWidget *w : app->findChildren<QWidget *>(QStringLiteral("goal-reached-sheet")))
+                if (w->isVisible()) sheet = dynamic_cast<GoalReachedSheet *>(w);
+        }
+        return sheet;
+    }
+
+    qserver::test::SignedIn who;
+    std::unique_ptr<QuilloryApp> app;
+};
+
+TEST_F(DailyGoalKillTest, ADayReachedOfflineAndKilledIsUploadedAndHeldOnce) {
+    if (const auto role = TestChild::role(kOnlineVariable)) {
+        prepareOnline(*role);
+        EXPECT_FALSE(storedDayText().isEmpty());
+        return;
+    }
+    if (const auto role = TestChild::role(kOfflineVariable)) {
+        reachOffline(*role);
+        // The stored day and the known goal came back without the server.
+        EXPECT_EQ(goal().goals().focus.target, 60);
         say(QStringLiteral("filed"));
         waitToBeKilled();
         return;
@@ -211,6 +262,108 @@ TEST_F(DailyGoalKillTest, ADayReachedOfflineAndKilledIsUploadedAndHeldOnce) {
         EXPECT_EQ(now.todayPart, 1) << "start " << start;
         EXPECT_TRUE(now.reached) << "start " << start;
     }
+}
+
+// The same day in a real window with motion reduced on the dark theme: the
+// goal-reached sheet opens once, after the day is marked, on the restart
+// that brings the server's word, and the home tab's island has grown.
+TEST_F(DailyGoalKillTest, TheSheetOpensOnceOnTheRestartThatBringsTheReachedDay) {
+    if (const auto role = TestChild::role(kOnlineVariable)) {
+        prepareOnline(*role);
+        return;
+    }
+    if (const auto role = TestChild::role(kOfflineVariable)) {
+        reachOffline(*role, HomeScreen::Dashboard);
+        EXPECT_EQ(qgetenv("QUILLORY_REDUCE_MOTION"), "1");
+        keepIsland(homeIsland(0), "offline");
+        EXPECT_EQ(openSheet(), nullptr) << "no sheet without the server's word";
+        say(QStringLiteral("filed"));
+        waitToBeKilled();
+        return;
+    }
+    if (const auto role = TestChild::role(kSheetVariable)) {
+        startApp(*role, QTime(10, 30), true, HomeScreen::Dashboard);
+        settleOnline();
+        EXPECT_TRUE(goal().reachedToday());
+        QString markedWhenOpen;
+        GoalReachedSheet *sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        markedWhenOpen = Preferences::instance().getString(QLatin1String(DailyGoalService::kSheetKey));
+        EXPECT_EQ(markedWhenOpen, kDay.toString(Qt::ISODate));
+        EXPECT_EQ(sheet->title()->text(), QStringLiteral("Today's goal is done!"));
+        EXPECT_EQ(sheet->line()->text(), QStringLiteral("A new piece joined your island (1 of 300)"));
+        EXPECT_TRUE(waitUntil([&] { return sheet->controller()->played() && !sheet->scene()->revealing(); },
+                              std::chrono::seconds(30)));
+        sheet->findChild<QPushButton *>(QStringLiteral("goal-sheet-close"))->click();
+        settleStartedWork();
+        keepIsland(homeIsland(1), "back");
+        say(QStringLiteral("sheet shown"));
+        return;
+    }
+    if (const auto role = TestChild::role(kAgainVariable)) {
+        startApp(*role, QTime(10, 40), true, HomeScreen::Dashboard);
+        settleOnline();
+        EXPECT_EQ(openSheet(), nullptr);
+        keepIsland(homeIsland(1), "again");
+        say(QStringLiteral("no sheet"));
+        return;
+    }
+
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no virtual display";
+    who = signInWithGoogle("ada@example.org");
+    const QString path = _env.tempRoot() + QStringLiteral("/home-a/preferences.json");
+    const ChildSession online = ChildSession::signedIn(path, who.token, who.deviceId);
+    ChildSession offline = online;
+    offline.baseUrl = kNowhere;
+    const TestChild::Options options{
+        .keepErrors = true,
+        .realWindow = true,
+        .environment = {QStringLiteral("QUILLORY_REDUCE_MOTION=1"),
+                        QLatin1String(kPicturesVariable) + QLatin1Char('=') + _env.tempRoot()}};
+    const auto run = [&](const char *variable, const ChildSession &session, const char *said) {
+        TestChild child(variable, session.encoded(), options);
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitForExit(std::chrono::minutes(3))) << child.outputText();
+        EXPECT_NE(child.output().indexOf(said), -1) << child.outputText();
+    };
+    run(kOnlineVariable, online, "ready ");
+    {
+        TestChild away(kOfflineVariable, offline.encoded(), options);
+        ASSERT_TRUE(away.started());
+        ASSERT_TRUE(away.waitForOutput("filed\n", std::chrono::minutes(3))) << away.outputText();
+        away.kill();
+    }
+    run(kSheetVariable, online, "sheet shown");
+    const Held now = held();
+    EXPECT_EQ(now.days, 1);
+    EXPECT_EQ(now.parts, 1);
+    EXPECT_EQ(now.todayPart, 1);
+    EXPECT_EQ(now.sessions, 1);
+    run(kAgainVariable, online, "no sheet");
+
+    const auto picture = [&](const char *name) {
+        return QImage(_env.tempRoot() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    const QImage before = picture("offline"), after = picture("back"), again = picture("again");
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    // The share of pixels that differ visibly.
+    const auto changed = [](const QImage &a, const QImage &b) {
+        if (a.size() != b.size()) return 1.0;
+        const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+        qint64 differ = 0;
+        for (int row = 0; row < x.height(); ++row)
+            for (int col = 0; col < x.width(); ++col) {
+                const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24)
+                    ++differ;
+            }
+        return double(differ) / double(x.width() * x.height());
+    };
+    EXPECT_GT(changed(before, after), 0.001) << "the new piece shows on the home tab";
+    // The restart after shows the same count (its child waits for a tile
+    // drawn with one part).
+    EXPECT_FALSE(again.isNull());
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // A stored goal day for the goal views' tests: the service reads it at load.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "features/productivity/goal/daily_goal.service.h"
 #include "services/preferences.h"
+#include "support/app_test.h"
 
 namespace quillory::test {
 
@@ -15,13 +20,23 @@ struct StoredGoalDay {
     bool reached = false;
     const char *streak = R"({"current":0,"best":0,"broken":false,"had_goal":false})";
     const char *source = "user";
+    int parts = 3;
+    std::optional<int> todayPart;
+    QList<DailyGoalDay> history;
 };
 
 inline void storeGoalDay(const QString &date, const StoredGoalDay &d) {
     Json day = Json::object();
     day["date"] = date.toStdString();
     day["reached"] = d.reached;
-    day["parts"] = 3;
+    day["parts"] = d.parts;
+    if (d.todayPart) day["today_part"] = *d.todayPart;
+    if (!d.history.isEmpty()) {
+        Json days = Json::array();
+        for (const DailyGoalDay &h : d.history)
+            days.push_back({{"date", h.date.toStdString()}, {"reached", h.reached}});
+        day["history"] = days;
+    }
     day["goals"] = Json::parse(d.goals);
     day["goals"]["focus"]["value"] = d.focusMinutes;
     day["goals"]["cards"]["value"] = d.cardsDone;
@@ -32,6 +47,17 @@ inline void storeGoalDay(const QString &date, const StoredGoalDay &d) {
     copy["known"] = true;
     copy["source"] = d.source;
     Preferences::instance().setString(QLatin1String(DailyGoalService::kTodayKey), QString::fromStdString(copy.dump()));
+}
+
+// A service of its own (as after a start) that has loaded `day`; kept in
+// `services` so that it lives as long as the views shown with it.
+inline DailyGoalService *storedGoalService(AppContext &context, const StoredGoalDay &day,
+                                           std::vector<std::unique_ptr<DailyGoalService>> &services) {
+    DailyGoalService probe(context);
+    storeGoalDay(probe.todayDate(), day);
+    services.push_back(std::make_unique<DailyGoalService>(context));
+    await(services.back()->load());
+    return services.back().get();
 }
 
 }  // namespace quillory::test

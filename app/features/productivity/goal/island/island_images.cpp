@@ -60,6 +60,10 @@ void IslandImages::release() {
     if (_users != 0 || _disposed) return;
     std::shared_ptr<Pool> pool = _pool.lock();
     if (!pool) return;
+    if (!pool->clock) {
+        dispose();
+        return;
+    }
     std::weak_ptr<IslandImages> weakSelf = weak_from_this();
     pool->clock->callLater(IslandImageStore::kGraceMs, [weakSelf] {
         std::shared_ptr<IslandImages> self = weakSelf.lock();
@@ -219,7 +223,11 @@ IslandImageStore::IslandImageStore(Clock &clock, ReadAsset read) : _pool(std::ma
     _pool->read = read ? std::move(read) : ReadAsset(&IslandDataSource::readResource);
 }
 
-IslandImageStore::~IslandImageStore() = default;
+// Sets still held, and loads still running, outlive the store but not its
+// clock: their last release frees them at once.
+IslandImageStore::~IslandImageStore() {
+    _pool->clock = nullptr;
+}
 
 namespace {
 

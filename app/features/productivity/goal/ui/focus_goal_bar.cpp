@@ -374,10 +374,4 @@ FocusGoalBar *makeFocusGoalBar(AppContext &context, QWidget *parent) {
     return bar;
 }
 
-void openGoalIsland(QWidget *context, AppContext &app) {
-    Q_UNUSED(context);
-    Q_UNUSED(app);
-    qDebug().noquote() << "[Goal] island page asked for";
-}
-
 }  // namespace quillory

@@ -92,8 +92,7 @@ private:
 // service. Its tap opens the island.
 FocusGoalBar *makeFocusGoalBar(AppContext &context, QWidget *parent = nullptr);
 
-// Opens the goal island page over `context` (a page of its own is still to
-// come; until then the tap is only logged).
+// Pushes the goal island page on the navigator holding `context`.
 void openGoalIsland(QWidget *context, AppContext &app);
 
 }  // namespace quillory

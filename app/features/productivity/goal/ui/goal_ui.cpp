@@ -357,4 +357,144 @@ void GoalMascot::paintEvent(QPaintEvent *) {
     p.drawImage(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), _image);
 }
 
+void paintGoalGlyph(QPainter &p, GoalGlyph glyph, const QRectF &box, const QColor &color,
+                    Qt::LayoutDirection direction) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = std::min(box.width(), box.height());
+    const QPointF c = box.center();
+    const QRectF sq(c.x() - s / 2, c.y() - s / 2, s, s);
+    QPen pen(color, std::max<qreal>(1.4, s * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    switch (glyph) {
+        case GoalGlyph::landscape: {
+            // Two peaks and a sun in a rounded frame.
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            const QRectF frame = sq.adjusted(s * 0.08, s * 0.16, -s * 0.08, -s * 0.16);
+            p.drawRoundedRect(frame, s * 0.1, s * 0.1);
+            QPainterPath hills;
+            hills.moveTo(frame.left() + s * 0.06, frame.bottom() - s * 0.06);
+            hills.lineTo(frame.left() + s * 0.32, frame.top() + s * 0.3);
+            hills.lineTo(frame.left() + s * 0.5, frame.bottom() - s * 0.22);
+            hills.lineTo(frame.left() + s * 0.62, frame.top() + s * 0.4);
+            hills.lineTo(frame.right() - s * 0.06, frame.bottom() - s * 0.06);
+            p.drawPath(hills);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(QPointF(frame.right() - s * 0.2, frame.top() + s * 0.18), s * 0.07, s * 0.07);
+            break;
+        }
+        case GoalGlyph::check: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(sq.adjusted(s * 0.06, s * 0.06, -s * 0.06, -s * 0.06));
+            QPen mark(Qt::white, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            p.setPen(mark);
+            QPainterPath tick;
+            tick.moveTo(sq.left() + s * 0.3, sq.top() + s * 0.52);
+            tick.lineTo(sq.left() + s * 0.44, sq.top() + s * 0.66);
+            tick.lineTo(sq.left() + s * 0.7, sq.top() + s * 0.38);
+            p.drawPath(tick);
+            break;
+        }
+        case GoalGlyph::flag: {
+            p.setPen(pen);
+            p.drawLine(QPointF(sq.left() + s * 0.25, sq.top() + s * 0.12), QPointF(sq.left() + s * 0.25, sq.bottom()));
+            QPainterPath cloth;
+            cloth.moveTo(sq.left() + s * 0.25, sq.top() + s * 0.14);
+            cloth.lineTo(sq.right() - s * 0.12, sq.top() + s * 0.3);
+            cloth.lineTo(sq.left() + s * 0.25, sq.top() + s * 0.5);
+            cloth.closeSubpath();
+            p.setBrush(color);
+            p.drawPath(cloth);
+            break;
+        }
+        case GoalGlyph::flame: {
+            QPainterPath f;
+            f.moveTo(c.x(), sq.top() + s * 0.06);
+            f.cubicTo(sq.right() - s * 0.05, sq.top() + s * 0.4, sq.right() - s * 0.12, sq.bottom() - s * 0.04, c.x(),
+                      sq.bottom() - s * 0.04);
+            f.cubicTo(sq.left() + s * 0.12, sq.bottom() - s * 0.04, sq.left() + s * 0.12, sq.top() + s * 0.5,
+                      sq.left() + s * 0.34, sq.top() + s * 0.36);
+            f.cubicTo(sq.left() + s * 0.36, sq.top() + s * 0.5, sq.left() + s * 0.44, sq.top() + s * 0.52, c.x(),
+                      sq.top() + s * 0.06);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawPath(f);
+            break;
+        }
+        case GoalGlyph::star: {
+            QPainterPath star;
+            for (int i = 0; i < 10; ++i) {
+                const double r = (i % 2 ? 0.2 : 0.48) * s;
+                const double a = -M_PI / 2 + i * M_PI / 5;
+                const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+                if (i == 0)
+                    star.moveTo(pt);
+                else
+                    star.lineTo(pt);
+            }
+            star.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawPath(star);
+            break;
+        }
+        case GoalGlyph::chevron: {
+            const double dir = direction == Qt::RightToLeft ? -1 : 1;
+            p.setPen(pen);
+            QPainterPath v;
+            v.moveTo(c.x() - dir * s * 0.14, c.y() - s * 0.28);
+            v.lineTo(c.x() + dir * s * 0.14, c.y());
+            v.lineTo(c.x() - dir * s * 0.14, c.y() + s * 0.28);
+            p.drawPath(v);
+            break;
+        }
+    }
+    p.restore();
+}
+
+GoalGlyphView::GoalGlyphView(GoalGlyph glyph, int size, QColor color, QWidget *parent)
+    : QWidget(parent), _glyph(glyph), _color(color) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GoalGlyphView::setLook(GoalGlyph glyph, QColor color) {
+    _glyph = glyph;
+    _color = color;
+    update();
+}
+
+void GoalGlyphView::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintGoalGlyph(p, _glyph, rect(), _color, layoutDirection());
+}
+
+QString goalSummary(const AppLocalizations &l, const DailyGoal &goal, const QString &languageCode,
+                    const std::optional<QString> &timerName) {
+    QString line;
+    if (goal.kind == DailyGoalKind::cards) {
+        line = l.goalCardsPerDay(goal.target);
+    } else {
+        const int h = goal.target / 60, m = goal.target % 60;
+        const QString amount = h > 0 && m > 0 ? l.focusHoursMinutes(h, m)
+                               : h > 0        ? l.focusHoursShort(h)
+                                              : l.focusMinutes(m);
+        line = l.goalMinutesPerDay(amount);
+    }
+    line = planner::localDigits(line, languageCode);
+    // The name keeps its own characters.
+    if (goal.timer()) line += QStringLiteral(" · ") + timerName.value_or(l.goalScopeTimer());
+    return line;
+}
+
+QStringList goalSummaries(const AppLocalizations &l, const DailyGoals &goals, const QString &languageCode,
+                          const std::optional<QString> &timerName) {
+    QStringList out;
+    if (goals.focus.on) out << goalSummary(l, goals.focus, languageCode, timerName);
+    if (goals.cards.on) out << goalSummary(l, goals.cards, languageCode);
+    return out;
+}
+
 }  // namespace quillory

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "features/productivity/goal/daily_goal.service.h"
 
@@ -122,5 +124,32 @@ private:
 // The two glyphs the goal rows and the editor draw: a timer and a stack of
 // cards.
 void paintGoalKindIcon(QPainter &painter, DailyGoalKind kind, const QRectF &box, const QColor &color);
+
+// The island views' glyphs.
+enum class GoalGlyph { landscape, check, flag, flame, star, chevron };
+// The chevron points to the end of `direction`.
+void paintGoalGlyph(QPainter &painter, GoalGlyph glyph, const QRectF &box, const QColor &color,
+                    Qt::LayoutDirection direction = Qt::LeftToRight);
+// A glyph as a small widget.
+class GoalGlyphView : public QWidget {
+public:
+    GoalGlyphView(GoalGlyph glyph, int size, QColor color, QWidget *parent = nullptr);
+    void setLook(GoalGlyph glyph, QColor color);
+    GoalGlyph glyph() const { return _glyph; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    GoalGlyph _glyph;
+    QColor _color;
+};
+
+// One summary line per goal that is on, focus first: "1 h 30 min of focus a
+// day · Study", "50 cards a day".
+QString goalSummary(const AppLocalizations &l, const DailyGoal &goal, const QString &languageCode,
+                    const std::optional<QString> &timerName = std::nullopt);
+QStringList goalSummaries(const AppLocalizations &l, const DailyGoals &goals, const QString &languageCode,
+                          const std::optional<QString> &timerName = std::nullopt);
 
 }  // namespace quillory

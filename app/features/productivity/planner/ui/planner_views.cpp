@@ -23,7 +23,7 @@
 #include "features/productivity/planner/planner_calendar_client.h"
 #include "features/productivity/todo/todo_actions.h"
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
-#include "l10n/catalogue_runtime.h"
+#include "l10n/app_localizations.h"
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"

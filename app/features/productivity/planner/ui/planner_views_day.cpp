@@ -10,7 +10,7 @@
 #include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/planner/ui/planner_views.h"
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
-#include "l10n/catalogue_runtime.h"
+#include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 
 namespace quillory {

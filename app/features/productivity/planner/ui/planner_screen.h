@@ -143,6 +143,13 @@ private:
     QWidget *_buildBanners(const std::optional<QString> &decision, bool planTime);
     QWidget *_buildPlainView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
                              const QMap<QString, QList<CalendarEvent>> &events);
+    QWidget *_buildDayView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                           const QMap<QString, QList<CalendarEvent>> &events);
+    QWidget *_buildWeekView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                            const QMap<QString, QList<CalendarEvent>> &events);
+    QWidget *_buildMonthView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                             const QMap<QString, QList<CalendarEvent>> &events);
+    QList<FocusStatsLabel> _focusByLabel(const PlannerCtx &ctx) const;
     QWidget *_buildSidePanel(const PlannerCtx &ctx, const PlannerRangeSummary &summary);
 
     AppContext &_app;

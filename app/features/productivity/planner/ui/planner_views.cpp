@@ -2,6 +2,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -59,10 +60,11 @@ QString eventTime(const CalendarEvent &event, const QString &language) {
     if (U_FAILURE(status)) return fallback;
     // The instant is formatted in the zone it is read in: UTC for wall-clock
     // times, the device's zone otherwise.
+    // ICU keeps the zone it first saw, so the device's offset comes from Qt.
     if (event.floating)
         format.adoptTimeZone(icu::TimeZone::createTimeZone("GMT"));
     else
-        format.adoptTimeZone(icu::TimeZone::createDefault());
+        format.adoptTimeZone(new icu::SimpleTimeZone(at.offsetFromUtc() * 1000, icu::UnicodeString("local")));
     icu::UnicodeString out;
     format.format(UDate(*event.startMs), out);
     if (out.isEmpty()) return fallback;

@@ -38,6 +38,7 @@ std::optional<QString> peekPlannerLongDay(const PlannerCalendar &calendar, const
 
 // The long title of a day, from the cache at once or when it arrives.
 class PlannerLongDayText : public DayText {
+    Q_OBJECT
 public:
     PlannerLongDayText(PlannerCalendar *calendar, const QString &day, const QString &reference,
                        const PlannerSettings &settings, const QString &language, QWidget *parent = nullptr);
@@ -47,6 +48,7 @@ public:
 
 // A glyph of the todo kit as a small fixed-size widget.
 class PlannerGlyph : public QWidget {
+    Q_OBJECT
 public:
     PlannerGlyph(TodoIcon icon, int size, QColor color, QWidget *parent = nullptr);
     TodoIcon icon() const { return _icon; }
@@ -61,6 +63,7 @@ private:
 
 // The completion circle: open ring, green tick or skipped cross.
 class PlannerTaskCircle : public QAbstractButton {
+    Q_OBJECT
 public:
     enum class State { open, done, skipped };
     static State stateOf(const TodoItem &task);
@@ -83,6 +86,7 @@ private:
 // One todo as a row: circle, title and markers; a tap opens it, a drag
 // moves it to another day.
 class PlannerTaskTile : public QWidget {
+    Q_OBJECT
 public:
     PlannerTaskTile(const PlannerCtx &ctx, const TodoItem &task, bool large, std::optional<QString> note = {},
                     bool showLabel = false, bool showFocus = false, QWidget *parent = nullptr);
@@ -107,6 +111,7 @@ private:
 
 // One outside event, read-only.
 class PlannerEventTile : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kTooltipMs = 600;
     PlannerEventTile(const PlannerCtx &ctx, const CalendarEvent &event, bool large, QWidget *parent = nullptr);
@@ -130,6 +135,7 @@ private:
 
 // Paints the planner's dashed outline behind its content.
 class PlannerDashedBox : public QWidget {
+    Q_OBJECT
 public:
     PlannerDashedBox(QColor outline, qreal radius, QWidget *parent = nullptr);
 
@@ -142,6 +148,7 @@ private:
 
 // The green tick of a day on which the daily goal was reached; pops in.
 class PlannerGoalTick : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kPopMs = 450;
     PlannerGoalTick(int size, const QString &label, QWidget *parent = nullptr);
@@ -157,6 +164,7 @@ private:
 
 // The daily-goal streak badge above the planner.
 class PlannerGoalStreak : public QAbstractButton {
+    Q_OBJECT
 public:
     static constexpr int kPopMs = 600;
     PlannerGoalStreak(const TodoPalette &palette, int streak, bool reachedToday, std::function<void()> onTap,
@@ -184,6 +192,7 @@ private:
 
 // The card under the pointer while a task is dragged.
 class PlannerDragGhost : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kMaxWidth = 240;
     PlannerDragGhost(const TodoItem &task, std::optional<QColor> ring, const TodoPalette &palette,
@@ -205,6 +214,7 @@ private:
 // A running in-app drag: the ghost follows the pointer over the window, the
 // day under it is lit, a release drops there.
 class PlannerDragSession : public QObject {
+    Q_OBJECT
 public:
     PlannerDragSession(const PlannerCtx &ctx, const TodoItem &task, QWidget *host, QPoint anchor);
     ~PlannerDragSession() override;
@@ -236,6 +246,7 @@ private:
 
 // The drag source around a task tile.
 class PlannerDraggable : public QWidget {
+    Q_OBJECT
 public:
     static constexpr qreal kDraggedOpacity = 0.35;
     static QPoint anchorFor(std::optional<PointerKind> kind);
@@ -260,6 +271,7 @@ private:
 
 // The drop target of one day; the view's surface follows `hovering`.
 class PlannerDayDrop : public QWidget {
+    Q_OBJECT
 public:
     struct Surface {
         QColor fill = Qt::transparent;
@@ -295,6 +307,7 @@ private:
 // A row of chips that scrolls sideways by wheel or by a mouse drag, with a
 // thin bar of its own.
 class MouseDragRow : public QWidget {
+    Q_OBJECT
 public:
     MouseDragRow(int itemHeight, const QList<QWidget *> &children, const TodoPalette &palette,
                  QWidget *parent = nullptr);
@@ -316,6 +329,7 @@ private:
 
 // A filled or plain tap target that runs a callback.
 class PlannerTapArea : public QAbstractButton {
+    Q_OBJECT
 public:
     explicit PlannerTapArea(std::function<void()> onTap, QWidget *parent = nullptr);
 

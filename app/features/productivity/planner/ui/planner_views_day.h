@@ -26,6 +26,7 @@ QWidget *plannerQuickAddFor(const PlannerCtx &ctx, const PlannerQuickAdd &quickA
 
 // The seven days of the shown day's week with their counts.
 class PlannerWeekStrip : public QWidget {
+    Q_OBJECT
 public:
     PlannerWeekStrip(const PlannerCtx &ctx, const QString &shownDay, const QMap<QString, PlannerDay> &tasks,
                      QWidget *parent = nullptr);
@@ -35,6 +36,7 @@ public:
 
 // The open tasks of earlier days, offered to today.
 class PlannerLeftovers : public QWidget {
+    Q_OBJECT
 public:
     PlannerLeftovers(const PlannerCtx &ctx, const QList<TodoItem> &leftovers, PlannerPickDay pickDay,
                      QWidget *parent = nullptr);
@@ -48,6 +50,7 @@ private:
 };
 
 class PlannerDayView : public QWidget {
+    Q_OBJECT
 public:
     PlannerDayView(const PlannerCtx &ctx, const QString &day, const QMap<QString, PlannerDay> &tasks,
                    const QMap<QString, QList<CalendarEvent>> &events, const QList<TodoItem> &leftovers,

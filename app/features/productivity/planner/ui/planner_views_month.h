@@ -13,6 +13,7 @@ class PlannerDayDrop;
 // The month in the user's calendar as a grid of day cells; on the phone the
 // selected day's list follows the grid.
 class PlannerMonthView : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kMaxItems = 3;
     // The cell height of a layout at a text scale.

@@ -19,6 +19,7 @@ using PlannerChooseList = std::function<void(const std::optional<QString> &listU
 
 // A list chip of the side panel.
 class _ListPill : public QAbstractButton {
+    Q_OBJECT
 public:
     _ListPill(const TodoPalette &palette, const TodoList &list, bool selected, std::function<void()> tap,
               QWidget *parent = nullptr);
@@ -34,6 +35,7 @@ private:
 
 // The weekly review entry; locked until the review opens.
 class PlannerReviewBox : public QWidget {
+    Q_OBJECT
 public:
     PlannerReviewBox(const PlannerCtx &ctx, std::function<void()> openReview, std::function<void()> plan,
                      QWidget *parent = nullptr);
@@ -47,6 +49,7 @@ private:
 
 // The undated tasks of one list, to be dragged onto days.
 class PlannerUndatedPanel : public QWidget {
+    Q_OBJECT
 public:
     PlannerUndatedPanel(const PlannerCtx &ctx, TodoProvider &todos, std::optional<QString> listUgid,
                         PlannerChooseList chooseList, std::function<void()> openLists, std::function<void()> close,
@@ -73,6 +76,7 @@ private:
 
 // 270 wide: the week's summary, the review box and the undated tasks.
 class PlannerSidePanel : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kWidth = 270;
     static constexpr int kShortBelow = 680;

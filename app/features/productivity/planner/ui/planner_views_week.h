@@ -14,6 +14,7 @@ namespace quillory {
 
 // One day of the week board: its events and tasks, at most seven.
 class PlannerWeekBox : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kMaxItems = 7;
     PlannerWeekBox(const PlannerCtx &ctx, const QString &day, const PlannerDay &content,
@@ -29,6 +30,7 @@ private:
 
 // The seven day boxes in rows of four (two below 900 wide).
 class PlannerWeekBoard : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kWideFrom = 900;
     PlannerWeekBoard(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
@@ -57,6 +59,7 @@ private:
 
 // The week's counts, goal days and focus by label.
 class PlannerWeekSummary : public QWidget {
+    Q_OBJECT
 public:
     PlannerWeekSummary(const PlannerCtx &ctx, const PlannerRangeSummary &summary,
                        const QList<FocusStatsLabel> &focusByLabel, QWidget *parent = nullptr);
@@ -65,6 +68,7 @@ public:
 
 // The phone's week: one card per day, one of them open, then the summary.
 class PlannerWeekCards : public QWidget {
+    Q_OBJECT
 public:
     PlannerWeekCards(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
                      const QMap<QString, QList<CalendarEvent>> &events, const PlannerRangeSummary &summary,

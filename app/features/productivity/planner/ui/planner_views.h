@@ -337,6 +337,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// Lets the surface under a scroll area show through it.
+void plannerSeeThrough(QScrollArea *area);
+
 // The amber of notes and leftovers, and the red of marked weekdays.
 QColor plannerAmber(const TodoPalette &palette);
 QColor plannerRed(const TodoPalette &palette);

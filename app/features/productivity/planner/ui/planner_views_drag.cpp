@@ -26,6 +26,16 @@ QWidget *overlayFor(QWidget *widget) {
 
 }  // namespace
 
+void plannerSeeThrough(QScrollArea *area) {
+    for (QWidget *w : {static_cast<QWidget *>(area), area->viewport()}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, QColor(0, 0, 0, 0));
+        pal.setColor(QPalette::Base, QColor(0, 0, 0, 0));
+        w->setPalette(pal);
+        w->setAutoFillBackground(false);
+    }
+}
+
 // ---- Ghost ----------------------------------------------------------------
 
 PlannerDragGhost::PlannerDragGhost(const TodoItem &task, std::optional<QColor> ring, const TodoPalette &palette,
@@ -266,7 +276,7 @@ MouseDragRow::MouseDragRow(int itemHeight, const QList<QWidget *> &children, con
     _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _area->setWidgetResizable(false);
-    _area->viewport()->setAutoFillBackground(false);
+    plannerSeeThrough(_area);
     auto *strip = new QWidget(_area);
     strip->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(strip);

@@ -44,7 +44,8 @@ public:
     Bars(QList<std::pair<QColor, qreal>> bars, QWidget *parent) : QWidget(parent), _bars(std::move(bars)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("plannerMonthBars"));
-        setMinimumHeight(0);
+        setMinimumHeight(3);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
     int count() const { return int(_bars.size()); }
 
@@ -106,6 +107,7 @@ PlannerMonthView::PlannerMonthView(const PlannerCtx &ctx, const QMap<QString, Pl
         for (int c = 0; c < ctx.frame.rows[r].size(); ++c) {
             PlannerDayDrop *cell = _cell(ctx.frame.rows[r][c]);
             cell->setFixedHeight(height);
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // equal widths
             grid->addWidget(cell, r + 1, c);
         }
     column->addLayout(grid);
@@ -194,17 +196,25 @@ PlannerDayDrop *PlannerMonthView::_cell(const QString &day) {
     auto *top = new QHBoxLayout;
     top->setSpacing(3);
     const QColor labelColour = today ? pal.brand() : ctx.redDay(day) ? plannerRed(pal) : Theme::alpha(pal.text(), 0.88);
-    auto *label = new TodoTextButton(std::nullopt, ctx.dayLabel(day), labelColour,
-                                     pal.font(ctx.isPhone() ? 12.5 : 13.5, QFont::Bold), tap);
-    label->setObjectName(QStringLiteral("plannerMonthDayLabel"));
+    std::function<void()> tapLabel;
     if (ctx.isPhone())
-        connect(label, &QAbstractButton::clicked, label, [onSelect, day] {
+        tapLabel = [onSelect, day] {
             if (onSelect) onSelect(day);
-        });
+        };
     else
-        connect(label, &QAbstractButton::clicked, label, [ctx, day] {
+        tapLabel = [ctx, day] {
             if (ctx.onOpenDay) ctx.onOpenDay(day);
-        });
+        };
+    auto *label = new PlannerTapArea(tapLabel, tap);
+    label->setObjectName(QStringLiteral("plannerMonthDayLabel"));
+    label->setAccessibleName(ctx.dayLabel(day));
+    auto *labelBox = new QHBoxLayout(label);
+    labelBox->setContentsMargins(2, 0, 2, 0);
+    QLabel *number =
+        todoPlainLabel(ctx.dayLabel(day), pal.font(ctx.isPhone() ? 12.5 : 13.5, QFont::Bold), labelColour, label);
+    number->setAttribute(Qt::WA_TransparentForMouseEvents);
+    labelBox->addWidget(number);
+    label->setFixedHeight(ctx.isPhone() ? 18 : 22);
     top->addWidget(label);
     if (ctx.goalHit(day))
         top->addWidget(new PlannerGoalTick(ctx.isPhone() ? 10 : 13, todoTexts().plannerGoalReached(), tap));
@@ -215,6 +225,7 @@ PlannerDayDrop *PlannerMonthView::_cell(const QString &day) {
         top->addWidget(s);
     }
     column->addLayout(top);
+    column->setAlignment(top, Qt::AlignTop);
     const QList<CellItem> items = cellItems(_tasks.value(day), _events.value(day));
     const int shown = int(std::min<qsizetype>(items.size(), kMaxItems));
     const int more = int(items.size()) - shown;
@@ -238,6 +249,7 @@ PlannerDayDrop *PlannerMonthView::_cell(const QString &day) {
             moreText->setAttribute(Qt::WA_TransparentForMouseEvents);
             column->addWidget(moreText);
         }
+        column->addStretch(1);
     } else {
         QList<std::pair<QColor, qreal>> bars;
         const QColor noLabel = Theme::alpha(pal.text(), 0.55);
@@ -250,7 +262,6 @@ PlannerDayDrop *PlannerMonthView::_cell(const QString &day) {
         }
         column->addWidget(new Bars(bars, tap), 1);
     }
-    column->addStretch(1);
     return cell;
 }
 

@@ -211,7 +211,7 @@ void PlannerUndatedPanel::_rebuild() {
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
+        plannerSeeThrough(scroll);
         auto *list = new QWidget(scroll);
         list->setAutoFillBackground(false);
         auto *tiles = new QVBoxLayout(list);
@@ -299,7 +299,7 @@ void PlannerSidePanel::_rebuild() {
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
+        plannerSeeThrough(scroll);
         content->setAutoFillBackground(false);
         scroll->setWidget(content);
         _content = scroll;

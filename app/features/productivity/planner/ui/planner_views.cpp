@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -51,11 +52,18 @@ QString eventTime(const CalendarEvent &event, const QString &language) {
                                  .arg(at.time().minute(), 2, 10, QLatin1Char('0'));
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale where(planner::icuLanguage(language).toUtf8().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(where, status));
-    if (U_FAILURE(status) || !generator) return fallback;
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("Hm"), status);
-    if (U_FAILURE(status)) return fallback;
+    // The pattern generator is costly to make; a month shows hundreds of times.
+    thread_local QHash<QString, icu::UnicodeString> patterns;
+    auto known = patterns.find(language);
+    if (known == patterns.end()) {
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(where, status));
+        if (U_FAILURE(status) || !generator) return fallback;
+        const icu::UnicodeString best = generator->getBestPattern(icu::UnicodeString("Hm"), status);
+        if (U_FAILURE(status)) return fallback;
+        known = patterns.insert(language, best);
+    }
+    const icu::UnicodeString pattern = *known;
     icu::SimpleDateFormat format(pattern, where, status);
     if (U_FAILURE(status)) return fallback;
     // The instant is formatted in the zone it is read in: UTC for wall-clock

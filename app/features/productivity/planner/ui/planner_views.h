@@ -216,7 +216,9 @@ private:
 class PlannerDragSession : public QObject {
     Q_OBJECT
 public:
-    PlannerDragSession(const PlannerCtx &ctx, const TodoItem &task, QWidget *host, QPoint anchor);
+    // `source` is the dragged tile: it and its ancestors outlive the drag.
+    PlannerDragSession(const PlannerCtx &ctx, const TodoItem &task, QWidget *host, QPoint anchor,
+                       QWidget *source = nullptr);
     ~PlannerDragSession() override;
 
     // Runs until the pointer is released or Escape; true when dropped on a day.
@@ -239,6 +241,8 @@ private:
     QPoint _anchor;
     QPointer<PlannerDragGhost> _ghost;
     QPointer<PlannerDayDrop> _target;
+    QPointer<QWidget> _source;
+    QList<QPointer<QObject>> _postponed;
     QEventLoop *_loop = nullptr;
     bool _dropped = false;
     bool _done = false;

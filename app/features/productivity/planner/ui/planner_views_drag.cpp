@@ -90,8 +90,9 @@ void PlannerDragGhost::paintEvent(QPaintEvent *) {
 
 // ---- Session --------------------------------------------------------------
 
-PlannerDragSession::PlannerDragSession(const PlannerCtx &ctx, const TodoItem &task, QWidget *host, QPoint anchor)
-    : _ctx(ctx), _task(task), _host(host), _anchor(anchor) {
+PlannerDragSession::PlannerDragSession(const PlannerCtx &ctx, const TodoItem &task, QWidget *host, QPoint anchor,
+                                       QWidget *source)
+    : _ctx(ctx), _task(task), _host(host), _anchor(anchor), _source(source) {
     if (_host) {
         _ghost = new PlannerDragGhost(task, ctx.labelColor(task), ctx.palette, _host);
         ctx.palette.wrap(_ghost);
@@ -101,6 +102,9 @@ PlannerDragSession::PlannerDragSession(const PlannerCtx &ctx, const TodoItem &ta
 }
 
 PlannerDragSession::~PlannerDragSession() {
+    // What asked to go during the drag goes once the drag has unwound.
+    for (const QPointer<QObject> &object : std::as_const(_postponed))
+        if (object) object->deleteLater();
     if (_ghost) delete _ghost.data();
     if (_target) _target->setHovering(false);
 }
@@ -170,6 +174,15 @@ void PlannerDragSession::_finish(bool drop) {
 
 bool PlannerDragSession::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
+        case QEvent::DeferredDelete:
+            // A rebuild during the drag would delete the tile under the drag
+            // loop's feet.
+            if (auto *w = qobject_cast<QWidget *>(watched);
+                w && _source && (w == _source || w->isAncestorOf(_source))) {
+                _postponed << QPointer<QObject>(watched);
+                return true;
+            }
+            break;
         case QEvent::MouseMove:
             if (auto *e = dynamic_cast<QMouseEvent *>(event)) move(e->globalPosition().toPoint());
             return true;
@@ -217,7 +230,7 @@ bool PlannerDraggable::_runDrag(QPoint) {
     QPointer<QWidget> child(_child);
     bool dropped = false;
     {
-        PlannerDragSession session(_ctx, _task, overlayFor(this), anchorFor(lastDragPointerKind()));
+        PlannerDragSession session(_ctx, _task, overlayFor(this), anchorFor(lastDragPointerKind()), this);
         dropped = session.exec();
     }
     if (child) child->setGraphicsEffect(nullptr);

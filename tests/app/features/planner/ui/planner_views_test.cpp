@@ -328,6 +328,21 @@ TEST_F(PlannerDragTest, LeavingATargetClearsItsTintAndADropOutsideChangesNothing
     EXPECT_EQ(calls.dragStops, 2);
 }
 
+TEST_F(PlannerDragTest, ATileDeletedDuringTheDragGoesOnlyAfterIt) {
+    build(task("t1", kToday));
+    QPointer<PlannerTaskTile> alive(tile);
+    bool aliveAfterRequest = false;
+    dragWith([&] {
+        tile->deleteLater();  // as a rebuild of the views would
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveAfterRequest = !alive.isNull();
+        sendMouse(host.get(), QEvent::MouseButtonRelease, at(drop), Qt::NoButton);
+    });
+    EXPECT_TRUE(aliveAfterRequest);
+    EXPECT_EQ(calls.moved.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 10000));
+}
+
 TEST_F(PlannerDragTest, TouchWaitsForTheHoldAndGivesAnEarlyMoveToScrolling) {
     build(task("t1", kToday));
     PointerAdaptiveDraggable *source = tile->findChild<PlannerDraggable *>()->source();

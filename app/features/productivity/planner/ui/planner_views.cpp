@@ -33,6 +33,11 @@
 
 namespace quillory {
 
+QString plannerPlainTip(const QString &text) {
+    // Tooltips guess at markup; escaped text in a rich-text wrapper reads as typed.
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
 QColor plannerAmber(const TodoPalette &palette) {
     return palette.dueToday();
 }
@@ -411,7 +416,7 @@ bool PlannerEventTile::event(QEvent *e) {
 }
 
 void PlannerEventTile::_showTip() {
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), _tooltip, this);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), plannerPlainTip(_tooltip), this);
 }
 
 void PlannerEventTile::paintEvent(QPaintEvent *) {

@@ -341,6 +341,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A tooltip text that shows user text as written, never as markup.
+QString plannerPlainTip(const QString &text);
+
 // Lets the surface under a scroll area show through it.
 void plannerSeeThrough(QScrollArea *area);
 

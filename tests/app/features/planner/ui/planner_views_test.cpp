@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -147,6 +148,7 @@ TEST_F(PlannerViewsTest, EventTilesFallBackForAnUnknownCalendar) {
     const auto *title = known.findChild<QLabel *>("plannerEventTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(plannerPlainTip(known.tooltipText())).toPlainText(), known.tooltipText());
 
     PlannerEventTile unknown(c, event("Trip", std::nullopt, false, "gone"), false);
     EXPECT_EQ(unknown.squareColor(), QColor::fromRgba(0xFF8EA2CC));

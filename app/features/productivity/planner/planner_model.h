@@ -23,6 +23,8 @@ class QPainter;
 namespace quillory {
 
 class AppLocalizations;
+class FocusProvider;
+class PlannerCalendar;
 
 enum class PlannerLayout { phone, tablet, desktop };
 
@@ -90,6 +92,10 @@ struct PlannerCtx {
     QHash<QString, OutsideCalendar> calendars;
     QHash<QString, QString> shortDays;
     QSet<QString> goalDays;
+    // For the tiles' focus dots and times and the long day titles; none in
+    // views that have no focus controller or calendar service.
+    FocusProvider *focus = nullptr;
+    PlannerCalendar *calendar = nullptr;
 
     std::function<void(const TodoItem &)> onToggle;
     std::function<void(const TodoItem &)> onSkip;

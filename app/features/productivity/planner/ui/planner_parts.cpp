@@ -343,8 +343,7 @@ QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams sea
     co_await showTodoModal(context, palette, new TodoSheetFrame(palette, body, DeviceHelper::isTablet(context)));
 }
 
-QCoro::Task<void> showPlannerAddSheet(QWidget *context, AppContext &app, QString language, QString today, QString day) {
-    PlannerProvider &planner = app.plannerProvider();
+PlannerQuickAddSeams plannerQuickAddSeams(AppContext &app) {
     QPointer<TodoProvider> todos(&app.todoProvider());
     PlannerQuickAddSeams quick;
     quick.palette = TodoPalette::of(app);
@@ -353,7 +352,12 @@ QCoro::Task<void> showPlannerAddSheet(QWidget *context, AppContext &app, QString
     quick.onAdd = [todos](const QString &due, const QString &title, const std::optional<QString> &label) {
         if (todos) todos->add(title, true, due, label);
     };
-    PlannerAddSheetSeams seams{std::move(quick), planner.calendar(),
+    return quick;
+}
+
+QCoro::Task<void> showPlannerAddSheet(QWidget *context, AppContext &app, QString language, QString today, QString day) {
+    PlannerProvider &planner = app.plannerProvider();
+    PlannerAddSheetSeams seams{plannerQuickAddSeams(app), planner.calendar(),
                                planner.settingsFor(language, planner::localeFirstDay(language)), language, today};
     co_await showPlannerAddSheet(context, std::move(seams), std::move(day));
 }

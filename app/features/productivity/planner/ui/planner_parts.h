@@ -60,6 +60,9 @@ struct PlannerQuickAddSeams {
     Picker pickLabel;
 };
 
+// The app's todos, focus labels and suggestions: each title becomes a todo.
+PlannerQuickAddSeams plannerQuickAddSeams(AppContext &app);
+
 // The one-line field that adds a task to a day, guessing its label from the
 // words typed; the ring in front shows the guess and opens the label picker.
 class PlannerQuickAdd : public QWidget {

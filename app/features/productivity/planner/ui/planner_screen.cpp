@@ -29,6 +29,10 @@
 #include "features/productivity/planner/ui/planner_decision_banner.h"
 #include "features/productivity/planner/ui/planner_parts.h"
 #include "features/productivity/planner/ui/planner_settings_sheet.h"
+#include "features/productivity/planner/ui/planner_views_day.h"
+#include "features/productivity/planner/ui/planner_views_month.h"
+#include "features/productivity/planner/ui/planner_views_panel.h"
+#include "features/productivity/planner/ui/planner_views_week.h"
 #include "features/productivity/reports/ui/reports_view.h"
 #include "features/productivity/review/review_week.h"
 #include "features/productivity/review/ui/review_pages.h"
@@ -514,6 +518,8 @@ void PlannerScreen::_build() {
         c.calendars = _events.calendars;
         c.shortDays = _shortDays;
         c.goalDays = _goalDays();
+        c.focus = _focus;
+        c.calendar = &_planner.calendar();
         QPointer<PlannerScreen> self(this);
         c.onToggle = [self](const TodoItem &t) {
             if (self) self->_toggle(t);
@@ -773,87 +779,86 @@ QWidget *PlannerScreen::_buildHeader(const QString &title, bool offerSidePanel, 
 
 QWidget *PlannerScreen::_buildPlainView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
                                         const QMap<QString, QList<CalendarEvent>> &events) {
-    const AppLocalizations &l = todoTexts();
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("plannerView-") + plannerViewName(_view));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    QStringList days;
-    if (_view == PlannerView::day)
-        days << ctx.frame.anchor;
-    else if (_view == PlannerView::week)
-        days = ctx.frame.week;
-    else
-        for (const QString &day : ctx.frame.days())
-            if (ctx.frame.inMonth(day)) days << day;
-    for (const QString &day : days) {
-        auto *row = new QWidget(view);
-        row->setObjectName(QStringLiteral("plannerDay-") + day);
-        auto *line = new QVBoxLayout(row);
-        line->setContentsMargins(12, 8, 12, 8);
-        line->setSpacing(2);
-        const QString name = weekdayName(day, ctx.language, QStringLiteral("EEEE")) + QLatin1Char(' ') +
-                             ctx.dayLabel(day) +
-                             (ctx.secondLabel(day) ? QStringLiteral(" · ") + *ctx.secondLabel(day) : QString());
-        const bool today = day == ctx.today;
-        QColor dayColour = today ? ctx.palette.brand() : ctx.palette.text();
-        if (ctx.redDay(day)) dayColour = TodoPalette::deleteRed();
-        line->addWidget(todoPlainLabel(name, ctx.palette.font(14, QFont::Bold), dayColour, row));
-        const PlannerDay content = tasks.value(day);
-        bool any = false;
-        for (const TodoItem &t : content.leftovers) {
-            const QString from = ctx.shortDays.value(t.dueDate.value_or(QString()), t.dueDate.value_or(QString()));
-            line->addWidget(todoPlainLabel(t.title + QStringLiteral("  ·  ") + l.plannerFrom(from),
-                                           ctx.palette.font(14), ctx.palette.overdue(), row));
-            any = true;
-        }
-        for (const TodoItem &t : content.open) {
-            line->addWidget(todoPlainLabel(t.title, ctx.palette.font(14), ctx.palette.text(), row));
-            any = true;
-        }
-        for (const QList<TodoItem> *list : {&content.done, &content.skipped})
-            for (const TodoItem &t : *list) {
-                line->addWidget(todoPlainLabel(t.title, ctx.palette.font(14), ctx.palette.faint(), row));
-                any = true;
-            }
-        for (const CalendarEvent &e : events.value(day)) {
-            QLabel *label = todoPlainLabel(e.title, ctx.palette.font(14), ctx.calendarColor(e.subUgid), row);
-            label->setObjectName(QStringLiteral("plannerEvent"));
-            line->addWidget(label);
-            any = true;
-        }
-        if (!any) line->addWidget(todoPlainLabel(l.plannerEmptyDay(), ctx.palette.font(13), ctx.palette.faint(), row));
-        column->addWidget(row);
-    }
+    QWidget *view = _view == PlannerView::day     ? _buildDayView(ctx, tasks, events)
+                    : _view == PlannerView::month ? _buildMonthView(ctx, tasks, events)
+                                                  : _buildWeekView(ctx, tasks, events);
+    // The body centres the view; it still takes the width up to its cap.
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return view;
 }
 
+QWidget *PlannerScreen::_buildDayView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                                      const QMap<QString, QList<CalendarEvent>> &events) {
+    const QString day = ctx.frame.anchor;
+    qint64 seconds = 0;
+    if (_stats)
+        if (const auto row = _stats->day(day)) seconds = row->focusSeconds;
+    return new PlannerDayView(ctx, day, tasks, events, leftovers(_todos.items(), _today), seconds, _quickAddMaker(),
+                              _pickDay());
+}
+
+PlannerQuickAddMaker PlannerScreen::_quickAddMaker() {
+    return [seams = plannerQuickAddSeams(_app)](const QString &day, const QString &hint, bool autofocus, bool compact,
+                                                std::function<void()> onClose, QWidget *parent) -> QWidget * {
+        return new PlannerQuickAdd(seams, day, hint, autofocus, std::move(onClose), compact, parent);
+    };
+}
+
+PlannerPickDay PlannerScreen::_pickDay() {
+    QPointer<PlannerScreen> self(this);
+    return [self](const TodoItem &task, std::function<void(const QString &day)> chosen) {
+        if (!self) return;
+        const auto pick = [](QPointer<PlannerScreen> screen, std::optional<QString> due,
+                             std::function<void(const QString &)> done) -> QCoro::Task<void> {
+            const auto choice = co_await showPlannerDatePicker(screen, screen->_planner, screen->_palette,
+                                                               screen->_language(), screen->_today, std::move(due));
+            if (screen && choice) done(choice->day);
+        };
+        detach(pick(self, task.dueDate, std::move(chosen)), self, "[Planner] another day");
+    };
+}
+
+QWidget *PlannerScreen::_buildWeekView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                                       const QMap<QString, QList<CalendarEvent>> &events) {
+    if (!ctx.isPhone()) return new PlannerWeekBoard(ctx, tasks, events, _quickAddMaker());
+    const PlannerRangeSummary summary =
+        rangeSummary(_todos.items(), ctx.frame.week.first(), ctx.frame.week.last(), _today);
+    return new PlannerWeekCards(ctx, tasks, events, summary, _focusByLabel(ctx));
+}
+
+QWidget *PlannerScreen::_buildMonthView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                                        const QMap<QString, QList<CalendarEvent>> &events) {
+    QString selected;
+    if (_monthDay && ctx.frame.inMonth(*_monthDay))
+        selected = *_monthDay;
+    else if (ctx.frame.inMonth(_today))
+        selected = _today;
+    else if (ctx.frame.month)
+        selected = ctx.frame.month->first;
+    QPointer<PlannerScreen> self(this);
+    return new PlannerMonthView(ctx, tasks, events, selected, [self](const QString &day) {
+        if (!self) return;
+        self->_monthDay = day;
+        self->_scheduleBuild();
+    });
+}
+
+QList<FocusStatsLabel> PlannerScreen::_focusByLabel(const PlannerCtx &ctx) const {
+    if (!_stats || _stats->from != ctx.frame.week.first() || _stats->to != ctx.frame.week.last()) return {};
+    return _stats->byLabel;
+}
+
 QWidget *PlannerScreen::_buildSidePanel(const PlannerCtx &ctx, const PlannerRangeSummary &summary) {
-    const AppLocalizations &l = todoTexts();
-    auto *panel = new QWidget(_page);
-    panel->setObjectName(QStringLiteral("planner-side-panel"));
-    panel->setFixedWidth(270);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(12, 12, 16, 12);
-    column->setSpacing(6);
-    column->addWidget(
-        todoPlainLabel(l.plannerThisWeek(), ctx.palette.font(15, QFont::Bold), ctx.palette.text(), panel));
-    column->addWidget(todoPlainLabel(l.plannerDoneOf(ctx.number(summary.done), ctx.number(summary.total)),
-                                     ctx.palette.font(13), ctx.palette.dim(), panel));
-    if (summary.overdue)
-        column->addWidget(todoPlainLabel(l.plannerLeftCount(ctx.number(summary.overdue)), ctx.palette.font(13),
-                                         ctx.palette.overdue(), panel));
-    if (summary.skipped)
-        column->addWidget(todoPlainLabel(l.plannerSkippedCount(ctx.number(summary.skipped)), ctx.palette.font(13),
-                                         ctx.palette.dim(), panel));
-    int shown = 0;
-    for (const TodoItem &t : _todos.activeIn(_panelList)) {
-        if (t.dueDate || shown >= 12) continue;
-        column->addWidget(todoPlainLabel(t.title, ctx.palette.font(14), ctx.palette.text(), panel));
-        ++shown;
+    const bool planTime = _settings && isPlanNextWeekTime(_today, _settings->weekStart);
+    std::function<void()> openReview, plan;
+    if (planTime) {
+        openReview = [this] { detach(_openReview(), this, "[Planner] review"); };
+        plan = [this] { detach(_openPlan(), this, "[Planner] plan"); };
     }
-    column->addStretch(1);
+    auto *panel = new PlannerSidePanel(
+        ctx, _todos, summary, _focusByLabel(ctx), _panelList,
+        [this](const std::optional<QString> &list) { _setPanelList(list); }, [this] { _setView(PlannerView::lists); },
+        [this] { _setSidePanel(false); }, openReview, plan, _page);
     return panel;
 }
 

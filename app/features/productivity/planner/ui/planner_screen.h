@@ -13,6 +13,7 @@
 #include "features/productivity/focus/focus_stats.h"
 #include "features/productivity/planner/planner_model.h"
 #include "features/productivity/planner/planner_settings.h"
+#include "features/productivity/planner/ui/planner_views_day.h"
 #include "utils/clock.h"
 
 class QKeyEvent;
@@ -143,6 +144,16 @@ private:
     QWidget *_buildBanners(const std::optional<QString> &decision, bool planTime);
     QWidget *_buildPlainView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
                              const QMap<QString, QList<CalendarEvent>> &events);
+    // Quick add and the date picker for the views.
+    PlannerQuickAddMaker _quickAddMaker();
+    PlannerPickDay _pickDay();
+    QWidget *_buildDayView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                           const QMap<QString, QList<CalendarEvent>> &events);
+    QWidget *_buildWeekView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                            const QMap<QString, QList<CalendarEvent>> &events);
+    QWidget *_buildMonthView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
+                             const QMap<QString, QList<CalendarEvent>> &events);
+    QList<FocusStatsLabel> _focusByLabel(const PlannerCtx &ctx) const;
     QWidget *_buildSidePanel(const PlannerCtx &ctx, const PlannerRangeSummary &summary);
 
     AppContext &_app;

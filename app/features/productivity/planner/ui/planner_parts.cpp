@@ -28,67 +28,6 @@
 
 namespace quillory {
 
-// ---- Day texts --------------------------------------------------------------
-
-namespace {
-
-CalendarRequest longRequest(const QString &day, const QString &reference, const PlannerSettings &settings,
-                            const QString &language) {
-    CalendarRequest r;
-    r.calendar = settings.calendar;
-    r.locale = language;
-    r.shift = settings.islamicShift;
-    r.longOf = day;
-    r.longYear = day.left(4) != reference.left(4);
-    return r;
-}
-
-}  // namespace
-
-QCoro::Task<QString> plannerLongDay(PlannerCalendar &calendar, QString day, QString reference, PlannerSettings settings,
-                                    QString language) {
-    const CalendarText text = co_await calendar.describe(longRequest(day, reference, settings, language));
-    co_return text.longTitle.value_or(day);
-}
-
-std::optional<QString> peekPlannerLongDay(const PlannerCalendar &calendar, const QString &day, const QString &reference,
-                                          const PlannerSettings &settings, const QString &language) {
-    const auto text = calendar.peek(longRequest(day, reference, settings, language));
-    if (!text) return std::nullopt;
-    return text->longTitle;
-}
-
-namespace {
-
-QString longKey(const QString &day, const QString &reference, const PlannerSettings &settings,
-                const QString &language) {
-    return QStringList{
-        QStringLiteral("long"), day, reference, settings.calendar, QString::number(settings.islamicShift), language}
-        .join(QLatin1Char('|'));
-}
-
-}  // namespace
-
-PlannerLongDayText::PlannerLongDayText(PlannerCalendar &calendar, QString day, QString reference,
-                                       PlannerSettings settings, QString language, QFont font, QColor color,
-                                       QWidget *parent)
-    : DayText(
-          longKey(day, reference, settings, language),
-          [cal = QPointer<PlannerCalendar>(&calendar), day, reference, settings, language] {
-              return cal ? peekPlannerLongDay(*cal, day, reference, settings, language) : std::nullopt;
-          },
-          [cal = QPointer<PlannerCalendar>(&calendar), day, reference, settings, language]() -> QCoro::Task<QString> {
-              if (!cal) co_return day;
-              co_return co_await plannerLongDay(*cal, day, reference, settings, language);
-          },
-          parent) {
-    setObjectName(QStringLiteral("plannerLongDayText"));
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, color);
-    setPalette(pal);
-}
-
 // ---- Quick add --------------------------------------------------------------
 
 namespace {
@@ -335,8 +274,12 @@ QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams sea
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(18, 4, 18, 16);
     column->setSpacing(10);
-    auto *title = new PlannerLongDayText(seams.calendar, day, seams.today, seams.settings, seams.language,
-                                         palette.font(15, QFont::Bold), palette.text(), body);
+    auto *title = new PlannerLongDayText(&seams.calendar, day, seams.today, seams.settings, seams.language, body);
+    title->setObjectName(QStringLiteral("plannerLongDayText"));
+    title->setFont(palette.font(15, QFont::Bold));
+    QPalette ink = title->palette();
+    ink.setColor(QPalette::WindowText, palette.text());
+    title->setPalette(ink);
     column->addWidget(title);
     auto *add = new PlannerQuickAdd(seams.quickAdd, day, todoTexts().todoAddTask(), true, {}, false, body);
     column->addWidget(add);

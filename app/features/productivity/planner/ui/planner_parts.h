@@ -14,7 +14,7 @@
 #include "features/productivity/planner/planner_frame.h"
 #include "features/productivity/planner/planner_label_guess.h"
 #include "features/productivity/planner/planner_settings.h"
-#include "features/productivity/planner/ui/planner_day_text.h"
+#include "features/productivity/planner/ui/planner_views.h"
 #include "features/productivity/todo/todo_palette.h"
 
 namespace quillory {
@@ -25,23 +25,6 @@ class PlannerCalendar;
 class PlannerProvider;
 class TodoTextField;
 struct FocusLabelChoice;
-
-// ---- Day texts --------------------------------------------------------------
-
-// The long title of a day in the settings' calendar; the year is named when
-// it differs from the reference day's. The day itself when none comes.
-QCoro::Task<QString> plannerLongDay(PlannerCalendar &calendar, QString day, QString reference, PlannerSettings settings,
-                                    QString language);
-std::optional<QString> peekPlannerLongDay(const PlannerCalendar &calendar, const QString &day, const QString &reference,
-                                          const PlannerSettings &settings, const QString &language);
-
-// The long title of a day, as the add sheet and the month view show it.
-class PlannerLongDayText : public DayText {
-    Q_OBJECT
-public:
-    PlannerLongDayText(PlannerCalendar &calendar, QString day, QString reference, PlannerSettings settings,
-                       QString language, QFont font, QColor color, QWidget *parent = nullptr);
-};
 
 // ---- Quick add --------------------------------------------------------------
 

@@ -1,9 +1,12 @@
 #include "support/fake_tray_host.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 
 namespace quillory::test {
 
@@ -77,7 +80,12 @@ bool FakeTrayHost::activate(const QString &item, int x, int y) {
     QDBusMessage click = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.kde.StatusNotifierItem"),
                                                         QStringLiteral("Activate"));
     click << x << y;
-    return _bus.call(click, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    // The item may call back into this process (the fake servers live here)
+    // while it handles the click, so the wait keeps answering.
+    const QDBusPendingCall pending = _bus.asyncCall(click, 30000);
+    const QDeadlineTimer deadline(31000);
+    while (!pending.isFinished() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pending.isFinished() && !pending.isError();
 }
 
 bool FakeTrayHost::stillThere(const QString &item) {

@@ -399,8 +399,9 @@ TEST_F(RunnerWindowTest, TheTrayItemTogglesThePanelAndItsOpenLinkBringsTheWindow
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display for the tray item";
     auto child = startChild(kPanelVariable, true);
     ASSERT_TRUE(child->waitForOutput("ready", 2min, pump)) << child->outputText();
-    ASSERT_TRUE(waitUntil([&] { return !tray->items.isEmpty(); }, 30s)) << child->outputText();
-    const QString item = tray->items.constFirst();
+    std::optional<QString> live;
+    ASSERT_TRUE(waitUntil([&] { return (live = tray->liveItem()).has_value(); }, 30s)) << child->outputText();
+    const QString item = *live;
     const auto pause = [](std::chrono::milliseconds span) {
         QElapsedTimer waited;
         waited.start();

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QDebug>
 
 namespace quillory::test {
 
@@ -85,7 +87,16 @@ bool FakeTrayHost::activate(const QString &item, int x, int y) {
     const QDBusPendingCall pending = _bus.asyncCall(click, 30000);
     const QDeadlineTimer deadline(31000);
     while (!pending.isFinished() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pending.isFinished() && !pending.isError();
+    if (pending.isFinished() && !pending.isError()) return true;
+    qWarning().noquote() << "tray activate of" << item << "failed:" << pending.error().name()
+                         << pending.error().message();
+    return false;
+}
+
+std::optional<QString> FakeTrayHost::liveItem() {
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        if (stillThere(*it)) return *it;
+    return std::nullopt;
 }
 
 bool FakeTrayHost::stillThere(const QString &item) {

@@ -31,6 +31,9 @@ public:
 
     // The tooltip's title of a registered item, or nothing when it does not answer.
     std::optional<QString> toolTipOf(const QString &item);
+    // The newest registered item still on the bus (an item shown again can
+    // register anew from another connection), or nothing.
+    std::optional<QString> liveItem();
     // True while someone owns the item's service name.
     bool stillThere(const QString &item);
     // A left click on the item, as the panel reports it; true when the item answered.

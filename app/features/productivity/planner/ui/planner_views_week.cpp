@@ -18,6 +18,29 @@ namespace quillory {
 
 namespace {
 
+// A week day's box or card: tinted under a drag, marked for today.
+auto weekDaySurface(const TodoPalette &pal, bool today) {
+    return [pal, today](bool hovering) {
+        PlannerDayDrop::Surface s;
+        s.radius = 16;
+        if (hovering) {
+            s.fill = plannerDropTint(pal);
+            s.border = pal.brand();
+        } else if (today) {
+            s.fill = Theme::alpha(pal.brand(), 0.08);
+            s.border = Theme::alpha(pal.brand(), 0.55);
+        } else {
+            s.fill = pal.tile();
+            s.border = pal.tileBorder();
+        }
+        return s;
+    };
+}
+
+}  // namespace
+
+namespace {
+
 // What a day lists, in order: events, then leftovers (today only), open and
 // done tasks; skipped tasks never.
 struct DayItem {
@@ -55,24 +78,7 @@ PlannerWeekBox::PlannerWeekBox(const PlannerCtx &ctx, const QString &day, const 
     const bool today = day == ctx.today;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *drop = new PlannerDayDrop(
-        ctx, day,
-        [pal, today](bool hovering) {
-            PlannerDayDrop::Surface s;
-            s.radius = 16;
-            if (hovering) {
-                s.fill = plannerDropTint(pal);
-                s.border = pal.brand();
-            } else if (today) {
-                s.fill = Theme::alpha(pal.brand(), 0.08);
-                s.border = Theme::alpha(pal.brand(), 0.55);
-            } else {
-                s.fill = pal.tile();
-                s.border = pal.tileBorder();
-            }
-            return s;
-        },
-        this);
+    auto *drop = new PlannerDayDrop(ctx, day, weekDaySurface(pal, today), this);
     drop->setMinimumHeight(160);
     if (ctx.isPast(day)) drop->setOpacity(0.75);
     outer->addWidget(drop);
@@ -396,24 +402,7 @@ void PlannerWeekCards::_rebuild() {
     for (const QString &day : ctx.frame.week) {
         const bool today = day == ctx.today;
         const bool open = day == _open;
-        auto *card = new PlannerDayDrop(
-            ctx, day,
-            [pal, today](bool hovering) {
-                PlannerDayDrop::Surface s;
-                s.radius = 16;
-                if (hovering) {
-                    s.fill = plannerDropTint(pal);
-                    s.border = pal.brand();
-                } else if (today) {
-                    s.fill = Theme::alpha(pal.brand(), 0.08);
-                    s.border = Theme::alpha(pal.brand(), 0.55);
-                } else {
-                    s.fill = pal.tile();
-                    s.border = pal.tileBorder();
-                }
-                return s;
-            },
-            _content);
+        auto *card = new PlannerDayDrop(ctx, day, weekDaySurface(pal, today), _content);
         card->setObjectName(QStringLiteral("plannerWeekCard-") + day);
         auto *inner = new QVBoxLayout(card);
         inner->setContentsMargins(12, 10, 12, 10);

@@ -449,10 +449,15 @@ TEST_F(SettingsWindowTest, TheAccountWalkRenamesSignsOutAndDeletesAgainstTheStan
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("mine");
     }
-    const TestChild::Options options{
+    TestChild::Options options{
         .keepErrors = true,
         .realWindow = true,
         .environment = {QStringLiteral("HOME=") + home, QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")}};
+    // Under the sanitizers the web engine's own allocations need whole stacks
+    // to meet their suppression.
+    if (const QByteArray asan = qgetenv("ASAN_OPTIONS"); !asan.isNull())
+        options.environment << QStringLiteral("ASAN_OPTIONS=") + QString::fromLocal8Bit(asan) +
+                                   QStringLiteral(":fast_unwind_on_malloc=0");
 
     const auto first = signInWithGoogle("ada@example.org");
     ASSERT_EQ(call(first, "GET", "/v1/box/list/all")["data"].size(), 1u) << "the seeded deck";

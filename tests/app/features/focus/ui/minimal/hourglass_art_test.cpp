@@ -37,12 +37,17 @@ TEST(HourglassBytes, RoundToTheEvenNeighbourAndClampToAByte) {
 }
 
 int maskAlpha(const QByteArray &mask, int width, int row, int column) {
-    return uchar(mask[(qsizetype(row) * width + column) * 4 + 3]);
+    const qsizetype at = (qsizetype(row) * width + column) * 4 + 3;
+    EXPECT_TRUE(column >= 0 && column < width && at < mask.size()) << "column " << column << " row " << row;
+    return at >= 0 && at < mask.size() ? uchar(mask[at]) : -1;
 }
 
 TEST(HourglassThinMask, IsTheSandASideViewCrossesWithItsFunnelHollowedOut) {
     // Rows just above the neck, wider than the chamber there.
-    const int left = 370, top = 780, width = 56, height = 56;
+    // From just outside the wall of the first row to past the axis.
+    const int top = 780, height = 56;
+    const int left = int(kHgAxisX - hgRIn(top + 0.5)) - 2;
+    const int width = int(kHgAxisX) - left + 8;
     const QByteArray solid = hgThinMask(left, top, width, height, 1000);
     ASSERT_EQ(solid.size(), width * height * 4);
     // A crater above every row leaves no hollow, however high.
@@ -67,8 +72,10 @@ TEST(HourglassThinMask, IsTheSandASideViewCrossesWithItsFunnelHollowedOut) {
     }
     EXPECT_TRUE(thinner) << "the funnel thins the sand in the middle";
     // Deeper through the middle than at the edge.
-    EXPECT_GT(maskAlpha(solid, width, 0, int(kHgAxisX) - left),
-              maskAlpha(solid, width, 0, 4 + int(kHgAxisX - hgRIn(780.5)) - left));
+    // The edge: the first column with sand in it.
+    int edge = 0;
+    while (edge < width && maskAlpha(solid, width, 0, edge) == 0) ++edge;
+    EXPECT_GT(maskAlpha(solid, width, 0, int(kHgAxisX) - left), maskAlpha(solid, width, 0, edge));
     EXPECT_TRUE(hgThinMask(left, top, 0, height, 0).isEmpty());
 }
 

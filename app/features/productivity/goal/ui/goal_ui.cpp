@@ -388,7 +388,7 @@ void paintGoalGlyph(QPainter &p, GoalGlyph glyph, const QRectF &box, const QColo
             p.setPen(Qt::NoPen);
             p.setBrush(color);
             p.drawEllipse(sq.adjusted(s * 0.06, s * 0.06, -s * 0.06, -s * 0.06));
-            QPen mark(Qt::white, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            QPen mark(Theme::paperOrDark(false).onPrimary, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             p.setPen(mark);
             QPainterPath tick;
             tick.moveTo(sq.left() + s * 0.3, sq.top() + s * 0.52);

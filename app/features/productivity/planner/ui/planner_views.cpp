@@ -202,7 +202,7 @@ void PlannerTaskCircle::paintEvent(QPaintEvent *) {
             p.drawEllipse(box);
             const qreal icon = _diameter * 0.7;
             paintTodoIcon(p, TodoIcon::check, QRectF(box.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                          Qt::white);
+                          Theme::paperOrDark(false).onPrimary);
             break;
         }
         case State::skipped: {
@@ -467,7 +467,7 @@ void PlannerGoalTick::paintEvent(QPaintEvent *) {
     p.setBrush(TodoPalette::done());
     p.drawEllipse(QPointF(0, 0), _size / 2.0, _size / 2.0);
     const qreal icon = _size * 0.74;
-    paintTodoIcon(p, TodoIcon::check, QRectF(-icon / 2, -icon / 2, icon, icon), Qt::white);
+    paintTodoIcon(p, TodoIcon::check, QRectF(-icon / 2, -icon / 2, icon, icon), Theme::paperOrDark(false).onPrimary);
 }
 
 PlannerGoalStreak::PlannerGoalStreak(const TodoPalette &palette, int streak, bool reachedToday,

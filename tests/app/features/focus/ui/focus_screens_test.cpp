@@ -388,7 +388,12 @@ TEST_F(FocusFaceTest, ACompletedCycleCheersBig) {
     clock().advance(61'000);
     settle();
     ASSERT_EQ(focus->timerById(t.timerUgid)->phase, FocusPhase::longBreak);
-    clock().advance(100);
+    // The session is filed after its store write, which a loaded machine can
+    // finish after the settle: step the clock until the cheer is on show.
+    EXPECT_TRUE(waitUntil([&] {
+        clock().advance(20);
+        return face->celebration()->current().has_value();
+    }));
     EXPECT_EQ(face->celebration()->current(), (FocusCelebration{FocusCheer::cycle, 1}));
 }
 

@@ -449,19 +449,23 @@ TEST_F(SettingsWindowTest, TheAccountWalkRenamesSignsOutAndDeletesAgainstTheStan
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("mine");
     }
-    TestChild::Options options{
+    const TestChild::Options options{
         .keepErrors = true,
         .realWindow = true,
         .environment = {QStringLiteral("HOME=") + home, QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")}};
-    // Under the sanitizers the web engine's own allocations need whole stacks
-    // to meet their suppression.
+    // The sign-out child opens a legal page in the web engine, whose blocks
+    // left at exit come with stacks the fast unwinder cuts short, so no
+    // suppression can name them; whole stacks make the engine minutes slow
+    // under the sanitizers. That child checks memory errors, not leaks; the
+    // deletion child, without the engine, checks both.
+    TestChild::Options signOutOptions = options;
     if (const QByteArray asan = qgetenv("ASAN_OPTIONS"); !asan.isNull())
-        options.environment << QStringLiteral("ASAN_OPTIONS=") + QString::fromLocal8Bit(asan) +
-                                   QStringLiteral(":fast_unwind_on_malloc=0");
+        signOutOptions.environment << QStringLiteral("ASAN_OPTIONS=") + QString::fromLocal8Bit(asan) +
+                                          QStringLiteral(":detect_leaks=0");
 
     const auto first = signInWithGoogle("ada@example.org");
     ASSERT_EQ(call(first, "GET", "/v1/box/list/all")["data"].size(), 1u) << "the seeded deck";
-    TestChild signOut(kSignOutVariable, childSession(first), options);
+    TestChild signOut(kSignOutVariable, childSession(first), signOutOptions);
     ASSERT_TRUE(signOut.started());
     ASSERT_TRUE(signOut.waitForOutput("signed out\n", std::chrono::minutes(3)))
         << signOut.outputText() << nlohmann::json(standInRequests()).dump();

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 #include "app_test.h"
 #include "run_context.h"
 
@@ -20,6 +24,12 @@ class FinishStartedWork : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char **argv) {
+#if defined(__SANITIZE_ADDRESS__)
+    // A display brings the software GL driver, which is unloaded before the
+    // leak check at exit; its blocks then come from an unknown module that no
+    // suppression can name. Kept loaded, they match the driver's line.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+#endif
     // Headless unless a test binary is run under a real display on purpose.
     // A 1920 x 1080 screen, so window sizes are what a desktop would give.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")

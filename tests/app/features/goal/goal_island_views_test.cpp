@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -214,11 +215,26 @@ TEST_F(GoalIslandViewsTest, SeeTheIslandClosesTheSheetAndOpensThePage) {
     EXPECT_EQ(sheet->title()->text(), QStringLiteral("Today's goal is done!"));
     auto *see = sheet->findChild<QPushButton *>(QStringLiteral("goal-sheet-see"));
     ASSERT_NE(see, nullptr);
+    QPointer<GoalReachedSheet> leaving(sheet);
+    OverlayHost *overlay = OverlayHost::of(&n);
     see->click();
     ASSERT_TRUE(waitUntil([&] { return closed; }));
-    EXPECT_EQ(OverlayHost::of(&n)->topModal(), nullptr);
+    EXPECT_EQ(overlay->topModal(), nullptr);
+    // The page opens as the sheet slides out, which then goes.
+    ASSERT_TRUE(leaving);
+    const auto sheets = [overlay] {
+        QList<OverlayEntry *> out;
+        for (OverlayEntry *e : overlay->entries())
+            if (e->barrier()) out << e;
+        return out;
+    };
+    ASSERT_EQ(sheets().size(), 1);
+    EXPECT_TRUE(sheets().first()->isLeaving());
+    EXPECT_NE(leaving->findChild<QObject *>(QStringLiteral("modal-slide-out")), nullptr);
     ASSERT_TRUE(waitUntil([&] { return n.currentRoute()->name() == QStringLiteral("/goal-island"); }));
     EXPECT_NE(dynamic_cast<GoalIslandPage *>(n.currentRoute()->page()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return leaving.isNull(); }));
+    EXPECT_TRUE(sheets().isEmpty());
 }
 
 // Counts the times the event loop is woken by a timer.

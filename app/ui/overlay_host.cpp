@@ -23,11 +23,17 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
     }
+    void setShade(qreal opacity) {
+        _shade = std::clamp(opacity, 0.0, 1.0);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(rect(), _colour);
+        QColor c = _colour;
+        c.setAlphaF(c.alphaF() * _shade);
+        p.fillRect(rect(), c);
     }
     // Presses that the content leaves unhandled bubble up here too; only
     // those outside the content count as a click on the backdrop.
@@ -58,6 +64,7 @@ protected:
 private:
     QPointer<OverlayEntry> _entry;
     QColor _colour;
+    qreal _shade = 1;
     bool _pressedOutside = false;
 };
 
@@ -74,9 +81,44 @@ OverlayEntry::OverlayEntry(OverlayHost *host, Kind kind, int layer, QWidget *con
 void OverlayEntry::close(const QVariant &result) {
     if (!_open) return;
     _open = false;
+    if (_exit && _content && _barrier) {
+        _leaving = true;
+        _host->release(this);
+        // Input goes to what lies below while the entry leaves.
+        _barrier->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (QWidget *focused = QApplication::focusWidget(); focused && _barrier->isAncestorOf(focused))
+            focused->clearFocus();
+        if (_barrier->hasFocus()) _barrier->clearFocus();
+        const auto exit = std::move(_exit);
+        _exit = nullptr;
+        QPointer<OverlayEntry> self(this);
+        exit([self] {
+            if (self) self->_finish();
+        });
+        Q_EMIT closed(result);
+        return;
+    }
     _host->remove(this);
     Q_EMIT closed(result);
     deleteLater();
+}
+
+void OverlayEntry::_finish() {
+    if (!_leaving) return;
+    _leaving = false;
+    _host->remove(this);
+    deleteLater();
+}
+
+void OverlayEntry::_contentGone() {
+    if (_leaving)
+        _finish();
+    else
+        close();
+}
+
+void OverlayEntry::setBarrierOpacity(qreal opacity) {
+    if (_barrier) static_cast<Barrier *>(_barrier.data())->setShade(opacity);
 }
 
 OverlayHost::OverlayHost(QWidget *host) : QObject(host), _host(host) {
@@ -117,7 +159,7 @@ OverlayEntry *OverlayHost::addModal(OverlayEntry::Kind kind, QWidget *content, c
     entry->_barrier = barrier;
     content->setParent(barrier);
     content->setProperty("_overlayMaxWidth", maxWidth);
-    connect(content, &QObject::destroyed, entry, [entry] { entry->close(); });
+    connect(content, &QObject::destroyed, entry, [entry] { entry->_contentGone(); });
     _entries.append(entry);
     // A dialog follows its content: what it holds may grow or shrink.
     if (kind == OverlayEntry::Kind::Dialog) content->installEventFilter(this);
@@ -163,6 +205,12 @@ void OverlayHost::remove(OverlayEntry *entry) {
         barrier->hide();
         barrier->deleteLater();
     }
+    release(entry);
+}
+
+void OverlayHost::release(OverlayEntry *entry) {
+    if (entry->_released) return;
+    entry->_released = true;
     if (OverlayEntry *next = topModal(); next && next->barrier()) {
         next->barrier()->setFocus(Qt::OtherFocusReason);
     } else if (_guarding) {
@@ -198,6 +246,7 @@ void OverlayHost::layout(OverlayEntry *entry) {
         }
         case OverlayEntry::Kind::BottomSheet: {
             entry->_barrier->setGeometry(area);
+            if (entry->_leaving) break;  // its way out places it
             const int maxWidth = content->property("_overlayMaxWidth").toInt();
             const int w = maxWidth > 0 ? std::min(area.width(), maxWidth) : area.width();
             const int h = std::min(preferredHeight(content, w), area.height() * 9 / 10);

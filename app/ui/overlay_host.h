@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 namespace quillory {
 
@@ -29,8 +30,16 @@ public:
     QWidget *barrier() const { return _barrier; }
     bool isDismissible() const { return _dismissible; }
     bool isOpen() const { return _open; }
+    // Closed and still playing its way out.
+    bool isLeaving() const { return _leaving; }
 
     void close(const QVariant &result = {});
+    // The way out, played on close before the widgets go: given a function
+    // to call once done. Meanwhile clicks pass through to what lies below
+    // and the entry no longer counts as open. None: they go at once.
+    void setExit(std::function<void(std::function<void()> done)> exit) { _exit = std::move(exit); }
+    // The backdrop's shade at `opacity` (0..1) of its colour.
+    void setBarrierOpacity(qreal opacity);
 
 Q_SIGNALS:
     void closed(const QVariant &result);
@@ -43,6 +52,9 @@ private:
         QColor barrierColor = QColor(0, 0, 0, 138);
     };
     OverlayEntry(OverlayHost *host, Kind kind, int layer, QWidget *content);
+    void _finish();
+    // The content went away by itself.
+    void _contentGone();
 
     OverlayHost *_host;
     Kind _kind;
@@ -51,6 +63,9 @@ private:
     QPointer<QWidget> _barrier;
     bool _dismissible = true;
     bool _open = true;
+    bool _leaving = false;
+    bool _released = false;
+    std::function<void(std::function<void()>)> _exit;
 };
 
 // The layer over the screens of one host widget (the root view): banners,
@@ -96,6 +111,8 @@ private:
     friend class OverlayEntry;
     OverlayEntry *addModal(OverlayEntry::Kind kind, QWidget *content, const ModalOptions &options, int maxWidth);
     void remove(OverlayEntry *entry);
+    // Hands focus to the next modal (or ends the guard) as `entry` closes.
+    void release(OverlayEntry *entry);
     void layout(OverlayEntry *entry);
     void restack();
     // The widget is in the host's window under the top modal.

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
+#include <cmath>
 
 #include "ui/motion_prefs.h"
 #include "ui/overlay_host.h"
@@ -17,6 +19,8 @@ namespace {
 
 constexpr const char *kEntryProperty = "_quilloryModalEntry";
 constexpr int kDragCloseDistance = 80;
+constexpr const char *kSlideIn = "modal-slide-in";
+constexpr const char *kSlideOut = "modal-slide-out";
 
 // A press on the sheet that travels down far enough dismisses it.
 class DragDownToClose : public QObject {
@@ -73,10 +77,12 @@ QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSh
     // Slides in from the bottom edge once the host has placed it; with motion
     // off it stands there at once.
     QPointer<QWidget> sheet = content;
+    QPointer<OverlayEntry> open = entry;
     if (!MotionPrefs::reduceMotion() && options.slideInMs > 0) {
-        QTimer::singleShot(0, content, [sheet, ms = options.slideInMs, entered = options.entered] {
-            if (!sheet) return;
+        QTimer::singleShot(0, content, [sheet, open, ms = options.slideInMs, entered = options.entered] {
+            if (!sheet || !open || !open->isOpen()) return;
             auto *slide = new QPropertyAnimation(sheet, "pos", sheet);
+            slide->setObjectName(QLatin1String(kSlideIn));
             slide->setDuration(ms);
             slide->setStartValue(sheet->pos() + QPoint(0, sheet->height()));
             slide->setEndValue(sheet->pos());
@@ -85,7 +91,37 @@ QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSh
             slide->start(QAbstractAnimation::DeleteWhenStopped);
         });
     } else if (options.entered) {
-        QTimer::singleShot(0, content, options.entered);
+        QTimer::singleShot(0, content, [open, entered = options.entered] {
+            if (open && open->isOpen()) entered();
+        });
+    }
+    if (options.slideOutMs > 0) {
+        entry->setExit([sheet, open, ms = options.slideOutMs](std::function<void()> done) {
+            QWidget *backdrop = sheet ? sheet->parentWidget() : nullptr;
+            if (!backdrop || !open || MotionPrefs::reduceMotion()) {
+                done();
+                return;
+            }
+            // A slide in still under way stops where it is and turns back.
+            if (auto *in = sheet->findChild<QPropertyAnimation *>(QLatin1String(kSlideIn), Qt::FindDirectChildrenOnly))
+                in->stop();
+            const int from = sheet->y(), to = backdrop->height();
+            auto *slide = new QVariantAnimation(sheet);
+            slide->setObjectName(QLatin1String(kSlideOut));
+            slide->setDuration(ms);
+            slide->setStartValue(0.0);
+            slide->setEndValue(1.0);
+            // The slide in's ease-out cubic played backwards.
+            slide->setEasingCurve(QEasingCurve::InCubic);
+            QObject::connect(slide, &QVariantAnimation::valueChanged, sheet,
+                             [sheet, open, from, to](const QVariant &v) {
+                                 const double k = v.toDouble();
+                                 sheet->move(sheet->x(), from + int(std::lround((to - from) * k)));
+                                 if (open) open->setBarrierOpacity(1 - k);
+                             });
+            QObject::connect(slide, &QAbstractAnimation::finished, sheet, std::move(done));
+            slide->start(QAbstractAnimation::DeleteWhenStopped);
+        });
     }
     co_return co_await waitForClose(entry);
 }

@@ -22,6 +22,10 @@ struct ModalSheetOptions {
     QColor barrierColor = QColor(0, 0, 0, 138);
     // The slide in from the bottom edge (none with reduced motion).
     int slideInMs = 200;
+    // The slide back out on closing, as the backdrop fades (none with
+    // reduced motion); 0 takes the sheet away at once. The answer comes
+    // when the slide starts.
+    int slideOutMs = 0;
     // Called once the sheet stands in place.
     std::function<void()> entered;
 };

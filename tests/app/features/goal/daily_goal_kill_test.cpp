@@ -27,6 +27,7 @@
 #include "services/reengagement_notification.service.h"
 #include "store.h"
 #include "support/test_child.h"
+#include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
 
@@ -75,6 +76,12 @@ protected:
     }
     FocusProvider &focus() { return app->context().focusProvider(); }
     DailyGoalService &goal() { return app->context().dailyGoalService(); }
+    // A child whose environment reduces motion: the fixture's own answer
+    // (animations on) gives way to it.
+    static void motionFromTheEnvironment() {
+        MotionPrefs::setOverride(std::nullopt);
+        EXPECT_TRUE(MotionPrefs::reduceMotion());
+    }
 
     // Once online: everything queued is sent and today's record fetched.
     void settleOnline() {
@@ -273,8 +280,8 @@ TEST_F(DailyGoalKillTest, TheSheetOpensOnceOnTheRestartThatBringsTheReachedDay) 
         return;
     }
     if (const auto role = TestChild::role(kOfflineVariable)) {
+        motionFromTheEnvironment();
         reachOffline(*role, HomeScreen::Dashboard);
-        EXPECT_EQ(qgetenv("QUILLORY_REDUCE_MOTION"), "1");
         keepIsland(homeIsland(0), "offline");
         EXPECT_EQ(openSheet(), nullptr) << "no sheet without the server's word";
         say(QStringLiteral("filed"));
@@ -282,6 +289,7 @@ TEST_F(DailyGoalKillTest, TheSheetOpensOnceOnTheRestartThatBringsTheReachedDay) 
         return;
     }
     if (const auto role = TestChild::role(kSheetVariable)) {
+        motionFromTheEnvironment();
         startApp(*role, QTime(10, 30), true, HomeScreen::Dashboard);
         settleOnline();
         EXPECT_TRUE(goal().reachedToday());
@@ -301,6 +309,7 @@ TEST_F(DailyGoalKillTest, TheSheetOpensOnceOnTheRestartThatBringsTheReachedDay) 
         return;
     }
     if (const auto role = TestChild::role(kAgainVariable)) {
+        motionFromTheEnvironment();
         startApp(*role, QTime(10, 40), true, HomeScreen::Dashboard);
         settleOnline();
         EXPECT_EQ(openSheet(), nullptr);
@@ -360,10 +369,13 @@ TEST_F(DailyGoalKillTest, TheSheetOpensOnceOnTheRestartThatBringsTheReachedDay) 
             }
         return double(differ) / double(x.width() * x.height());
     };
-    EXPECT_GT(changed(before, after), 0.001) << "the new piece shows on the home tab";
-    // The restart after shows the same count (its child waits for a tile
-    // drawn with one part).
-    EXPECT_FALSE(again.isNull());
+    // Both scenes stand still, so what differs is the new piece alone (the
+    // first is small: some 0.1 % of the picture).
+    EXPECT_GT(changed(before, after), 0.0005) << "the new piece shows on the home tab";
+    // One more restart shows the same island: with motion reduced both
+    // scenes stand at the same moment.
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(changed(after, again), 0.0);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -162,6 +164,42 @@ TEST_F(GoalIslandViewsTest, TheLargeTileIsOneButtonThatSaysItAllAndOpensThePage)
     EXPECT_EQ(opened, 1);
 }
 
+// The header's title and count: a soft dark shadow reaching past the
+// letters in the night look, none in papercraft. Drawn over white, where
+// the night look's white letters vanish and only the shadow shows.
+TEST_F(GoalIslandViewsTest, TheLargeTilesHeaderTextsCastASoftShadowOnlyAtNight) {
+    for (const bool paper : {false, true}) {
+        SCOPED_TRACE(paper ? "papercraft" : "night");
+        GoalIslandTile::Inputs in;
+        in.large = true;
+        in.paper = paper;
+        GoalIslandTile t(islandSceneSeamsOf(context()), in);
+        t.resize(600, 400);
+        t.show();
+        for (const char *name : {"home-island-title", "home-island-parts"}) {
+            SCOPED_TRACE(name);
+            auto *label = part<QLabel>(&t, name);
+            ASSERT_NE(label, nullptr);
+            QImage picture(label->size(), QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            label->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+            // The letters' own box, a pixel wider each way.
+            const QRect letters =
+                QStyle::alignedRect(label->layoutDirection(), label->alignment() | Qt::AlignVCenter,
+                                    label->fontMetrics().boundingRect(label->text()).size(), label->contentsRect())
+                    .adjusted(-1, -1, 1, 1);
+            int outside = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (!letters.contains(x, y) && qGray(picture.pixel(x, y)) < 245) ++outside;
+            if (paper)
+                EXPECT_EQ(outside, 0);
+            else
+                EXPECT_GT(outside, 20) << "the shadow spreads past the letters";
+        }
+    }
+}
+
 TEST_F(GoalIslandViewsTest, TheSheetHoldsTodaysPieceBackUntilItsRevealAndCountsInTheLanguage) {
     struct Case {
         StoredGoalDay day;
@@ -214,11 +252,26 @@ TEST_F(GoalIslandViewsTest, SeeTheIslandClosesTheSheetAndOpensThePage) {
     EXPECT_EQ(sheet->title()->text(), QStringLiteral("Today's goal is done!"));
     auto *see = sheet->findChild<QPushButton *>(QStringLiteral("goal-sheet-see"));
     ASSERT_NE(see, nullptr);
+    QPointer<GoalReachedSheet> leaving(sheet);
+    OverlayHost *overlay = OverlayHost::of(&n);
     see->click();
     ASSERT_TRUE(waitUntil([&] { return closed; }));
-    EXPECT_EQ(OverlayHost::of(&n)->topModal(), nullptr);
+    EXPECT_EQ(overlay->topModal(), nullptr);
+    // The page opens as the sheet slides out, which then goes.
+    ASSERT_TRUE(leaving);
+    const auto sheets = [overlay] {
+        QList<OverlayEntry *> out;
+        for (OverlayEntry *e : overlay->entries())
+            if (e->barrier()) out << e;
+        return out;
+    };
+    ASSERT_EQ(sheets().size(), 1);
+    EXPECT_TRUE(sheets().first()->isLeaving());
+    EXPECT_NE(leaving->findChild<QObject *>(QStringLiteral("modal-slide-out")), nullptr);
     ASSERT_TRUE(waitUntil([&] { return n.currentRoute()->name() == QStringLiteral("/goal-island"); }));
     EXPECT_NE(dynamic_cast<GoalIslandPage *>(n.currentRoute()->page()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return leaving.isNull(); }));
+    EXPECT_TRUE(sheets().isEmpty());
 }
 
 // Counts the times the event loop is woken by a timer.

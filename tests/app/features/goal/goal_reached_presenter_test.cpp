@@ -92,26 +92,37 @@ TEST_F(GoalReachedPresenterTest, OpensAfterTheDelayOfWhereTheUserIs) {
 
 TEST_F(GoalReachedPresenterTest, AfterARoundEndsElsewhereItOpensLater) {
     struct Case {
-        qint64 after;  // from the round's end to the server's word
-        int shows;
+        qint64 after;  // from the round's end to the first check that may open it
+        int shows;     // 2.6 s later
     };
-    for (const Case c : {Case{100'000, 1}}) {
+    // The show step looks again when its timer fires: a check at 178 s
+    // fires past the 180 s and opens nothing.
+    for (const Case c : {Case{100'000, 1}, Case{177'000, 1}, Case{178'000, 0}, Case{181'000, 0}}) {
         SCOPED_TRACE(c.after);
         Preferences::instance().remove(QLatin1String(DailyGoalService::kSheetKey));
         reachedDay();
         shows = 0;
         const FocusTimer round = runningRound();
         make();
+        // A dialog stays open from before the round's end until `after`, so
+        // the checks the end itself brings open nothing. The end stays where
+        // the manual clock had it: a round this short files no session.
+        popup = true;
         await(focus->stop(round.timerUgid));
-        // The stopped round is filed as a session within these seconds.
-        advance(3000);
-        advance(c.after - 3000);
-        const int before = shows;
+        advance(c.after);
+        EXPECT_EQ(shows, 0);
+        popup = false;
         notifyGoals();
         advance(2500);
-        EXPECT_EQ(shows, before);
+        EXPECT_EQ(shows, 0);
         advance(200);
         EXPECT_EQ(shows, c.shows);
+        if (c.shows == 0) {
+            // Then it waits for the home tab.
+            presenter->homeShown(true);
+            advance(700);
+            EXPECT_EQ(shows, 1);
+        }
     }
 }
 

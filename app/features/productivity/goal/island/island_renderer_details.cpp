@@ -174,7 +174,7 @@ void IslandRenderer::_drawIslandBody(IslandSurface &g, Ctx &c) {
             break;
         }
     } else {
-        g.imageAt(now.image, now.rect.x(), now.rect.y(), now.rect.width(), now.rect.height());
+        g.imageAtDeviceScale(now.image, now.rect.x(), now.rect.y(), now.rect.width(), now.rect.height());
     }
     // 4–6. Streams, lights, the island's own falls.
     _drawStreamsLive(g, *_caches, t);

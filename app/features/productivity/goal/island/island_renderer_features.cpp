@@ -64,10 +64,10 @@ void IslandRenderer::_drawIslets(IslandSurface &g, Ctx &c) {
         const QImage &haloSmall = _img(QStringLiteral("halo_small"));
         const bool isA = id == QLatin1String("A");
         _drawHalo(g, haloSmall, T.x(), T.y() - 22, 2 * spec->width, _look.isletHaloTop * o, t, isA ? 1 : 2);
-        if (O) g.imageAt(O->image, P.x() - O->anchorX, P.y() - 120, O->w, O->h);
+        if (O) g.imageAtDeviceScale(O->image, P.x() - O->anchorX, P.y() - 120, O->w, O->h);
         if (N) {
             g.setAlpha(O ? clampD(c.fade) : clampD(o));
-            g.imageAt(N->image, P.x() - N->anchorX, P.y() - 120 + rise, N->w, N->h);
+            g.imageAtDeviceScale(N->image, P.x() - N->anchorX, P.y() - 120 + rise, N->w, N->h);
             g.setAlpha(1);
             for (const IsletLayer::Light &light : N->lights) {
                 const double l =

@@ -343,6 +343,16 @@ void IslandSurface::pixelImageAt(const QImage &img, double x, double y) {
     _p->setWorldTransform(transform);
 }
 
+void IslandSurface::imageAtDeviceScale(const QImage &img, double x, double y, double w, double h) {
+    const QTransform t = _p->deviceTransform();
+    const bool unscaled = t.type() <= QTransform::TxScale && std::abs(t.m11() * w - img.width()) <= 1 &&
+                          std::abs(t.m22() * h - img.height()) <= 1;
+    if (unscaled)
+        pixelImageAt(img, x, y);
+    else
+        imageAt(img, x, y, w, h);
+}
+
 void IslandSurface::glow(const QImage &img, double x, double y, double r, double a) {
     if (a <= 0.003) return;
     setAlpha(a);

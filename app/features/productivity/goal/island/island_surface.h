@@ -90,6 +90,11 @@ public:
     // nearest to (x, y): for a picture recorded at the device's scale that
     // hardly moves, the same look as imageAt without resampling it.
     void pixelImageAt(const QImage &img, double x, double y);
+    // As imageAt; but where the image's pixels are the device's at that
+    // size (within a pixel across it), as for a picture recorded at the
+    // frame's scale, they are copied to the nearest device pixel instead of
+    // resampled: a large picture then costs a copy, not a filter.
+    void imageAtDeviceScale(const QImage &img, double x, double y, double w, double h);
     // A soft light: at opacity `a` into the square of half-side r about
     // (x, y). Nothing at a ≤ 0.003; otherwise the opacity stays at a.
     void glow(const QImage &img, double x, double y, double r, double a);

@@ -5,9 +5,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "app_context.h"
 #include "config/look.h"
@@ -18,6 +20,7 @@
 #include "features/productivity/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
+#include "ui/soft_paint.h"
 #include "utils/async.h"
 #include "widgets/dashboard/home_tile.h"
 
@@ -53,6 +56,71 @@ protected:
 
 private:
     QColor _scrim;
+};
+
+// A header text on one line, cut with an ellipsis, over a soft shadow that
+// keeps it legible on a bright sky. The shadow is painted here: a shadow
+// effect renders the label through an offscreen pass of its own.
+class ShadowedLabel : public QLabel {
+public:
+    static constexpr double kBlur = 6;
+    static constexpr double kDrop = 1;
+
+    ShadowedLabel(QColor shadow, QWidget *parent) : QLabel(parent), _shadow(shadow) {
+        setTextFormat(Qt::PlainText);
+        // Narrow rows cut the text rather than widen the header.
+        setMinimumWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const QRect box = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
+        const int align = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextSingleLine;
+        if (_shadow.alpha() > 0 && !shown.isEmpty()) {
+            _makeShadow(shown, box.size(), align);
+            p.drawImage(QPointF(box.topLeft()) + QPointF(-_pad, -_pad + kDrop), _image);
+        }
+        style()->drawItemText(&p, box, align, palette(), isEnabled(), shown, foregroundRole());
+    }
+
+private:
+    // The text's shape blurred in the shadow colour, kept while the text,
+    // its font, room and scale stay.
+    void _makeShadow(const QString &shown, QSize room, int align) {
+        const double dpr = devicePixelRatioF();
+        if (shown == _shownFor && font() == _fontFor && room == _roomFor && dpr == _dprFor && align == _alignFor)
+            return;
+        _shownFor = shown;
+        _fontFor = font();
+        _roomFor = room;
+        _dprFor = dpr;
+        _alignFor = align;
+        const double sigma = soft::sigmaForBlurRadius(kBlur);
+        _pad = int(std::ceil(3 * sigma));
+        const QSize logical = room + QSize(2 * _pad, 2 * _pad);
+        _image = QImage((QSizeF(logical) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        _image.fill(Qt::transparent);
+        {
+            QPainter ip(&_image);
+            ip.scale(dpr, dpr);
+            ip.setFont(font());
+            ip.setPen(Qt::white);
+            ip.drawText(QRect(QPoint(_pad, _pad), room), align, shown);
+        }
+        soft::blurAlphaInto(_image, sigma * dpr, _shadow);
+        _image.setDevicePixelRatio(dpr);
+    }
+
+    QColor _shadow;
+    QImage _image;
+    int _pad = 0;
+    QString _shownFor;
+    QFont _fontFor;
+    QSize _roomFor;
+    double _dprFor = 0;
+    int _alignFor = 0;
 };
 
 }  // namespace
@@ -94,16 +162,17 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
         row->setContentsMargins(14, 10, 10, 14);
         row->setSpacing(8);
         row->addWidget(new GoalGlyphView(GoalGlyph::landscape, 18, roles.islandAccent, _header));
-        auto *title = new QLabel(focusTexts().goalIsland(), _header);
-        title->setTextFormat(Qt::PlainText);
+        auto *title = new ShadowedLabel(roles.islandShadow, _header);
+        title->setObjectName(QStringLiteral("home-island-title"));
+        title->setText(focusTexts().goalIsland());
         QFont f = quillory::font(14, QFont::DemiBold, _in.fontFamily);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
         title->setFont(f);
         tileInk(title, roles.islandInk);
         row->addWidget(title, 1);
-        _count = new QLabel(_header);
+        _count = new ShadowedLabel(roles.islandShadow, _header);
         _count->setObjectName(QStringLiteral("home-island-parts"));
-        _count->setTextFormat(Qt::PlainText);
+        _count->setMinimumWidth(0);  // the count is never cut
         _count->setLayoutDirection(Qt::LeftToRight);
         _count->setFont(quillory::font(12.5, QFont::Bold, _in.fontFamily));
         tileInk(_count, roles.islandInk);

@@ -412,6 +412,7 @@ QCoro::Task<void> showGoalReachedSheet(QWidget *context, AppContext &app) {
     options.maxWidth = 640;
     options.maxHeightFactor = 0.95;
     options.slideInMs = 950;
+    options.slideOutMs = 280;
     // The reveal plays once the sheet has slid in (at once without motion).
     options.entered = [guard] {
         if (guard) guard->play();

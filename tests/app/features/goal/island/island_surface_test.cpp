@@ -166,6 +166,48 @@ TEST(IslandSurfaceImages, APixelImageLandsOnTheNearestDevicePixelAtItsOwnSize) {
     EXPECT_NEAR(qAlpha(image.pixel(45, 31)), 128, 1);
 }
 
+// A picture recorded at the frame's scale is copied to the nearest device
+// pixel; one drawn larger or smaller than its pixels is resampled as before.
+TEST(IslandSurfaceImages, APictureAtTheDeviceScaleIsCopiedAndAnyOtherResampled) {
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.fillRect(QRect(0, 0, 20, 30), Qt::red);
+        p.fillRect(QRect(20, 0, 20, 30), QColor(0, 0, 255, 128));
+    }
+    struct Case {
+        const char *name;
+        double scale;  // units to device pixels
+        double x, y, w, h;
+        bool copied;
+    };
+    for (const Case c :
+         {Case{"at scale, off the pixel grid", 0.5, 20.7, 13.2, 80, 60, true},
+          Case{"a pixel short of its size", 1, 10.4, 8.6, 39.4, 29.6, true},
+          Case{"twice its size", 1, 10, 8, 80, 60, false}, Case{"a third smaller", 0.5, 20, 16, 53, 40, false}}) {
+        SCOPED_TRACE(c.name);
+        QImage drawn = islandCanvasImage(), expected = islandCanvasImage();
+        {
+            QPainter painter(&drawn);
+            IslandSurface g(painter);
+            g.scale(c.scale, c.scale);
+            g.imageAtDeviceScale(picture, c.x, c.y, c.w, c.h);
+        }
+        {
+            QPainter painter(&expected);
+            IslandSurface g(painter);
+            g.scale(c.scale, c.scale);
+            if (c.copied)
+                g.pixelImageAt(picture, c.x, c.y);
+            else
+                g.imageAt(picture, c.x, c.y, c.w, c.h);
+        }
+        EXPECT_EQ(drawn, expected);
+        if (c.copied) EXPECT_EQ(islandCoverage(drawn).size(), picture.size()) << "not a pixel filtered away or added";
+    }
+}
+
 TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
     // Inside a layer small images are blended by the surface itself; they
     // must come out as Qt draws them: every pixel covered as Qt covers it,

@@ -55,7 +55,9 @@ SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(paren
     _logo->setFixedSize(200, 140);
     _logo->setAlignment(Qt::AlignCenter);
     // Drawn at 140 px: the small copy decodes in a fraction of the time.
-    const QPixmap logo(QStringLiteral(":/logos/logo-small.png"));
+    // Its format named: found by content, every image plugin would load
+    // (and their libraries) before the first frame.
+    const QPixmap logo(QStringLiteral(":/logos/logo-small.png"), "PNG");
     _logo->setPixmap(logo.scaled(_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     column->addWidget(_logo, 0, Qt::AlignHCenter);
     column->addSpacing(20);

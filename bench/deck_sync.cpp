@@ -39,6 +39,13 @@
 #include "services/stores/deck.store.h"
 #include "store.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -99,6 +106,21 @@ Stand &stand() {
     return s;
 }
 
+// Under callgrind (valgrind --tool=callgrind --instr-atstart=yes) each
+// benchmark's loop is dumped as a part of its own, every thread included, so
+// instruction counts compare the same work as the times do; outside it this
+// does nothing.
+class Profiled {
+public:
+    explicit Profiled(const char *name) : _name(name) { CALLGRIND_ZERO_STATS; }
+    ~Profiled() { CALLGRIND_DUMP_STATS_AT(_name); }
+    Profiled(const Profiled &) = delete;
+    Profiled &operator=(const Profiled &) = delete;
+
+private:
+    const char *_name;
+};
+
 // The longest time the UI thread's event loop went without a turn while it
 // runs: a precise 1 ms timer that is late by that much (a zero timer would
 // keep the loop spinning and slow what it measures).
@@ -131,6 +153,7 @@ void BM_DeckSyncImport(benchmark::State &state) {
     quillory::BoxSyncService sync{DeckStore(DatabaseService::instance())};
     run(sync.syncAll({}));  // the store opened, the rows there
     StallProbe probe;
+    const Profiled profiled("import");
     for (auto _ : state) {
         state.PauseTiming();
         stand().change();
@@ -150,6 +173,7 @@ BENCHMARK(BM_DeckSyncImport)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_CardListRequest(benchmark::State &state) {
     const int cards = int(state.range(0));
     stand().start(cards);
+    const Profiled profiled("request");
     for (auto _ : state) benchmark::DoNotOptimize(run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck))));
     state.SetItemsProcessed(state.iterations() * cards);
 }
@@ -167,6 +191,7 @@ void BM_PlainGet(benchmark::State &state) {
     request.setRawHeader("Cache-Control", quillory::ApiService::cacheControlHeader());
     request.setRawHeader("Accept", "application/json");
     qint64 bytes = 0;
+    const Profiled profiled("plain_get");
     for (auto _ : state) {
         auto fetch = [&]() -> QCoro::Task<QByteArray> {
             std::unique_ptr<QNetworkReply> reply(network.get(request));
@@ -189,6 +214,7 @@ void BM_CardListDecode(benchmark::State &state) {
     stand().start(cards);
     const Json list = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
     const QByteArray body = QByteArray::fromStdString(Json{{"data", {{"cardsList", list}}}}.dump());
+    const Profiled profiled("decode");
     for (auto _ : state) {
         Json out;
         quillory::api_detail::decodeReplyBody(body, "application/json; charset=utf-8", out);
@@ -204,6 +230,7 @@ void BM_CardReplacement(benchmark::State &state) {
     stand().start(cards);
     const Json list = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
     DeckStore store(DatabaseService::instance());
+    const Profiled profiled("replacement");
     for (auto _ : state) {
         state.PauseTiming();
         Json copy = list;
@@ -246,6 +273,7 @@ void BM_RawSqliteInsert(benchmark::State &state) {
                        "test_failed_counter, last_seen, carry_temp, is_removed, last_update, card_color) "
                        "VALUES (?, ?, ?, ?, ?, 0, ?, 0, 0, '2026-01-01T00:00:00.000', NULL)",
                        -1, &ins, nullptr);
+    const Profiled profiled("raw_insert");
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_bind_text(del, 1, kDeck, -1, SQLITE_STATIC);

@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -7,14 +9,16 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 
 #include "utils/app_dirs.h"
 
@@ -48,6 +52,40 @@ QJsonObject refusal(const QString &error) {
     return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
 }
 
+// The folder's instance lock is an flock on this file: the kernel lets it go
+// when the process ends, so a killed instance leaves nothing stale, and
+// taking it writes nothing that must reach the disk before the window shows
+// (a lock file written and synced held the first frame back by tens of
+// milliseconds on a busy disk). The file names its holder for the message
+// of a later start: process, program and host, one a line.
+enum class InstanceLock { Taken, Held, Failed };
+
+InstanceLock takeInstanceLock(const QString &path, int &fd) {
+    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return InstanceLock::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        fd = -1;
+        return held ? InstanceLock::Held : InstanceLock::Failed;
+    }
+    const QByteArray holder =
+        QByteArray::number(qint64(::getpid())) + "\nquillory\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    // A failed write loses only the holder's name; the lock is taken.
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, holder.constData(), size_t(holder.size()), 0);
+    }
+    return InstanceLock::Taken;
+}
+
+// The holder named in the lock file: its process and host.
+std::pair<qint64, QString> lockHolder(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {0, QString()};
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    return {lines.value(0).toLongLong(), QString::fromUtf8(lines.value(2))};
+}
+
 QString appDataDir() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
@@ -60,7 +98,10 @@ SingleInstance::SingleInstance(const QString &dataDir, QObject *parent)
     _name = serverNameFor(_dataDir);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    // Closing lets the lock go; the file stays for the next start to lock.
+    if (_lock >= 0) ::close(_lock);
+}
 
 QString SingleInstance::serverNameFor(const QString &dataDir) {
     const QFileInfo info(dataDir);
@@ -129,19 +170,18 @@ SingleInstance::Start SingleInstance::start(const QJsonObject &message) {
         return Start::HandedOver;
     }
     const QString lockPath = QDir(_dataDir).filePath(kLockName);
-    _lock = std::make_unique<QLockFile>(lockPath);
-    // Never stale by age; a lock left by a process that is gone is taken over.
-    _lock->setStaleLockTime(0);
-    if (_lock->tryLock(0)) {
+    if (_lock >= 0) {
+        ::close(_lock);
+        _lock = -1;
+    }
+    const InstanceLock lock = takeInstanceLock(lockPath, _lock);
+    if (lock == InstanceLock::Taken) {
         app_dirs::makePrivate(lockPath);
         listen();
         return Start::Primary;
     }
-    qint64 pid = 0;
-    QString host, app;
-    const bool held = _lock->error() == QLockFile::LockFailedError && _lock->getLockInfo(&pid, &host, &app);
-    _lock.reset();
-    if (held) {
+    if (lock == InstanceLock::Held) {
+        const auto [pid, host] = lockHolder(lockPath);
         QDeadlineTimer deadline(kStartingUpMs);
         while (!deadline.hasExpired()) {
             QThread::msleep(100);

@@ -9,7 +9,6 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 namespace quillory::runner {
 
@@ -67,7 +66,8 @@ private:
 
     QString _dataDir;
     QString _name;
-    std::unique_ptr<QLockFile> _lock;
+    // The folder's instance lock while this one runs (a file descriptor).
+    int _lock = -1;
     QLocalServer *_server = nullptr;
     QHash<QString, Handler> _handlers;
     QJsonObject _reply;

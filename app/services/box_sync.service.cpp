@@ -28,7 +28,11 @@ QCoro::Task<int> removeDecksGoneFromServer(DeckStore &db, Json serverDecks, Json
     co_return removed;
 }
 
-QCoro::Task<std::optional<qint64>> downloadCards(DeckStore &db, QString boxUgid) {
+namespace {
+
+// The cards of the deck from the server; with `deck`, its row is written in
+// the same transaction (the server's stamp goes in with the cards).
+QCoro::Task<std::optional<qint64>> download(DeckStore &db, QString boxUgid, std::optional<Json> deck) {
     try {
         std::optional<Json> cards = co_await deck_requests::cardsOf(boxUgid);
         if (!cards) {
@@ -36,12 +40,21 @@ QCoro::Task<std::optional<qint64>> downloadCards(DeckStore &db, QString boxUgid)
             co_return std::nullopt;
         }
         const qint64 count = qint64(cards->size());
-        co_await db.replaceCardsForBox(boxUgid, std::move(*cards));
+        if (deck)
+            co_await db.replaceCardsAndSaveBox(boxUgid, std::move(*cards), std::move(*deck));
+        else
+            co_await db.replaceCardsForBox(boxUgid, std::move(*cards));
         co_return count;
     } catch (const std::exception &e) {
         qDebug().noquote() << "[BoxSync] cards of" << boxUgid << "failed:" << e.what();
     }
     co_return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<qint64>> downloadCards(DeckStore &db, QString boxUgid) {
+    co_return co_await download(db, std::move(boxUgid), std::nullopt);
 }
 
 namespace {
@@ -125,16 +138,9 @@ QCoro::Task<void> BoxSyncService::syncAll(Progress onProgress) {
     const int n = int(changed.size());
     for (int i = 0; i < n; ++i) {
         if (onProgress) onProgress(QStringLiteral("Syncing box %1/%2").arg(i + 1).arg(n));
-        const bool stored = co_await syncCards(deck::boxUgid(changed[i]));
-        if (!stored) continue;
-        // The cards are in: the row may take the server's stamp now.
-        try {
-            Json row = Json::array();
-            row.push_back(changed[i]);
-            co_await _db.saveBoxes(row);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "[BoxSync] stamp of" << deck::boxUgid(changed[i]) << "not saved:" << e.what();
-        }
+        // The row takes the server's stamp together with the cards, in one
+        // transaction; a deck whose cards fail keeps its old stamp.
+        co_await deck_sync::download(_db, deck::boxUgid(changed[i]), changed[i]);
     }
     if (onProgress) onProgress(QStringLiteral("Boxes synced"));
     qDebug().noquote() << "[BoxSync] synced cards for" << n << "changed boxes";

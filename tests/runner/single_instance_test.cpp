@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
@@ -117,6 +118,25 @@ TEST_F(SingleInstanceTest, ListensPrivatelyAndAnswersOverTheSocket) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->value("error").toString(), "message too long");
     EXPECT_EQ(activations, 1);
+}
+
+// The folder's lock, held by an instance that does not answer on the socket
+// (still starting, or hung): a later start neither runs beside it nor hands
+// over, and names the holder. Once the holder ends, the next start runs.
+TEST_F(SingleInstanceTest, HeldLockWithoutAnAnswerIsUnreachableUntilItsHolderEnds) {
+    auto holder = std::make_unique<SingleInstance>();
+    ASSERT_EQ(holder->start(kActivate), SingleInstance::Start::Primary) << holder->problem().toStdString();
+    // The holder stops listening but keeps the lock.
+    QLocalServer::removeServer(holder->serverName());
+
+    SingleInstance later;
+    EXPECT_EQ(later.start(kActivate), SingleInstance::Start::Unreachable);
+    EXPECT_TRUE(later.problem().contains(QStringLiteral("process %1 ").arg(QCoreApplication::applicationPid())))
+        << later.problem().toStdString();
+
+    holder.reset();
+    SingleInstance next;
+    EXPECT_EQ(next.start(kActivate), SingleInstance::Start::Primary) << next.problem().toStdString();
 }
 
 // Another data folder is another instance; the same folder by another path is the same.

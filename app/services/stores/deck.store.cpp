@@ -298,11 +298,15 @@ QCoro::Task<ordered_json> DeckStore::getArchivedBoxes() {
 
 QCoro::Task<void> DeckStore::saveBoxes(ordered_json decks) {
     const QList<QVariantList> rows = boxRows(decks);
-    co_await _db.withRecovery("saveBoxes", [&](Connection &db) {
-        Transaction tx(db);
-        insertRows(db, "INSERT OR REPLACE", "box", kBoxColumns, rows);
-        tx.commit();
-    });
+    // Off the UI thread: the commit waits for the disk.
+    co_await _db.withRecovery(
+        "saveBoxes",
+        [&](Connection &db) {
+            Transaction tx(db);
+            insertRows(db, "INSERT OR REPLACE", "box", kBoxColumns, rows);
+            tx.commit();
+        },
+        DatabaseService::Thread::Worker);
 }
 
 QCoro::Task<void> DeckStore::updateBox(ordered_json deck) {
@@ -337,24 +341,40 @@ QCoro::Task<void> DeckStore::forgetStamps() {
     co_await _db.withRecovery("forgetStamps", [](Connection &db) { db.execute("UPDATE box SET last_update = NULL"); });
 }
 
-QCoro::Task<void> DeckStore::replaceCardsForBox(QString boxUgid, ordered_json cards) {
+namespace {
+
+// One transaction: the deck's cards replaced, then (when given) its row.
+// Off the UI thread: a deck of thousands of cards is written in one go.
+QCoro::Task<void> replaceCards(DatabaseService &service, const QString &boxUgid, ordered_json cards,
+                               const QList<QVariantList> &deckRow) {
     // A list that is not one fails here, before the store is touched.
     requireArray(cards, "cards");
     for (const ordered_json &card : cards) requireObject(card, "a card");
     const std::string box = boxUgid.toStdString();
-    // Off the UI thread: a deck of thousands of cards is written in one go.
-    co_await _db.withRecovery(
+    co_await service.withRecovery(
         "replaceCardsForBox",
         [&](Connection &db) {
             Transaction tx(db);
             db.execute("DELETE FROM card WHERE box_ugid = ?", {boxUgid});
             insertCards(db, box, cards);
+            if (!deckRow.isEmpty()) insertRows(db, "INSERT OR REPLACE", "box", kBoxColumns, deckRow);
             tx.commit();
             // Freed here too: thousands of cards take the UI thread a while
             // to free. Only once written, so a retry still has them.
             ordered_json().swap(cards);
         },
         DatabaseService::Thread::Worker);
+}
+
+}  // namespace
+
+QCoro::Task<void> DeckStore::replaceCardsForBox(QString boxUgid, ordered_json cards) {
+    co_await replaceCards(_db, boxUgid, std::move(cards), {});
+}
+
+QCoro::Task<void> DeckStore::replaceCardsAndSaveBox(QString boxUgid, ordered_json cards, ordered_json deck) {
+    const QList<QVariantList> row{boxRow(deck)};
+    co_await replaceCards(_db, boxUgid, std::move(cards), row);
 }
 
 QCoro::Task<void> DeckStore::saveCards(QString boxUgid, ordered_json cards) {

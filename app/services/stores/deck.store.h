@@ -28,6 +28,10 @@ public:
     // of each (after the store lost them).
     QCoro::Task<void> forgetStamps();
     QCoro::Task<void> replaceCardsForBox(QString boxUgid, nlohmann::ordered_json cards);
+    // The same, and the deck's row written in the same transaction: a sync
+    // stores a changed deck's cards and its new stamp together.
+    QCoro::Task<void> replaceCardsAndSaveBox(QString boxUgid, nlohmann::ordered_json cards,
+                                             nlohmann::ordered_json deck);
     QCoro::Task<void> saveCards(QString boxUgid, nlohmann::ordered_json cards);
     QCoro::Task<nlohmann::ordered_json> getCardsForBox(QString boxUgid);
     QCoro::Task<void> deleteCard(QString cardUgid);

@@ -225,14 +225,25 @@ TEST_P(PlannerViewsLook, SidePanel) {
     panel->setMinimumHeight(760);
     shot(panel, {320, 820}, QStringLiteral("planner-side-panel"),
          {{"plannerWeekSummary", {240, 60}}, {"plannerReviewBox", {240, 60}}, {"plannerUndated", {240, 150}}});
-    // Nothing of it reaches past its width, whatever the length of the texts.
-    for (const char *part : {"plannerWeekSummary", "plannerReviewBox", "plannerUndated"}) {
-        const QWidget *w = panel->findChild<QWidget *>(QString::fromLatin1(part));
-        ASSERT_NE(w, nullptr) << part;
-        const QRect in(w->mapTo(panel, QPoint(0, 0)), w->size());
-        EXPECT_GE(in.left(), 0) << part;
-        EXPECT_LE(in.right(), panel->width() - 1) << part;
-    }
+    // Nothing of it reaches past its width, whatever the length of the texts,
+    // also when short and scrolling.
+    const auto fits = [&] {
+        for (const char *part : {"plannerWeekSummary", "plannerReviewBox", "plannerUndated"}) {
+            const QWidget *w = nullptr;
+            for (QWidget *c : panel->findChildren<QWidget *>(QString::fromLatin1(part)))
+                if (c->isVisibleTo(panel)) w = c;
+            ASSERT_NE(w, nullptr) << part;
+            const QRect in(w->mapTo(panel, QPoint(0, 0)), w->size());
+            EXPECT_GE(in.left(), 0) << part;
+            EXPECT_LE(in.right(), panel->width() - 1) << part;
+        }
+    };
+    fits();
+    panel->setMinimumHeight(0);
+    window->resize(320, 560);
+    settleStartedWork(std::chrono::milliseconds(100));
+    ASSERT_LT(panel->height(), PlannerSidePanel::kShortBelow);
+    fits();
 }
 
 TEST_P(PlannerViewsLook, DragGhost) {

@@ -7,6 +7,8 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
 #include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/planner/planner_frame.h"
 #include "features/productivity/planner/ui/planner_views.h"
@@ -163,6 +165,47 @@ TEST_P(PlannerViewsLook, MonthDesktopAndPhone) {
          {400, 900}, QStringLiteral("planner-month-phone"), {{"plannerView-month", {300, 300}}});
 }
 
+// Ordibehesht 1405 (21 April to 21 May 2026) as a runner would describe it
+// in Arabic, with the Gregorian days beside.
+TEST_P(PlannerViewsLook, MonthInThePersianCalendar) {
+    if (!ar()) GTEST_SKIP() << "one picture, in Arabic";
+    const QString first = QStringLiteral("2026-04-21"), last = QStringLiteral("2026-05-21");
+    MethodChannel(channels::kCalendar).setMethodCallHandler([first, last](const MethodCall &call) {
+        if (call.method == QLatin1String("monthRange")) {
+            const QString iso = call.stringArg("iso");
+            if (iso >= first && iso <= last)
+                return MethodResult::success(QVariantMap{{"first", first}, {"last", last}});
+            return MethodResult::notImplemented();
+        }
+        if (call.method != QLatin1String("describe")) return MethodResult::notImplemented();
+        const QVariantMap args = call.argumentsMap();
+        QVariantList labels, second;
+        for (const QVariant &d : args.value("days").toList()) {
+            const QString day = d.toString();
+            // Farvardin has 31 days, Ordibehesht 31.
+            const int n = day < first  ? 32 + planner::diffDays(first, day)
+                          : day > last ? planner::diffDays(last, day)
+                                       : planner::diffDays(first, day) + 1;
+            labels << planner::localDigits(QString::number(n), QStringLiteral("ar"));
+            second << planner::localDigits(QString::number(day.right(2).toInt()), QStringLiteral("ar"));
+        }
+        return MethodResult::success(
+            QVariantMap{{"labels", labels}, {"second", second}, {"monthTitle", QString::fromUtf8("أرديبهشت ١٤٠٥")}});
+    });
+    PlannerCtx c = ctx(PlannerLayout::desktop, PlannerView::month);
+    c.settings.calendar = QStringLiteral("persian");
+    c.settings.second = QStringLiteral("gregory");
+    PlannerCalendar calendar;
+    c.frame = await(buildPlannerFrame(calendar, kToday, lang, c.settings, kToday, PlannerView::month));
+    ASSERT_EQ(c.frame.month, (CalendarMonth{first, last}));
+    ASSERT_EQ(c.frame.title, QString::fromUtf8("أرديبهشت ١٤٠٥"));
+    EXPECT_FALSE(c.frame.inMonth(planner::addDays(first, -1)));
+    EXPECT_EQ(c.dayLabel(first), QString::fromUtf8("١"));
+    EXPECT_EQ(c.secondLabel(first), QString::fromUtf8("٢١"));
+    auto *view = new PlannerMonthView(c, tasks(), events(), kToday, {});
+    shot(view, {1240, 900}, QStringLiteral("planner-month-persian"), {{"plannerView-month", {1000, 500}}});
+}
+
 TEST_P(PlannerViewsLook, SidePanel) {
     TodoProvider::Seams seams;
     seams.transport = [](QString, QString, std::optional<Json>) -> QCoro::Task<Json> {
@@ -182,6 +225,25 @@ TEST_P(PlannerViewsLook, SidePanel) {
     panel->setMinimumHeight(760);
     shot(panel, {320, 820}, QStringLiteral("planner-side-panel"),
          {{"plannerWeekSummary", {240, 60}}, {"plannerReviewBox", {240, 60}}, {"plannerUndated", {240, 150}}});
+    // Nothing of it reaches past its width, whatever the length of the texts,
+    // also when short and scrolling.
+    const auto fits = [&] {
+        for (const char *part : {"plannerWeekSummary", "plannerReviewBox", "plannerUndated"}) {
+            const QWidget *w = nullptr;
+            for (QWidget *c : panel->findChildren<QWidget *>(QString::fromLatin1(part)))
+                if (c->isVisibleTo(panel)) w = c;
+            ASSERT_NE(w, nullptr) << part;
+            const QRect in(w->mapTo(panel, QPoint(0, 0)), w->size());
+            EXPECT_GE(in.left(), 0) << part;
+            EXPECT_LE(in.right(), panel->width() - 1) << part;
+        }
+    };
+    fits();
+    panel->setMinimumHeight(0);
+    window->resize(320, 560);
+    settleStartedWork(std::chrono::milliseconds(100));
+    ASSERT_LT(panel->height(), PlannerSidePanel::kShortBelow);
+    fits();
 }
 
 TEST_P(PlannerViewsLook, DragGhost) {

@@ -19,6 +19,7 @@
 
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"
+#include "features/productivity/focus/label_suggestions.h"
 #include "features/productivity/focus/ui/focus_style.h"
 #include "features/productivity/focus/ui/focus_week_card.h"
 #include "features/productivity/goal/daily_goal.service.h"
@@ -317,6 +318,7 @@ PlannerScreen::PlannerScreen(AppContext &app, QWidget *parent)
     detach(_planner.ensureLoaded(), this, "[Planner] settings");
     if (_focus)
         connect(_focus, &FocusProvider::goalReached, this, [this](const FocusGoalReached &e) { _onGoalReached(e); });
+    _loadLabelSuggestions();
     detach(_loadPanel(), this, "[Planner] panel");
     qApp->installEventFilter(this);
     _armDayCheck();
@@ -383,9 +385,16 @@ void PlannerScreen::hideEvent(QHideEvent *event) {
 
 void PlannerScreen::_becameVisible() {
     if (_todos.isLoaded()) detach(_todos.syncNow(true), this, "[Planner] todo sync");
+    _loadLabelSuggestions();
     _today = todayIso(_clock);
     _decisionAskKey.reset();
     _scheduleBuild();
+}
+
+void PlannerScreen::_loadLabelSuggestions() {
+    // Quick add guesses labels from them; a load within 120 s asks nothing.
+    LabelSuggestions &suggestions = _app.labelSuggestions();
+    detach(suggestions.load(), &suggestions, "[Planner] label suggestions");
 }
 
 void PlannerScreen::resizeEvent(QResizeEvent *event) {
@@ -415,6 +424,10 @@ QSet<QString> PlannerScreen::_goalDays() const {
 }
 
 void PlannerScreen::_clearPage() {
+    if (_page && _weekCard && _page->isAncestorOf(_weekCard)) {
+        _weekCard->hide();
+        _weekCard->setParent(this);
+    }
     if (_page) {
         _root->removeWidget(_page);
         _page->hide();
@@ -587,11 +600,17 @@ void PlannerScreen::_build() {
     topColumn->setSpacing(10);
     bool topUsed = false;
     if (_focus) {
-        auto *card = new FocusWeekCard(
-            _app, FocusPalette::of(_app), [this] { _showReports(true); }, topContent);
-        card->setObjectName(QStringLiteral("planner-reports-bar"));
-        card->setMaximumWidth(1240);
-        topColumn->addWidget(card, 0, Qt::AlignHCenter);
+        if (!_weekCard) {
+            _weekCard = new FocusWeekCard(
+                _app, FocusPalette::of(_app), [this] { _showReports(true); }, topContent);
+            _weekCard->setObjectName(QStringLiteral("planner-reports-bar"));
+            _weekCard->setMaximumWidth(1240);
+        } else {
+            _weekCard->setParent(topContent);
+            _weekCard->setPalette(FocusPalette::of(_app));
+        }
+        topColumn->addWidget(_weekCard, 0, Qt::AlignHCenter);
+        _weekCard->show();
         topUsed = true;
     }
     QWidget *banners = _buildBanners(decision, planTime);
@@ -1276,6 +1295,7 @@ void PlannerScreen::_onGoalReached(const FocusGoalReached &event) {
     _hideBar();
     _bar = new TodoUndoBar(_palette, todoTexts().plannerGoalReachedNow(), QString(), {}, this, true);
     _bar->setObjectName(QStringLiteral("plannerGoalBar"));
+    _bar->setLeadingIcon(TodoIcon::checkCircle, TodoPalette::done());
     _placeBar();
     _bar->show();
     _bar->raise();

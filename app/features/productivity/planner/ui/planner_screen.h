@@ -26,6 +26,7 @@ namespace quillory {
 class AppContext;
 class DailyGoalService;
 class FocusProvider;
+class FocusWeekCard;
 class PlannerEdgeScroller;
 class PlannerProvider;
 class TodoProvider;
@@ -117,6 +118,7 @@ private:
     void _checkDay();
     void _armDayCheck();
     void _becameVisible();
+    void _loadLabelSuggestions();
     void _onGoalReached(const FocusGoalReached &event);
     QString _keyOf(PlannerView view, const QString &anchor, const PlannerSettings &settings,
                    const QString &language) const;
@@ -211,6 +213,9 @@ private:
     QWidget *_page = nullptr;  // what the last build composed
     QScrollArea *_body = nullptr;
     QPointer<TodoScreen> _lists;
+    // Kept across builds: a new card per build would load and refresh the
+    // week's statistics again each time.
+    QPointer<FocusWeekCard> _weekCard;
     QPointer<QWidget> _reports;
 
     PlannerEdgeScroller *_scroller = nullptr;

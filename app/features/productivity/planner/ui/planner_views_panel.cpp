@@ -73,6 +73,8 @@ public:
                                           palette.font(px, QFont::Bold), this);
         button->setOutlined(true);
         button->setMinimumHeight(52);
+        // As wide as the panel, never wider: a long label wraps inside.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         button->setEnabled(bool(open));
         if (open) connect(button, &QAbstractButton::clicked, button, [open] { open(); });
         column->addWidget(button);

@@ -110,12 +110,24 @@ TodoUndoBar::TodoUndoBar(const TodoPalette &palette, const QString &message, con
     }
 }
 
+void TodoUndoBar::setLeadingIcon(TodoIcon icon, QColor color) {
+    _icon = icon;
+    _iconColor = std::move(color);
+    // Room for the glyph at the start; the layout mirrors it in right-to-left.
+    layout()->setContentsMargins(16 + 20 + 10, 6, 8, 6);
+    update();
+}
+
 void TodoUndoBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(_palette.sheetBorder(), 1));
     p.setBrush(_palette.sheet());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    if (_icon) {
+        const qreal x = layoutDirection() == Qt::RightToLeft ? width() - 16 - 20 : 16;
+        paintTodoIcon(p, *_icon, QRectF(x, (height() - 20) / 2.0, 20, 20), _iconColor);
+    }
 }
 
 TodoTextButton::TodoTextButton(std::optional<TodoIcon> icon, QString label, QColor color, QFont font, QWidget *parent)
@@ -153,7 +165,21 @@ void TodoTextButton::paintEvent(QPaintEvent *) {
     p.setFont(_font);
     p.setPen(_color);
     const QRect box = rtl ? QRect(10, 0, width() - x - 10, height()) : QRect(x, 0, width() - x - 10, height());
-    p.drawText(box, int(Qt::AlignVCenter | (_icon ? Qt::AlignLeading : Qt::AlignHCenter)), text());
+    int flags = int(Qt::AlignVCenter | (_icon ? Qt::AlignLeading : Qt::AlignHCenter));
+    QString shown = text();
+    // Narrower than its label: two lines where the height has room, else cut.
+    const QFontMetrics fm(_font);
+    if (fm.horizontalAdvance(shown) > box.width()) {
+        if (height() >= 2 * fm.lineSpacing() + 8)
+            flags |= Qt::TextWordWrap;
+        else
+            shown = fm.elidedText(shown, Qt::ElideRight, box.width());
+    }
+    p.drawText(box, flags, shown);
+}
+
+QSize TodoTextButton::minimumSizeHint() const {
+    return {(_icon ? 22 : 0) + 20 + std::min(QFontMetrics(_font).horizontalAdvance(text()), 80), 34};
 }
 
 TodoFilledButton::TodoFilledButton(const TodoPalette &palette, QString label, QWidget *parent)

@@ -164,6 +164,9 @@ public:
                 std::function<void()> onAction, QWidget *parent, bool boldMessage = false);
     QLabel *messageLabel() const { return _message; }
     QAbstractButton *actionButton() const { return _action; }
+    // A glyph before the message, as a celebration shows.
+    void setLeadingIcon(TodoIcon icon, QColor color);
+    std::optional<TodoIcon> leadingIcon() const { return _icon; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -172,6 +175,8 @@ private:
     TodoPalette _palette;
     QLabel *_message = nullptr;
     QAbstractButton *_action = nullptr;
+    std::optional<TodoIcon> _icon;
+    QColor _iconColor;
 };
 
 // A flat text button with an optional glyph in front, in one colour.
@@ -183,6 +188,8 @@ public:
     // Outlined in its colour, for a secondary action that stands alone.
     void setOutlined(bool outlined);
     QSize sizeHint() const override;
+    // Used where its policy lets it shrink; the label then wraps or is cut.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -15,11 +15,13 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/planner/planner.provider.h"
 #include "features/productivity/planner/planner_calendar.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
 #include "features/productivity/todo/ui/todo_screen.h"
+#include "features/productivity/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"
@@ -424,6 +426,44 @@ TEST_F(PlannerScreenTest, ADragNearTheEdgeAutoScrollsUntilThePointerIsLifted) {
         EXPECT_FALSE(page.dragRect());
         nav.reset();
     }
+}
+
+TEST_F(PlannerScreenTest, TodaysGoalReachedReplacesTheUndoBarAndGoesByItself) {
+    PlannerScreen &page = open();
+    const auto goalBar = [&] { return named<TodoUndoBar>(QStringLiteral("plannerGoalBar")); };
+    // Another day's goal, or a hidden tab, celebrates nothing.
+    Q_EMIT focus->goalReached(FocusGoalReached{addDays(today(), -1), 3600, {}, 0});
+    settle();
+    EXPECT_EQ(goalBar(), nullptr);
+    screen->hide();
+    Q_EMIT focus->goalReached(FocusGoalReached{today(), 3600, {}, 0});
+    settle();
+    screen->show();
+    settle();
+    EXPECT_EQ(goalBar(), nullptr);
+
+    TodoItem a = todo("todo-a", "A");
+    a.dueDate = today();
+    putTodos(*todos, {a});
+    settle();
+    page._move(*todos->byId("todo-a"), addDays(today(), 1));
+    settle();
+    ASSERT_FALSE(page.undoMessage().isEmpty());
+    Q_EMIT focus->goalReached(FocusGoalReached{today(), 3600, {}, 0});
+    settle();
+    ASSERT_NE(goalBar(), nullptr);
+    EXPECT_EQ(goalBar()->messageLabel()->text(), todoTexts().plannerGoalReachedNow());
+    EXPECT_TRUE(goalBar()->messageLabel()->font().bold());
+    EXPECT_EQ(goalBar()->actionButton(), nullptr);
+    EXPECT_EQ(goalBar()->leadingIcon(), TodoIcon::checkCircle);
+    EXPECT_TRUE(page.undoMessage().isEmpty()) << "the move's undo is no longer offered";
+    clock().advance(PlannerScreen::kGoalBarMs - 1);
+    settle();
+    EXPECT_NE(goalBar(), nullptr);
+    clock().advance(1);
+    settle();
+    EXPECT_EQ(goalBar(), nullptr);
+    EXPECT_EQ(dueOf("todo-a"), addDays(today(), 1));
 }
 
 }  // namespace

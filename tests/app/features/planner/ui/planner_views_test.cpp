@@ -508,29 +508,98 @@ TEST_F(PlannerViewsTest, MonthCellsTapByLayoutAndShowThreeItems) {
         {PlannerLayout::phone, {}, {}, {day}},
     };
     for (const auto &t : cases) {
+        SCOPED_TRACE(int(t.layout));
         calls = {};
         selected.clear();
-        PlannerMonthView view(ctx(t.layout, PlannerView::month, kToday, may), tasks, events, kToday,
-                              [&](const QString &d) { selected << d; });
-        auto *cell = view.findChild<PlannerDayDrop *>("plannerMonthCell-" + day);
+        auto *view = show(new PlannerMonthView(ctx(t.layout, PlannerView::month, kToday, may), tasks, events, kToday,
+                                               [&](const QString &d) { selected << d; }),
+                          {900, 900});
+        auto *cell = dynamic_cast<PlannerMonthCell *>(view->findChild<PlannerDayDrop *>("plannerMonthCell-" + day));
         ASSERT_NE(cell, nullptr);
-        cell->findChild<QAbstractButton *>("plannerMonthCellTap")->click();
+        // A tap below the items, away from the day's label.
+        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(cell->width() / 2, cell->height() - 4));
         EXPECT_EQ(calls.addedOn, t.added);
         EXPECT_EQ(calls.openedDays, t.openedDays);
         EXPECT_EQ(selected, t.selected);
         EXPECT_EQ(cell->property("shown").toInt(), 3);
         EXPECT_EQ(cell->property("more").toInt(), 3);
-        if (t.layout == PlannerLayout::desktop) {
-            EXPECT_EQ(cell->findChildren<PlannerEventTile *>().size(), 2);
-            EXPECT_EQ(cell->findChildren<PlannerTaskTile *>().size(), 1);
-            EXPECT_EQ(cell->findChild<QLabel *>("plannerMore")->text(), "+3 more");
-            calls = {};
-            cell->findChild<QAbstractButton *>("plannerMonthDayLabel")->click();
-            EXPECT_EQ(calls.openedDays, QStringList{day});
-        }
+        // The two events, then the first task; the skipped one never.
+        ASSERT_EQ(cell->shownItems().size(), 3);
+        EXPECT_EQ(cell->shownItems()[0].event->title, "a");
+        EXPECT_EQ(cell->shownItems()[1].event->title, "b");
+        EXPECT_EQ(cell->shownItems()[2].task->todoUgid, "t0");
+        EXPECT_EQ(cell->moreText(), "+3 more");
+        if (t.layout != PlannerLayout::desktop) continue;
+
+        // The day's label opens the day; an event is part of the cell; the
+        // task's circle ticks it and the rest of its row opens it.
+        calls = {};
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->labelRect().center());
+        EXPECT_EQ(calls.openedDays, QStringList{day});
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->itemRect(0).center());
+        EXPECT_EQ(calls.addedOn, QStringList{day});
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->circleRect(2).center());
+        EXPECT_EQ(calls.toggled, QStringList{"t0"});
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->itemRect(2).center());
+        EXPECT_EQ(calls.opened, QStringList{"t0"});
+        // A press that ends elsewhere is no tap.
+        QTest::mousePress(cell, Qt::LeftButton, {}, cell->itemRect(2).center());
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, cell->labelRect().center());
+        EXPECT_EQ(calls.opened, QStringList{"t0"});
+        EXPECT_EQ(calls.openedDays, QStringList{day});
+        EXPECT_EQ(cell->tooltipOf(0), "a");
     }
     EXPECT_EQ(PlannerMonthView::cellHeight(PlannerLayout::desktop, 0.8), 124);
     EXPECT_EQ(PlannerMonthView::cellHeight(PlannerLayout::phone, 1.5), 81);
+}
+
+TEST_F(PlannerViewsTest, AMonthTaskDraggedPastTheSlopMovesToTheCellUnderTheRelease) {
+    const CalendarMonth may{"2024-05-01", "2024-05-31"};
+    const QString from = "2024-05-16", to = "2024-05-22";
+    QMap<QString, PlannerDay> tasks;
+    tasks[from].open << task("t1", from);
+    auto *view =
+        show(new PlannerMonthView(ctx(PlannerLayout::desktop, PlannerView::month, kToday, may), tasks, {}, kToday, {}),
+             {900, 900});
+    auto *cell = dynamic_cast<PlannerMonthCell *>(view->findChild<PlannerDayDrop *>("plannerMonthCell-" + from));
+    auto *target = view->findChild<PlannerDayDrop *>("plannerMonthCell-" + to);
+    ASSERT_TRUE(cell && target);
+    const QPoint press = cell->mapToGlobal(cell->itemRect(0).center());
+    const QPoint drop = target->mapToGlobal(target->rect().center());
+    int faded = -1;
+    bool lit = false;
+    sendMouse(cell, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    sendMouse(cell, QEvent::MouseMove, press + QPoint(3, 0), Qt::LeftButton);  // within the slop: still a press
+    EXPECT_EQ(calls.dragStops, 0);
+    // Runs inside the drag's own loop.
+    QTimer::singleShot(0, host.get(), [&] {
+        sendMouse(host.get(), QEvent::MouseMove, drop, Qt::LeftButton);
+        faded = cell->draggedItem();
+        lit = target->hovering();
+        sendMouse(host.get(), QEvent::MouseButtonRelease, drop, Qt::NoButton);
+    });
+    sendMouse(cell, QEvent::MouseMove, press + QPoint(10, 0), Qt::LeftButton);
+    QCoreApplication::processEvents();  // the deferred drop
+    EXPECT_EQ(faded, 0);
+    EXPECT_TRUE(lit);
+    EXPECT_EQ(cell->draggedItem(), -1);
+    ASSERT_EQ(calls.moved.size(), 1);
+    EXPECT_EQ(calls.moved[0], std::make_pair(QString("t1"), to));
+    EXPECT_EQ(calls.dragStops, 1);
+    EXPECT_TRUE(calls.opened.isEmpty()) << "the drag opened nothing";
+    EXPECT_FALSE(target->hovering());
+
+    // A drag that starts on the day's label is no drag.
+    calls = {};
+    const QPoint label = cell->mapToGlobal(cell->labelRect().center());
+    // Lets a wrongly started drag end instead of waiting.
+    QTimer::singleShot(0, host.get(), [&] { sendMouse(host.get(), QEvent::MouseButtonRelease, drop, Qt::NoButton); });
+    sendMouse(cell, QEvent::MouseButtonPress, label, Qt::LeftButton);
+    sendMouse(cell, QEvent::MouseMove, label + QPoint(20, 0), Qt::LeftButton);
+    sendMouse(cell, QEvent::MouseButtonRelease, label + QPoint(20, 0), Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls.dragStops, 0);
+    EXPECT_TRUE(calls.moved.isEmpty());
 }
 
 // ---- Side panel -----------------------------------------------------------

@@ -22,6 +22,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Where the user signs in with the provider.
+struct GoogleSignInBrowser {
+    // Shows the provider's page; false when it could not be shown.
+    using Opener = std::function<bool(const QUrl &)>;
+    Opener open;  // empty: the user's browser
+    // How long the browser step may take before it counts as cancelled.
+    std::chrono::milliseconds timeout = std::chrono::minutes(5);
+};
+
 // Google sign-in on the desktop: the authorization code flow with PKCE in
 // the user's browser, the answer caught on a loopback address, the id token
 // exchanged with the REST service for a session token. One per app context,
@@ -37,14 +46,8 @@ public:
     static QUrl tokenUrl();
     static QString clientId();
 
-    // Shows the provider's page; false when it could not be shown.
-    using Opener = std::function<bool(const QUrl &)>;
-    static constexpr std::chrono::milliseconds kBrowserTimeout{std::chrono::minutes(5)};
-    struct Browser {
-        Opener open;  // empty: the user's browser
-        // How long the browser step may take before it counts as cancelled.
-        std::chrono::milliseconds timeout = kBrowserTimeout;
-    };
+    using Opener = GoogleSignInBrowser::Opener;
+    using Browser = GoogleSignInBrowser;
     // The exchange with the REST service may take this long, on the clock.
     static constexpr std::chrono::milliseconds kExchangeTimeout{30000};
 

@@ -1,5 +1,6 @@
 #include "app_context.h"
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>

@@ -151,7 +151,7 @@ TEST_F(FocusEditorLabelsTest, EditorFieldsSaveExactSecondsDigitsAndRefuseOutOfRa
 TEST_F(FocusEditorLabelsTest, ANewTimerTakesTheFunNameOnceAndEscapeSavesNothing) {
     const FocusTimer first = pomodoro();
     // Escape: no result, nothing made.
-    auto dismissed = run(showFocusEditor(nav.get(), context(), context()), nav.get());
+    auto dismissed = run(showFocusEditor(nav.get(), context()), nav.get());
     auto *editor = editorShown();
     ASSERT_NE(editor, nullptr);
     type(editor->nameField(), QStringLiteral("Thesis"));
@@ -229,7 +229,7 @@ TEST_F(FocusEditorLabelsTest, AtOneHundredTimersOnlyAnExistingTimerOpens) {
     FocusTimer any;
     for (int i = 0; i < FocusProvider::kMaxTimers; ++i) any = *await(focus->createTimer(QStringLiteral("T")));
     // Refused at once, before the toast's own time can run out.
-    auto refused = run(showFocusEditor(nav.get(), context(), context()), nav.get());
+    auto refused = run(showFocusEditor(nav.get(), context()), nav.get());
     EXPECT_EQ(ToastService::currentMessage(), "You can have up to 100 timers.");
     settleStartedWork();
     ASSERT_TRUE(*refused.done);
@@ -463,7 +463,7 @@ TEST_F(FocusEditorLabelsTest, TheLabelBarOffersSixChipsIdleAndOneWhileRunning) {
     const QList<FocusLabel> sorted = focus->sortedLabels();
     const FocusTimer t = pomodoro();
     await(focus->setTimerLabel(t.timerUgid, sorted[6].labelUgid));
-    FocusLabelBar bar(*focus, t.timerUgid, FocusPalette::of(context()));
+    FocusLabelBar bar(context(), t.timerUgid, FocusPalette::of(context()));
     const auto names = [&] {
         settleStartedWork();
         QStringList out;

@@ -203,7 +203,7 @@ TEST_F(FocusEditorLabelsServerTest, KilledRightAfterASaveTheNewTimerIsBackOnceAn
             [](QWidget *w, AppContext *app, std::optional<FocusTimer> *created) -> QCoro::Task<void> {
                 co_await showFocusEditor(w, *app, std::nullopt, QStringLiteral("Thesis"),
                                          [created](const FocusTimer &t) { *created = t; });
-            }(nav.get(), &_env.context(), &created),
+            }(nav.get(), &first, &created),
             nav.get(), "editor");
         find<QAbstractButton>("focus-editor-save")->click();
         ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));

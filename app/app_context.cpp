@@ -1,7 +1,10 @@
 #include "app_context.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <exception>
 #include <utility>
@@ -37,6 +40,8 @@
 #include "services/box_sync.service.h"
 #include "services/database.service.h"
 #include "services/full_sync.service.h"
+#include "services/google_sign_in.service.h"
+#include "services/imageloader.service.h"
 #include "services/mac_reminders.service.h"
 #include "services/menu_bar.service.h"
 #include "services/notices.h"
@@ -48,6 +53,7 @@
 #include "services/test_sync.service.h"
 #include "services/text_actions.service.h"
 #include "ui/navigator.h"
+#include "utils/app_dirs.h"
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -79,12 +85,22 @@ QList<AppContext *> &alive() {
 AppContext::AppContext(QObject *parent) : AppContext(Clock::system(), parent) {}
 
 AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(clock) {
+    _credentials = alive().isEmpty() ? std::make_shared<ApiCredentials>() : alive().first()->_credentials;
     alive().append(this);
+    ApiService::serve(this, [this]() -> ApiClient & { return api(); });
+    DatabaseService::serve(this, [this]() -> DatabaseService & { return database(); });
+    OutboxService::serve(this, [this]() -> Outbox & { return outbox(); });
+    SessionCleanupService::serve(this, [this]() -> SessionCleanup & { return sessionCleanup(); });
 }
 
 AppContext::~AppContext() {
+    SessionCleanupService::stopServing(this);
+    OutboxService::stopServing(this);
+    DatabaseService::stopServing(this);
+    ApiService::stopServing(this);
     alive().removeAll(this);
     _requests.reset();
+    _googleSignIn.reset();
     // The state objects go before the services they use, the services in the
     // reverse order of their seams.
     delete _menuBarPanelBinder;
@@ -109,22 +125,40 @@ AppContext::~AppContext() {
     _notices.reset();
 }
 
-AppContext &AppContext::current() {
-    // A second context made here would hold a second store and queue beside
-    // the root view's: reaching the services without one is a bug.
-    if (alive().isEmpty())
-        qFatal("AppContext::current(): no app context is alive; the root view (or the test) must make one first");
-    return *alive().last();
-}
-
 Notices &AppContext::notices() {
     if (!_notices) _notices = std::make_unique<Notices>();
     return *_notices;
 }
 
+std::shared_ptr<QNetworkAccessManager> AppContext::network() {
+    if (!_network) {
+        // Deleted on the loop when the last holder lets go (a reply finishing
+        // may still be on the stack), or with the application object when
+        // no loop runs again.
+        auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+        _network = std::shared_ptr<QNetworkAccessManager>(
+            manager, [guard = QPointer<QNetworkAccessManager>(manager)](QNetworkAccessManager *) {
+                if (guard) guard->deleteLater();
+            });
+    }
+    return _network;
+}
+
 ApiClient &AppContext::api() {
-    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices(), _requests.get());
+    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices(), network(), _credentials, _requests.get());
     return *_api;
+}
+
+GoogleSignInService &AppContext::googleSignIn() {
+    if (!_googleSignIn)
+        _googleSignIn =
+            std::make_unique<GoogleSignInService>(_clock, network(), GoogleSignInService::Browser{_signInOpener});
+    return *_googleSignIn;
+}
+
+void AppContext::setSignInBrowser(std::function<bool(const QUrl &)> open) {
+    _signInOpener = std::move(open);
+    _googleSignIn.reset();
 }
 
 std::shared_ptr<DatabaseService> AppContext::sharedDatabase() {
@@ -173,6 +207,20 @@ SessionCleanup &AppContext::sessionCleanup() {
                                               SessionCleanup::Reset([this] { return textActions().onLogout(); }));
     }
     return *_sessionCleanup;
+}
+
+ImageLoaderService &AppContext::imageLoader() {
+    if (!_imageLoader) {
+        _imageLoader =
+            new ImageLoaderService(_clock, QDir(app_dirs::documents()).filePath(QStringLiteral("images")), this);
+        // The cleanup may be gone before this child is.
+        sessionCleanup().registerAwaitedReset(
+            ResetStage::ImageCaches, 10, QStringLiteral("card images"),
+            SessionCleanup::Reset([self = QPointer<ImageLoaderService>(_imageLoader)] {
+                return ImageLoaderService::clearAllCaches(self);
+            }));
+    }
+    return *_imageLoader;
 }
 
 FullSyncService &AppContext::fullSync() {
@@ -358,7 +406,7 @@ FocusPermissionGuard &AppContext::focusPermissionGuard() {
     if (!_focusPermissionGuard) {
         QPointer<FocusProvider> focus(&focusProvider());
         _focusPermissionGuard = new FocusPermissionGuard(
-            &focusDialogContext,
+            *this, &focusDialogContext,
             [focus](FocusPermission permission) {
                 if (focus) focus->permissionGranted(permission);
             },

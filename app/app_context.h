@@ -3,8 +3,11 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
+
+class QNetworkAccessManager;
 
 namespace quillory {
 
@@ -28,6 +31,8 @@ class VideoPlayerProvider;
 class Clock;
 class Notices;
 class ApiClient;
+struct ApiCredentials;
+class GoogleSignInService;
 class DatabaseService;
 class Outbox;
 class SessionCleanup;
@@ -45,11 +50,15 @@ class IslandDataSource;
 class IslandImageStore;
 class GoalReachedPresenter;
 class GoalRouteWatch;
+class ImageLoaderService;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
 // binds it to the others it serves. Every service gets its seams from here:
-// the one clock, the notices, the store.
+// the one clock, the notices, the store, the network manager. While it lives
+// the context serves the static calls the app makes by name (ApiService::get,
+// DatabaseService::instance, OutboxService::process,
+// SessionCleanupService::wipe …); the newest context alive serves them.
 class AppContext : public QObject {
     Q_OBJECT
 public:
@@ -59,22 +68,23 @@ public:
     explicit AppContext(Clock &clock, QObject *parent = nullptr);
     ~AppContext() override;
 
-    // The context the static facades of the services reach (ApiService::get,
-    // DatabaseService::instance, OutboxService::process …): the newest one
-    // alive, which in the app is the root view's. Code that runs before or
-    // without any gets one on the system clock that lives as long as the
-    // application object.
-    static AppContext &current();
-
     Clock &clock() { return _clock; }
     Notices &notices();
+    // The one network manager of the services; a request in flight keeps it.
+    std::shared_ptr<QNetworkAccessManager> network();
     ApiClient &api();
+    // Google sign-in in the user's browser, or in the one handed in (a
+    // stand-in, an embedding's own view); handing one in makes a new service.
+    GoogleSignInService &googleSignIn();
+    void setSignInBrowser(std::function<bool(const QUrl &)> open);
     DatabaseService &database();
     // The same store, for work that may outlive this context (requests in
     // flight when a screen or the context goes): it keeps the store alive.
     std::shared_ptr<DatabaseService> sharedDatabase();
     Outbox &outbox();
     SessionCleanup &sessionCleanup();
+    // The card pictures' loader over <documents>/images; the wipes clear it.
+    ImageLoaderService &imageLoader();
     FullSyncService &fullSync();
     // The queue of test answers and finishes, bound to the connection object,
     // the refresh ticks and both wipes.
@@ -156,7 +166,12 @@ private:
     // The lifetime of the requests: it ends first, so what they resume still
     // finds every service.
     std::unique_ptr<QObject> _requests = std::make_unique<QObject>();
+    std::shared_ptr<QNetworkAccessManager> _network;
+    // The credentials are the process's: every context alive shares them.
+    std::shared_ptr<ApiCredentials> _credentials;
     std::unique_ptr<ApiClient> _api;
+    std::function<bool(const QUrl &)> _signInOpener;
+    std::unique_ptr<GoogleSignInService> _googleSignIn;
     // Shared with work that may outlive the context (a full sync in flight),
     // which keeps the store it writes to until it ends.
     std::shared_ptr<DatabaseService> _database;
@@ -171,6 +186,7 @@ private:
     std::unique_ptr<IslandImageStore> _islandImages;
     std::unique_ptr<GoalRouteWatch> _goalRouteWatch;
     std::unique_ptr<GoalReachedPresenter> _goalReachedPresenter;
+    ImageLoaderService *_imageLoader = nullptr;  // a child
     MacReminderStore *_macReminderStore = nullptr;
     std::unique_ptr<MacRemindersService> _macRemindersService;
     MenuBarPanelBinder *_menuBarPanelBinder = nullptr;

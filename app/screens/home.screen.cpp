@@ -385,7 +385,9 @@ void HomeScreen::firstFrame() {
     // Planner loading, the review reminder, cloud files, the menu-bar panel
     // and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
-    detach(VersionCheckService::checkVersion(_context, this), this, "Home: version check");
+    detach(VersionCheckService::checkVersion(_context.api(), _context.sharedDatabase(), _context.clock(),
+                                             _context.notices(), this),
+           this, "Home: version check");
     detach(_context.testSync().drain(), this, "Home: test answers");
     // The goal's local copy for every tab; the home tab's watcher asks the
     // server for today while it shows.

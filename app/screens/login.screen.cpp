@@ -519,9 +519,10 @@ QCoro::Task<void> LoginScreen::runGoogleSignIn() {
     QPointer<LoginScreen> self(this);
     _googleBusy = true;
     _google->setBusy(true);
+    GoogleSignInService &google = _context.googleSignIn();
     try {
-        const QString idToken = co_await GoogleSignInService::obtainIdToken(this);
-        co_await GoogleSignInService::verifyWithServer(idToken, this);
+        const QString idToken = co_await google.obtainIdToken(this);
+        co_await google.verifyWithServer(idToken, this);
         if (self) {
             co_await _context.database().database();
             qDebug().noquote() << "[Login] navigating to Home (Google), DB ready";

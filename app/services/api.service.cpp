@@ -1,6 +1,5 @@
 #include "services/api.service.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFuture>
@@ -13,13 +12,13 @@
 #include <memory>
 #include <utility>
 
-#include "app_context.h"
 #include "config/api_config.h"
 #include "services/network_errors.h"
 #include "services/notices.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/fixed_text.h"
+#include "utils/served.h"
 
 namespace quillory {
 
@@ -33,16 +32,18 @@ namespace {
 // Replies from this size on are decoded on a worker thread.
 constexpr qsizetype kDecodeOnWorkerBytes = 256 * 1024;
 
-// The credentials are the process's, not a context's: a request reads them
-// when it is built.
-std::optional<QString> g_token;
-std::optional<QString> g_deviceId;
+// The clients the static calls forward to.
+Served<ApiClient> &served() {
+    static Served<ApiClient> clients;
+    return clients;
+}
 
-QNetworkAccessManager &network() {
-    // Owned by the application object, so it goes before the event loop does.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+ApiClient &client() {
+    return served().get("ApiService");
+}
+
+QByteArray credentialHeader(const char *prefix, const std::optional<QString> &value) {
+    return prefix + (value ? value->toUtf8() : QByteArray("null"));
 }
 
 struct TimeoutRule {
@@ -141,26 +142,40 @@ bool isSuccessReply(const Json &reply) {
 
 }  // namespace api_detail
 
+void ApiService::serve(const void *owner, std::function<ApiClient &()> client) {
+    served().serve(owner, std::move(client));
+}
+void ApiService::stopServing(const void *owner) {
+    served().stop(owner);
+}
+
 std::optional<QString> ApiService::token() {
-    return g_token;
+    return client().credentials().token;
 }
 void ApiService::setToken(std::optional<QString> token) {
-    g_token = std::move(token);
+    client().credentials().token = std::move(token);
 }
 std::optional<QString> ApiService::deviceId() {
-    return g_deviceId;
+    return client().credentials().deviceId;
 }
 void ApiService::setDeviceId(std::optional<QString> deviceId) {
-    g_deviceId = std::move(deviceId);
+    client().credentials().deviceId = std::move(deviceId);
 }
 
 QByteArray ApiService::authorizationHeader() {
-    // An absent credential is sent as the word null, as the service expects.
-    return "Bearer " + (g_token ? g_token->toUtf8() : QByteArray("null"));
+    return client().authorizationHeader();
 }
 
 QByteArray ApiService::cacheControlHeader() {
-    return "deviceid=" + (g_deviceId ? g_deviceId->toUtf8() : QByteArray("null"));
+    return client().cacheControlHeader();
+}
+
+QByteArray ApiClient::authorizationHeader() const {
+    return credentialHeader("Bearer ", _credentials->token);
+}
+
+QByteArray ApiClient::cacheControlHeader() const {
+    return credentialHeader("deviceid=", _credentials->deviceId);
 }
 
 std::chrono::milliseconds ApiService::timeoutFor(const QString &path) {
@@ -174,6 +189,12 @@ std::chrono::milliseconds ApiService::timeoutFor(const QString &path) {
     return chosen;
 }
 
+bool isCredentialRefusal(const QString &message) {
+    return message == QLatin1String("No token provided!") ||
+           message == QLatin1String("Provided token is not correct!") ||
+           message == QLatin1String("Device is not active!");
+}
+
 bool ApiService::isLimitSignal(std::optional<int> status, const QString &message) {
     return status == 429 && message == QLatin1String(api_messages::kRateLimitExceeded);
 }
@@ -185,8 +206,14 @@ std::optional<Json> ApiService::errorData(const Json &reply) {
     return *it;
 }
 
-ApiClient::ApiClient(Clock &clock, Notices &notices, const QObject *lifetime)
-    : _clock(clock), _notices(notices), _lifetime(lifetime), _hasLifetime(lifetime != nullptr) {}
+ApiClient::ApiClient(Clock &clock, Notices &notices, std::shared_ptr<QNetworkAccessManager> network,
+                     std::shared_ptr<ApiCredentials> credentials, const QObject *lifetime)
+    : _clock(clock),
+      _notices(notices),
+      _network(std::move(network)),
+      _credentials(std::move(credentials)),
+      _lifetime(lifetime),
+      _hasLifetime(lifetime != nullptr) {}
 
 ApiClient::~ApiClient() = default;
 
@@ -235,11 +262,11 @@ void ApiClient::showOfflineSnackbar() {
 }
 
 void ApiService::showErrorSnackbar(const QString &text) {
-    AppContext::current().api().showErrorSnackbar(text);
+    if (ApiClient *api = served().find()) api->showErrorSnackbar(text);
 }
 
 void ApiService::showOfflineSnackbar() {
-    AppContext::current().api().showOfflineSnackbar();
+    if (ApiClient *api = served().find()) api->showOfflineSnackbar();
 }
 
 QCoro::Task<Json> ApiService::deleteCard(QString ugid) {
@@ -259,11 +286,11 @@ QCoro::Task<Json> ApiService::get(QString path, QString method, std::optional<Js
 }
 
 QCoro::Task<Json> ApiService::getShared(QString path) {
-    return AppContext::current().api().getShared(std::move(path));
+    return client().getShared(std::move(path));
 }
 
 QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
-    return AppContext::current().api().get(std::move(path), std::move(options));
+    return client().get(std::move(path), std::move(options));
 }
 
 QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
@@ -271,6 +298,7 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     // gone by the time the reply comes.
     QPointer<Notices> notices(&_notices);
     Clock &clock = _clock;
+    const std::shared_ptr<QNetworkAccessManager> network = _network;
     const QString method = options.method.toUpper();
     if (method != QLatin1String("GET") && method != QLatin1String("POST") && method != QLatin1String("PUT") &&
         method != QLatin1String("DELETE"))
@@ -282,9 +310,9 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     const auto timeout = options.timeoutOverride.value_or(ApiService::timeoutFor(path));
 
     QNetworkRequest request(QUrl(apiBaseUrl() + path));
-    request.setRawHeader("Authorization", ApiService::authorizationHeader());
+    request.setRawHeader("Authorization", authorizationHeader());
     request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Cache-Control", ApiService::cacheControlHeader());
+    request.setRawHeader("Cache-Control", cacheControlHeader());
     request.setRawHeader("Content-Type", "application/json");
     if (!options.idempotencyKey.isEmpty()) request.setRawHeader("Idempotency-Key", options.idempotencyKey.toUtf8());
 
@@ -296,15 +324,15 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     ReplyPtr reply;
     try {
         if (method == QLatin1String("GET"))
-            reply.reset(network().get(request));
+            reply.reset(network->get(request));
         else if (method == QLatin1String("POST"))
-            reply.reset(network().post(request, encode(options.body)));
+            reply.reset(network->post(request, encode(options.body)));
         else if (method == QLatin1String("PUT"))
-            reply.reset(network().put(request, encode(options.body)));
+            reply.reset(network->put(request, encode(options.body)));
         else if (options.body)
-            reply.reset(network().sendCustomRequest(request, "DELETE", encode(options.body)));
+            reply.reset(network->sendCustomRequest(request, "DELETE", encode(options.body)));
         else
-            reply.reset(network().deleteResource(request));
+            reply.reset(network->deleteResource(request));
     } catch (const std::exception &e) {
         // A body the encoder refuses (invalid UTF-8 in a string, say).
         qWarning().noquote() << "[Api] could not send request:" << e.what();

@@ -8,10 +8,12 @@
 #include <QStringList>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+class QNetworkAccessManager;
 class QObject;
 
 namespace quillory {
@@ -59,6 +61,9 @@ inline constexpr const char *kRateLimitExceeded = "RATE_LIMIT_EXCEEDED";
 inline constexpr const char *kCancelled = "Request cancelled";
 }  // namespace api_messages
 
+// True for the 400 replies that mean the sign-in itself is missing or refused.
+bool isCredentialRefusal(const QString &message);
+
 struct ApiRequestOptions {
     QString method = QStringLiteral("GET");
     std::optional<Json> body;
@@ -75,15 +80,24 @@ struct ApiRequestOptions {
     QString idempotencyKey;
 };
 
+// The credentials in use (ApiService.token, ApiService.deviceId). One pair
+// for the process: the app contexts alive share it.
+struct ApiCredentials {
+    std::optional<QString> token;
+    std::optional<QString> deviceId;
+};
+
 // The client of the REST service, one per app context: it times requests on
-// the context's clock and tells failures through its notices. The pair of
-// credentials is process-wide (ApiService); every request reads them when it
-// is built.
+// the context's clock, sends them through the context's network manager and
+// tells failures through its notices. Every request reads the credentials
+// when it is built.
 class ApiClient {
 public:
     // `lifetime` (the app context) ends every request made without an owner
-    // of its own: nothing may resume into services that are gone.
-    ApiClient(Clock &clock, Notices &notices, const QObject *lifetime = nullptr);
+    // of its own: nothing may resume into services that are gone. A request
+    // in flight keeps `network` alive.
+    ApiClient(Clock &clock, Notices &notices, std::shared_ptr<QNetworkAccessManager> network,
+              std::shared_ptr<ApiCredentials> credentials, const QObject *lifetime = nullptr);
     ~ApiClient();
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
@@ -101,22 +115,34 @@ public:
     void showErrorSnackbar(const QString &text);
     void showOfflineSnackbar();
 
+    ApiCredentials &credentials() { return *_credentials; }
+    // The credential headers every request and upload carries; an absent
+    // credential is sent as the word null, as the service expects.
+    QByteArray authorizationHeader() const;
+    QByteArray cacheControlHeader() const;
+
 private:
     struct SharedGet;
     using SharedGets = QMap<QString, std::shared_ptr<SharedGet>>;
 
     Clock &_clock;
     Notices &_notices;
+    std::shared_ptr<QNetworkAccessManager> _network;
+    std::shared_ptr<ApiCredentials> _credentials;
     // Kept apart from the client, as a request may end after it.
     std::shared_ptr<SharedGets> _sharedGets = std::make_shared<SharedGets>();
     QPointer<const QObject> _lifetime;
     bool _hasLifetime;
 };
 
-// The operations the rest of the app calls, over the current app context's
-// client, and the process-wide credentials.
+// The operations the rest of the app calls by name: thin forwards to the
+// client of the app context that serves them (the newest alive).
 class ApiService {
 public:
+    // The context hands its client in for as long as it lives.
+    static void serve(const void *owner, std::function<ApiClient &()> client);
+    static void stopServing(const void *owner);
+
     static QCoro::Task<Json> get(QString path, ApiRequestOptions options = {});
     static QCoro::Task<Json> get(QString path, QString method, std::optional<Json> body = std::nullopt,
                                  bool silent = false,
@@ -136,7 +162,7 @@ public:
     static std::optional<QString> deviceId();
     static void setDeviceId(std::optional<QString> deviceId);
 
-    // Error toast on the root view (3 s); nothing when there is none.
+    // Error toast on the root view (3 s); nothing when no context is alive.
     static void showErrorSnackbar(const QString &text);
     static void showOfflineSnackbar();
 

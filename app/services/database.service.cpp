@@ -19,10 +19,10 @@
 #include <exception>
 #include <string>
 
-#include "app_context.h"
 #include "services/sqlite/pending_open.h"
 #include "utils/app_dirs.h"
 #include "utils/async.h"
+#include "utils/served.h"
 
 namespace quillory {
 
@@ -354,8 +354,21 @@ bool failsQuickCheck(Connection &db) {
 
 // --- Lifecycle ---------------------------------------------------------------------
 
+namespace {
+Served<DatabaseService> &servedStores() {
+    static Served<DatabaseService> stores;
+    return stores;
+}
+}  // namespace
+
 DatabaseService &DatabaseService::instance() {
-    return AppContext::current().database();
+    return servedStores().get("DatabaseService::instance");
+}
+void DatabaseService::serve(const void *owner, std::function<DatabaseService &()> store) {
+    servedStores().serve(owner, std::move(store));
+}
+void DatabaseService::stopServing(const void *owner) {
+    servedStores().stop(owner);
 }
 
 DatabaseService::DatabaseService(Clock &clock) : _clock(clock) {}

@@ -31,8 +31,11 @@ class PendingOpen;
 // connection (services/stores/).
 class DatabaseService {
 public:
-    // The current app context's store.
+    // The store of the app context that serves it (the newest alive).
     static DatabaseService &instance();
+    // The context hands its store in for as long as it lives.
+    static void serve(const void *owner, std::function<DatabaseService &()> store);
+    static void stopServing(const void *owner);
 
     // Busy retries wait on `clock`, which outlives the service. The app
     // context makes the one store of the app; closing it releases the file.

@@ -1,6 +1,5 @@
 #include "services/google_sign_in.service.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDesktopServices>
@@ -16,7 +15,6 @@
 #include <QUrlQuery>
 #include <memory>
 
-#include "app_context.h"
 #include "config/api_config.h"
 #include "services/api.service.h"
 #include "services/device.service.h"
@@ -31,15 +29,6 @@
 namespace quillory {
 
 namespace {
-
-GoogleSignInService::Opener gOpener;
-std::chrono::milliseconds gBrowserTimeout{std::chrono::minutes(5)};
-
-QNetworkAccessManager &network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
 
 QByteArray randomUrlSafe(int bytes) {
     QByteArray raw(bytes, Qt::Uninitialized);
@@ -80,15 +69,31 @@ QString GoogleSignInService::clientId() {
     return stored.isEmpty() ? QStringLiteral("quillory-desktop.dev") : stored;
 }
 
-void GoogleSignInService::setOpener(Opener opener) {
-    gOpener = std::move(opener);
-}
-void GoogleSignInService::setBrowserTimeout(std::chrono::milliseconds timeout) {
-    gBrowserTimeout = timeout;
-}
+GoogleSignInService::GoogleSignInService(Clock &clock, std::shared_ptr<QNetworkAccessManager> network, Browser browser)
+    : _clock(clock), _network(std::move(network)), _browser(std::move(browser)) {}
+
 QCoro::Task<QString> GoogleSignInService::obtainIdToken(const QObject *owner) {
+    return obtainIdToken(_clock, _network, _browser, owner);
+}
+
+QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken, const QObject *owner) {
+    return verifyWithServer(_clock, _network, std::move(idToken), owner);
+}
+
+QCoro::Task<void> GoogleSignInService::signIn(const QObject *owner) {
+    // Not a coroutine of the service: the steps hold their own seams.
+    auto flow = [](Clock &clock, std::shared_ptr<QNetworkAccessManager> network, Browser browser,
+                   const QObject *owner) -> QCoro::Task<void> {
+        const QString idToken = co_await obtainIdToken(clock, network, browser, owner);
+        co_await verifyWithServer(clock, network, idToken, owner);
+        co_await SessionCleanupService::ensureLocalDataOwner();
+    };
+    return flow(_clock, _network, _browser, owner);
+}
+
+QCoro::Task<QString> GoogleSignInService::obtainIdToken(Clock &clock, std::shared_ptr<QNetworkAccessManager> network,
+                                                        Browser browser, const QObject *owner) {
     QPointer<const QObject> ownerAlive(owner);
-    Clock &clock = AppContext::current().clock();
     auto server = std::make_unique<QTcpServer>();
     // Loopback only: nothing outside this machine can hand us a code.
     if (!server->listen(QHostAddress::LocalHost, 0)) throw SignInError("network_error: no loopback port");
@@ -140,10 +145,10 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken(const QObject *owner) {
         }
     });
 
-    const Opener open = gOpener ? gOpener : [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+    const Opener open = browser.open ? browser.open : [](const QUrl &u) { return QDesktopServices::openUrl(u); };
     if (!open(url)) throw SignInError("the browser could not be opened");  // not a connection problem
 
-    co_await waitForSignal(answered, &AsyncEvent::fired, owner, gBrowserTimeout, clock);
+    co_await waitForSignal(answered, &AsyncEvent::fired, owner, browser.timeout, clock);
     if (owner && !ownerAlive) throw SignInError("sign_in_canceled: the sign-in screen went away");
     if (!redirect->received) throw SignInError("sign_in_canceled: the browser sign-in was not finished");
     if (redirect->query.hasQueryItem(QStringLiteral("error")))
@@ -162,7 +167,7 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken(const QObject *owner) {
     form.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
     form.addQueryItem(QStringLiteral("code_verifier"), QString::fromLatin1(verifier));
     // The code is good for one exchange.
-    ReplyPtr reply = postOnce(network(), request, form.toString(QUrl::FullyEncoded).toUtf8());
+    ReplyPtr reply = postOnce(*network, request, form.toString(QUrl::FullyEncoded).toUtf8());
     const ReplyWait waited = co_await waitForReply(reply.get(), owner, kExchangeTimeout, clock);
     if (waited == ReplyWait::OwnerGone) throw SignInError("sign_in_canceled: the sign-in screen went away");
     if (waited == ReplyWait::TimedOut) throw SignInError("TimeoutException: the provider took too long");
@@ -192,8 +197,8 @@ QString GoogleSignInService::deviceIdFromToken(const QString &token, const QStri
     return id.isString() && !id.toString().isEmpty() ? id.toString() : fallback;
 }
 
-QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken, const QObject *owner) {
-    Clock &clock = AppContext::current().clock();
+QCoro::Task<void> GoogleSignInService::verifyWithServer(Clock &clock, std::shared_ptr<QNetworkAccessManager> network,
+                                                        QString idToken, const QObject *owner) {
     const QString stableId = co_await generateStableDeviceId();
     QNetworkRequest request(QUrl(apiBaseUrl() + QStringLiteral("/v1/authentication/oauth2/mobile/google")));
     request.setRawHeader("Accept", "application/json");
@@ -204,7 +209,7 @@ QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken, const Q
     request.setRawHeader("Connection", "close");
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("token"), idToken}}).toJson(QJsonDocument::Compact);
-    ReplyPtr reply = postOnce(network(), request, body);
+    ReplyPtr reply = postOnce(*network, request, body);
     const ReplyWait waited = co_await waitForReply(reply.get(), owner, kExchangeTimeout, clock);
     if (waited == ReplyWait::OwnerGone) throw SignInError("sign_in_canceled: the sign-in screen went away");
     if (waited == ReplyWait::TimedOut) throw SignInError("TimeoutException: the sign-in exchange took too long");
@@ -232,12 +237,6 @@ QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken, const Q
 
     // Signed in already: a failure here changes nothing of that.
     co_await UserInfoService::fetchAndSave();
-}
-
-QCoro::Task<void> GoogleSignInService::signIn(const QObject *owner) {
-    const QString idToken = co_await obtainIdToken(owner);
-    co_await verifyWithServer(idToken, owner);
-    co_await SessionCleanupService::ensureLocalDataOwner();
 }
 
 }  // namespace quillory

@@ -13,7 +13,6 @@
 #include <QSaveFile>
 #include <QtConcurrent>
 
-#include "app_context.h"
 #include "config/api_config.h"
 #include "services/api.service.h"
 #include "services/api_paths.h"
@@ -78,11 +77,7 @@ bool writeFile(const QString &folder, const QString &path, const QByteArray &byt
 
 }  // namespace
 
-namespace {
-
-// The wipes clear the picture caches in this order, each step on its own so
-// that one failing does not stop the rest.
-QCoro::Task<void> clearImageCaches(QPointer<ImageLoaderService> loader) {
+QCoro::Task<void> ImageLoaderService::clearAllCaches(QPointer<ImageLoaderService> loader) {
     if (!loader) co_return;
     loader->clearMemoryCache();
     try {
@@ -93,19 +88,6 @@ QCoro::Task<void> clearImageCaches(QPointer<ImageLoaderService> loader) {
     if (loader) Q_EMIT loader->frontCachesCleared();
     ImageSizeCache::shared().clear();
     QPixmapCache::clear();
-}
-
-}  // namespace
-
-ImageLoaderService &ImageLoaderService::of(AppContext &context) {
-    if (auto *found = context.findChild<ImageLoaderService *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
-    auto *loader = new ImageLoaderService(context.clock(),
-                                          QDir(app_dirs::documents()).filePath(QStringLiteral("images")), &context);
-    // The cleanup is the context's; it may be gone before this child is.
-    context.sessionCleanup().registerAwaitedReset(
-        ResetStage::ImageCaches, 10, QStringLiteral("card images"),
-        SessionCleanup::Reset([self = QPointer<ImageLoaderService>(loader)] { return clearImageCaches(self); }));
-    return *loader;
 }
 
 ImageLoaderService::ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent)

@@ -5,13 +5,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <memory>
 
-namespace quillory {
-class AppContext;
-}
+namespace quillory {}
 
 namespace quillory {
 
@@ -31,12 +30,15 @@ public:
     static constexpr int kMaxFileNameBytes = 255;
 
     // `imagesDir` is the disk cache folder (<documents>/images in the app).
+    // The app context's own is over <documents>/images; the wipes clear it
+    // and the other picture caches (clearAllCaches).
     ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent = nullptr);
-    // The context's own loader over <documents>/images, made on first use
-    // and owned by the context; the wipes clear it and the other picture
-    // caches.
-    static ImageLoaderService &of(AppContext &context);
     ~ImageLoaderService() override;
+
+    // The wipes' step: the memory and disk caches of `loader` (when still
+    // there), then the shared picture caches, each on its own so that one
+    // failing does not stop the rest.
+    static QCoro::Task<void> clearAllCaches(QPointer<ImageLoaderService> loader);
 
     QCoro::Task<QByteArray> loadImage(QString reference, QString boxUgid);
     // Empties the memory cache and forgets the loads in flight (they still

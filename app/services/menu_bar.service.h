@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "features/productivity/focus/focus_menu_bar_feed.h"
+#include "services/menu_bar_timer.h"
 
 namespace quillory {
 

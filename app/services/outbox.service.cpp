@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "app_context.h"
-#include "features/productivity/common/sync_errors.h"
 #include "services/database.service.h"
 #include "services/file_folder.service.h"
 #include "services/notices.h"
@@ -25,6 +23,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/fixed_text.h"
+#include "utils/served.h"
 
 namespace quillory {
 
@@ -538,10 +537,21 @@ qint64 Outbox::nextAttemptMs() const {
 }
 
 namespace {
+Served<Outbox> &servedQueues() {
+    static Served<Outbox> queues;
+    return queues;
+}
 Outbox &queue() {
-    return AppContext::current().outbox();
+    return servedQueues().get("OutboxService");
 }
 }  // namespace
+
+void OutboxService::serve(const void *owner, std::function<Outbox &()> queue) {
+    servedQueues().serve(owner, std::move(queue));
+}
+void OutboxService::stopServing(const void *owner) {
+    servedQueues().stop(owner);
+}
 
 QCoro::Task<qint64> OutboxService::enqueue(QString kind, Json payload, std::optional<QString> localFilePath) {
     return queue().enqueue(std::move(kind), std::move(payload), std::move(localFilePath));

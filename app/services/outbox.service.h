@@ -57,10 +57,14 @@ private:
     std::shared_ptr<State> _state;
 };
 
-// The queue's operations as the rest of the app calls them, over the current
-// app context's queue.
+// The queue's operations as the rest of the app calls them: thin forwards to
+// the queue of the app context that serves them (the newest alive).
 class OutboxService {
 public:
+    // The context hands its queue in for as long as it lives.
+    static void serve(const void *owner, std::function<Outbox &()> queue);
+    static void stopServing(const void *owner);
+
     static constexpr int kMaxRetries = 20;
     static constexpr qint64 kBaseBackoffMs = 5000;
     static constexpr qint64 kMaxBackoffMs = 600000;

@@ -11,10 +11,8 @@
 #include <map>
 #include <vector>
 
-#include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/common/sync_clock.h"
 #include "services/api.service.h"
 #include "services/credential_store.h"
 #include "services/database.service.h"
@@ -24,6 +22,7 @@
 #include "utils/app_dirs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/served.h"
 
 namespace quillory {
 
@@ -183,7 +182,8 @@ void markTodayActive(const SessionCleanup::State &state) {
     const QString key = QStringLiteral("user_activity_streak");
     QJsonObject days = QJsonDocument::fromJson(prefs.getString(key).toUtf8()).object();
     const qint64 now = (state.clock ? *state.clock : Clock::system()).nowMs();
-    const QString today = localDate(QDateTime::fromMSecsSinceEpoch(now));
+    const QString today =
+        QDateTime::fromMSecsSinceEpoch(now).toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
     if (days.contains(today)) return;
     days.insert(today, true);
     prefs.setString(key, QString::fromUtf8(QJsonDocument(days).toJson(QJsonDocument::Compact)));
@@ -241,28 +241,45 @@ void SessionCleanup::unregisterReset(int id) {
                   entries.end());
 }
 
+namespace {
+Served<SessionCleanup> &servedCleanups() {
+    static Served<SessionCleanup> cleanups;
+    return cleanups;
+}
+SessionCleanup &cleanup() {
+    return servedCleanups().get("SessionCleanupService");
+}
+}  // namespace
+
+void SessionCleanupService::serve(const void *owner, std::function<SessionCleanup &()> cleanup) {
+    servedCleanups().serve(owner, std::move(cleanup));
+}
+void SessionCleanupService::stopServing(const void *owner) {
+    servedCleanups().stop(owner);
+}
+
 int SessionCleanupService::registerReset(ResetStage stage, int order, QString name, Reset reset) {
-    return AppContext::current().sessionCleanup().registerReset(stage, order, std::move(name), std::move(reset));
+    return cleanup().registerReset(stage, order, std::move(name), std::move(reset));
 }
 
 int SessionCleanupService::registerReset(ResetStage stage, int order, QString name, SyncReset reset) {
-    return AppContext::current().sessionCleanup().registerReset(stage, order, std::move(name), std::move(reset));
+    return cleanup().registerReset(stage, order, std::move(name), std::move(reset));
 }
 
 void SessionCleanupService::unregisterReset(int id) {
-    AppContext::current().sessionCleanup().unregisterReset(id);
+    cleanup().unregisterReset(id);
 }
 
 QCoro::Task<bool> SessionCleanupService::wipe() {
-    return AppContext::current().sessionCleanup().wipe();
+    return cleanup().wipe();
 }
 
 QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner() {
-    return AppContext::current().sessionCleanup().ensureLocalDataOwner();
+    return cleanup().ensureLocalDataOwner();
 }
 
 QCoro::Task<bool> SessionCleanupService::isLocalDataOwner() {
-    return AppContext::current().sessionCleanup().isLocalDataOwner();
+    return cleanup().isLocalDataOwner();
 }
 
 const QStringList &SessionCleanupService::accountKeys() {

@@ -82,9 +82,14 @@ private:
     std::shared_ptr<State> _state;
 };
 
-// The cleanup as the rest of the app calls it, over the current app context's.
+// The cleanup as the rest of the app calls it: thin forwards to the cleanup
+// of the app context that serves it (the newest alive).
 class SessionCleanupService {
 public:
+    // The context hands its cleanup in for as long as it lives.
+    static void serve(const void *owner, std::function<SessionCleanup &()> cleanup);
+    static void stopServing(const void *owner);
+
     using Reset = SessionCleanup::Reset;
     using SyncReset = SessionCleanup::SyncReset;
 

@@ -4,12 +4,12 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "app_context.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/notices.h"
 #include "services/stores/cache.store.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -23,11 +23,13 @@ QString textForm(const Json &value) {
 
 }  // namespace
 
-QCoro::Task<void> VersionCheckService::checkVersion(AppContext &context, const QObject *owner) {
+QCoro::Task<void> VersionCheckService::checkVersion(ApiClient &api, std::shared_ptr<DatabaseService> database,
+                                                    Clock &clock, Notices &notices, const QObject *owner) {
     QPointer<const QObject> guard(owner);
-    QPointer<AppContext> alive(&context);
+    // Goes with the app context: nothing is told past it.
+    QPointer<Notices> alive(&notices);
     try {
-        const Json reply = co_await context.api().get(QStringLiteral("/v1/version"));
+        const Json reply = co_await api.get(QStringLiteral("/v1/version"));
         if (!reply.is_object()) co_return;
         const auto found = reply.find("version");
         if (found == reply.end() || found->is_null()) co_return;
@@ -45,7 +47,7 @@ QCoro::Task<void> VersionCheckService::checkVersion(AppContext &context, const Q
         }
 
         if (!alive) co_return;
-        CacheStore db(context.database());
+        CacheStore db(*database);
         const std::optional<QString> stored = co_await db.getAppVersion();
         if (!alive) co_return;
         if (!stored) {
@@ -57,9 +59,9 @@ QCoro::Task<void> VersionCheckService::checkVersion(AppContext &context, const Q
         co_await db.saveAppVersion(version);
         if (messages.isEmpty() || guard.isNull() || !alive) co_return;
         for (int i = 0; i < messages.size(); ++i) {
-            if (i > 0 && !co_await sleepWhileAlive(guard.data(), kToastSpacing, context.clock())) co_return;
+            if (i > 0 && !co_await sleepWhileAlive(guard.data(), kToastSpacing, clock)) co_return;
             if (!alive || !guard) co_return;
-            context.notices().showInfo(messages[i], kToastDuration);
+            alive->showInfo(messages[i], kToastDuration);
         }
     } catch (const std::exception &e) {
         qDebug() << "Version check stopped:" << e.what();

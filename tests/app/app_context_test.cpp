@@ -1,6 +1,10 @@
 #include "app_context.h"
 
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "features/productivity/focus/focus.provider.h"
 #include "providers/connection.provider.h"
@@ -69,41 +73,66 @@ TEST_F(AppContextTest, BackOnlineRunsEachCallbackOnceGuardedAndRefreshesTheTabs)
     EXPECT_EQ(homeMainRefreshTick().value(), decks + 1);
 }
 
-TEST_F(AppContextTest, FacadesReachTheNewestContextAliveAndItsClock) {
+TEST_F(AppContextTest, FacadesReachTheNewestContextAliveWhichSharesTheCredentials) {
     test::ManualClock clock;
-    AppContext &before = AppContext::current();
+    DatabaseService &before = DatabaseService::instance();
     {
         AppContext outer(clock);
-        EXPECT_EQ(&AppContext::current(), &outer);
         EXPECT_EQ(&DatabaseService::instance(), &outer.database());
+        ApiService::setToken(QStringLiteral("t1"));
         {
             AppContext inner;
             EXPECT_EQ(&DatabaseService::instance(), &inner.database());
+            // One pair of credentials for the process, whichever context set it.
+            EXPECT_EQ(inner.api().credentials().token, QStringLiteral("t1"));
+            ApiService::setDeviceId(QStringLiteral("d1"));
         }
-        EXPECT_EQ(&AppContext::current(), &outer);
-        EXPECT_EQ(&AppContext::current().clock(), &clock);
+        EXPECT_EQ(&DatabaseService::instance(), &outer.database());
+        EXPECT_EQ(outer.api().authorizationHeader(), "Bearer t1");
+        EXPECT_EQ(outer.api().cacheControlHeader(), "deviceid=d1");
         // Each context has its own queue state.
         EXPECT_EQ(OutboxService::nextAttemptMs(), 0);
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        EXPECT_EQ(outer.api().authorizationHeader(), "Bearer null");
     }
-    EXPECT_EQ(&AppContext::current(), &before);
+    EXPECT_EQ(&DatabaseService::instance(), &before);
 }
 
 // A context made behind the caller's back would hold a second store and
-// queue; with none alive the facades stop the program instead.
+// queue; with none alive each facade stops the program instead.
 TEST(AppContextDeathTest, ReachingTheServicesWithNoContextAliveAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            test::dropRunContext();
-            DatabaseService::instance();
-        },
-        "no app context is alive");
-    EXPECT_DEATH(
+    const std::pair<const char *, std::function<void()>> facades[] = {
+        {"DatabaseService::instance", [] { DatabaseService::instance(); }},
+        {"ApiService", [] { ApiService::setToken(QStringLiteral("t")); }},
+        {"ApiService", [] { (void)ApiService::get(QStringLiteral("/v1/version")); }},
+        {"OutboxService", [] { (void)OutboxService::process(); }},
+        {"SessionCleanupService", [] { (void)SessionCleanupService::isLocalDataOwner(); }},
+    };
+    for (const auto &[facade, reach] : facades) {
+        SCOPED_TRACE(facade);
+        EXPECT_DEATH(
+            {
+                test::dropRunContext();
+                reach();
+            },
+            std::string(facade) + ": no app context is alive");
+    }
+}
+
+// The toasts of the client have nowhere to go without a root view: nothing
+// happens, as with no navigator.
+TEST(AppContextDeathTest, ToastsWithNoContextAliveAreDropped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
         {
             test::dropRunContext();
             ApiService::showOfflineSnackbar();
+            ApiService::showErrorSnackbar(QStringLiteral("gone"));
+            std::exit(0);
         },
-        "no app context is alive");
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AppContextTest, TwoStoresOfOneProcessShareTheFileLock) {

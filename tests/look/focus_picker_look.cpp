@@ -95,9 +95,9 @@ TEST_P(FocusTotalsLook, TimerPickerManagerAndStartOver) {
     settleStartedWork();
 
     // The picker of a todo's focus flow.
-    detach(
-        focusOnTask(page, std::nullopt, ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), kEssay),
-        page, "look focus on");
+    detach(focusOnTask(page, context(), std::nullopt,
+                       ar() ? QStringLiteral("مسودة المقال") : QStringLiteral("Essay draft"), kEssay),
+           page, "look focus on");
     auto *picker = find<FocusTimerPickerSheet>(QStringLiteral("focusTimerPicker"));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->layoutDirection(), ar() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -120,7 +120,7 @@ TEST_P(FocusTotalsLook, TimerPickerManagerAndStartOver) {
     nav->pop();
     settleStartedWork();
 
-    detach(showFocusTimerManager(page), page, "look manager");
+    detach(showFocusTimerManager(page, context()), page, "look manager");
     ASSERT_NE(find<FocusTimerManagerSheet>(QStringLiteral("focusTimerManager")), nullptr);
     shot(QStringLiteral("timer-manager"),
          {{"focusTimerManager", {360, 260}},

@@ -240,7 +240,7 @@ TEST_P(NewUserLook, LabelPickerFits) {
     for (const QSize size : {kFirst, kSmallest}) {
         SCOPED_TRACE(sizeName(size));
         window(size);
-        detach(showFocusLabelPicker(nav.get(), f.sortedLabels().first().labelUgid), nav.get(), "picker");
+        detach(showFocusLabelPicker(nav.get(), context(), f.sortedLabels().first().labelUgid), nav.get(), "picker");
         settleStartedWork();
         auto *picker = nav->findChild<FocusLabelPicker *>(QStringLiteral("focusLabelPicker"));
         ASSERT_NE(picker, nullptr);
@@ -578,7 +578,7 @@ TEST_P(NewUserLook, TimerEmojiInColour) {
     EXPECT_GT(colourfulPixels(glyphOf(face)), 20) << "in the face";
     EXPECT_TRUE(looksDrawn(*nav, name("timer-emoji"), {{"focusTileEmoji", {20, 20}}, {"focusFaceEmoji", {30, 30}}}));
 
-    detach(showFocusEditor(nav.get(), writing), nav.get(), "editor");
+    detach(showFocusEditor(nav.get(), context(), writing), nav.get(), "editor");
     settleStartedWork();
     const QStringList &offered = FocusEditor::emojis();
     for (const QString &emoji : {QStringLiteral("✍️"), QStringLiteral("☕")}) {

@@ -56,18 +56,23 @@ AppContext &AppTest::context() {
 }
 
 namespace {
-QPointer<AppContext> &runContext() {
+QPointer<AppContext> &theRunContext() {
     static QPointer<AppContext> context;
     return context;
 }
 }  // namespace
 
 void makeRunContext() {
-    if (!runContext()) runContext() = new AppContext(QCoreApplication::instance());
+    if (!theRunContext()) theRunContext() = new AppContext(QCoreApplication::instance());
 }
 
 void dropRunContext() {
-    delete runContext().data();
+    delete theRunContext().data();
+}
+
+AppContext &runContext() {
+    if (!theRunContext()) qFatal("the test main makes the run's context first");
+    return *theRunContext();
 }
 
 void settleStartedWork(std::chrono::milliseconds limit) {

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace quillory {
+class AppContext;
+}
+
 namespace quillory::test {
 
 // The context of the whole test run, as the root view's is the app's: code a
@@ -8,5 +12,7 @@ namespace quillory::test {
 void makeRunContext();
 // Deletes it (a child process checking what happens with none alive).
 void dropRunContext();
+// The run's context, for tests that reach it without making their own.
+AppContext &runContext();
 
 }  // namespace quillory::test

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app_context.h"
 #include "services/imageloader.service.h"
 #include "utils/async.h"
 
@@ -13,7 +14,7 @@ struct CardImageCache::Pending {
 };
 
 CardImageCache &CardImageCache::of(AppContext &context) {
-    ImageLoaderService &loader = ImageLoaderService::of(context);
+    ImageLoaderService &loader = context.imageLoader();
     // A child of the loader: it goes before the loader it uses.
     if (auto *found = loader.findChild<CardImageCache *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
     return *new CardImageCache(loader, &loader);

@@ -268,7 +268,7 @@ QCoro::Task<void> FocusAlarmSettings::change(FocusPermission permission, bool on
         if (on) {
             FocusAskOptions options;
             options.platform = _platform;
-            store = co_await askFocusPermission(this, permission, options);
+            store = co_await askFocusPermission(this, _context, permission, options);
         }
     } catch (...) {
         if (self) {

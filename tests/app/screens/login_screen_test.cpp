@@ -93,7 +93,6 @@ protected:
     }
     void TearDown() override {
         ToastService::hideCurrentToast();
-        GoogleSignInService::setOpener({});
         LoginScreen::setTimelineScale(1.0);
         DatabaseService::instance().closeAndReset();
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
@@ -415,7 +414,7 @@ TEST_F(LoginScreenTest, LanguageChangeKeepsTheIntroductionWhereItIs) {
 }
 
 TEST_F(LoginScreenTest, FailedGoogleSignInTellsWhyAndCanBeTriedAgain) {
-    GoogleSignInService::setOpener([](const QUrl &) { return false; });  // no browser to open
+    _context.setSignInBrowser([](const QUrl &) { return false; });  // no browser to open
     auto screen = open();
     screen->skipAnimations();
     auto *button = screen->findChild<QPushButton *>(QStringLiteral("googleButton"));
@@ -448,7 +447,7 @@ TEST_F(LoginScreenTest, GoogleExchangeHeldOpenTimesOutBackOnTheLoginScreen) {
     held.hang = true;
     _http.reply("POST", exchange, held);
     QNetworkAccessManager browser;
-    GoogleSignInService::setOpener(answeringBrowser(browser));
+    context().setSignInBrowser(answeringBrowser(browser));
 
     // The screen in an app context on the test's clock, which drives the
     // exchange's time-out.

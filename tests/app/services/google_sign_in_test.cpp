@@ -18,8 +18,10 @@
 #include "services/session_cleanup.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/run_context.h"
 #include "support/server_process.h"
 #include "ui/navigator.h"
+#include "utils/clock.h"
 
 namespace quillory {
 namespace {
@@ -78,11 +80,8 @@ protected:
         useBase(_server.baseUrl());
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
-        GoogleSignInService::setBrowserTimeout(5s);
     }
     void TearDown() override {
-        GoogleSignInService::setOpener({});
-        GoogleSignInService::setBrowserTimeout(std::chrono::minutes(5));
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         DatabaseService::instance().closeAndReset();
@@ -90,6 +89,10 @@ protected:
         AppTest::TearDown();
     }
     static void useBase(const QString &base) { qputenv("QUILLORY_API_BASE_URL", base.toUtf8()); }
+    // The flow on the system clock with `open` as the user's browser.
+    static GoogleSignInService google(GoogleSignInService::Opener open = {}, std::chrono::milliseconds timeout = 5s) {
+        return GoogleSignInService(Clock::system(), test::runContext().network(), {std::move(open), timeout});
+    }
 
     test::ServerProcess _server;
     QByteArray _savedBase;
@@ -98,8 +101,7 @@ protected:
 TEST_F(GoogleSignInTest, BrowserSignInStoresTheSessionThatTheNextStartResumes) {
     BrowserStandIn browser;
     browser.probeFirst = true;
-    GoogleSignInService::setOpener(browser.opener());
-    test::await(GoogleSignInService::signIn());
+    test::await(google(browser.opener()).signIn());
     EXPECT_EQ(browser.failure, "");
     EXPECT_EQ(browser.probeStatus, 404) << "a request without the flow's state is turned away";
 
@@ -133,17 +135,15 @@ TEST_F(GoogleSignInTest, DeclinedOrAbandonedBrowserStepIsACancellation) {
     {
         BrowserStandIn browser;
         browser.action = "cancel";
-        GoogleSignInService::setOpener(browser.opener());
-        EXPECT_NE(test::failureOf(GoogleSignInService::signIn()).find("sign_in_canceled"), std::string::npos);
+        EXPECT_NE(test::failureOf(google(browser.opener()).signIn()).find("sign_in_canceled"), std::string::npos);
     }
-    GoogleSignInService::setOpener([](const QUrl &) { return true; });  // the user never comes back
-    GoogleSignInService::setBrowserTimeout(150ms);
-    EXPECT_NE(test::failureOf(GoogleSignInService::signIn()).find("sign_in_canceled"), std::string::npos);
+    const auto neverBack = [](const QUrl &) { return true; };  // the user never comes back
+    EXPECT_NE(test::failureOf(google(neverBack, 150ms).signIn()).find("sign_in_canceled"), std::string::npos);
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
 }
 
 TEST_F(GoogleSignInTest, RefusedIdTokenCarriesTheServiceMessageAndStoresNothing) {
-    const std::string failure = test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("not.a.token")));
+    const std::string failure = test::failureOf(google().verifyWithServer(QStringLiteral("not.a.token")));
     EXPECT_EQ(failure.rfind("Server returned 401", 0), 0u) << failure;
     EXPECT_NE(failure.find("could not be verified"), std::string::npos) << failure;
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
@@ -153,7 +153,8 @@ TEST_F(GoogleSignInTest, RefusedIdTokenCarriesTheServiceMessageAndStoresNothing)
 TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     test::HttpFixture http;
     useBase(QString::fromStdString(http.baseUrl()));
-    context();  // the exchange's time-out runs on the test's clock
+    // The context's own flow: the exchange's time-out runs on the test's clock.
+    GoogleSignInService &flow = context().googleSignIn();
     test::ScriptedReply held;
     held.hang = true;
     const std::string exchange = "/v1/authentication/oauth2/mobile/google";
@@ -161,7 +162,7 @@ TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     std::optional<std::string> failure;
     auto run = [&]() -> QCoro::Task<void> {
         try {
-            co_await GoogleSignInService::verifyWithServer(QStringLiteral("id"));
+            co_await flow.verifyWithServer(QStringLiteral("id"));
             failure = "(succeeded)";
         } catch (const std::exception &e) {
             failure = e.what();
@@ -176,8 +177,7 @@ TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     EXPECT_NE(failure->find("TimeoutException"), std::string::npos) << *failure;
     http.clear();
     http.reply("POST", "/v1/authentication/oauth2/mobile/google", 200, R"({"data":{"token":"x"}})");
-    EXPECT_EQ(test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id"))),
-              "Response missing token data");
+    EXPECT_EQ(test::failureOf(flow.verifyWithServer(QStringLiteral("id"))), "Response missing token data");
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
 }
 
@@ -226,7 +226,7 @@ private:
 TEST_F(GoogleSignInTest, DroppedExchangeIsNotSentAgain) {
     DroppingPeer peer(R"({"data":"h.e30.s"})");
     useBase(peer.baseUrl());
-    const std::string failure = test::failureOf(GoogleSignInService::verifyWithServer(QStringLiteral("id")));
+    const std::string failure = test::failureOf(google().verifyWithServer(QStringLiteral("id")));
     EXPECT_EQ(peer.requests(), 1) << "the id token went out twice";
     EXPECT_NE(failure.find("SocketException"), std::string::npos) << failure;
     EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());

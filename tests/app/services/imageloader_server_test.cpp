@@ -59,7 +59,7 @@ protected:
             if (line.startsWith(QLatin1String("GET /v1/card/image-proxy/"))) ++n;
         return n;
     }
-    ImageLoaderService &loader() { return ImageLoaderService::of(_env.context()); }
+    ImageLoaderService &loader() { return _env.context().imageLoader(); }
     QString imagesDir() const { return QDir(app_dirs::documents()).filePath(QStringLiteral("images")); }
     int filesOnDisk() const { return int(QDir(imagesDir()).entryList(QDir::Files).size()); }
 

@@ -45,6 +45,11 @@ protected:
     }
     void serve(const std::string &body, int status = 200) { _http.reply("GET", "/v1/version", status, body); }
     std::optional<QString> stored() { return await(caches().getAppVersion()); }
+    // The check with the test context's seams.
+    QCoro::Task<void> check(const QObject *owner) {
+        AppContext &app = context();
+        return VersionCheckService::checkVersion(app.api(), app.sharedDatabase(), app.clock(), app.notices(), owner);
+    }
 
     test::HttpFixture _http;
     QWidget _window;
@@ -55,7 +60,7 @@ protected:
 
 TEST_F(VersionCheckTest, FirstCheckOnlyRecordsTheVersion) {
     serve(R"({"version":12,"messages":[{"message":"a"},{"message":"b"},{"message":"c"}]})");
-    await(VersionCheckService::checkVersion(context(), &_window));
+    await(check(&_window));
     EXPECT_EQ(stored(), QStringLiteral("12"));
     EXPECT_TRUE(_shown.empty());
 }
@@ -65,7 +70,7 @@ TEST_F(VersionCheckTest, NewVersionShowsEachUsableMessageOnceSpacedApart) {
     serve(R"({"version":"13","messages":[{"message":"A"},{"other":1},"B",{"message":null},{"message":"C"}]})");
     bool done = false;
     auto run = [&]() -> QCoro::Task<void> {
-        co_await VersionCheckService::checkVersion(context(), &_window);
+        co_await check(&_window);
         done = true;
     };
     auto task = run();
@@ -85,7 +90,7 @@ TEST_F(VersionCheckTest, NewVersionShowsEachUsableMessageOnceSpacedApart) {
 
     // Seen once: the same version again shows nothing.
     _shown.clear();
-    await(VersionCheckService::checkVersion(context(), &_window));
+    await(check(&_window));
     EXPECT_TRUE(_shown.empty());
 }
 
@@ -105,7 +110,7 @@ TEST_F(VersionCheckTest, RepliesThatChangeNothing) {
         await(caches().saveAppVersion(QStringLiteral("13")));
         _http.clear();
         serve(c.body, c.status);
-        await(VersionCheckService::checkVersion(context(), &_window));
+        await(check(&_window));
         EXPECT_EQ(stored(), QStringLiteral("13"));
         EXPECT_TRUE(_shown.empty());
     }
@@ -115,7 +120,7 @@ TEST_F(VersionCheckTest, ClosedScreenStillSavesButShowsNothing) {
     await(caches().saveAppVersion(QStringLiteral("1")));
     serve(R"({"version":"2","messages":[{"message":"A"}]})");
     auto *screen = new QWidget(&_window);
-    auto task = VersionCheckService::checkVersion(context(), screen);
+    auto task = check(screen);
     delete screen;
     await(std::move(task));
     EXPECT_EQ(stored(), QStringLiteral("2"));
@@ -124,7 +129,7 @@ TEST_F(VersionCheckTest, ClosedScreenStillSavesButShowsNothing) {
 
 TEST_F(VersionCheckTest, OfflineStoresNothingSoALaterCheckCompares) {
     qputenv("QUILLORY_API_BASE_URL", "http://127.0.0.1:1");
-    await(VersionCheckService::checkVersion(context(), &_window));
+    await(check(&_window));
     EXPECT_EQ(stored(), std::nullopt);
 }
 

@@ -887,9 +887,8 @@ private:
     void fillColumn(int count, int a, int columnH, int contentW) {
         const QList<CardImage> &images = _editor.images(_front);
         if (count == 1) {
-            auto *tile =
-                (new PictureTile(_editor, _front, 0, pixmapFor(images[0]), _pictureBox))
-                    ->loadSaved(images[0], _editor.inputs().boxUgid, ImageLoaderService::of(_editor.context()));
+            auto *tile = (new PictureTile(_editor, _front, 0, pixmapFor(images[0]), _pictureBox))
+                             ->loadSaved(images[0], _editor.inputs().boxUgid, _editor.context().imageLoader());
             tile->setGeometry(0, 0, a, columnH);
             tile->show();
             return;
@@ -903,7 +902,7 @@ private:
             const int rowW = inRow * tile + (inRow - 1) * 6;
             const int x = (a - rowW) / 2 + (i % 2) * (tile + 6);
             auto *t = (new PictureTile(_editor, _front, i, pixmapFor(images[i]), _pictureBox))
-                          ->loadSaved(images[i], _editor.inputs().boxUgid, ImageLoaderService::of(_editor.context()));
+                          ->loadSaved(images[i], _editor.inputs().boxUgid, _editor.context().imageLoader());
             t->setGeometry(QStyle::visualRect(layoutDirection(), _pictureBox->rect(),
                                               QRect(x, top + row * (tile + 6), tile, tile)));
             t->show();
@@ -958,9 +957,8 @@ private:
                                    "border-radius:8px;}"));
                 frame->setGeometry(QStyle::visualRect(layoutDirection(), _pictureBox->rect(),
                                                       QRect(i * (each + 8), 0, each, pl.strip)));
-                auto *tile =
-                    (new PictureTile(_editor, _front, i, pixmapFor(images[i]), frame))
-                        ->loadSaved(images[i], _editor.inputs().boxUgid, ImageLoaderService::of(_editor.context()));
+                auto *tile = (new PictureTile(_editor, _front, i, pixmapFor(images[i]), frame))
+                                 ->loadSaved(images[i], _editor.inputs().boxUgid, _editor.context().imageLoader());
                 tile->setPaper(true, 6);
                 tile->setGeometry(2, 2, each - 4, pl.strip - 4);
                 frame->show();

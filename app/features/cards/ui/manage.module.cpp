@@ -188,7 +188,7 @@ private:
 QWidget *cardListPictures(AppContext &context, const QStringList &references, const QString &boxUgid,
                           const DeckLook &look, QWidget *parent) {
     // A load still out when the context goes ends with nothing.
-    QPointer<ImageLoaderService> images(&ImageLoaderService::of(context));
+    QPointer<ImageLoaderService> images(&context.imageLoader());
     CardImageGridOptions options;
     options.loader = [images, boxUgid](QString reference) {
         return loadCardListPicture(images, std::move(reference), boxUgid);

@@ -4,12 +4,6 @@
 
 namespace quillory {
 
-bool isCredentialRefusal(const QString &message) {
-    return message == QLatin1String("No token provided!") ||
-           message == QLatin1String("Provided token is not correct!") ||
-           message == QLatin1String("Device is not active!");
-}
-
 SyncErrorKind classifySyncError(const std::exception &error) {
     if (const auto *upload = dynamic_cast<const UploadError *>(&error)) {
         return upload->kind() == UploadError::Kind::Socket ? SyncErrorKind::offline : SyncErrorKind::retriable;

@@ -15,9 +15,6 @@ enum class SyncErrorKind { offline, auth, retriable, rejected };
 SyncErrorKind classifySyncError(std::exception_ptr error);
 SyncErrorKind classifySyncError(const std::exception &error);
 
-// True for the 400 replies that mean the sign-in itself is missing or refused.
-bool isCredentialRefusal(const QString &message);
-
 // The request of sync code: never shows a toast. A GET carries no body; any
 // other method sends an empty object when no body is given.
 QCoro::Task<Json> silentApiCall(QString path, QString method = QStringLiteral("GET"),

@@ -1,80 +1,11 @@
-#include "features/productivity/focus/focus_menu_bar_feed.h"
-
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/focus_alerts.h"
 #include "features/productivity/focus/focus_engine.h"
 #include "services/menu_bar.service.h"
+#include "services/menu_bar_timer.h"
 #include "utils/async.h"
 
 namespace quillory {
-
-namespace {
-
-const char *modeName(MenuBarTimerMode m) {
-    return m == MenuBarTimerMode::stopwatch ? "stopwatch" : "countdown";
-}
-const char *kindName(MenuBarTimerKind k) {
-    switch (k) {
-        case MenuBarTimerKind::pomodoro:
-            return "pomodoro";
-        case MenuBarTimerKind::stopwatch:
-            return "stopwatch";
-        case MenuBarTimerKind::countdown:
-            return "countdown";
-    }
-    return "pomodoro";
-}
-const char *stateName(MenuBarTimerState s) {
-    switch (s) {
-        case MenuBarTimerState::idle:
-            return "idle";
-        case MenuBarTimerState::running:
-            return "running";
-        case MenuBarTimerState::paused:
-            return "paused";
-    }
-    return "idle";
-}
-Json text(const QString &s) {
-    return Json(s.toStdString());
-}
-Json optText(const std::optional<QString> &s) {
-    return s ? text(*s) : Json(nullptr);
-}
-
-}  // namespace
-
-Json MenuBarTimer::toMap() const {
-    Json m = Json::object();
-    m["id"] = text(id);
-    m["label"] = text(label);
-    m["mode"] = modeName(mode);
-    m["running"] = running;
-    m["anchorEpochMs"] = anchorEpochMs ? Json(*anchorEpochMs) : Json(nullptr);
-    m["frozenMs"] = frozenMs;
-    m["name"] = text(name);
-    m["emoji"] = text(emoji);
-    m["color"] = optText(color);
-    m["kind"] = kindName(kind);
-    m["state"] = stateName(state);
-    m["totalMs"] = totalMs;
-    m["phase"] = text(phase);
-    m["round"] = round;
-    m["rounds"] = rounds;
-    m["focusMinutes"] = focusMinutes;
-    m["phaseKey"] = text(phaseKey);
-    if (!tagName.isEmpty()) {
-        m["tagId"] = text(tagId);
-        m["tagName"] = text(tagName);
-        m["tagColor"] = optText(tagColor);
-    }
-    if (!taskTitle.isEmpty()) {
-        m["taskId"] = text(taskId);
-        m["taskTitle"] = text(taskTitle);
-    }
-    if (usedAtMs > 0) m["usedAtMs"] = usedAtMs;
-    return m;
-}
 
 // ---- The controller's side ------------------------------------------------
 

@@ -370,7 +370,7 @@ QCoro::Task<bool> MenuBarPanelBinder::_askNotifications(bool study) {
         options.title = l.menuBarRemindersTab();
         options.body = l.macRemindersPermBody();
     }
-    const bool granted = co_await askFocusPermission(where, FocusPermission::notifications, options);
+    const bool granted = co_await askFocusPermission(where, _context, FocusPermission::notifications, options);
     co_return self &&granted &&epoch == _epoch;
 }
 

@@ -45,10 +45,9 @@ bool TodoActions::canFocus(const FocusProvider *focus) {
     return focus != nullptr;
 }
 
-QCoro::Task<void> TodoActions::focusOn(QWidget *context, FocusProvider *focus, TodoItem item) {
-    if (!canFocus(focus)) co_return;
+QCoro::Task<void> TodoActions::focusOn(QWidget *context, AppContext &app, TodoItem item) {
     Haptics::selectionClick();
-    co_await focusOnTask(context, item.labelUgid, item.title, item.todoUgid);
+    co_await focusOnTask(context, app, item.labelUgid, item.title, item.todoUgid);
 }
 
 qint64 TodoActions::focusSecondsOf(QObject *view, FocusProvider *focus, const QString &todoUgid,

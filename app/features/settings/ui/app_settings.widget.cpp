@@ -415,7 +415,7 @@ QCoro::Task<void> AppSettingsWidget::setReminder(bool on) {
         options.title = l.reminderDialogTitle();
         options.body = l.reminderDialogMessage();
         options.platform = _platform;
-        const bool granted = co_await askFocusPermission(this, FocusPermission::notifications, options);
+        const bool granted = co_await askFocusPermission(this, _context, FocusPermission::notifications, options);
         if (!self) co_return;
         if (!granted) {
             redraw();  // the switch stays off
@@ -452,7 +452,7 @@ QCoro::Task<void> AppSettingsWidget::setReengagement(bool on) {
         options.title = l.reengagementDialogTitle();
         options.body = l.reengagementDialogMessage();
         options.platform = _platform;
-        const bool granted = co_await askFocusPermission(this, FocusPermission::notifications, options);
+        const bool granted = co_await askFocusPermission(this, _context, FocusPermission::notifications, options);
         if (!self) co_return;
         if (!granted) {
             redraw();

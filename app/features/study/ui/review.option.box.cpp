@@ -685,7 +685,7 @@ void ReviewOptionBox::handleStartReview() {
     inputs.boxTheme = _inputs.boxTheme;
     inputs.cards = filtered;
     inputs.secondsPerCard = int(_seconds);
-    ImageLoaderService *loader = &ImageLoaderService::of(_context);
+    ImageLoaderService *loader = &_context.imageLoader();
     QPointer<ImageLoaderService> alive(loader);
     inputs.imageLoader = [alive](QString reference, QString boxUgid) -> QCoro::Task<QByteArray> {
         if (!alive) co_return QByteArray();

@@ -391,9 +391,9 @@ TEST_F(FocusPermissionsTest, ARunnerWithoutTheMethodsReadsDeniedAndNothingTriesA
 TEST_F(FocusPermissionsTest, AskingForAPermissionThatDoesNotExistHereIsTrueAtOnce) {
     showWindow();
     for (FocusPermission p : {FocusPermission::exactAlarms, FocusPermission::doNotDisturb})
-        EXPECT_TRUE(await(askFocusPermission(nav->currentRoute()->page(), p)));
+        EXPECT_TRUE(await(askFocusPermission(nav->currentRoute()->page(), context(), p)));
     state = QStringLiteral("granted");
-    EXPECT_TRUE(await(askFocusPermission(nav->currentRoute()->page(), FocusPermission::notifications)));
+    EXPECT_TRUE(await(askFocusPermission(nav->currentRoute()->page(), context(), FocusPermission::notifications)));
     EXPECT_EQ(permissionCalls(), (QStringList{"permissionState"}));
     EXPECT_EQ(dialogsShown(), 0);
 
@@ -403,7 +403,7 @@ TEST_F(FocusPermissionsTest, AskingForAPermissionThatDoesNotExistHereIsTrueAtOnc
     nav->push(new QWidget);
     QPointer<QWidget> top = nav->currentRoute()->page();
     nav->pop();
-    EXPECT_FALSE(await(askFocusPermission(top.data(), FocusPermission::notifications)));
+    EXPECT_FALSE(await(askFocusPermission(top.data(), context(), FocusPermission::notifications)));
     EXPECT_EQ(dialogsShown(), 0);
     // The texts given replace the defaults.
     FocusAskOptions options;
@@ -411,7 +411,7 @@ TEST_F(FocusPermissionsTest, AskingForAPermissionThatDoesNotExistHereIsTrueAtOnc
     bool answer = true;
     bool done = false;
     auto run = [&]() -> QCoro::Task<void> {
-        answer = co_await askFocusPermission(page, FocusPermission::notifications, options);
+        answer = co_await askFocusPermission(page, context(), FocusPermission::notifications, options);
         done = true;
     };
     auto task = run();

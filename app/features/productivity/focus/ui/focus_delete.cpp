@@ -128,9 +128,9 @@ QCoro::Task<std::optional<FocusDeleteChoice>> showFocusDeleteChoice(QWidget *con
     co_return FocusDeleteChoice(result.toInt());
 }
 
-QCoro::Task<bool> deleteFocusTimerAsking(QWidget *context, FocusPalette palette, FocusTimer timer) {
+QCoro::Task<bool> deleteFocusTimerAsking(QWidget *context, FocusProvider &focus, FocusPalette palette,
+                                         FocusTimer timer) {
     QPointer<QWidget> view(context);
-    FocusProvider &focus = AppContext::current().focusProvider();
     QPointer<FocusProvider> controller(&focus);
     const auto choice = co_await showFocusDeleteChoice(context, timer.name, palette, focusTexts().focusDeleteTimer());
     if (!choice || !view || !controller) co_return false;
@@ -143,9 +143,9 @@ QCoro::Task<bool> deleteFocusTimerAsking(QWidget *context, FocusPalette palette,
     co_return true;
 }
 
-QCoro::Task<bool> deleteFocusLabelAsking(QWidget *context, FocusPalette palette, FocusLabel label) {
+QCoro::Task<bool> deleteFocusLabelAsking(QWidget *context, FocusProvider &focus, FocusPalette palette,
+                                         FocusLabel label) {
     QPointer<QWidget> view(context);
-    FocusProvider &focus = AppContext::current().focusProvider();
     QPointer<FocusProvider> controller(&focus);
     const auto choice = co_await showFocusDeleteChoice(context, label.name, palette, focusTexts().focusLabelDelete());
     if (!choice || !view || !controller) co_return false;

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace quillory {
 
+class FocusProvider;
+
 // What goes with a deleted timer or label: only the item, or its recorded time too.
 enum class FocusDeleteChoice { keepTime, withTime };
 
@@ -23,7 +25,9 @@ QCoro::Task<std::optional<FocusDeleteChoice>> showFocusDeleteChoice(QWidget *con
                                                                     FocusPalette palette, QString title);
 // True when the timer (or label) went. With its time, the server clears the
 // sessions first; a failed clear deletes nothing.
-QCoro::Task<bool> deleteFocusTimerAsking(QWidget *context, FocusPalette palette, FocusTimer timer);
-QCoro::Task<bool> deleteFocusLabelAsking(QWidget *context, FocusPalette palette, FocusLabel label);
+QCoro::Task<bool> deleteFocusTimerAsking(QWidget *context, FocusProvider &focus, FocusPalette palette,
+                                         FocusTimer timer);
+QCoro::Task<bool> deleteFocusLabelAsking(QWidget *context, FocusProvider &focus, FocusPalette palette,
+                                         FocusLabel label);
 
 }  // namespace quillory

@@ -600,16 +600,16 @@ void FocusEditor::requestDelete() {
     const FocusPalette palette = _palette;
     detach(
         [](QPointer<FocusEditor> self, FocusTimer timer, FocusPalette palette) -> QCoro::Task<void> {
-            const bool deleted = co_await deleteFocusTimerAsking(self, palette, timer);
+            if (!self) co_return;
+            const bool deleted = co_await deleteFocusTimerAsking(self, self->_focus, palette, timer);
             if (deleted && self) closeModal(self, int(FocusEditorResult::deleted));
         }(self, timer, palette),
         this, "Focus editor: delete");
 }
 
-QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context, std::optional<FocusTimer> timer,
-                                                              QString initialName,
+QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context, AppContext &app,
+                                                              std::optional<FocusTimer> timer, QString initialName,
                                                               std::function<void(const FocusTimer &)> onCreated) {
-    AppContext &app = AppContext::current();
     FocusProvider &focus = app.focusProvider();
     if (!timer && focus.timers().size() >= FocusProvider::kMaxTimers) {
         ToastService::show(context, focusTexts().focusLimitReached(), ToastIcon::Info, std::chrono::seconds(3));

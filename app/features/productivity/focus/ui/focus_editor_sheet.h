@@ -21,6 +21,8 @@ class QPushButton;
 
 namespace quillory {
 
+class AppContext;
+
 class FocusProvider;
 
 enum class FocusEditorResult { saved, deleted };
@@ -127,7 +129,7 @@ private:
 
 // Opens the editor (a dialog on wide windows, else a bottom sheet); none when
 // it was closed without saving, or nothing opened at 100 timers.
-QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context,
+QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context, AppContext &app,
                                                               std::optional<FocusTimer> timer = std::nullopt,
                                                               QString initialName = {},
                                                               std::function<void(const FocusTimer &)> onCreated = {});

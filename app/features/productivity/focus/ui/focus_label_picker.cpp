@@ -404,9 +404,8 @@ QCoro::Task<void> FocusLabelPicker::create(QString name, QString color) {
 
 // ---- Sheets ---------------------------------------------------------------------------
 
-QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *context,
+QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *context, AppContext &app,
                                                                   std::optional<QString> currentLabelUgid) {
-    AppContext &app = AppContext::current();
     FocusProvider &focus = app.focusProvider();
     const FocusPalette palette = FocusPalette::of(app);
     auto *content = new QWidget;
@@ -431,7 +430,7 @@ QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *conte
     manage->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 2px;}")
                               .arg(Theme::css(palette.brand())));
     QObject::connect(manage, &QPushButton::clicked, content,
-                     [content] { detach(showFocusLabelManager(content), content, "Labels: manager"); });
+                     [content, &app] { detach(showFocusLabelManager(content, app), content, "Labels: manager"); });
     manageRow->addWidget(manage);
     manageRow->addStretch(1);
     column->addWidget(manageSlot);
@@ -445,8 +444,7 @@ QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *conte
     co_return FocusLabelChoice{id.isNull() ? std::nullopt : std::optional<QString>(id.toString())};
 }
 
-QCoro::Task<void> askFocusLabel(QWidget *context, FocusUnfiled unfiled, QString timerName) {
-    AppContext &app = AppContext::current();
+QCoro::Task<void> askFocusLabel(QWidget *context, AppContext &app, FocusUnfiled unfiled, QString timerName) {
     FocusProvider &focus = app.focusProvider();
     QPointer<FocusProvider> controller(&focus);
     QPointer<QWidget> view(context);
@@ -503,8 +501,7 @@ QCoro::Task<void> askFocusLabel(QWidget *context, FocusUnfiled unfiled, QString 
     }
 }
 
-QCoro::Task<void> editFocusLabel(QWidget *context, FocusPalette palette, FocusLabel label) {
-    FocusProvider &focus = AppContext::current().focusProvider();
+QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPalette palette, FocusLabel label) {
     QPointer<FocusProvider> controller(&focus);
     const AppLocalizations &l = focusTexts();
     auto *content = new QWidget;
@@ -591,21 +588,22 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusPalette palette, FocusLa
     QObject::connect(save, &QPushButton::clicked, content, runSave);
     QObject::connect(name, &QLineEdit::returnPressed, content, runSave);
     QObject::connect(cancel, &QPushButton::clicked, content, [content] { closeModal(content); });
-    QObject::connect(del, &QPushButton::clicked, content, [content, palette, label] {
+    QObject::connect(del, &QPushButton::clicked, content, [content, controller, palette, label] {
         QPointer<QWidget> dialog(content);
         detach(
-            [](QPointer<QWidget> dialog, FocusPalette palette, FocusLabel label) -> QCoro::Task<void> {
-                const bool deleted = co_await deleteFocusLabelAsking(dialog, palette, label);
+            [](QPointer<QWidget> dialog, QPointer<FocusProvider> focus, FocusPalette palette,
+               FocusLabel label) -> QCoro::Task<void> {
+                if (!focus) co_return;
+                const bool deleted = co_await deleteFocusLabelAsking(dialog, *focus, palette, label);
                 if (deleted && dialog) closeModal(dialog);
-            }(dialog, palette, label),
+            }(dialog, controller, palette, label),
             content, "Labels: delete");
     });
     name->setFocus();
     co_await showFocusDialog(context, content, palette, 360);
 }
 
-QCoro::Task<void> showFocusLabelManager(QWidget *context) {
-    AppContext &app = AppContext::current();
+QCoro::Task<void> showFocusLabelManager(QWidget *context, AppContext &app) {
     FocusProvider &focus = app.focusProvider();
     const FocusPalette palette = FocusPalette::of(app);
     const AppLocalizations &l = focusTexts();
@@ -662,16 +660,18 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context) {
             del->setLabel(focusTexts().focusLabelDelete());
             line->addWidget(edit);
             line->addWidget(del);
-            const auto openEditor = [row, palette, label] {
-                detach(editFocusLabel(row, palette, label), row, "Labels: edit");
+            const QPointer<FocusProvider> owner(&focus);
+            const auto openEditor = [row, owner, palette, label] {
+                if (owner) detach(editFocusLabel(row, *owner, palette, label), row, "Labels: edit");
             };
             QObject::connect(row, &QPushButton::clicked, row, openEditor);
             QObject::connect(edit, &QAbstractButton::clicked, row, openEditor);
-            QObject::connect(del, &QAbstractButton::clicked, row, [row, palette, label] {
+            QObject::connect(del, &QAbstractButton::clicked, row, [row, owner, palette, label] {
                 detach(
-                    [](QPointer<QWidget> row, FocusPalette palette, FocusLabel label) -> QCoro::Task<void> {
-                        co_await deleteFocusLabelAsking(row, palette, label);
-                    }(row, palette, label),
+                    [](QPointer<QWidget> row, QPointer<FocusProvider> focus, FocusPalette palette,
+                       FocusLabel label) -> QCoro::Task<void> {
+                        if (focus) co_await deleteFocusLabelAsking(row, *focus, palette, label);
+                    }(row, owner, palette, label),
                     row, "Labels: delete");
             });
             list->addWidget(row);
@@ -687,8 +687,9 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context) {
 
 // ---- Label bar --------------------------------------------------------------------------
 
-FocusLabelBar::FocusLabelBar(FocusProvider &focus, QString timerUgid, const FocusPalette &palette, QWidget *parent)
-    : QWidget(parent), _focus(&focus), _timerUgid(std::move(timerUgid)), _palette(palette) {
+FocusLabelBar::FocusLabelBar(AppContext &app, QString timerUgid, const FocusPalette &palette, QWidget *parent)
+    : QWidget(parent), _app(app), _focus(&app.focusProvider()), _timerUgid(std::move(timerUgid)), _palette(palette) {
+    FocusProvider &focus = app.focusProvider();
     setObjectName(QStringLiteral("focusLabelBar"));
     setFixedHeight(40);
     auto *row = new QHBoxLayout(this);
@@ -795,7 +796,8 @@ void FocusLabelBar::_pick() {
     detach(
         [](QPointer<FocusLabelBar> self, QPointer<FocusProvider> focus, QString id,
            std::optional<QString> current) -> QCoro::Task<void> {
-            const auto choice = co_await showFocusLabelPicker(self, current);
+            if (!self) co_return;
+            const auto choice = co_await showFocusLabelPicker(self, self->_app, current);
             if (!choice || !focus) co_return;
             co_await focus->setTimerLabel(id, choice->labelUgid);
         }(self, _focus, _timerUgid, label ? std::optional<QString>(label->labelUgid) : std::nullopt),

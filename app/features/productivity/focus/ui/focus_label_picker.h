@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace quillory {
 
+class AppContext;
+
 class LabelSuggestions;
 
 // What the label picker chose; no id: no label.
@@ -121,7 +123,7 @@ private:
 // The quick-pick row of labels under a timer's ring.
 class FocusLabelBar : public QWidget {
 public:
-    FocusLabelBar(FocusProvider &focus, QString timerUgid, const FocusPalette &palette, QWidget *parent = nullptr);
+    FocusLabelBar(AppContext &app, QString timerUgid, const FocusPalette &palette, QWidget *parent = nullptr);
     // The key the bar was last built for.
     struct Key {
         QList<FocusLabel> labels;
@@ -139,17 +141,18 @@ private:
     void _rebuild();
     void _pick();
 
+    AppContext &_app;
     QPointer<FocusProvider> _focus;
     QString _timerUgid;
     FocusPalette _palette;
     std::optional<Key> _built;
 };
 
-QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *context,
+QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *context, AppContext &app,
                                                                   std::optional<QString> currentLabelUgid);
 // Asks what a stopped run was for; the held sessions are filed however it ends.
-QCoro::Task<void> askFocusLabel(QWidget *context, FocusUnfiled unfiled, QString timerName);
-QCoro::Task<void> editFocusLabel(QWidget *context, FocusPalette palette, FocusLabel label);
-QCoro::Task<void> showFocusLabelManager(QWidget *context);
+QCoro::Task<void> askFocusLabel(QWidget *context, AppContext &app, FocusUnfiled unfiled, QString timerName);
+QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPalette palette, FocusLabel label);
+QCoro::Task<void> showFocusLabelManager(QWidget *context, AppContext &app);
 
 }  // namespace quillory

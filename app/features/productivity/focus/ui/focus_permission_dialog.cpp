@@ -111,9 +111,9 @@ FocusPermissionTexts focusPermissionTexts(const AppLocalizations &l, FocusPermis
     return {l.focusPermNotifBody(), FocusPermissionIcon::ringingBell, l.focusPermNotifTitle()};
 }
 
-QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusPermissionIcon icon, QString title) {
-    // The papercraft look or the dark one, in the language's direction.
-    const FocusPalette palette = FocusPalette::of(AppContext::current());
+// `palette`: the papercraft look or the dark one, in the language's direction.
+QCoro::Task<bool> showPermissionAskDialog(QWidget *context, FocusPalette palette, QString body,
+                                          FocusPermissionIcon icon, QString title) {
     const AppLocalizations &l = focusTexts();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusPermissionDialog"));
@@ -193,10 +193,12 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusP
     co_return result.isValid() && result.toBool();
 }
 
-QCoro::Task<bool> askFocusPermission(QWidget *context, FocusPermission permission, FocusAskOptions options) {
+QCoro::Task<bool> askFocusPermission(QWidget *context, AppContext &app, FocusPermission permission,
+                                     FocusAskOptions options) {
     QPointer<QWidget> ctx(context);
-    QPointer<FocusPermissionsPlatform> platform(options.platform ? options.platform
-                                                                 : &AppContext::current().focusPermissions());
+    QPointer<FocusPermissionsPlatform> platform(options.platform ? options.platform : &app.focusPermissions());
+    // Read before the wait: the context may go while the platform answers.
+    const FocusPalette palette = FocusPalette::of(app);
     const auto usable = [](FocusPermissionState s) {
         return s == FocusPermissionState::granted || s == FocusPermissionState::unsupported;
     };
@@ -205,7 +207,7 @@ QCoro::Task<bool> askFocusPermission(QWidget *context, FocusPermission permissio
     if (unmounted(ctx) || !platform) co_return false;
     const FocusPermissionTexts defaults = focusPermissionTexts(focusTexts(), permission);
     const bool allow =
-        co_await showPermissionAskDialog(ctx, options.body.value_or(defaults.body),
+        co_await showPermissionAskDialog(ctx, palette, options.body.value_or(defaults.body),
                                          options.icon.value_or(defaults.icon), options.title.value_or(defaults.title));
     if (!allow || !platform) co_return false;
     co_return usable(co_await platform->request(permission));
@@ -218,9 +220,10 @@ QWidget *focusDialogContext() {
     return route && route->page() ? route->page() : root;
 }
 
-FocusPermissionGuard::FocusPermissionGuard(ContextGetter context, Granted granted, FocusPermissionsPlatform &platform,
-                                           FocusSwitches &switches, QObject *parent)
+FocusPermissionGuard::FocusPermissionGuard(AppContext &app, ContextGetter context, Granted granted,
+                                           FocusPermissionsPlatform &platform, FocusSwitches &switches, QObject *parent)
     : QObject(parent),
+      _app(app),
       _context(std::move(context)),
       _granted(std::move(granted)),
       _platform(platform),
@@ -253,7 +256,7 @@ QCoro::Task<void> FocusPermissionGuard::_ask(FocusPermissionNeeds needs) {
         if (unmounted(context)) co_return;
         FocusAskOptions options;
         options.platform = platform;
-        const bool granted = co_await askFocusPermission(context, permission, options);
+        const bool granted = co_await askFocusPermission(context, _app, permission, options);
         if (!self) co_return;
         if (granted && _granted) _granted(permission);
     }

@@ -15,8 +15,10 @@ class QPainter;
 
 namespace quillory {
 
+class AppContext;
 class AppLocalizations;
 class FocusSwitches;
+struct FocusPalette;
 
 // The glyphs of the permission dialog and the alarm switches.
 enum class FocusPermissionIcon { ringingBell, ringingBellOutlined, alarmClock, doNotDisturb, doNotDisturbOutlined };
@@ -44,19 +46,21 @@ FocusPermissionTexts focusPermissionTexts(const AppLocalizations &catalogue, Foc
 
 // The explanation before the system's own question: true only when the user
 // chose "Allow".
-QCoro::Task<bool> showPermissionAskDialog(QWidget *context, QString body, FocusPermissionIcon icon, QString title);
+QCoro::Task<bool> showPermissionAskDialog(QWidget *context, FocusPalette palette, QString body,
+                                          FocusPermissionIcon icon, QString title);
 
 struct FocusAskOptions {
     std::optional<QString> body;
     std::optional<FocusPermissionIcon> icon;
-    // Null: the app's gateway.
+    // Null: the context's gateway.
     FocusPermissionsPlatform *platform = nullptr;
     std::optional<QString> title;
 };
 
 // True when the permission is granted (now) or does not exist here; asks
 // with the explanation dialog first when it is missing.
-QCoro::Task<bool> askFocusPermission(QWidget *context, FocusPermission permission, FocusAskOptions options = {});
+QCoro::Task<bool> askFocusPermission(QWidget *context, AppContext &app, FocusPermission permission,
+                                     FocusAskOptions options = {});
 
 // The root navigator's current page, over which the guard's dialogs open.
 QWidget *focusDialogContext();
@@ -69,7 +73,8 @@ public:
     using ContextGetter = std::function<QWidget *()>;
     using Granted = std::function<void(FocusPermission)>;
 
-    FocusPermissionGuard(ContextGetter context, Granted granted, FocusPermissionsPlatform &platform,
+    // The dialogs take the look of `app`.
+    FocusPermissionGuard(AppContext &app, ContextGetter context, Granted granted, FocusPermissionsPlatform &platform,
                          FocusSwitches &switches, QObject *parent = nullptr);
 
     QCoro::Task<void> handle(FocusPermissionNeeds needs);
@@ -78,6 +83,7 @@ public:
 private:
     QCoro::Task<void> _ask(FocusPermissionNeeds needs);
 
+    AppContext &_app;
     ContextGetter _context;
     Granted _granted;
     FocusPermissionsPlatform &_platform;

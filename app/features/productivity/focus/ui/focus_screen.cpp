@@ -421,7 +421,7 @@ void FocusScreen::_buildAppBar() {
     connect(_edit, &QToolButton::clicked, this, [this] {
         const auto timer = _focus.timerById(_selectedTimerId());
         if (!timer || !FocusScreenHooks::instance().editTimer) return;
-        detach(FocusScreenHooks::instance().editTimer(this, *timer), this, "Focus: edit timer");
+        detach(FocusScreenHooks::instance().editTimer(this, _context, *timer), this, "Focus: edit timer");
     });
     row->addWidget(_edit);
     _settings = new IconButton(FocusIcon::settings, 22, _appBar);
@@ -544,7 +544,7 @@ void FocusScreen::_syncTiles(QVBoxLayout *into, bool narrow) {
             const auto edit = [this, id] {
                 const auto timer = _focus.timerById(id);
                 if (timer && FocusScreenHooks::instance().editTimer)
-                    detach(FocusScreenHooks::instance().editTimer(this, *timer), this, "Focus: edit timer");
+                    detach(FocusScreenHooks::instance().editTimer(this, _context, *timer), this, "Focus: edit timer");
             };
             actions.onLongPress = edit;
             actions.onEdit = edit;
@@ -552,7 +552,8 @@ void FocusScreen::_syncTiles(QVBoxLayout *into, bool narrow) {
                 const auto timer = _focus.timerById(id);
                 if (!timer) return;
                 if (FocusScreenHooks::instance().deleteTimer)
-                    detach(FocusScreenHooks::instance().deleteTimer(this, *timer), this, "Focus: delete timer");
+                    detach(FocusScreenHooks::instance().deleteTimer(this, _context, *timer), this,
+                           "Focus: delete timer");
                 else
                     detach(_focus.deleteTimer(id), this, "Focus: delete timer");
             };
@@ -644,7 +645,8 @@ void FocusScreen::_rebuild(bool force) {
 
     const auto weekCard = [this, &keptCard](QVBoxLayout *into) {
         QWidget *card = std::exchange(keptCard, nullptr);
-        if (!card && FocusScreenHooks::instance().weekCard) card = FocusScreenHooks::instance().weekCard(nullptr);
+        if (!card && FocusScreenHooks::instance().weekCard)
+            card = FocusScreenHooks::instance().weekCard(_context, nullptr);
         _weekCard = card;
         if (card) into->addWidget(card);
     };
@@ -747,7 +749,7 @@ QCoro::Task<void> FocusScreen::createTimer() {
     QPointer<FocusScreen> self(this);
     bool saved = false;
     if (FocusScreenHooks::instance().editTimer) {
-        saved = co_await FocusScreenHooks::instance().editTimer(this, std::nullopt);
+        saved = co_await FocusScreenHooks::instance().editTimer(this, _context, std::nullopt);
     } else {
         // Until the editor exists: a pomodoro with the default lengths.
         QStringList names;
@@ -817,7 +819,7 @@ FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget
     connect(edit, &QToolButton::clicked, this, [this] {
         const auto timer = _context.focusProvider().timerById(_timerUgid);
         if (timer && FocusScreenHooks::instance().editTimer)
-            detach(FocusScreenHooks::instance().editTimer(this, *timer), this, "Focus: edit timer");
+            detach(FocusScreenHooks::instance().editTimer(this, _context, *timer), this, "Focus: edit timer");
     });
     row->addWidget(edit);
     auto *effect = new QGraphicsOpacityEffect(_appBar);
@@ -893,7 +895,8 @@ void FocusFaceScreen::paintEvent(QPaintEvent *) {
     p.fillRect(rect().adjusted(0, 56, 0, 0), g);
 }
 
-QCoro::Task<void> stopFocusTimerAsking(FocusProvider &focus, QWidget *view, QString timerUgid) {
+QCoro::Task<void> stopFocusTimerAsking(AppContext &app, QWidget *view, QString timerUgid) {
+    FocusProvider &focus = app.focusProvider();
     QPointer<QWidget> shown(view);
     QPointer<FocusProvider> controller(&focus);
     const std::optional<FocusTimer> timer = focus.timerById(timerUgid);
@@ -904,7 +907,8 @@ QCoro::Task<void> stopFocusTimerAsking(FocusProvider &focus, QWidget *view, QStr
         controller->fileUnfiled(*held);
         co_return;
     }
-    if (auto &ask = FocusScreenHooks::instance().askLabel) co_await ask(shown, *held, timer ? timer->name : QString());
+    if (auto &ask = FocusScreenHooks::instance().askLabel)
+        co_await ask(shown, app, *held, timer ? timer->name : QString());
 }
 
 Route *openFocusScreen(QWidget *context, AppContext &appContext, std::optional<QString> timerUgid) {

@@ -42,17 +42,19 @@ class Route;
 // editor, the delete dialog, the managers, the goal editor). Unset: the
 // screen's own fallback or nothing.
 struct FocusScreenHooks {
+    // Each opens over `context` with the services of `app`.
     // Opens the editor on a timer (none: a new one); true when it saved.
-    std::function<QCoro::Task<bool>(QWidget *context, std::optional<FocusTimer> timer)> editTimer;
-    std::function<QCoro::Task<void>(QWidget *context, FocusTimer timer)> deleteTimer;
-    std::function<void(QWidget *context)> manageTimers;
-    std::function<void(QWidget *context)> manageLabels;
+    std::function<QCoro::Task<bool>(QWidget *context, AppContext &app, std::optional<FocusTimer> timer)> editTimer;
+    std::function<QCoro::Task<void>(QWidget *context, AppContext &app, FocusTimer timer)> deleteTimer;
+    std::function<void(QWidget *context, AppContext &app)> manageTimers;
+    std::function<void(QWidget *context, AppContext &app)> manageLabels;
     std::function<void(QWidget *context, AppContext &app)> editGoal;
     // Asks what a stopped unlabelled run was for and files it; unset, the
     // held run waits for its own filing.
-    std::function<QCoro::Task<void>(QWidget *context, FocusUnfiled unfiled, QString timerName)> askLabel;
+    std::function<QCoro::Task<void>(QWidget *context, AppContext &app, FocusUnfiled unfiled, QString timerName)>
+        askLabel;
     // The week card and the goal bar over the list (null: no card).
-    std::function<QWidget *(QWidget *parent)> weekCard;
+    std::function<QWidget *(AppContext &app, QWidget *parent)> weekCard;
     std::function<QWidget *(AppContext &app, QWidget *parent)> goalBar;
     static FocusScreenHooks &instance();
 };
@@ -224,7 +226,7 @@ private:
 
 // Stops a timer from a view; a run held for its label is asked about while
 // `view` is still shown, and filed without a label once it is gone.
-QCoro::Task<void> stopFocusTimerAsking(FocusProvider &focus, QWidget *view, QString timerUgid);
+QCoro::Task<void> stopFocusTimerAsking(AppContext &app, QWidget *view, QString timerUgid);
 
 // Opens the focus screen; on a narrow window with a timer id, that timer's
 // face on top of it. Gives the screen's route.

@@ -114,11 +114,11 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
     column->addWidget(new FocusMinimalViewRow(FocusMinimalViewStore::instance(), rowLook));
 
     item(FocusIcon::insights, l.reportsTitle(), l.focusSettingsReportsHint(), [self] { ReportsNav::open(self); });
-    item(FocusIcon::timer, l.focusTimersManage(), l.focusSettingsTimersHint(), [self] {
-        if (auto &hook = FocusScreenHooks::instance().manageTimers) hook(self);
+    item(FocusIcon::timer, l.focusTimersManage(), l.focusSettingsTimersHint(), [self, &context] {
+        if (auto &hook = FocusScreenHooks::instance().manageTimers) hook(self, context);
     });
-    item(FocusIcon::edit, l.focusLabelsEditDelete(), l.focusSettingsLabelsHint(), [self] {
-        if (auto &hook = FocusScreenHooks::instance().manageLabels) hook(self);
+    item(FocusIcon::edit, l.focusLabelsEditDelete(), l.focusSettingsLabelsHint(), [self, &context] {
+        if (auto &hook = FocusScreenHooks::instance().manageLabels) hook(self, context);
     });
     item(FocusIcon::timer, l.focusSettingsAlarms(), l.focusSettingsAlarmsHint(),
          [self, &context] { openFocusAlarmSettings(self, context); });

@@ -1,6 +1,7 @@
 #include "features/productivity/focus/ui/focus_sheet_hooks.h"
 
 #include "app_context.h"
+#include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_delete.h"
 #include "features/productivity/focus/ui/focus_editor_sheet.h"
 #include "features/productivity/focus/ui/focus_label_picker.h"
@@ -15,19 +16,24 @@ namespace quillory {
 
 FocusScreenHooks focusSheetHooks() {
     FocusScreenHooks hooks;
-    hooks.editTimer = [](QWidget *context, std::optional<FocusTimer> timer) -> QCoro::Task<bool> {
-        const auto result = co_await showFocusEditor(context, std::move(timer));
+    hooks.editTimer = [](QWidget *context, AppContext &app, std::optional<FocusTimer> timer) -> QCoro::Task<bool> {
+        const auto result = co_await showFocusEditor(context, app, std::move(timer));
         co_return result == FocusEditorResult::saved;
     };
-    hooks.deleteTimer = [](QWidget *context, FocusTimer timer) -> QCoro::Task<void> {
-        co_await deleteFocusTimerAsking(context, FocusPalette::of(AppContext::current()), std::move(timer));
+    hooks.deleteTimer = [](QWidget *context, AppContext &app, FocusTimer timer) -> QCoro::Task<void> {
+        co_await deleteFocusTimerAsking(context, app.focusProvider(), FocusPalette::of(app), std::move(timer));
     };
-    hooks.manageTimers = [](QWidget *context) { detach(showFocusTimerManager(context), context, "Focus: timers"); };
-    hooks.manageLabels = [](QWidget *context) { detach(showFocusLabelManager(context), context, "Labels: manager"); };
-    hooks.askLabel = [](QWidget *context, FocusUnfiled unfiled, QString timerName) -> QCoro::Task<void> {
-        co_await askFocusLabel(context, std::move(unfiled), std::move(timerName));
+    hooks.manageTimers = [](QWidget *context, AppContext &app) {
+        detach(showFocusTimerManager(context, app), context, "Focus: timers");
     };
-    hooks.weekCard = [](QWidget *parent) { return focusWeekCardRow(AppContext::current(), parent); };
+    hooks.manageLabels = [](QWidget *context, AppContext &app) {
+        detach(showFocusLabelManager(context, app), context, "Labels: manager");
+    };
+    hooks.askLabel = [](QWidget *context, AppContext &app, FocusUnfiled unfiled,
+                        QString timerName) -> QCoro::Task<void> {
+        co_await askFocusLabel(context, app, std::move(unfiled), std::move(timerName));
+    };
+    hooks.weekCard = [](AppContext &app, QWidget *parent) { return focusWeekCardRow(app, parent); };
     hooks.goalBar = [](AppContext &app, QWidget *parent) -> QWidget * { return makeFocusGoalBar(app, parent); };
     hooks.editGoal = [](QWidget *context, AppContext &app) {
         detach(showGoalEditor(context, app), context, "Goal: editor");

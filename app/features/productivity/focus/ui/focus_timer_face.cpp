@@ -254,7 +254,7 @@ void FocusTimerFace::_build() {
     _lower->setObjectName(QStringLiteral("focusFaceLower"));
     fading(_lower);
     _dots = new FocusRoundDots(_lower);
-    _labelBar = new FocusLabelBar(_focus, _timerUgid, _palette, _lower);
+    _labelBar = new FocusLabelBar(_context, _timerUgid, _palette, _lower);
     _stopButton = new FocusRoundButton(56, 28, _lower);
     _stopButton->setObjectName(QStringLiteral("focus-stop-") + _timerUgid);
     _mainButton = new FocusRoundButton(76, 40, _lower);
@@ -675,7 +675,7 @@ void FocusTimerFace::_skip() {
 void FocusTimerFace::_stop() {
     if (!_timer || _timer->state == FocusState::idle) return;
     Haptics::mediumImpact();
-    detach(stopFocusTimerAsking(_focus, this, _timerUgid), &_focus, "Focus face: stop");
+    detach(stopFocusTimerAsking(_context, this, _timerUgid), &_focus, "Focus face: stop");
 }
 
 // ---- Cheers -----------------------------------------------------------------

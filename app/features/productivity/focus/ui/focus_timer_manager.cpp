@@ -58,8 +58,9 @@ QString FocusTimerManagerSheet::summaryOf(const FocusTimer &timer) {
     return formatFocusDuration(l, timer.focusSeconds) + QStringLiteral(" · ") + kind;
 }
 
-FocusTimerManagerSheet::FocusTimerManagerSheet(FocusProvider &focus, const FocusPalette &palette, QWidget *parent)
-    : QWidget(parent), _focus(&focus), _palette(palette) {
+FocusTimerManagerSheet::FocusTimerManagerSheet(AppContext &app, const FocusPalette &palette, QWidget *parent)
+    : QWidget(parent), _app(app), _focus(&app.focusProvider()), _palette(palette) {
+    FocusProvider &focus = app.focusProvider();
     _sheet = std::make_unique<FocusSheetList>(this, focusTexts().focusTimersManage(), palette,
                                               QStringLiteral("focusTimerManager"));
     _rows = _sheet->rows();
@@ -121,23 +122,23 @@ QWidget *FocusTimerManagerSheet::_row(const FocusTimer &timer) {
     line->addWidget(edit);
     line->addWidget(del);
     // The sheet, not the row, carries the flows: a rebuild replaces the rows.
-    const auto openEditor = [this, timer] { detach(showFocusEditor(this, timer), this, "Focus: edit timer"); };
+    const auto openEditor = [this, timer] { detach(showFocusEditor(this, _app, timer), this, "Focus: edit timer"); };
     connect(row, &QPushButton::clicked, this, openEditor);
     connect(edit, &QAbstractButton::clicked, this, openEditor);
     connect(del, &QAbstractButton::clicked, this, [this, timer] {
         detach(
-            [](QPointer<QWidget> sheet, FocusPalette palette, FocusTimer timer) -> QCoro::Task<void> {
-                if (sheet) co_await deleteFocusTimerAsking(sheet, palette, timer);
-            }(this, _palette, timer),
+            [](QPointer<QWidget> sheet, QPointer<FocusProvider> focus, FocusPalette palette,
+               FocusTimer timer) -> QCoro::Task<void> {
+                if (sheet && focus) co_await deleteFocusTimerAsking(sheet, *focus, palette, timer);
+            }(this, _focus, _palette, timer),
             this, "Focus: delete timer");
     });
     return row;
 }
 
-QCoro::Task<void> showFocusTimerManager(QWidget *context) {
-    AppContext &app = AppContext::current();
+QCoro::Task<void> showFocusTimerManager(QWidget *context, AppContext &app) {
     const FocusPalette palette = FocusPalette::of(app);
-    auto *sheet = new FocusTimerManagerSheet(app.focusProvider(), palette);
+    auto *sheet = new FocusTimerManagerSheet(app, palette);
     co_await showFocusSheet(context, sheet, palette);
 }
 

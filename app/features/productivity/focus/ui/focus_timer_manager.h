@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
+class AppContext;
 class FocusProvider;
 class FocusSheetList;
 
@@ -20,7 +21,7 @@ class FocusSheetList;
 // delete buttons, following the controller live.
 class FocusTimerManagerSheet : public QWidget {
 public:
-    FocusTimerManagerSheet(FocusProvider &focus, const FocusPalette &palette, QWidget *parent = nullptr);
+    FocusTimerManagerSheet(AppContext &app, const FocusPalette &palette, QWidget *parent = nullptr);
     ~FocusTimerManagerSheet() override;
 
     QStringList rowIds() const { return _rowIds; }
@@ -33,6 +34,7 @@ private:
     QWidget *_row(const FocusTimer &timer);
     QWidget *_empty();
 
+    AppContext &_app;
     QPointer<FocusProvider> _focus;
     FocusPalette _palette;
     std::unique_ptr<FocusSheetList> _sheet;
@@ -43,6 +45,6 @@ private:
 };
 
 // Completes when the sheet closes.
-QCoro::Task<void> showFocusTimerManager(QWidget *context);
+QCoro::Task<void> showFocusTimerManager(QWidget *context, AppContext &app);
 
 }  // namespace quillory

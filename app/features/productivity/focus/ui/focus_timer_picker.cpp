@@ -185,8 +185,7 @@ QWidget *FocusTimerPickerSheet::_newRow() {
     return row;
 }
 
-QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context) {
-    AppContext &app = AppContext::current();
+QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context, AppContext &app) {
     const FocusPalette palette = FocusPalette::of(app);
     auto *sheet = new FocusTimerPickerSheet(app.focusProvider(), palette);
     const QVariant result = co_await showFocusSheet(context, sheet, palette);
@@ -199,13 +198,13 @@ QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context
 
 // ---- Focusing on a todo -------------------------------------------------------
 
-QCoro::Task<void> focusOnTask(QWidget *context, std::optional<QString> labelUgid, QString title, QString todoUgid) {
-    AppContext &app = AppContext::current();
+QCoro::Task<void> focusOnTask(QWidget *context, AppContext &app, std::optional<QString> labelUgid, QString title,
+                              QString todoUgid) {
     QPointer<FocusProvider> focus(&app.focusProvider());
     QPointer<QWidget> view(context);
     co_await focus->initialize();
     if (!view || !focus) co_return;
-    const std::optional<FocusTimerPick> pick = co_await showFocusTimerPicker(view);
+    const std::optional<FocusTimerPick> pick = co_await showFocusTimerPicker(view, app);
     if (!pick || !view || !focus) co_return;
     const AppLocalizations &l = focusTexts();
 
@@ -219,7 +218,7 @@ QCoro::Task<void> focusOnTask(QWidget *context, std::optional<QString> labelUgid
             *created = timer.timerUgid;
         };
         const std::optional<FocusEditorResult> result =
-            co_await showFocusEditor(view, std::nullopt, name, std::move(remember));
+            co_await showFocusEditor(view, app, std::nullopt, name, std::move(remember));
         if (result != FocusEditorResult::saved || !*created || !view || !focus) co_return;
         const QString timerUgid = **created;
         Haptics::mediumImpact();

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace quillory {
 
+class AppContext;
+
 class FocusProvider;
 class FocusSheetList;
 class FocusTickerMixin;
@@ -56,11 +58,12 @@ private:
 };
 
 // None when dismissed.
-QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context);
+QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context, AppContext &app);
 
 // Lets the user pick a timer (or make one) and starts it on the todo; opens
 // the focus screen on it with a "Focusing on" toast. A timer already on this
 // todo is neither asked about nor restarted.
-QCoro::Task<void> focusOnTask(QWidget *context, std::optional<QString> labelUgid, QString title, QString todoUgid);
+QCoro::Task<void> focusOnTask(QWidget *context, AppContext &app, std::optional<QString> labelUgid, QString title,
+                              QString todoUgid);
 
 }  // namespace quillory

@@ -196,7 +196,7 @@ void FocusTopBarTimer::toggle() {
 void FocusTopBarTimer::stop() {
     if (!_timer) return;
     Haptics::mediumImpact();
-    detach(stopFocusTimerAsking(_focus, this, _timer->timerUgid), &_focus, "Focus chip: stop");
+    detach(stopFocusTimerAsking(_context, this, _timer->timerUgid), &_focus, "Focus chip: stop");
 }
 
 }  // namespace quillory

@@ -217,14 +217,10 @@ QCoro::Task<void> PlannerQuickAdd::_submit() {
 }
 
 QCoro::Task<void> PlannerQuickAdd::_pickLabel(std::optional<QString> current) {
-    if (!_canFocus() || _picking) co_return;
+    if (!_canFocus() || _picking || !_seams.pickLabel) co_return;
     QPointer<PlannerQuickAdd> self(this);
     _picking = true;
-    std::optional<FocusLabelChoice> choice;
-    if (_seams.pickLabel)
-        choice = co_await _seams.pickLabel(this, current);
-    else
-        choice = co_await showFocusLabelPicker(this, current);
+    const std::optional<FocusLabelChoice> choice = co_await _seams.pickLabel(this, current);
     if (!self) co_return;
     _picking = false;
     if (choice) {
@@ -292,6 +288,9 @@ PlannerQuickAddSeams plannerQuickAddSeams(AppContext &app) {
     quick.palette = TodoPalette::of(app);
     quick.focus = &app.focusProvider();
     quick.suggestions = &app.labelSuggestions();
+    quick.pickLabel = [&app](QWidget *over, std::optional<QString> current) {
+        return showFocusLabelPicker(over, app, std::move(current));
+    };
     quick.onAdd = [todos](const QString &due, const QString &title, const std::optional<QString> &label) {
         if (todos) todos->add(title, true, due, label);
     };

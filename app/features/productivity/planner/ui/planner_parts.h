@@ -39,7 +39,7 @@ struct PlannerQuickAddSeams {
     FocusProvider *focus = nullptr;
     LabelSuggestions *suggestions = nullptr;
     QList<FocusLabel> labels;
-    // Unset: the focus label picker.
+    // Unset: the ring opens nothing.
     Picker pickLabel;
 };
 

@@ -265,6 +265,9 @@ struct TodoEditorSeams {
     FocusProvider *focus = nullptr;
     PlannerProvider *planner = nullptr;
     QString languageCode = QStringLiteral("en");
+    // The focus sheets (label picker, timer picker) open with its services;
+    // absent, the editor offers no label pick and no focus run.
+    AppContext *app = nullptr;
 };
 
 // Opens the editor of `todo`; with `focus` as the answer it also starts a

@@ -201,8 +201,12 @@ QCoro::Task<void> showTodoQuickAdd(QWidget *context, TodoProvider &todos, const 
 // ---- The editor -----------------------------------------------------------
 
 QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, AppContext &app, TodoItem todo) {
-    TodoEditorSeams seams{app.todoProvider(), app.clock(), &app.focusProvider(), &app.plannerProvider(),
-                          app.localeProvider().languageCode()};
+    TodoEditorSeams seams{app.todoProvider(),
+                          app.clock(),
+                          &app.focusProvider(),
+                          &app.plannerProvider(),
+                          app.localeProvider().languageCode(),
+                          &app};
     co_return co_await showTodoEditor(context, seams, TodoPalette::of(app), std::move(todo));
 }
 
@@ -216,9 +220,9 @@ QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, To
         co_await showTodoModal(context, palette, new TodoSheetFrame(palette, editor, DeviceHelper::isTablet(context)));
     if (!answer.isValid()) co_return std::nullopt;
     const auto result = TodoEditorResult(answer.toInt());
-    if (result == TodoEditorResult::focus && caller && focus) {
+    if (result == TodoEditorResult::focus && caller && focus && seams.app) {
         const TodoItem now = todos ? todos->byId(todo.todoUgid).value_or(todo) : todo;
-        co_await TodoActions::focusOn(caller, focus, now);
+        co_await TodoActions::focusOn(caller, *seams.app, now);
     }
     co_return result;
 }
@@ -777,10 +781,10 @@ QCoro::Task<void> TodoEditor::pickDate() {
 }
 
 QCoro::Task<void> TodoEditor::pickLabel() {
-    if (_busy || !_seams.focus) co_return;
+    if (_busy || !_seams.focus || !_seams.app) co_return;
     QPointer<TodoEditor> self(this);
     _busy = true;
-    const auto choice = co_await showFocusLabelPicker(this, _label);
+    const auto choice = co_await showFocusLabelPicker(this, *_seams.app, _label);
     if (!self) co_return;
     _busy = false;
     if (choice) setLabel(choice->labelUgid);

@@ -10,6 +10,7 @@
 #include "app_context.h"
 #include "features/cards/ui/add_edit_cards.module.h"
 #include "seed.h"
+#include "support/run_context.h"
 #include "ui/overlay_host.h"
 
 namespace quillory::test {
@@ -34,9 +35,8 @@ protected:
     AddEditCardsModule &open(std::optional<QString> top = {}, std::optional<QString> bottom = {},
                              std::optional<QString> ugid = {}) {
         delete editor;
-        // The newest context alive: the run's, or a test's own.
-        editor = new AddEditCardsModule(AppContext::current(),
-                                        {"d1", "geography", top, bottom, ugid, [this] { ++saved; }}, &window);
+        editor =
+            new AddEditCardsModule(runContext(), {"d1", "geography", top, bottom, ugid, [this] { ++saved; }}, &window);
         editor->setGeometry(window.rect());
         editor->show();
         return *editor;

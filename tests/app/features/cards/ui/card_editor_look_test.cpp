@@ -48,7 +48,7 @@ protected:
     void TearDown() override {
         delete editor;
         KeyboardVisibility::instance().setVisible(false);
-        AppContext::current().themeProvider().setTheme(QStringLiteral("default"));
+        runContext().themeProvider().setTheme(QStringLiteral("default"));
         settleStartedWork();
         AppLocalizations::clearCurrentLocale();
         AppServerTest::TearDown();
@@ -80,7 +80,7 @@ TEST_P(CardEditorLook, NewEditedAndCompact) {
     EXPECT_EQ(fresh.findChild<QAbstractButton *>("cardSaveButton")->text(),
               lang == "ar" ? AppLocalizations::current()->cardAddCard() : QStringLiteral("Add Card"));
 
-    AppContext::current().themeProvider().setTheme(QStringLiteral("papercraft"));
+    runContext().themeProvider().setTheme(QStringLiteral("papercraft"));
     AddEditCardsModule &edited = open(QStringLiteral(R"({"text":"Capital of Peru?"})"),
                                       QStringLiteral(R"({"text":"Lima"})"), QStringLiteral("c1"));
     EXPECT_TRUE(
@@ -88,7 +88,7 @@ TEST_P(CardEditorLook, NewEditedAndCompact) {
                    {{"cardFrontField", {400, 100}}, {"cardRemoveButton", {70, 56}}, {"cardSaveButton", {400, 56}}}));
     const QImage paper = edited.findChild<QWidget *>("cardFrontHalf")->grab().toImage();
     EXPECT_GT(paper.pixelColor(paper.width() / 2, paper.height() / 2).red(), 200);  // cream paper
-    AppContext::current().themeProvider().setTheme(QStringLiteral("default"));
+    runContext().themeProvider().setTheme(QStringLiteral("default"));
 
     // The keyboard up in a short window: the focused back in full, the front
     // a strip that keeps its field.

@@ -264,8 +264,7 @@ TEST_F(CardEditorTest, OfflineEveryCardActionSaysSoAndKeepsWhatWasTyped) {
         const int savedBefore = saved;
         QStringList told;
         for (auto signal : {&Notices::offline, &Notices::error})
-            QObject::connect(&AppContext::current().notices(), signal, &e,
-                             [&told](const QString &m, auto, auto) { told << m; });
+            QObject::connect(&runContext().notices(), signal, &e, [&told](const QString &m, auto, auto) { told << m; });
         if (!c.run) {
             auto removing = launch(e.removeCard());
             ASSERT_TRUE(waitUntil([&] { return e.removeDialog() && e.removeDialog()->isOpen(); }));

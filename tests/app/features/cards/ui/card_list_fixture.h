@@ -89,7 +89,7 @@ protected:
         p.setBrush(colour);
         p.drawEllipse(QPointF(160, 130), 70, 64);
         p.end();
-        const QString path = ImageLoaderService::of(_env.context()).localImagePath(reference, deck);
+        const QString path = _env.context().imageLoader().localImagePath(reference, deck);
         QDir().mkpath(QFileInfo(path).absolutePath());
         image.save(path, "PNG");
     }

@@ -72,7 +72,7 @@ TEST_P(TestQueueLook, DeckListBeforeAndAfterADrain) {
         std::chrono::seconds(20)));
 
     // Every card answered through the queue; the finish is not sent yet.
-    TestSyncService &queue = AppContext::current().testSync();
+    TestSyncService &queue = app.context().testSync();
     for (size_t i = 0; i < cards.size(); ++i)
         queue.recordAnswer("d1", QString::fromStdString(cards[i]["card_ugid"].get<std::string>()), false, i != 1, "s1");
     await(queue.drain());

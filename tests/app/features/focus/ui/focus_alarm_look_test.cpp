@@ -80,7 +80,8 @@ TEST(FocusPermissionsLook, TheQuestionInBothDirectionsAndOnPaper) {
         w.show(QString::fromLatin1(c.language), QString::fromLatin1(c.theme));
         bool done = false, answer = true;
         auto run = [&]() -> QCoro::Task<void> {
-            answer = co_await askFocusPermission(w.nav->currentRoute()->page(), FocusPermission::notifications);
+            answer = co_await askFocusPermission(w.nav->currentRoute()->page(), w.env.context(),
+                                                 FocusPermission::notifications);
             done = true;
         };
         auto task = run();

@@ -48,7 +48,7 @@ TEST_P(FocusEditorLabelsLook, EditorLabelsDeleteAndBar) {
     shot("label-bar-idle", {{"focusLabelBar", {300, 34}}, {"focus-label-add", {34, 34}}});
 
     // The editor on a pomodoro, then switched to a countdown, then a refused save.
-    detach(showFocusEditor(nav.get(), t), nav.get(), "editor");
+    detach(showFocusEditor(nav.get(), context(), t), nav.get(), "editor");
     auto *editor = find<FocusEditor>("focusEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->layoutDirection(), ar ? Qt::RightToLeft : Qt::LeftToRight);
@@ -63,7 +63,7 @@ TEST_P(FocusEditorLabelsLook, EditorLabelsDeleteAndBar) {
     closeTop();
 
     // The picker with a new name to create.
-    detach(showFocusLabelPicker(nav.get(), focus->sortedLabels().first().labelUgid), nav.get(), "picker");
+    detach(showFocusLabelPicker(nav.get(), context(), focus->sortedLabels().first().labelUgid), nav.get(), "picker");
     auto *picker = find<FocusLabelPicker>("focusLabelPicker");
     ASSERT_NE(picker, nullptr);
     picker->search()->setText(ar ? QStringLiteral("كتابة") : QStringLiteral("Writing"));
@@ -75,14 +75,15 @@ TEST_P(FocusEditorLabelsLook, EditorLabelsDeleteAndBar) {
     clock().advance(14 * 60'000);
     const auto held = await(focus->stopAndAsk(t.timerUgid));
     ASSERT_TRUE(held);
-    detach(askFocusLabel(nav.get(), *held, t.name), nav.get(), "ask");
+    detach(askFocusLabel(nav.get(), context(), *held, t.name), nav.get(), "ask");
     shot("ask-sheet", {{"focusAskSheet", {300, 200}}, {"focus-ask-skip", {30, 20}}});
     find<QAbstractButton>("focus-ask-skip")->click();
     settleStartedWork();
 
     // The label editor refusing a taken name.
     const FocusLabel work = *focus->labelById(focus->sortedLabels().last().labelUgid);
-    detach(editFocusLabel(nav.get(), FocusPalette::of(context()), work), nav.get(), "label editor");
+    detach(editFocusLabel(nav.get(), context().focusProvider(), FocusPalette::of(context()), work), nav.get(),
+           "label editor");
     auto *name = find<QLineEdit>("focusLabelEditorName");
     ASSERT_NE(name, nullptr);
     name->setText(focus->sortedLabels().first().name.toUpper());
@@ -90,13 +91,14 @@ TEST_P(FocusEditorLabelsLook, EditorLabelsDeleteAndBar) {
     shot("label-editor-exists", {{"focusLabelEditorError", {60, 10}}});
     closeTop();
 
-    detach(showFocusLabelManager(nav.get()), nav.get(), "manager");
+    detach(showFocusLabelManager(nav.get(), context()), nav.get(), "manager");
     shot("label-manager", {{"focusLabelManager", {300, 200}}});
     closeTop();
 
     // The delete choice, then offline with its time.
     focus->setOnlineCheck([] { return false; });
-    detach(deleteFocusTimerAsking(nav.get(), FocusPalette::of(context()), t), nav.get(), "delete");
+    detach(deleteFocusTimerAsking(nav.get(), context().focusProvider(), FocusPalette::of(context()), t), nav.get(),
+           "delete");
     shot("delete-choice", {{"focusDeleteChoice", {300, 150}}, {"focus-delete-confirm", {40, 20}}});
     find<QRadioButton>("focus-delete-withTime")->click();
     find<QAbstractButton>("focus-delete-confirm")->click();

@@ -83,10 +83,10 @@ TEST_F(FocusEditorLabelsServerTest, ABlankNameSavesTheFunPomodoroAsStoredAndTheS
     window();
     bool done = false;
     detach(
-        [](QWidget *w, bool *done) -> QCoro::Task<void> {
-            co_await showFocusEditor(w);
+        [](QWidget *w, AppContext *app, bool *done) -> QCoro::Task<void> {
+            co_await showFocusEditor(w, *app);
             *done = true;
-        }(nav.get(), &done),
+        }(nav.get(), &_env.context(), &done),
         nav.get(), "editor");
     settleStartedWork();
     auto *editor = dynamic_cast<FocusEditor *>(nav->findChild<QWidget *>("focusEditor"));
@@ -138,9 +138,9 @@ TEST_F(FocusEditorLabelsServerTest, DeleteWithItsTimeClearsTheServerFirst) {
     const size_t from = logSize();
     bool deleted = false;
     detach(
-        [](QWidget *w, FocusTimer t, bool *deleted) -> QCoro::Task<void> {
-            *deleted = co_await deleteFocusTimerAsking(w, FocusPalette::of(AppContext::current()), t);
-        }(nav.get(), t, &deleted),
+        [](QWidget *w, AppContext *app, FocusTimer t, bool *deleted) -> QCoro::Task<void> {
+            *deleted = co_await deleteFocusTimerAsking(w, app->focusProvider(), FocusPalette::of(*app), t);
+        }(nav.get(), &_env.context(), t, &deleted),
         nav.get(), "delete");
     find<QRadioButton>("focus-delete-withTime")->click();
     find<QAbstractButton>("focus-delete-confirm")->click();
@@ -174,10 +174,10 @@ TEST_F(FocusEditorLabelsServerTest, AHeldSessionLabelledInTheAskSheetReachesTheS
     window();
     bool done = false;
     detach(
-        [](QWidget *w, FocusUnfiled u, bool *done) -> QCoro::Task<void> {
-            co_await askFocusLabel(w, u, QStringLiteral("Study"));
+        [](QWidget *w, AppContext *app, FocusUnfiled u, bool *done) -> QCoro::Task<void> {
+            co_await askFocusLabel(w, *app, u, QStringLiteral("Study"));
             *done = true;
-        }(nav.get(), *held, &done),
+        }(nav.get(), &_env.context(), *held, &done),
         nav.get(), "ask");
     find<QAbstractButton>("focus-pick-" + work.labelUgid)->click();
     ASSERT_TRUE(waitUntil([&] { return done; }));
@@ -200,10 +200,10 @@ TEST_F(FocusEditorLabelsServerTest, KilledRightAfterASaveTheNewTimerIsBackOnceAn
         window();
         std::optional<FocusTimer> created;
         detach(
-            [](QWidget *w, std::optional<FocusTimer> *created) -> QCoro::Task<void> {
-                co_await showFocusEditor(w, std::nullopt, QStringLiteral("Thesis"),
+            [](QWidget *w, AppContext *app, std::optional<FocusTimer> *created) -> QCoro::Task<void> {
+                co_await showFocusEditor(w, *app, std::nullopt, QStringLiteral("Thesis"),
                                          [created](const FocusTimer &t) { *created = t; });
-            }(nav.get(), &created),
+            }(nav.get(), &first, &created),
             nav.get(), "editor");
         find<QAbstractButton>("focus-editor-save")->click();
         ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));

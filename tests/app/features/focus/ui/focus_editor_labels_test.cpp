@@ -118,7 +118,7 @@ TEST_F(FocusEditorLabelsTest, EditorFieldsSaveExactSecondsDigitsAndRefuseOutOfRa
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const FocusTimer t = pomodoro(c.focusSeconds, c.shortSeconds);
-        auto result = run(showFocusEditor(nav.get(), t), nav.get());
+        auto result = run(showFocusEditor(nav.get(), context(), t), nav.get());
         auto *editor = editorShown();
         ASSERT_NE(editor, nullptr);
         FocusMinuteField *field = editor->field(QString::fromLatin1(c.field));
@@ -151,7 +151,7 @@ TEST_F(FocusEditorLabelsTest, EditorFieldsSaveExactSecondsDigitsAndRefuseOutOfRa
 TEST_F(FocusEditorLabelsTest, ANewTimerTakesTheFunNameOnceAndEscapeSavesNothing) {
     const FocusTimer first = pomodoro();
     // Escape: no result, nothing made.
-    auto dismissed = run(showFocusEditor(nav.get()), nav.get());
+    auto dismissed = run(showFocusEditor(nav.get(), context()), nav.get());
     auto *editor = editorShown();
     ASSERT_NE(editor, nullptr);
     type(editor->nameField(), QStringLiteral("Thesis"));
@@ -162,8 +162,8 @@ TEST_F(FocusEditorLabelsTest, ANewTimerTakesTheFunNameOnceAndEscapeSavesNothing)
 
     // A blank name saves the hinted fun name; two quick saves make one timer.
     std::optional<FocusTimer> created;
-    auto saved =
-        run(showFocusEditor(nav.get(), std::nullopt, {}, [&](const FocusTimer &t) { created = t; }), nav.get());
+    auto saved = run(showFocusEditor(nav.get(), context(), std::nullopt, {}, [&](const FocusTimer &t) { created = t; }),
+                     nav.get());
     editor = editorShown();
     ASSERT_NE(editor, nullptr);
     type(editor->nameField(), QStringLiteral("   "));
@@ -198,7 +198,7 @@ TEST_F(FocusEditorLabelsTest, KindChangesKeepHiddenValuesAndColourTapsClear) {
     options.settings.focusSeconds = 95;
     options.settings.color = QStringLiteral("#FF6B57");
     const FocusTimer t = *await(focus->createTimer(QStringLiteral("Read"), options));
-    auto result = run(showFocusEditor(nav.get(), t), nav.get());
+    auto result = run(showFocusEditor(nav.get(), context(), t), nav.get());
     auto *editor = editorShown();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->field("countdown-min")->text(), "2");
@@ -229,13 +229,13 @@ TEST_F(FocusEditorLabelsTest, AtOneHundredTimersOnlyAnExistingTimerOpens) {
     FocusTimer any;
     for (int i = 0; i < FocusProvider::kMaxTimers; ++i) any = *await(focus->createTimer(QStringLiteral("T")));
     // Refused at once, before the toast's own time can run out.
-    auto refused = run(showFocusEditor(nav.get()), nav.get());
+    auto refused = run(showFocusEditor(nav.get(), context()), nav.get());
     EXPECT_EQ(ToastService::currentMessage(), "You can have up to 100 timers.");
     settleStartedWork();
     ASSERT_TRUE(*refused.done);
     EXPECT_FALSE(refused.value->value().has_value());
     EXPECT_EQ(nav->findChild<QWidget *>("focusEditor"), nullptr);
-    auto open = run(showFocusEditor(nav.get(), any), nav.get());
+    auto open = run(showFocusEditor(nav.get(), context(), any), nav.get());
     EXPECT_NE(editorShown(), nullptr);
     escape(editorShown());
 }
@@ -246,7 +246,7 @@ TEST_F(FocusEditorLabelsTest, AnOpenSheetOverAnIdleFaceAddsNoTicker) {
     settleStartedWork();
     const int owners = focus->tickerOwnerCount();
     EXPECT_FALSE(focus->tickerArmed());
-    auto result = run(showFocusEditor(nav.get(), t), nav.get());
+    auto result = run(showFocusEditor(nav.get(), context(), t), nav.get());
     ASSERT_NE(editorShown(), nullptr);
     clock().advance(3000);
     settleStartedWork();
@@ -259,7 +259,8 @@ TEST_F(FocusEditorLabelsTest, AnOpenSheetOverAnIdleFaceAddsNoTicker) {
 
 TEST_F(FocusEditorLabelsTest, DeleteKeepsTimeByDefaultAndOfflineWithTimeKeepsEverything) {
     const FocusTimer kept = pomodoro();
-    auto first = run(deleteFocusTimerAsking(nav.get(), FocusPalette::of(context()), kept), nav.get());
+    auto first =
+        run(deleteFocusTimerAsking(nav.get(), context().focusProvider(), FocusPalette::of(context()), kept), nav.get());
     auto *confirm = find<QAbstractButton>("focus-delete-confirm");
     ASSERT_NE(confirm, nullptr);
     confirm->click();
@@ -271,7 +272,8 @@ TEST_F(FocusEditorLabelsTest, DeleteKeepsTimeByDefaultAndOfflineWithTimeKeepsEve
     // Offline, "Delete its time too": the toast, and the timer stays.
     focus->setOnlineCheck([] { return false; });
     const FocusTimer t = pomodoro();
-    auto second = run(deleteFocusTimerAsking(nav.get(), FocusPalette::of(context()), t), nav.get());
+    auto second =
+        run(deleteFocusTimerAsking(nav.get(), context().focusProvider(), FocusPalette::of(context()), t), nav.get());
     auto *withTime = find<QRadioButton>("focus-delete-withTime");
     ASSERT_NE(withTime, nullptr);
     withTime->click();
@@ -284,7 +286,8 @@ TEST_F(FocusEditorLabelsTest, DeleteKeepsTimeByDefaultAndOfflineWithTimeKeepsEve
 
     // Cancel changes nothing.
     const FocusLabel work = label(QStringLiteral("Work"));
-    auto third = run(deleteFocusLabelAsking(nav.get(), FocusPalette::of(context()), work), nav.get());
+    auto third =
+        run(deleteFocusLabelAsking(nav.get(), context().focusProvider(), FocusPalette::of(context()), work), nav.get());
     find<QAbstractButton>("focus-delete-cancel")->click();
     settleStartedWork();
     ASSERT_TRUE(*third.done);
@@ -312,7 +315,7 @@ TEST_F(FocusEditorLabelsTest, PickerMatchesCreatesAndSubmits) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query);
-        auto result = run(showFocusLabelPicker(nav.get(), work.labelUgid), nav.get());
+        auto result = run(showFocusLabelPicker(nav.get(), context(), work.labelUgid), nav.get());
         auto *picker = pickerShown();
         ASSERT_NE(picker, nullptr);
         // The empty query lists all, then "No label".
@@ -359,7 +362,7 @@ TEST_F(FocusEditorLabelsTest, TheSixtyFirstLabelShowsTheLimitAndThePickerStaysOp
     QStringList notices;
     QObject::connect(&context().notices(), &Notices::info, nav.get(),
                      [&](const QString &m, auto, auto) { notices << m; });
-    auto result = run(showFocusLabelPicker(nav.get(), std::nullopt), nav.get());
+    auto result = run(showFocusLabelPicker(nav.get(), context(), std::nullopt), nav.get());
     auto *picker = pickerShown();
     ASSERT_NE(picker, nullptr);
     picker->search()->setText(QStringLiteral("One more"));
@@ -375,7 +378,8 @@ TEST_F(FocusEditorLabelsTest, TheSixtyFirstLabelShowsTheLimitAndThePickerStaysOp
 TEST_F(FocusEditorLabelsTest, LabelEditorNamesExistOnlyForANonEmptyName) {
     const FocusLabel work = label(QStringLiteral("Work"));
     label(QStringLiteral("Sport"));
-    auto result = runVoid(editFocusLabel(nav.get(), FocusPalette::of(context()), work), nav.get());
+    auto result =
+        runVoid(editFocusLabel(nav.get(), context().focusProvider(), FocusPalette::of(context()), work), nav.get());
     auto *name = find<QLineEdit>("focusLabelEditorName");
     ASSERT_NE(name, nullptr);
     auto *error = find<QLabel>("focusLabelEditorError");
@@ -401,7 +405,7 @@ TEST_F(FocusEditorLabelsTest, LabelEditorNamesExistOnlyForANonEmptyName) {
 
 TEST_F(FocusEditorLabelsTest, ManagerListsLabelsLiveAndItsDeleteGoesThroughTheDialog) {
     const FocusLabel work = label(QStringLiteral("Work"));
-    auto result = runVoid(showFocusLabelManager(nav.get()), nav.get());
+    auto result = runVoid(showFocusLabelManager(nav.get(), context()), nav.get());
     ASSERT_NE(find<QWidget>(("focus-manage-" + work.labelUgid.toStdString()).c_str()), nullptr);
     const FocusLabel sport = label(QStringLiteral("Sport"));
     ASSERT_NE(find<QWidget>(("focus-manage-" + sport.labelUgid.toStdString()).c_str()), nullptr);
@@ -425,7 +429,7 @@ TEST_F(FocusEditorLabelsTest, TheAskSheetFilesWithTheLabelOrClosesWhenTheControl
         const std::optional<FocusUnfiled> held = await(focus->stopAndAsk(t.timerUgid));
         ASSERT_TRUE(held);
         ToastService::hideCurrentToast();
-        auto result = runVoid(askFocusLabel(nav.get(), *held, t.name), nav.get());
+        auto result = runVoid(askFocusLabel(nav.get(), context(), *held, t.name), nav.get());
         auto *picker = pickerShown();
         ASSERT_NE(picker, nullptr);
         if (pick) {
@@ -459,7 +463,7 @@ TEST_F(FocusEditorLabelsTest, TheLabelBarOffersSixChipsIdleAndOneWhileRunning) {
     const QList<FocusLabel> sorted = focus->sortedLabels();
     const FocusTimer t = pomodoro();
     await(focus->setTimerLabel(t.timerUgid, sorted[6].labelUgid));
-    FocusLabelBar bar(*focus, t.timerUgid, FocusPalette::of(context()));
+    FocusLabelBar bar(context(), t.timerUgid, FocusPalette::of(context()));
     const auto names = [&] {
         settleStartedWork();
         QStringList out;

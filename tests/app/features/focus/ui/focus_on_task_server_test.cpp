@@ -60,7 +60,7 @@ TEST_F(FocusOnTaskServerTest, FocusOnStartsTheChosenTimerItsSessionCarriesTheTod
     nav.show();
     const TodoItem item = *_env.context().todoProvider().byId(kTodo);
     const auto pick = [&](const QString &id) {
-        detach(TodoActions::focusOn(todoPage, &focus, item), todoPage, "test focus on");
+        detach(TodoActions::focusOn(todoPage, _env.context(), item), todoPage, "test focus on");
         settleStartedWork();
         auto *row = nav.findChild<QAbstractButton *>(QStringLiteral("focus-pick-") + id);
         ASSERT_NE(row, nullptr);

@@ -78,7 +78,7 @@ protected:
             [](QCoro::Task<void> flow, std::shared_ptr<bool> done) -> QCoro::Task<void> {
                 co_await std::move(flow);
                 *done = true;
-            }(focusOnTask(page, std::move(labelUgid), QStringLiteral("Essay draft"), kTodo), done),
+            }(focusOnTask(page, context(), std::move(labelUgid), QStringLiteral("Essay draft"), kTodo), done),
             page, "test focus on");
         settleStartedWork();
         return done;
@@ -287,7 +287,7 @@ TEST_F(FocusPickerTest, TodoActionsFocusOnHandsTheItemOver) {
     EXPECT_FALSE(TodoActions::canFocus(nullptr));
     TodoItem essay = test::todo(kTodo, QStringLiteral("Essay draft"));
     essay.labelUgid = label.labelUgid;
-    detach(TodoActions::focusOn(page, focus, essay), page, "test todo focus");
+    detach(TodoActions::focusOn(page, context(), essay), page, "test todo focus");
     click(QStringLiteral("focus-pick-") + t.timerUgid);
     const FocusTimer after = *focus->timerById(t.timerUgid);
     EXPECT_EQ(after.runTodoUgid, kTodo);
@@ -309,9 +309,11 @@ TEST_F(FocusPickerTest, PickerRowsShowKindLengthTaskAndALiveClock) {
     const int ownersBefore = focus->tickerOwnerCount();
 
     auto picked = std::make_shared<std::optional<FocusTimerPick>>();
-    detach([](std::shared_ptr<std::optional<FocusTimerPick>> out,
-              QWidget *page) -> QCoro::Task<void> { *out = co_await showFocusTimerPicker(page); }(picked, page),
-           page, "test picker");
+    detach(
+        [](std::shared_ptr<std::optional<FocusTimerPick>> out, QWidget *page, AppContext *app) -> QCoro::Task<void> {
+            *out = co_await showFocusTimerPicker(page, *app);
+        }(picked, page, &context()),
+        page, "test picker");
     auto *sheet = find<FocusTimerPickerSheet>(QStringLiteral("focusTimerPicker"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->rowIds(), (QStringList{running.timerUgid, paused.timerUgid, watch.timerUgid, idle.timerUgid}));
@@ -353,7 +355,7 @@ TEST_F(FocusPickerTest, PickerRowsShowKindLengthTaskAndALiveClock) {
 }
 
 TEST_F(FocusPickerTest, AnEmptyPickerHasOnlyTheNewTimerRowAndFollowsTheController) {
-    detach(showFocusTimerPicker(page), page, "test picker");
+    detach(showFocusTimerPicker(page, context()), page, "test picker");
     auto *sheet = find<FocusTimerPickerSheet>(QStringLiteral("focusTimerPicker"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->rowIds().isEmpty());
@@ -366,7 +368,7 @@ TEST_F(FocusPickerTest, AnEmptyPickerHasOnlyTheNewTimerRowAndFollowsTheControlle
 // ---- The manager --------------------------------------------------------------------------
 
 TEST_F(FocusPickerTest, ManagerListsInTheControllersOrderAndFollowsEdits) {
-    detach(showFocusTimerManager(page), page, "test manager");
+    detach(showFocusTimerManager(page, context()), page, "test manager");
     auto *sheet = find<FocusTimerManagerSheet>(QStringLiteral("focusTimerManager"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(find<QWidget>(QStringLiteral("focusTimersEmpty")), nullptr);

@@ -215,11 +215,11 @@ TEST_F(FocusFaceTest, APermissionQuestionOverTheFaceTakesItsOwnClicksAndKeys) {
     for (const char *answer : {"permission-ask-no", "permission-ask-yes"}) {
         SCOPED_TRACE(answer);
         auto done = std::make_shared<bool>(false);
-        auto ask = [](QWidget *over, std::shared_ptr<bool> d) -> QCoro::Task<void> {
-            co_await askFocusPermission(over, FocusPermission::notifications);
+        auto ask = [](QWidget *over, AppContext *app, std::shared_ptr<bool> d) -> QCoro::Task<void> {
+            co_await askFocusPermission(over, *app, FocusPermission::notifications);
             *d = true;
         };
-        detach(ask(face, done), nullptr, "ask");
+        detach(ask(face, &context(), done), nullptr, "ask");
         QPushButton *button = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (button = n.findChild<QPushButton *>(QLatin1String(answer))) != nullptr; }));
         settle();

@@ -87,7 +87,7 @@ TEST_P(FocusMinimalViewLook, TheSettingRowsAndTheEditorPicker) {
     closeModals();
     settleStartedWork(std::chrono::milliseconds(400));
 
-    detach(showFocusEditor(nav.get(), t), nav.get(), "editor");
+    detach(showFocusEditor(nav.get(), context(), t), nav.get(), "editor");
     settleStartedWork(std::chrono::milliseconds(600));
     auto *picker = nav->findChild<FocusMinimalViewPicker *>(QStringLiteral("focusMinimalViewPicker"));
     ASSERT_NE(picker, nullptr);

@@ -2,11 +2,12 @@
 
 #include <QList>
 #include <QString>
+#include <nlohmann/json.hpp>
 #include <optional>
 
-#include "features/productivity/focus/focus_json.h"
-
 namespace quillory {
+
+using Json = nlohmann::ordered_json;
 
 enum class MenuBarTimerMode { countdown, stopwatch };
 enum class MenuBarTimerKind { pomodoro, stopwatch, countdown };

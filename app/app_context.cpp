@@ -1,7 +1,10 @@
 #include "app_context.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <exception>
 #include <utility>
@@ -24,6 +27,7 @@
 #include "features/productivity/reminders/mac_reminder.store.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/settings/app.settings.h"
+#include "features/study/tts_utils.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "providers/audio_player.provider.h"
@@ -35,6 +39,7 @@
 #include "providers/video_player.provider.h"
 #include "services/api.service.h"
 #include "services/box_sync.service.h"
+#include "services/connection.service.h"
 #include "services/database.service.h"
 #include "services/full_sync.service.h"
 #include "services/mac_reminders.service.h"
@@ -78,7 +83,7 @@ QList<AppContext *> &alive() {
 
 AppContext::AppContext(QObject *parent) : AppContext(Clock::system(), parent) {}
 
-AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(clock) {
+AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(clock), _animationClock(clock) {
     alive().append(this);
 }
 
@@ -105,6 +110,8 @@ AppContext::~AppContext() {
     _sessionCleanup.reset();
     _outbox.reset();
     _api.reset();
+    releaseNetwork();
+    _speechEngine.reset();
     _database.reset();
     _notices.reset();
 }
@@ -120,6 +127,38 @@ AppContext &AppContext::current() {
 Notices &AppContext::notices() {
     if (!_notices) _notices = std::make_unique<Notices>();
     return *_notices;
+}
+
+// A reply still running keeps its manager: it is deleted once the holders of
+// its replies have dropped them, and lives with the application till then.
+void AppContext::releaseNetwork() {
+    QNetworkAccessManager *manager = _network.release();
+    if (!manager) return;
+    const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    if (replies.isEmpty()) {
+        delete manager;
+        return;
+    }
+    manager->setParent(QCoreApplication::instance());
+    auto left = std::make_shared<qsizetype>(replies.size());
+    for (QNetworkReply *reply : replies)
+        connect(reply, &QObject::destroyed, manager, [manager, left] {
+            if (--*left == 0) manager->deleteLater();
+        });
+}
+
+TtsEngine &AppContext::speechEngine() {
+    if (!_speechEngine) _speechEngine = makeSystemTtsEngine();
+    return *_speechEngine;
+}
+
+void AppContext::setSpeechEngine(std::unique_ptr<TtsEngine> engine) {
+    _speechEngine = std::move(engine);
+}
+
+QNetworkAccessManager &AppContext::network() {
+    if (!_network) _network = std::make_unique<QNetworkAccessManager>();
+    return *_network;
 }
 
 ApiClient &AppContext::api() {
@@ -277,6 +316,9 @@ void AppContext::setInitialSettings(QString languageCode, QString themeName) {
 ConnectionProvider &AppContext::connectionProvider() {
     if (!_connectionProvider) {
         _connectionProvider = new ConnectionProvider(*this, this);
+        // Reachability: a plain GET of the service's origin on the context's
+        // HTTP client.
+        _connectionProvider->setReachabilityCheck([this] { return ConnectionService::isOnline(network()); });
         // Monitoring starts and the test-answer queue's online test, connection
         // check and finish-confirmed hook are wired here by the connection
         // object and the queue.

@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "ui/animation_clock.h"
+
+class QNetworkAccessManager;
+
 namespace quillory {
 
 class ConnectionProvider;
@@ -45,6 +49,7 @@ class IslandDataSource;
 class IslandImageStore;
 class GoalReachedPresenter;
 class GoalRouteWatch;
+class TtsEngine;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -67,6 +72,16 @@ public:
     static AppContext &current();
 
     Clock &clock() { return _clock; }
+    // The pace of the screens' motion and waits, on the context's clock;
+    // screens read it when they are made.
+    AnimationClock &animationClock() { return _animationClock; }
+    // The one HTTP client of the services that do not go through the REST
+    // client; made on first use, on this thread.
+    QNetworkAccessManager &network();
+    // The text-to-speech engine the study sessions read aloud with: the
+    // platform's, made on first use, unless one was handed in first.
+    TtsEngine &speechEngine();
+    void setSpeechEngine(std::unique_ptr<TtsEngine> engine);
     Notices &notices();
     ApiClient &api();
     DatabaseService &database();
@@ -141,6 +156,7 @@ public:
 
 private:
     void connectionBackOnline();
+    void releaseNetwork();
     void storeRepaired();
     QCoro::Task<void> flushOutboxThenMirror();
 
@@ -152,11 +168,14 @@ private:
     OnlineServices _onlineServices;
 
     Clock &_clock;
+    AnimationClock _animationClock;
     std::unique_ptr<Notices> _notices;
     // The lifetime of the requests: it ends first, so what they resume still
     // finds every service.
     std::unique_ptr<QObject> _requests = std::make_unique<QObject>();
     std::unique_ptr<ApiClient> _api;
+    std::unique_ptr<QNetworkAccessManager> _network;
+    std::unique_ptr<TtsEngine> _speechEngine;
     // Shared with work that may outlive the context (a full sync in flight),
     // which keeps the store it writes to until it ends.
     std::shared_ptr<DatabaseService> _database;

@@ -46,13 +46,6 @@ QString encodePart(const QString &part) {
     return out;
 }
 
-// Process-wide: a reply still running when its loader goes keeps its manager.
-QNetworkAccessManager &network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
 bool unsafeName(const QString &part) {
     return part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')) || part == QLatin1String(".") ||
            part == QLatin1String("..");
@@ -99,7 +92,7 @@ QCoro::Task<void> clearImageCaches(QPointer<ImageLoaderService> loader) {
 
 ImageLoaderService &ImageLoaderService::of(AppContext &context) {
     if (auto *found = context.findChild<ImageLoaderService *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
-    auto *loader = new ImageLoaderService(context.clock(),
+    auto *loader = new ImageLoaderService(context.clock(), context.network(),
                                           QDir(app_dirs::documents()).filePath(QStringLiteral("images")), &context);
     // The cleanup is the context's; it may be gone before this child is.
     context.sessionCleanup().registerAwaitedReset(
@@ -108,8 +101,8 @@ ImageLoaderService &ImageLoaderService::of(AppContext &context) {
     return *loader;
 }
 
-ImageLoaderService::ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent)
-    : QObject(parent), _clock(clock), _imagesDir(std::move(imagesDir)) {}
+ImageLoaderService::ImageLoaderService(Clock &clock, QNetworkAccessManager &network, QString imagesDir, QObject *parent)
+    : QObject(parent), _clock(clock), _network(network), _imagesDir(std::move(imagesDir)) {}
 
 ImageLoaderService::~ImageLoaderService() {
     // Waiters of loads still running get nothing rather than waiting on.
@@ -208,7 +201,7 @@ QCoro::Task<QByteArray> ImageLoaderService::fetch(QString reference, QString box
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", "deviceid=" + ApiService::deviceId().value_or(QString()).toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    ReplyPtr reply(network().get(request));
+    ReplyPtr reply(_network.get(request));
     const ReplyWait wait = co_await waitForReply(reply.get(), this, kTimeout, _clock);
     if (!self || wait != ReplyWait::Finished || reply->error() != QNetworkReply::NoError) co_return QByteArray();
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) co_return QByteArray();

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace quillory {
 class AppContext;
 }
@@ -31,7 +33,8 @@ public:
     static constexpr int kMaxFileNameBytes = 255;
 
     // `imagesDir` is the disk cache folder (<documents>/images in the app).
-    ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent = nullptr);
+    // Its fetches go through `network`, which outlives it.
+    ImageLoaderService(Clock &clock, QNetworkAccessManager &network, QString imagesDir, QObject *parent = nullptr);
     // The context's own loader over <documents>/images, made on first use
     // and owned by the context; the wipes clear it and the other picture
     // caches.
@@ -72,6 +75,7 @@ private:
     void rememberInMemory(const QString &key, const QByteArray &bytes);
 
     Clock &_clock;
+    QNetworkAccessManager &_network;
     QString _imagesDir;
     QHash<QString, QByteArray> _memoryImageCache;
     QList<QString> _order;  // least recently used first

@@ -79,7 +79,7 @@ void OverlayEntry::close(const QVariant &result) {
     deleteLater();
 }
 
-OverlayHost::OverlayHost(QWidget *host) : QObject(host), _host(host) {
+OverlayHost::OverlayHost(QWidget *host, Clock &clock) : QObject(host), _host(host), _clock(&clock) {
     host->setProperty(kOverlayProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     host->installEventFilter(this);
 }

@@ -65,6 +65,20 @@ TEST(ColorTags, ColoursAndFaces) {
 
 class ColorTagDropdown : public AppTest {};
 
+// Whether the open panel's swatch of `colour` shows its tick: five 28 px
+// swatches in a column, 8 apart inside 8 of padding; the tick's corner lies 2
+// left of and 4 below a swatch's centre.
+bool ticked(QWidget &panel, const QString &colour) {
+    const int i = int(ColorTagButton::palette().indexOf(colour));
+    const QColor c = panel.grab().toImage().pixelColor(8 + 14 - 2, 8 + i * 36 + 14 + 4);
+    return c.red() > 230 && c.green() > 230 && c.blue() > 230;
+}
+bool panelShows(QWidget &panel, const QStringList &tags) {
+    for (const QString &colour : ColorTagButton::palette())
+        if (ticked(panel, colour) != tags.contains(colour)) return false;
+    return true;
+}
+
 TEST_F(ColorTagDropdown, OpensFollowsTheButtonAndClosesOnAnOutsideTapThatStillActs) {
     QWidget host;
     host.resize(400, 400);
@@ -93,9 +107,10 @@ TEST_F(ColorTagDropdown, OpensFollowsTheButtonAndClosesOnAnOutsideTapThatStillAc
     ASSERT_EQ(changed.size(), 2);
     EXPECT_EQ(changed[1][0].toStringList(), QStringList{kGreen});
     EXPECT_TRUE(button->isOpen());
-    // Another card while open: its tags show.
+    EXPECT_TRUE(waitUntil([&] { return panelShows(*panel, {kGreen}); }));
+    // Another card while open: its tags show in the panel.
     button->setCurrentCardColors({kBlue, kAmber});
-    EXPECT_EQ(button->colors(), (QStringList{kBlue, kAmber}));
+    EXPECT_TRUE(waitUntil([&] { return panelShows(*panel, {kBlue, kAmber}); }));
 
     QTest::mouseClick(beneath, Qt::LeftButton);
     EXPECT_EQ(pressed.size(), 1);

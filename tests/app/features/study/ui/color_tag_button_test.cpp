@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "support/app_test.h"
 #include "ui/overlay_host.h"
@@ -65,18 +66,31 @@ TEST(ColorTags, ColoursAndFaces) {
 
 class ColorTagDropdown : public AppTest {};
 
-// Whether the open panel's swatch of `colour` shows its tick: five 28 px
-// swatches in a column, 8 apart inside 8 of padding; the tick's corner lies 2
-// left of and 4 below a swatch's centre.
+// Whether the open panel's swatch of `colour` is drawn selected: its white
+// ring and tick (an unselected one has a faint ring and no tick). Five 28 px
+// swatches in a column, 8 apart inside 8 of padding.
 bool ticked(QWidget &panel, const QString &colour) {
     const int i = int(ColorTagButton::palette().indexOf(colour));
-    const QColor c = panel.grab().toImage().pixelColor(8 + 14 - 2, 8 + i * 36 + 14 + 4);
-    return c.red() > 230 && c.green() > 230 && c.blue() > 230;
+    const QImage image = panel.grab().toImage();
+    int white = 0;
+    for (int y = 8 + i * 36; y < 8 + i * 36 + 28; ++y)
+        for (int x = 8; x < 8 + 28; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            white += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+        }
+    return white > 20;
 }
-bool panelShows(QWidget &panel, const QStringList &tags) {
+QStringList tickedIn(QWidget &panel) {
+    QStringList out;
     for (const QString &colour : ColorTagButton::palette())
-        if (ticked(panel, colour) != tags.contains(colour)) return false;
-    return true;
+        if (ticked(panel, colour)) out << colour;
+    return out;
+}
+bool panelShows(QWidget &panel, QStringList tags) {
+    QStringList shown = tickedIn(panel);
+    std::sort(tags.begin(), tags.end());
+    std::sort(shown.begin(), shown.end());
+    return shown == tags;
 }
 
 TEST_F(ColorTagDropdown, OpensFollowsTheButtonAndClosesOnAnOutsideTapThatStillActs) {
@@ -107,10 +121,13 @@ TEST_F(ColorTagDropdown, OpensFollowsTheButtonAndClosesOnAnOutsideTapThatStillAc
     ASSERT_EQ(changed.size(), 2);
     EXPECT_EQ(changed[1][0].toStringList(), QStringList{kGreen});
     EXPECT_TRUE(button->isOpen());
-    EXPECT_TRUE(waitUntil([&] { return panelShows(*panel, {kGreen}); }));
+    EXPECT_TRUE(waitUntil([&] { return panelShows(*panel, {kGreen}); }))
+        << tickedIn(*panel).join(QLatin1Char(' ')).toStdString();
     // Another card while open: its tags show in the panel.
     button->setCurrentCardColors({kBlue, kAmber});
-    EXPECT_TRUE(waitUntil([&] { return panelShows(*panel, {kBlue, kAmber}); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return panelShows(*panel, {kBlue, kAmber});
+    })) << tickedIn(*panel).join(QLatin1Char(' ')).toStdString();
 
     QTest::mouseClick(beneath, Qt::LeftButton);
     EXPECT_EQ(pressed.size(), 1);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <exception>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "features/productivity/reminders/mac_reminder.store.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "features/settings/app.settings.h"
+#include "features/study/tts_utils.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "providers/audio_player.provider.h"
@@ -38,6 +40,7 @@
 #include "providers/video_player.provider.h"
 #include "services/api.service.h"
 #include "services/box_sync.service.h"
+#include "services/connection.service.h"
 #include "services/database.service.h"
 #include "services/full_sync.service.h"
 #include "services/google_sign_in.service.h"
@@ -84,7 +87,7 @@ QList<AppContext *> &alive() {
 
 AppContext::AppContext(QObject *parent) : AppContext(Clock::system(), parent) {}
 
-AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(clock) {
+AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(clock), _animationClock(clock) {
     _credentials = alive().isEmpty() ? std::make_shared<ApiCredentials>() : alive().first()->_credentials;
     alive().append(this);
     ApiService::serve(this, [this]() -> ApiClient & { return api(); });
@@ -121,6 +124,8 @@ AppContext::~AppContext() {
     _sessionCleanup.reset();
     _outbox.reset();
     _api.reset();
+    _network.reset();
+    _speechEngine.reset();
     _database.reset();
     _notices.reset();
 }
@@ -130,18 +135,44 @@ Notices &AppContext::notices() {
     return *_notices;
 }
 
+namespace {
+
+// The manager goes on the loop once its last holder has let go (a reply
+// finishing may still be on the stack) and the replies it made have been
+// dropped by their holders; it lives with the application till then.
+void releaseWhenRepliesEnd(QNetworkAccessManager *manager) {
+    const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    if (replies.isEmpty()) {
+        manager->deleteLater();
+        return;
+    }
+    auto left = std::make_shared<qsizetype>(replies.size());
+    for (QNetworkReply *reply : replies)
+        QObject::connect(reply, &QObject::destroyed, manager, [manager, left] {
+            if (--*left == 0) manager->deleteLater();
+        });
+}
+
+}  // namespace
+
 std::shared_ptr<QNetworkAccessManager> AppContext::network() {
     if (!_network) {
-        // Deleted on the loop when the last holder lets go (a reply finishing
-        // may still be on the stack), or with the application object when
-        // no loop runs again.
         auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
         _network = std::shared_ptr<QNetworkAccessManager>(
             manager, [guard = QPointer<QNetworkAccessManager>(manager)](QNetworkAccessManager *) {
-                if (guard) guard->deleteLater();
+                if (guard) releaseWhenRepliesEnd(guard.data());
             });
     }
     return _network;
+}
+
+TtsEngine &AppContext::speechEngine() {
+    if (!_speechEngine) _speechEngine = makeSystemTtsEngine();
+    return *_speechEngine;
+}
+
+void AppContext::setSpeechEngine(std::unique_ptr<TtsEngine> engine) {
+    _speechEngine = std::move(engine);
 }
 
 ApiClient &AppContext::api() {
@@ -211,8 +242,8 @@ SessionCleanup &AppContext::sessionCleanup() {
 
 ImageLoaderService &AppContext::imageLoader() {
     if (!_imageLoader) {
-        _imageLoader =
-            new ImageLoaderService(_clock, QDir(app_dirs::documents()).filePath(QStringLiteral("images")), this);
+        _imageLoader = new ImageLoaderService(_clock, *network(),
+                                              QDir(app_dirs::documents()).filePath(QStringLiteral("images")), this);
         // The cleanup may be gone before this child is.
         sessionCleanup().registerAwaitedReset(
             ResetStage::ImageCaches, 10, QStringLiteral("card images"),
@@ -325,6 +356,9 @@ void AppContext::setInitialSettings(QString languageCode, QString themeName) {
 ConnectionProvider &AppContext::connectionProvider() {
     if (!_connectionProvider) {
         _connectionProvider = new ConnectionProvider(*this, this);
+        // Reachability: a plain GET of the service's origin on the context's
+        // HTTP client.
+        _connectionProvider->setReachabilityCheck([this] { return ConnectionService::isOnline(*network()); });
         // Monitoring starts and the test-answer queue's online test, connection
         // check and finish-confirmed hook are wired here by the connection
         // object and the queue.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "ui/animation_clock.h"
+
 class QNetworkAccessManager;
 
 namespace quillory {
@@ -51,6 +53,7 @@ class IslandImageStore;
 class GoalReachedPresenter;
 class GoalRouteWatch;
 class ImageLoaderService;
+class TtsEngine;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -69,8 +72,16 @@ public:
     ~AppContext() override;
 
     Clock &clock() { return _clock; }
+    // The pace of the screens' motion and waits, on the context's clock;
+    // screens read it when they are made.
+    AnimationClock &animationClock() { return _animationClock; }
+    // The text-to-speech engine the study sessions read aloud with: the
+    // platform's, made on first use, unless one was handed in first.
+    TtsEngine &speechEngine();
+    void setSpeechEngine(std::unique_ptr<TtsEngine> engine);
     Notices &notices();
-    // The one network manager of the services; a request in flight keeps it.
+    // The one network manager of the services, made on first use on this
+    // thread; a holder or a reply still running keeps it.
     std::shared_ptr<QNetworkAccessManager> network();
     ApiClient &api();
     // Google sign-in in the user's browser, or in the one handed in (a
@@ -162,6 +173,7 @@ private:
     OnlineServices _onlineServices;
 
     Clock &_clock;
+    AnimationClock _animationClock;
     std::unique_ptr<Notices> _notices;
     // The lifetime of the requests: it ends first, so what they resume still
     // finds every service.
@@ -172,6 +184,7 @@ private:
     std::unique_ptr<ApiClient> _api;
     std::function<bool(const QUrl &)> _signInOpener;
     std::unique_ptr<GoogleSignInService> _googleSignIn;
+    std::unique_ptr<TtsEngine> _speechEngine;
     // Shared with work that may outlive the context (a full sync in flight),
     // which keeps the store it writes to until it ends.
     std::shared_ptr<DatabaseService> _database;

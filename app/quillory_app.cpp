@@ -57,7 +57,7 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     layout->setContentsMargins(0, 0, 0, 0);
     _navigator = new Navigator(this);
     layout->addWidget(_navigator);
-    _overlay = new OverlayHost(this);
+    _overlay = new OverlayHost(this, _context->clock());
     qApp->installEventFilter(new ButtonKeys(this));
     setRootNavigator(_navigator);
     setRootOverlay(_overlay);

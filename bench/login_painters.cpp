@@ -64,8 +64,8 @@ BENCHMARK(BM_ParticleFlowFrame);
 template <typename Module>
 void moduleFrames(benchmark::State &state) {
     // Let the whole chain play at high speed so the frame shows everything.
-    LoginFeatureModule::setTimeDilation(0.01);
-    Module module(std::chrono::milliseconds(0), QStringLiteral("Lexend Deca"), kScale);
+    Module module(std::chrono::milliseconds(0), QStringLiteral("Lexend Deca"), kScale,
+                  AnimationClock(Clock::system(), 0.01));
     module.resize(module.sizeHint());
     module.show();
     const qint64 until = QDateTime::currentMSecsSinceEpoch() + 300;
@@ -76,7 +76,6 @@ void moduleFrames(benchmark::State &state) {
         module.render(&target);
         benchmark::DoNotOptimize(target.constBits());
     }
-    LoginFeatureModule::setTimeDilation(1);
 }
 void BM_LearningAnalyticsModuleFrame(benchmark::State &state) {
     moduleFrames<LearningAnalyticsAnimation>(state);

@@ -5,14 +5,12 @@
 #include <QTimer>
 #include <exception>
 
-#include "services/connection.service.h"
 #include "utils/async.h"
 #include "utils/idle_gate.h"
 
 namespace quillory {
 
-ConnectionProvider::ConnectionProvider(AppContext &context, QObject *parent)
-    : QObject(parent), _context(context), _check([] { return ConnectionService::isOnline(); }) {}
+ConnectionProvider::ConnectionProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
 
 ConnectionProvider::~ConnectionProvider() = default;
 

@@ -52,7 +52,8 @@ public:
     // The poll timer's handler.
     void tick();
 
-    // Injection points (tests): the check, the poll period and the gate.
+    // Injection points: the check (the owner sets the real one; tests their
+    // own), the poll period and the gate.
     void setReachabilityCheck(ReachabilityCheck check) { _check = std::move(check); }
     void setPollInterval(std::chrono::milliseconds interval) { _pollInterval = interval; }
     void setIdleGate(IdleGate *gate);

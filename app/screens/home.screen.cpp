@@ -59,11 +59,6 @@ namespace quillory {
 
 namespace {
 
-QHash<int, HomeScreen::TabRefresh> &tabRefreshes() {
-    static QHash<int, HomeScreen::TabRefresh> r;
-    return r;
-}
-
 QString currentToken() {
     return ApiService::token().value_or(QString());
 }
@@ -173,12 +168,6 @@ private:
 
 }  // namespace
 
-void HomeScreen::setTabRefresh(int tab, TabRefresh refresh) {
-    if (refresh)
-        tabRefreshes().insert(tab, std::move(refresh));
-    else
-        tabRefreshes().remove(tab);
-}
 HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
     : QWidget(parent), _context(context), _currentIndex(qBound(0, initialTab, TabCount - 1)) {
     setObjectName(QStringLiteral("home"));
@@ -202,7 +191,7 @@ HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
     connect(&sync, &FullSyncService::finished, this, &HomeScreen::hideSyncBanner);
 
     detach(checkToken(), this, "Home: token check");
-    detach(updateLastAppOpenTime(), this, "Home: last open time");
+    detach(updateLastAppOpenTime(_context.clock()), this, "Home: last open time");
 }
 
 HomeScreen::~HomeScreen() {
@@ -342,12 +331,8 @@ void HomeScreen::maybeRefreshTab(int index) {
             homeMainRefreshTick().bump();
             if (auto *decks = dynamic_cast<HomeDecksTab *>(_screens[Decks])) decks->refresh();
             break;
-        case Cloud:
-        case Notebooks:
-            if (const TabRefresh r = tabRefreshes().value(index)) r();
-            break;
         default:
-            break;  // library, settings and planner have no refresh
+            break;  // the other tabs refresh themselves as they show
     }
 }
 
@@ -394,6 +379,7 @@ void HomeScreen::firstFrame() {
     detach(_context.dailyGoalService().load(), this, "Home: daily goal");
     FullSyncService &sync = _context.fullSync();
     if (sync.isDue()) detach(sync.run(this), this, "Home: full sync");
+    _startupWorkStarted = true;
 }
 
 void HomeScreen::onRoutesChanged() {
@@ -407,7 +393,7 @@ void HomeScreen::onRoutesChanged() {
 void HomeScreen::onLifecycle(int state) {
     switch (AppLifecycleState(state)) {
         case AppLifecycleState::Resumed:
-            detach(updateLastAppOpenTime(), this, "Home: last open time");
+            detach(updateLastAppOpenTime(_context.clock()), this, "Home: last open time");
             break;
         case AppLifecycleState::Paused:
             detach(scheduleReengagementNotifications(), this, "Home: re-engagement notifications");

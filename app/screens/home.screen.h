@@ -27,9 +27,6 @@ public:
     enum Tab { Library = 0, Cloud, Dashboard, Decks, Settings, Notebooks, Planner, TabCount };
     static constexpr qint64 kRefreshThrottleMs = 10000;
 
-    // The tab refresh of a feature (cloud files, notebooks) once it exists.
-    using TabRefresh = std::function<void()>;
-
     HomeScreen(AppContext &context, int initialTab = Dashboard, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
@@ -45,11 +42,13 @@ public:
     bool showTodosSection();
     void showSettingsBottomSheet();
 
-    static void setTabRefresh(int tab, TabRefresh refresh);
     // The banner text while the full synchronisation (FullSyncService) runs,
     // empty otherwise.
     QString syncBannerText() const;
     int refreshCount(int tab) const { return _refreshCount.value(tab); }
+    // The work after the first frame (version check, queued answers, the
+    // full synchronisation when due) has been started.
+    bool startupWorkStarted() const { return _startupWorkStarted; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,6 +90,7 @@ private:
     bool _wide = false;
     bool _sized = false;  // the window has given this screen its size
     bool _firstFrameDone = false;
+    bool _startupWorkStarted = false;
     bool _wasCovered = false;
 };
 

@@ -215,8 +215,8 @@ QString LegalWebView::wrapperDocument(const QString &body) {
            body + QStringLiteral("</body></html>");
 }
 
-LegalWebView::LegalWebView(const QString &title, const QString &url, QWidget *parent)
-    : QWidget(parent), _title(title), _url(url) {
+LegalWebView::LegalWebView(const QString &title, const QString &url, QNetworkAccessManager &network, QWidget *parent)
+    : QWidget(parent), _network(network), _title(title), _url(url) {
     setObjectName(QStringLiteral("legalWebView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -334,7 +334,7 @@ QCoro::Task<void> LegalWebView::loadContent() {
             setLoading(false);
             co_return;
         }
-        const PlainPage fetched = co_await fetchPlainPage(address, this);
+        const PlainPage fetched = co_await fetchPlainPage(_network, address, this);
         if (fetched.usable()) {
             const QString body = QString::fromUtf8(fetched.body);
             prefs.setString(key, body);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QNetworkAccessManager;
+
 class QLabel;
 class QNetworkReply;
 class QToolButton;
@@ -22,7 +24,8 @@ class LoadingRing;
 class LegalWebView : public QWidget {
     Q_OBJECT
 public:
-    LegalWebView(const QString &title, const QString &url, QWidget *parent = nullptr);
+    // The page comes through `network`, which outlives the view.
+    LegalWebView(const QString &title, const QString &url, QNetworkAccessManager &network, QWidget *parent = nullptr);
     ~LegalWebView() override;
 
     static QString cacheKey(const QString &url) { return QStringLiteral("legal_") + url; }
@@ -59,6 +62,7 @@ private:
     void setLoading(bool loading);
     void goBack();
 
+    QNetworkAccessManager &_network;
     QString _title;
     QString _url;
     bool _loading = true;

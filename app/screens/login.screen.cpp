@@ -38,14 +38,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-double gTimelineScale = 1.0;
-
 const char *kPaths[3] = {"/privacy", "/terms-and-conditions", "/eula"};
-
-// A duration of the introduction at the timeline's speed.
-int timed(int ms) {
-    return qMax(1, int(ms * gTimelineScale));
-}
 
 // A controller's value along its curve.
 qreal eased(const AnimationController *c, const QEasingCurve &curve) {
@@ -84,13 +77,10 @@ QString LoginScreen::legalBaseUrl() {
     return quillory::legalBaseUrl();
 }
 
-void LoginScreen::setTimelineScale(double scale) {
-    gTimelineScale = scale;
-}
-
 LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
     : QWidget(parent),
       _context(context),
+      _pace(context.animationClock()),
       _monitorPicture(new AnimationController(timed(600), this)),
       _phonePicture(new AnimationController(timed(600), this)),
       _tabletPicture(new AnimationController(timed(600), this)),
@@ -238,7 +228,7 @@ void LoginScreen::syncModules() {
         }
     };
     if (!_branding && !(wide && _wideFinaleShown)) {
-        _branding = new AnimatedBranding(family, 200ms, 0, wide ? 1.2 : 1.0, _brandBand);
+        _branding = new AnimatedBranding(family, 200ms, 0, wide ? 1.2 : 1.0, _pace, _brandBand);
         _branding->setObjectName(QStringLiteral("loginBranding"));
         _branding->show();
     } else if (_branding && wide && _wideFinaleShown) {
@@ -248,19 +238,19 @@ void LoginScreen::syncModules() {
         const qreal scale = layout == 2 ? 1.1 : 1.0;
         const bool shown = !_wideFinaleShown;
         keep(_wideModules[0], shown,
-             [&]() -> QWidget * { return new SpacedRepetitionAnimation(3500ms, family, scale, _wideBand); });
+             [&]() -> QWidget * { return new SpacedRepetitionAnimation(3500ms, family, scale, _pace, _wideBand); });
         keep(_wideModules[1], shown,
-             [&]() -> QWidget * { return new LearningAnalyticsAnimation(4000ms, family, scale, _wideBand); });
+             [&]() -> QWidget * { return new LearningAnalyticsAnimation(4000ms, family, scale, _pace, _wideBand); });
         keep(_wideModules[2], shown,
-             [&]() -> QWidget * { return new AiCardGeneratorAnimation(4500ms, family, scale, _wideBand); });
+             [&]() -> QWidget * { return new AiCardGeneratorAnimation(4500ms, family, scale, _pace, _wideBand); });
         return;
     }
     keep(_repetition, !_phase4Shown && !_phoneFinaleShown,
-         [&]() -> QWidget * { return new SpacedRepetitionAnimation(5000ms, family, 1.0, _repetitionBand); });
+         [&]() -> QWidget * { return new SpacedRepetitionAnimation(5000ms, family, 1.0, _pace, _repetitionBand); });
     keep(_analytics, _phase3Shown && !_phase4Shown && !_phoneFinaleShown,
-         [&]() -> QWidget * { return new LearningAnalyticsAnimation(0ms, family, 1.0, _phaseBand); });
+         [&]() -> QWidget * { return new LearningAnalyticsAnimation(0ms, family, 1.0, _pace, _phaseBand); });
     keep(_generator, _phase4Shown && !_phoneFinaleShown,
-         [&]() -> QWidget * { return new AiCardGeneratorAnimation(0ms, family, 1.0, _phaseBand); });
+         [&]() -> QWidget * { return new AiCardGeneratorAnimation(0ms, family, 1.0, _pace, _phaseBand); });
 }
 
 void LoginScreen::relayout() {
@@ -415,11 +405,11 @@ void LoginScreen::showEvent(QShowEvent *event) {
     }
 }
 
-// Scheduled at the first frame; every event dies with the screen (its timers
-// are the screen's) and changes only what the current layout shows.
+// Scheduled at the first frame on the pace's clock; every event dies with the
+// screen and changes only what the current layout shows.
 void LoginScreen::scheduleTimeline() {
     const auto at = [this](double seconds, auto &&event) {
-        QTimer::singleShot(timed(int(seconds * 1000)), Qt::PreciseTimer, this, std::forward<decltype(event)>(event));
+        _pace.after(qint64(seconds * 1000), this, std::forward<decltype(event)>(event));
     };
     // The end of the introduction is chosen once, here.
     const double end = isWide() ? 14.3 : 22.2;
@@ -485,7 +475,7 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
     QPointer<LoginScreen> self(this);
     const QStringList urls = _urls;
     for (int i = 0; i < urls.size(); ++i) {
-        const PlainPage page = co_await fetchPlainPage(QUrl(urls[i]), this);
+        const PlainPage page = co_await fetchPlainPage(*_context.network(), QUrl(urls[i]), this);
         if (page.ownerGone || !self) co_return;
         // A connection lost after the status line (a page cut off midway) is
         // a connection failure too; a cut page never replaces the stored copy.
@@ -585,6 +575,7 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
     auto shown = std::make_shared<QPointer<QWidget>>();
     QPointer<Navigator> stack(navigator);
     QWidget *view = WebViews::signInView(
+        *_context.network(),
         [ending, result](const QVariantMap &r) {
             *result = r;
             if (*ending) (*ending)->fire();
@@ -596,7 +587,8 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
         // empty web view would show as a black window meanwhile.
         [stack, shown, route] {
             if (stack && *shown) *route = stack->push(*shown, QStringLiteral("/web-sign-in"));
-        });
+        },
+        WebSignInTiming{_pace.scaled(WebSignInTiming().settle), _pace.scaled(WebSignInTiming().revealLimit)});
     if (view) {
         *shown = view;
         auto *ended = new AsyncEvent(view);

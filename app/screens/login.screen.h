@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "config/api_config.h"
+#include "ui/animation_clock.h"
 
 class QEasingCurve;
 class QPushButton;
@@ -44,10 +45,6 @@ public:
     static constexpr const char *kLegalBaseKey = kLegalBaseUrlPreference;
     static QString legalBaseUrl();
     static QString legalKey(const QString &url) { return QStringLiteral("legal_") + url; }
-
-    // Tests run the introduction (its timeline and the screen's own
-    // animations) faster; 1 is real time. Takes effect for screens made later.
-    static void setTimelineScale(double scale);
 
     bool isWide() const;
     bool isWidePortrait() const;
@@ -91,8 +88,13 @@ private:
     void layoutWide(int bottomTop);
     void openLegal(int index);
     QString fontFamily() const;
+    // A duration of the introduction at the screen's pace.
+    int timed(int ms) const { return qMax(1, _pace.scaled(ms)); }
 
     AppContext &_context;
+    // The context's pace when the screen was made: the introduction, its
+    // modules and the web sign-in page's waits run at it.
+    AnimationClock _pace;
     // The introduction.
     bool _introRunning = true;
     bool _timelineScheduled = false;

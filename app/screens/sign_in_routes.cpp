@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app_context.h"
 #include "screens/language_selection.screen.h"
 #include "screens/login.screen.h"
 #include "screens/splash.screen.h"
@@ -34,11 +35,12 @@ void registerSignInRoutes(Navigator &navigator, AppContext &context) {
     navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
                             [&context](const QVariant &) -> QWidget * { return new LanguageSelectionScreen(context); });
     // A legal page over the screen that opens it: {"title": …, "url": …}.
-    navigator.registerRoute(QString::fromLatin1(LoginScreen::kLegalRoute), [](const QVariant &arguments) -> QWidget * {
-        const QVariantMap map = arguments.toMap();
-        return WebViews::legalView(map.value(QStringLiteral("title")).toString(),
-                                   map.value(QStringLiteral("url")).toString());
-    });
+    navigator.registerRoute(
+        QString::fromLatin1(LoginScreen::kLegalRoute), [&context](const QVariant &arguments) -> QWidget * {
+            const QVariantMap map = arguments.toMap();
+            return WebViews::legalView(map.value(QStringLiteral("title")).toString(),
+                                       map.value(QStringLiteral("url")).toString(), *context.network());
+        });
     if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kHomeRoute)))
         navigator.registerRoute(QString::fromLatin1(SplashScreen::kHomeRoute),
                                 [](const QVariant &) { return standIn(QStringLiteral("home")); });

@@ -30,7 +30,6 @@ namespace quillory {
 
 namespace {
 
-std::chrono::milliseconds gMinimumDisplay{800};
 constexpr std::chrono::milliseconds kUndrawnStart{250};
 
 bool isTrue(const Json &object, const char *key) {
@@ -39,13 +38,6 @@ bool isTrue(const Json &object, const char *key) {
 }
 
 }  // namespace
-
-void SplashScreen::setMinimumDisplay(std::chrono::milliseconds duration) {
-    gMinimumDisplay = duration;
-}
-std::chrono::milliseconds SplashScreen::minimumDisplay() {
-    return gMinimumDisplay;
-}
 
 SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("splash"));
@@ -126,8 +118,9 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     // the splash goes.
     Clock &clock = _context.clock();
     const qint64 startedAt = clock.nowMs();
-    const auto waitMinimum = [&clock, startedAt, &self]() -> QCoro::Task<void> {
-        const auto left = gMinimumDisplay - std::chrono::milliseconds(clock.nowMs() - startedAt);
+    const std::chrono::milliseconds minimum = _context.animationClock().scaled(kMinimumDisplay);
+    const auto waitMinimum = [&clock, startedAt, minimum, &self]() -> QCoro::Task<void> {
+        const auto left = minimum - std::chrono::milliseconds(clock.nowMs() - startedAt);
         if (left.count() > 0) co_await sleepWhileAlive(self.data(), left, clock);
     };
 
@@ -147,7 +140,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         problems << currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened.");
     }
     try {
-        co_await ActivityStreakService::markTodayAsActive();
+        co_await ActivityStreakService::markTodayAsActive(clock);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
         problems << currentText(&AppLocalizations::splashStreakNotCounted,

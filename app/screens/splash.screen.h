@@ -31,9 +31,8 @@ public:
     explicit SplashScreen(AppContext &context, QWidget *parent = nullptr);
     ~SplashScreen() override;
 
-    // The shortest time the splash stays up (tests shorten it).
-    static void setMinimumDisplay(std::chrono::milliseconds duration);
-    static std::chrono::milliseconds minimumDisplay();
+    // The shortest time the splash stays up, at the context's pace.
+    static constexpr std::chrono::milliseconds kMinimumDisplay{800};
 
     // Route names it navigates to.
     static constexpr const char *kHomeRoute = "/home";

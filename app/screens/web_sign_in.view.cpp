@@ -31,9 +31,6 @@ namespace {
 // The web's default page colour, which the sign-in pages keep.
 const QColor kPageColour(Qt::white);
 
-int gSettleDelay = 500;
-int gRevealLimit = 3000;
-
 // Keeps the web app's own pages out of the sign-in view.
 class SignInPage : public QWebEnginePage {
 public:
@@ -57,15 +54,8 @@ QVariantMap success(const WebSignInService::Session &s) {
 
 }  // namespace
 
-void WebSignInView::setSettleDelay(int ms) {
-    gSettleDelay = ms;
-}
-
-void WebSignInView::setRevealLimit(int ms) {
-    gRevealLimit = ms;
-}
-
-WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
+WebSignInView::WebSignInView(QNetworkAccessManager &network, WebSignInTiming timing, QWidget *parent)
+    : QWidget(parent), _network(network), _timing(timing) {
     setObjectName(QStringLiteral("webSignIn"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +112,7 @@ WebSignInView::WebSignInView(QWidget *parent) : QWidget(parent) {
         if (!_cover->isHidden() && !_awaitingFrame) detach(awaitFirstFrame(), this, "Web sign-in: first frame");
         detach(readCallback(_web->url()), this, "Web sign-in: callback page");
     });
-    QTimer::singleShot(gRevealLimit, this, &WebSignInView::markReady);
+    QTimer::singleShot(_timing.revealLimit, this, &WebSignInView::markReady);
     detach(load(), this, "Web sign-in: page");
 }
 
@@ -172,7 +162,7 @@ void WebSignInView::close(const QVariantMap &result) {
 QCoro::Task<void> WebSignInView::load() {
     QPointer<WebSignInView> self(this);
     try {
-        const QUrl link = co_await WebSignInService::generateLink();
+        const QUrl link = co_await WebSignInService::generateLink(_network);
         if (self) _web->load(link);
     } catch (const std::exception &e) {
         if (self) close(failure(QString::fromUtf8(e.what())));
@@ -188,7 +178,7 @@ QCoro::Task<void> WebSignInView::readCallback(QUrl page) {
                              << page.adjusted(QUrl::RemoveQuery).toString();
         co_return;
     }
-    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(gSettleDelay)) || _closed) co_return;
+    if (!co_await sleepWhileAlive(this, _timing.settle) || _closed) co_return;
     const auto read = [this](const char *id) -> QCoro::Task<QString> {
         auto answer = std::make_shared<QString>(QStringLiteral("null"));
         // The answer never comes once the page is gone: the wait ends with it.
@@ -209,7 +199,8 @@ QCoro::Task<void> WebSignInView::readCallback(QUrl page) {
         const QString data = co_await read("apple-auth-data");
         if (!self) co_return;
         if (data != QLatin1String("null")) {
-            const auto session = co_await WebSignInService::authenticate(WebSignInService::parseCallbackData(data));
+            const auto session =
+                co_await WebSignInService::authenticate(_network, WebSignInService::parseCallbackData(data));
             if (self) close(success(session));
             co_return;
         }

@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "screens/web_views.h"
+
 class QWebEngineView;
 
 namespace quillory {
@@ -17,15 +19,11 @@ class LoadingRing;
 class WebSignInView : public QWidget {
     Q_OBJECT
 public:
-    explicit WebSignInView(QWidget *parent = nullptr);
+    // Its requests go through `network`, which outlives it.
+    explicit WebSignInView(QNetworkAccessManager &network, WebSignInTiming timing = {}, QWidget *parent = nullptr);
     ~WebSignInView() override;
 
     QWebEngineView *webView() const { return _web; }
-    // How long the callback page gets to fill its elements (500 ms).
-    static void setSettleDelay(int ms);
-    // How long the screen below waits for the first page to paint before
-    // this view shows anyway, with its loading sign (3 s).
-    static void setRevealLimit(int ms);
     bool isReady() const { return _ready; }
 
 Q_SIGNALS:
@@ -42,6 +40,8 @@ private:
     QCoro::Task<void> awaitFirstFrame();
     void markReady();
 
+    QNetworkAccessManager &_network;
+    WebSignInTiming _timing;
     QWebEngineView *_web;
     LoadingRing *_loading;
     QWidget *_cover;  // the page's colour until it has drawn

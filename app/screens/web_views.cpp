@@ -86,14 +86,16 @@ protected:
 
 namespace WebViews {
 
-QWidget *legalView(const QString &title, const QString &url) {
-    if (const WebViewFactories *module = factories()) return module->legalView(title, url);
+QWidget *legalView(const QString &title, const QString &url, QNetworkAccessManager &network) {
+    if (const WebViewFactories *module = factories()) return module->legalView(title, url, network);
     return new UnavailablePage(title);
 }
 
-QWidget *signInView(Finished finished, Cancelled cancelled, Ready ready) {
+QWidget *signInView(QNetworkAccessManager &network, Finished finished, Cancelled cancelled, Ready ready,
+                    WebSignInTiming timing) {
     const WebViewFactories *module = factories();
-    return module ? module->signInView(std::move(finished), std::move(cancelled), std::move(ready)) : nullptr;
+    return module ? module->signInView(network, std::move(finished), std::move(cancelled), std::move(ready), timing)
+                  : nullptr;
 }
 
 }  // namespace WebViews

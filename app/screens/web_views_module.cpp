@@ -31,14 +31,15 @@ void prepareEngine() {
     (void)prepared;
 }
 
-QWidget *legalView(const QString &title, const QString &url) {
+QWidget *legalView(const QString &title, const QString &url, QNetworkAccessManager &network) {
     prepareEngine();
-    return new LegalWebView(title, url);
+    return new LegalWebView(title, url, network);
 }
 
-QWidget *signInView(WebViews::Finished finished, WebViews::Cancelled cancelled, WebViews::Ready ready) {
+QWidget *signInView(QNetworkAccessManager &network, WebViews::Finished finished, WebViews::Cancelled cancelled,
+                    WebViews::Ready ready, WebSignInTiming timing) {
     prepareEngine();
-    auto *view = new WebSignInView;
+    auto *view = new WebSignInView(network, timing);
     QObject::connect(view, &WebSignInView::finished, view, std::move(finished));
     QObject::connect(view, &WebSignInView::cancelled, view, std::move(cancelled));
     QObject::connect(view, &WebSignInView::ready, view, std::move(ready));

@@ -4,14 +4,16 @@
 
 namespace quillory {
 
+class Clock;
+
 // The days on which the app was used, kept as a JSON object of
 // "yyyy-MM-dd" → true in the preference "user_activity_streak".
 class ActivityStreakService {
 public:
     static constexpr const char *kKey = "user_activity_streak";
-    // Adds today's local date unless it is there already. Throws when the
-    // preference file cannot be written.
-    static QCoro::Task<void> markTodayAsActive();
+    // Adds the clock's local date unless it is there already. Throws when
+    // the preference file cannot be written.
+    static QCoro::Task<void> markTodayAsActive(const Clock &clock);
 };
 
 }  // namespace quillory

@@ -1,9 +1,7 @@
 #include "services/connection.service.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QUrl>
 #include <memory>
 
@@ -12,11 +10,9 @@
 
 namespace quillory {
 
-QCoro::Task<bool> ConnectionService::isOnline(std::chrono::milliseconds timeout) {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+QCoro::Task<bool> ConnectionService::isOnline(QNetworkAccessManager &network, std::chrono::milliseconds timeout) {
     try {
-        ReplyPtr reply(manager->get(QNetworkRequest(QUrl(apiBaseUrl()))));
+        ReplyPtr reply(network.get(QNetworkRequest(QUrl(apiBaseUrl()))));
         QNetworkReply *raw = reply.get();
         // A reply late past the time-out is aborted: not reachable.
         co_await waitForReply(raw, nullptr, timeout);

@@ -3,13 +3,16 @@
 #include <QCoro/QCoroTask>
 #include <chrono>
 
+class QNetworkAccessManager;
+
 namespace quillory {
 
 class ConnectionService {
 public:
     // True exactly when a plain GET of the service's origin answers 200
     // within the time-out; every error means unreachable. Never throws.
-    static QCoro::Task<bool> isOnline(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    static QCoro::Task<bool> isOnline(QNetworkAccessManager &network,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 };
 
 }  // namespace quillory

@@ -239,9 +239,12 @@ std::shared_ptr<Connection> openAndMigrate(const QString &path) {
     return db;
 }
 
-QString moveDbAside(const QString &path, const QString &tag) {
-    const QString target =
-        path + QLatin1Char('.') + tag + QLatin1Char('-') + QString::number(QDateTime::currentMSecsSinceEpoch());
+// Named by the clock's time; a second one in the same millisecond gets a
+// number after it rather than failing to move.
+QString moveDbAside(const QString &path, const QString &tag, qint64 nowMs) {
+    const QString stem = path + QLatin1Char('.') + tag + QLatin1Char('-') + QString::number(nowMs);
+    QString target = stem;
+    for (int n = 2; QFileInfo::exists(target); ++n) target = stem + QLatin1Char('-') + QString::number(n);
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QString from = path + QLatin1String(suffix);
         if (!QFileInfo::exists(from)) continue;
@@ -516,7 +519,7 @@ QCoro::Task<std::shared_ptr<Connection>> DatabaseService::initDb() {
             throw DatabaseException(sqlite::kAbort, QStringLiteral("the database was reset while opening"));
     }
     logLine(QStringLiteral("[DB] open/upgrade failed, moving file aside: ") + failure);
-    const QString aside = moveDbAside(path, QStringLiteral("broken"));
+    const QString aside = moveDbAside(path, QStringLiteral("broken"), _clock.nowMs());
     auto handle = openAndMigrate(path);
     salvageQueues(*handle, aside);
     co_return handle;
@@ -608,7 +611,7 @@ QCoro::Task<void> DatabaseService::replaceDamagedFile() {
     try {
         // Set aside as a failed open does.
         logLine(QStringLiteral("[DB] damaged store, moving file aside"));
-        const QString aside = moveDbAside(path, QStringLiteral("broken"));
+        const QString aside = moveDbAside(path, QStringLiteral("broken"), _clock.nowMs());
         auto handle = co_await initDb();
         salvageQueues(*handle, aside);
         if (generation != _generation)

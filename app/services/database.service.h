@@ -40,6 +40,8 @@ public:
     // Busy retries wait on `clock`, which outlives the service. The app
     // context makes the one store of the app; closing it releases the file.
     explicit DatabaseService(Clock &clock);
+    // The clock the stores stamp their rows with.
+    Clock &clock() const { return _clock; }
     ~DatabaseService();
 
     static constexpr int kSchemaVersion = 10;

@@ -45,13 +45,6 @@ QString encodePart(const QString &part) {
     return out;
 }
 
-// Process-wide: a reply still running when its loader goes keeps its manager.
-QNetworkAccessManager &network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
 bool unsafeName(const QString &part) {
     return part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')) || part == QLatin1String(".") ||
            part == QLatin1String("..");
@@ -90,8 +83,8 @@ QCoro::Task<void> ImageLoaderService::clearAllCaches(QPointer<ImageLoaderService
     QPixmapCache::clear();
 }
 
-ImageLoaderService::ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent)
-    : QObject(parent), _clock(clock), _imagesDir(std::move(imagesDir)) {}
+ImageLoaderService::ImageLoaderService(Clock &clock, QNetworkAccessManager &network, QString imagesDir, QObject *parent)
+    : QObject(parent), _clock(clock), _network(network), _imagesDir(std::move(imagesDir)) {}
 
 ImageLoaderService::~ImageLoaderService() {
     // Waiters of loads still running get nothing rather than waiting on.
@@ -190,7 +183,7 @@ QCoro::Task<QByteArray> ImageLoaderService::fetch(QString reference, QString box
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", "deviceid=" + ApiService::deviceId().value_or(QString()).toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    ReplyPtr reply(network().get(request));
+    ReplyPtr reply(_network.get(request));
     const ReplyWait wait = co_await waitForReply(reply.get(), this, kTimeout, _clock);
     if (!self || wait != ReplyWait::Finished || reply->error() != QNetworkReply::NoError) co_return QByteArray();
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) co_return QByteArray();

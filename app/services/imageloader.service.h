@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-namespace quillory {}
+class QNetworkAccessManager;
 
 namespace quillory {
 
@@ -31,8 +31,9 @@ public:
 
     // `imagesDir` is the disk cache folder (<documents>/images in the app).
     // The app context's own is over <documents>/images; the wipes clear it
-    // and the other picture caches (clearAllCaches).
-    ImageLoaderService(Clock &clock, QString imagesDir, QObject *parent = nullptr);
+    // and the other picture caches (clearAllCaches). Its fetches go through
+    // `network`, which outlives it.
+    ImageLoaderService(Clock &clock, QNetworkAccessManager &network, QString imagesDir, QObject *parent = nullptr);
     ~ImageLoaderService() override;
 
     // The wipes' step: the memory and disk caches of `loader` (when still
@@ -74,6 +75,7 @@ private:
     void rememberInMemory(const QString &key, const QByteArray &bytes);
 
     Clock &_clock;
+    QNetworkAccessManager &_network;
     QString _imagesDir;
     QHash<QString, QByteArray> _memoryImageCache;
     QList<QString> _order;  // least recently used first

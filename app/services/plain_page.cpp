@@ -1,9 +1,7 @@
 #include "services/plain_page.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QUrl>
 #include <memory>
 
@@ -12,18 +10,8 @@
 
 namespace quillory {
 
-namespace {
-
-QNetworkAccessManager &network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-}  // namespace
-
-QCoro::Task<PlainPage> fetchPlainPage(QUrl url, const QObject *owner) {
-    ReplyPtr reply(network().get(QNetworkRequest(url)));
+QCoro::Task<PlainPage> fetchPlainPage(QNetworkAccessManager &network, QUrl url, const QObject *owner) {
+    ReplyPtr reply(network.get(QNetworkRequest(url)));
     // The owner's end aborts the fetch, on the next turn after it is gone.
     const ReplyWait waited = co_await waitForReply(reply.get(), owner, std::chrono::milliseconds(-1));
     PlainPage page;

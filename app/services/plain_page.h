@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+class QNetworkAccessManager;
 class QObject;
 class QUrl;
 
@@ -27,6 +28,6 @@ struct PlainPage {
 // Fetches `url`. When `owner` is destroyed first the transfer is aborted and
 // the result says so; the reply is always deleted from the event loop, never
 // inside its own signal.
-QCoro::Task<PlainPage> fetchPlainPage(QUrl url, const QObject *owner);
+QCoro::Task<PlainPage> fetchPlainPage(QNetworkAccessManager &network, QUrl url, const QObject *owner);
 
 }  // namespace quillory

@@ -9,6 +9,7 @@
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -76,8 +77,8 @@ QCoro::Task<std::optional<QDateTime>> getLastAppOpenTime() {
     co_return QDateTime::fromMSecsSinceEpoch(Preferences::instance().getInt(key));
 }
 
-QCoro::Task<void> updateLastAppOpenTime() {
-    Preferences::instance().setInt(QLatin1String(reengagement_prefs::kLastOpen), QDateTime::currentMSecsSinceEpoch());
+QCoro::Task<void> updateLastAppOpenTime(const Clock &clock) {
+    Preferences::instance().setInt(QLatin1String(reengagement_prefs::kLastOpen), clock.nowMs());
     Preferences::instance().setInt(QLatin1String(reengagement_prefs::kLastCategory), -1);
     co_return;
 }

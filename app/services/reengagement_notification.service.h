@@ -9,6 +9,8 @@
 
 namespace quillory {
 
+class Clock;
+
 // The series of notifications that invite a user back after 2, 4, 7, 14 and
 // 30 days away, at the hour they last opened the app.
 enum class ReengagementCategory { twoDays, fourDays, oneWeek, twoWeeks, oneMonth, sixMonths };
@@ -40,7 +42,8 @@ inline constexpr const char *kDialogShown = "reengagement_dialog_shown";
 QCoro::Task<bool> isReengagementEnabled();
 QCoro::Task<void> setReengagementEnabled(bool enabled);
 QCoro::Task<std::optional<QDateTime>> getLastAppOpenTime();
-QCoro::Task<void> updateLastAppOpenTime();
+// Stamps the open with the clock's time.
+QCoro::Task<void> updateLastAppOpenTime(const Clock &clock);
 QCoro::Task<int> getTypicalUsageHour();
 QCoro::Task<int> getLastCategorySent();
 // Channel calls; a failure (error reply, no handler, not implemented) is logged

@@ -24,8 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-UploadTiming g_timing;
-
 QByteArray quotedName(const QString &name) {
     // Header-safe: no quote or line break can end the parameter early.
     QByteArray out = name.toUtf8();
@@ -169,14 +167,7 @@ qint64 MultipartBody::readData(char *data, qint64 maxSize) {
 
 // ---- ResilientUpload --------------------------------------------------------
 
-UploadTiming ResilientUpload::timing() {
-    return g_timing;
-}
-void ResilientUpload::setTiming(const UploadTiming &timing) {
-    g_timing = timing;
-}
-
-QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, HeaderList headers) {
+QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, HeaderList headers, UploadTiming timing) {
     // This attempt's own client; destroying it closes its connections.
     ClientPtr client(new QNetworkAccessManager);
     auto *body = new MultipartBody(client.get());
@@ -194,13 +185,13 @@ QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, Heade
         stalled = true;
         if (reply) reply->abort();
     });
-    arm(g_timing.stall);
-    body->onChunk = [&arm](qint64) { arm(g_timing.stall); };
-    body->onDone = [&arm] { arm(g_timing.replyWait); };
+    arm(timing.stall);
+    body->onChunk = [&arm, &timing](qint64) { arm(timing.stall); };
+    body->onDone = [&arm, &timing] { arm(timing.replyWait); };
 
     owned.reset(client->post(uploadRequest(url, headers, *body), body));
     reply = owned.get();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watchdog, [&arm] { arm(g_timing.replyWait); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watchdog, [&arm, &timing] { arm(timing.replyWait); });
     co_await waitForReply(reply, nullptr, std::chrono::milliseconds(-1));
     watchdog.stop();
 
@@ -213,9 +204,10 @@ QCoro::Task<UploadReply> ResilientUpload::post(QUrl url, QString filePath, Heade
     co_return out;
 }
 
-QCoro::Task<UploadReply> ResilientUpload::postWithRetry(QUrl url, QString filePath, HeaderList headers) {
+QCoro::Task<UploadReply> ResilientUpload::postWithRetry(QUrl url, QString filePath, HeaderList headers,
+                                                        UploadTiming timing) {
     try {
-        co_return co_await post(url, filePath, headers);
+        co_return co_await post(url, filePath, headers, timing);
     } catch (const UploadError &e) {
         if (e.kind() == UploadError::Kind::Other) throw;
         qDebug().noquote() << "[Upload] attempt failed, retrying:" << e.what();
@@ -223,9 +215,9 @@ QCoro::Task<UploadReply> ResilientUpload::postWithRetry(QUrl url, QString filePa
     QTimer pause;
     pause.setSingleShot(true);
     pause.setTimerType(Qt::PreciseTimer);
-    pause.start(g_timing.retryDelay);
+    pause.start(timing.retryDelay);
     co_await pause;
-    co_return co_await post(url, filePath, headers);
+    co_return co_await post(url, filePath, headers, timing);
 }
 
 QByteArray uploadContentType(const QString &path) {
@@ -248,9 +240,18 @@ QByteArray uploadContentType(const QString &path) {
 // ---- ApiService uploads -----------------------------------------------------
 
 QCoro::Task<Json> ApiService::uploadFile(QString path, QString filePath) {
+    co_return co_await ResilientUpload::uploadFile(path, filePath, UploadTiming());
+}
+
+QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
+                                                   QStringList files) {
+    co_return co_await ResilientUpload::uploadFileWithFields(filePath, fields, files, UploadTiming());
+}
+
+QCoro::Task<Json> ResilientUpload::uploadFile(QString path, QString filePath, UploadTiming timing) {
     UploadReply reply;
     try {
-        reply = co_await ResilientUpload::postWithRetry(QUrl(apiBaseUrl() + path), filePath, credentialHeaders());
+        reply = co_await postWithRetry(QUrl(apiBaseUrl() + path), filePath, credentialHeaders(), timing);
     } catch (const UploadError &e) {
         switch (e.kind()) {
             case UploadError::Kind::Timeout:
@@ -275,14 +276,14 @@ QCoro::Task<Json> ApiService::uploadFile(QString path, QString filePath) {
     }
     if (reply.status >= 400) {
         throw ApiException(api_detail::textOf(decoded, "message").value_or(QLatin1String(api_messages::kErrorOccurred)),
-                           reply.status, errorData(decoded));
+                           reply.status, ApiService::errorData(decoded));
     }
     if (api_detail::isSuccessReply(decoded)) co_return decoded;
     throw ApiException(replyText(decoded, api_messages::kErrorOccurred));
 }
 
-QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
-                                                   QStringList files) {
+QCoro::Task<Json> ResilientUpload::uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
+                                                        QStringList files, UploadTiming timing) {
     static const char *kFailed = "File upload failed";
     ClientPtr client(new QNetworkAccessManager);
     auto *body = new MultipartBody(client.get());
@@ -306,7 +307,7 @@ QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePa
         if (reply) reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &deadline, &QTimer::stop);
-    deadline.start(g_timing.fieldsUpload);
+    deadline.start(timing.fieldsUpload);
     co_await waitForReply(reply, nullptr, std::chrono::milliseconds(-1));
     deadline.stop();
 
@@ -325,7 +326,7 @@ QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePa
         throw ApiException(QLatin1String(api_messages::kInvalidResponse));
     if (status >= 400)
         throw ApiException(api_detail::textOf(decoded, "message").value_or(QLatin1String(kFailed)), status,
-                           errorData(decoded));
+                           ApiService::errorData(decoded));
     if (api_detail::isSuccessReply(decoded)) co_return decoded;
     throw ApiException(replyText(decoded, kFailed));
 }

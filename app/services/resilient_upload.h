@@ -4,13 +4,17 @@
 #include <QCoro/QCoroTask>
 #include <QIODevice>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QVector>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+
+#include "services/api.service.h"
 
 namespace quillory {
 
@@ -85,14 +89,19 @@ struct UploadTiming {
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // A single-file multipart POST with a stall watchdog and one retry after a
-// network failure.
+// network failure, each wait as long as `timing` says.
 class ResilientUpload {
 public:
-    static QCoro::Task<UploadReply> postWithRetry(QUrl url, QString filePath, HeaderList headers);
-    static QCoro::Task<UploadReply> post(QUrl url, QString filePath, HeaderList headers);
+    static QCoro::Task<UploadReply> postWithRetry(QUrl url, QString filePath, HeaderList headers,
+                                                  UploadTiming timing = {});
+    static QCoro::Task<UploadReply> post(QUrl url, QString filePath, HeaderList headers, UploadTiming timing = {});
 
-    static UploadTiming timing();
-    static void setTiming(const UploadTiming &timing);
+    // The uploads to the REST service with the credentials, as
+    // ApiService::uploadFile and uploadFileWithFields make them (there at the
+    // default timing).
+    static QCoro::Task<Json> uploadFile(QString path, QString filePath, UploadTiming timing);
+    static QCoro::Task<Json> uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
+                                                  QStringList files, UploadTiming timing);
 };
 
 // Content type of an upload part by the text after the path's last dot.

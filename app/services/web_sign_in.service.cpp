@@ -23,12 +23,6 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-QNetworkAccessManager &network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
 bool sameOrigin(const QUrl &a, const QUrl &b) {
     return a.isValid() && b.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
@@ -85,9 +79,9 @@ bool WebSignInService::isRefusedNavigation(const QUrl &target) {
     return text.contains(QLatin1String("/home")) || text.contains(QLatin1String("/panel"));
 }
 
-QCoro::Task<QUrl> WebSignInService::generateLink() {
-    ReplyPtr reply(network().post(jsonRequest(QStringLiteral("/v1/authentication/oauth2/mobile/apple/generate-link")),
-                                  QByteArray()));
+QCoro::Task<QUrl> WebSignInService::generateLink(QNetworkAccessManager &network) {
+    ReplyPtr reply(network.post(jsonRequest(QStringLiteral("/v1/authentication/oauth2/mobile/apple/generate-link")),
+                                QByteArray()));
     co_await waitForReply(reply.get(), nullptr, std::chrono::milliseconds(-1));
     const int status = statusOf(*reply);
     if (status != 200) {
@@ -131,7 +125,8 @@ WebSignInService::CallbackData WebSignInService::parseCallbackData(const QString
     return out;
 }
 
-QCoro::Task<WebSignInService::Session> WebSignInService::authenticate(CallbackData data) {
+QCoro::Task<WebSignInService::Session> WebSignInService::authenticate(QNetworkAccessManager &network,
+                                                                      CallbackData data) {
     const QString stableId = co_await generateStableDeviceId();
     QNetworkRequest request = jsonRequest(QStringLiteral("/v1/authentication/oauth2/apple/authenticate-link"));
     request.setRawHeader("Origin", "com.corvanecore.quillory");
@@ -140,7 +135,7 @@ QCoro::Task<WebSignInService::Session> WebSignInService::authenticate(CallbackDa
     OJson body = {{"code", data.code.toStdString()}, {"id_token", data.idToken.toStdString()}, {"state", nullptr}};
     if (data.state) body["state"] = data.state->toStdString();
     // The code is good for one exchange: never sent twice.
-    ReplyPtr reply = postOnce(network(), request, QByteArray::fromStdString(body.dump()));
+    ReplyPtr reply = postOnce(network, request, QByteArray::fromStdString(body.dump()));
     co_await waitForReply(reply.get(), nullptr, std::chrono::milliseconds(-1));
     const int status = statusOf(*reply);
     const OJson answer = OJson::parse(reply->readAll().toStdString(), nullptr, false);

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace quillory {
 
 // The web sign-in: the service gives the address of the provider's page, the
@@ -33,11 +35,11 @@ public:
     static bool isRefusedNavigation(const QUrl &target);
 
     // Throws SignInError with "Failed to generate Apple Sign In URL (status)".
-    static QCoro::Task<QUrl> generateLink();
+    static QCoro::Task<QUrl> generateLink(QNetworkAccessManager &network);
     // The text of the callback page's data element; throws SignInError.
     static CallbackData parseCallbackData(const QString &text);
     // Exchanges the callback data, stores the session; throws SignInError.
-    static QCoro::Task<Session> authenticate(CallbackData data);
+    static QCoro::Task<Session> authenticate(QNetworkAccessManager &network, CallbackData data);
     // The callback page's finished-session element; stores it; throws.
     static QCoro::Task<Session> acceptSuccessData(QString text);
 };

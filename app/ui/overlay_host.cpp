@@ -121,7 +121,7 @@ void OverlayEntry::setBarrierOpacity(qreal opacity) {
     if (_barrier) static_cast<Barrier *>(_barrier.data())->setShade(opacity);
 }
 
-OverlayHost::OverlayHost(QWidget *host) : QObject(host), _host(host) {
+OverlayHost::OverlayHost(QWidget *host, Clock &clock) : QObject(host), _host(host), _clock(&clock) {
     host->setProperty(kOverlayProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     host->installEventFilter(this);
 }

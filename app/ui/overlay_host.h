@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "utils/clock.h"
+
 namespace quillory {
 
 class OverlayHost;
@@ -80,10 +82,13 @@ public:
 
     using ModalOptions = OverlayModalOptions;
 
-    explicit OverlayHost(QWidget *host);
+    // What it shows for a time (its toasts) is timed on `clock`.
+    explicit OverlayHost(QWidget *host, Clock &clock = Clock::system());
     ~OverlayHost() override;
 
     QWidget *host() const { return _host; }
+    // The clock its timed layers run on (the system's once that one is gone).
+    Clock &clock() const { return _clock ? *_clock : Clock::system(); }
 
     // A non-modal strip at the top (or bottom) edge; input elsewhere passes.
     OverlayEntry *showBanner(QWidget *content, Qt::Edge edge = Qt::TopEdge);
@@ -119,6 +124,7 @@ private:
     bool isBelowModal(const QWidget *widget) const;
 
     QPointer<QWidget> _host;
+    QPointer<Clock> _clock;
     QList<OverlayEntry *> _entries;
     bool _restacking = false;
     bool _guarding = false;

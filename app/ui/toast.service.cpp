@@ -216,10 +216,16 @@ void ToastService::show(QWidget *context, const QString &message, ToastIcon icon
     else
         toast->show();
     g_current = toast;
-    // The timer belongs to the toast: a replaced toast takes its timer along,
-    // and the toast that replaced it keeps its own full time.
-    QTimer::singleShot(duration, toast, [toast] {
-        if (g_current == toast) hideCurrentToast();
+    // On the overlay's clock. The timer belongs to the toast: a replaced toast
+    // takes its timer along, and the toast that replaced it keeps its own
+    // full time.
+    Clock &clock = layered ? overlay->clock() : Clock::system();
+    const QPointer<ToastWidget> shown(toast);
+    const Clock::TimerId timer = clock.callLater(duration.count(), [shown] {
+        if (shown && g_current == shown) hideCurrentToast();
+    });
+    QObject::connect(toast, &QObject::destroyed, [clock = QPointer<Clock>(&clock), timer] {
+        if (clock) clock->cancel(timer);
     });
 }
 

@@ -1,7 +1,10 @@
 #include "app_context.h"
 
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -11,11 +14,14 @@
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
+#include "services/plain_page.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/outbox.store.h"
 #include "support/app_test.h"
+#include "support/http_fixture.h"
 #include "support/manual_clock.h"
 #include "support/run_context.h"
+#include "utils/async.h"
 #include "utils/value_notifier.h"
 
 namespace quillory {
@@ -144,6 +150,35 @@ TEST_F(AppContextTest, TwoStoresOfOneProcessShareTheFileLock) {
     // The other still holds the lock: another process would be refused.
     EXPECT_NO_THROW(test::await(OutboxStore(first.database()).getOutboxOps()));
     first.database().closeAndReset();
+}
+
+// A page still on its way when the context goes keeps the context's HTTP
+// client until the reply's holder lets it go; then the client goes too.
+QCoro::Task<void> fetchInto(QNetworkAccessManager *client, QUrl url, std::optional<PlainPage> *out) {
+    *out = co_await fetchPlainPage(*client, url, nullptr);
+}
+
+TEST_F(AppContextTest, TheHttpClientOutlivesItsContextWhileAReplyIsHeld) {
+    test::HttpFixture http;
+    test::ScriptedReply held;
+    held.hang = true;
+    http.reply("GET", "/slow", held);
+    QPointer<QNetworkAccessManager> client;
+    std::optional<PlainPage> page;
+    {
+        AppContext context;
+        client = context.network().get();
+        detach(fetchInto(client, QUrl(QString::fromStdString(http.baseUrl() + "/slow")), &page), nullptr, "fetch");
+        ASSERT_TRUE(test::waitUntil([&] { return http.requestCount() == 1; }));
+    }
+    EXPECT_FALSE(client.isNull()) << "kept for the reply still held";
+    http.releaseHeld();
+    ASSERT_TRUE(test::waitUntil([&] { return page.has_value(); }));
+    EXPECT_FALSE(page->usable());
+    EXPECT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return client.isNull();
+    })) << "and goes once the reply is dropped";
 }
 
 }  // namespace

@@ -99,9 +99,9 @@ TEST_F(QuilloryAppTest, NoticesBecomeToastsInTheOverlayAndOfflineFailuresDoNotBu
     test::await(SecureStorageService::saveCredentials(QStringLiteral("dev-1"), QStringLiteral("h.e30.s")));
     Preferences::instance().setBool(QStringLiteral("language_selected"), true);
     Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
-    SplashScreen::setMinimumDisplay(std::chrono::milliseconds(0));
     {
         QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+        app.context().animationClock().setScale(0);  // no minimum display of the splash
         app.resize(1100, 780);
         app.show();
         QSignalSpy offline(&app.context().notices(), &Notices::offline);
@@ -121,7 +121,6 @@ TEST_F(QuilloryAppTest, NoticesBecomeToastsInTheOverlayAndOfflineFailuresDoNotBu
         EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
         ToastService::hideCurrentToast();
     }
-    SplashScreen::setMinimumDisplay(std::chrono::milliseconds(800));
     ApiService::setToken(std::nullopt);
     ApiService::setDeviceId(std::nullopt);
     qputenv("QUILLORY_API_BASE_URL", savedBase);

@@ -147,7 +147,7 @@ protected:
                            {{"accounts", nlohmann::json::array({{{"email", "ada@example.com"}, {"decks", decks}}})}});
         useSessionOf("ada@example.com");
         Preferences::instance().setBool(QLatin1String(reengagement_prefs::kDialogShown), true);
-        TtsUtils::setEngine(std::make_unique<NoEngine>());
+        _env.context().setSpeechEngine(std::make_unique<NoEngine>());
         MotionPrefs::setOverride(true);
     }
     void TearDown() override {
@@ -155,7 +155,6 @@ protected:
         delete module.data();
         nav.reset();
         settleStartedWork();
-        TtsUtils::setEngine(nullptr);
         MotionPrefs::setOverride(std::nullopt);
         AppLocalizations::clearCurrentLocale();
         AppServerTest::TearDown();

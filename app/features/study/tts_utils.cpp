@@ -75,7 +75,7 @@ private:
 class TtsState : public QObject {
     Q_OBJECT
 public:
-    std::unique_ptr<TtsEngine> engine;
+    QPointer<TtsEngine> engine;
     QMetaObject::Connection handlers;
     bool speaking = false;
     bool stopping = false;
@@ -152,23 +152,15 @@ bool TtsUtils::isSpeaking() {
     return state().speaking;
 }
 
-void TtsUtils::setEngine(std::unique_ptr<TtsEngine> engine) {
+QCoro::Task<void> TtsUtils::initTts(TtsEngine &engine, std::function<void()> onChange) {
     TtsState &s = state();
-    QObject::disconnect(s.handlers);
-    s.engine = std::move(engine);
-    s.speaking = false;
-    s.stopping = false;
-}
-
-TtsEngine *TtsUtils::engine() {
-    TtsState &s = state();
-    if (!s.engine) s.engine = makeSystemTtsEngine();
-    return s.engine.get();
-}
-
-QCoro::Task<void> TtsUtils::initTts(std::function<void()> onChange) {
-    TtsState &s = state();
-    TtsEngine *tts = engine();
+    if (s.engine != &engine) {
+        QObject::disconnect(s.handlers);
+        s.engine = &engine;
+        s.speaking = false;
+        s.stopping = false;
+    }
+    TtsEngine *tts = &engine;
     QString reason;
     if (!tts->isAvailable(&reason)) {
         qDebug().noquote() << "[TTS] Init error:" << reason;
@@ -189,11 +181,11 @@ QCoro::Task<void> TtsUtils::initTts(std::function<void()> onChange) {
 QCoro::Task<void> TtsUtils::speakText(QString side, QString subject, std::function<void()> callback) {
     TtsState &s = state();
     s.speechCallback = std::move(callback);
-    TtsEngine *tts = engine();
+    TtsEngine *tts = s.engine.data();
     if (s.speaking) {
         qDebug().noquote() << "[TTS] Stopping current speech";
         s.stopping = true;
-        tts->stop();
+        if (tts) tts->stop();
         s.speaking = false;
         callCallback();
         s.ended();
@@ -221,6 +213,10 @@ QCoro::Task<void> TtsUtils::speakText(QString side, QString subject, std::functi
     }
     if (text.isEmpty()) {
         qDebug().noquote() << "[TTS] Text is empty, returning";
+        co_return;
+    }
+    if (!tts) {
+        qDebug().noquote() << "[TTS] No engine set up, returning";
         co_return;
     }
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
@@ -267,6 +263,9 @@ void TtsUtils::dispose() {
     }
     s.speechCallback = nullptr;
     s.onChange = nullptr;
+    QObject::disconnect(s.handlers);
+    s.engine = nullptr;
+    s.speaking = false;
     s.ended();
 }
 

@@ -41,7 +41,8 @@ Q_SIGNALS:
 std::unique_ptr<TtsEngine> makeSystemTtsEngine(const QString &backEnd = {});
 
 // Reads card sides aloud for the session screen. Class-level: one engine and
-// one callback for whichever session screen is open.
+// one callback for whichever session screen is open; the engine is its
+// owner's (the app context's), handed in when the session sets up.
 class TtsUtils {
 public:
     // Deck subjects that have a voice, and the locale each speaks with.
@@ -53,21 +54,17 @@ public:
 
     static bool isSpeaking();
 
+    // Speaks through `engine` (which outlives the session) from now on;
     // `onChange` is told after every end of speech (completion, cancel,
-    // error). A missing engine ends the set-up quietly.
-    static QCoro::Task<void> initTts(std::function<void()> onChange);
+    // error). An engine that does not work ends the set-up quietly.
+    static QCoro::Task<void> initTts(TtsEngine &engine, std::function<void()> onChange);
     // Speaks the side's text (tags removed) in the subject's language, or
     // stops the speech when some is playing. Completes when the speech ended
     // or was stopped; never throws.
     static QCoro::Task<void> speakText(QString side, QString subject, std::function<void()> callback);
     static void stop();
-    // Stops without waiting and forgets the callback.
+    // Stops without waiting and forgets the callback and the engine.
     static void dispose();
-
-    // The engine to use from now on; the platform's is made on first use
-    // otherwise.
-    static void setEngine(std::unique_ptr<TtsEngine> engine);
-    static TtsEngine *engine();
 };
 
 }  // namespace quillory

@@ -14,9 +14,10 @@ using namespace store_detail;
 
 QCoro::Task<void> CacheStore::saveAppVersion(QString version) {
     co_await _db.ensureAppVersionTableExists();
+    const QString now = nowText(_db.clock());
     co_await writeInTransaction(_db, [&](Connection &db) {
         db.execute("DELETE FROM app_version");
-        db.execute("INSERT INTO app_version (version, last_update) VALUES (?, ?)", {version, nowText()});
+        db.execute("INSERT INTO app_version (version, last_update) VALUES (?, ?)", {version, now});
     });
 }
 
@@ -32,7 +33,7 @@ QCoro::Task<void> CacheStore::saveLibraryCategories(QString languageCode, ordere
     if (!categories.is_object() && !categories.is_null())
         throw std::invalid_argument("library categories must be a JSON object");
     QList<QVariantList> rows;
-    const QString now = nowText();
+    const QString now = nowText(_db.clock());
     if (categories.is_object()) {
         for (auto it = categories.begin(); it != categories.end(); ++it)
             rows.append(

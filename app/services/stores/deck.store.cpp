@@ -137,10 +137,9 @@ QVariant colorsColumn(const ordered_json *colors) {
     return QString::fromStdString(colors->dump());
 }
 
-QList<QVariantList> cardRows(const QString &boxUgid, const ordered_json &cards) {
+QList<QVariantList> cardRows(const QString &boxUgid, const ordered_json &cards, const QString &now) {
     QList<QVariantList> rows;
     const QString empty = QStringLiteral("");
-    const QString now = nowText();
     for (const ordered_json &card : requireArray(cards, "cards")) {
         requireObject(card, "a card");
         rows.append({
@@ -174,8 +173,7 @@ void bindTextForm(Statement &st, int index, const ordered_json &object, const ch
 
 // The rows of cardRows() bound straight from the JSON, one prepared
 // statement for all: a deck sync writes thousands at once.
-void insertCards(Connection &db, const std::string &boxUgid, const ordered_json &cards) {
-    const std::string now = nowText().toStdString();
+void insertCards(Connection &db, const std::string &boxUgid, const ordered_json &cards, const std::string &now) {
     QStringList marks;
     for (qsizetype i = 0; i < kCardColumns.size(); ++i) marks.append(QStringLiteral("?"));
     Statement st = db.prepare(QStringLiteral("INSERT OR REPLACE INTO card (%1) VALUES (%2)")
@@ -351,12 +349,13 @@ QCoro::Task<void> replaceCards(DatabaseService &service, const QString &boxUgid,
     requireArray(cards, "cards");
     for (const ordered_json &card : cards) requireObject(card, "a card");
     const std::string box = boxUgid.toStdString();
+    const std::string now = nowText(service.clock()).toStdString();
     co_await service.withRecovery(
         "replaceCardsForBox",
         [&](Connection &db) {
             Transaction tx(db);
             db.execute("DELETE FROM card WHERE box_ugid = ?", {boxUgid});
-            insertCards(db, box, cards);
+            insertCards(db, box, cards, now);
             if (!deckRow.isEmpty()) insertRows(db, "INSERT OR REPLACE", "box", kBoxColumns, deckRow);
             tx.commit();
             // Freed here too: thousands of cards take the UI thread a while
@@ -378,7 +377,7 @@ QCoro::Task<void> DeckStore::replaceCardsAndSaveBox(QString boxUgid, ordered_jso
 }
 
 QCoro::Task<void> DeckStore::saveCards(QString boxUgid, ordered_json cards) {
-    const QList<QVariantList> rows = cardRows(boxUgid, cards);
+    const QList<QVariantList> rows = cardRows(boxUgid, cards, nowText(_db.clock()));
     co_await _db.withRecovery("saveCards", [&](Connection &db) {
         Transaction tx(db);
         insertRows(db, "INSERT OR REPLACE", "card", kCardColumns, rows);
@@ -421,13 +420,14 @@ QCoro::Task<void> DeckStore::updateCardColor(QString cardUgid, QStringList color
     for (const QString &color : colors) list.push_back(color.toStdString());
     const QVariant column = colorsColumn(&list);
     auto db = co_await _db.database();
-    db->execute("UPDATE card SET card_color = ?, last_update = ? WHERE card_ugid = ?", {column, nowText(), cardUgid});
+    db->execute("UPDATE card SET card_color = ?, last_update = ? WHERE card_ugid = ?",
+                {column, nowText(_db.clock()), cardUgid});
 }
 
 QCoro::Task<void> DeckStore::updateCardContent(QString cardUgid, QString front, QString back) {
     auto db = co_await _db.database();
     db->execute("UPDATE card SET card_top = ?, card_bottom = ?, last_update = ? WHERE card_ugid = ?",
-                {front, back, nowText(), cardUgid});
+                {front, back, nowText(_db.clock()), cardUgid});
 }
 
 QCoro::Task<qint64> DeckStore::countCardsWithPositionGreaterThanOne() {
@@ -448,7 +448,7 @@ QCoro::Task<void> DeckStore::saveSharedBoxes(QString languageCode, QString categ
     db->execute(
         "INSERT OR REPLACE INTO shared_boxes (language_code, category, subject, box_data, last_update) "
         "VALUES (?, ?, ?, ?, ?)",
-        {languageCode, category, subject, decks.is_null() ? QStringLiteral("[]") : data, nowText()});
+        {languageCode, category, subject, decks.is_null() ? QStringLiteral("[]") : data, nowText(_db.clock())});
 }
 
 QCoro::Task<std::optional<ordered_json>> DeckStore::getSharedBoxes(QString languageCode, QString category,

@@ -5,6 +5,7 @@
 
 #include "models/db_fields.h"
 #include "services/stores/store_support.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -27,7 +28,7 @@ QCoro::Task<qint64> OutboxStore::insertOutboxOp(QString opType, QString payloadJ
                                "idempotency_key) VALUES (?, ?, ?, ?, 0, %1)")
                     .arg(QLatin1String(kNewKey))
                     .toStdString(),
-                {opType, payloadJson, dbfields::textOrNull(localFilePath), QDateTime::currentMSecsSinceEpoch()});
+                {opType, payloadJson, dbfields::textOrNull(localFilePath), _db.clock().nowMs()});
     co_return db->lastInsertRowId();
 }
 

@@ -2,7 +2,8 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <chrono>
+
+#include "utils/clock.h"
 
 namespace quillory::store_detail {
 
@@ -14,13 +15,8 @@ QString errorText(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
-QString nowText() {
-    const auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    QString text = QDateTime::fromMSecsSinceEpoch(micros / 1000).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
-    if (const auto rest = micros % 1000) text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
-    return text;
+QString nowText(const Clock &clock) {
+    return QDateTime::fromMSecsSinceEpoch(clock.nowMs()).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
 }
 
 bool tableExists(sqlite::Connection &db, const char *table) {

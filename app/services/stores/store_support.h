@@ -14,14 +14,17 @@
 
 // Helpers the table stores share: row building, the batch insert and the
 // text forms of times and errors.
+namespace quillory {
+class Clock;
+}
+
 namespace quillory::store_detail {
 
 void logLine(const QString &line);
 QString errorText(const std::exception &e);
 
-// Local time as ISO-8601 without a zone, with milliseconds (and microseconds
-// when they are not zero).
-QString nowText();
+// The clock's local time as ISO-8601 without a zone, with milliseconds.
+QString nowText(const Clock &clock);
 
 bool tableExists(sqlite::Connection &db, const char *table);
 

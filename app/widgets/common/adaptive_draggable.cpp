@@ -41,14 +41,28 @@ std::optional<PointerKind> lastDragPointerKind() {
     return g_lastKind;
 }
 
-AdaptiveDraggable::AdaptiveDraggable(QWidget *child) : QObject(child), _child(child), _holdTimer(new QTimer(this)) {
-    _holdTimer->setSingleShot(true);
-    _holdTimer->setInterval(kHoldMs);
-    connect(_holdTimer, &QTimer::timeout, this, &AdaptiveDraggable::holdEnded);
+AdaptiveDraggable::AdaptiveDraggable(QWidget *child, Clock &clock) : QObject(child), _child(child), _clock(&clock) {
     child->installEventFilter(this);
 }
 
-AdaptiveDraggable::~AdaptiveDraggable() = default;
+AdaptiveDraggable::~AdaptiveDraggable() {
+    cancelHold();
+}
+
+void AdaptiveDraggable::armHold() {
+    cancelHold();
+    if (!_clock) return;
+    // Cancelled before this goes, so `this` is alive when it fires.
+    _hold = _clock->callLater(kHoldMs, [this] {
+        _hold.reset();
+        holdEnded();
+    });
+}
+
+void AdaptiveDraggable::cancelHold() {
+    if (_hold && _clock) _clock->cancel(*_hold);
+    _hold.reset();
+}
 
 bool AdaptiveDraggable::holdsFor(PointerKind) const {
     return false;
@@ -56,14 +70,14 @@ bool AdaptiveDraggable::holdsFor(PointerKind) const {
 
 void AdaptiveDraggable::pointerDown(PointerKind kind, QPointF position) {
     _pending = false;
-    _holdTimer->stop();
+    cancelHold();
     if (maxSimultaneousDrags && _activeDrags >= *maxSimultaneousDrags) return;
     if (mayStart && !mayStart()) return;
     _pending = true;
     _kind = kind;
     _down = position;
     _holding = holdsFor(kind);
-    if (_holding) _holdTimer->start();
+    if (_holding) armHold();
 }
 
 void AdaptiveDraggable::pointerMove(QPointF position) {
@@ -72,8 +86,8 @@ void AdaptiveDraggable::pointerMove(QPointF position) {
     const qreal distance = std::hypot(d.x(), d.y());
     if (_holding) {
         // Moving before the hold ends gives the pointer back (to scrolling).
-        if (_holdTimer->isActive() && distance > kTouchSlop) {
-            _holdTimer->stop();
+        if (_hold && distance > kTouchSlop) {
+            cancelHold();
             _pending = false;
         }
         return;
@@ -83,7 +97,7 @@ void AdaptiveDraggable::pointerMove(QPointF position) {
 }
 
 void AdaptiveDraggable::pointerUp() {
-    _holdTimer->stop();
+    cancelHold();
     _pending = false;
 }
 

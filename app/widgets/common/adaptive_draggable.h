@@ -7,8 +7,9 @@
 #include <functional>
 #include <optional>
 
+#include "utils/clock.h"
+
 class QMimeData;
-class QTimer;
 class QWidget;
 
 namespace quillory {
@@ -29,7 +30,8 @@ public:
     static constexpr qreal kTouchSlop = 18;
     static constexpr int kHoldMs = 300;
 
-    explicit AdaptiveDraggable(QWidget *child);
+    // The hold is timed on `clock`.
+    explicit AdaptiveDraggable(QWidget *child, Clock &clock = Clock::system());
     ~AdaptiveDraggable() override;
 
     // What is dragged; called when a drag starts.
@@ -62,9 +64,12 @@ protected:
 private:
     void start();
     void holdEnded();
+    void armHold();
+    void cancelHold();
 
     QPointer<QWidget> _child;
-    QTimer *_holdTimer;
+    QPointer<Clock> _clock;
+    std::optional<Clock::TimerId> _hold;  // the hold still running
     bool _pending = false;
     bool _holding = false;
     PointerKind _kind = PointerKind::Unknown;

@@ -56,9 +56,9 @@ QTransform AiCardGeneratorAnimation::cardTurn(qreal flip) {
 }
 
 AiCardGeneratorAnimation::AiCardGeneratorAnimation(std::chrono::milliseconds startDelay, QString fontFamily,
-                                                   qreal scale, QWidget *parent)
+                                                   qreal scale, AnimationClock pace, QWidget *parent)
     : LoginFeatureModule(startDelay, std::move(fontFamily), scale,
-                         Header{500, 700, 4 * scale, 20 * scale, LoginIcon::MagicWand}, parent) {
+                         Header{500, 700, 4 * scale, 20 * scale, LoginIcon::MagicWand}, pace, parent) {
     _sources = makeController(1200);
     _particles = makeController(2000);
     _card = makeController(800);

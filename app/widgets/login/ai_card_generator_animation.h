@@ -18,7 +18,7 @@ class AiCardGeneratorAnimation : public LoginFeatureModule {
     Q_OBJECT
 public:
     AiCardGeneratorAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
-                             QWidget *parent = nullptr);
+                             AnimationClock pace = AnimationClock(), QWidget *parent = nullptr);
     ~AiCardGeneratorAnimation() override;
 
     QSize sizeHint() const override;

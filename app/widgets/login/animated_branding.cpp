@@ -14,18 +14,9 @@ namespace quillory {
 
 namespace {
 
-qreal gTimeScale = 1.0;
-
 // The share of an interval [begin, end] of a controller's run, along a curve.
 qreal interval(qreal t, qreal begin, qreal end, const QEasingCurve &curve) {
     return curve.valueForProgress(qBound<qreal>(0, (t - begin) / (end - begin), 1));
-}
-
-// With motion off every step lands at once: the name and motto stand as
-// they end.
-int scaled(int ms) {
-    if (MotionPrefs::reduceMotion()) return 0;
-    return qMax(1, int(ms * gTimeScale));
 }
 
 const QPixmap &logo() {
@@ -35,13 +26,17 @@ const QPixmap &logo() {
 
 }  // namespace
 
-void AnimatedBranding::setTimeScale(qreal scale) {
-    gTimeScale = scale;
+// With motion off every step lands at once: the name and motto stand as
+// they end.
+int AnimatedBranding::scaled(int ms) const {
+    if (MotionPrefs::reduceMotion()) return 0;
+    return qMax(1, _pace.scaled(ms));
 }
 
 AnimatedBranding::AnimatedBranding(QString fontFamily, std::chrono::milliseconds startDelay, qreal mottoRiseDistance,
-                                   qreal scale, QWidget *parent)
+                                   qreal scale, AnimationClock pace, QWidget *parent)
     : QWidget(parent),
+      _pace(pace),
       _fontFamily(std::move(fontFamily)),
       _startDelay(startDelay),
       _mottoRise(mottoRiseDistance),
@@ -103,7 +98,7 @@ void AnimatedBranding::after(qreal ms, void (AnimatedBranding::*step)()) {
         (this->*step)();
         return;
     }
-    QTimer::singleShot(scaled(int(ms)), Qt::PreciseTimer, this, step);
+    _pace.after(qint64(ms), this, [this, step] { (this->*step)(); });
 }
 
 void AnimatedBranding::fadeIn() {

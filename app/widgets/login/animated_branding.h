@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <chrono>
 
+#include "ui/animation_clock.h"
+
 namespace quillory {
 
 class AnimationController;
@@ -13,8 +15,9 @@ class AnimationController;
 class AnimatedBranding : public QWidget {
     Q_OBJECT
 public:
+    // The sequence runs at `pace`: its steps wait on the pace's clock.
     AnimatedBranding(QString fontFamily, std::chrono::milliseconds startDelay, qreal mottoRiseDistance, qreal scale,
-                     QWidget *parent = nullptr);
+                     AnimationClock pace = AnimationClock(), QWidget *parent = nullptr);
     ~AnimatedBranding() override;
 
     QSize sizeHint() const override;
@@ -38,9 +41,6 @@ public:
     // Follows a language whose script needs another family.
     void setFontFamily(const QString &family);
 
-    // Tests run the whole sequence faster (1 is real time).
-    static void setTimeScale(qreal scale);
-
 Q_SIGNALS:
     void phaseChanged(int phase);
 
@@ -56,6 +56,9 @@ private:
     void slideLeft();
     void rise();
 
+    int scaled(int ms) const;
+
+    AnimationClock _pace;
     QString _fontFamily;
     std::chrono::milliseconds _startDelay;
     qreal _mottoRise;

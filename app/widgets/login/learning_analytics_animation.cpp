@@ -48,9 +48,9 @@ qreal LearningAnalyticsAnimation::tagAppearance(int index, qreal tagsPhase) {
 }
 
 LearningAnalyticsAnimation::LearningAnalyticsAnimation(std::chrono::milliseconds startDelay, QString fontFamily,
-                                                       qreal scale, QWidget *parent)
+                                                       qreal scale, AnimationClock pace, QWidget *parent)
     : LoginFeatureModule(startDelay, std::move(fontFamily), scale,
-                         Header{500, 700, 4 * scale, 20 * scale, LoginIcon::Sparkle}, parent) {
+                         Header{500, 700, 4 * scale, 20 * scale, LoginIcon::Sparkle}, pace, parent) {
     _wave = makeController(2000);
     _morph = makeController(1200);
     _rotate = makeController(8000);

@@ -18,7 +18,7 @@ class LearningAnalyticsAnimation : public LoginFeatureModule {
     Q_OBJECT
 public:
     LearningAnalyticsAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
-                               QWidget *parent = nullptr);
+                               AnimationClock pace = AnimationClock(), QWidget *parent = nullptr);
     ~LearningAnalyticsAnimation() override;
 
     QSize sizeHint() const override;

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -15,17 +14,17 @@
 namespace quillory {
 
 namespace {
-qreal g_dilation = 1.0;
 int g_liveSteps = 0;
 }  // namespace
 
 LoginFeatureModule::LoginFeatureModule(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
-                                       Header header, QWidget *parent)
+                                       Header header, AnimationClock pace, QWidget *parent)
     : QWidget(parent),
       _startDelay(startDelay),
       _fontFamily(std::move(fontFamily)),
       _scale(scale),
-      _dilation(g_dilation),
+      _pace(pace),
+      _stepClock(&pace.clock()),
       _still(MotionPrefs::reduceMotion()),
       _header(header) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -45,7 +44,9 @@ LoginFeatureModule::~LoginFeatureModule() {
     }
     qDeleteAll(_controllers);
     _controllers.clear();
-    qDeleteAll(_steps);
+    for (const Clock::TimerId id : std::as_const(_steps))
+        if (_stepClock) _stepClock->cancel(id);
+    g_liveSteps -= int(_steps.size());
     _steps.clear();
 }
 
@@ -53,17 +54,9 @@ int LoginFeatureModule::livePendingSteps() {
     return g_liveSteps;
 }
 
-void LoginFeatureModule::setTimeDilation(qreal factor) {
-    g_dilation = factor > 0 ? factor : 1.0;
-}
-
-qreal LoginFeatureModule::timeDilation() {
-    return g_dilation;
-}
-
 int LoginFeatureModule::dilated(qint64 ms) const {
     if (_still) return 0;  // the picture as it ends, at once
-    return int(std::lround(std::max<qreal>(0, qreal(ms) * _dilation)));
+    return _pace.scaled(ms);
 }
 
 AnimationController *LoginFeatureModule::makeController(int durationMs) {
@@ -74,17 +67,15 @@ AnimationController *LoginFeatureModule::makeController(int durationMs) {
 }
 
 void LoginFeatureModule::after(int delayMs, std::function<void()> step) {
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    ++g_liveSteps;
-    connect(timer, &QObject::destroyed, [] { --g_liveSteps; });
-    connect(timer, &QTimer::timeout, this, [this, timer, step = std::move(step)] {
-        _steps.removeOne(timer);
-        timer->deleteLater();
+    // The destructor cancels what is still to come, so `this` is alive here.
+    auto id = std::make_shared<Clock::TimerId>(0);
+    *id = _pace.clock().callLater(dilated(delayMs), [this, id, step = std::move(step)] {
+        _steps.removeOne(*id);
+        --g_liveSteps;
         step();
     });
-    _steps.append(timer);
-    timer->start(dilated(delayMs));
+    ++g_liveSteps;
+    _steps.append(*id);
 }
 
 void LoginFeatureModule::loop(AnimationController *controller, bool reverse) {

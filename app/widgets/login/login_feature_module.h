@@ -3,14 +3,14 @@
 #include <QEasingCurve>
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <chrono>
 #include <functional>
 
+#include "ui/animation_clock.h"
 #include "widgets/login/login_icons.h"
-
-class QTimer;
 
 namespace quillory {
 
@@ -52,12 +52,6 @@ public:
     // its module.
     static int livePendingSteps();
 
-    // Every duration and delay of the modules created from now on runs
-    // `factor` times as long: slow motion for reviewing the motion,
-    // fast-forward for tests.
-    static void setTimeDilation(qreal factor);
-    static qreal timeDilation();
-
     // Where the animated area lies, in the module's coordinates.
     QRectF areaRect() const;
 
@@ -70,8 +64,11 @@ protected:
         LoginIcon subtitleIcon;
     };
 
+    // Every duration and delay of the module runs at `pace` (slow motion for
+    // reviewing the motion, fast-forward for tests), its steps on the pace's
+    // clock.
     LoginFeatureModule(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale, Header header,
-                       QWidget *parent);
+                       AnimationClock pace, QWidget *parent);
 
     // A controller of this module (duration dilated); the module repaints on
     // every tick of it.
@@ -118,11 +115,12 @@ private:
     std::chrono::milliseconds _startDelay;
     QString _fontFamily;
     qreal _scale;
-    qreal _dilation;
-    bool _still;  // the desktop asks for no motion
+    AnimationClock _pace;
+    QPointer<Clock> _stepClock;  // cancelled steps need it alive
+    bool _still;                 // the desktop asks for no motion
     Header _header;
     QList<AnimationController *> _controllers;
-    QList<QTimer *> _steps;
+    QList<Clock::TimerId> _steps;
     AnimationController *_fadeIn = nullptr;
     AnimationController *_title = nullptr;
     bool _scheduled = false;

@@ -38,8 +38,8 @@ const std::array<SpacedRepetitionAnimation::Graph, 3> &SpacedRepetitionAnimation
 }
 
 SpacedRepetitionAnimation::SpacedRepetitionAnimation(std::chrono::milliseconds startDelay, QString fontFamily,
-                                                     qreal scale, QWidget *parent)
-    : LoginFeatureModule(startDelay, std::move(fontFamily), scale, Header{600, 800, 6, 20, LoginIcon::Sparkle},
+                                                     qreal scale, AnimationClock pace, QWidget *parent)
+    : LoginFeatureModule(startDelay, std::move(fontFamily), scale, Header{600, 800, 6, 20, LoginIcon::Sparkle}, pace,
                          parent) {
     for (size_t i = 0; i < _graphs.size(); ++i) _graphs[i] = makeController(kGraphMs[i]);
 }

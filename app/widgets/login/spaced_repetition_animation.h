@@ -17,7 +17,7 @@ class SpacedRepetitionAnimation : public LoginFeatureModule {
     Q_OBJECT
 public:
     SpacedRepetitionAnimation(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
-                              QWidget *parent = nullptr);
+                              AnimationClock pace = AnimationClock(), QWidget *parent = nullptr);
     ~SpacedRepetitionAnimation() override;
 
     QSize sizeHint() const override;

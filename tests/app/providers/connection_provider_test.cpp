@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -167,18 +168,19 @@ TEST_F(ConnectionProviderTest, HiddenWindowStopsPollingAndShowingChecksAtOnce) {
 TEST_F(ConnectionProviderTest, ReachabilityIsExactlyStatus200) {
     test::HttpFixture http;
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(http.baseUrl()));
+    QNetworkAccessManager network;
     const std::pair<int, bool> cases[] = {{200, true}, {204, false}, {503, false}, {404, false}};
     for (const auto &[status, reachable] : cases) {
         http.clear();
         http.reply("GET", "/", status, "{}");
-        EXPECT_EQ(await(ConnectionService::isOnline()), reachable) << status;
+        EXPECT_EQ(await(ConnectionService::isOnline(network)), reachable) << status;
     }
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
     qputenv("QUILLORY_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
-    EXPECT_FALSE(await(ConnectionService::isOnline()));
+    EXPECT_FALSE(await(ConnectionService::isOnline(network)));
     qunsetenv("QUILLORY_API_BASE_URL");
 }
 

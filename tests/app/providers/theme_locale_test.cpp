@@ -75,11 +75,14 @@ TEST(LocaleProviderNames, NativeNamesAndCanonicalCodes) {
         EXPECT_TRUE(LocaleProvider::isSupported(code)) << code.toStdString();
 }
 
-// A scripted server side of the profile-theme request.
+// A scripted server side of the profile-theme request. The provider takes
+// each answer as it comes, so once `answered` counts it, what the provider
+// does with it has been done.
 struct FakeProfileTheme {
     QStringList calls;
     QList<int> statuses;  // answered in order; 200 after the list
     int delayMs = 0;
+    int answered = 0;
     ThemeProvider::ProfileThemeRequest request() {
         return [this](QString method, QString name) -> QCoro::Task<int> {
             calls << method + QLatin1Char(' ') + name;
@@ -90,6 +93,7 @@ struct FakeProfileTheme {
                 timer.start(delayMs);
                 co_await timer;
             }
+            ++answered;
             co_return status;
         };
     }
@@ -122,8 +126,9 @@ TEST_F(ThemeLocaleTest, NewThemeIsStoredThenPublishedThenSentWithPostAfter400) {
     // Other failures are left alone.
     server.calls.clear();
     server.statuses = {500};
+    server.answered = 0;
     theme.setTheme(QStringLiteral("anime"));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
+    ASSERT_TRUE(test::waitUntil([&] { return server.answered == 1; }));
     EXPECT_EQ(server.calls, (QStringList{"PUT anime"}));
 }
 
@@ -135,7 +140,7 @@ TEST_F(ThemeLocaleTest, NoPostWhenTheThemeChangedWhileTheUpdateFailed) {
     theme.setProfileThemeRequest(server.request());
     theme.setTheme(QStringLiteral("fantasy"));
     theme.setTheme(QStringLiteral("anime"));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(120));
+    ASSERT_TRUE(test::waitUntil([&] { return server.answered == 2; }));
     EXPECT_EQ(server.calls, (QStringList{"PUT fantasy", "PUT anime"}));
     EXPECT_EQ(theme.themeName(), QStringLiteral("anime"));
 }

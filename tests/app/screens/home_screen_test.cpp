@@ -71,8 +71,8 @@ TEST_F(HomeScreenTest, SignedInLandsOnDashboardRecordsVersionAndSyncsOncePerToke
     // A second home screen with the same token skips the full synchronisation.
     home = openHome(app);
     ASSERT_NE(home, nullptr);
-    QCoreApplication::processEvents();
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::waitUntil([&] { return home->startupWorkStarted(); }));
+    EXPECT_FALSE(sync.isRunning());
     EXPECT_EQ(syncRuns, 1);
     EXPECT_EQ(app.navigator().currentRoute()->name(), QStringLiteral("/home"));
 }
@@ -199,7 +199,7 @@ TEST_F(HomeScreenTest, PermissionDialogThatGoesWithTheScreenIsAskedAgain) {
         ASSERT_TRUE(test::waitUntil(
             [&] { return app.findChild<QPushButton *>(QStringLiteral("reengagementNotNow")) != nullptr; }));
     }
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));  // whatever the dialog's end wakes runs now
+    test::settleStartedWork();  // whatever the dialog's end wakes runs to its end
     EXPECT_FALSE(Preferences::instance().getBool(reengagement_prefs::kDialogShown)) << "no answer was given";
     EXPECT_FALSE(Preferences::instance().contains(reengagement_prefs::kEnabled));
 }
@@ -213,7 +213,6 @@ protected:
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(_http.baseUrl()));
         DatabaseService::instance().closeAndReset();
-        SplashScreen::setMinimumDisplay(std::chrono::milliseconds(0));
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         _http.reply("GET", "/v1/authentication/find-status", 200, R"({"data":{"tokenIsValid":true,"active":true}})");
         _http.reply("GET", "/v1/authentication/user-info", 200,
@@ -223,7 +222,6 @@ protected:
     }
     void TearDown() override {
         ToastService::hideCurrentToast();
-        SplashScreen::setMinimumDisplay(std::chrono::milliseconds(800));
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
@@ -243,6 +241,7 @@ protected:
 TEST_F(SignedInStartTest, StarsAreAskedOnceAndAgainOnlyWhenTheDashboardIsShownAgain) {
     await(SecureStorageService::saveCredentials(QStringLiteral("dev-1"), QStringLiteral("h.e30.s")));
     QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.context().animationClock().setScale(0);  // no minimum display of the splash
     app.resize(1100, 780);
     app.show();
     ASSERT_TRUE(test::waitUntil([&] { return app.navigator().currentRoute()->name() == QStringLiteral("/home"); }));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -51,7 +52,7 @@ protected:
     QString served(const char *path) const { return QString::fromStdString(_site.baseUrl()) + QLatin1String(path); }
 
     std::unique_ptr<LegalWebView> open(const QString &url) {
-        auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url);
+        auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url, _network);
         view->resize(900, 700);
         view->show();
         EXPECT_TRUE(test::waitUntil([&] { return view->content() != Content::None && !view->isLoading(); }, 20s))
@@ -73,6 +74,7 @@ protected:
     }
 
     test::HttpFixture _site;
+    QNetworkAccessManager _network;
 };
 
 TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenCopyShowsInTheWrapper) {
@@ -269,7 +271,7 @@ TEST_F(LegalWebViewTest, RouteOpensThePageWhoseBarSharesOpensInTheBrowserAndGoes
 TEST_F(LegalWebViewTest, AnAddressOffTheWebIsNeverLoaded) {
     for (const char *address : {"file:///etc/hostname", "qrc:/logos/logo.png", "javascript:alert(1)"}) {
         SCOPED_TRACE(address);
-        auto view = std::make_unique<LegalWebView>(QStringLiteral("EULA"), QString::fromLatin1(address));
+        auto view = std::make_unique<LegalWebView>(QStringLiteral("EULA"), QString::fromLatin1(address), _network);
         ASSERT_TRUE(test::waitUntil([&] { return !view->isLoading(); }, 5s));
         EXPECT_EQ(view->content(), Content::None);
         EXPECT_TRUE(view->webView()->url().isEmpty() || view->webView()->url().scheme() == QLatin1String("about"));
@@ -283,7 +285,7 @@ TEST_F(LegalWebViewTest, LeavingWhileTheFetchRunsEndsItAndStoresNothing) {
     slow.delay = 300ms;
     _site.reply("GET", "/privacy", slow);
     const QString url = served("/privacy");
-    auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url);
+    auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url, _network);
     ASSERT_TRUE(test::waitUntil([&] { return _site.requestCount() > 0; }));
     view.reset();
     test::waitUntil([] { return false; }, 500ms);  // past the reply's delay
@@ -295,8 +297,8 @@ TEST_F(LegalWebViewTest, LeavingWhileTheFetchRunsEndsItAndStoresNothing) {
 TEST_F(LegalWebViewTest, LookOfThePrivacyPage) {
     test::ServerProcess server;
     ASSERT_TRUE(server.isRunning());
-    auto view =
-        std::make_unique<LegalWebView>(QStringLiteral("Privacy"), server.baseUrl() + QStringLiteral("/privacy"));
+    auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), server.baseUrl() + QStringLiteral("/privacy"),
+                                               _network);
     view->webView()->setObjectName(QStringLiteral("legalPage"));
     view->resize(1100, 780);
     view->show();

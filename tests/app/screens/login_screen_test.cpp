@@ -93,13 +93,13 @@ protected:
     }
     void TearDown() override {
         ToastService::hideCurrentToast();
-        LoginScreen::setTimelineScale(1.0);
         DatabaseService::instance().closeAndReset();
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
         AppTest::TearDown();
     }
-    std::unique_ptr<LoginScreen> open(QSize size = {1100, 780}) {
-        auto screen = std::make_unique<LoginScreen>(_context);
+    std::unique_ptr<LoginScreen> open(QSize size = {1100, 780}) { return openIn(_context, size); }
+    static std::unique_ptr<LoginScreen> openIn(AppContext &context, QSize size = {1100, 780}) {
+        auto screen = std::make_unique<LoginScreen>(context);
         screen->resize(size);
         screen->show();
         return screen;
@@ -150,11 +150,12 @@ TEST_F(LoginScreenTest, PageCutOffMidwayKeepsTheOldCopyAndEndsTheFetching) {
     _http.reply("GET", "/privacy", cut);
     _http.reply("GET", "/terms-and-conditions", 200, "<p>terms</p>");
     auto screen = open();
-    ASSERT_TRUE(test::waitUntil([] { return !ToastService::currentMessage().isEmpty(); }));
+    bool checked = false;
+    QObject::connect(screen.get(), &LoginScreen::legalDocumentsChecked, [&] { checked = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return checked; }));
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
     EXPECT_EQ(Preferences::instance().getString(privacy), QStringLiteral("<p>whole old page</p>"));
     EXPECT_TRUE(screen->documentCached(0));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(_http.requestCount(), 1u) << "the pages after a failure wait for the next visit";
 }
 
@@ -198,7 +199,7 @@ TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
         EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("loginSkip"))->isVisible());
     }
     // 14.3 s wide and 22.2 s narrow, run at a hundredth of the time.
-    LoginScreen::setTimelineScale(0.01);
+    _context.animationClock().setScale(0.01);
     auto wide = open({1100, 780});
     auto narrow = open({500, 580});
     EXPECT_FALSE(narrow->isWide());
@@ -284,37 +285,37 @@ TEST_F(LoginScreenTest, WindowSizeChoosesTheLayoutOfTheModules) {
 }
 
 TEST_F(LoginScreenTest, SkipShowsTheFinaleAndLaterEventsLeaveIt) {
-    LoginScreen::setTimelineScale(0.01);
+    // The timeline on the test's clock: every later event surely passes.
     for (const QSize size : {QSize(1100, 780), QSize(500, 900)}) {
         SCOPED_TRACE(size.width());
-        auto screen = open(size);
+        auto screen = openIn(context(), size);
         auto *bottom = screen->findChild<QWidget *>(QStringLiteral("loginButtons"));
         // Before the end the block waits 0.4 of its height below its place.
         EXPECT_EQ(bottom->y(), size.height() - bottom->height() + qRound(0.4 * bottom->height()));
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(20));  // "2 s"
+        clock().advance(2000);
         ASSERT_TRUE(screen->introductionRunning());
+        ASSERT_GT(clock().pendingTimers(), 0) << "the rest of the timeline is still to come";
         screen->findChild<QPushButton *>(QStringLiteral("loginSkip"))->click();
         EXPECT_FALSE(screen->introductionRunning());
         EXPECT_TRUE(bottom->isEnabled());
         // Every later event of the timeline (up to 22.2 s) passes; nothing of
         // the introduction comes back.
-        QElapsedTimer clock;
-        clock.start();
-        test::waitUntil([&] {
+        for (int at = 2000; at <= 23000; at += 100) {
+            clock().advance(100);
             const Shown s = shownOn(*screen);
-            EXPECT_TRUE(s.finale);
-            EXPECT_FALSE(s.devices);
-            EXPECT_EQ(s.repetition + s.analytics + s.generator, 0);
-            EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("loginSkip"))->isVisible());
-            return clock.elapsed() > 300;
-        });
+            ASSERT_TRUE(s.finale) << at;
+            ASSERT_FALSE(s.devices) << at;
+            ASSERT_EQ(s.repetition + s.analytics + s.generator, 0) << at;
+            ASSERT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("loginSkip"))->isVisible()) << at;
+        }
+        EXPECT_FALSE(screen->introductionRunning());
         EXPECT_TRUE(screen->phoneFinaleShown() && screen->wideFinaleShown());
         ASSERT_TRUE(test::waitUntil([&] { return bottom->y() == size.height() - bottom->height(); }, 3s));
     }
 }
 
 TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
-    LoginScreen::setTimelineScale(0.01);
+    _context.animationClock().setScale(0.01);
     auto wide = open({1100, 780});
     auto phone = open({500, 900});
     auto *repetition = phone->findChild<SpacedRepetitionAnimation *>();
@@ -359,7 +360,7 @@ TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
 }
 
 TEST_F(LoginScreenTest, EndOfTheIntroductionIsChosenAtTheFirstFrame) {
-    LoginScreen::setTimelineScale(0.01);
+    _context.animationClock().setScale(0.01);
     auto screen = open({500, 900});
     QCoreApplication::processEvents();  // the first frame: the timeline is set
     screen->resize(1100, 780);
@@ -373,7 +374,7 @@ TEST_F(LoginScreenTest, EndOfTheIntroductionIsChosenAtTheFirstFrame) {
 }
 
 TEST_F(LoginScreenTest, DevicesFoldAwayAndWhatFollowsMovesUp) {
-    LoginScreen::setTimelineScale(0.05);
+    _context.animationClock().setScale(0.05);
     auto phone = open({500, 900});
     QPointer<QWidget> repetition = phone->findChild<SpacedRepetitionAnimation *>();
     const QWidget *band = phone->findChild<QWidget *>(QStringLiteral("loginDevices"))->parentWidget();
@@ -393,7 +394,7 @@ TEST_F(LoginScreenTest, DevicesFoldAwayAndWhatFollowsMovesUp) {
 }
 
 TEST_F(LoginScreenTest, LanguageChangeKeepsTheIntroductionWhereItIs) {
-    LoginScreen::setTimelineScale(0.01);
+    _context.animationClock().setScale(0.01);
     auto phone = open({500, 900});
     ASSERT_TRUE(test::waitUntil([&] { return phone->findChild<LearningAnalyticsAnimation *>() != nullptr; }));
     QPointer<QWidget> analytics = phone->findChild<LearningAnalyticsAnimation *>();
@@ -504,7 +505,8 @@ TEST_F(LoginScreenTest, WebSignInFailureOrBackActionEndsTheFlow) {
 // page has drawn itself.
 TEST_F(LoginScreenTest, WebSignInPageShowsOnlyOnceItHasDrawn) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // the web page needs it as root
-    WebSignInView::setRevealLimit(60000);
+    // The page's reveal limit (3 s) at twenty times: it never runs out here.
+    _context.animationClock().setScale(20);
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     bool let = false;
@@ -552,7 +554,6 @@ TEST_F(LoginScreenTest, WebSignInPageShowsOnlyOnceItHasDrawn) {
     view->findChild<QAbstractButton *>(QStringLiteral("webSignInBack"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->appleBusy(); }, 10s));
     EXPECT_EQ(navigator.depth(), 1);
-    WebSignInView::setRevealLimit(3000);
 }
 
 }  // namespace

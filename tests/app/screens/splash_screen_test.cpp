@@ -49,7 +49,7 @@ protected:
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-        SplashScreen::setMinimumDisplay(120ms);
+        _context.animationClock().setScale(0.15);  // the splash stays up 120 ms
         // What the root view would show: the latest notice.
         Notices &notices = _context.notices();
         for (auto signal : {&Notices::error, &Notices::offline, &Notices::info})
@@ -61,7 +61,6 @@ protected:
     }
     void TearDown() override {
         _navigator.reset();
-        SplashScreen::setMinimumDisplay(800ms);
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         DatabaseService::instance().closeAndReset();

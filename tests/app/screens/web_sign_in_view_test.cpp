@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -23,21 +24,22 @@ protected:
         AppTest::SetUp();
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
-        WebSignInView::setSettleDelay(50);
     }
     void TearDown() override {
-        WebSignInView::setSettleDelay(500);
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
         AppTest::TearDown();
     }
+    // The callback page's elements are filled at once in these pages.
+    WebSignInTiming fast() const { return {std::chrono::milliseconds(50), WebSignInTiming().revealLimit}; }
     QByteArray _savedBase;
+    QNetworkAccessManager _network;
 };
 
 TEST_F(WebSignInViewTest, SignsInThroughTheProviderPageAndTheServiceCallback) {
     test::ServerProcess server;
     ASSERT_TRUE(server.isRunning());
     qputenv("QUILLORY_API_BASE_URL", server.baseUrl().toUtf8());
-    WebSignInView view;
+    WebSignInView view(_network, fast());
     view.resize(800, 600);
     view.show();
     std::optional<QVariantMap> result;
@@ -64,7 +66,7 @@ TEST_F(WebSignInViewTest, CallbackPageOnAForeignOriginIsIgnored) {
     service.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
                   R"({"data":{"url":")" + foreign.baseUrl() + R"(/api/auth/apple/callback?state=1"}})");
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(service.baseUrl()));
-    WebSignInView view;
+    WebSignInView view(_network, fast());
     view.resize(800, 600);
     view.show();
     bool closed = false;
@@ -84,7 +86,7 @@ TEST_F(WebSignInViewTest, UntilThePageHasDrawnThePageColourAndARingShowNotBlack)
     service.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
                   R"({"data":{"url":")" + service.baseUrl() + R"(/signin"}})");
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(service.baseUrl()));
-    WebSignInView view;
+    WebSignInView view(_network, fast());
     view.resize(800, 600);
     view.show();
     auto *cover = view.findChild<QWidget *>(QStringLiteral("webSignInCover"));

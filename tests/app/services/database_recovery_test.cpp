@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -217,6 +218,30 @@ TEST_F(RecoveryTest, GarbageFileIsSetAsideAndANewStoreOpens) {
     QFile kept(QDir(dataDir()).filePath(broken.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray(8192, 'x'));
+}
+
+// The name comes from the clock's time: two stores set aside within one
+// millisecond are both kept.
+TEST_F(RecoveryTest, TwoStoresSetAsideInTheSameMillisecondAreBothKept) {
+    QDir().mkpath(dataDir());
+    for (const char fill : {'x', 'y'}) {
+        db().closeAndReset();
+        QFile file(dbPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, fill));
+        file.close();
+        EXPECT_TRUE(await(decks().getBoxes()).empty()) << fill;
+    }
+    QStringList broken = setAside(dataDir(), "broken");
+    ASSERT_EQ(broken.size(), 2);
+    QList<QByteArray> kept;
+    for (const QString &name : broken) {
+        QFile file(QDir(dataDir()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        kept << file.readAll();
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (QList<QByteArray>{QByteArray(8192, 'x'), QByteArray(8192, 'y')}));
 }
 
 TEST_F(RecoveryTest, UnupgradableFileIsSetAsideWithItsQueuesSalvaged) {

@@ -118,8 +118,8 @@ TEST_F(GoogleSignInTest, BrowserSignInStoresTheSessionThatTheNextStartResumes) {
     // A fresh start finds the session valid at the service.
     ApiService::setToken(std::nullopt);
     ApiService::setDeviceId(std::nullopt);
-    SplashScreen::setMinimumDisplay(0ms);
     AppContext context;
+    context.animationClock().setScale(0);  // no minimum display
     Navigator navigator;
     navigator.registerRoute(QStringLiteral("/home"), [](const QVariant &) { return new QWidget; });
     std::optional<SplashOutcome> outcome;
@@ -128,7 +128,6 @@ TEST_F(GoogleSignInTest, BrowserSignInStoresTheSessionThatTheNextStartResumes) {
     navigator.push(splash);
     EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 8s));
     EXPECT_EQ(outcome, SplashOutcome::Valid);
-    SplashScreen::setMinimumDisplay(800ms);
 }
 
 TEST_F(GoogleSignInTest, DeclinedOrAbandonedBrowserStepIsACancellation) {

@@ -96,9 +96,11 @@ TEST_F(ReengagementTest, DisablingCancelsTheSeries) {
 
 TEST_F(ReengagementTest, OpeningResetsTheLastCategory) {
     Preferences::instance().setInt(reengagement_prefs::kLastCategory, 3);
-    await(updateLastAppOpenTime());
+    clock().jump(5 * 3600 * 1000);
+    await(updateLastAppOpenTime(clock()));
     EXPECT_EQ(await(getLastCategorySent()), -1);
-    EXPECT_EQ(await(getTypicalUsageHour()), QDateTime::currentDateTime().time().hour());
+    EXPECT_EQ(await(getTypicalUsageHour()), QDateTime::fromMSecsSinceEpoch(clock().nowMs()).time().hour())
+        << "the hour of the clock's time";
 }
 
 TEST(ReengagementMessagesTest, CardCountTextOnlyAboveTenLearnedCards) {

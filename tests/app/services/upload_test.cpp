@@ -39,18 +39,14 @@ protected:
         AppTest::SetUp();
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         useBase(QString::fromStdString(_http.baseUrl()));
-        _savedTiming = ResilientUpload::timing();
-        UploadTiming fast;
-        fast.stall = 250ms;
-        fast.replyWait = 400ms;
-        fast.retryDelay = 150ms;
-        fast.fieldsUpload = 400ms;
-        ResilientUpload::setTiming(fast);
+        _fast.stall = 250ms;
+        _fast.replyWait = 400ms;
+        _fast.retryDelay = 150ms;
+        _fast.fieldsUpload = 400ms;
         ApiService::setToken(QStringLiteral("tok"));
         ApiService::setDeviceId(QStringLiteral("dev"));
     }
     void TearDown() override {
-        ResilientUpload::setTiming(_savedTiming);
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         qputenv("QUILLORY_API_BASE_URL", _savedBase);
@@ -78,7 +74,7 @@ protected:
 
     test::HttpFixture _http;
     QByteArray _savedBase;
-    UploadTiming _savedTiming;
+    UploadTiming _fast;  // every wait of the uploads, shortened
 };
 
 TEST_F(UploadTest, SendsOneFilePartWithTheCredentials) {
@@ -131,7 +127,8 @@ TEST_F(UploadTest, StalledBodyIsRetriedOnceThenTimesOut) {
     const QString path = writeFile(QStringLiteral("big.bin"), QByteArray(48 * 1024 * 1024, 'x'));
     QElapsedTimer clock;
     clock.start();
-    const ApiException e = failure(ApiService::uploadFile(QStringLiteral("/v1/card/upload-image/c1"), path));
+    const ApiException e =
+        failure(ResilientUpload::uploadFile(QStringLiteral("/v1/card/upload-image/c1"), path, _fast));
     EXPECT_EQ(e.message(), "Request timed out");
     EXPECT_FALSE(e.status().has_value());
     EXPECT_EQ(server.connections(), 2);
@@ -145,7 +142,8 @@ TEST_F(UploadTest, ReplyThatStopsAfterItsHeadersCountsAsAStall) {
     slow.stall = 900ms;
     _http.reply("POST", "/v1/up", slow);
     const QString path = writeFile(QStringLiteral("a.png"), "png");
-    EXPECT_EQ(failure(ApiService::uploadFile(QStringLiteral("/v1/up"), path)).message(), "Request timed out");
+    EXPECT_EQ(failure(ResilientUpload::uploadFile(QStringLiteral("/v1/up"), path, _fast)).message(),
+              "Request timed out");
     EXPECT_EQ(_http.requestCount(), 2u);
 }
 
@@ -168,14 +166,15 @@ TEST_F(UploadTest, RefusalsAndBadRepliesAreNotRetried) {
         SCOPED_TRACE(c.name);
         _http.clear();
         _http.reply("POST", "/v1/up", c.status, c.body);
-        const ApiException e = failure(ApiService::uploadFile(QStringLiteral("/v1/up"), path));
+        const ApiException e = failure(ResilientUpload::uploadFile(QStringLiteral("/v1/up"), path, _fast));
         EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(e.status(), c.expectedStatus);
         EXPECT_EQ(_http.requestCount(), 1u);
     }
     // An unreadable file is not a network failure either.
-    EXPECT_EQ(failure(ApiService::uploadFile(QStringLiteral("/v1/up"), tempRoot() + "/missing.png")).message(),
-              "An unexpected error occurred");
+    EXPECT_EQ(
+        failure(ResilientUpload::uploadFile(QStringLiteral("/v1/up"), tempRoot() + "/missing.png", _fast)).message(),
+        "An unexpected error occurred");
     EXPECT_EQ(_http.requestCount(), 1u);
 }
 
@@ -188,7 +187,8 @@ TEST_F(UploadTest, RefusedConnectionIsTriedTwice) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(
-        failure(ApiService::uploadFile(QStringLiteral("/v1/up"), writeFile(QStringLiteral("a.png"), "x"))).message(),
+        failure(ResilientUpload::uploadFile(QStringLiteral("/v1/up"), writeFile(QStringLiteral("a.png"), "x"), _fast))
+            .message(),
         "No internet connection");
     EXPECT_GE(clock.elapsed(), 150);
 }
@@ -207,8 +207,8 @@ TEST_F(UploadTest, FieldsUpload) {
     _http.reply("POST", "/v1/card/ai/file", 200, R"({"jobId":"j1"})");
     const QString notes = writeFile(QStringLiteral("notes.TXT"), "hello");
     const QString pdf = writeFile(QStringLiteral("b.pdf"), "%PDF");
-    const Json reply =
-        await(ApiService::uploadFileWithFields(notes, {{QStringLiteral("count"), QStringLiteral("10")}}, {pdf}));
+    const Json reply = await(
+        ResilientUpload::uploadFileWithFields(notes, {{QStringLiteral("count"), QStringLiteral("10")}}, {pdf}, _fast));
     EXPECT_EQ(reply["jobId"], "j1");
     EXPECT_EQ(_http.requests().at(0).header("Authorization"), "Bearer tok");
     EXPECT_EQ(_http.requests().at(0).header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u);
@@ -216,9 +216,9 @@ TEST_F(UploadTest, FieldsUpload) {
     // Fields only.
     _http.clear();
     _http.reply("POST", "/v1/card/ai/file", 200, R"({"ok":true})");
-    EXPECT_EQ(
-        await(ApiService::uploadFileWithFields(std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}))["ok"],
-        true);
+    EXPECT_EQ(await(ResilientUpload::uploadFileWithFields(
+                  std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}, {}, _fast))["ok"],
+              true);
 
     struct Case {
         int status;
@@ -235,8 +235,8 @@ TEST_F(UploadTest, FieldsUpload) {
         SCOPED_TRACE(c.body);
         _http.clear();
         _http.reply("POST", "/v1/card/ai/file", c.status, c.body);
-        const ApiException e =
-            failure(ApiService::uploadFileWithFields(std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}));
+        const ApiException e = failure(ResilientUpload::uploadFileWithFields(
+            std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}, {}, _fast));
         EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(e.status(), c.expectedStatus);
         EXPECT_EQ(_http.requestCount(), 1u);
@@ -247,9 +247,10 @@ TEST_F(UploadTest, FieldsUploadTimesOutWaitingForTheReply) {
     test::ScriptedReply slow;
     slow.delay = 700ms;
     _http.reply("POST", "/v1/card/ai/file", slow);
-    EXPECT_EQ(
-        failure(ApiService::uploadFileWithFields(std::nullopt, {{QStringLiteral("a"), QStringLiteral("b")}})).message(),
-        "File upload timed out");
+    EXPECT_EQ(failure(ResilientUpload::uploadFileWithFields(std::nullopt, {{QStringLiteral("a"), QStringLiteral("b")}},
+                                                            {}, _fast))
+                  .message(),
+              "File upload timed out");
     EXPECT_EQ(_http.requestCount(), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QNetworkAccessManager>
 #include <regex>
 
 #include "services/api.service.h"
@@ -61,15 +62,16 @@ protected:
 
     test::ServerProcess _server;
     QByteArray _savedBase;
+    QNetworkAccessManager _network;
 };
 
 TEST_F(WebSignInTest, CallbackPageOfTheServiceCompletesTheSignIn) {
     ASSERT_TRUE(_server.isRunning());
-    const QUrl link = test::await(WebSignInService::generateLink());
+    const QUrl link = test::await(WebSignInService::generateLink(_network));
     const auto [callback, html] = reachCallback(link);
     ASSERT_TRUE(WebSignInService::isTrustedCallback(callback)) << callback.toString().toStdString();
     const auto data = WebSignInService::parseCallbackData(QString::fromStdString(elementText(html, "apple-auth-data")));
-    const auto session = test::await(WebSignInService::authenticate(data));
+    const auto session = test::await(WebSignInService::authenticate(_network, data));
     EXPECT_FALSE(session.token.isEmpty());
     const StoredCredentials stored = test::await(SecureStorageService::getCredentials());
     EXPECT_EQ(stored.token, session.token);
@@ -78,7 +80,7 @@ TEST_F(WebSignInTest, CallbackPageOfTheServiceCompletesTheSignIn) {
     EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_email")), QStringLiteral("eve@example.test"));
 
     // The one-time code is spent: a replay is refused with the service's words.
-    const std::string replay = test::failureOf(WebSignInService::authenticate(data));
+    const std::string replay = test::failureOf(WebSignInService::authenticate(_network, data));
     EXPECT_NE(replay.find("unknown, used or expired"), std::string::npos) << replay;
 }
 

@@ -11,8 +11,8 @@ struct Harness {
     QWidget child;
     int started = 0;
     template <typename T>
-    T *make() {
-        auto *d = new T(&child);
+    T *make(Clock &clock = Clock::system()) {
+        auto *d = new T(&child, clock);
         d->runDrag = [](QPoint) { return true; };
         d->onDragStarted = [this] { ++started; };
         return d;
@@ -59,17 +59,27 @@ TEST(AdaptiveDraggable, ZeroLimitOrARefusingTestLeavesThePointerAlone) {
 }
 
 TEST(PointerAdaptiveDraggable, TouchStartsAfterAHoldAndAnEarlyMoveGivesItBack) {
+    test::ManualClock clock;
     Harness h;
-    auto *d = h.make<PointerAdaptiveDraggable>();
+    auto *d = h.make<PointerAdaptiveDraggable>(clock);
     d->pointerDown(PointerKind::Touch, QPointF(0, 0));
     d->pointerMove(QPointF(30, 0));  // moved far before the hold ended: a scroll
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(AdaptiveDraggable::kHoldMs + 50));
+    clock.advance(AdaptiveDraggable::kHoldMs + 50);
     EXPECT_EQ(h.started, 0);
 
     d->pointerDown(PointerKind::Touch, QPointF(0, 0));
     d->pointerMove(QPointF(5, 0));  // within the slop
-    ASSERT_TRUE(test::waitUntil([&] { return h.started == 1; }));
+    clock.advance(AdaptiveDraggable::kHoldMs - 1);
+    EXPECT_EQ(h.started, 0) << "still holding";
+    clock.advance(1);
+    EXPECT_EQ(h.started, 1);
     EXPECT_EQ(lastDragPointerKind(), PointerKind::Touch);
+
+    // Lifting before the hold ends starts nothing.
+    d->pointerDown(PointerKind::Stylus, QPointF(0, 0));
+    d->pointerUp();
+    clock.advance(AdaptiveDraggable::kHoldMs);
+    EXPECT_EQ(h.started, 1);
 
     // A mouse does not wait: the slop alone decides, and the kind follows.
     d->pointerDown(PointerKind::Mouse, QPointF(0, 0));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,6 +10,7 @@
 
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "widgets/common/quota_exhausted_dialog.h"
 
@@ -44,21 +44,19 @@ protected:
 };
 
 TEST_F(OverlayTest, ToastReplacesTheCurrentOneAndKeepsItsOwnTime) {
+    new OverlayHost(&_window, clock());  // the toast layer on the test's clock
     ToastService::show(&_window, QStringLiteral("first"), ToastIcon::None, 500ms);
     QPointer<QWidget> first = ToastService::currentToast();
     ASSERT_TRUE(first);
-    QTest::qWait(100);
+    clock().advance(100);
     ToastService::showError(&_window, QStringLiteral("second"), 600ms);
     QPointer<QWidget> second = ToastService::currentToast();
     EXPECT_TRUE(!first || !first->isVisible());
     EXPECT_EQ(ToastService::currentMessage(), "second");
-    // The first one's timer (due 400 ms from now) removes nothing.
-    QElapsedTimer clock;
-    clock.start();
-    QTest::qWait(480);
+    clock().advance(599);  // past the first one's 500 ms
     EXPECT_EQ(ToastService::currentToast(), second.data());
-    ASSERT_TRUE(waitUntil([&] { return ToastService::currentToast() == nullptr; }, 2s));
-    EXPECT_GE(clock.elapsed(), 560);
+    clock().advance(1);
+    EXPECT_EQ(ToastService::currentToast(), nullptr);
 }
 
 TEST_F(OverlayTest, ToastPlacementDirectionAndPlainText) {

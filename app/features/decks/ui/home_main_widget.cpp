@@ -430,9 +430,11 @@ QCoro::Task<void> HomeMainWidget::_loadFolders() {
     QPointer<HomeMainWidget> self = this;
     rebuild();
     auto folders = _folders;
+    const int load = ++_folderLoad;
     try {
         QList<Folder> loaded = co_await folders->getFolders();
         if (!self) co_return;
+        if (load != _folderLoad) co_return;  // a newer load is on its way
         _state->folders = std::move(loaded);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[Boxes] folders failed:" << e.what();

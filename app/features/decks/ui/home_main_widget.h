@@ -126,6 +126,8 @@ private:
     QVariantAnimation *_arrowAnimation = nullptr;
     double _arrowTurn = 0;
     bool _refreshing = false;
+    // The newest folder load: an older reply that comes later is dropped.
+    int _folderLoad = 0;
     ListPull _pull;
 };
 

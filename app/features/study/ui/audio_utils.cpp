@@ -86,12 +86,9 @@ bool AudioUtils::hasPlayer(const QString &asset) {
     return state().players.contains(asset);
 }
 
-void AudioUtils::setListener(Listener listener) {
-    state().listener = std::move(listener);
-}
-
-QCoro::Task<void> AudioUtils::initSoundPlayer() {
+QCoro::Task<void> AudioUtils::initSoundPlayer(Listener listener) {
     AudioState &s = state();
+    s.listener = std::move(listener);
     try {
         s.soundEnabled = Preferences::instance().getBool(QStringLiteral("sound_enabled"), true);
     } catch (...) {
@@ -147,6 +144,7 @@ void AudioUtils::dispose() {
         player->deleteLater();
     }
     s.players.clear();
+    s.listener = {};
 }
 
 }  // namespace quillory

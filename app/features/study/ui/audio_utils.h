@@ -19,9 +19,14 @@ class AudioUtils {
 public:
     static const QStringList &soundAssets();
 
+    // Told of each feedback as it is given: "impact:light", "impact:medium",
+    // "impact:heavy", "sound:<asset>" or "click" (diagnostics and tests).
+    using Listener = std::function<void(const QString &feedback)>;
+
     // Reads `sound_enabled` (true when unset) and prepares one player per
-    // sound that has none yet.
-    static QCoro::Task<void> initSoundPlayer();
+    // sound that has none yet; `listener` is told of the feedback until the
+    // players are disposed.
+    static QCoro::Task<void> initSoundPlayer(Listener listener = {});
     // `context` is the session screen: the paper sounds need it shown, the
     // papercraft theme (`papercraft`) and a test mode.
     static QCoro::Task<void> playCorrectSound(QWidget *context, QString mode, bool papercraft);
@@ -32,11 +37,6 @@ public:
 
     static bool soundEnabled();
     static bool hasPlayer(const QString &asset);
-
-    // Told of each feedback as it is given: "impact:light", "impact:medium",
-    // "impact:heavy", "sound:<asset>" or "click" (diagnostics and tests).
-    using Listener = std::function<void(const QString &feedback)>;
-    static void setListener(Listener listener);
 };
 
 }  // namespace quillory

@@ -237,9 +237,10 @@ MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
     _confettiController = new ConfettiController(3000, this);
     connect(&_queue, &TestSyncService::boxCountsChanged, this, &MainModule::onTestSyncChanged);
     QPointer<MainModule> self(this);
-    detach(TtsUtils::initTts([self] {
-               if (self && self->alive()) self->rebuild();
-           }),
+    detach(TtsUtils::initTts(_context.speechEngine(),
+                             [self] {
+                                 if (self && self->alive()) self->rebuild();
+                             }),
            this, "[MainModule] speech");
     _showBackCardTts = getShowBackCardTts();
     _gamificationEnabled = getGamificationEnabled(Preferences::instance());

@@ -16,19 +16,10 @@ namespace quillory {
 
 namespace {
 
-StudyToolbar::TagControlFactory &tagFactory() {
-    static StudyToolbar::TagControlFactory factory;
-    return factory;
-}
-
 const QColor kPaperBrown(0x6D, 0x4C, 0x41);
 const QColor kPaperDark(0x4E, 0x34, 0x2E);
 
 }  // namespace
-
-void StudyToolbar::setTagControlFactory(TagControlFactory factory) {
-    tagFactory() = std::move(factory);
-}
 
 QColor StudyToolbar::chipColor(bool papercraft, bool isTest) {
     if (papercraft) return kPaperBrown;
@@ -158,15 +149,9 @@ QWidget *StudyToolbar::buildToolbar(const Args &args, QWidget *parent) {
     layout->addWidget(_buildAiTutorButton(args.papercraft, isWide(args.windowWidth), args.onAiTutor, row));
     if (args.onColorsChanged) {
         const QStringList colours = args.currentCardColors.value_or(QStringList());
-        QWidget *tags = nullptr;
-        if (tagFactory()) {
-            tags = tagFactory()(colours, args.onColorsChanged, args.papercraft, row);
-        } else {
-            auto *button = new ColorTagButton(colours, args.papercraft, row);
-            QObject::connect(button, &ColorTagButton::colorsChanged, row,
-                             [changed = args.onColorsChanged](const QStringList &colors) { changed(colors); });
-            tags = button;
-        }
+        auto *tags = new ColorTagButton(colours, args.papercraft, row);
+        QObject::connect(tags, &ColorTagButton::colorsChanged, row,
+                         [changed = args.onColorsChanged](const QStringList &colors) { changed(colors); });
         tags->setObjectName(QStringLiteral("tagControl"));
         layout->addWidget(tags);
     }

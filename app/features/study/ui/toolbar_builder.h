@@ -30,12 +30,6 @@ public:
         bool speaking = false;
     };
 
-    // The card's colour tag control, made by the colour tags' own widget.
-    using TagControlFactory =
-        std::function<QWidget *(const QStringList &colors, std::function<void(const QStringList &)> onChanged,
-                                bool papercraft, QWidget *parent)>;
-    static void setTagControlFactory(TagControlFactory factory);
-
     static QWidget *buildToolbar(const Args &args, QWidget *parent);
     // A new toolbar in `slot`'s layout in place of `old` (null for none),
     // which goes.

@@ -17,21 +17,22 @@ class SpeechTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        auto owned = std::make_unique<FakeTtsEngine>();
+        owned = std::make_unique<FakeTtsEngine>();
         engine = owned.get();
-        TtsUtils::setEngine(std::move(owned));
     }
     void TearDown() override {
         TtsUtils::dispose();
-        TtsUtils::setEngine(nullptr);
+        owned.reset();
         AppTest::TearDown();
     }
+    std::unique_ptr<FakeTtsEngine> owned;
     FakeTtsEngine *engine = nullptr;
 };
 
 TEST_F(SpeechTest, SetUpUsesTheNormalRateAndPitchOfTheEngine) {
     int changes = 0;
-    await(TtsUtils::initTts([&] { ++changes; }));
+    const std::function<void()> counted = [&] { ++changes; };
+    await(TtsUtils::initTts(*engine, counted));
     EXPECT_EQ(engine->volume, 1.0);
     EXPECT_EQ(engine->rate, 0.0);
     EXPECT_EQ(engine->pitch, 0.0);
@@ -53,7 +54,7 @@ TEST_F(SpeechTest, SetUpUsesTheNormalRateAndPitchOfTheEngine) {
 }
 
 TEST_F(SpeechTest, SpeaksTheSideTextInTheSubjectsLocale) {
-    await(TtsUtils::initTts([] {}));
+    await(TtsUtils::initTts(*engine, {}));
     const struct {
         const char *side;
         const char *subject;
@@ -98,7 +99,7 @@ TEST_F(SpeechTest, SpeaksTheSideTextInTheSubjectsLocale) {
 }
 
 TEST_F(SpeechTest, ASecondPressStopsTheSpeechAndStartsNothing) {
-    await(TtsUtils::initTts([] {}));
+    await(TtsUtils::initTts(*engine, {}));
     bool firstDone = false;
     auto first = [&]() -> QCoro::Task<void> {
         co_await TtsUtils::speakText(R"({"text":"one"})", "english", [] {});
@@ -122,30 +123,30 @@ TEST_F(SpeechTest, SubjectTableAndAMissingEngine) {
     EXPECT_EQ(TtsUtils::localeFor("NORSK"), "no-NO");
     engine->available = false;
     int changes = 0;
-    await(TtsUtils::initTts([&] { ++changes; }));  // quietly, no throw
+    const std::function<void()> counted = [&] { ++changes; };
+    await(TtsUtils::initTts(*engine, counted));  // quietly, no throw
     EXPECT_EQ(engine->volume, -5);
 }
 
 // Once with the platform's engine (flite needs no daemon): a short word is
 // spoken to its end, or set-up fails quietly where no engine is installed.
 TEST(SpeechEngine, ThePlatformEngineSpeaksToTheEnd) {
-    TtsUtils::setEngine(makeSystemTtsEngine(QStringLiteral("flite")));
+    const std::unique_ptr<TtsEngine> engine = makeSystemTtsEngine(QStringLiteral("flite"));
     QString reason;
-    if (!TtsUtils::engine()->isAvailable(&reason)) {
-        await(TtsUtils::initTts([] {}));
+    if (!engine->isAvailable(&reason)) {
+        await(TtsUtils::initTts(*engine, {}));
+        TtsUtils::dispose();
         GTEST_SKIP() << "no text-to-speech engine: " << reason.toStdString();
     }
-    await(TtsUtils::initTts([] {}));
+    await(TtsUtils::initTts(*engine, {}));
     await(TtsUtils::speakText(R"({"text":"yes"})", "english", [] {}));
     EXPECT_FALSE(TtsUtils::isSpeaking());
     TtsUtils::dispose();
-    TtsUtils::setEngine(nullptr);
 }
 
 class SoundTest : public AppTest {
 protected:
     void TearDown() override {
-        AudioUtils::setListener({});
         AudioUtils::dispose();
         AppTest::TearDown();
     }
@@ -155,8 +156,8 @@ TEST_F(SoundTest, WithoutSoundTheImpactsStay) {
     for (const bool enabled : {true, false}) {
         Preferences::instance().setBool("sound_enabled", enabled);
         QStringList told;
-        AudioUtils::setListener([&](const QString &what) { told << what; });
-        await(AudioUtils::initSoundPlayer());
+        const AudioUtils::Listener listener = [&](const QString &what) { told << what; };
+        await(AudioUtils::initSoundPlayer(listener));
         EXPECT_EQ(AudioUtils::soundEnabled(), enabled);
         for (const QString &asset : AudioUtils::soundAssets())
             EXPECT_TRUE(AudioUtils::hasPlayer(asset)) << asset.toStdString();

@@ -220,17 +220,16 @@ TEST_F(CardTest, StoredColorsThatAreNotAListOfNamesReadAsEmpty) {
     }
 }
 
-TEST_F(CardTest, WriteTimesAreNowInLocalIsoText) {
-    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+TEST_F(CardTest, WriteTimesAreTheClocksTimeInLocalIsoText) {
+    clock().jump(86'400'000 + 1234);  // the stamp follows the store's clock, not the machine's
     await(decks().saveCards("b1", ordered_json::array({{{"card_ugid", "c1"}, {"last_update", "1999"}}})));
-    const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
     const auto card = await(decks().getCardsForBox("b1")).at(0);
     for (const char *key : {"last_seen", "last_update"}) {
         const QString text = QString::fromStdString(card[key].get<std::string>());
-        EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?$)").match(text).hasMatch())
+        EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}$)").match(text).hasMatch())
             << text.toStdString();
-        const QDateTime when = QDateTime::fromString(text.left(23), Qt::ISODateWithMs);
-        EXPECT_TRUE(when >= before && when <= after) << key;
+        EXPECT_EQ(QDateTime::fromString(text, Qt::ISODateWithMs), QDateTime::fromMSecsSinceEpoch(clock().nowMs()))
+            << key;
     }
 }
 

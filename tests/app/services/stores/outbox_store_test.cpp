@@ -9,7 +9,7 @@ namespace {
 using OutboxStoreTest = DatabaseTest;
 
 TEST_F(OutboxStoreTest, UpdatesOnlyTheGivenValues) {
-    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const qint64 before = clock().nowMs();
     const qint64 id = await(outbox().insertOutboxOp("rename", R"({"a":1})", QStringLiteral("/staged/x")));
     const qint64 second = await(outbox().insertOutboxOp("delete", "{}", std::nullopt));
     EXPECT_GT(second, id);
@@ -22,6 +22,7 @@ TEST_F(OutboxStoreTest, UpdatesOnlyTheGivenValues) {
     EXPECT_EQ(ops[0].value("local_file_path").toString(), "/staged/x");
     EXPECT_EQ(ops[0].value("retry_count").toInt(), 3);
     EXPECT_GE(ops[0].value("created_at").toLongLong(), before);
+    EXPECT_LE(ops[0].value("created_at").toLongLong(), clock().nowMs()) << "the store's clock, not the machine's";
     EXPECT_FALSE(ops[1].value("local_file_path").isValid());
 
     await(outbox().updateOutboxOp(id, QStringLiteral(R"({"a":2})")));

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QThread>
 #include <vector>
 
@@ -21,12 +20,9 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-        AnimatedBranding::setTimeScale(0.1);  // the 4.6 s sequence in under half a second
     }
-    void TearDown() override {
-        AnimatedBranding::setTimeScale(1.0);
-        AppTest::TearDown();
-    }
+    // The 4.6 s sequence in under half a second.
+    static AnimationClock fast() { return AnimationClock(Clock::system(), 0.1); }
     struct Sample {
         int phase;
         AnimatedBranding::Layers layers;
@@ -48,7 +44,7 @@ protected:
 TEST_F(AnimatedBrandingTest, NameSlidesOutThenGivesWayToTheMotto) {
     const qreal scale = 1.2;
     const qreal travel = 85 * scale;
-    AnimatedBranding strip(QStringLiteral("LexendDeca"), 0ms, 10, scale);
+    AnimatedBranding strip(QStringLiteral("LexendDeca"), 0ms, 10, scale, fast());
     strip.resize(600, strip.sizeHint().height());
     EXPECT_EQ(strip.height(), 60);
     strip.show();
@@ -104,18 +100,23 @@ TEST_F(AnimatedBrandingTest, NameSlidesOutThenGivesWayToTheMotto) {
     EXPECT_NEAR(end.mottoShift, 10, 1e-9);
 }
 
-TEST_F(AnimatedBrandingTest, WaitsForItsStartDelayAndStopsWhenRemoved) {
-    auto *strip = new AnimatedBranding(QStringLiteral("LexendDeca"), 2000ms, 0, 1.0);  // 200 ms here
-    QPointer<AnimatedBranding> alive(strip);
+// The steps wait on the test's clock; the fades play at a tenth of their time.
+TEST_F(AnimatedBrandingTest, WaitsForItsStartDelayAndLeavesNoStepBehindWhenRemoved) {
+    auto *strip = new AnimatedBranding(QStringLiteral("LexendDeca"), 2000ms, 0, 1.0, AnimationClock(clock(), 0.1));
     strip->resize(400, 50);
     strip->show();
-    test::waitUntil([] { return false; }, 60ms);
+    ASSERT_TRUE(test::waitUntil([&] { return clock().pendingTimers() == 1; })) << "the start delay is armed";
+    clock().advance(199);  // the 2 s delay at a tenth
     EXPECT_EQ(strip->phase(), 0);
     EXPECT_EQ(strip->layers().logoOpacity, 0);
+    clock().advance(1);
     ASSERT_TRUE(test::waitUntil([&] { return strip->phase() == 1; }, 3s));
-    delete strip;  // between phases: nothing may touch it afterwards
-    test::waitUntil([] { return false; }, 200ms);
-    EXPECT_TRUE(alive.isNull());
+    // Between phases the next step waits on the clock; removing the strip
+    // takes it along, so nothing runs for a strip that is gone.
+    ASSERT_EQ(clock().pendingTimers(), 1);
+    delete strip;
+    EXPECT_EQ(clock().pendingTimers(), 0);
+    clock().advance(10'000);
 }
 
 }  // namespace

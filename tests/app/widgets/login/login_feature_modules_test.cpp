@@ -15,21 +15,18 @@ namespace {
 using namespace std::chrono_literals;
 using Status = AnimationController::Status;
 
-// Runs every module duration and delay at `factor` of its length for one test.
-struct Dilation {
-    explicit Dilation(qreal factor) { LoginFeatureModule::setTimeDilation(factor); }
-    ~Dilation() { LoginFeatureModule::setTimeDilation(1); }
+class LoginFeatureModules : public test::AppTest {
+protected:
+    // Modules made from now on run at `pace` (real time unless a test says).
+    template <typename Module>
+    std::unique_ptr<Module> shown(std::chrono::milliseconds delay, qreal scale = 1.0) {
+        auto module = std::make_unique<Module>(delay, QStringLiteral("Lexend Deca"), scale, pace);
+        module->resize(module->sizeHint());
+        module->show();
+        return module;
+    }
+    AnimationClock pace;
 };
-
-class LoginFeatureModules : public test::AppTest {};
-
-template <typename Module>
-std::unique_ptr<Module> shown(std::chrono::milliseconds delay, qreal scale = 1.0) {
-    auto module = std::make_unique<Module>(delay, QStringLiteral("Lexend Deca"), scale);
-    module->resize(module->sizeHint());
-    module->show();
-    return module;
-}
 
 TEST_F(LoginFeatureModules, StartAfterTheFirstFrameAndTheirDelay) {
     SpacedRepetitionAnimation hidden(0ms, QString(), 1.0);
@@ -49,7 +46,7 @@ TEST_F(LoginFeatureModules, RemovalStopsEverythingAndLeavesNoStepBehind) {
         std::chrono::milliseconds delay;
         std::function<bool(LoginFeatureModule &)> reached;
     };
-    Dilation fast(0.1);
+    pace.setScale(0.1);
     const int before = LoginFeatureModule::livePendingSteps();
     // During the start delay; between the title and the graphs (their own
     // delays pending).
@@ -77,7 +74,7 @@ TEST_F(LoginFeatureModules, EachOwnsItsControllers) {
 }
 
 TEST_F(LoginFeatureModules, SpacedRepetitionRunsItsGraphsOnceInTurn) {
-    Dilation fast(0.1);
+    pace.setScale(0.1);
     auto module = shown<SpacedRepetitionAnimation>(0ms);
     QList<int> started;
     for (int i = 0; i < 3; ++i)
@@ -99,7 +96,7 @@ TEST_F(LoginFeatureModules, SpacedRepetitionRunsItsGraphsOnceInTurn) {
 }
 
 TEST_F(LoginFeatureModules, AnalyticsTurnsTheChartWhenTheWavesStopAndDriftsFullTags) {
-    Dilation fast(0.05);
+    pace.setScale(0.05);
     auto module = shown<LearningAnalyticsAnimation>(0ms);
     bool checkedMorph = false, checkedTags = false;
     QObject::connect(&module->morphController(), &AnimationController::statusChanged, [&](Status s) {
@@ -150,7 +147,7 @@ TEST(LearningAnalyticsTags, AppearOneAfterAnotherAndAllByTheEndOfThePhase) {
 }
 
 TEST_F(LoginFeatureModules, CardGeneratorPopsTheCardAndKeepsItFlipping) {
-    Dilation fast(0.25);
+    pace.setScale(0.25);
     auto module = shown<AiCardGeneratorAnimation>(0ms);
     qreal mostOpaque = 0;
     QObject::connect(&module->cardController(), &AnimationController::valueChanged,

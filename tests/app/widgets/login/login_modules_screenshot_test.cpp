@@ -40,7 +40,7 @@ struct Shot {
 TEST(LoginModulesScreenshot, ModulesAtMomentsOfTheirTimeline) {
     registerAppFonts();
     constexpr qreal kDilation = 0.25;
-    LoginFeatureModule::setTimeDilation(kDilation);
+    const AnimationClock pace(Clock::system(), kDilation);
     for (const Shot &shot : {Shot{"en_1.0", "en", 1.0}, Shot{"en_1.4", "en", 1.4}, Shot{"ar_1.0", "ar", 1.0}}) {
         AppLocalizations::setCurrentLocale(shot.language);
         const QString family = AppThemes::getFontFamily(shot.language, QStringLiteral("LexendDeca"));
@@ -49,9 +49,9 @@ TEST(LoginModulesScreenshot, ModulesAtMomentsOfTheirTimeline) {
         auto *row = new QHBoxLayout(&window);
         row->setSpacing(int(20 * shot.scale));
         const std::pair<QWidget *, const char *> modules[] = {
-            {new SpacedRepetitionAnimation(std::chrono::milliseconds(0), family, shot.scale), "repetition"},
-            {new LearningAnalyticsAnimation(std::chrono::milliseconds(0), family, shot.scale), "analytics"},
-            {new AiCardGeneratorAnimation(std::chrono::milliseconds(0), family, shot.scale), "generator"}};
+            {new SpacedRepetitionAnimation(std::chrono::milliseconds(0), family, shot.scale, pace), "repetition"},
+            {new LearningAnalyticsAnimation(std::chrono::milliseconds(0), family, shot.scale, pace), "analytics"},
+            {new AiCardGeneratorAnimation(std::chrono::milliseconds(0), family, shot.scale, pace), "generator"}};
         for (const auto &[module, name] : modules) {
             module->setObjectName(QLatin1String(name));
             row->addWidget(module);
@@ -68,7 +68,6 @@ TEST(LoginModulesScreenshot, ModulesAtMomentsOfTheirTimeline) {
                 test::looksDrawn(window, name, {{"repetition", least}, {"analytics", least}, {"generator", least}}));
         }
     }
-    LoginFeatureModule::setTimeDilation(1);
     AppLocalizations::setCurrentLocale(QStringLiteral("en"));
 }
 

@@ -95,8 +95,18 @@ TEST_F(ModernMenuTest, FantasyRocketStandsStillInASmallCircleAwayFromTheDashboar
     ModernMenu &m = menu(3);
     EXPECT_DOUBLE_EQ(m.centreDiameter(), 56);
     EXPECT_TRUE(m.rocketTransform().isIdentity());
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_TRUE(m.rocketTransform().isIdentity());  // the loop runs, the rocket does not move
+    // The loop runs, the rocket does not move: at every tick of the sway.
+    AnimationController *rocket = m.rocketController();
+    ASSERT_NE(rocket, nullptr);
+    int ticks = 0;
+    bool stood = true;
+    const QMetaObject::Connection watch = QObject::connect(rocket, &AnimationController::valueChanged, [&] {
+        ++ticks;
+        stood = stood && m.rocketTransform().isIdentity();
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 3; }));
+    QObject::disconnect(watch);
+    EXPECT_TRUE(stood);
 
     m.setCurrentIndex(2);
     EXPECT_TRUE(test::waitUntil([&] { return m.centreDiameter() == 60; }));

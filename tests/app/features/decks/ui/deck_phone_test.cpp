@@ -255,26 +255,32 @@ TEST_F(DeckPhoneTest, FoldersFilterMoveOnlyWhenTheFolderDiffersAndDeletingTheSel
     EXPECT_EQ(idsOf(UIBuilders::shownBoxes(l.state())), QStringList({"d1"}));
 
     // The deck's own folder only closes the sheet.
-    const size_t writes = requests().size();
+    const auto writes = [&] {
+        int n = 0;
+        for (const auto &r : requests()) n += r["method"] != "GET";
+        return n;
+    };
+    const int before = writes();
     auto own = launch(UIBuilders::_showMoveToFolderDialog(l, l.state().boxes[1]));
     QPushButton *option = modalButton("folderOption");
     ASSERT_NE(option, nullptr);
     ASSERT_TRUE(option->property("current").toBool());
     option->click();
     ASSERT_TRUE(waitUntil([&] { return *own; }));
-    settleStartedWork();
-    EXPECT_EQ(requests().size(), writes);
 
+    // A move asked after it has landed: a write for the first deck would
+    // have been sent before it.
     auto into = launch(UIBuilders::_showMoveToFolderDialog(l, l.state().boxes[0]));
     modalButton("folderOption")->click();
     ASSERT_TRUE(waitUntil([&] { return *into && idsOf(UIBuilders::shownBoxes(l.state())).size() == 2; }));
     EXPECT_EQ(last("PUT", "/v1/folder/box/d2/move")["body"]["folderUgid"], "f1");
+    EXPECT_EQ(writes() - before, 1) << "only the second move was sent";
 
-    const int before = count("GET", "/v1/box/list/all");
+    const int lists = count("GET", "/v1/box/list/all");
     EXPECT_TRUE(await(l.deleteFolder(QStringLiteral("f1"))));
     EXPECT_FALSE(l.state().selectedFolderUgid.has_value());
     EXPECT_TRUE(l.state().folders.isEmpty());
-    EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 1);
+    EXPECT_EQ(count("GET", "/v1/box/list/all") - lists, 1);
     EXPECT_EQ(UIBuilders::shownBoxes(l.state()).size(), 2u);
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "support/app_test.h"
 #include "ui/overlay_host.h"
@@ -65,6 +66,33 @@ TEST(ColorTags, ColoursAndFaces) {
 
 class ColorTagDropdown : public AppTest {};
 
+// Whether the open panel's swatch of `colour` is drawn selected: its white
+// ring and tick (an unselected one has a faint ring and no tick). Five 28 px
+// swatches in a column, 8 apart inside 8 of padding.
+bool ticked(QWidget &panel, const QString &colour) {
+    const int i = int(ColorTagButton::palette().indexOf(colour));
+    const QImage image = panel.grab().toImage();
+    int white = 0;
+    for (int y = 8 + i * 36; y < 8 + i * 36 + 28; ++y)
+        for (int x = 8; x < 8 + 28; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            white += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+        }
+    return white > 20;
+}
+QStringList tickedIn(QWidget &panel) {
+    QStringList out;
+    for (const QString &colour : ColorTagButton::palette())
+        if (ticked(panel, colour)) out << colour;
+    return out;
+}
+bool panelShows(QWidget &panel, QStringList tags) {
+    QStringList shown = tickedIn(panel);
+    std::sort(tags.begin(), tags.end());
+    std::sort(shown.begin(), shown.end());
+    return shown == tags;
+}
+
 TEST_F(ColorTagDropdown, OpensFollowsTheButtonAndClosesOnAnOutsideTapThatStillActs) {
     QWidget host;
     host.resize(400, 400);
@@ -93,9 +121,13 @@ TEST_F(ColorTagDropdown, OpensFollowsTheButtonAndClosesOnAnOutsideTapThatStillAc
     ASSERT_EQ(changed.size(), 2);
     EXPECT_EQ(changed[1][0].toStringList(), QStringList{kGreen});
     EXPECT_TRUE(button->isOpen());
-    // Another card while open: its tags show.
+    EXPECT_TRUE(waitUntil([&] { return panelShows(*panel, {kGreen}); }))
+        << tickedIn(*panel).join(QLatin1Char(' ')).toStdString();
+    // Another card while open: its tags show in the panel.
     button->setCurrentCardColors({kBlue, kAmber});
-    EXPECT_EQ(button->colors(), (QStringList{kBlue, kAmber}));
+    EXPECT_TRUE(waitUntil([&] {
+        return panelShows(*panel, {kBlue, kAmber});
+    })) << tickedIn(*panel).join(QLatin1Char(' ')).toStdString();
 
     QTest::mouseClick(beneath, Qt::LeftButton);
     EXPECT_EQ(pressed.size(), 1);

@@ -62,7 +62,7 @@ protected:
         ApiService::setToken(QString::fromStdString(who.token));
         ApiService::setDeviceId(QString::fromStdString(who.deviceId));
         queue().isOnline = [this] { return online; };
-        TtsUtils::setEngine(std::make_unique<NoEngine>());
+        _env.context().setSpeechEngine(std::make_unique<NoEngine>());
         // Each answer moves on at once: no card stays in flight.
         MotionPrefs::setOverride(true);
     }
@@ -70,7 +70,6 @@ protected:
         delete module.data();
         settleStartedWork();
         MotionPrefs::setOverride(std::nullopt);
-        TtsUtils::setEngine(nullptr);
         AppServerTest::TearDown();
     }
 
@@ -412,7 +411,7 @@ TEST_F(MainModuleServerTest, TheSpeakButtonsReadTheShownSidesAndAnAnswerStopsThe
     Preferences::instance().setStringList(QStringLiteral("flipTestBoxes"), {QStringLiteral("d1")});
     auto owned = std::make_unique<FakeTtsEngine>();
     FakeTtsEngine *engine = owned.get();
-    TtsUtils::setEngine(std::move(owned));
+    _env.context().setSpeechEngine(std::move(owned));
     open("Start");
     ASSERT_TRUE(until([&] { return !module->isLoading(); }));
     // Flipped: the question shown is the server's back.

@@ -238,11 +238,10 @@ protected:
         who = signInWithGoogle("ada@example.com");
         ApiService::setToken(QString::fromStdString(who.token));
         ApiService::setDeviceId(QString::fromStdString(who.deviceId));
-        TtsUtils::setEngine(std::make_unique<NoEngine>());
+        _env.context().setSpeechEngine(std::make_unique<NoEngine>());
     }
     void TearDown() override {
         settleStartedWork();
-        TtsUtils::setEngine(nullptr);
         AppServerTest::TearDown();
     }
     qserver::test::SignedIn who;

@@ -78,14 +78,13 @@ protected:
         qserver::applySeed(server->services(),
                            {{"accounts", nlohmann::json::array({{{"email", "ada@example.com"}, {"decks", decks}}})}});
         useSessionOf("ada@example.com");
-        TtsUtils::setEngine(std::make_unique<NoEngine>());
+        _env.context().setSpeechEngine(std::make_unique<NoEngine>());
         MotionPrefs::setOverride(true);
     }
     void TearDown() override {
         delete module.data();
         page.reset();
         settleStartedWork();
-        TtsUtils::setEngine(nullptr);
         MotionPrefs::setOverride(std::nullopt);
         AppServerTest::TearDown();
     }

@@ -59,12 +59,11 @@ protected:
         nlohmann::json account = {{"email", "ada@example.com"}, {"decks", nlohmann::json::array({deck, mixed})}};
         qserver::applySeed(server->services(), {{"accounts", nlohmann::json::array({account})}});
         useSessionOf("ada@example.com");
-        TtsUtils::setEngine(std::make_unique<NoEngine>());
+        _env.context().setSpeechEngine(std::make_unique<NoEngine>());
     }
     void TearDown() override {
         delete module.data();
         settleStartedWork();
-        TtsUtils::setEngine(nullptr);
         MotionPrefs::setOverride(std::nullopt);
         AppServerTest::TearDown();
     }

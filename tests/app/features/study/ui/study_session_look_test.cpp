@@ -42,12 +42,11 @@ protected:
         qserver::applySeed(server->services(),
                            {{"accounts", nlohmann::json::array({{{"email", "ada@example.com"}, {"decks", decks}}})}});
         useSessionOf("ada@example.com");
-        TtsUtils::setEngine(std::make_unique<NoEngine>());
+        _env.context().setSpeechEngine(std::make_unique<NoEngine>());
     }
     void TearDown() override {
         delete module.data();
         settleStartedWork();
-        TtsUtils::setEngine(nullptr);
         AppServerTest::TearDown();
     }
     AppContext &context(const QString &theme = QStringLiteral("default")) {

@@ -724,7 +724,10 @@ void FocusTimerFace::_flushCheer() {
 }
 
 bool FocusTimerFace::_cycleDone(const QList<FocusSession> &sessions) const {
-    if (!_timer || _timer->kind != FocusKind::pomodoro) return false;
+    // The provider's state, not this face's copy: its change notice may come
+    // after the session that ended the round.
+    const std::optional<FocusTimer> timer = _focus.timerById(_timerUgid);
+    if (!timer || timer->kind != FocusKind::pomodoro) return false;
     const bool focusDone = std::any_of(sessions.begin(), sessions.end(), [](const FocusSession &s) {
         return s.completed && s.phase == FocusPhase::focus;
     });
@@ -732,7 +735,7 @@ bool FocusTimerFace::_cycleDone(const QList<FocusSession> &sessions) const {
     const bool longBreakDone = std::any_of(sessions.begin(), sessions.end(), [](const FocusSession &s) {
         return s.completed && s.phase == FocusPhase::longBreak;
     });
-    return longBreakDone || _timer->phase == FocusPhase::longBreak;
+    return longBreakDone || timer->phase == FocusPhase::longBreak;
 }
 
 }  // namespace quillory

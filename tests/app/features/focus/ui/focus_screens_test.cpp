@@ -390,10 +390,12 @@ TEST_F(FocusFaceTest, ACompletedCycleCheersBig) {
     ASSERT_EQ(focus->timerById(t.timerUgid)->phase, FocusPhase::longBreak);
     // The session is filed after its store write, which a loaded machine can
     // finish after the settle: step the clock until the cheer is on show.
-    EXPECT_TRUE(waitUntil([&] {
-        clock().advance(20);
-        return face->celebration()->current().has_value();
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            clock().advance(20);
+            return face->celebration()->current().has_value();
+        },
+        std::chrono::seconds(20)));
     EXPECT_EQ(face->celebration()->current(), (FocusCelebration{FocusCheer::cycle, 1}));
 }
 

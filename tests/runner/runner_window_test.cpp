@@ -401,14 +401,18 @@ TEST_F(RunnerWindowTest, TheTrayItemTogglesThePanelAndItsOpenLinkBringsTheWindow
     ASSERT_TRUE(child->waitForOutput("ready", 2min, pump)) << child->outputText();
     std::optional<QString> live;
     ASSERT_TRUE(waitUntil([&] { return (live = tray->liveItem()).has_value(); }, 30s)) << child->outputText();
-    const QString item = *live;
+    // An item can register again from another connection while the runner
+    // starts: each click goes to the newest one still on the bus.
+    const auto click = [&] {
+        return waitUntil([&] { return (live = tray->liveItem()).has_value(); }, 10s) && tray->activate(*live);
+    };
     const auto pause = [](std::chrono::milliseconds span) {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < span.count()) pump();
     };
 
-    ASSERT_TRUE(tray->activate(item));
+    ASSERT_TRUE(click());
     ASSERT_TRUE(child->waitForOutput("panel shown 1", 30s, pump)) << child->outputText();
     static const QRegularExpression first(
         QStringLiteral("panel shown 1 w=(\\d+) h=(\\d+) topright=(\\d) frameless=(\\d)"));
@@ -421,10 +425,10 @@ TEST_F(RunnerWindowTest, TheTrayItemTogglesThePanelAndItsOpenLinkBringsTheWindow
     EXPECT_EQ(m.captured(4), QStringLiteral("1"));
 
     pause(1s);
-    ASSERT_TRUE(tray->activate(item));
+    ASSERT_TRUE(click());
     ASSERT_TRUE(child->waitForOutput("panel hidden 1 main=0", 30s, pump)) << child->outputText();
     pause(1s);
-    ASSERT_TRUE(tray->activate(item));
+    ASSERT_TRUE(click());
     ASSERT_TRUE(child->waitForOutput("panel shown 2", 30s, pump)) << child->outputText();
     // Its open link: the main window is back and the panel goes.
     ASSERT_TRUE(child->waitForOutput("panel hidden 2 main=1", 30s, pump)) << child->outputText();

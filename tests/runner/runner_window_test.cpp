@@ -412,7 +412,7 @@ TEST_F(RunnerWindowTest, TheTrayItemTogglesThePanelAndItsOpenLinkBringsTheWindow
         while (waited.elapsed() < span.count()) pump();
     };
 
-    ASSERT_TRUE(click());
+    ASSERT_TRUE(click()) << tray->items.join(u' ').toStdString() << '\n' << child->outputText();
     ASSERT_TRUE(child->waitForOutput("panel shown 1", 30s, pump)) << child->outputText();
     static const QRegularExpression first(
         QStringLiteral("panel shown 1 w=(\\d+) h=(\\d+) topright=(\\d) frameless=(\\d)"));
@@ -425,10 +425,10 @@ TEST_F(RunnerWindowTest, TheTrayItemTogglesThePanelAndItsOpenLinkBringsTheWindow
     EXPECT_EQ(m.captured(4), QStringLiteral("1"));
 
     pause(1s);
-    ASSERT_TRUE(click());
+    ASSERT_TRUE(click()) << tray->items.join(u' ').toStdString() << '\n' << child->outputText();
     ASSERT_TRUE(child->waitForOutput("panel hidden 1 main=0", 30s, pump)) << child->outputText();
     pause(1s);
-    ASSERT_TRUE(click());
+    ASSERT_TRUE(click()) << tray->items.join(u' ').toStdString() << '\n' << child->outputText();
     ASSERT_TRUE(child->waitForOutput("panel shown 2", 30s, pump)) << child->outputText();
     // Its open link: the main window is back and the panel goes.
     ASSERT_TRUE(child->waitForOutput("panel hidden 2 main=1", 30s, pump)) << child->outputText();

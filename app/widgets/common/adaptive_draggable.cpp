@@ -16,7 +16,9 @@ namespace {
 
 std::optional<PointerKind> g_lastKind;
 
-PointerKind kindOf(const QMouseEvent *event) {
+}  // namespace
+
+PointerKind pointerKindOf(const QMouseEvent *event) {
     const QPointingDevice *device = event->pointingDevice();
     if (!device) return PointerKind::Mouse;
     switch (device->type()) {
@@ -34,8 +36,6 @@ PointerKind kindOf(const QMouseEvent *event) {
             return PointerKind::Unknown;
     }
 }
-
-}  // namespace
 
 std::optional<PointerKind> lastDragPointerKind() {
     return g_lastKind;
@@ -133,7 +133,7 @@ bool AdaptiveDraggable::eventFilter(QObject *watched, QEvent *event) {
         switch (event->type()) {
             case QEvent::MouseButtonPress: {
                 auto *e = static_cast<QMouseEvent *>(event);
-                if (e->button() == Qt::LeftButton) pointerDown(kindOf(e), e->position());
+                if (e->button() == Qt::LeftButton) pointerDown(pointerKindOf(e), e->position());
                 break;
             }
             case QEvent::MouseMove: {

@@ -10,11 +10,15 @@
 #include "utils/clock.h"
 
 class QMimeData;
+class QMouseEvent;
 class QWidget;
 
 namespace quillory {
 
 enum class PointerKind { Mouse, Trackpad, Touch, Stylus, InvertedStylus, Unknown };
+
+// The kind of pointer a mouse event came from.
+PointerKind pointerKindOf(const QMouseEvent *event);
 
 // The pointer kind that started the latest drag of either source.
 std::optional<PointerKind> lastDragPointerKind();

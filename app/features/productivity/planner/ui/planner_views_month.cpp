@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointingDevice>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -147,22 +146,6 @@ PlannerDayDrop *PlannerMonthView::_cell(const QString &day) {
 // ---- Cell -----------------------------------------------------------------
 
 namespace {
-
-PointerKind pointerOf(const QMouseEvent *event) {
-    const QPointingDevice *device = event->pointingDevice();
-    if (!device) return PointerKind::Mouse;
-    switch (device->type()) {
-        case QInputDevice::DeviceType::TouchPad:
-            return PointerKind::Trackpad;
-        case QInputDevice::DeviceType::TouchScreen:
-            return PointerKind::Touch;
-        case QInputDevice::DeviceType::Stylus:
-        case QInputDevice::DeviceType::Airbrush:
-            return PointerKind::Stylus;
-        default:
-            return PointerKind::Mouse;
-    }
-}
 
 // Draws a user's text in its own direction at the start of its box.
 void drawOwnText(QPainter &p, const QRect &box, const QString &text, const QFont &font, const QColor &colour) {
@@ -454,7 +437,7 @@ void PlannerMonthCell::mousePressEvent(QMouseEvent *event) {
     _drag = new PointerAdaptiveDraggable(this);
     const int index = _press.index;
     _drag->runDrag = [this, index](QPoint) { return _runDrag(index); };
-    _drag->pointerDown(pointerOf(event), event->position());
+    _drag->pointerDown(pointerKindOf(event), event->position());
 }
 
 void PlannerMonthCell::mouseMoveEvent(QMouseEvent *event) {

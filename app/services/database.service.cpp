@@ -445,9 +445,13 @@ void DatabaseService::releaseLock() {
 }
 
 QCoro::Task<std::shared_ptr<Connection>> DatabaseService::database() {
+    const std::weak_ptr<int> alive = _lifetime;
     while (_lent) {
         auto lent = _lent;
         co_await PendingOpen::wait(lent);
+        // The store closes once its worker lets go of the handle, and this
+        // wait resumes after that: nothing of the store is left to read.
+        if (alive.expired()) throw DatabaseException(sqlite::kAbort, QStringLiteral("the local store was closed"));
     }
     if (_handle) {
         // A copy: QCoro moves out of an lvalue given to co_return.
@@ -568,9 +572,11 @@ void DatabaseService::damageSeen(const std::weak_ptr<Connection> &where) {
 QCoro::Task<bool> DatabaseService::repairIfDamaged(std::shared_ptr<Connection> failing) {
     // Damage noted by a worker is checked while that worker may still be
     // running statements on the handle: never check or close it under them.
+    const std::weak_ptr<int> alive = _lifetime;
     while (_lent) {
         auto lent = _lent;
         co_await PendingOpen::wait(lent);
+        if (alive.expired()) throw DatabaseException(sqlite::kAbort, QStringLiteral("the local store was closed"));
     }
     if (_pending) {
         // An open or a repair is under way: its file is the one to use.

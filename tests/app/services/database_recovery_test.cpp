@@ -380,6 +380,45 @@ TEST_F(RecoveryTest, DamageFoundByAWorkerIsRepairedOnlyAfterItFinishes) {
     EXPECT_EQ(await(outbox().getOutboxOps()).size(), 1) << "the queue was salvaged into the new file";
 }
 
+// A caller waiting for a worker's statements when the store closes: the
+// worker's end resumes it after the store is gone, and it must fail there
+// rather than read what is left of the store.
+TEST_F(RecoveryTest, ACallerWaitingOnAWorkerWhenItsStoreClosesFails) {
+    auto store = std::make_unique<DatabaseService>(clock());
+    await(store->database());
+    std::binary_semaphore resume(0);
+    std::atomic<bool> working = false;
+    auto worker = [&]() -> QCoro::Task<void> {
+        co_await store->withRecovery(
+            "test",
+            [&](Connection &) {
+                working = true;
+                resume.acquire();
+            },
+            DatabaseService::Thread::Worker);
+    };
+    bool waited = false;
+    std::exception_ptr failure;
+    auto waiter = [&]() -> QCoro::Task<void> {
+        try {
+            co_await store->database();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        waited = true;
+    };
+    auto work = worker();
+    ASSERT_TRUE(waitUntil([&] { return working.load(); }));
+    auto wait = waiter();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_FALSE(waited) << "the caller did not wait for the worker";
+    resume.release();
+    store.reset();  // lets the worker finish, before its end reaches the loop
+    ASSERT_TRUE(waitUntil([&] { return waited; }));
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), DatabaseException);
+}
+
 TEST_F(RecoveryTest, SecondCorruptionInOneCallReachesTheCaller) {
     await(db().database());
     int corruptions = 2;

@@ -34,7 +34,7 @@ namespace {
 // the same transaction (the server's stamp goes in with the cards).
 QCoro::Task<std::optional<qint64>> download(DeckStore &db, QString boxUgid, std::optional<Json> deck) {
     try {
-        std::optional<Json> cards = co_await deck_requests::cardsOf(boxUgid);
+        std::optional<CardRows> cards = co_await deck_requests::cardsOf(boxUgid);
         if (!cards) {
             qDebug().noquote() << "[BoxSync] no card list for" << boxUgid;
             co_return std::nullopt;

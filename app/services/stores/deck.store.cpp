@@ -6,6 +6,7 @@
 
 #include "services/database.service.h"
 #include "services/stores/card_fields.h"
+#include "services/stores/deck_rows.h"
 #include "services/stores/store_support.h"
 
 namespace quillory {
@@ -101,6 +102,14 @@ QVariantList boxRow(const ordered_json &deck) {
         textForm(deck, "folder_ugid", QVariant()),
     };
 }
+
+}  // namespace
+
+bool deck_rows::sameRow(const ordered_json &a, const ordered_json &b) {
+    return a.is_object() && b.is_object() && boxRow(a) == boxRow(b);
+}
+
+namespace {
 
 QList<QVariantList> boxRows(const ordered_json &decks) {
     QList<QVariantList> rows;

@@ -1,6 +1,8 @@
 // The one pass decoding of a deck's card list: each reply gives what the
 // whole tree and the store's reading of it give, and the full sync keeps a
 // deck as it was when its card list cannot be read.
+#include "services/card_list_decoding.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,8 +12,8 @@
 
 #include "app_context.h"
 #include "services/box_sync.service.h"
-#include "services/card_list_decoding.h"
 #include "services/database.service.h"
+#include "services/sqlite/sqlite.h"
 #include "services/stores/deck.store.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
@@ -20,9 +22,8 @@ namespace quillory {
 
 void PrintTo(const CardFields &c, std::ostream *os) {
     *os << "{ugid=" << c.ugid << " top=" << c.top << " bottom=" << c.bottom << " position=" << c.position
-        << " failed=" << c.failedCounter << " lastSeen=" << c.lastSeen.value_or("(now)")
-        << " carry=" << c.carryTemp << " removed=" << c.isRemoved << " colors=" << c.colors.value_or("(null)")
-        << "}";
+        << " failed=" << c.failedCounter << " lastSeen=" << c.lastSeen.value_or("(now)") << " carry=" << c.carryTemp
+        << " removed=" << c.isRemoved << " colors=" << c.colors.value_or("(null)") << "}";
 }
 
 namespace {
@@ -150,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "cardColor":"r","card_top":null}]}})",
                    DecodeError::None, CardRows{card("b")}},
         DecodeCase{"aRepeatedListReplacesTheFirst",
-                   R"({"data":{"cardsList":[{"card_ugid":"a"}],"cardsList":[{"card_ugid":"b"}]}})",
-                   DecodeError::None, CardRows{card("b")}},
+                   R"({"data":{"cardsList":[{"card_ugid":"a"}],"cardsList":[{"card_ugid":"b"}]}})", DecodeError::None,
+                   CardRows{card("b")}},
         DecodeCase{"aRepeatedDataReplacesTheFirst",
                    R"({"data":{"cardsList":[{"card_ugid":"a"}]},"data":{"cardsList":[]}})", DecodeError::None,
                    CardRows{}},
@@ -165,9 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }()},
         DecodeCase{"aDeclaredCharacterSet", "{\"data\":{\"cardsList\":[{\"card_ugid\":\"caf\xe9\"}]}}",
                    DecodeError::None, CardRows{card("caf\xc3\xa9")}, nullptr, "application/json; charset=ISO-8859-1"},
-        DecodeCase{"anItemThatIsNoObject",
-                   R"({"data":{"cardsList":[{"card_ugid":"a"},[{"card_ugid":"b"}],3]}})", DecodeError::None,
-                   std::nullopt, R"({"data":{"cardsList":[]}})"},
+        DecodeCase{"anItemThatIsNoObject", R"({"data":{"cardsList":[{"card_ugid":"a"},[{"card_ugid":"b"}],3]}})",
+                   DecodeError::None, std::nullopt, R"({"data":{"cardsList":[]}})"},
         DecodeCase{"noCardList", R"({"data":{"cards":[{"card_ugid":"a"}]}})", DecodeError::None, CardRows{},
                    R"({"data":{"cards":[{"card_ugid":"a"}]}})"},
         DecodeCase{"aCardListThatIsNoList", R"({"data":{"cardsList":{"card_ugid":"a"}}})", DecodeError::None,
@@ -180,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                    DecodeError::NotJson},
         DecodeCase{"truncatedAfterTheList", R"({"data":{"cardsList":[{"card_ugid":"a"}]})", DecodeError::NotJson},
         DecodeCase{"trailingBytes", R"({"data":{"cardsList":[{"card_ugid":"a"}]}} x)", DecodeError::NotJson},
-        DecodeCase{"invalidUtf8InAText", "{\"data\":{\"cardsList\":[{\"card_ugid\":\"\xff\"}]}}",
-                   DecodeError::NotJson},
+        DecodeCase{"invalidUtf8InAText", "{\"data\":{\"cardsList\":[{\"card_ugid\":\"\xff\"}]}}", DecodeError::NotJson},
         DecodeCase{"empty", "", DecodeError::NotJson},
         DecodeCase{"notAnObject", R"([{"data":{"cardsList":[{"card_ugid":"a"}]}}])", DecodeError::NotObject}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -202,7 +201,7 @@ struct BadReplyCase {
     std::string body;
 };
 
-class CardListSyncTest : public test::AppTest, public ::testing::WithParamInterface<BadReplyCase> {
+class CardListSyncFixture : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
@@ -230,6 +229,8 @@ protected:
     QByteArray _savedBase;
 };
 
+class CardListSyncTest : public CardListSyncFixture, public ::testing::WithParamInterface<BadReplyCase> {};
+
 TEST_P(CardListSyncTest, KeepsTheDeckAndItsStampThenTakesAGoodList) {
     // Large bodies are decoded on a worker thread, small ones in place.
     _http.reply("GET", "/v1/card/list/d1", 200, GetParam().body);
@@ -253,6 +254,37 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReplyCase{"noCardList", R"({"data":{"cards":[]}})"},
                       BadReplyCase{"notJson", "<html>busy</html>"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A deck whose row is stored as the server lists it (but for the stamp that
+// waits for its cards) is written once, with its cards; one that changed is
+// written first with its old stamp too.
+TEST_F(CardListSyncFixture, OnlyChangedDeckRowsAreWrittenAheadOfTheCards) {
+    for (const char *title : {"D", "E"}) {
+        SCOPED_TRACE(title);
+        _http.clear();
+        const Json listed = {{"id", 1}, {"box_ugid", "d1"}, {"box_title", "D"}, {"box_image", "i"}};
+        Json stored = listed;
+        stored["last_update"] = "old";
+        test::await(decks().saveBoxes(Json::array({stored})));
+        Json served = listed;
+        served["box_title"] = title;
+        served["last_update"] = "new";
+        _http.reply("GET", "/v1/box/list/all", 200, Json{{"data", Json::array({served})}}.dump());
+        _http.reply("GET", "/v1/card/list/d1", 200, cardListBody(2));
+        int rowWrites = 0;
+        sqlite::setFaultHook([&rowWrites](std::string_view sql) {
+            if (sql.starts_with("INSERT OR REPLACE INTO box")) ++rowWrites;
+            return 0;
+        });
+        BoxSyncService sync{decks()};
+        test::await(sync.syncAll({}));
+        sqlite::setFaultHook({});
+        EXPECT_EQ(rowWrites, title == std::string("D") ? 1 : 2);
+        EXPECT_EQ(localStamp(), "new");
+        EXPECT_EQ(test::await(decks().getBoxes()).at(0)["box_title"], title);
+        EXPECT_EQ(localCards(), (std::vector<std::string>{"n0", "n1"}));
+    }
+}
 
 }  // namespace
 }  // namespace quillory

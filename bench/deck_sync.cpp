@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -34,6 +35,7 @@
 #include "services.h"
 #include "services/api.service.h"
 #include "services/box_sync.service.h"
+#include "services/card_list_decoding.h"
 #include "services/database.service.h"
 #include "services/deck_requests.h"
 #include "services/stores/deck.store.h"
@@ -123,29 +125,46 @@ private:
 
 // The longest time the UI thread's event loop went without a turn while it
 // runs: a precise 1 ms timer that is late by that much (a zero timer would
-// keep the loop spinning and slow what it measures).
+// keep the loop spinning and slow what it measures). Beside it the most CPU
+// time the UI thread itself spent between two turns: on a loaded machine a
+// stall can be longer, the thread waiting for a core.
 class StallProbe {
 public:
     StallProbe() {
         _timer.setTimerType(Qt::PreciseTimer);
         _timer.setInterval(1);
-        QObject::connect(&_timer, &QTimer::timeout,
-                         [this] { _longest = std::max(_longest, _sinceLast.restart() - 1); });
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            _longest = std::max(_longest, _sinceLast.restart() - 1);
+            const qint64 cpu = threadCpuUs();
+            _longestBusyUs = std::max(_longestBusyUs, cpu - _lastCpuUs);
+            _lastCpuUs = cpu;
+        });
     }
     void start() {
         _sinceLast.start();
+        _lastCpuUs = threadCpuUs();
         _timer.start();
     }
     void stop() { _timer.stop(); }
     qint64 longestMs() const { return _longest; }
+    double longestBusyMs() const { return double(_longestBusyUs) / 1000.0; }
 
 private:
+    static qint64 threadCpuUs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+    }
+
     QTimer _timer;
     QElapsedTimer _sinceLast;
     qint64 _longest = 0;
+    qint64 _lastCpuUs = 0;
+    qint64 _longestBusyUs = 0;
 };
 
 qint64 g_longestStallMs = 0;
+double g_longestBusyMs = 0;
 
 void BM_DeckSyncImport(benchmark::State &state) {
     const int cards = int(state.range(0));
@@ -163,10 +182,42 @@ void BM_DeckSyncImport(benchmark::State &state) {
         probe.stop();
     }
     g_longestStallMs = probe.longestMs();
+    g_longestBusyMs = probe.longestBusyMs();
     state.counters["ui_stall_ms"] = double(probe.longestMs());
+    state.counters["ui_busy_ms"] = probe.longestBusyMs();
     state.SetItemsProcessed(state.iterations() * cards);
 }
 BENCHMARK(BM_DeckSyncImport)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The card list request with the client's headers.
+QNetworkRequest cardListRequest() {
+    QNetworkRequest request(
+        QUrl(QString::fromStdString(stand().server->baseUrl()) + QStringLiteral("/v1/card/list/") + kDeck));
+    request.setRawHeader("Authorization", quillory::ApiService::authorizationHeader());
+    request.setRawHeader("Cache-Control", quillory::ApiService::cacheControlHeader());
+    request.setRawHeader("Accept", "application/json");
+    return request;
+}
+
+// Its reply's bytes by a plain HTTP GET.
+QByteArray fetchReplyBody(QNetworkAccessManager &network, const QNetworkRequest &request) {
+    auto fetch = [&]() -> QCoro::Task<QByteArray> {
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        co_await qCoro(reply.get()).waitForFinished();
+        co_return reply->readAll();
+    };
+    return run(fetch());
+}
+
+QByteArray fetchReplyBody() {
+    QNetworkAccessManager network;
+    return fetchReplyBody(network, cardListRequest());
+}
+
+// The card list of that reply as a JSON tree.
+Json cardListOf(const QByteArray &body) {
+    return Json::parse(body.constBegin(), body.constEnd())["data"]["cardsList"];
+}
 
 // Where the time goes, part 1: the card list request (the service builds and
 // sends it, the client decodes the JSON).
@@ -185,20 +236,11 @@ void BM_PlainGet(benchmark::State &state) {
     const int cards = int(state.range(0));
     stand().start(cards);
     QNetworkAccessManager network;
-    QNetworkRequest request(
-        QUrl(QString::fromStdString(stand().server->baseUrl()) + QStringLiteral("/v1/card/list/") + kDeck));
-    request.setRawHeader("Authorization", quillory::ApiService::authorizationHeader());
-    request.setRawHeader("Cache-Control", quillory::ApiService::cacheControlHeader());
-    request.setRawHeader("Accept", "application/json");
+    const QNetworkRequest request = cardListRequest();
     qint64 bytes = 0;
     const Profiled profiled("plain_get");
     for (auto _ : state) {
-        auto fetch = [&]() -> QCoro::Task<QByteArray> {
-            std::unique_ptr<QNetworkReply> reply(network.get(request));
-            co_await qCoro(reply.get()).waitForFinished();
-            co_return reply->readAll();
-        };
-        const QByteArray body = run(fetch());
+        const QByteArray body = fetchReplyBody(network, request);
         bytes = body.size();
         benchmark::DoNotOptimize(body.constData());
     }
@@ -208,13 +250,29 @@ void BM_PlainGet(benchmark::State &state) {
 BENCHMARK(BM_PlainGet)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Part 1 without the service and the wire: the client's decoding of that
-// reply's body.
+// reply's body, straight into the rows the store binds.
 void BM_CardListDecode(benchmark::State &state) {
     const int cards = int(state.range(0));
     stand().start(cards);
-    const Json list = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
-    const QByteArray body = QByteArray::fromStdString(Json{{"data", {{"cardsList", list}}}}.dump());
+    const QByteArray body = fetchReplyBody();
     const Profiled profiled("decode");
+    for (auto _ : state) {
+        Json out;
+        quillory::api_detail::CardListCards rows;
+        quillory::api_detail::decodeCardListReply(body, "application/json; charset=utf-8", out, rows);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * cards);
+}
+BENCHMARK(BM_CardListDecode)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// For comparison: the same body decoded as a whole JSON tree, as the client's
+// other replies are.
+void BM_CardListTreeDecode(benchmark::State &state) {
+    const int cards = int(state.range(0));
+    stand().start(cards);
+    const QByteArray body = fetchReplyBody();
+    const Profiled profiled("tree_decode");
     for (auto _ : state) {
         Json out;
         quillory::api_detail::decodeReplyBody(body, "application/json; charset=utf-8", out);
@@ -222,18 +280,18 @@ void BM_CardListDecode(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * cards);
 }
-BENCHMARK(BM_CardListDecode)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardListTreeDecode)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Part 2: the card replacement in the local store.
 void BM_CardReplacement(benchmark::State &state) {
     const int cards = int(state.range(0));
     stand().start(cards);
-    const Json list = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
+    const quillory::CardRows rows = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
     DeckStore store(DatabaseService::instance());
     const Profiled profiled("replacement");
     for (auto _ : state) {
         state.PauseTiming();
-        Json copy = list;
+        quillory::CardRows copy = rows;
         state.ResumeTiming();
         run(store.replaceCardsForBox(QString::fromLatin1(kDeck), std::move(copy)));
     }
@@ -246,7 +304,7 @@ BENCHMARK(BM_CardReplacement)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_RawSqliteInsert(benchmark::State &state) {
     const int cards = int(state.range(0));
     stand().start(cards);
-    const Json list = *run(quillory::deck_requests::cardsOf(QString::fromLatin1(kDeck)));
+    const Json list = cardListOf(fetchReplyBody());
     struct Row {
         std::string ugid, top, bottom, lastSeen;
         int position;
@@ -336,6 +394,7 @@ int main(int argc, char **argv) {
         std::printf("  the anchor: plain GET of the same reply %.1f ms + bare SQLite insert %.1f ms\n", get, raw);
         std::printf("  longest UI event-loop stall during the import: %lld ms (goal <= 16 ms)\n",
                     static_cast<long long>(g_longestStallMs));
+        std::printf("    the most the UI thread itself worked between two turns: %.1f ms\n", g_longestBusyMs);
     }
     if (raw > 0 && import > 0) {
         std::printf("  against the bare insert alone: %.2fx\n", import / raw);
@@ -343,6 +402,8 @@ int main(int argc, char **argv) {
             std::printf("  card list request and decode: %.2fx raw\n", at("BM_CardListRequest/10000") / raw);
         if (at("BM_CardListDecode/10000") > 0)
             std::printf("    of it the client's JSON decoding: %.2fx raw\n", at("BM_CardListDecode/10000") / raw);
+        if (at("BM_CardListTreeDecode/10000") > 0)
+            std::printf("    (as a whole JSON tree: %.2fx raw)\n", at("BM_CardListTreeDecode/10000") / raw);
         if (at("BM_CardReplacement/10000") > 0)
             std::printf("  card replacement in the store: %.2fx raw\n", at("BM_CardReplacement/10000") / raw);
     }

@@ -356,10 +356,12 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
         const int status = statusAttr.toInt();
         const QByteArray body = raw->readAll();
         const QByteArray contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        const api_detail::ReplyDecoder decode =
+            options.decode ? std::move(options.decode) : api_detail::ReplyDecoder(api_detail::decodeReplyBody);
         Json decoded;
         api_detail::DecodeError decodeError = api_detail::DecodeError::None;
         if (body.size() < kDecodeOnWorkerBytes) {
-            decodeError = api_detail::decodeReplyBody(body, contentType, decoded);
+            decodeError = decode(body, contentType, decoded);
         } else {
             // A large reply (a deck's cards) is decoded off the UI thread;
             // the reply itself is not touched again.
@@ -367,9 +369,9 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
             // of its result, and copying (then freeing) ten thousand cards
             // here would hold the UI thread for tens of milliseconds.
             using Decoded = std::pair<api_detail::DecodeError, Json>;
-            const auto work = [body, contentType]() -> std::shared_ptr<Decoded> {
+            const auto work = [body, contentType, decode]() -> std::shared_ptr<Decoded> {
                 auto out = std::make_shared<Decoded>();
-                out->first = api_detail::decodeReplyBody(body, contentType, out->second);
+                out->first = decode(body, contentType, out->second);
                 return out;
             };
             QFuture<std::shared_ptr<Decoded>> future = QtConcurrent::run(work);

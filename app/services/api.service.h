@@ -64,6 +64,11 @@ inline constexpr const char *kCancelled = "Request cancelled";
 // True for the 400 replies that mean the sign-in itself is missing or refused.
 bool isCredentialRefusal(const QString &message);
 
+namespace api_detail {
+enum class DecodeError { None, NotJson, NotObject };
+using ReplyDecoder = std::function<DecodeError(const QByteArray &body, const QByteArray &contentType, Json &out)>;
+}  // namespace api_detail
+
 struct ApiRequestOptions {
     QString method = QStringLiteral("GET");
     std::optional<Json> body;
@@ -78,6 +83,9 @@ struct ApiRequestOptions {
     // Sent as the Idempotency-Key header when set: the service answers a
     // repeat of the request with the same key with its first result.
     QString idempotencyKey;
+    // Decodes the body in place of api_detail::decodeReplyBody, with the same
+    // meaning of its result. A large reply's runs on a worker thread.
+    api_detail::ReplyDecoder decode;
 };
 
 // The credentials in use (ApiService.token, ApiService.deviceId). One pair
@@ -180,7 +188,10 @@ public:
 
 namespace api_detail {
 
-enum class DecodeError { None, NotJson, NotObject };
+// The body as UTF-8, read with the character set its content type declares
+// (UTF-8 when none is declared or the name is unknown); nothing when it does
+// not read in that one.
+std::optional<QByteArray> replyBodyAsUtf8(const QByteArray &body, const QByteArray &contentType);
 
 // Decodes a reply body read with the character set its content type declares
 // (UTF-8 when none is declared or the name is unknown).

@@ -7,6 +7,7 @@
 
 #include "models/deck.model.h"
 #include "services/deck_requests.h"
+#include "services/stores/deck_rows.h"
 
 namespace quillory {
 
@@ -34,7 +35,7 @@ namespace {
 // the same transaction (the server's stamp goes in with the cards).
 QCoro::Task<std::optional<qint64>> download(DeckStore &db, QString boxUgid, std::optional<Json> deck) {
     try {
-        std::optional<Json> cards = co_await deck_requests::cardsOf(boxUgid);
+        std::optional<CardRows> cards = co_await deck_requests::cardsOf(boxUgid);
         if (!cards) {
             qDebug().noquote() << "[BoxSync] no card list for" << boxUgid;
             co_return std::nullopt;
@@ -93,6 +94,22 @@ Json withStampsKept(const Json &decks, const QSet<QString> &failed, const QHash<
     return rows;
 }
 
+namespace {
+
+// The rows but those the store already holds as they are.
+Json unchangedLeftOut(const Json &rows, const Json &localRows) {
+    QHash<QString, const Json *> local;
+    for (const Json &row : localRows) local.insert(deck::boxUgid(row), &row);
+    Json out = Json::array();
+    for (const Json &row : rows) {
+        const Json *stored = local.value(deck::boxUgid(row), nullptr);
+        if (!stored || !deck_rows::sameRow(row, *stored)) out.push_back(row);
+    }
+    return out;
+}
+
+}  // namespace
+
 }  // namespace deck_sync
 
 BoxSyncService::BoxSyncService(DeckStore store) : _db(store) {}
@@ -115,8 +132,10 @@ QCoro::Task<Json> BoxSyncService::syncFromServer() {
                 pending.insert(id);
             }
         }
-        const Json rows = deck_sync::withStampsKept(valid, pending, stamps);
-        co_await _db.saveBoxes(rows);
+        const Json rows = deck_sync::unchangedLeftOut(deck_sync::withStampsKept(valid, pending, stamps), localRows);
+        // Each commit waits for the disk; a changed deck's new stamp goes in
+        // with its cards.
+        if (!rows.empty()) co_await _db.saveBoxes(rows);
         qDebug().noquote() << "[BoxSync] synced" << valid.size() << "boxes," << changed.size() << "changed";
         co_return changed;
     } catch (const std::exception &e) {

@@ -1,6 +1,10 @@
 #include "services/deck_requests.h"
 
+#include <memory>
+#include <stdexcept>
+
 #include "services/api_paths.h"
+#include "services/card_list_decoding.h"
 
 namespace quillory::deck_requests {
 
@@ -22,15 +26,22 @@ QCoro::Task<Json> archivedReply() {
     co_return co_await ApiService::get(QStringLiteral("/v1/box/list/archived"));
 }
 
-QCoro::Task<std::optional<Json>> cardsOf(QString boxUgid) {
-    Json reply = co_await ApiService::get(api_paths::withId("/v1/card/list/", boxUgid));
+QCoro::Task<std::optional<CardRows>> cardsOf(QString boxUgid) {
+    // The cards are decoded straight into rows: a large deck's list is never
+    // built as a tree.
+    auto cards = std::make_shared<api_detail::CardListCards>();
+    ApiRequestOptions options;
+    options.decode = [cards](const QByteArray &body, const QByteArray &contentType, Json &out) {
+        return api_detail::decodeCardListReply(body, contentType, out, *cards);
+    };
+    const Json reply = co_await ApiService::get(api_paths::withId("/v1/card/list/", boxUgid), std::move(options));
     const auto data = reply.find("data");
     if (data == reply.end() || !data->is_object()) co_return std::nullopt;
-    const auto cards = data->find("cardsList");
-    if (cards == data->end() || !cards->is_array()) co_return std::nullopt;
-    // Moved out: the list of a large deck is not copied.
-    std::optional<Json> list(std::move(*cards));
-    co_return list;
+    const auto list = data->find("cardsList");
+    if (list == data->end() || !list->is_array()) co_return std::nullopt;
+    if (!cards->allObjects) throw std::invalid_argument("a card must be a JSON object");
+    std::optional<CardRows> rows(std::move(cards->rows));
+    co_return rows;
 }
 
 QCoro::Task<Json> deckReply(QString boxUgid) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "services/api.service.h"
+#include "services/stores/card_fields.h"
 
 namespace quillory {
 
@@ -19,8 +20,10 @@ QCoro::Task<Json> deckList();
 QCoro::Task<Json> deckListReply();
 // The reply of /v1/box/list/archived as it came.
 QCoro::Task<Json> archivedReply();
-// The `cardsList` of the deck's card list; nothing when the reply has none.
-QCoro::Task<std::optional<Json>> cardsOf(QString boxUgid);
+// The cards of the deck's `cardsList`, as the store reads them; nothing when
+// the reply has no such list, std::invalid_argument when an item of it is no
+// object.
+QCoro::Task<std::optional<CardRows>> cardsOf(QString boxUgid);
 // The reply of /v1/box/<id> as it came.
 QCoro::Task<Json> deckReply(QString boxUgid);
 

@@ -26,21 +26,26 @@ QByteArray charsetOf(const QByteArray &contentType) {
 
 namespace api_detail {
 
-DecodeError decodeReplyBody(const QByteArray &body, const QByteArray &contentType, Json &out) {
+std::optional<QByteArray> replyBodyAsUtf8(const QByteArray &body, const QByteArray &contentType) {
     // JSON is UTF-8 unless the server says otherwise; a declared character set
     // is honoured, an unknown one is read as UTF-8.
-    QByteArray utf8 = body;
     const QByteArray charset = charsetOf(contentType);
     if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
         QStringDecoder decoder(charset.constData());
         if (decoder.isValid()) {
             const QString text = decoder.decode(body);
-            if (decoder.hasError()) return DecodeError::NotJson;
-            utf8 = text.toUtf8();
+            if (decoder.hasError()) return std::nullopt;
+            return text.toUtf8();
         }
     }
+    return body;
+}
+
+DecodeError decodeReplyBody(const QByteArray &body, const QByteArray &contentType, Json &out) {
+    const std::optional<QByteArray> utf8 = replyBodyAsUtf8(body, contentType);
+    if (!utf8) return DecodeError::NotJson;
     // The parser rejects ill-formed UTF-8 inside strings.
-    Json parsed = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
+    Json parsed = Json::parse(utf8->constBegin(), utf8->constEnd(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) return DecodeError::NotJson;
     if (!parsed.is_object()) return DecodeError::NotObject;
     out = std::move(parsed);

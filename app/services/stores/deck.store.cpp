@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "services/database.service.h"
+#include "services/stores/card_fields.h"
+#include "services/stores/deck_rows.h"
 #include "services/stores/store_support.h"
 
 namespace quillory {
@@ -32,27 +34,9 @@ QVariant textForm(const ordered_json &object, const char *key, const QVariant &m
     return QString::fromStdString(value->dump());
 }
 
-std::optional<qint64> integerFromText(const QString &text) {
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
-std::optional<qint64> integralDouble(double number) {
-    if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15) return qint64(number);
-    return std::nullopt;
-}
-
-// An integer as it is, a decimal text parsed. Beyond that, a real number with
-// no fraction and a boolean keep their meaning; anything else gives nullopt.
-std::optional<qint64> integerReading(const ordered_json *value) {
-    if (!value) return std::nullopt;
-    if (value->is_number_integer()) return value->get<qint64>();
-    if (value->is_number_float()) return integralDouble(value->get<double>());
-    if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
-    if (value->is_string()) return integerFromText(QString::fromStdString(value->get<std::string>()));
-    return std::nullopt;
-}
+using card_fields::integerFromText;
+using card_fields::integerReading;
+using card_fields::integralDouble;
 
 qint64 integerOf(const ordered_json &object, const char *key) {
     return integerReading(field(object, key)).value_or(0);
@@ -119,6 +103,14 @@ QVariantList boxRow(const ordered_json &deck) {
     };
 }
 
+}  // namespace
+
+bool deck_rows::sameRow(const ordered_json &a, const ordered_json &b) {
+    return a.is_object() && b.is_object() && boxRow(a) == boxRow(b);
+}
+
+namespace {
+
 QList<QVariantList> boxRows(const ordered_json &decks) {
     QList<QVariantList> rows;
     for (const ordered_json &deck : requireArray(decks, "decks")) rows.append(boxRow(deck));
@@ -137,63 +129,26 @@ QVariant colorsColumn(const ordered_json *colors) {
     return QString::fromStdString(colors->dump());
 }
 
-QList<QVariantList> cardRows(const QString &boxUgid, const ordered_json &cards, const QString &now) {
-    QList<QVariantList> rows;
-    const QString empty = QStringLiteral("");
-    for (const ordered_json &card : requireArray(cards, "cards")) {
-        requireObject(card, "a card");
-        rows.append({
-            textForm(card, "card_ugid", empty),
-            boxUgid,
-            textForm(card, "card_top", empty),
-            textForm(card, "card_bottom", empty),
-            integerOf(card, "card_position"),
-            integerOf(card, "test_failed_counter"),
-            textForm(card, "last_seen", now),
-            integerOf(card, "carry_temp"),
-            integerOf(card, "is_removed"),
-            now,
-            colorsColumn(field(card, "cardColor")),
-        });
-    }
-    return rows;
-}
-
-// The text form of a field straight into a statement: a text as it is,
-// anything else as its JSON, a missing or null one as `missing`.
-void bindTextForm(Statement &st, int index, const ordered_json &object, const char *key, std::string_view missing) {
-    const ordered_json *value = field(object, key);
-    if (!value || value->is_null())
-        st.bindText(index, missing);
-    else if (value->is_string())
-        st.bindText(index, value->get_ref<const std::string &>());
-    else
-        st.bindText(index, value->dump());
-}
-
-// The rows of cardRows() bound straight from the JSON, one prepared
-// statement for all: a deck sync writes thousands at once.
-void insertCards(Connection &db, const std::string &boxUgid, const ordered_json &cards, const std::string &now) {
+// One prepared statement for all: a deck sync writes thousands at once.
+void insertCards(Connection &db, const std::string &boxUgid, const CardRows &cards, const std::string &now) {
     QStringList marks;
     for (qsizetype i = 0; i < kCardColumns.size(); ++i) marks.append(QStringLiteral("?"));
     Statement st = db.prepare(QStringLiteral("INSERT OR REPLACE INTO card (%1) VALUES (%2)")
                                   .arg(kCardColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
                                   .toStdString());
-    for (const ordered_json &card : requireArray(cards, "cards")) {
-        requireObject(card, "a card");
-        bindTextForm(st, 1, card, "card_ugid", "");
+    for (const CardFields &card : cards) {
+        st.bindText(1, card.ugid);
         st.bindText(2, boxUgid);
-        bindTextForm(st, 3, card, "card_top", "");
-        bindTextForm(st, 4, card, "card_bottom", "");
-        st.bindInt(5, integerOf(card, "card_position"));
-        st.bindInt(6, integerOf(card, "test_failed_counter"));
-        bindTextForm(st, 7, card, "last_seen", now);
-        st.bindInt(8, integerOf(card, "carry_temp"));
-        st.bindInt(9, integerOf(card, "is_removed"));
+        st.bindText(3, card.top);
+        st.bindText(4, card.bottom);
+        st.bindInt(5, card.position);
+        st.bindInt(6, card.failedCounter);
+        st.bindText(7, card.lastSeen ? std::string_view(*card.lastSeen) : std::string_view(now));
+        st.bindInt(8, card.carryTemp);
+        st.bindInt(9, card.isRemoved);
         st.bindText(10, now);
-        const ordered_json *colors = field(card, "cardColor");
-        if (colors && colors->is_array() && !colors->empty())
-            st.bindText(11, colors->dump());
+        if (card.colors)
+            st.bindText(11, *card.colors);
         else
             st.bindNull(11);
         st.run();
@@ -343,11 +298,8 @@ namespace {
 
 // One transaction: the deck's cards replaced, then (when given) its row.
 // Off the UI thread: a deck of thousands of cards is written in one go.
-QCoro::Task<void> replaceCards(DatabaseService &service, const QString &boxUgid, ordered_json cards,
+QCoro::Task<void> replaceCards(DatabaseService &service, const QString &boxUgid, CardRows cards,
                                const QList<QVariantList> &deckRow) {
-    // A list that is not one fails here, before the store is touched.
-    requireArray(cards, "cards");
-    for (const ordered_json &card : cards) requireObject(card, "a card");
     const std::string box = boxUgid.toStdString();
     const std::string now = nowText(service.clock()).toStdString();
     co_await service.withRecovery(
@@ -360,7 +312,7 @@ QCoro::Task<void> replaceCards(DatabaseService &service, const QString &boxUgid,
             tx.commit();
             // Freed here too: thousands of cards take the UI thread a while
             // to free. Only once written, so a retry still has them.
-            ordered_json().swap(cards);
+            CardRows().swap(cards);
         },
         DatabaseService::Thread::Worker);
 }
@@ -368,19 +320,27 @@ QCoro::Task<void> replaceCards(DatabaseService &service, const QString &boxUgid,
 }  // namespace
 
 QCoro::Task<void> DeckStore::replaceCardsForBox(QString boxUgid, ordered_json cards) {
+    // A list that is not one fails here, before the store is touched.
+    CardRows rows = card_fields::fromList(cards);
+    co_await replaceCards(_db, boxUgid, std::move(rows), {});
+}
+
+QCoro::Task<void> DeckStore::replaceCardsForBox(QString boxUgid, CardRows cards) {
     co_await replaceCards(_db, boxUgid, std::move(cards), {});
 }
 
-QCoro::Task<void> DeckStore::replaceCardsAndSaveBox(QString boxUgid, ordered_json cards, ordered_json deck) {
+QCoro::Task<void> DeckStore::replaceCardsAndSaveBox(QString boxUgid, CardRows cards, ordered_json deck) {
     const QList<QVariantList> row{boxRow(deck)};
     co_await replaceCards(_db, boxUgid, std::move(cards), row);
 }
 
 QCoro::Task<void> DeckStore::saveCards(QString boxUgid, ordered_json cards) {
-    const QList<QVariantList> rows = cardRows(boxUgid, cards, nowText(_db.clock()));
+    const CardRows rows = card_fields::fromList(cards);
+    const std::string box = boxUgid.toStdString();
+    const std::string now = nowText(_db.clock()).toStdString();
     co_await _db.withRecovery("saveCards", [&](Connection &db) {
         Transaction tx(db);
-        insertRows(db, "INSERT OR REPLACE", "card", kCardColumns, rows);
+        insertCards(db, box, rows, now);
         tx.commit();
     });
 }

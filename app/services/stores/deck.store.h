@@ -6,6 +6,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
+#include "services/stores/card_fields.h"
+
 namespace quillory {
 
 class DatabaseService;
@@ -28,10 +30,10 @@ public:
     // of each (after the store lost them).
     QCoro::Task<void> forgetStamps();
     QCoro::Task<void> replaceCardsForBox(QString boxUgid, nlohmann::ordered_json cards);
+    QCoro::Task<void> replaceCardsForBox(QString boxUgid, CardRows cards);
     // The same, and the deck's row written in the same transaction: a sync
     // stores a changed deck's cards and its new stamp together.
-    QCoro::Task<void> replaceCardsAndSaveBox(QString boxUgid, nlohmann::ordered_json cards,
-                                             nlohmann::ordered_json deck);
+    QCoro::Task<void> replaceCardsAndSaveBox(QString boxUgid, CardRows cards, nlohmann::ordered_json deck);
     QCoro::Task<void> saveCards(QString boxUgid, nlohmann::ordered_json cards);
     QCoro::Task<nlohmann::ordered_json> getCardsForBox(QString boxUgid);
     QCoro::Task<void> deleteCard(QString cardUgid);

@@ -1,7 +1,8 @@
 # Copies the bundled font faces from the npm packages in assets/node_modules
 # into the build tree. Run at build time; a missing package only leaves its
-# family to the system fonts.
-#   cmake -DSRC=<assets/node_modules> -DDST=<build/assets/fonts> -P copy_fonts.cmake
+# family to the system fonts. WOFF faces are unpacked into the plain files
+# they wrap (woff_to_sfnt.py): opening a WOFF inflates it again at every start.
+#   cmake -DSRC=<assets/node_modules> -DDST=<build/assets/fonts> -DPYTHON=<python3> -P copy_fonts.cmake
 set(faces
   vazirmatn/fonts/ttf/Vazirmatn-Regular.ttf
   vazirmatn/fonts/ttf/Vazirmatn-Medium.ttf
@@ -37,7 +38,21 @@ foreach(face IN LISTS faces)
       string(REGEX REPLACE "^(@fontsource/)?([^/]+)/.*$" "\\2" pkg "${face}")
       set(name "${pkg}-LICENSE.txt")
     endif()
-    file(COPY_FILE "${SRC}/${face}" "${DST}/${name}" ONLY_IF_DIFFERENT)
+    if(name MATCHES "\\.woff$")
+      string(REGEX REPLACE "\\.woff$" ".ttf" unpacked "${name}")
+      # A tree built before the faces were unpacked keeps no second copy.
+      file(REMOVE "${DST}/${name}")
+      if("${SRC}/${face}" IS_NEWER_THAN "${DST}/${unpacked}")
+        execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/woff_to_sfnt.py" "${SRC}/${face}"
+                                "${DST}/${unpacked}" RESULT_VARIABLE failed)
+        if(failed)
+          file(REMOVE "${DST}/${unpacked}")
+          message(FATAL_ERROR "fonts: ${face} could not be unpacked")
+        endif()
+      endif()
+    else()
+      file(COPY_FILE "${SRC}/${face}" "${DST}/${name}" ONLY_IF_DIFFERENT)
+    endif()
   else()
     math(EXPR missing "${missing} + 1")
   endif()

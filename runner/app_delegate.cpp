@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QSettings>
-#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
@@ -27,6 +26,7 @@
 #include "notification_center.h"
 #include "panel_controller.h"
 #include "quillory_app.h"
+#include "services/media.h"
 #include "single_instance.h"
 #include "update_check.h"
 #include "utils/async.h"
@@ -179,9 +179,15 @@ void AppDelegate::windowClosed() {
 }
 
 void AppDelegate::playSound(const QString &source) {
-    if (!_sound) _sound = new QSoundEffect(this);
-    if (_sound->source() != QUrl(source)) _sound->setSource(QUrl(source));
-    _sound->play();
+    // The first sound loads the media module off the UI thread.
+    auto play = [](QPointer<AppDelegate> self, QUrl source) -> QCoro::Task<void> {
+        const MediaFactories *media = co_await Media::load();
+        if (!self || !media) co_return;
+        if (!self->_sound) self->_sound = media->soundEffect(self);
+        if (self->_sound->source() != source) self->_sound->setSource(source);
+        self->_sound->play();
+    };
+    detach(play(this, QUrl(source)), this, "[Runner] sound");
 }
 
 void AppDelegate::listenForLaterStarts(SingleInstance &instance) {

@@ -8,11 +8,11 @@
 
 class QMessageBox;
 class QSettings;
-class QSoundEffect;
 class QWidget;
 
 namespace quillory {
 class Clock;
+class SoundEffect;
 class SleepMonitor;
 class ClockStepNotifier;
 }  // namespace quillory
@@ -83,7 +83,7 @@ private:
     std::unique_ptr<LocalReminders> _reminders;
     std::unique_ptr<PlannerCalendarChannel> _calendar;
     std::unique_ptr<UpdateCheck> _updateCheck;
-    QSoundEffect *_sound = nullptr;
+    SoundEffect *_sound = nullptr;
     QMessageBox *_updateDialog = nullptr;
     MainWindow *_window = nullptr;
     bool _attached = false;

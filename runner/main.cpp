@@ -3,11 +3,14 @@
 #include <QJsonObject>
 
 #include "app_delegate.h"
+#include "config/app_fonts.h"
 #include "single_instance.h"
 #include "utils/app_dirs.h"
 #include "utils/clock.h"
 
 int main(int argc, char **argv) {
+    // Meanwhile the application object connects to the display.
+    quillory::startFontConfiguration();
     // No shared OpenGL contexts asked for here: they would load the whole
     // graphics stack at every start. The web views' module sets them up when
     // the first web view opens (screens/web_views.h).

@@ -1,17 +1,38 @@
 #include "config/app_fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <algorithm>
+#include <future>
 
 namespace quillory {
 
 namespace {
 const QString kColourEmoji = QStringLiteral("Noto Color Emoji");
+
+// The worker that reads the configuration; waited for (at the latest) when
+// the process ends.
+std::future<void> &fontConfiguration() {
+    static std::future<void> reading;
+    return reading;
+}
+
+// A configuration read on the UI thread while the worker reads it too would
+// be read twice, one copy thrown away.
+void waitForFontConfiguration() {
+    if (std::future<void> &reading = fontConfiguration(); reading.valid()) reading.wait();
+}
 }  // namespace
+
+void startFontConfiguration() {
+    std::future<void> &reading = fontConfiguration();
+    if (!reading.valid()) reading = std::async(std::launch::async, [] { FcInit(); });
+}
 
 QFont emojiFont(int px) {
     QFont f;
@@ -37,7 +58,7 @@ namespace {
 
 // A face's files are named after its family, in any case and with or
 // without dashes: "Lexend Deca" (or the looks' "LexendDeca") is
-// lexend-deca-*.woff, "Vazirmatn" Vazirmatn-*.ttf.
+// lexend-deca-*.ttf, "Vazirmatn" Vazirmatn-*.ttf.
 QString squeezed(QString name) {
     return name.toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
 }
@@ -56,6 +77,7 @@ QStringList registerAppFonts(const QStringList &onlyFamilies) {
     static QStringList loadedFiles;
     static bool mapped = false;
 
+    waitForFontConfiguration();
     for (const QString &path : appFontDirectories()) {
         QDir dir(path);
         const QStringList files =

@@ -14,6 +14,12 @@ namespace quillory {
 // families registered so far.
 QStringList registerAppFonts(const QStringList &onlyFamilies = {});
 
+// Starts reading the system's font configuration on a worker thread: for a
+// program's first lines, before the application object. Reading it is most
+// of the cost of the first text drawn, and the start has other work for the
+// UI thread meanwhile; the first registration waits for it to end.
+void startFontConfiguration();
+
 // The face for a text that is an emoji (a timer's mascot, a picker's tile):
 // the colour emoji face first, at `px` pixels (not scaled with the user's
 // text size). Symbols with a text glyph of their own in the system faces

@@ -4,7 +4,6 @@
 #include <unicode/unistr.h>
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QVariant>
 #include <array>
 #include <atomic>
@@ -45,10 +44,15 @@ struct ParsedLocale {
 
 ParsedLocale parseLocale(const QString &locale) {
     QString raw = locale.trimmed();
-    // POSIX forms such as "de_DE.UTF-8" or "sr_RS@latin".
-    const qsizetype cut = raw.indexOf(QRegularExpression(QStringLiteral("[.@]")));
-    if (cut >= 0) raw.truncate(cut);
-    const QStringList parts = raw.split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts);
+    // POSIX forms such as "de_DE.UTF-8" or "sr_RS@latin". Plain scans: this
+    // runs at every start, and a pattern compiles anew at each call.
+    for (qsizetype i = 0; i < raw.size(); ++i)
+        if (raw[i] == u'.' || raw[i] == u'@') {
+            raw.truncate(i);
+            break;
+        }
+    raw.replace(u'-', u'_');
+    const QStringList parts = raw.split(u'_', Qt::SkipEmptyParts);
     ParsedLocale out;
     if (parts.isEmpty()) return out;
     out.language = parts.first().toLower();

@@ -86,6 +86,9 @@ void SplashScreen::restyle() {
     QFont font(AppThemes::getFontFamily(code, QStringLiteral("LexendDeca")));
     font.setPointSize(24);
     font.setWeight(QFont::Bold);
+    // The language's face has every letter of the name: the first frame
+    // need not look up the faces that would stand in for missing ones.
+    font.setStyleStrategy(QFont::NoFontMerging);
     _title->setFont(font);
     QPalette p = _title->palette();
     p.setColor(QPalette::WindowText, Qt::white);

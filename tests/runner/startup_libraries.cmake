@@ -1,7 +1,11 @@
-# Fails when a program or library loaded at every start needs the web engine
-# or the Quick stack it brings: they belong to the web views' module, loaded
-# when the first web view opens.
-#   cmake -DOBJDUMP=<objdump> -DFILES="<file>;<file>" -P startup_libraries.cmake
+# Fails when a program or library loaded at every start needs a library that
+# belongs to a module loaded on first use: the web engine and the Quick stack
+# it brings (the web views' module), or the audio, video and speech
+# libraries (the media module).
+#   cmake -DOBJDUMP=<objdump> -DFILES="<file>;<file>" -DPATTERN=<regex> -P startup_libraries.cmake
+if(NOT PATTERN)
+  message(FATAL_ERROR "no PATTERN of libraries to look for")
+endif()
 foreach(file IN LISTS FILES)
   execute_process(COMMAND ${OBJDUMP} -p ${file} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
   if(failed)
@@ -12,7 +16,7 @@ foreach(file IN LISTS FILES)
     message(FATAL_ERROR "${file} lists no libraries: not what this check expects")
   endif()
   foreach(entry IN LISTS needed)
-    if(entry MATCHES "WebEngine|Qt6Quick|Qt6Qml")
+    if(entry MATCHES "${PATTERN}")
       message(FATAL_ERROR "${file} loads ${entry} at start")
     endif()
   endforeach()

@@ -4,8 +4,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextToSpeech>
-#include <QVoice>
 
 #include "features/study/parsed_card.h"
 #include "utils/async.h"
@@ -13,63 +11,6 @@
 namespace quillory {
 
 namespace {
-
-class QtTtsEngine : public TtsEngine {
-public:
-    explicit QtTtsEngine(const QString &backEnd)
-        : _speech(backEnd.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(backEnd, this)) {
-        QObject::connect(_speech, &QTextToSpeech::stateChanged, this,
-                         [this](QTextToSpeech::State state) { Q_EMIT stateChanged(map(state)); });
-    }
-    bool isAvailable(QString *reason) const override {
-        if (_speech->engine().isEmpty() || _speech->state() == QTextToSpeech::Error) {
-            if (reason)
-                *reason = _speech->engine().isEmpty() ? QStringLiteral("no text-to-speech engine") : errorString();
-            return false;
-        }
-        return true;
-    }
-    void setVolume(double volume) override { _speech->setVolume(volume); }
-    void setRate(double rate) override { _speech->setRate(rate); }
-    void setPitch(double pitch) override { _speech->setPitch(pitch); }
-    QStringList languages() const override {
-        QStringList names;
-        for (const QLocale &locale : _speech->availableLocales()) names << locale.bcp47Name();
-        return names;
-    }
-    bool setLanguage(const QString &locale, QString *reason) override {
-        const QLocale wanted(locale);
-        const QList<QLocale> available = _speech->availableLocales();
-        for (const bool exact : {true, false})
-            for (const QLocale &candidate : available)
-                if (candidate.language() == wanted.language() &&
-                    (!exact || candidate.territory() == wanted.territory())) {
-                    _speech->setLocale(candidate);
-                    return true;
-                }
-        if (reason) *reason = QStringLiteral("no voice for ") + locale;
-        return false;
-    }
-    void say(const QString &text) override { _speech->say(text); }
-    void stop() override { _speech->stop(); }
-    State state() const override { return map(_speech->state()); }
-    QString errorString() const override { return _speech->errorString(); }
-
-private:
-    static State map(QTextToSpeech::State state) {
-        switch (state) {
-            case QTextToSpeech::Speaking:
-            case QTextToSpeech::Paused:
-                return State::Speaking;
-            case QTextToSpeech::Error:
-                return State::Error;
-            case QTextToSpeech::Ready:
-                break;
-        }
-        return State::Ready;
-    }
-    QTextToSpeech *_speech;
-};
 
 // The class-level state, and the one signal a speak request waits for.
 class TtsState : public QObject {
@@ -117,10 +58,6 @@ void engineStateChanged(TtsEngine::State engineState) {
 
 }  // namespace
 
-std::unique_ptr<TtsEngine> makeSystemTtsEngine(const QString &backEnd) {
-    return std::make_unique<QtTtsEngine>(backEnd);
-}
-
 const QList<std::pair<QString, QString>> &TtsUtils::languageCodeMap() {
     static const QList<std::pair<QString, QString>> map = {
         {"english", "en-US"}, {"french", "fr-FR"},  {"german", "de-DE"},  {"italian", "it-IT"},
@@ -161,6 +98,9 @@ QCoro::Task<void> TtsUtils::initTts(TtsEngine &engine, std::function<void()> onC
         s.stopping = false;
     }
     TtsEngine *tts = &engine;
+    co_await tts->prepare();
+    // A later set-up or a dispose during the wait wins.
+    if (s.engine != tts) co_return;
     QString reason;
     if (!tts->isAvailable(&reason)) {
         qDebug().noquote() << "[TTS] Init error:" << reason;

@@ -2,14 +2,13 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QPainter>
-#include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QPointer>
 #include <QWidget>
 
+#include "services/media.h"
 #include "ui/visibility_detector.h"
+#include "utils/async.h"
 #include "utils/idle_gate.h"
 #include "widgets/common/theme_asset_image.h"
 
@@ -29,6 +28,7 @@ void ThemeVideoPlayer::setSource(const QString &themeName, const QString &fileNa
     if (themeName == _theme && fileName == _file) return;
     _theme = themeName;
     _file = fileName;
+    ++_generation;
     release();
     _initialized = false;
     Q_EMIT stateChanged();
@@ -45,51 +45,59 @@ QString ThemeVideoPlayer::stillFile() const {
 }
 
 bool ThemeVideoPlayer::isPlaying() const {
-    return _player && _player->playbackState() == QMediaPlayer::PlayingState;
+    return _player && _player->isPlaying();
 }
 
 void ThemeVideoPlayer::initializeVideo() {
     if (_theme != QLatin1String("fantasy") && _theme != QLatin1String("anime")) return;
     const QString path = ThemeAssetImage::themeFile(_theme, _file);
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-    _player = new QMediaPlayer(this);
-    _sink = new QVideoSink(this);
-    _player->setVideoSink(_sink);  // no audio output: muted
-    _player->setLoops(QMediaPlayer::Infinite);
-    connect(_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-        if (!frame.isValid()) return;
-        _frame = frame.toImage();
+    if (Media::isLoaded()) {
+        startVideo(path);
+        return;
+    }
+    // The still shows while the media module loads.
+    auto whenLoaded = [](QPointer<ThemeVideoPlayer> self, int generation, QString path) -> QCoro::Task<void> {
+        co_await Media::load();
+        if (self && self->_generation == generation && !self->_player) self->startVideo(path);
+    };
+    detach(whenLoaded(this, _generation, path), this, "[ThemeVideo] media module");
+}
+
+void ThemeVideoPlayer::startVideo(const QString &path) {
+    const MediaFactories *media = Media::factories();
+    if (!media) return;
+    _player = media->videoStream(this);
+    connect(_player, &VideoStream::frame, this, [this](const QImage &frame) {
+        _frame = frame;
         if (_host) _host->update();
     });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia && !_initialized) {
-            _initialized = true;
-            Q_EMIT stateChanged();
-            follow();
-        } else if (status == QMediaPlayer::InvalidMedia) {
-            _initialized = false;
-            Q_EMIT stateChanged();
-        }
+    connect(_player, &VideoStream::loaded, this, [this] {
+        if (_initialized) return;
+        _initialized = true;
+        Q_EMIT stateChanged();
+        follow();
     });
-    connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &message) {
+    connect(_player, &VideoStream::invalid, this, [this] {
+        _initialized = false;
+        Q_EMIT stateChanged();
+    });
+    connect(_player, &VideoStream::failed, this, [this](const QString &message) {
         qInfo().noquote() << "[ThemeVideo] cannot play" << _file << "-" << message;
         _initialized = false;
         _frame = {};
         Q_EMIT stateChanged();
         if (_host) _host->update();
     });
-    _player->setSource(QUrl::fromLocalFile(path));
+    _player->setSource(path);
 }
 
 void ThemeVideoPlayer::release() {
     if (!_player) return;
     _player->pause();
     _player->disconnect(this);
-    _sink->disconnect(this);
     _player->deleteLater();
-    _sink->deleteLater();
     _player = nullptr;
-    _sink = nullptr;
     _frame = {};
 }
 

@@ -6,15 +6,14 @@
 #include <QString>
 #include <memory>
 
-class QMediaPlayer;
 class QPainter;
 class QRectF;
-class QVideoSink;
 class QWidget;
 
 namespace quillory {
 
 class IdleGate;
+class VideoStream;
 class VisibilityDetector;
 
 // A theme's muted, looping subject video, painted by its host widget into
@@ -47,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void initializeVideo();
+    void startVideo(const QString &path);
     void release();
     void onVisibleFraction(double fraction);
     void onIdleChanged(bool active);
@@ -55,8 +55,10 @@ private:
     QPointer<QWidget> _host;
     IdleGate &_idle;
     QString _theme, _file;
-    QMediaPlayer *_player = nullptr;
-    QVideoSink *_sink = nullptr;
+    VideoStream *_player = nullptr;
+    // Counts the sources set: a video whose module came in late is for the
+    // source it was asked for only.
+    int _generation = 0;
     QImage _frame;
     bool _initialized = false;
     bool _visible = true;

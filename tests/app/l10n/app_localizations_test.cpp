@@ -56,8 +56,18 @@ TEST(AppLocalizationsLookup, RefusesOtherLanguagesNamingTheLocale) {
     const struct {
         const char *locale;
         const char *shown;  // after the deprecated code is replaced
-    } cases[] = {{"nb", "nb"}, {"nn", "nn"},       {"pt", "pt"},       {"he", "he"}, {"iw", "he"},
-                 {"in", "id"}, {"mo_MD", "ro_MD"}, {"pt-br", "pt_BR"}, {"", ""}};
+    } cases[] = {{"nb", "nb"},
+                 {"nn", "nn"},
+                 {"pt", "pt"},
+                 {"he", "he"},
+                 {"iw", "he"},
+                 {"in", "id"},
+                 {"mo_MD", "ro_MD"},
+                 {"pt-br", "pt_BR"},
+                 {"", ""},
+                 {"sr_RS@latin", "sr_RS"},
+                 {" pt-BR.UTF-8 ", "pt_BR"},
+                 {"_-pt__br", "pt_BR"}};
     for (const auto &c : cases) {
         const QString locale = QString::fromLatin1(c.locale);
         EXPECT_FALSE(isSupportedLocale(locale)) << c.locale;

@@ -3,13 +3,18 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPixmap>
 
 #include "app_context.h"
+#include "config/app_fonts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/catalogue_runtime.h"
+#include "providers/locale.provider.h"
 #include "screens/splash.screen.h"
 #include "services/activity_streak.service.h"
 #include "services/api.service.h"
@@ -161,6 +166,25 @@ TEST_F(SplashTest, ShowsTheLogoFittedIntoItsBoxAboveTheName) {
         for (int y = 0; y < image.height() && !opaque; y += 4)
             for (int x = 0; x < image.width() && !opaque; x += 4) opaque = qAlpha(image.pixel(x, y)) > 200;
         EXPECT_TRUE(opaque);
+    });
+}
+
+// The name is drawn without stand-in faces: the language's own face must
+// have every letter of it.
+TEST_F(SplashTest, TheNameIsInTheLanguagesFaceWithEveryLetter) {
+    registerAppFonts();
+    run([this](SplashScreen &splash) {
+        const auto *title = splash.findChild<QLabel *>(QStringLiteral("splashTitle"));
+        ASSERT_NE(title, nullptr);
+        for (const QString &code : supportedLanguageCodes()) {
+            _context.localeProvider().setLocale(code);
+            SCOPED_TRACE(code.toStdString());
+            ASSERT_FALSE(title->text().isEmpty());
+            EXPECT_EQ(QFontInfo(title->font()).family(), code == "ar" || code == "fa" ? "Vazirmatn" : "Lexend Deca");
+            const QFontMetrics metrics(title->font());
+            for (const uint letter : title->text().toUcs4())
+                EXPECT_TRUE(metrics.inFontUcs4(letter)) << "U+" << std::hex << letter;
+        }
     });
 }
 

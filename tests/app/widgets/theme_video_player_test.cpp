@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "services/media.h"
 #include "support/app_test.h"
 #include "ui/visibility_detector.h"
 #include "utils/app_dirs.h"
@@ -109,8 +110,15 @@ TEST_F(ThemeVideoPlayerTest, OnlyFantasyAndAnimeTryAVideoAndTheStillShowsMeanwhi
         if (c.clip) putClip(c.theme, "math.mp4");
         ThemeVideoPlayer video(&host, gate);
         video.setSource(c.theme, "math.mp4");
-        EXPECT_EQ(video.hasController(), c.controller);
         EXPECT_FALSE(video.isInitialized());
+        // The controller comes once the media module is in.
+        if (c.controller) {
+            EXPECT_TRUE(waitUntil([&] { return video.hasController(); }));
+        } else {
+            await(Media::load());
+            settleStartedWork();
+            EXPECT_FALSE(video.hasController());
+        }
         EXPECT_EQ(video.stillTheme(), c.stillTheme);
         EXPECT_EQ(video.stillFile(), "math.box.png");
         // The still is what paints until a frame comes: the drawn math picture, not the grey box.

@@ -4,11 +4,11 @@
 #include <QDebug>
 #include <QMap>
 #include <QPointer>
-#include <QSoundEffect>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
 
+#include "services/media.h"
 #include "services/preferences.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
@@ -25,7 +25,9 @@ const QString kPaperIncorrect = QStringLiteral("sounds/paper_incorrect.wav");
 const QString kCompletion = QStringLiteral("sounds/completion.wav");
 
 struct AudioState {
-    QMap<QString, QSoundEffect *> players;
+    QMap<QString, SoundEffect *> players;
+    // Between a set-up and its dispose: the players are wanted.
+    bool prepared = false;
     bool soundEnabled = true;
     AudioUtils::Listener listener;
 };
@@ -54,17 +56,40 @@ void click() {
     tell(QStringLiteral("click"));
 }
 
-// Starts the asset from its beginning; false when it has no ready player.
-bool play(const QString &asset) {
-    QSoundEffect *player = state().players.value(asset);
-    if (!player || player->status() == QSoundEffect::Error) {
-        click();
-        return false;
+// Makes the players that are missing once the media module is in; a
+// sound asked for while it loads waits for it here.
+QCoro::Task<void> preparePlayers() {
+    const MediaFactories *media = co_await Media::load();
+    AudioState &s = state();
+    if (!media || !s.prepared) co_return;
+    for (const QString &asset : AudioUtils::soundAssets()) {
+        if (s.players.contains(asset)) continue;
+        SoundEffect *player = media->soundEffect(qApp);
+        s.players.insert(asset, player);
+        // Every sound is loaded whole and stays loaded after it played.
+        player->setSource(QUrl(QStringLiteral("qrc:/") + asset));
     }
+}
+
+// The asset's player when it can play.
+QCoro::Task<SoundEffect *> readyPlayer(QString asset) {
+    if (state().prepared && !state().players.contains(asset)) co_await preparePlayers();
+    SoundEffect *player = state().players.value(asset);
+    co_return player && player->status() != SoundEffect::Status::Error ? player : nullptr;
+}
+
+void start(SoundEffect *player, const QString &asset) {
     player->stop();
     player->play();
     tell(QStringLiteral("sound:") + asset);
-    return true;
+}
+
+// Starts the asset from its beginning, or clicks when it has no player.
+QCoro::Task<void> play(QString asset) {
+    if (SoundEffect *player = co_await readyPlayer(asset))
+        start(player, asset);
+    else
+        click();
 }
 
 bool usePaperSounds(QWidget *context, const QString &mode, bool papercraft) {
@@ -94,22 +119,14 @@ QCoro::Task<void> AudioUtils::initSoundPlayer(Listener listener) {
     } catch (...) {
         s.soundEnabled = true;
     }
-    for (const QString &asset : soundAssets()) {
-        if (s.players.contains(asset)) continue;
-        auto *player = new QSoundEffect(qApp);
-        s.players.insert(asset, player);
-        // QSoundEffect is the low-latency player: every sound is loaded
-        // whole and stays loaded after it played.
-        player->setSource(QUrl(QStringLiteral("qrc:/") + asset));
-        player->setLoopCount(1);
-    }
-    co_return;
+    s.prepared = true;
+    co_await preparePlayers();
 }
 
 QCoro::Task<void> AudioUtils::playCorrectSound(QWidget *context, QString mode, bool papercraft) {
     impact("light");
     if (!soundEnabled()) co_return;
-    play(usePaperSounds(context, mode, papercraft) ? kPaperCorrect : kCorrect);
+    co_await play(usePaperSounds(context, mode, papercraft) ? kPaperCorrect : kCorrect);
 }
 
 QCoro::Task<void> AudioUtils::playIncorrectSound(QWidget *context, QString mode, bool papercraft) {
@@ -117,16 +134,12 @@ QCoro::Task<void> AudioUtils::playIncorrectSound(QWidget *context, QString mode,
     if (!soundEnabled()) co_return;
     const QString asset = usePaperSounds(context, mode, papercraft) ? kPaperIncorrect : kIncorrect;
     // A wrong answer without its sound stays silent.
-    if (QSoundEffect *player = state().players.value(asset); player && player->status() != QSoundEffect::Error) {
-        player->stop();
-        player->play();
-        tell(QStringLiteral("sound:") + asset);
-    }
+    if (SoundEffect *player = co_await readyPlayer(asset)) start(player, asset);
 }
 
 QCoro::Task<void> AudioUtils::playCompletionSound(Clock &clock, const QObject *owner) {
     impact("heavy");
-    if (soundEnabled()) play(kCompletion);
+    if (soundEnabled()) co_await play(kCompletion);
     const std::pair<int, const char *> steps[] = {{200, "medium"}, {200, "light"}, {300, "heavy"}, {100, "medium"}};
     // The taps end with their screen.
     const QPointer<const QObject> alive(owner);
@@ -139,11 +152,12 @@ QCoro::Task<void> AudioUtils::playCompletionSound(Clock &clock, const QObject *o
 
 void AudioUtils::dispose() {
     AudioState &s = state();
-    for (QSoundEffect *player : std::as_const(s.players)) {
+    for (SoundEffect *player : std::as_const(s.players)) {
         player->stop();
         player->deleteLater();
     }
     s.players.clear();
+    s.prepared = false;
     s.listener = {};
 }
 

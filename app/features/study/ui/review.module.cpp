@@ -600,6 +600,8 @@ QCoro::Task<void> ReviewModule::speakText(QString side) {
     if (!_open) co_return;
     if (!_engine) {
         _engine = makeSystemTtsEngine();
+        co_await _engine->prepare();
+        if (!self || !self->_open) co_return;
         initTts();
     }
     const int generation = ++_speakGeneration;

@@ -87,9 +87,16 @@ QList<AppContext *> &alive() {
 
 AppContext::AppContext(QObject *parent) : AppContext(Clock::system(), parent) {}
 
-AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(clock), _animationClock(clock) {
+AppContext::AppContext(Clock &clock, QObject *parent) : AppContext(clock, Preferences::current(), parent) {}
+
+AppContext::AppContext(Clock &clock, const QString &preferencesPath, QObject *parent)
+    : AppContext(clock, std::make_shared<Preferences>(preferencesPath), parent) {}
+
+AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, QObject *parent)
+    : QObject(parent), _clock(clock), _animationClock(clock), _preferences(std::move(preferences)) {
     _credentials = alive().isEmpty() ? std::make_shared<ApiCredentials>() : alive().first()->_credentials;
     alive().append(this);
+    Preferences::serve(this, _preferences);
     ApiService::serve(this, [this]() -> ApiClient & { return api(); });
     DatabaseService::serve(this, [this]() -> DatabaseService & { return database(); });
     OutboxService::serve(this, [this]() -> Outbox & { return outbox(); });
@@ -128,6 +135,8 @@ AppContext::~AppContext() {
     _speechEngine.reset();
     _database.reset();
     _notices.reset();
+    // Last: what the state objects save as they go reaches this store.
+    Preferences::stopServing(this);
 }
 
 Notices &AppContext::notices() {
@@ -267,22 +276,22 @@ FullSyncService &AppContext::fullSync() {
 }
 
 StudyReminderPrefs &AppContext::studyReminderPrefs() {
-    if (!_studyReminderPrefs) _studyReminderPrefs = std::make_unique<StudyReminderPrefs>(Preferences::instance());
+    if (!_studyReminderPrefs) _studyReminderPrefs = std::make_unique<StudyReminderPrefs>(preferences());
     return *_studyReminderPrefs;
 }
 
 GoalSheetSwitch &AppContext::goalSheetSwitch() {
-    if (!_goalSheetSwitch) _goalSheetSwitch = std::make_unique<GoalSheetSwitch>(Preferences::instance());
+    if (!_goalSheetSwitch) _goalSheetSwitch = std::make_unique<GoalSheetSwitch>(preferences());
     return *_goalSheetSwitch;
 }
 
 AppSettingsStore &AppContext::appSettings() {
-    if (!_appSettings) _appSettings = std::make_unique<AppSettingsStore>(Preferences::instance(), studyReminderPrefs());
+    if (!_appSettings) _appSettings = std::make_unique<AppSettingsStore>(preferences(), studyReminderPrefs());
     return *_appSettings;
 }
 
 MacReminderStore &AppContext::macReminderStore() {
-    if (!_macReminderStore) _macReminderStore = new MacReminderStore(_clock, Preferences::instance(), this);
+    if (!_macReminderStore) _macReminderStore = new MacReminderStore(_clock, preferences(), this);
     return *_macReminderStore;
 }
 
@@ -298,7 +307,7 @@ MenuBarPanelBinder &AppContext::menuBarPanelBinder() {
 
 TextActionsService &AppContext::textActions() {
     if (!_textActions) {
-        _textActionDecks = std::make_unique<StoredTextActionDecks>(database(), Preferences::instance());
+        _textActionDecks = std::make_unique<StoredTextActionDecks>(database(), preferences());
         TextActionsService::Hooks hooks;
         hooks.token = [] { return ApiService::token().value_or(QString()); };
         hooks.homeReady = [this] { return _menuBarPanelBinder && _menuBarPanelBinder->attached(); };
@@ -316,7 +325,7 @@ TextActionsService &AppContext::textActions() {
         hooks.quotaWaitText = [](const std::optional<Json> &resetsAt, const QString &language) {
             return QuotaExhaustedDialog::waitMessage(resetsAt, language);
         };
-        _textActions = std::make_unique<TextActionsService>(_clock, api(), Preferences::instance(), *_textActionDecks,
+        _textActions = std::make_unique<TextActionsService>(_clock, api(), preferences(), *_textActionDecks,
                                                             BinaryMessenger::instance(), BinaryMessenger::appSide(),
                                                             std::move(hooks));
     }

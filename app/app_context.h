@@ -54,6 +54,7 @@ class GoalReachedPresenter;
 class GoalRouteWatch;
 class ImageLoaderService;
 class TtsEngine;
+class Preferences;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -67,11 +68,17 @@ class AppContext : public QObject {
 public:
     // On the system clock.
     explicit AppContext(QObject *parent = nullptr);
-    // `clock` outlives the context.
+    // `clock` outlives the context. The preferences are the process's: the
+    // store its start serves already, else the file at the default location.
     explicit AppContext(Clock &clock, QObject *parent = nullptr);
+    // On the preference file at `preferencesPath`, read afresh.
+    AppContext(Clock &clock, const QString &preferencesPath, QObject *parent = nullptr);
     ~AppContext() override;
 
     Clock &clock() { return _clock; }
+    // The context's preference store; the static calls reach it while this
+    // is the newest context alive.
+    Preferences &preferences() { return *_preferences; }
     // The pace of the screens' motion and waits, on the context's clock;
     // screens read it when they are made.
     AnimationClock &animationClock() { return _animationClock; }
@@ -161,6 +168,7 @@ public:
     OnlineServices &onlineServices() { return _onlineServices; }
 
 private:
+    AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, QObject *parent);
     void connectionBackOnline();
     void storeRepaired();
     QCoro::Task<void> flushOutboxThenMirror();
@@ -174,6 +182,7 @@ private:
 
     Clock &_clock;
     AnimationClock _animationClock;
+    std::shared_ptr<Preferences> _preferences;
     std::unique_ptr<Notices> _notices;
     // The lifetime of the requests: it ends first, so what they resume still
     // finds every service.

@@ -277,7 +277,7 @@ TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
 
 TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
     // The preference file cannot be written there.
-    Preferences::setStoragePath(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
+    const test::PreferenceFile unwritable(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
     const Result r = run();
     EXPECT_EQ(r.outcome, SplashOutcome::SignedOut);
     EXPECT_EQ(r.route, QString::fromLatin1(SplashScreen::kLanguageRoute));
@@ -291,7 +291,7 @@ TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
         SCOPED_TRACE(code);
         AppLocalizations::setCurrentLocale(QString::fromLatin1(code));
         _notice.clear();
-        Preferences::setStoragePath(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
+        const test::PreferenceFile unwritable(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
         credentials().setFailing(true);
         const Result r = run();
         EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <utility>
 
 #include "app_context.h"
 #include "services/api.service.h"
@@ -110,6 +112,32 @@ protected:
     test::HttpFixture _http;
     QByteArray _savedBase;
 };
+
+TEST_F(OutboxTest, StagedNamesAreTheQueueClocksMicrosAndNeverOverwrite) {
+    // The clock stands still: the names still differ, and a name that is
+    // taken already is passed over with its file untouched.
+    const qint64 micros = clock().nowMs() * 1000;
+    const auto nameAt = [](qint64 at) { return QStringLiteral("f1_%1.annotations.json").arg(at); };
+    const QString first = OutboxService::stageBytes(QStringLiteral("f1"), "one", QStringLiteral("annotations.json"));
+    EXPECT_EQ(QFileInfo(first).fileName(), nameAt(micros));
+    QFile taken(QDir(QFileInfo(first).absolutePath()).filePath(nameAt(micros + 1)));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("someone else's");
+    taken.close();
+    const QString second = OutboxService::stageBytes(QStringLiteral("f1"), "two", QStringLiteral("annotations.json"));
+    EXPECT_EQ(QFileInfo(second).fileName(), nameAt(micros + 2));
+    for (const auto &[path, bytes] :
+         {std::pair{first, QByteArray("one")}, std::pair{taken.fileName(), QByteArray("someone else's")},
+          std::pair{second, QByteArray("two")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll(), bytes) << path.toStdString();
+    }
+    // Time moves on: the name follows it.
+    clock().advance(5);
+    const QString later = OutboxService::stageBytes(QStringLiteral("f1"), "3", QStringLiteral("annotations.json"));
+    EXPECT_EQ(QFileInfo(later).fileName(), nameAt(micros + 5000));
+}
 
 TEST_F(OutboxTest, RepeatedAnnotationSavesMergeIntoOneRowWithTheNewestFile) {
     QStringList staged;

@@ -574,7 +574,7 @@ void TabletBoxListPanel::rebuildList(const DeckLook &look) {
         _listColumn->addStretch(1);
         return;
     }
-    _cards = new ReorderableList(DeckCard::kHeight, 12, _listContent);
+    _cards = new ReorderableList(DeckCard::kHeight, 12, _context.clock(), _listContent);
     _cards->setObjectName(QStringLiteral("deckCards"));
     QList<QWidget *> cards;
     const QString theme = themeName();

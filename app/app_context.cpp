@@ -17,6 +17,8 @@
 #include "features/productivity/focus/focus_time_sources.h"
 #include "features/productivity/focus/label_suggestions.h"
 #include "features/productivity/focus/ui/focus_permission_dialog.h"
+#include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_sheet_hooks.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/goal/goal_sheet_switch.h"
@@ -443,6 +445,11 @@ FocusPermissionsPlatform &AppContext::focusPermissions() {
         _focusPermissions =
             new FocusPermissionsPlatform(BinaryMessenger::instance(), _clock, AppLifecycle::instance(), this);
     return *_focusPermissions;
+}
+
+FocusScreenHooks &AppContext::focusScreenHooks() {
+    if (!_focusScreenHooks) _focusScreenHooks = std::make_unique<FocusScreenHooks>(focusSheetHooks());
+    return *_focusScreenHooks;
 }
 
 FocusPermissionGuard &AppContext::focusPermissionGuard() {

@@ -55,6 +55,7 @@ class GoalRouteWatch;
 class ImageLoaderService;
 class TtsEngine;
 class Preferences;
+struct FocusScreenHooks;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -133,6 +134,9 @@ public:
     FocusPermissionsPlatform &focusPermissions();
     // Asks for what started timers need, one dialog at a time.
     FocusPermissionGuard &focusPermissionGuard();
+    // Where the focus screens open their sheets: the app's editor, managers
+    // and cards unless a test puts others in.
+    FocusScreenHooks &focusScreenHooks();
     // The names offered for new focus labels.
     LabelSuggestions &labelSuggestions();
     // The App's side of the runner's menu bar.
@@ -208,6 +212,7 @@ private:
     std::unique_ptr<IslandImageStore> _islandImages;
     std::unique_ptr<GoalRouteWatch> _goalRouteWatch;
     std::unique_ptr<GoalReachedPresenter> _goalReachedPresenter;
+    std::unique_ptr<FocusScreenHooks> _focusScreenHooks;
     ImageLoaderService *_imageLoader = nullptr;  // a child
     MacReminderStore *_macReminderStore = nullptr;
     std::unique_ptr<MacRemindersService> _macRemindersService;

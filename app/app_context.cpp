@@ -71,11 +71,13 @@ namespace {
 
 // Holds the store until the step ends, even past its context. After the
 // store was replaced, deck rows that a pass in flight wrote into the new file
-// carry stamps without their cards: they are forgotten first.
-QCoro::Task<void> syncDecks(std::shared_ptr<DatabaseService> database, bool storeReplaced,
+// carry stamps without their cards: they are forgotten first. The deck list
+// is asked of the context's client, while the context is there.
+QCoro::Task<void> syncDecks(QPointer<AppContext> context, std::shared_ptr<DatabaseService> database, bool storeReplaced,
                             FullSyncService::Progress progress) {
     if (storeReplaced) co_await DeckStore(*database).forgetStamps();
-    BoxSyncService sync{DeckStore(*database)};
+    if (!context) co_return;
+    BoxSyncService sync{DeckStore(*database), context->api()};
     co_await sync.syncAll(std::move(progress));
 }
 
@@ -271,7 +273,7 @@ FullSyncService &AppContext::fullSync() {
         // The decks and their cards first; notes and cloud files follow as
         // they are built.
         _fullSync->registerStep(QStringLiteral("decks"), [this](FullSyncService::Progress progress) {
-            return syncDecks(sharedDatabase(), std::exchange(_storeReplaced, false), std::move(progress));
+            return syncDecks(this, sharedDatabase(), std::exchange(_storeReplaced, false), std::move(progress));
         });
     }
     return *_fullSync;

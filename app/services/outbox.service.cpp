@@ -583,14 +583,5 @@ QCoro::Task<QSet<QString>> OutboxService::pendingEditUgids() {
 QCoro::Task<QueuedEdit> OutboxService::queuedEditFor(QString fileUgid) {
     return queue().queuedEditFor(std::move(fileUgid));
 }
-void OutboxService::setChangeHook(std::function<void()> hook) {
-    queue().setChangeHook(std::move(hook));
-}
-void OutboxService::clearChangeHook() {
-    queue().clearChangeHook();
-}
-qint64 OutboxService::nextAttemptMs() {
-    return queue().nextAttemptMs();
-}
 
 }  // namespace quillory

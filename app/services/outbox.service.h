@@ -89,11 +89,6 @@ public:
     // The wait before the next attempt after `retryCount` earlier retries.
     static qint64 backoffFor(int retryCount);
 
-    static void setChangeHook(std::function<void()> hook);
-    static void clearChangeHook();
-    // The time before which an unforced pass does nothing (0 = none).
-    static qint64 nextAttemptMs();
-
     // A staged-file name part: [A-Za-z0-9_-] kept, everything else encoded.
     static QString safeNamePart(const QString &text);
 };

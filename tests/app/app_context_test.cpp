@@ -98,7 +98,7 @@ TEST_F(AppContextTest, FacadesReachTheNewestContextAliveWhichSharesTheCredential
         EXPECT_EQ(outer.api().authorizationHeader(), "Bearer t1");
         EXPECT_EQ(outer.api().cacheControlHeader(), "deviceid=d1");
         // Each context has its own queue state.
-        EXPECT_EQ(OutboxService::nextAttemptMs(), 0);
+        EXPECT_EQ(outer.outbox().nextAttemptMs(), 0);
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         EXPECT_EQ(outer.api().authorizationHeader(), "Bearer null");

@@ -172,13 +172,13 @@ TEST_F(OutboxTest, ServerOutagesBackOffAndAForcedPassRunsAtOnce) {
     await(OutboxService::enqueue(QStringLiteral("deleteFile"), Json{{"fileUgid", "f1"}}));
     const qint64 t0 = clock().nowMs();
     await(OutboxService::process());
-    EXPECT_EQ(OutboxService::nextAttemptMs(), t0 + 5000);
+    EXPECT_EQ(context().outbox().nextAttemptMs(), t0 + 5000);
     await(OutboxService::process());  // inside the window: nothing sent
     EXPECT_EQ(_http.requestCount(), 1u);
     clock().advance(5000);
     await(OutboxService::process());
     EXPECT_EQ(_http.requestCount(), 2u);
-    EXPECT_EQ(OutboxService::nextAttemptMs(), clock().nowMs() + 10000);
+    EXPECT_EQ(context().outbox().nextAttemptMs(), clock().nowMs() + 10000);
     EXPECT_EQ(queue()[0].value("retry_count").toInt(), 2);
     _http.reply("DELETE", "/v1/file-folder/files/f1", 200, R"({"message":"File deleted successfully"})");
     await(OutboxService::process(true));
@@ -200,7 +200,7 @@ TEST_F(OutboxTest, RetriableFailuresNeverDeleteTheUsersOnlyCopy) {
         await(OutboxService::process(true));
         ASSERT_EQ(queue().size(), 1) << c.status;
         EXPECT_TRUE(QFile::exists(staged)) << c.status;
-        EXPECT_EQ(OutboxService::nextAttemptMs(), clock().nowMs() + OutboxService::kMaxBackoffMs) << c.status;
+        EXPECT_EQ(context().outbox().nextAttemptMs(), clock().nowMs() + OutboxService::kMaxBackoffMs) << c.status;
         await(OutboxService::dropEditsFor(QStringLiteral("f1")));
     }
 }
@@ -215,7 +215,7 @@ TEST_F(OutboxTest, RefusedContentRemovesTheFileAndItsEdits) {
     await(OutboxService::enqueueEdit(QStringLiteral("replaceFile"), QStringLiteral("f1"), staged,
                                      Json{{"fileUgid", "f1"}}));
     int changes = 0;
-    OutboxService::setChangeHook([&] { ++changes; });
+    context().outbox().setChangeHook([&] { ++changes; });
     QSignalSpy told(&context().notices(), &Notices::error);
     await(OutboxService::process());
     EXPECT_TRUE(queue().isEmpty());
@@ -280,7 +280,7 @@ TEST_F(OutboxTest, OfflineFolderWithTwoUploadsReachesTheServerWithTheRealFolderI
     await(OutboxService::process());
     EXPECT_EQ(queue().size(), 3);
     EXPECT_EQ(queue()[0].value("retry_count").toInt(), 0);  // waiting, not a retry
-    EXPECT_EQ(OutboxService::nextAttemptMs(), 0);
+    EXPECT_EQ(context().outbox().nextAttemptMs(), 0);
 
     online();
     _http.reply("POST", "/v1/file-folder", 200, R"({"data":{"folder_ugid":"srv-f"}})");

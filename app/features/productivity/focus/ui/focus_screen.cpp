@@ -901,7 +901,7 @@ QCoro::Task<void> stopFocusTimerAsking(AppContext &app, QWidget *view, QString t
         controller->fileUnfiled(*held);
         co_return;
     }
-    if (auto &ask = _context.focusScreenHooks().askLabel)
+    if (auto &ask = app.focusScreenHooks().askLabel)
         co_await ask(shown, app, *held, timer ? timer->name : QString());
 }
 

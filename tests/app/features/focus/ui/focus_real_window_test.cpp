@@ -267,7 +267,7 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
     first.kill();
 
     // Read afresh, as the next start reads it.
-    std::optional<PreferenceFile> stored(std::in_place, path);
+    std::optional<PreferenceFile> file(std::in_place, path);
     const FocusRepository repo;
     const FocusCache stored = repo.loadCache();
     ASSERT_EQ(stored.timers.size(), 2);
@@ -280,15 +280,15 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
     // Capped to the newest, the 48 h phase that ended meanwhile last.
     EXPECT_EQ(pending.size(), FocusRepository::kMaxPendingSessions);
     EXPECT_EQ(pending.last().timerUgid, QStringLiteral("timer-0001"));
-    const QString cacheText = stored->store().getString(QLatin1String(FocusRepository::kCacheKey));
-    const QString pendingText = stored->store().getString(QLatin1String(FocusRepository::kPendingKey));
+    const QString cacheText = file->store().getString(QLatin1String(FocusRepository::kCacheKey));
+    const QString pendingText = file->store().getString(QLatin1String(FocusRepository::kPendingKey));
 
     TestChild again(kSeededAgainVariable, session.encoded(), {.keepErrors = true, .realWindow = true});
     ASSERT_TRUE(again.started());
     ASSERT_TRUE(again.waitForExit()) << again.outputText();
-    stored.emplace(path);
-    EXPECT_EQ(stored->store().getString(QLatin1String(FocusRepository::kCacheKey)), cacheText);
-    EXPECT_EQ(stored->store().getString(QLatin1String(FocusRepository::kPendingKey)), pendingText);
+    file.emplace(path);
+    EXPECT_EQ(file->store().getString(QLatin1String(FocusRepository::kCacheKey)), cacheText);
+    EXPECT_EQ(file->store().getString(QLatin1String(FocusRepository::kPendingKey)), pendingText);
 }
 
 }  // namespace

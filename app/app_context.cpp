@@ -17,6 +17,8 @@
 #include "features/productivity/focus/focus_time_sources.h"
 #include "features/productivity/focus/label_suggestions.h"
 #include "features/productivity/focus/ui/focus_permission_dialog.h"
+#include "features/productivity/focus/ui/focus_screen.h"
+#include "features/productivity/focus/ui/focus_sheet_hooks.h"
 #include "features/productivity/goal/daily_goal.service.h"
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/goal/goal_sheet_switch.h"
@@ -69,11 +71,13 @@ namespace {
 
 // Holds the store until the step ends, even past its context. After the
 // store was replaced, deck rows that a pass in flight wrote into the new file
-// carry stamps without their cards: they are forgotten first.
-QCoro::Task<void> syncDecks(std::shared_ptr<DatabaseService> database, bool storeReplaced,
+// carry stamps without their cards: they are forgotten first. The deck list
+// is asked of the context's client, while the context is there.
+QCoro::Task<void> syncDecks(QPointer<AppContext> context, std::shared_ptr<DatabaseService> database, bool storeReplaced,
                             FullSyncService::Progress progress) {
     if (storeReplaced) co_await DeckStore(*database).forgetStamps();
-    BoxSyncService sync{DeckStore(*database)};
+    if (!context) co_return;
+    BoxSyncService sync{DeckStore(*database), context->api()};
     co_await sync.syncAll(std::move(progress));
 }
 
@@ -87,9 +91,16 @@ QList<AppContext *> &alive() {
 
 AppContext::AppContext(QObject *parent) : AppContext(Clock::system(), parent) {}
 
-AppContext::AppContext(Clock &clock, QObject *parent) : QObject(parent), _clock(clock), _animationClock(clock) {
+AppContext::AppContext(Clock &clock, QObject *parent) : AppContext(clock, Preferences::current(), parent) {}
+
+AppContext::AppContext(Clock &clock, const QString &preferencesPath, QObject *parent)
+    : AppContext(clock, std::make_shared<Preferences>(preferencesPath), parent) {}
+
+AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, QObject *parent)
+    : QObject(parent), _clock(clock), _animationClock(clock), _preferences(std::move(preferences)) {
     _credentials = alive().isEmpty() ? std::make_shared<ApiCredentials>() : alive().first()->_credentials;
     alive().append(this);
+    Preferences::serve(this, _preferences);
     ApiService::serve(this, [this]() -> ApiClient & { return api(); });
     DatabaseService::serve(this, [this]() -> DatabaseService & { return database(); });
     OutboxService::serve(this, [this]() -> Outbox & { return outbox(); });
@@ -128,6 +139,8 @@ AppContext::~AppContext() {
     _speechEngine.reset();
     _database.reset();
     _notices.reset();
+    // Last: what the state objects save as they go reaches this store.
+    Preferences::stopServing(this);
 }
 
 Notices &AppContext::notices() {
@@ -260,29 +273,29 @@ FullSyncService &AppContext::fullSync() {
         // The decks and their cards first; notes and cloud files follow as
         // they are built.
         _fullSync->registerStep(QStringLiteral("decks"), [this](FullSyncService::Progress progress) {
-            return syncDecks(sharedDatabase(), std::exchange(_storeReplaced, false), std::move(progress));
+            return syncDecks(this, sharedDatabase(), std::exchange(_storeReplaced, false), std::move(progress));
         });
     }
     return *_fullSync;
 }
 
 StudyReminderPrefs &AppContext::studyReminderPrefs() {
-    if (!_studyReminderPrefs) _studyReminderPrefs = std::make_unique<StudyReminderPrefs>(Preferences::instance());
+    if (!_studyReminderPrefs) _studyReminderPrefs = std::make_unique<StudyReminderPrefs>(preferences());
     return *_studyReminderPrefs;
 }
 
 GoalSheetSwitch &AppContext::goalSheetSwitch() {
-    if (!_goalSheetSwitch) _goalSheetSwitch = std::make_unique<GoalSheetSwitch>(Preferences::instance());
+    if (!_goalSheetSwitch) _goalSheetSwitch = std::make_unique<GoalSheetSwitch>(preferences());
     return *_goalSheetSwitch;
 }
 
 AppSettingsStore &AppContext::appSettings() {
-    if (!_appSettings) _appSettings = std::make_unique<AppSettingsStore>(Preferences::instance(), studyReminderPrefs());
+    if (!_appSettings) _appSettings = std::make_unique<AppSettingsStore>(preferences(), studyReminderPrefs());
     return *_appSettings;
 }
 
 MacReminderStore &AppContext::macReminderStore() {
-    if (!_macReminderStore) _macReminderStore = new MacReminderStore(_clock, Preferences::instance(), this);
+    if (!_macReminderStore) _macReminderStore = new MacReminderStore(_clock, preferences(), this);
     return *_macReminderStore;
 }
 
@@ -298,7 +311,7 @@ MenuBarPanelBinder &AppContext::menuBarPanelBinder() {
 
 TextActionsService &AppContext::textActions() {
     if (!_textActions) {
-        _textActionDecks = std::make_unique<StoredTextActionDecks>(database(), Preferences::instance());
+        _textActionDecks = std::make_unique<StoredTextActionDecks>(database(), preferences());
         TextActionsService::Hooks hooks;
         hooks.token = [] { return ApiService::token().value_or(QString()); };
         hooks.homeReady = [this] { return _menuBarPanelBinder && _menuBarPanelBinder->attached(); };
@@ -316,7 +329,7 @@ TextActionsService &AppContext::textActions() {
         hooks.quotaWaitText = [](const std::optional<Json> &resetsAt, const QString &language) {
             return QuotaExhaustedDialog::waitMessage(resetsAt, language);
         };
-        _textActions = std::make_unique<TextActionsService>(_clock, api(), Preferences::instance(), *_textActionDecks,
+        _textActions = std::make_unique<TextActionsService>(_clock, api(), preferences(), *_textActionDecks,
                                                             BinaryMessenger::instance(), BinaryMessenger::appSide(),
                                                             std::move(hooks));
     }
@@ -434,6 +447,11 @@ FocusPermissionsPlatform &AppContext::focusPermissions() {
         _focusPermissions =
             new FocusPermissionsPlatform(BinaryMessenger::instance(), _clock, AppLifecycle::instance(), this);
     return *_focusPermissions;
+}
+
+FocusScreenHooks &AppContext::focusScreenHooks() {
+    if (!_focusScreenHooks) _focusScreenHooks = std::make_unique<FocusScreenHooks>(focusSheetHooks());
+    return *_focusScreenHooks;
 }
 
 FocusPermissionGuard &AppContext::focusPermissionGuard() {

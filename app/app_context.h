@@ -54,6 +54,8 @@ class GoalReachedPresenter;
 class GoalRouteWatch;
 class ImageLoaderService;
 class TtsEngine;
+class Preferences;
+struct FocusScreenHooks;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -67,11 +69,17 @@ class AppContext : public QObject {
 public:
     // On the system clock.
     explicit AppContext(QObject *parent = nullptr);
-    // `clock` outlives the context.
+    // `clock` outlives the context. The preferences are the process's: the
+    // store its start serves already, else the file at the default location.
     explicit AppContext(Clock &clock, QObject *parent = nullptr);
+    // On the preference file at `preferencesPath`, read afresh.
+    AppContext(Clock &clock, const QString &preferencesPath, QObject *parent = nullptr);
     ~AppContext() override;
 
     Clock &clock() { return _clock; }
+    // The context's preference store; the static calls reach it while this
+    // is the newest context alive.
+    Preferences &preferences() { return *_preferences; }
     // The pace of the screens' motion and waits, on the context's clock;
     // screens read it when they are made.
     AnimationClock &animationClock() { return _animationClock; }
@@ -126,6 +134,9 @@ public:
     FocusPermissionsPlatform &focusPermissions();
     // Asks for what started timers need, one dialog at a time.
     FocusPermissionGuard &focusPermissionGuard();
+    // Where the focus screens open their sheets: the app's editor, managers
+    // and cards unless a test puts others in.
+    FocusScreenHooks &focusScreenHooks();
     // The names offered for new focus labels.
     LabelSuggestions &labelSuggestions();
     // The App's side of the runner's menu bar.
@@ -161,6 +172,7 @@ public:
     OnlineServices &onlineServices() { return _onlineServices; }
 
 private:
+    AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, QObject *parent);
     void connectionBackOnline();
     void storeRepaired();
     QCoro::Task<void> flushOutboxThenMirror();
@@ -174,6 +186,7 @@ private:
 
     Clock &_clock;
     AnimationClock _animationClock;
+    std::shared_ptr<Preferences> _preferences;
     std::unique_ptr<Notices> _notices;
     // The lifetime of the requests: it ends first, so what they resume still
     // finds every service.
@@ -199,6 +212,7 @@ private:
     std::unique_ptr<IslandImageStore> _islandImages;
     std::unique_ptr<GoalRouteWatch> _goalRouteWatch;
     std::unique_ptr<GoalReachedPresenter> _goalReachedPresenter;
+    std::unique_ptr<FocusScreenHooks> _focusScreenHooks;
     ImageLoaderService *_imageLoader = nullptr;  // a child
     MacReminderStore *_macReminderStore = nullptr;
     std::unique_ptr<MacRemindersService> _macRemindersService;

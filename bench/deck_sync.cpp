@@ -165,11 +165,13 @@ private:
 
 qint64 g_longestStallMs = 0;
 double g_longestBusyMs = 0;
+// The run's context, whose client asks for the deck list.
+quillory::AppContext *g_context = nullptr;
 
 void BM_DeckSyncImport(benchmark::State &state) {
     const int cards = int(state.range(0));
     stand().start(cards);
-    quillory::BoxSyncService sync{DeckStore(DatabaseService::instance())};
+    quillory::BoxSyncService sync{DeckStore(DatabaseService::instance()), g_context->api()};
     run(sync.syncAll({}));  // the store opened, the rows there
     StallProbe probe;
     const Profiled profiled("import");
@@ -376,6 +378,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     quillory::AppContext context;
+    g_context = &context;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -262,11 +262,13 @@ struct Scene {
             environment[name] = path.toStdString();
         }
     }
-    // Makes this scene's preference file the one the harness writes.
-    void usePreferences() const {
+    // Makes this scene's preference file the one the harness writes, while
+    // the result lives.
+    [[nodiscard]] std::unique_ptr<quillory::PreferencesHold> usePreferences() const {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(environment.at("XDG_CONFIG_HOME")));
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(environment.at("XDG_DATA_HOME")));
-        quillory::Preferences::setStoragePath(quillory::Preferences::defaultStoragePath());
+        return std::make_unique<quillory::PreferencesHold>(
+            std::make_shared<quillory::Preferences>(quillory::Preferences::defaultStoragePath()));
     }
     std::string log() const { return dir.filePath(QStringLiteral("run.log")).toStdString(); }
 
@@ -405,7 +407,7 @@ int main(int argc, char **argv) {
 
     // Signed out, the language chosen: the splash, then the login screen.
     const Scene signedOut(QDir(root.path()).filePath(QStringLiteral("signed-out")), base);
-    signedOut.usePreferences();
+    const auto signedOutPreferences = signedOut.usePreferences();
     quillory::Preferences::instance().setBool(QStringLiteral("language_selected"), true);
 
     const std::string bare = QUILLORY_BARE_WINDOW_BINARY;
@@ -441,7 +443,7 @@ int main(int argc, char **argv) {
     const IdleFigure login = measureIdle(watch, runner, signedOut, 25s, spell);
 
     const Scene signedIn(QDir(root.path()).filePath(QStringLiteral("signed-in")), base);
-    signedIn.usePreferences();
+    const auto signedInPreferences = signedIn.usePreferences();
     quillory::Preferences::instance().setBool(QStringLiteral("language_selected"), true);
     quillory::Preferences::instance().setBool(QString::fromLatin1(quillory::reengagement_prefs::kDialogShown), true);
     auto store = std::make_unique<quillory::KeychainCredentialStore>();

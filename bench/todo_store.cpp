@@ -36,7 +36,7 @@ QString storeOf(int n) {
     static std::map<int, QString> made;
     if (made.count(n)) return made[n];
     const QString path = scratch().filePath(QStringLiteral("prefs-%1.json").arg(n));
-    Preferences::setStoragePath(path);
+    Preferences store(path);
     TodoSnapshot s;
     for (int i = 0; i < n; ++i) {
         TodoItem t;
@@ -49,7 +49,7 @@ QString storeOf(int n) {
         if (i % 3 == 0) t.dueDate = QStringLiteral("2026-06-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
         s.items << t;
     }
-    TodoRepository().save(s, {});
+    TodoRepository([&store]() -> Preferences & { return store; }).save(s, {});
     return made[n] = path;
 }
 
@@ -71,7 +71,8 @@ void BM_TodoLoadSort(benchmark::State &state) {
     AppContext context;
     qsizetype shown = 0;
     for (auto _ : state) {
-        Preferences::setStoragePath(path);
+        // Read afresh each round, as a start reads it.
+        const PreferencesHold stored(std::make_shared<Preferences>(path));
         TodoProvider todos(context);
         await(todos.ensureLoaded());
         shown = todos.activeIn(std::nullopt).size() + todos.archive().size();

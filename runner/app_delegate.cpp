@@ -27,6 +27,7 @@
 #include "panel_controller.h"
 #include "quillory_app.h"
 #include "services/media.h"
+#include "services/preferences.h"
 #include "single_instance.h"
 #include "update_check.h"
 #include "utils/async.h"
@@ -71,6 +72,7 @@ QByteArray desktopEntry(const QString &program) {
 AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
     : QObject(parent),
       _clock(clock),
+      _preferences(std::make_unique<PreferencesHold>(Preferences::current())),
       _settings(std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat)),
       _sleep(std::make_unique<LogindSleepMonitor>()),
       _steps(std::make_unique<TimerfdClockSteps>()),

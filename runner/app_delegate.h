@@ -13,6 +13,7 @@ class QWidget;
 namespace quillory {
 class Clock;
 class SoundEffect;
+class PreferencesHold;
 class SleepMonitor;
 class ClockStepNotifier;
 }  // namespace quillory
@@ -73,6 +74,10 @@ private:
     void playSound(const QString &source);
 
     Clock &_clock;
+    // The process's preferences, served from the start to the end: the
+    // service address is read before the app's context exists, which then
+    // shares this store.
+    std::unique_ptr<PreferencesHold> _preferences;
     std::unique_ptr<QSettings> _settings;
     std::unique_ptr<SleepMonitor> _sleep;
     std::unique_ptr<ClockStepNotifier> _steps;

@@ -464,7 +464,8 @@ void HomeScreen::hideSyncBanner() {
 QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
     QPointer<HomeScreen> self(this);
     if (currentToken().isEmpty()) co_return;
-    co_await scheduleAllReengagementNotifications([](const QString &key) {
+    const DeckStore decks(_context.database());
+    co_await scheduleAllReengagementNotifications(decks, [](const QString &key) {
         const QString k = ReengagementMessages::allKeys().contains(key) ? key : QStringLiteral("reengagement2d_1");
         return texts().byName(k);
     });

@@ -285,10 +285,6 @@ QCoro::Task<Json> ApiService::get(QString path, QString method, std::optional<Js
     co_return co_await get(std::move(path), std::move(options));
 }
 
-QCoro::Task<Json> ApiService::getShared(QString path) {
-    return client().getShared(std::move(path));
-}
-
 QCoro::Task<Json> ApiService::get(QString path, ApiRequestOptions options) {
     return client().get(std::move(path), std::move(options));
 }

@@ -156,7 +156,6 @@ public:
                                  bool silent = false,
                                  std::optional<std::chrono::milliseconds> timeoutOverride = std::nullopt);
     static QCoro::Task<Json> deleteCard(QString ugid);
-    static QCoro::Task<Json> getShared(QString path);
 
     // Multipart uploads (no toasts). uploadFile watches for stalls and retries
     // once after a network failure; uploadFileWithFields posts once to the AI

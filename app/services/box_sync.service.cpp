@@ -112,11 +112,11 @@ Json unchangedLeftOut(const Json &rows, const Json &localRows) {
 
 }  // namespace deck_sync
 
-BoxSyncService::BoxSyncService(DeckStore store) : _db(store) {}
+BoxSyncService::BoxSyncService(DeckStore store, ApiClient &api) : _db(store), _api(api) {}
 
 QCoro::Task<Json> BoxSyncService::syncFromServer() {
     try {
-        const Json serverDecks = co_await deck_requests::deckList();
+        const Json serverDecks = co_await deck_requests::deckList(_api);
         const Json valid = deck::validOnly(serverDecks);
         const Json localRows = co_await _db.getBoxes();
         co_await deck_sync::removeDecksGoneFromServer(_db, serverDecks, localRows);

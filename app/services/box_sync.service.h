@@ -45,7 +45,8 @@ class BoxSyncService {
 public:
     using Progress = std::function<void(const QString &)>;
 
-    explicit BoxSyncService(DeckStore store);
+    // The deck list is asked of `api`, at the start of a pass.
+    BoxSyncService(DeckStore store, ApiClient &api);
 
     // Progress texts are fixed English: "Syncing box i/n", then "Boxes
     // synced"; nothing when no deck changed.
@@ -58,6 +59,7 @@ public:
 
 private:
     DeckStore _db;
+    ApiClient &_api;
 };
 
 }  // namespace quillory

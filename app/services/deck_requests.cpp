@@ -8,14 +8,14 @@
 
 namespace quillory::deck_requests {
 
-QCoro::Task<Json> deckListReply() {
+QCoro::Task<Json> deckListReply(ApiClient &api) {
     // The panel, the home list and the deck screen's refresh all ask at
     // once after a change: one request answers them all.
-    co_return co_await ApiService::getShared(QStringLiteral("/v1/box/list/all"));
+    co_return co_await api.getShared(QStringLiteral("/v1/box/list/all"));
 }
 
-QCoro::Task<Json> deckList() {
-    const Json reply = co_await deckListReply();
+QCoro::Task<Json> deckList(ApiClient &api) {
+    const Json reply = co_await deckListReply(api);
     const auto data = reply.find("data");
     if (data == reply.end() || !data->is_array())
         throw ApiException(QString::fromLatin1(api_messages::kInvalidResponse));

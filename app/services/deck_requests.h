@@ -14,10 +14,12 @@ namespace quillory {
 namespace deck_requests {
 
 // The `data` list of /v1/box/list/all; a reply whose data is no list fails
-// as "Invalid response format".
-QCoro::Task<Json> deckList();
+// as "Invalid response format". Asked of `api`, sharing the request already
+// on its way (the panel, the home list and the deck screen's refresh ask at
+// once after a change).
+QCoro::Task<Json> deckList(ApiClient &api);
 // The reply of /v1/box/list/all as it came.
-QCoro::Task<Json> deckListReply();
+QCoro::Task<Json> deckListReply(ApiClient &api);
 // The reply of /v1/box/list/archived as it came.
 QCoro::Task<Json> archivedReply();
 // The cards of the deck's `cardsList`, as the store reads them; nothing when

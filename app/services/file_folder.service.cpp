@@ -12,6 +12,7 @@
 #include "services/api_paths.h"
 #include "services/resilient_upload.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -104,7 +105,7 @@ CloudFile FileFolderService::cloudFileFromJson(const Json &object) {
     return CloudFile::fromDb(row);
 }
 
-QCoro::Task<std::optional<FileFolder>> FileFolderService::createFolder(QString name, QString color,
+QCoro::Task<std::optional<FileFolder>> FileFolderService::createFolder(Clock &clock, QString name, QString color,
                                                                        std::optional<QString> parentUgid,
                                                                        QString idempotencyKey) {
     Json body = Json::object();
@@ -122,7 +123,7 @@ QCoro::Task<std::optional<FileFolder>> FileFolderService::createFolder(QString n
     folder.folderName = name;
     folder.folderColor = color;
     folder.parentFolderUgid = parentUgid;
-    folder.timeCreated = QDateTime::currentDateTime();
+    folder.timeCreated = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
     co_return folder;
 }
 

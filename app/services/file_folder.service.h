@@ -12,13 +12,16 @@
 
 namespace quillory {
 
+class Clock;
+
 // Calls of the personal cloud's folders and files. The outbox calls them
 // silently; a thrown error is the only failure signal it reads.
 class FileFolderService {
 public:
     // `idempotencyKey`, when given, makes a repeat of the call harmless: the
-    // service answers it with the first result.
-    static QCoro::Task<std::optional<FileFolder>> createFolder(QString name, QString color,
+    // service answers it with the first result. The folder's creation time is
+    // read on `clock`, the caller's, which outlives the call.
+    static QCoro::Task<std::optional<FileFolder>> createFolder(Clock &clock, QString name, QString color,
                                                                std::optional<QString> parentUgid,
                                                                QString idempotencyKey = {});
     static QCoro::Task<bool> deleteFolder(QString folderUgid);

@@ -37,6 +37,7 @@ struct Outbox::State {
     QPointer<Clock> clock;
     QPointer<Notices> notices;
     DatabaseService &db;
+    qint64 lastStageMicros = 0;
 };
 
 namespace {
@@ -49,13 +50,6 @@ const QString kCreateFolder = QStringLiteral("createFolder");
 const QString kReplaceFile = QStringLiteral("replaceFile");
 const QString kSaveAnnotations = QStringLiteral("saveAnnotations");
 
-// Microseconds since the epoch, strictly increasing, so two stages in one
-// millisecond never share a name.
-qint64 uniqueMicros() {
-    static qint64 last = 0;
-    last = std::max(last + 1, QDateTime::currentMSecsSinceEpoch() * 1000);
-    return last;
-}
 qint64 now(const State &s) {
     return (s.clock ? *s.clock : Clock::system()).nowMs();
 }
@@ -154,13 +148,14 @@ struct Outcome {
 
 // Sends one operation. Creates carry the row's key, so a repeat after a crash
 // or a lost reply is answered with the first result instead of a second copy.
-QCoro::Task<Outcome> execute(QString kind, Json payload, QString stagedPath, QString key) {
+QCoro::Task<Outcome> execute(Clock &clock, QString kind, Json payload, QString stagedPath, QString key) {
     const auto str = [&](const char *name) { return text(payload, name); };
     Outcome outcome;
     if (kind == kCreateFolder) {
         const QString localId = str("localUgid").value_or(QString());
-        auto folder = co_await FileFolderService::createFolder(
-            str("name").value_or(QString()), str("color").value_or(QStringLiteral("#6366f1")), str("parentUgid"), key);
+        auto folder = co_await FileFolderService::createFolder(clock, str("name").value_or(QString()),
+                                                               str("color").value_or(QStringLiteral("#6366f1")),
+                                                               str("parentUgid"), key);
         if (!folder) throw ApiException(QStringLiteral("create folder failed"), 400);
         const FileFolder created = *folder;
         outcome.record = [localId, created](sqlite::Connection &db) {
@@ -281,17 +276,28 @@ QString OutboxService::safeNamePart(const QString &textIn) {
     return out;
 }
 
-QString OutboxService::stageBytes(const QString &prefix, const QByteArray &bytes, const QString &extension) {
+QString Outbox::stageBytes(const QString &prefix, const QByteArray &bytes, const QString &extension) {
     QDir().mkpath(stagingDir());
     QStringList parts = extension.split(QLatin1Char('.'));
-    for (QString &part : parts) part = safeNamePart(part);
-    const QString name = safeNamePart(prefix) + QLatin1Char('_') + QString::number(uniqueMicros()) + QLatin1Char('.') +
-                         parts.join(QLatin1Char('.'));
-    const QString path = QDir(stagingDir()).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error("cannot stage file");
-    return path;
+    for (QString &part : parts) part = OutboxService::safeNamePart(part);
+    const QString suffix = QLatin1Char('.') + parts.join(QLatin1Char('.'));
+    // Microseconds on the queue's clock, strictly increasing, so two stages
+    // in one millisecond never share a name; a name another queue took
+    // meanwhile is skipped, never overwritten.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        _state->lastStageMicros = std::max(_state->lastStageMicros + 1, now(*_state) * 1000);
+        const QString path = QDir(stagingDir())
+                                 .filePath(OutboxService::safeNamePart(prefix) + QLatin1Char('_') +
+                                           QString::number(_state->lastStageMicros) + suffix);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists()) continue;
+            break;
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) break;
+        return path;
+    }
+    throw std::runtime_error("cannot stage file");
 }
 
 QString OutboxService::stageUpload(const QString &localUgid, const QString &sourcePath, const QString &originalName) {
@@ -438,7 +444,7 @@ QCoro::Task<void> processPass(StatePtr state, bool force) {
             bool missing = false;
             Outcome outcome;
             try {
-                outcome = co_await execute(kind, payload, staged, key);
+                outcome = co_await execute(s.clock ? *s.clock : Clock::system(), kind, payload, staged, key);
             } catch (const StagedMissing &) {
                 missing = true;
             } catch (...) {
@@ -559,6 +565,9 @@ QCoro::Task<qint64> OutboxService::enqueue(QString kind, Json payload, std::opti
 QCoro::Task<void> OutboxService::enqueueEdit(QString kind, QString fileUgid, QString stagedPath, Json payload) {
     return queue().enqueueEdit(std::move(kind), std::move(fileUgid), std::move(stagedPath), std::move(payload));
 }
+QString OutboxService::stageBytes(const QString &prefix, const QByteArray &bytes, const QString &extension) {
+    return queue().stageBytes(prefix, bytes, extension);
+}
 QCoro::Task<void> OutboxService::process(bool force) {
     return queue().process(force);
 }
@@ -573,15 +582,6 @@ QCoro::Task<QSet<QString>> OutboxService::pendingEditUgids() {
 }
 QCoro::Task<QueuedEdit> OutboxService::queuedEditFor(QString fileUgid) {
     return queue().queuedEditFor(std::move(fileUgid));
-}
-void OutboxService::setChangeHook(std::function<void()> hook) {
-    queue().setChangeHook(std::move(hook));
-}
-void OutboxService::clearChangeHook() {
-    queue().clearChangeHook();
-}
-qint64 OutboxService::nextAttemptMs() {
-    return queue().nextAttemptMs();
 }
 
 }  // namespace quillory

@@ -39,6 +39,9 @@ public:
 
     QCoro::Task<qint64> enqueue(QString kind, Json payload, std::optional<QString> localFilePath = std::nullopt);
     QCoro::Task<void> enqueueEdit(QString kind, QString fileUgid, QString stagedPath, Json payload);
+    // Writes bytes to a new staged file "<prefix>_<micros>.<extension>", the
+    // micros read on the queue's clock.
+    QString stageBytes(const QString &prefix, const QByteArray &bytes, const QString &extension);
     QCoro::Task<void> process(bool force = false);
     QCoro::Task<void> dropEditsFor(QString fileUgid);
     QCoro::Task<void> cancelOpsFor(QString ugid);
@@ -85,11 +88,6 @@ public:
 
     // The wait before the next attempt after `retryCount` earlier retries.
     static qint64 backoffFor(int retryCount);
-
-    static void setChangeHook(std::function<void()> hook);
-    static void clearChangeHook();
-    // The time before which an unforced pass does nothing (0 = none).
-    static qint64 nextAttemptMs();
 
     // A staged-file name part: [A-Za-z0-9_-] kept, everything else encoded.
     static QString safeNamePart(const QString &text);

@@ -8,27 +8,39 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <utility>
+
+#include "utils/served.h"
 
 namespace quillory {
 
 namespace {
-Preferences *g_instance = nullptr;
+Served<std::shared_ptr<Preferences>> &servedStores() {
+    static Served<std::shared_ptr<Preferences>> stores;
+    return stores;
+}
+}  // namespace
+
+Preferences::Preferences(QString path) : _path(std::move(path)) {
+    load();
 }
 
 Preferences &Preferences::instance() {
-    if (!g_instance) {
-        g_instance = new Preferences();
-        g_instance->_path = defaultStoragePath();
-        g_instance->load();
-    }
-    return *g_instance;
+    return *servedStores().get("Preferences::instance");
 }
 
-void Preferences::setStoragePath(const QString &path) {
-    Preferences &p = instance();
-    p._path = path;
-    p._values = {};
-    p.load();
+void Preferences::serve(const void *owner, std::shared_ptr<Preferences> store) {
+    servedStores().serve(owner,
+                         [store = std::move(store)]() mutable -> std::shared_ptr<Preferences> & { return store; });
+}
+
+void Preferences::stopServing(const void *owner) {
+    servedStores().stop(owner);
+}
+
+std::shared_ptr<Preferences> Preferences::current() {
+    if (std::shared_ptr<Preferences> *served = servedStores().find()) return *served;
+    return std::make_shared<Preferences>(defaultStoragePath());
 }
 
 QString Preferences::defaultStoragePath() {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+#include <utility>
 
 namespace quillory {
 
@@ -11,12 +13,28 @@ namespace quillory {
 // integer, double, string list) and every write reaches the disk at once, so a
 // crash loses nothing. Stored as one JSON file: INI-style stores mangle keys
 // that contain '/' (several stored keys are addresses) and lose value types.
+//
+// The store is its owner's: the runner's start and the app context hold one
+// and serve it while they live; `instance()` forwards to the newest owner
+// alive, as the facades of the other services do.
 class Preferences {
 public:
-    static Preferences &instance();
+    // Read from the file at `path` (none yet: empty).
+    explicit Preferences(QString path);
+    Preferences(const Preferences &) = delete;
+    Preferences &operator=(const Preferences &) = delete;
 
-    // Points the store at another file and reloads it (tests, first start).
-    static void setStoragePath(const QString &path);
+    // The store of the newest owner alive. Reaching it with none alive is a
+    // programming error: a store made here would stand beside the owner's.
+    static Preferences &instance();
+    // An owner hands its store in for as long as it lives.
+    static void serve(const void *owner, std::shared_ptr<Preferences> store);
+    static void stopServing(const void *owner);
+    // The store for an owner that was handed no location: the one the
+    // process serves already (the runner's, when the app context starts in
+    // it), else the file at the default location. One store per process
+    // keeps one copy of the values.
+    static std::shared_ptr<Preferences> current();
     static QString defaultStoragePath();
 
     bool contains(const QString &key) const;
@@ -43,13 +61,29 @@ public:
     QString storagePath() const { return _path; }
 
 private:
-    Preferences() = default;
     void load();
     bool save();
     bool put(const QString &key, const QJsonValue &value);
 
     QString _path;
     QJsonObject _values;
+};
+
+// Holds a store and serves it for as long as it lives; as a member declared
+// before what saves as it goes, it is the last to go.
+class PreferencesHold {
+public:
+    explicit PreferencesHold(std::shared_ptr<Preferences> store) : _store(std::move(store)) {
+        Preferences::serve(this, _store);
+    }
+    ~PreferencesHold() { Preferences::stopServing(this); }
+    PreferencesHold(const PreferencesHold &) = delete;
+    PreferencesHold &operator=(const PreferencesHold &) = delete;
+
+    Preferences &store() const { return *_store; }
+
+private:
+    std::shared_ptr<Preferences> _store;
 };
 
 }  // namespace quillory

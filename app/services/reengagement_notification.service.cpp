@@ -6,7 +6,6 @@
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "utils/clock.h"
@@ -121,11 +120,12 @@ QCoro::Task<bool> cancelReengagementNotifications() {
     co_return false;
 }
 
-QCoro::Task<void> scheduleAllReengagementNotifications(std::function<QString(const QString &)> textFor) {
+QCoro::Task<void> scheduleAllReengagementNotifications(DeckStore decks,
+                                                       std::function<QString(const QString &)> textFor) {
     if (!co_await isReengagementEnabled()) co_return;
     const int hour = co_await getTypicalUsageHour();
     const int lastSent = co_await getLastCategorySent();
-    const qint64 learned = co_await DeckStore(DatabaseService::instance()).countCardsWithPositionGreaterThanOne();
+    const qint64 learned = co_await decks.countCardsWithPositionGreaterThanOne();
     co_await cancelReengagementNotifications();
     for (const ReengagementCategoryInfo &info : ReengagementMessages::categories()) {
         const int index = int(info.category);

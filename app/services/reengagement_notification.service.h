@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "services/stores/deck.store.h"
+
 namespace quillory {
 
 class Clock;
@@ -50,8 +52,10 @@ QCoro::Task<int> getLastCategorySent();
 // and reads as false.
 QCoro::Task<bool> scheduleReengagementNotification(QString body, int daysFromNow, int hour, QString iconName);
 QCoro::Task<bool> cancelReengagementNotifications();
-// Replaces the planned series (cancel, then one notification per category).
-QCoro::Task<void> scheduleAllReengagementNotifications(std::function<QString(const QString &)> textFor);
+// Replaces the planned series (cancel, then one notification per category);
+// the learned-card count of the texts is read from `decks`.
+QCoro::Task<void> scheduleAllReengagementNotifications(DeckStore decks,
+                                                       std::function<QString(const QString &)> textFor);
 
 // Puts `learned` in place of the sample count 47 (Latin, Persian or
 // Arabic-Indic digits) of the card-count text.

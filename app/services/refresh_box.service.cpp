@@ -19,13 +19,14 @@ Json member(const Json &object, const char *key, Json fallback = nullptr) {
 
 }  // namespace
 
-RefreshBoxService::RefreshBoxService(DeckStore store, Clock &clock) : _db(store), _clock(clock) {}
+RefreshBoxService::RefreshBoxService(DeckStore store, ApiClient &api, Clock &clock)
+    : _db(store), _api(api), _clock(clock) {}
 
 QCoro::Task<std::optional<Json>> RefreshBoxService::refreshBox(Json given) {
     const QString id = deck::boxUgid(given);
     Json result = given;
     bool found = false;
-    const Json listReply = co_await deck_requests::deckListReply();
+    const Json listReply = co_await deck_requests::deckListReply(_api);
     const Json list = member(listReply, "data");
     for (const Json &d : list.is_array() ? list : Json::array()) {
         if (deck::boxUgid(d) != id) continue;

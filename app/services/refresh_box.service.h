@@ -14,7 +14,7 @@ class Clock;
 // the single-deck reply; the result is written to the deck's row.
 class RefreshBoxService {
 public:
-    RefreshBoxService(DeckStore store, Clock &clock);
+    RefreshBoxService(DeckStore store, ApiClient &api, Clock &clock);
 
     // The refreshed copy of `deck`, or nothing when the server has no data
     // for it. Its `last_update` becomes the local time, so the next list
@@ -23,6 +23,7 @@ public:
 
 private:
     DeckStore _db;
+    ApiClient &_api;
     Clock &_clock;
 };
 

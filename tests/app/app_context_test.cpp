@@ -15,6 +15,7 @@
 #include "services/database.service.h"
 #include "services/outbox.service.h"
 #include "services/plain_page.h"
+#include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/outbox.store.h"
 #include "support/app_test.h"
@@ -97,12 +98,42 @@ TEST_F(AppContextTest, FacadesReachTheNewestContextAliveWhichSharesTheCredential
         EXPECT_EQ(outer.api().authorizationHeader(), "Bearer t1");
         EXPECT_EQ(outer.api().cacheControlHeader(), "deviceid=d1");
         // Each context has its own queue state.
-        EXPECT_EQ(OutboxService::nextAttemptMs(), 0);
+        EXPECT_EQ(outer.outbox().nextAttemptMs(), 0);
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         EXPECT_EQ(outer.api().authorizationHeader(), "Bearer null");
     }
     EXPECT_EQ(&DatabaseService::instance(), &before);
+}
+
+TEST_F(AppContextTest, TheStoreIsTheProcesssUnlessAContextIsHandedAFile) {
+    test::ManualClock clock;
+    Preferences &process = Preferences::instance();
+    process.setString(QStringLiteral("where"), QStringLiteral("process"));
+    const QString path = tempRoot() + QStringLiteral("/other/preferences.json");
+    {
+        Preferences written(path);
+        written.setString(QStringLiteral("where"), QStringLiteral("file"));
+    }
+    {
+        AppContext shared(clock);
+        EXPECT_EQ(&shared.preferences(), &process);
+        EXPECT_EQ(&Preferences::instance(), &process);
+        {
+            AppContext own(clock, path);
+            // Read afresh from its file; what the static calls reach while it lives.
+            EXPECT_EQ(own.preferences().getString(QStringLiteral("where")), QStringLiteral("file"));
+            EXPECT_EQ(&Preferences::instance(), &own.preferences());
+            // A context made meanwhile takes the newest owner's store.
+            AppContext nested(clock);
+            EXPECT_EQ(&nested.preferences(), &own.preferences());
+            Preferences::instance().setBool(QStringLiteral("seen"), true);
+        }
+        EXPECT_EQ(&Preferences::instance(), &process);
+        EXPECT_FALSE(process.contains(QStringLiteral("seen")));
+    }
+    EXPECT_TRUE(Preferences(path).getBool(QStringLiteral("seen")));
+    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("where")), QStringLiteral("process"));
 }
 
 // A context made behind the caller's back would hold a second store and
@@ -115,6 +146,7 @@ TEST(AppContextDeathTest, ReachingTheServicesWithNoContextAliveAborts) {
         {"ApiService", [] { (void)ApiService::get(QStringLiteral("/v1/version")); }},
         {"OutboxService", [] { (void)OutboxService::process(); }},
         {"SessionCleanupService", [] { (void)SessionCleanupService::isLocalDataOwner(); }},
+        {"Preferences::instance", [] { Preferences::instance().getBool(QStringLiteral("k")); }},
     };
     for (const auto &[facade, reach] : facades) {
         SCOPED_TRACE(facade);

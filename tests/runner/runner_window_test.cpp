@@ -99,7 +99,7 @@ protected:
     // The store of a signed-in user with a 20 s countdown, and the
     // reminders given.
     static void seed(const QString &path, const QList<MacReminder> &reminders) {
-        Preferences::setStoragePath(path);
+        const PreferenceFile preferences(path);
         FocusRepository repo;
         repo.saveCache({{FocusTimer::create(kTimer, QStringLiteral("Chapter"), FocusKind::countdown, 1024,
                                             1'700'000'000'000, {.focusSeconds = kCountdownMs / 1000})},
@@ -148,7 +148,7 @@ protected:
     void startApp(const QByteArray &role, Clock &runnerClock = Clock::system()) {
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
-        session->use();
+        childPreferences = session->use();
         // Kept as a sign-in is kept, so the splash finds it.
         await(SecureStorageService::saveCredentials(session->deviceId, session->token));
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
@@ -217,6 +217,8 @@ protected:
     std::unique_ptr<FakeLogind> logind;
     // Goes after the runner it times.
     std::unique_ptr<ManualClock> runnerClock;
+    // The child's preference file, for the rest of its run.
+    std::unique_ptr<PreferenceFile> childPreferences;
     std::unique_ptr<runner::AppDelegate> delegate;
     QuilloryApp *app = nullptr;
     QList<QPointer<QPushButton>> seenQuestions;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <utility>
 
 #include "app_context.h"
 #include "channels/binary_messenger.h"
@@ -20,8 +21,9 @@ namespace {
 const char *const kEnvNames[4] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
 }
 
-void AppTest::SetUp() {
-    ASSERT_TRUE(_root.isValid());
+// The folders and the preference file are the test's from the start, so that
+// what a fixture holds as members (a context, a screen) is made on them too.
+AppTest::AppTest() {
     const QString subdirs[4] = {QStringLiteral("data"), QStringLiteral("config"), QStringLiteral("cache"),
                                 QStringLiteral("runtime")};
     for (int i = 0; i < 4; ++i) {
@@ -31,7 +33,26 @@ void AppTest::SetUp() {
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(kEnvNames[i], dir.toUtf8());
     }
-    Preferences::setStoragePath(Preferences::defaultStoragePath());
+    _envSet = true;
+    _preferences = std::make_unique<PreferenceFile>(Preferences::defaultStoragePath());
+}
+
+AppTest::~AppTest() {
+    restoreEnvironment();
+}
+
+void AppTest::restoreEnvironment() {
+    if (!std::exchange(_envSet, false)) return;
+    for (int i = 0; i < 4; ++i) {
+        if (_savedEnv[i].isNull())
+            qunsetenv(kEnvNames[i]);
+        else
+            qputenv(kEnvNames[i], _savedEnv[i]);
+    }
+}
+
+void AppTest::SetUp() {
+    ASSERT_TRUE(_root.isValid());
     auto store = std::make_unique<InMemoryCredentialStore>();
     _credentials = store.get();
     setCredentialStore(std::move(store));
@@ -41,9 +62,6 @@ void AppTest::SetUp() {
     // the desktop of the machine decides.
     MotionPrefs::setOverride(false);
 }
-
-AppTest::AppTest() = default;
-AppTest::~AppTest() = default;
 
 ManualClock &AppTest::clock() {
     if (!_manualClock) _manualClock = std::make_unique<ManualClock>();
@@ -104,12 +122,7 @@ void AppTest::TearDown() {
     AppLifecycle::instance().moveTo(AppLifecycleState::Resumed);
     // Let deferred deletions and zero timers of this test run before the next.
     QCoreApplication::processEvents();
-    for (int i = 0; i < 4; ++i) {
-        if (_savedEnv[i].isNull())
-            qunsetenv(kEnvNames[i]);
-        else
-            qputenv(kEnvNames[i], _savedEnv[i]);
-    }
+    restoreEnvironment();
 }
 
 QString AppTest::dataDir() const {

@@ -17,6 +17,7 @@
 
 #include "services/credential_store.h"
 #include "support/manual_clock.h"
+#include "support/preference_file.h"
 
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString &s, std::ostream *os) {
@@ -30,8 +31,8 @@ class AppContext;
 namespace quillory::test {
 
 // Base fixture: each test gets its own app-data, config, cache and runtime
-// directories, its own preference file, an in-memory credential store and a
-// messenger with no channel handlers.
+// directories and its own preference file (from the fixture's start), an
+// in-memory credential store and a messenger with no channel handlers.
 class AppTest : public ::testing::Test {
 public:
     AppTest();
@@ -53,9 +54,14 @@ protected:
     InMemoryCredentialStore &credentials() { return *_credentials; }
 
 private:
+    void restoreEnvironment();
+
     QTemporaryDir _root;
     InMemoryCredentialStore *_credentials = nullptr;
     QByteArray _savedEnv[4];
+    bool _envSet = false;
+    // Served till the fixture goes, after what its members save as they go.
+    std::unique_ptr<PreferenceFile> _preferences;
     std::unique_ptr<ManualClock> _manualClock;
     std::unique_ptr<AppContext> _manualContext;
 };

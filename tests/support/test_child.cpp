@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "services/api.service.h"
-#include "services/preferences.h"
+#include "support/preference_file.h"
 
 namespace quillory::test {
 
@@ -117,11 +117,12 @@ std::optional<ChildSession> ChildSession::decode(const QByteArray &value) {
     return ChildSession{parts[0], parts[1], parts[2], parts[3]};
 }
 
-void ChildSession::use() const {
-    Preferences::setStoragePath(preferencesPath);
+std::unique_ptr<PreferenceFile> ChildSession::use() const {
+    auto preferences = std::make_unique<PreferenceFile>(preferencesPath);
     qputenv("QUILLORY_API_BASE_URL", baseUrl.toUtf8());
     ApiService::setToken(token.isEmpty() ? std::nullopt : std::optional(token));
     ApiService::setDeviceId(deviceId.isEmpty() ? std::nullopt : std::optional(deviceId));
+    return preferences;
 }
 
 }  // namespace quillory::test

@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace quillory::test {
+
+class PreferenceFile;
 
 // The part of a test that runs in a process of its own: this test binary
 // started again for the running test alone, told what to do by one
@@ -82,8 +85,9 @@ struct ChildSession {
     QByteArray encoded() const;
     // None when `value` is not one `encoded` made.
     static std::optional<ChildSession> decode(const QByteArray &value);
-    // Makes it this process's own.
-    void use() const;
+    // Makes it this process's own; its preference file serves while the
+    // result lives.
+    [[nodiscard]] std::unique_ptr<PreferenceFile> use() const;
 };
 
 }  // namespace quillory::test

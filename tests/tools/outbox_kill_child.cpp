@@ -20,7 +20,6 @@
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
-#include "services/preferences.h"
 #include "services/stores/cloud_file.store.h"
 
 using namespace quillory;
@@ -103,7 +102,6 @@ int main(int argc, char **argv) {
     }
     runThrough = args.contains(QStringLiteral("--run-through"));
     qInstallMessageHandler(onMessage);
-    Preferences::setStoragePath(Preferences::defaultStoragePath());
     ApiService::setToken(qEnvironmentVariable("QUILLORY_TEST_TOKEN"));
     ApiService::setDeviceId(qEnvironmentVariable("QUILLORY_TEST_DEVICE_ID"));
     const bool queue = args.at(1) == QLatin1String("queue");

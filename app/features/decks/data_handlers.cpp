@@ -123,7 +123,7 @@ QCoro::Task<void> DataHandlers::merge(bool showSyncMessage) {
             _state->isSyncing = true;
             _seams.banner.show(l.syncFirstTime());
         }
-        const Json serverDecks = co_await deck_requests::deckList();
+        const Json serverDecks = co_await deck_requests::deckList(_seams.api);
         if (!mounted()) co_return;
 
         const Json localRows = co_await _seams.db.getBoxes();

@@ -14,6 +14,7 @@
 
 namespace quillory {
 
+class ApiClient;
 class Clock;
 class ConnectionProvider;
 class Preferences;
@@ -38,6 +39,8 @@ public:
     struct Seams {
         DeckStore db;
         Preferences &preferences;
+        // The deck list is asked of it.
+        ApiClient &api;
         ConnectionProvider &connection;
         SyncBanner &banner;
         Clock &clock;

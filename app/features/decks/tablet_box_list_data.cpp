@@ -83,7 +83,7 @@ QCoro::Task<void> TabletBoxListData::fetchOnce() {
     QStringList categories;
     try {
         if (_seams.connection.isOnline()) {
-            const Json reply = co_await deck_requests::deckListReply();
+            const Json reply = co_await deck_requests::deckListReply(_seams.api);
             if (!self) co_return;
             const auto data = reply.is_object() ? reply.find("data") : reply.end();
             if (reply.is_object() && data != reply.end()) {

@@ -15,6 +15,7 @@
 
 namespace quillory {
 
+class ApiClient;
 class ConnectionProvider;
 class FolderService;
 class DatabaseService;
@@ -33,6 +34,8 @@ public:
     struct Seams {
         DeckStore db;
         BoxOrderService order;
+        // The deck list is asked of it.
+        ApiClient &api;
         ConnectionProvider &connection;
         // Shared with the folder requests in flight, which may outlive the panel.
         std::shared_ptr<FolderService> folders;

@@ -9,8 +9,9 @@
 
 namespace quillory {
 
-DesktopReorderDragListener::DesktopReorderDragListener(QWidget *child, int index, bool enabled, ReorderableList *list)
-    : QObject(child), _draggable(new AdaptiveDraggable(child)), _enabled(enabled) {
+DesktopReorderDragListener::DesktopReorderDragListener(QWidget *child, int index, bool enabled, ReorderableList *list,
+                                                       Clock &clock)
+    : QObject(child), _draggable(new AdaptiveDraggable(child, clock)), _enabled(enabled) {
     _draggable->setParent(this);
     _draggable->mayStart = [this] { return _enabled; };
     QPointer<ReorderableList> target = list;
@@ -21,8 +22,8 @@ DesktopReorderDragListener::DesktopReorderDragListener(QWidget *child, int index
     };
 }
 
-ReorderableList::ReorderableList(int rowHeight, int spacing, QWidget *parent)
-    : QWidget(parent), _rowHeight(rowHeight), _spacing(spacing) {}
+ReorderableList::ReorderableList(int rowHeight, int spacing, Clock &clock, QWidget *parent)
+    : QWidget(parent), _rowHeight(rowHeight), _spacing(spacing), _clock(clock) {}
 
 void ReorderableList::setRows(const QList<QWidget *> &rows, bool reorderable) {
     _dragIndex = -1;
@@ -41,7 +42,7 @@ void ReorderableList::setRows(const QList<QWidget *> &rows, bool reorderable) {
         QWidget *grip = gripOf ? gripOf(row) : nullptr;
         if (grip && grip != row) grip->installEventFilter(this);
         _grips << grip;
-        new DesktopReorderDragListener(grip ? grip : row, i, reorderable, this);
+        new DesktopReorderDragListener(grip ? grip : row, i, reorderable, this, _clock);
         row->show();
     }
     setMinimumHeight(sizeHint().height());

@@ -8,13 +8,14 @@
 namespace quillory {
 
 class AdaptiveDraggable;
+class Clock;
 class ReorderableList;
 
 // The drag handle of one row of a ReorderableList: pressing the row and
 // moving past the pointer's slop starts the drag of the row at `index`.
 class DesktopReorderDragListener : public QObject {
 public:
-    DesktopReorderDragListener(QWidget *child, int index, bool enabled, ReorderableList *list);
+    DesktopReorderDragListener(QWidget *child, int index, bool enabled, ReorderableList *list, Clock &clock);
     bool enabled() const { return _enabled; }
 
 private:
@@ -26,11 +27,12 @@ private:
 // of its own (a row height of 0). The
 // dragged row follows the pointer lifted (its "lift" property runs 0 to 1);
 // a drop reports the old index and the slot before which it landed, counted
-// before the move.
+// before the move. The rows' drag gestures are timed on `clock`, the owner's,
+// which outlives the list.
 class ReorderableList : public QWidget {
     Q_OBJECT
 public:
-    ReorderableList(int rowHeight, int spacing, QWidget *parent = nullptr);
+    ReorderableList(int rowHeight, int spacing, Clock &clock, QWidget *parent = nullptr);
 
     // Takes the rows; the old ones are deleted.
     void setRows(const QList<QWidget *> &rows, bool reorderable);
@@ -66,6 +68,7 @@ private:
 
     int _rowHeight;
     int _spacing;
+    Clock &_clock;
     QList<QWidget *> _rows;
     QList<QPointer<QWidget>> _grips;
     int _dragIndex = -1;

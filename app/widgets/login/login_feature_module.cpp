@@ -13,10 +13,6 @@
 
 namespace quillory {
 
-namespace {
-int g_liveSteps = 0;
-}  // namespace
-
 LoginFeatureModule::LoginFeatureModule(std::chrono::milliseconds startDelay, QString fontFamily, qreal scale,
                                        Header header, AnimationClock pace, QWidget *parent)
     : QWidget(parent),
@@ -46,12 +42,7 @@ LoginFeatureModule::~LoginFeatureModule() {
     _controllers.clear();
     for (const Clock::TimerId id : std::as_const(_steps))
         if (_stepClock) _stepClock->cancel(id);
-    g_liveSteps -= int(_steps.size());
     _steps.clear();
-}
-
-int LoginFeatureModule::livePendingSteps() {
-    return g_liveSteps;
 }
 
 int LoginFeatureModule::dilated(qint64 ms) const {
@@ -71,10 +62,8 @@ void LoginFeatureModule::after(int delayMs, std::function<void()> step) {
     auto id = std::make_shared<Clock::TimerId>(0);
     *id = _pace.clock().callLater(dilated(delayMs), [this, id, step = std::move(step)] {
         _steps.removeOne(*id);
-        --g_liveSteps;
         step();
     });
-    ++g_liveSteps;
     _steps.append(*id);
 }
 

@@ -44,13 +44,10 @@ public:
     const AnimationController &titleController() const { return *_title; }
     qreal fadeInValue() const;
     qreal titleValue() const;
-    // The module's controllers, and its delayed steps still to come.
+    // The module's controllers, and its delayed steps still to come (on the
+    // pace's clock, which drops them when the module goes).
     int controllerCount() const { return int(_controllers.size()); }
     int pendingStepCount() const { return int(_steps.size()); }
-
-    // Delayed steps of every module alive, for checking that nothing outlives
-    // its module.
-    static int livePendingSteps();
 
     // Where the animated area lies, in the module's coordinates.
     QRectF areaRect() const;

@@ -191,15 +191,25 @@ TEST_F(HomeScreenTest, PermissionDialogThatGoesWithTheScreenIsAskedAgain) {
     signIn();
     Preferences::instance().setBool(reengagement_prefs::kDialogShown, false);
     Preferences::instance().remove(reengagement_prefs::kEnabled);
+    const auto asked = [](QuilloryApp &app) {
+        return test::waitUntil(
+            [&] { return app.findChild<QPushButton *>(QStringLiteral("reengagementNotNow")) != nullptr; });
+    };
     {
         QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
         app.resize(1100, 780);
         app.show();
         openHome(app);
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return app.findChild<QPushButton *>(QStringLiteral("reengagementNotNow")) != nullptr; }));
+        ASSERT_TRUE(asked(app));
     }
-    test::settleStartedWork();  // whatever the dialog's end wakes runs to its end
+    // The next start asks again. By the time its dialog shows, everything the
+    // first dialog's end woke has run: an answer it left would have kept the
+    // second one away.
+    QuilloryApp again(QStringLiteral("en"), QStringLiteral("default"));
+    again.resize(1100, 780);
+    again.show();
+    openHome(again);
+    EXPECT_TRUE(asked(again)) << "not asked again";
     EXPECT_FALSE(Preferences::instance().getBool(reengagement_prefs::kDialogShown)) << "no answer was given";
     EXPECT_FALSE(Preferences::instance().contains(reengagement_prefs::kEnabled));
 }

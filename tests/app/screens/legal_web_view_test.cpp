@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -279,16 +280,21 @@ TEST_F(LegalWebViewTest, AnAddressOffTheWebIsNeverLoaded) {
 }
 
 TEST_F(LegalWebViewTest, LeavingWhileTheFetchRunsEndsItAndStoresNothing) {
-    test::ScriptedReply slow;
-    slow.body = "<p id=doc>Late</p>";
-    slow.contentType = "text/html; charset=utf-8";
-    slow.delay = 300ms;
-    _site.reply("GET", "/privacy", slow);
+    // The site never answers: the fetch can only end by being given up.
+    test::ScriptedReply held;
+    held.hang = true;
+    _site.reply("GET", "/privacy", held);
     const QString url = served("/privacy");
+    QList<QNetworkReply::NetworkError> ended;
+    QObject::connect(&_network, &QNetworkAccessManager::finished,
+                     [&](QNetworkReply *reply) { ended << reply->error(); });
     auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url, _network);
     ASSERT_TRUE(test::waitUntil([&] { return _site.requestCount() > 0; }));
+    EXPECT_TRUE(ended.isEmpty());
     view.reset();
-    test::waitUntil([] { return false; }, 500ms);  // past the reply's delay
+    ASSERT_TRUE(test::waitUntil([&] { return !ended.isEmpty(); })) << "the fetch outlived its view";
+    EXPECT_EQ(ended, QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
+    test::settleStartedWork();  // what the fetch's end wakes runs to its end
     EXPECT_FALSE(Preferences::instance().contains(LegalWebView::cacheKey(url)));
 }
 

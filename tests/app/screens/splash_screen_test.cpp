@@ -191,20 +191,37 @@ TEST_F(SplashTest, TheNameIsInTheLanguagesFaceWithEveryLetter) {
 // Replaced before its check ends (the app opened another screen), the splash
 // stays quiet while it waits for its deferred deletion.
 TEST_F(SplashTest, ReplacedSplashNavigatesNoMore) {
-    Navigator navigator;
-    navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
-                            [](const QVariant &) { return new QWidget; });
-    navigator.resize(800, 600);
-    navigator.show();
-    auto *splash = new SplashScreen(_context);
-    bool navigated = false;
-    QObject::connect(splash, &SplashScreen::finished, [&] { navigated = true; });
-    navigator.push(splash, QStringLiteral("/splash"));
-    navigator.pushReplacement(new QWidget, QStringLiteral("/other"));
-    // Deferred deletions do not run in this wait: the splash stays alive.
-    test::waitUntil([&] { return navigated; }, 1500ms);
-    EXPECT_FALSE(navigated);
-    EXPECT_EQ(navigator.currentRoute()->name(), QStringLiteral("/other"));
+    // Two splashes on the test's clock, one replaced at once. The clock is
+    // driven until the other one goes on, and well past that.
+    AppContext onClock(clock());
+    struct Window {
+        Navigator navigator;
+        bool navigated = false;
+    } kept, replaced;
+    for (Window *w : {&kept, &replaced}) {
+        w->navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
+                                   [](const QVariant &) { return new QWidget; });
+        w->navigator.resize(800, 600);
+        w->navigator.show();
+        auto *splash = new SplashScreen(onClock);
+        QObject::connect(splash, &SplashScreen::finished, [w] { w->navigated = true; });
+        w->navigator.push(splash, QStringLiteral("/splash"));
+    }
+    replaced.navigator.pushReplacement(new QWidget, QStringLiteral("/other"));
+    // Deferred deletions do not run in these waits: the replaced splash stays
+    // alive all along.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            clock().advance(50);
+            return kept.navigated;
+        },
+        8s));
+    for (int i = 0; i < 40; ++i) {
+        clock().advance(50);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(replaced.navigated);
+    EXPECT_EQ(replaced.navigator.currentRoute()->name(), QStringLiteral("/other"));
 }
 
 TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {
@@ -301,7 +318,7 @@ TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
 
 TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
     // The preference file cannot be written there.
-    Preferences::setStoragePath(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
+    const test::PreferenceFile unwritable(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
     const Result r = run();
     EXPECT_EQ(r.outcome, SplashOutcome::SignedOut);
     EXPECT_EQ(r.route, QString::fromLatin1(SplashScreen::kLanguageRoute));
@@ -315,7 +332,7 @@ TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
         SCOPED_TRACE(code);
         AppLocalizations::setCurrentLocale(QString::fromLatin1(code));
         _notice.clear();
-        Preferences::setStoragePath(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
+        const test::PreferenceFile unwritable(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
         credentials().setFailing(true);
         const Result r = run();
         EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);

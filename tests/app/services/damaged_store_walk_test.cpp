@@ -76,7 +76,7 @@ TEST_F(DamagedStoreWalkTest, FortyFourDamagedPagesAreSetAsideAndTheDecksComeBack
     {
         // Synced once, then an answer given offline waits in the queue.
         AppContext context;
-        await(BoxSyncService(DeckStore(context.database())).syncAll({}));
+        await(BoxSyncService(DeckStore(context.database()), context.api()).syncAll({}));
         ASSERT_EQ(await(DeckStore(context.database()).getCardsForBox("d2")).size(), 1500u);
         TestSyncService &queue = context.testSync();
         queue.isOnline = [] { return false; };

@@ -82,7 +82,7 @@ protected:
     std::shared_ptr<DataHandlers> handlersFor(DeckListState &state) {
         return std::make_shared<DataHandlers>(
             &state, DataHandlers::Seams{DeckStore(DatabaseService::instance()), Preferences::instance(),
-                                        _context->connectionProvider(), banner, clock,
+                                        _context->api(), _context->connectionProvider(), banner, clock,
                                         [this](const QString &text) { notices << text; }});
     }
     static Json localDecks() { return await(decks().getBoxes()); }
@@ -300,7 +300,7 @@ TEST_F(DeckSyncTest, ACardListTheServerFailsIsAskedForAgain) {
 
     // The full sync's deck step the same way.
     touchOnServer("p2");
-    BoxSyncService sync{DeckStore(DatabaseService::instance())};
+    BoxSyncService sync{DeckStore(DatabaseService::instance()), _context->api()};
     failCards("GET /v1/card/list/p2 503");
     await(sync.syncAll({}));
     failCards("");
@@ -355,7 +355,7 @@ TEST_F(DeckSyncTest, ALocalLoadShowsValidRowsInTheSavedOrder) {
 TEST_F(DeckSyncTest, FullSyncWritesDecksThenCardsAndRemovesDroppedDecks) {
     seed({seedDeck("s1", 2), seedDeck("s2", 3), seedDeck("sx", 1, "")});
     await(decks().saveBoxes(Json::array({{{"box_ugid", "gone"}, {"box_title", "G"}, {"box_image", "i"}}})));
-    BoxSyncService sync{DeckStore(DatabaseService::instance())};
+    BoxSyncService sync{DeckStore(DatabaseService::instance()), _context->api()};
     QStringList progress;
     const auto record = [&progress](const QString &text) { progress << text; };
     await(sync.syncAll(record));
@@ -399,7 +399,7 @@ TEST_F(DeckSyncTest, RefreshBoxTakesTheListedDeckElseTheSingleDeck) {
         {{{"box_ugid", "r1"}, {"box_title", "Old"}, {"box_image", "i"}, {"ugid", "u"}, {"folder_ugid", "f"}},
          {{"box_ugid", "arch"}, {"box_title", "Old"}, {"box_image", "i"}}})));
     ManualClock at(QDateTime(QDate(2026, 5, 1), QTime(10, 0)).toMSecsSinceEpoch());
-    RefreshBoxService refresh{DeckStore(DatabaseService::instance()), at};
+    RefreshBoxService refresh{DeckStore(DatabaseService::instance()), _context->api(), at};
 
     size_t from = logSize();
     const auto listed = await(refresh.refreshBox(localDeck("r1")));

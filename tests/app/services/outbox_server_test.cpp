@@ -56,6 +56,8 @@ TEST_F(OutboxServerTest, FolderAndUploadsMadeOfflineArriveInTheRealFolder) {
     ASSERT_EQ(files.size(), 2u);
     const auto folders = await(CloudFileStore(DatabaseService::instance()).getFileFolders());
     ASSERT_EQ(folders.size(), 1);
+    // Made when the queue's clock said so.
+    EXPECT_EQ(folders[0].timeCreated.toMSecsSinceEpoch(), _env.clock().nowMs());
     for (const auto &f : files) EXPECT_EQ(f["folder_ugid"], folders[0].folderUgid.toStdString());
     EXPECT_EQ(files[0]["original_filename"], "local_2_1");
     EXPECT_EQ(files[1]["original_filename"], "local_2_2");

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <utility>
 
 #include "app_context.h"
 #include "services/api.service.h"
@@ -111,6 +113,32 @@ protected:
     QByteArray _savedBase;
 };
 
+TEST_F(OutboxTest, StagedNamesAreTheQueueClocksMicrosAndNeverOverwrite) {
+    // The clock stands still: the names still differ, and a name that is
+    // taken already is passed over with its file untouched.
+    const qint64 micros = clock().nowMs() * 1000;
+    const auto nameAt = [](qint64 at) { return QStringLiteral("f1_%1.annotations.json").arg(at); };
+    const QString first = OutboxService::stageBytes(QStringLiteral("f1"), "one", QStringLiteral("annotations.json"));
+    EXPECT_EQ(QFileInfo(first).fileName(), nameAt(micros));
+    QFile taken(QDir(QFileInfo(first).absolutePath()).filePath(nameAt(micros + 1)));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("someone else's");
+    taken.close();
+    const QString second = OutboxService::stageBytes(QStringLiteral("f1"), "two", QStringLiteral("annotations.json"));
+    EXPECT_EQ(QFileInfo(second).fileName(), nameAt(micros + 2));
+    for (const auto &[path, bytes] :
+         {std::pair{first, QByteArray("one")}, std::pair{taken.fileName(), QByteArray("someone else's")},
+          std::pair{second, QByteArray("two")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll(), bytes) << path.toStdString();
+    }
+    // Time moves on: the name follows it.
+    clock().advance(5);
+    const QString later = OutboxService::stageBytes(QStringLiteral("f1"), "3", QStringLiteral("annotations.json"));
+    EXPECT_EQ(QFileInfo(later).fileName(), nameAt(micros + 5000));
+}
+
 TEST_F(OutboxTest, RepeatedAnnotationSavesMergeIntoOneRowWithTheNewestFile) {
     QStringList staged;
     for (int i = 0; i < 3; ++i) {
@@ -144,13 +172,13 @@ TEST_F(OutboxTest, ServerOutagesBackOffAndAForcedPassRunsAtOnce) {
     await(OutboxService::enqueue(QStringLiteral("deleteFile"), Json{{"fileUgid", "f1"}}));
     const qint64 t0 = clock().nowMs();
     await(OutboxService::process());
-    EXPECT_EQ(OutboxService::nextAttemptMs(), t0 + 5000);
+    EXPECT_EQ(context().outbox().nextAttemptMs(), t0 + 5000);
     await(OutboxService::process());  // inside the window: nothing sent
     EXPECT_EQ(_http.requestCount(), 1u);
     clock().advance(5000);
     await(OutboxService::process());
     EXPECT_EQ(_http.requestCount(), 2u);
-    EXPECT_EQ(OutboxService::nextAttemptMs(), clock().nowMs() + 10000);
+    EXPECT_EQ(context().outbox().nextAttemptMs(), clock().nowMs() + 10000);
     EXPECT_EQ(queue()[0].value("retry_count").toInt(), 2);
     _http.reply("DELETE", "/v1/file-folder/files/f1", 200, R"({"message":"File deleted successfully"})");
     await(OutboxService::process(true));
@@ -172,7 +200,7 @@ TEST_F(OutboxTest, RetriableFailuresNeverDeleteTheUsersOnlyCopy) {
         await(OutboxService::process(true));
         ASSERT_EQ(queue().size(), 1) << c.status;
         EXPECT_TRUE(QFile::exists(staged)) << c.status;
-        EXPECT_EQ(OutboxService::nextAttemptMs(), clock().nowMs() + OutboxService::kMaxBackoffMs) << c.status;
+        EXPECT_EQ(context().outbox().nextAttemptMs(), clock().nowMs() + OutboxService::kMaxBackoffMs) << c.status;
         await(OutboxService::dropEditsFor(QStringLiteral("f1")));
     }
 }
@@ -187,7 +215,7 @@ TEST_F(OutboxTest, RefusedContentRemovesTheFileAndItsEdits) {
     await(OutboxService::enqueueEdit(QStringLiteral("replaceFile"), QStringLiteral("f1"), staged,
                                      Json{{"fileUgid", "f1"}}));
     int changes = 0;
-    OutboxService::setChangeHook([&] { ++changes; });
+    context().outbox().setChangeHook([&] { ++changes; });
     QSignalSpy told(&context().notices(), &Notices::error);
     await(OutboxService::process());
     EXPECT_TRUE(queue().isEmpty());
@@ -252,7 +280,7 @@ TEST_F(OutboxTest, OfflineFolderWithTwoUploadsReachesTheServerWithTheRealFolderI
     await(OutboxService::process());
     EXPECT_EQ(queue().size(), 3);
     EXPECT_EQ(queue()[0].value("retry_count").toInt(), 0);  // waiting, not a retry
-    EXPECT_EQ(OutboxService::nextAttemptMs(), 0);
+    EXPECT_EQ(context().outbox().nextAttemptMs(), 0);
 
     online();
     _http.reply("POST", "/v1/file-folder", 200, R"({"data":{"folder_ugid":"srv-f"}})");

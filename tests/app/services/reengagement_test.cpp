@@ -34,7 +34,8 @@ TEST_F(ReengagementTest, SeriesPlansFiveCategoriesAtTheLastOpeningHour) {
     recordCalls(true);
     Preferences::instance().setInt(reengagement_prefs::kLastOpen,
                                    QDateTime(QDate(2026, 3, 2), QTime(21, 47)).toMSecsSinceEpoch());
-    await(scheduleAllReengagementNotifications([](const QString &key) { return QStringLiteral("text:") + key; }));
+    await(scheduleAllReengagementNotifications(decks(),
+                                               [](const QString &key) { return QStringLiteral("text:") + key; }));
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.first(), QStringLiteral("cancelReengagementNotifications"));
     ASSERT_EQ(scheduled.size(), 5);
@@ -71,7 +72,7 @@ TEST_F(ReengagementTest, EnabledFlagAndOpeningTimeDecideThePlan) {
         scheduled.clear();
         recordCalls(true);
         if (c.enabled) Preferences::instance().setBool(reengagement_prefs::kEnabled, *c.enabled);
-        await(scheduleAllReengagementNotifications([](const QString &k) { return k; }));
+        await(scheduleAllReengagementNotifications(decks(), [](const QString &k) { return k; }));
         ASSERT_EQ(scheduled.size(), c.expectedCount);
         for (const auto &s : scheduled) EXPECT_EQ(s.value("hour").toInt(), c.expectedHour);
     }
@@ -83,7 +84,7 @@ TEST_F(ReengagementTest, RunnerWithoutTheMethodsReadsAsFalseAndTheSeriesGoesOn) 
     EXPECT_FALSE(await(scheduleReengagementNotification("b", 2, 10, "AppIcon-2d")));
     calls.clear();
     scheduled.clear();
-    await(scheduleAllReengagementNotifications([](const QString &k) { return k; }));
+    await(scheduleAllReengagementNotifications(decks(), [](const QString &k) { return k; }));
     EXPECT_EQ(scheduled.size(), 5);  // each attempted despite the failures
 }
 

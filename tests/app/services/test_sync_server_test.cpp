@@ -17,7 +17,6 @@
 #include "faults.h"
 #include "seed.h"
 #include "services/database.service.h"
-#include "services/preferences.h"
 #include "services/stores/test_action.store.h"
 #include "services/test_sync.service.h"
 #include "store.h"
@@ -50,7 +49,6 @@ void ready() {
 TEST(TestQueueKillChild, DISABLED_Run) {
     const QByteArray point = qgetenv(kPointVar);
     if (point.isEmpty()) GTEST_SKIP();
-    Preferences::setStoragePath(Preferences::defaultStoragePath());
     ApiService::setToken(qEnvironmentVariable("QUILLORY_QUEUE_KILL_TOKEN"));
     ApiService::setDeviceId(qEnvironmentVariable("QUILLORY_QUEUE_KILL_DEVICE"));
     AppContext context;

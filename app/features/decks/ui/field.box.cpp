@@ -161,7 +161,7 @@ QCoro::Task<void> FieldBox::_loadOnEntry() {
     AppContext &context = _context;
     ConnectionProvider &connection = context.connectionProvider();
     try {
-        RefreshBoxService refresher(DeckStore(context.database()), context.clock());
+        RefreshBoxService refresher(DeckStore(context.database()), context.api(), context.clock());
         const std::optional<Json> fresh = co_await refresher.refreshBox(_boxData);
         if (self && fresh) {
             _boxData = *fresh;
@@ -183,7 +183,7 @@ QCoro::Task<void> FieldBox::_handleRefresh() {
     QPointer<FieldBox> self = this;
     AppContext &context = _context;
     try {
-        RefreshBoxService refresher(DeckStore(context.database()), context.clock());
+        RefreshBoxService refresher(DeckStore(context.database()), context.api(), context.clock());
         const std::optional<Json> fresh = co_await refresher.refreshBox(_boxData);
         if (!self || !fresh) co_return;
         _boxData = *fresh;

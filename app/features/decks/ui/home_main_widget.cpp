@@ -130,8 +130,8 @@ HomeMainWidget::HomeMainWidget(AppContext &context, std::function<void()> onOpen
     QPointer<HomeMainWidget> self = this;
     _handlers = std::make_shared<DataHandlers>(
         _state,
-        DataHandlers::Seams{DeckStore(context.database()), Preferences::instance(), context.connectionProvider(),
-                            rootBanner(), context.clock(), [self](const QString &text) {
+        DataHandlers::Seams{DeckStore(context.database()), Preferences::instance(), context.api(),
+                            context.connectionProvider(), rootBanner(), context.clock(), [self](const QString &text) {
                                 if (self) ToastService::show(self, text, ToastIcon::Info);
                             }});
     _initializeControllers();

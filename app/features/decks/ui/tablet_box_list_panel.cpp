@@ -308,8 +308,9 @@ TabletBoxListPanel::TabletBoxListPanel(AppContext &context, Config config, QWidg
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     _data = new TabletBoxListData(
-        {DeckStore(context.database()), BoxOrderService(Preferences::instance()), context.connectionProvider(),
-         std::make_shared<FolderService>(context.database(), context.clock()), context.sharedDatabase()},
+        {DeckStore(context.database()), BoxOrderService(Preferences::instance()), context.api(),
+         context.connectionProvider(), std::make_shared<FolderService>(context.database(), context.clock()),
+         context.sharedDatabase()},
         this);
     connect(_data, &TabletBoxListData::changed, this, &TabletBoxListPanel::rebuild);
     // A new theme or language redraws the panel in its palette and direction.
@@ -574,7 +575,7 @@ void TabletBoxListPanel::rebuildList(const DeckLook &look) {
         _listColumn->addStretch(1);
         return;
     }
-    _cards = new ReorderableList(DeckCard::kHeight, 12, _listContent);
+    _cards = new ReorderableList(DeckCard::kHeight, 12, _context.clock(), _listContent);
     _cards->setObjectName(QStringLiteral("deckCards"));
     QList<QWidget *> cards;
     const QString theme = themeName();

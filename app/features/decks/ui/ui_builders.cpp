@@ -369,7 +369,7 @@ QScrollArea *UIBuilders::buildBoxList(HomeMainWidget &list, QWidget *parent) {
         column->addSpacing(113);
     } else if (state.isReorderMode) {
         const QSize size = rowSize(list.width(), true);
-        auto *rows = new ReorderableList(size.height(), kRowSpacing, content);
+        auto *rows = new ReorderableList(size.height(), kRowSpacing, list.context().clock(), content);
         rows->setObjectName(QStringLiteral("reorderList"));
         rows->setFixedWidth(size.width() + 52);
         QList<QWidget *> built;

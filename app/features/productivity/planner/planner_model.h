@@ -23,6 +23,7 @@ class QPainter;
 namespace quillory {
 
 class AppLocalizations;
+class Clock;
 class FocusProvider;
 class PlannerCalendar;
 
@@ -96,6 +97,9 @@ struct PlannerCtx {
     // views that have no focus controller or calendar service.
     FocusProvider *focus = nullptr;
     PlannerCalendar *calendar = nullptr;
+    // The screen's clock: the drags' touch holds are timed on it (the
+    // system's for views made without a screen).
+    Clock *clock = nullptr;
 
     std::function<void(const TodoItem &)> onToggle;
     std::function<void(const TodoItem &)> onSkip;

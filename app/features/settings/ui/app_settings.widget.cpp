@@ -473,6 +473,7 @@ QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
     QPointer<AppSettingsWidget> self(this);
     QPointer<LocaleProvider> locale(&_context.localeProvider());
     if (code == locale->languageCode()) co_return;
+    const DeckStore decks(_context.database());
     const SettingsData shown = _settings;
     try {
         // The notifications already carry the new language's texts when the
@@ -486,7 +487,7 @@ QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
         const std::function<QString(const QString &)> textFor = [chosen](const QString &id) {
             return ReengagementMessages::allKeys().contains(id) ? chosen->byName(id) : id;
         };
-        co_await scheduleAllReengagementNotifications(textFor);
+        co_await scheduleAllReengagementNotifications(decks, textFor);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[Settings] Reschedule after language change failed: " << e.what();
     }

@@ -737,7 +737,7 @@ TEST_F(FocusProviderTest, AKilledControllerKeepsItsEditAndSessionOnce) {
     if (const auto path = test::TestChild::role(kChildVariable)) {
         // The child: an edit and a finished session, saved, then it waits to
         // be killed.
-        Preferences::setStoragePath(QString::fromLocal8Bit(*path));
+        const test::PreferenceFile preferences(QString::fromLocal8Bit(*path));
         FocusProvider &p = loaded();
         const FocusTimer t = newTimer(p);
         clock().advance(60'020);
@@ -755,7 +755,7 @@ TEST_F(FocusProviderTest, AKilledControllerKeepsItsEditAndSessionOnce) {
     ASSERT_TRUE(child.waitForOutput("saved")) << child.outputText();
     child.kill();
 
-    Preferences::setStoragePath(path);
+    const test::PreferenceFile stored(path);
     FocusProvider &p = loaded();
     ASSERT_EQ(p.timers().size(), 1);
     EXPECT_EQ(p.timers()[0].name, QStringLiteral("Renamed"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,9 +70,10 @@ protected:
     void breakTheDisk() {
         QFile blocker(tempRoot() + QStringLiteral("/blocker"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-        Preferences::setStoragePath(tempRoot() + QStringLiteral("/blocker/preferences.json"));
+        brokenDisk.emplace(tempRoot() + QStringLiteral("/blocker/preferences.json"));
     }
 
+    std::optional<test::PreferenceFile> brokenDisk;
     FocusRepository repo;
 };
 
@@ -403,7 +405,7 @@ qint64 lastRound(const QByteArray &output) {
 
 // Writes the focus keys over and over, round n holding n in each of them.
 [[noreturn]] void writeForever(const QString &path) {
-    Preferences::setStoragePath(path);
+    const test::PreferenceFile preferences(path);
     const FocusRepository repo;
     for (qint64 n = 1;; ++n) {
         FocusCache cache;
@@ -438,7 +440,7 @@ TEST_F(FocusRepositoryTest, AWriterKilledMidWriteLeavesEachKeyOldOrNew) {
     const qint64 done = lastRound(output);
 
     // Like the next start: the file read afresh.
-    Preferences::setStoragePath(path);
+    const test::PreferenceFile stored(path);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".unreadable")));
     const auto oldOrNew = [&](qint64 n) { return n == done || n == done + 1; };
     test::LogCapture log;

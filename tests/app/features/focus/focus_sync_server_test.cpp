@@ -327,7 +327,7 @@ TEST_F(FocusSyncServerTest, AKilledPassLeavesEachSessionOnceOnTheServer) {
         // once the first batch has been answered, before taking the reply in.
         const auto session = test::ChildSession::decode(*role);
         ASSERT_TRUE(session);
-        session->use();
+        const auto preferences = session->use();
         during = [] {
             std::printf("answered\n");
             std::fflush(stdout);
@@ -339,7 +339,7 @@ TEST_F(FocusSyncServerTest, AKilledPassLeavesEachSessionOnceOnTheServer) {
         return;
     }
     const QString path = _env.tempRoot() + QStringLiteral("/killed/preferences.json");
-    Preferences::setStoragePath(path);
+    const test::PreferenceFile preferences(path);
     {
         FocusProvider &p = make();
         // Made offline: dirty, not sent.
@@ -375,7 +375,7 @@ TEST_F(FocusSyncServerTest, TwoHomesOfOneAccountConverge) {
         // Device B: its own store, the parent's service, another sign-in.
         const auto session = test::ChildSession::decode(*role);
         ASSERT_TRUE(session);
-        session->use();
+        const auto preferences = session->use();
         FocusProvider &p = make();
         ASSERT_EQ(p.timers().size(), 1);
         FocusTimer edit = p.timers()[0];

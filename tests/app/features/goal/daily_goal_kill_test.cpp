@@ -60,7 +60,7 @@ protected:
     void startApp(const QByteArray &role, QTime time, bool online, int tab = HomeScreen::Decks) {
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
-        session->use();
+        childPreferences = session->use();
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         ManualClock &clock = _env.clock();
         clock.jump(QDateTime(kDay, time).toMSecsSinceEpoch() - clock.nowMs());
@@ -205,6 +205,8 @@ protected:
     }
 
     qserver::test::SignedIn who;
+    // The child's preference file, for the rest of its run.
+    std::unique_ptr<PreferenceFile> childPreferences;
     std::unique_ptr<QuilloryApp> app;
 };
 

@@ -210,7 +210,7 @@ protected:
 
 TEST_F(PlannerKillTest, SettingsSurviveAKillAndALogoutLeavesNone) {
     if (const auto role = TestChild::role(kWriteVariable)) {
-        ChildSession::decode(*role)->use();
+        const auto preferences = ChildSession::decode(*role)->use();
         provider = std::make_unique<PlannerProvider>(_env.context());
         provider->setView("en", PlannerView::week);
         await(provider->ensureLoaded());
@@ -231,7 +231,7 @@ TEST_F(PlannerKillTest, SettingsSurviveAKillAndALogoutLeavesNone) {
     ASSERT_TRUE(child.waitForOutput("written\n")) << child.outputText();
     child.kill();
 
-    Preferences::setStoragePath(path);
+    const PreferenceFile stored(path);
     provider = std::make_unique<PlannerProvider>(_env.context());
     await(provider->ensureLoaded());
     const auto en = provider->settingsFor("en", 0);

@@ -53,7 +53,7 @@ protected:
     void startApp(const QByteArray &role, bool online) {
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
-        session->use();
+        childPreferences = session->use();
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         cacheAtStart = Preferences::instance().getString(QStringLiteral("todo_cache_v1"));
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
@@ -107,6 +107,8 @@ protected:
     void offlineAdd();
     void onlineSteps();
 
+    // The child's preference file, for the rest of its run.
+    std::unique_ptr<PreferenceFile> childPreferences;
     std::unique_ptr<QuilloryApp> app;
     QString today;
     QString cacheAtStart;

@@ -252,7 +252,7 @@ TEST_F(MacRemindersTest, StudyReminderIsClampedAndNeedsThePermissionToTurnOn) {
 TEST_F(MacRemindersTest, AKillAfterTheChangesKeepsTheStoredList) {
     constexpr const char *kVariable = "QUILLORY_REMINDERS_KILL";
     if (const auto role = TestChild::role(kVariable)) {
-        Preferences::setStoragePath(QString::fromUtf8(*role));
+        const PreferenceFile preferences(QString::fromUtf8(*role));
         for (const char *t : {"Water plants", "Call mum", "Stretch"})
             ASSERT_EQ(add(QString::fromLatin1(t)), Result::ok);
         const QString removed = store().items()[1].id;
@@ -271,7 +271,7 @@ TEST_F(MacRemindersTest, AKillAfterTheChangesKeepsTheStoredList) {
         QRegularExpression(QStringLiteral("changed <(\\w+)>")).match(QString::fromUtf8(child.output()));
     ASSERT_TRUE(said.hasMatch()) << child.outputText();
 
-    Preferences::setStoragePath(path);
+    const PreferenceFile stored(path);
     const Json list = storedList();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["text"], "Water plants");

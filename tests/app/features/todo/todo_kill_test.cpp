@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <cstdio>
+#include <optional>
 
 #include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
@@ -49,7 +50,7 @@ protected:
 
 TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
     if (const auto role = TestChild::role(kEditVariable)) {
-        ChildSession::decode(*role)->use();
+        const auto preferences = ChildSession::decode(*role)->use();
         todos = std::make_unique<TodoProvider>(_env.context());
         await(todos->ensureLoaded());
         ASSERT_EQ(todos->items().size(), 2);
@@ -59,7 +60,7 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
         sayAndWait("changed");
     }
     if (const auto role = TestChild::role(kAppVariable)) {
-        ChildSession::decode(*role)->use();
+        const auto preferences = ChildSession::decode(*role)->use();
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
         TodoProvider &p = app.context().todoProvider();
@@ -79,7 +80,7 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
         {{"accounts", {{{"email", "ada@example.org"}, {"todos", {row(kRead, "Read"), row(kOld, "Old")}}}}}});
     // The child's store: both todos as a sync left them.
     const QString path = _env.tempRoot() + QStringLiteral("/child/preferences.json");
-    Preferences::setStoragePath(path);
+    std::optional<PreferenceFile> childStore(std::in_place, path);
     TodoSnapshot synced;
     synced.items << TodoItem::fromJson(Json::parse(row(kRead, "Read").dump()))
                  << TodoItem::fromJson(Json::parse(row(kOld, "Old").dump()));
@@ -100,7 +101,7 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
     }
 
     // Restarted online.
-    Preferences::setStoragePath(path);
+    childStore.emplace(path);
     todos = std::make_unique<TodoProvider>(_env.context());
     await(todos->ensureLoaded());
     waitUntil([&] { return !todos->isSyncing(); });

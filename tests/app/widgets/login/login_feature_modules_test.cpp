@@ -46,24 +46,28 @@ TEST_F(LoginFeatureModules, RemovalStopsEverythingAndLeavesNoStepBehind) {
         std::chrono::milliseconds delay;
         std::function<bool(LoginFeatureModule &)> reached;
     };
-    pace.setScale(0.1);
-    const int before = LoginFeatureModule::livePendingSteps();
+    // The steps wait on the test's clock, which counts what is still to come.
+    pace = AnimationClock(clock(), 0.1);
+    const int before = clock().pendingTimers();
     // During the start delay; between the title and the graphs (their own
-    // delays pending).
+    // delays pending). The start at 0 ms falls due at once.
     for (const Case &c : {Case{"start delay", 2000ms, [](LoginFeatureModule &m) { return m.pendingStepCount() > 0; }},
-                          Case{"between phases", 0ms, [](LoginFeatureModule &m) {
+                          Case{"between phases", 0ms, [this](LoginFeatureModule &m) {
+                                   clock().advance(0);
                                    return m.titleController().status() == Status::Completed;
                                }}}) {
         auto module = shown<SpacedRepetitionAnimation>(c.delay);
         ASSERT_TRUE(test::waitUntil([&] { return c.reached(*module); }, 1s)) << c.when;
-        EXPECT_GT(LoginFeatureModule::livePendingSteps(), before) << c.when;
+        EXPECT_GT(clock().pendingTimers(), before) << c.when;
+        EXPECT_EQ(clock().pendingTimers() - before, module->pendingStepCount()) << c.when;
         QList<QPointer<const AnimationController>> controllers{&module->fadeInController(), &module->titleController()};
         for (int i = 0; i < 3; ++i) controllers << &module->graphController(i);
         module.reset();
-        EXPECT_EQ(LoginFeatureModule::livePendingSteps(), before) << c.when;
+        EXPECT_EQ(clock().pendingTimers(), before) << c.when;
         for (const auto &controller : controllers) EXPECT_TRUE(controller.isNull()) << c.when;
         // Past every delay of the chain nothing wakes up for the gone module.
-        test::waitUntil([] { return false; }, 150ms);
+        clock().advance(60'000);
+        EXPECT_EQ(clock().pendingTimers(), before) << c.when;
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(TextActionsWindowTest, CardsFromASelectionLandInTheDeck) {
         EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         const auto session = ChildSession::decode(*role);
         ASSERT_TRUE(session);
-        session->use();
+        const auto preferences = session->use();
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         // The runner refuses "start": its text panel is not there.
         runner.emplace(false);

@@ -29,7 +29,6 @@
 #include "features/productivity/focus/ui/focus_label_picker.h"
 #include "features/productivity/focus/ui/focus_settings_sheet.h"
 #include "features/productivity/focus/ui/focus_sheet.h"
-#include "features/productivity/focus/ui/focus_sheet_hooks.h"
 #include "features/productivity/focus/ui/focus_task_line.h"
 #include "features/productivity/focus/ui/focus_ticker.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
@@ -85,11 +84,6 @@ private:
 };
 
 }  // namespace
-
-FocusScreenHooks &FocusScreenHooks::instance() {
-    static FocusScreenHooks hooks = focusSheetHooks();
-    return hooks;
-}
 
 // ---- Play button --------------------------------------------------------------
 
@@ -420,8 +414,8 @@ void FocusScreen::_buildAppBar() {
     _edit->setObjectName(QStringLiteral("focusEditTimer"));
     connect(_edit, &QToolButton::clicked, this, [this] {
         const auto timer = _focus.timerById(_selectedTimerId());
-        if (!timer || !FocusScreenHooks::instance().editTimer) return;
-        detach(FocusScreenHooks::instance().editTimer(this, _context, *timer), this, "Focus: edit timer");
+        if (!timer || !_context.focusScreenHooks().editTimer) return;
+        detach(_context.focusScreenHooks().editTimer(this, _context, *timer), this, "Focus: edit timer");
     });
     row->addWidget(_edit);
     _settings = new IconButton(FocusIcon::settings, 22, _appBar);
@@ -543,16 +537,16 @@ void FocusScreen::_syncTiles(QVBoxLayout *into, bool narrow) {
             actions.onToggle = [this, id] { toggleTimer(id); };
             const auto edit = [this, id] {
                 const auto timer = _focus.timerById(id);
-                if (timer && FocusScreenHooks::instance().editTimer)
-                    detach(FocusScreenHooks::instance().editTimer(this, _context, *timer), this, "Focus: edit timer");
+                if (timer && _context.focusScreenHooks().editTimer)
+                    detach(_context.focusScreenHooks().editTimer(this, _context, *timer), this, "Focus: edit timer");
             };
             actions.onLongPress = edit;
             actions.onEdit = edit;
             actions.onDelete = [this, id] {
                 const auto timer = _focus.timerById(id);
                 if (!timer) return;
-                if (FocusScreenHooks::instance().deleteTimer)
-                    detach(FocusScreenHooks::instance().deleteTimer(this, _context, *timer), this,
+                if (_context.focusScreenHooks().deleteTimer)
+                    detach(_context.focusScreenHooks().deleteTimer(this, _context, *timer), this,
                            "Focus: delete timer");
                 else
                     detach(_focus.deleteTimer(id), this, "Focus: delete timer");
@@ -645,13 +639,13 @@ void FocusScreen::_rebuild(bool force) {
 
     const auto weekCard = [this, &keptCard](QVBoxLayout *into) {
         QWidget *card = std::exchange(keptCard, nullptr);
-        if (!card && FocusScreenHooks::instance().weekCard)
-            card = FocusScreenHooks::instance().weekCard(_context, nullptr);
+        if (!card && _context.focusScreenHooks().weekCard)
+            card = _context.focusScreenHooks().weekCard(_context, nullptr);
         _weekCard = card;
         if (card) into->addWidget(card);
     };
     const auto topCards = [this, &weekCard](QVBoxLayout *into, bool week) {
-        auto &hooks = FocusScreenHooks::instance();
+        auto &hooks = _context.focusScreenHooks();
         if (hooks.goalBar)
             if (QWidget *bar = hooks.goalBar(_context, nullptr)) into->addWidget(bar);
         if (week) weekCard(into);
@@ -748,8 +742,8 @@ QCoro::Task<void> FocusScreen::createTimer() {
     for (const FocusTimer &t : _focus.timers()) before.insert(t.timerUgid);
     QPointer<FocusScreen> self(this);
     bool saved = false;
-    if (FocusScreenHooks::instance().editTimer) {
-        saved = co_await FocusScreenHooks::instance().editTimer(this, _context, std::nullopt);
+    if (_context.focusScreenHooks().editTimer) {
+        saved = co_await _context.focusScreenHooks().editTimer(this, _context, std::nullopt);
     } else {
         // Until the editor exists: a pomodoro with the default lengths.
         QStringList names;
@@ -818,8 +812,8 @@ FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget
     edit->setToolTip(focusTexts().focusEditTimer());
     connect(edit, &QToolButton::clicked, this, [this] {
         const auto timer = _context.focusProvider().timerById(_timerUgid);
-        if (timer && FocusScreenHooks::instance().editTimer)
-            detach(FocusScreenHooks::instance().editTimer(this, _context, *timer), this, "Focus: edit timer");
+        if (timer && _context.focusScreenHooks().editTimer)
+            detach(_context.focusScreenHooks().editTimer(this, _context, *timer), this, "Focus: edit timer");
     });
     row->addWidget(edit);
     auto *effect = new QGraphicsOpacityEffect(_appBar);
@@ -907,7 +901,7 @@ QCoro::Task<void> stopFocusTimerAsking(AppContext &app, QWidget *view, QString t
         controller->fileUnfiled(*held);
         co_return;
     }
-    if (auto &ask = FocusScreenHooks::instance().askLabel)
+    if (auto &ask = app.focusScreenHooks().askLabel)
         co_await ask(shown, app, *held, timer ? timer->name : QString());
 }
 

@@ -38,9 +38,10 @@ class PomodoroClockIcon;
 class PomodoroMinimalController;
 class Route;
 
-// Where the sheets and dialogs of later focus screens plug in (the timer
-// editor, the delete dialog, the managers, the goal editor). Unset: the
-// screen's own fallback or nothing.
+// Where the sheets and dialogs of the focus screens plug in (the timer
+// editor, the delete dialog, the managers, the goal editor); the app context
+// holds one, filled with the app's own. Unset: the screen's own fallback or
+// nothing.
 struct FocusScreenHooks {
     // Each opens over `context` with the services of `app`.
     // Opens the editor on a timer (none: a new one); true when it saved.
@@ -56,7 +57,6 @@ struct FocusScreenHooks {
     // The week card and the goal bar over the list (null: no card).
     std::function<QWidget *(AppContext &app, QWidget *parent)> weekCard;
     std::function<QWidget *(AppContext &app, QWidget *parent)> goalBar;
-    static FocusScreenHooks &instance();
 };
 
 // The 40 × 40 play/pause button of a tile.

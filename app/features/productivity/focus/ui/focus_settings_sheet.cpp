@@ -97,7 +97,7 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
     };
     AppContext *app = &context;
     item(FocusIcon::insights, l.homeWidgetDailyGoal(), l.goalGearHintTwo(), [self, app] {
-        if (auto &hook = FocusScreenHooks::instance().editGoal) hook(self, *app);
+        if (auto &hook = app->focusScreenHooks().editGoal) hook(self, *app);
     });
 
     // The app-wide minimal view, in the look of the sheet's other rows.
@@ -115,10 +115,10 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
 
     item(FocusIcon::insights, l.reportsTitle(), l.focusSettingsReportsHint(), [self] { ReportsNav::open(self); });
     item(FocusIcon::timer, l.focusTimersManage(), l.focusSettingsTimersHint(), [self, &context] {
-        if (auto &hook = FocusScreenHooks::instance().manageTimers) hook(self, context);
+        if (auto &hook = context.focusScreenHooks().manageTimers) hook(self, context);
     });
     item(FocusIcon::edit, l.focusLabelsEditDelete(), l.focusSettingsLabelsHint(), [self, &context] {
-        if (auto &hook = FocusScreenHooks::instance().manageLabels) hook(self, context);
+        if (auto &hook = context.focusScreenHooks().manageLabels) hook(self, context);
     });
     item(FocusIcon::timer, l.focusSettingsAlarms(), l.focusSettingsAlarmsHint(),
          [self, &context] { openFocusAlarmSettings(self, context); });

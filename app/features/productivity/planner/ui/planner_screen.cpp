@@ -533,6 +533,7 @@ void PlannerScreen::_build() {
         c.goalDays = _goalDays();
         c.focus = _focus;
         c.calendar = &_planner.calendar();
+        c.clock = &_clock;
         QPointer<PlannerScreen> self(this);
         c.onToggle = [self](const TodoItem &t) {
             if (self) self->_toggle(t);

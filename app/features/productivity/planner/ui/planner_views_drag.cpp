@@ -214,7 +214,11 @@ QPoint PlannerDraggable::anchorFor(std::optional<PointerKind> kind) {
 }
 
 PlannerDraggable::PlannerDraggable(const PlannerCtx &ctx, const TodoItem &task, QWidget *child, QWidget *parent)
-    : QWidget(parent), _ctx(ctx), _task(task), _child(child), _source(new PointerAdaptiveDraggable(child)) {
+    : QWidget(parent),
+      _ctx(ctx),
+      _task(task),
+      _child(child),
+      _source(new PointerAdaptiveDraggable(child, ctx.clock ? *ctx.clock : Clock::system())) {
     auto *box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(child);

@@ -434,7 +434,7 @@ void PlannerMonthCell::mousePressEvent(QMouseEvent *event) {
     if (_press.part != Part::item) return;
     // The drag source of this press: a mouse past the slop or a held touch.
     _dropSource();
-    _drag = new PointerAdaptiveDraggable(this);
+    _drag = new PointerAdaptiveDraggable(this, _ctx.clock ? *_ctx.clock : Clock::system());
     const int index = _press.index;
     _drag->runDrag = [this, index](QPoint) { return _runDrag(index); };
     _drag->pointerDown(pointerKindOf(event), event->position());

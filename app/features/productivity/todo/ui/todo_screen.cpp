@@ -554,7 +554,7 @@ QWidget *TodoScreen::buildActive() {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, room() ? 110 : 32);
-    _rows = new ReorderableList(0, 6, content);
+    _rows = new ReorderableList(0, 6, _app.clock(), content);
     _rows->setObjectName(QStringLiteral("todoActiveRows"));
     _rows->gripOf = [](QWidget *row) { return row->findChild<QWidget *>(QStringLiteral("todoReorderHandle")); };
     _rows->onDragStarted = [] { Haptics::selectionClick(); };

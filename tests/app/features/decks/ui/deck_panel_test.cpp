@@ -208,19 +208,21 @@ TEST_F(DeckPanelTest, DeckListReadersAtOnceShareOneRequestAndItsFailure) {
     const int before = count("GET", "/v1/box/list/all");
     // The panel, the phone list's sync and a deck refresh ask together.
     auto lists = std::make_shared<std::vector<Json>>();
-    auto read = [](std::shared_ptr<std::vector<Json>> out) -> QCoro::Task<void> {
-        out->push_back(co_await deck_requests::deckList());
+    // All on the client the panel is handed.
+    ApiClient &api = _env.context().api();
+    auto read = [](std::shared_ptr<std::vector<Json>> out, ApiClient &client) -> QCoro::Task<void> {
+        out->push_back(co_await deck_requests::deckList(client));
     };
     auto panelDone = launch(data.fetchBoxes());
-    auto a = launch(read(lists));
-    auto b = launch(read(lists));
+    auto a = launch(read(lists, api));
+    auto b = launch(read(lists, api));
     ASSERT_TRUE(waitUntil([&] { return *panelDone && *a && *b; }));
     EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 1);
     ASSERT_EQ(lists->size(), 2u);
     EXPECT_EQ((*lists)[0], (*lists)[1]);
     EXPECT_EQ((*lists)[0].size(), 1u);
     // Once that reply is in, the next reader asks anew.
-    launch(read(lists));
+    launch(read(lists, api));
     ASSERT_TRUE(waitUntil([&] { return lists->size() == 3; }));
     EXPECT_EQ(count("GET", "/v1/box/list/all") - before, 2);
 
@@ -231,16 +233,16 @@ TEST_F(DeckPanelTest, DeckListReadersAtOnceShareOneRequestAndItsFailure) {
     QObject::connect(&_env.context().notices(), &Notices::offline, panel,
                      [&told](const QString &m, auto, auto) { told << m; });
     auto failures = std::make_shared<QStringList>();
-    auto fail = [](std::shared_ptr<QStringList> out) -> QCoro::Task<void> {
+    auto fail = [](std::shared_ptr<QStringList> out, ApiClient &client) -> QCoro::Task<void> {
         try {
-            co_await deck_requests::deckList();
+            co_await deck_requests::deckList(client);
             *out << "ok";
         } catch (const ApiException &e) {
             *out << e.message();
         }
     };
-    launch(fail(failures));
-    launch(fail(failures));
+    launch(fail(failures, api));
+    launch(fail(failures, api));
     ASSERT_TRUE(waitUntil([&] { return failures->size() == 2; }));
     EXPECT_EQ(*failures, QStringList({"No internet connection", "No internet connection"}));
     EXPECT_EQ(told, QStringList{"No internet connection"});

@@ -82,7 +82,7 @@ protected:
         return out;
     }
     Json serverDeck() {
-        for (const Json &d : await(deck_requests::deckList()))
+        for (const Json &d : await(deck_requests::deckList(_env.context().api())))
             if (d["box_ugid"] == "d1") return d;
         return nullptr;
     }

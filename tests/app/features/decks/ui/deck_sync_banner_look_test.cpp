@@ -77,7 +77,7 @@ TEST_P(DeckSyncBannerLook, FullSyncShowsItsBannerThenTheStoreHoldsTheDecks) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             picture = windowPicture(app);
         };
-        BoxSyncService decks{DeckStore(DatabaseService::instance())};
+        BoxSyncService decks{DeckStore(DatabaseService::instance()), app.context().api()};
         co_await decks.syncAll(look);
     });
     app.resize(1100, 780);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -99,7 +100,7 @@ protected:
     // The store of a signed-in user: a 20 s countdown with no run label of
     // its own, and the older per-timer map that gives it "Reading".
     static void seed(const QString &path) {
-        Preferences::setStoragePath(path);
+        const PreferenceFile preferences(path);
         FocusLabel reading;
         reading.labelUgid = kLabel;
         reading.name = QStringLiteral("Reading");
@@ -116,7 +117,7 @@ protected:
     FocusProvider &startApp(const QByteArray &role) {
         const auto session = ChildSession::decode(role);
         EXPECT_TRUE(session);
-        session->use();
+        childPreferences = session->use();
         // No notification question in the way, as in the parent.
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         ManualClock &manual = _env.clock();
@@ -162,6 +163,8 @@ protected:
     }
 
     std::unique_ptr<TallyClock> clock;
+    // The child's preference file, for the rest of its run.
+    std::unique_ptr<PreferenceFile> childPreferences;
     std::unique_ptr<QuilloryApp> app;
 };
 
@@ -251,8 +254,10 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
 
     useSessionOf("ada@example.org");
     const QString path = _env.tempRoot() + QStringLiteral("/home-a/preferences.json");
-    Preferences::setStoragePath(path);
-    seedEveryEdgeCase(_env.clock().nowMs());
+    {
+        const PreferenceFile seeded(path);
+        seedEveryEdgeCase(_env.clock().nowMs());
+    }
     ChildSession session = ChildSession::current(path);
     session.baseUrl = kNowhere;
 
@@ -261,7 +266,8 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
     ASSERT_TRUE(first.waitForOutput("saved\n")) << first.outputText();
     first.kill();
 
-    Preferences::setStoragePath(path);
+    // Read afresh, as the next start reads it.
+    std::optional<PreferenceFile> file(std::in_place, path);
     const FocusRepository repo;
     const FocusCache stored = repo.loadCache();
     ASSERT_EQ(stored.timers.size(), 2);
@@ -274,16 +280,15 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
     // Capped to the newest, the 48 h phase that ended meanwhile last.
     EXPECT_EQ(pending.size(), FocusRepository::kMaxPendingSessions);
     EXPECT_EQ(pending.last().timerUgid, QStringLiteral("timer-0001"));
-    auto &prefs = Preferences::instance();
-    const QString cacheText = prefs.getString(QLatin1String(FocusRepository::kCacheKey));
-    const QString pendingText = prefs.getString(QLatin1String(FocusRepository::kPendingKey));
+    const QString cacheText = file->store().getString(QLatin1String(FocusRepository::kCacheKey));
+    const QString pendingText = file->store().getString(QLatin1String(FocusRepository::kPendingKey));
 
     TestChild again(kSeededAgainVariable, session.encoded(), {.keepErrors = true, .realWindow = true});
     ASSERT_TRUE(again.started());
     ASSERT_TRUE(again.waitForExit()) << again.outputText();
-    Preferences::setStoragePath(path);
-    EXPECT_EQ(prefs.getString(QLatin1String(FocusRepository::kCacheKey)), cacheText);
-    EXPECT_EQ(prefs.getString(QLatin1String(FocusRepository::kPendingKey)), pendingText);
+    file.emplace(path);
+    EXPECT_EQ(file->store().getString(QLatin1String(FocusRepository::kCacheKey)), cacheText);
+    EXPECT_EQ(file->store().getString(QLatin1String(FocusRepository::kPendingKey)), pendingText);
 }
 
 }  // namespace

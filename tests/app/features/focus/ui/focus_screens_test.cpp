@@ -43,6 +43,28 @@ protected:
     void settle() { settleStartedWork(std::chrono::milliseconds(200)); }
 };
 
+// ---- Hooks ------------------------------------------------------------------------
+
+TEST_F(FocusScreensTest, TheScreenOpensWhatItsContextsHooksGive) {
+    // This context's week card is a stand-in; a context made after it keeps
+    // the app's own.
+    context().focusScreenHooks().weekCard = [](AppContext &, QWidget *parent) -> QWidget * {
+        auto *card = new QLabel(QStringLiteral("stand-in"), parent);
+        card->setObjectName(QStringLiteral("standInWeekCard"));
+        return card;
+    };
+    Navigator &n = window();
+    auto *screen = new FocusScreen(context());
+    n.push(screen);
+    settle();
+    EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("standInWeekCard")), nullptr);
+
+    AppContext other(clock());
+    const FocusScreenHooks &appHooks = other.focusScreenHooks();
+    ASSERT_TRUE(appHooks.weekCard && appHooks.editTimer && appHooks.goalBar && appHooks.askLabel);
+    EXPECT_NE(appHooks.weekCard.target_type(), context().focusScreenHooks().weekCard.target_type());
+}
+
 // ---- Ticker ownership -------------------------------------------------------------
 
 TEST_F(FocusScreensTest, TickerOwnersFollowWhatIsOnShow) {

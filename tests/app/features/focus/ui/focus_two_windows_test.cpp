@@ -67,7 +67,7 @@ TEST_F(FocusTwoWindowsTest, WhatBRenamesAndAddsShowsOnAsScreen) {
         // Window B: its own home, the parent's service, its own sign-in.
         const auto session = ChildSession::decode(*role);
         ASSERT_TRUE(session);
-        session->use();
+        const auto preferences = session->use();
         FocusScreen *screen = openFocus(Clock::system(), QStringLiteral("B"));
         ASSERT_EQ(tileNames(*screen), QStringList{QStringLiteral("Made on A")});
         FocusProvider &focus = app->context().focusProvider();

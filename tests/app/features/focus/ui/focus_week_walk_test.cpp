@@ -253,7 +253,7 @@ protected:
 TEST_F(FocusKeepScreenKillTest, TheChoiceAndTheHintFlagSurviveAKill) {
     if (const QByteArray path = qgetenv(kChildVariable); !path.isEmpty()) {
         // The child: choose keep-screen-on, say so, and wait to be killed.
-        Preferences::setStoragePath(QString::fromLocal8Bit(path));
+        const PreferenceFile preferences(QString::fromLocal8Bit(path));
         FocusProvider &focus = context().focusProvider();
         await(focus.initialize());
         QWidget host;
@@ -285,7 +285,7 @@ TEST_F(FocusKeepScreenKillTest, TheChoiceAndTheHintFlagSurviveAKill) {
     ASSERT_TRUE(child.waitForFinished(30'000));
 
     // The next start reads the same file.
-    Preferences::setStoragePath(path);
+    const PreferenceFile stored(path);
     EXPECT_TRUE(Preferences::instance().getBool(FocusKeepScreenOnButton::kHintShownKey));
     FocusProvider &focus = context().focusProvider();
     await(focus.initialize());

@@ -22,6 +22,7 @@
 #include "features/productivity/planner/ui/planner_views_panel.h"
 #include "features/productivity/planner/ui/planner_views_week.h"
 #include "features/productivity/todo/todo.provider.h"
+#include "support/manual_clock.h"
 #include "support/zone_scope.h"
 #include "ui/motion_prefs.h"
 
@@ -92,8 +93,12 @@ protected:
         c.onAddOnDay = [this](const QString &day) { calls.addedOn << day; };
         c.onDragMoved = [this](const QPoint &) { ++calls.dragMoves; };
         c.onDragStopped = [this] { ++calls.dragStops; };
+        c.clock = &clock;
         return c;
     }
+
+    // The screen's clock, which times the touch holds.
+    ManualClock clock;
 
     // Shows `child` in a window of its own.
     template <typename W>
@@ -362,6 +367,12 @@ TEST_F(PlannerDragTest, TouchWaitsForTheHoldAndGivesAnEarlyMoveToScrolling) {
                            [&] { sendMouse(host.get(), QEvent::MouseButtonRelease, at(drop), Qt::NoButton); });
     };
     source->pointerDown(PointerKind::Touch, QPointF(200, 20));
+    // The hold runs on the screen's clock: one moment short of it, nothing.
+    clock.advance(AdaptiveDraggable::kHoldMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(source->isPending());
+    clock.advance(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return calls.dragStops == 1; }, 10000));
     EXPECT_TRUE(started);
     EXPECT_EQ(anchor, QPoint(24, 44));

@@ -56,7 +56,7 @@ protected:
     void startApp(const QByteArray &role, QSize size = {1100, 780}, const std::function<void()> &before = {}) {
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
-        session->use();
+        childPreferences = session->use();
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         if (before) before();
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
@@ -222,6 +222,8 @@ protected:
         EXPECT_NE(shown(box, kUndated), nullptr) << "in today's box after the restart";
     }
 
+    // The child's preference file, for the rest of its run.
+    std::unique_ptr<PreferenceFile> childPreferences;
     std::unique_ptr<QuilloryApp> app;
 };
 

@@ -79,7 +79,7 @@ protected:
         EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
-        session->use();
+        childPreferences = session->use();
         Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
         app = std::make_unique<QuilloryApp>(QString(), QString(), clock);
         app->resize(1100, 780);
@@ -208,7 +208,7 @@ protected:
     void startSignedIn(const QByteArray &role) {
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
-        session->use();
+        childPreferences = session->use();
         await(SecureStorageService::saveCredentials(session->deviceId, session->token));
         startApp(role, Clock::system());
         if (::testing::Test::HasFatalFailure()) return;
@@ -248,6 +248,8 @@ protected:
         return nullptr;
     }
 
+    // The child's preference file, for the rest of its run.
+    std::unique_ptr<PreferenceFile> childPreferences;
     std::unique_ptr<QuilloryApp> app;
     std::unique_ptr<ServerProcess> standIn;
 };
@@ -312,10 +314,8 @@ TEST_F(SettingsWindowTest, LanguageAndTheAddCardsSwitchSurviveKillsInARealWindow
     useSessionOf("ada@example.org");
     const QString path = _env.tempRoot() + QStringLiteral("/window/preferences.json");
     const QByteArray session = ChildSession::current(path).encoded();
-    const auto stored = [&] {
-        Preferences::setStoragePath(path);
-        return &Preferences::instance();
-    };
+    // The file as the next start reads it.
+    const auto stored = [&] { return std::make_unique<Preferences>(path); };
 
     TestChild first(kLanguageVariable, session, {.keepErrors = true, .realWindow = true});
     ASSERT_TRUE(first.started());

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace quillory {
@@ -384,9 +384,73 @@ inline void blendSpan(const uint *s, uint *d, int n, __m128i ca) {
             _mm_cvtsi128_si32(blendFour<Plus, Opaque>(_mm_cvtsi32_si128(int(s[i])), _mm_cvtsi32_si128(int(d[i])), ca)));
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same eight pixels at a time where the processor has AVX2: most of
+// the frame's pixels are blended here.
+#define ISLAND_AVX2 __attribute__((target("avx2")))
+
+ISLAND_AVX2 inline __m256i byteMul8(__m256i x, __m256i a) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Unpacking and packing both work within 128-bit lanes, so the pixels
+// come back in their order.
+template <bool Plus, bool Opaque>
+ISLAND_AVX2 inline __m256i blendEight(__m256i s, __m256i d, __m256i ca) {
+    const __m256i zero = _mm256_setzero_si256();
+    if constexpr (Plus) {
+        const __m256i sum = _mm256_adds_epu8(s, d);
+        if constexpr (Opaque) return sum;
+        const __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+        const __m256i tl = byteMul8(_mm256_sub_epi16(_mm256_unpacklo_epi8(sum, zero), dl), ca);
+        const __m256i th = byteMul8(_mm256_sub_epi16(_mm256_unpackhi_epi8(sum, zero), dh), ca);
+        return _mm256_packus_epi16(_mm256_add_epi16(dl, tl), _mm256_add_epi16(dh, th));
+    } else {
+        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+        if constexpr (!Opaque) {
+            sl = byteMul8(sl, ca);
+            sh = byteMul8(sh, ca);
+        }
+        const __m256i full = _mm256_set1_epi16(255);
+        const __m256i il = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xff), 0xff));
+        const __m256i ih = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xff), 0xff));
+        const __m256i dl = byteMul8(_mm256_unpacklo_epi8(d, zero), il);
+        const __m256i dh = byteMul8(_mm256_unpackhi_epi8(d, zero), ih);
+        return _mm256_packus_epi16(_mm256_add_epi16(sl, dl), _mm256_add_epi16(sh, dh));
+    }
+}
+
+template <bool Plus, bool Opaque>
+ISLAND_AVX2 void blendSpanWide(const uint *s, uint *d, int n, __m128i ca) {
+    const __m256i wide = _mm256_broadcastsi128_si256(ca);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto *out = reinterpret_cast<__m256i *>(d + i);
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        _mm256_storeu_si256(out, blendEight<Plus, Opaque>(sv, _mm256_loadu_si256(out), wide));
+    }
+    blendSpan<Plus, Opaque>(s + i, d + i, n - i, ca);
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+template <bool Plus, bool Opaque>
+void blendSpanWide(const uint *s, uint *d, int n, __m128i ca) {
+    blendSpan<Plus, Opaque>(s, d, n, ca);
+}
+bool hasAvx2() {
+    return false;
+}
+#endif
+
 template <bool Plus, bool Opaque>
 void blendRows(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar *dst, qsizetype dstStride,
                uint alpha) {
+    const auto span = hasAvx2() ? blendSpanWide<Plus, Opaque> : blendSpan<Plus, Opaque>;
     const __m128i zero = _mm_setzero_si128(), ca = _mm_set1_epi16(short(alpha));
     const int x0 = part.left(), x1 = part.right() + 1;
     for (int y = part.top(); y <= part.bottom(); ++y) {
@@ -400,7 +464,7 @@ void blendRows(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar
                 if (!Plus && Opaque && run.opaque)
                     std::memcpy(d + from, s + from, size_t(to - from) * 4);
                 else
-                    blendSpan<Plus, Opaque>(s + from, d + from, to - from, ca);
+                    span(s + from, d + from, to - from, ca);
             }
             continue;
         }

@@ -638,16 +638,16 @@ const IslandScaledImages::Scaled *IslandScaledImages::get(const QImage &img, con
 }
 
 const IslandPixelRuns *IslandScaledImages::runsOf(const QImage &img) {
-    // Counted at the image's size too, though it is shared, so that runs
-    // of pictures long gone do not pile up.
-    const qsizetype bytes = img.sizeInBytes();
-    if (img.isNull() || bytes > _maxBytes / 2) return nullptr;
+    // Only the runs are kept, not the image: a large picture drawn at its
+    // own size costs the bound little, so it does not push out the
+    // resampled ones drawn in the same frame.
+    if (img.isNull() || img.width() > 16384 || img.height() > 16384) return nullptr;
     const Key key{img.cacheKey(), 0, 0, 0, 0, 0, 0};
     if (const Scaled *found = find(key)) return &found->runs;
     Scaled entry;
     entry.runs = IslandPixelRuns::of(img);
-    const qsizetype total = bytes + entry.runs.bytes();
-    return &insert(key, std::move(entry), total)->runs;
+    const qsizetype bytes = entry.runs.bytes();
+    return &insert(key, std::move(entry), bytes)->runs;
 }
 
 void IslandScaledImages::clear() {

@@ -435,6 +435,14 @@ TEST(IslandScaledImages, StayWithinTheirBoundAndAreKeyedByImageSourceAndSize) {
     const auto *changed = cache.get(a, whole, QSize(64, 64));
     ASSERT_NE(changed, nullptr);
     EXPECT_EQ(changed->image.pixel(0, 0) >> 24, 0xffu);
+    // The runs of a picture drawn at its own size hold no copy of it, so a
+    // large one leaves the resampled ones in place.
+    const QImage large = islandTestLight(240);
+    const qsizetype before = cache.bytes();
+    ASSERT_NE(cache.runsOf(large), nullptr);
+    EXPECT_EQ(cache.runsOf(large), cache.runsOf(large));
+    EXPECT_LT(cache.bytes() - before, large.sizeInBytes() / 8);
+    EXPECT_NE(cache.get(a, whole, QSize(64, 64)), nullptr);
     cache.clear();
     EXPECT_EQ(cache.count(), 0);
     EXPECT_EQ(cache.bytes(), 0);

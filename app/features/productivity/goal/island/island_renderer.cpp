@@ -50,6 +50,7 @@ void IslandRenderer::paint(QPainter &canvas, const Frame &frame) {
                 }
             }
             _moonLayers.clear();
+            _scaledImages.clear();
         }
         _ratio = r;
         _pixelScale = k;
@@ -79,6 +80,8 @@ void IslandRenderer::_paintScene(QPainter &canvas, const Frame &frame, double s,
     {
         IslandSurface g(canvas);
         g.smoothImageEdges = false;
+        g.scaledImages = &_scaledImages;
+        g.layerBuffer = &_sceneBuffer;
         // The whole scene in one layer, so plus and destination blends mix
         // only with the scene, never with what is behind the view.
         g.save();
@@ -265,6 +268,8 @@ void IslandRenderer::dispose() {
     _starSprites.reset();
     _moonLayers.clear();
     _bonsaiImages.clear();
+    _scaledImages.clear();
+    _sceneBuffer = QImage();
 }
 
 // Caches -----------------------------------------------------------------------

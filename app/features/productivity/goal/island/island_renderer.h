@@ -279,6 +279,10 @@ private:
     QMap<QString, IslandLayer> _moonLayers;
     // Most recent first.
     std::list<std::pair<QString, QImage>> _bonsaiImages;
+    // Kept between frames: the lights and halos at their drawn sizes, and
+    // the scene layer's pixels.
+    IslandScaledImages _scaledImages;
+    QImage _sceneBuffer;
     double _camX = 0, _camY = 0;
     bool _goalRequested = false;
     double _ratio = 1, _pixelScale = 0;

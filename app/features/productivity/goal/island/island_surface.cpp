@@ -4,9 +4,10 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace quillory {
@@ -17,6 +18,7 @@ struct IslandSurface::Layer {
     QPainter *parent = nullptr;
     double opacity = 1;
     Blend mode = QPainter::CompositionMode_SourceOver;
+    bool fromBuffer = false;
 };
 
 IslandSurface::IslandSurface(QPainter &painter) : _p(&painter) {
@@ -66,7 +68,14 @@ void IslandSurface::saveLayer(double opacity, Blend mode) {
     const QSize pixels = device->devType() == QInternal::Image
                              ? static_cast<QImage *>(device)->size()
                              : QSize(int(std::ceil(device->width() * dpr)), int(std::ceil(device->height() * dpr)));
-    layer->image = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const QSize size = pixels.expandedTo(QSize(1, 1));
+    if (layerBuffer && !_bufferTaken) {
+        layer->fromBuffer = true;
+        _bufferTaken = true;
+        if (layerBuffer->size() == size && layerBuffer->format() == QImage::Format_ARGB32_Premultiplied)
+            layer->image = std::move(*layerBuffer);
+    }
+    if (layer->image.isNull()) layer->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     layer->image.setDevicePixelRatio(dpr);
     layer->image.fill(Qt::transparent);
     const QTransform transform = _p->worldTransform();
@@ -104,6 +113,10 @@ void IslandSurface::restore() {
         _p->setCompositionMode(layer.mode);
         _p->drawImage(QPointF(0, 0), layer.image);
         _p->restore();
+        if (layer.fromBuffer) {
+            *layerBuffer = std::move(layer.image);
+            _bufferTaken = false;
+        }
     } else {
         _p->restore();
     }
@@ -218,6 +231,13 @@ void IslandSurface::image(const QImage &img, const QRectF &src, const QRectF &ds
                 blendDirect(img, src, box);
                 return;
             }
+            if (!box.intersects(QRectF(_pixels.clip))) return;
+            const QSize size(int(std::lround(box.width())), int(std::lround(box.height())));
+            if (const auto *scaled = scaledImages ? scaledImages->get(img, src, size) : nullptr) {
+                blendAligned(scaled->image, &scaled->runs, int(std::floor(box.left() + 0.5)),
+                             int(std::floor(box.top() + 0.5)));
+                return;
+            }
         }
     }
     setUpImage();
@@ -316,6 +336,170 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     }
 }
 
+namespace {
+
+// x · a / 255 in 16-bit lanes, rounded as Qt rounds it.
+inline __m128i byteMul(__m128i x, __m128i a) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Four pixels of s onto d at the constant alpha, as blendDirect blends one.
+template <bool Plus, bool Opaque>
+inline __m128i blendFour(__m128i s, __m128i d, __m128i ca) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (Plus) {
+        const __m128i sum = _mm_adds_epu8(s, d);
+        if constexpr (Opaque) return sum;
+        const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
+        const __m128i tl = byteMul(_mm_sub_epi16(_mm_unpacklo_epi8(sum, zero), dl), ca);
+        const __m128i th = byteMul(_mm_sub_epi16(_mm_unpackhi_epi8(sum, zero), dh), ca);
+        return _mm_packus_epi16(_mm_add_epi16(dl, tl), _mm_add_epi16(dh, th));
+    } else {
+        __m128i sl = _mm_unpacklo_epi8(s, zero), sh = _mm_unpackhi_epi8(s, zero);
+        if constexpr (!Opaque) {
+            sl = byteMul(sl, ca);
+            sh = byteMul(sh, ca);
+        }
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i il = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xff), 0xff));
+        const __m128i ih = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xff), 0xff));
+        const __m128i dl = byteMul(_mm_unpacklo_epi8(d, zero), il);
+        const __m128i dh = byteMul(_mm_unpackhi_epi8(d, zero), ih);
+        return _mm_packus_epi16(_mm_add_epi16(sl, dl), _mm_add_epi16(sh, dh));
+    }
+}
+
+// n pixels of s onto d.
+template <bool Plus, bool Opaque>
+inline void blendSpan(const uint *s, uint *d, int n, __m128i ca) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        auto *out = reinterpret_cast<__m128i *>(d + i);
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        _mm_storeu_si128(out, blendFour<Plus, Opaque>(sv, _mm_loadu_si128(out), ca));
+    }
+    for (; i < n; ++i)
+        d[i] = uint(
+            _mm_cvtsi128_si32(blendFour<Plus, Opaque>(_mm_cvtsi32_si128(int(s[i])), _mm_cvtsi32_si128(int(d[i])), ca)));
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same eight pixels at a time where the processor has AVX2: most of
+// the frame's pixels are blended here.
+#define ISLAND_AVX2 __attribute__((target("avx2")))
+
+ISLAND_AVX2 inline __m256i byteMul8(__m256i x, __m256i a) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Unpacking and packing both work within 128-bit lanes, so the pixels
+// come back in their order.
+template <bool Plus, bool Opaque>
+ISLAND_AVX2 inline __m256i blendEight(__m256i s, __m256i d, __m256i ca) {
+    const __m256i zero = _mm256_setzero_si256();
+    if constexpr (Plus) {
+        const __m256i sum = _mm256_adds_epu8(s, d);
+        if constexpr (Opaque) return sum;
+        const __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+        const __m256i tl = byteMul8(_mm256_sub_epi16(_mm256_unpacklo_epi8(sum, zero), dl), ca);
+        const __m256i th = byteMul8(_mm256_sub_epi16(_mm256_unpackhi_epi8(sum, zero), dh), ca);
+        return _mm256_packus_epi16(_mm256_add_epi16(dl, tl), _mm256_add_epi16(dh, th));
+    } else {
+        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+        if constexpr (!Opaque) {
+            sl = byteMul8(sl, ca);
+            sh = byteMul8(sh, ca);
+        }
+        const __m256i full = _mm256_set1_epi16(255);
+        const __m256i il = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xff), 0xff));
+        const __m256i ih = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xff), 0xff));
+        const __m256i dl = byteMul8(_mm256_unpacklo_epi8(d, zero), il);
+        const __m256i dh = byteMul8(_mm256_unpackhi_epi8(d, zero), ih);
+        return _mm256_packus_epi16(_mm256_add_epi16(sl, dl), _mm256_add_epi16(sh, dh));
+    }
+}
+
+template <bool Plus, bool Opaque>
+ISLAND_AVX2 void blendSpanWide(const uint *s, uint *d, int n, __m128i ca) {
+    const __m256i wide = _mm256_broadcastsi128_si256(ca);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto *out = reinterpret_cast<__m256i *>(d + i);
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        _mm256_storeu_si256(out, blendEight<Plus, Opaque>(sv, _mm256_loadu_si256(out), wide));
+    }
+    blendSpan<Plus, Opaque>(s + i, d + i, n - i, ca);
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+template <bool Plus, bool Opaque>
+void blendSpanWide(const uint *s, uint *d, int n, __m128i ca) {
+    blendSpan<Plus, Opaque>(s, d, n, ca);
+}
+bool hasAvx2() {
+    return false;
+}
+#endif
+
+template <bool Plus, bool Opaque>
+void blendRows(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar *dst, qsizetype dstStride,
+               uint alpha) {
+    const auto span = hasAvx2() ? blendSpanWide<Plus, Opaque> : blendSpan<Plus, Opaque>;
+    const __m128i zero = _mm_setzero_si128(), ca = _mm_set1_epi16(short(alpha));
+    const int x0 = part.left(), x1 = part.right() + 1;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *s = reinterpret_cast<const uint *>(img.constScanLine(y));
+        auto *d = reinterpret_cast<uint *>(dst + (y - part.top()) * dstStride) - x0;
+        if (runs) {
+            for (int r = runs->rowStart[size_t(y)]; r < runs->rowStart[size_t(y) + 1]; ++r) {
+                const IslandPixelRuns::Run &run = runs->runs[size_t(r)];
+                const int from = std::max(run.from, x0), to = std::min(run.to, x1);
+                if (from >= to) continue;
+                if (!Plus && Opaque && run.opaque)
+                    std::memcpy(d + from, s + from, size_t(to - from) * 4);
+                else
+                    span(s + from, d + from, to - from, ca);
+            }
+            continue;
+        }
+        int i = x0;
+        for (; i + 4 <= x1; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            // Soft lights are mostly clear at their edges: nothing to do there.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xffff) continue;
+            auto *out = reinterpret_cast<__m128i *>(d + i);
+            _mm_storeu_si128(out, blendFour<Plus, Opaque>(sv, _mm_loadu_si128(out), ca));
+        }
+        if (i < x1) blendSpan<Plus, Opaque>(s + i, d + i, x1 - i, ca);
+    }
+}
+
+}  // namespace
+
+void IslandSurface::blendAligned(const QImage &img, const IslandPixelRuns *runs, int x, int y) {
+    const QRect box = QRect(x, y, img.width(), img.height()) & _pixels.clip;
+    if (box.isEmpty()) return;
+    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    if (alpha == 0) return;
+    if (runs && runs->rowStart.size() != size_t(img.height()) + 1) runs = nullptr;
+    // The part of the image that lands in the clip, in the image's pixels.
+    const QRect part = box.translated(-x, -y);
+    uchar *dst = _pixels.bits + box.top() * _pixels.stride + 4 * qsizetype(box.left());
+    const qsizetype ds = _pixels.stride;
+    if (blend == QPainter::CompositionMode_Plus)
+        alpha == 255 ? blendRows<true, true>(img, runs, part, dst, ds, alpha)
+                     : blendRows<true, false>(img, runs, part, dst, ds, alpha);
+    else
+        alpha == 255 ? blendRows<false, true>(img, runs, part, dst, ds, alpha)
+                     : blendRows<false, false>(img, runs, part, dst, ds, alpha);
+}
+
 #else
 // Without SSE2 every image goes to Qt.
 bool IslandSurface::canBlendDirect(const QImage &) const {
@@ -323,6 +507,7 @@ bool IslandSurface::canBlendDirect(const QImage &) const {
 }
 
 void IslandSurface::blendDirect(const QImage &, const QRectF &, const QRectF &) {}
+void IslandSurface::blendAligned(const QImage &, const IslandPixelRuns *, int, int) {}
 #endif
 
 void IslandSurface::imageAt(const QImage &img, double x, double y, double w, double h) {
@@ -334,6 +519,11 @@ void IslandSurface::pixelImageAt(const QImage &img, double x, double y) {
     // In device pixels, which on a high-density canvas are not the
     // painter's own units.
     const QPointF at = _p->deviceTransform().map(QPointF(x, y));
+    if (canBlendDirect(img) && std::abs(at.x()) < 1e8 && std::abs(at.y()) < 1e8) {
+        blendAligned(img, scaledImages ? scaledImages->runsOf(img) : nullptr, int(std::round(at.x())),
+                     int(std::round(at.y())));
+        return;
+    }
     // Qt's own copy at one to one is cheaper than resampling here.
     setUpImage();
     const qreal dpr = _p->device()->devicePixelRatioF();
@@ -357,6 +547,113 @@ void IslandSurface::glow(const QImage &img, double x, double y, double r, double
     if (a <= 0.003) return;
     setAlpha(a);
     imageAt(img, x - r, y - r, 2 * r, 2 * r);
+}
+
+IslandPixelRuns IslandPixelRuns::of(const QImage &img) {
+    // Clear gaps shorter than this stay inside a run, and opaque stretches
+    // shorter than this are blended: neither is worth a run of its own.
+    constexpr int kGap = 8, kOpaque = 16;
+    IslandPixelRuns out;
+    const int w = img.width(), h = img.height();
+    out.rowStart.reserve(size_t(h) + 1);
+    const bool argb = img.format() == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < h; ++y) {
+        out.rowStart.push_back(int(out.runs.size()));
+        if (!argb) continue;
+        const auto *p = reinterpret_cast<const uint *>(img.constScanLine(y));
+        int x = 0;
+        while (x < w) {
+            while (x < w && p[x] == 0) ++x;
+            if (x == w) break;
+            int end = x, gap = 0;
+            for (int i = x; i < w; ++i) {
+                if (p[i]) {
+                    end = i + 1;
+                    gap = 0;
+                } else if (++gap >= kGap) {
+                    break;
+                }
+            }
+            int from = x;
+            for (int j = x; j < end;) {
+                if (qAlpha(p[j]) != 255) {
+                    ++j;
+                    continue;
+                }
+                int k = j;
+                while (k < end && qAlpha(p[k]) == 255) ++k;
+                if (k - j >= kOpaque) {
+                    if (j > from) out.runs.push_back({from, j, false});
+                    out.runs.push_back({j, k, true});
+                    from = k;
+                }
+                j = k;
+            }
+            if (end > from) out.runs.push_back({from, end, false});
+            x = end;
+        }
+    }
+    out.rowStart.push_back(int(out.runs.size()));
+    return out;
+}
+
+const IslandScaledImages::Scaled *IslandScaledImages::find(const Key &key) {
+    const auto it = _index.constFind(key);
+    if (it == _index.cend()) return nullptr;
+    _entries.splice(_entries.begin(), _entries, *it);
+    return &_entries.front().scaled;
+}
+
+const IslandScaledImages::Scaled *IslandScaledImages::insert(const Key &key, Scaled scaled, qsizetype bytes) {
+    _entries.push_front({key, std::move(scaled), bytes});
+    _index.insert(key, _entries.begin());
+    _bytes += bytes;
+    while (_bytes > _maxBytes && _entries.size() > 1) {
+        _bytes -= _entries.back().bytes;
+        _index.remove(_entries.back().key);
+        _entries.pop_back();
+    }
+    return &_entries.front().scaled;
+}
+
+const IslandScaledImages::Scaled *IslandScaledImages::get(const QImage &img, const QRectF &src, QSize size) {
+    const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 16384 || size.height() > 16384 ||
+        bytes > _maxBytes / 2)
+        return nullptr;
+    const Key key{img.cacheKey(), src.x(), src.y(), src.width(), src.height(), size.width(), size.height()};
+    if (const Scaled *found = find(key)) return found;
+    Scaled scaled;
+    scaled.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    scaled.image.fill(Qt::transparent);
+    {
+        QPainter p(&scaled.image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), img, src);
+    }
+    scaled.runs = IslandPixelRuns::of(scaled.image);
+    const qsizetype total = bytes + scaled.runs.bytes();
+    return insert(key, std::move(scaled), total);
+}
+
+const IslandPixelRuns *IslandScaledImages::runsOf(const QImage &img) {
+    // Only the runs are kept, not the image: a large picture drawn at its
+    // own size costs the bound little, so it does not push out the
+    // resampled ones drawn in the same frame.
+    if (img.isNull() || img.width() > 16384 || img.height() > 16384) return nullptr;
+    const Key key{img.cacheKey(), 0, 0, 0, 0, 0, 0};
+    if (const Scaled *found = find(key)) return &found->runs;
+    Scaled entry;
+    entry.runs = IslandPixelRuns::of(img);
+    const qsizetype bytes = entry.runs.bytes();
+    return &insert(key, std::move(entry), bytes)->runs;
+}
+
+void IslandScaledImages::clear() {
+    _entries.clear();
+    _index.clear();
+    _bytes = 0;
 }
 
 QImage islandRecord(const std::function<void(IslandSurface &)> &draw, double width, double height) {

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +27,64 @@ struct IslandInk {
     IslandInk(const QGradient &g) : shader(QBrush(g)) {}  // NOLINT
     std::optional<QColor> color;
     std::optional<QBrush> shader;
+};
+
+// Where an image's pixels are not clear, row by row, and which of those
+// stretches are opaque: a blend then skips the clear parts and copies the
+// opaque ones.
+struct IslandPixelRuns {
+    struct Run {
+        int from = 0, to = 0;
+        bool opaque = false;
+    };
+    std::vector<Run> runs;
+    std::vector<int> rowStart;  // one per row and one past the last, into runs
+    static IslandPixelRuns of(const QImage &img);
+    qsizetype bytes() const { return qsizetype(runs.size() * sizeof(Run) + rowStart.size() * sizeof(int)); }
+};
+
+// Pictures resampled once to a whole-pixel size, most recently used first:
+// a soft light drawn every frame at about the same size is then blended
+// pixel for pixel instead of filtered each time. Also the runs of pictures
+// drawn at their own size. Bounded by bytes.
+class IslandScaledImages {
+public:
+    struct Scaled {
+        QImage image;
+        IslandPixelRuns runs;
+    };
+    explicit IslandScaledImages(qsizetype maxBytes = 32 << 20) : _maxBytes(maxBytes) {}
+    // The src part of img resampled to size; null when larger than half of
+    // the bound, which the caller then resamples itself.
+    const Scaled *get(const QImage &img, const QRectF &src, QSize size);
+    // The runs of img as it is; null as for get.
+    const IslandPixelRuns *runsOf(const QImage &img);
+    void clear();
+    int count() const { return int(_entries.size()); }
+    qsizetype bytes() const { return _bytes; }
+
+private:
+    struct Key {
+        qint64 image;
+        double sx, sy, sw, sh;
+        int w, h;  // 0 × 0 for the runs of the image as it is
+        bool operator==(const Key &o) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed) {
+        return qHashMulti(seed, k.image, k.sx, k.sy, k.sw, k.sh, k.w, k.h);
+    }
+    struct Entry {
+        Key key;
+        Scaled scaled;
+        qsizetype bytes;
+    };
+    using Entries = std::list<Entry>;
+    const Scaled *find(const Key &key);
+    const Scaled *insert(const Key &key, Scaled scaled, qsizetype bytes);
+    Entries _entries;
+    QHash<Key, Entries::iterator> _index;
+    qsizetype _bytes = 0;
+    qsizetype _maxBytes;
 };
 
 // The island's drawing surface over a QPainter: a current opacity and blend
@@ -52,6 +112,13 @@ public:
     // thread instead of handing it to its worker threads and waiting. Right
     // for images whose border is transparent, as the frame's all are.
     bool smoothImageEdges = true;
+    // Where images drawn larger than a few hundred device pixels are kept
+    // resampled, so that they are blended at whole pixels without a filter
+    // (their placement then moves by under a pixel); null resamples each.
+    IslandScaledImages *scaledImages = nullptr;
+    // A picture a layer of the painter's whole device may draw into, kept by
+    // the caller between drawings so that each layer does not allocate one.
+    QImage *layerBuffer = nullptr;
 
     void save();
     // Opens an offscreen layer at device pixels under the current transform
@@ -117,6 +184,9 @@ private:
     bool canBlendDirect(const QImage &img) const;
     // `box` in device pixels.
     void blendDirect(const QImage &img, const QRectF &src, const QRectF &box);
+    // The image pixel for pixel with its top left at device pixel (x, y);
+    // `runs`, when given, are the image's.
+    void blendAligned(const QImage &img, const IslandPixelRuns *runs, int x, int y);
     void setUpFill(const IslandInk &ink);
     void setUpStroke(const IslandInk &ink, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join);
     bool setUpImage();
@@ -125,6 +195,7 @@ private:
     double _alpha = 1.0;
     std::vector<Saved> _stack;
     Pixels _pixels;
+    bool _bufferTaken = false;
     // Reused by every operation; each rewrites the fields it needs.
     QPen _pen;
     QBrush _brush;

@@ -47,6 +47,19 @@ TEST_F(IslandRendererTest, FramesRepeatExactlyAndCapTheirPixelRatio) {
     EXPECT_DOUBLE_EQ(renderer->pixelScale(), 0.2);
 }
 
+TEST_F(IslandRendererTest, AFrameAfterOtherSizesIsTheSameFrame) {
+    // What the frame keeps between frames (pictures, lights at their sizes,
+    // the layer's pixels) follows the size: back at a size, the same picture.
+    auto renderer = islandRenderer(IslandLook::night(), 300);
+    IslandRenderer::Frame frame;
+    const QImage first = islandFrame(*renderer, QSize(550, 310), frame);
+    islandFrame(*renderer, QSize(330, 186), frame);
+    islandFrame(*renderer, QSize(550, 310), frame, 2);
+    EXPECT_EQ(islandFrame(*renderer, QSize(550, 310), frame), first);
+    auto fresh = islandRenderer(IslandLook::night(), 300);
+    EXPECT_EQ(islandFrame(*fresh, QSize(550, 310), frame), first);
+}
+
 TEST_F(IslandRendererTest, TheCameraMovesOnlyWithTime) {
     auto renderer = islandRenderer(IslandLook::night(), 5);
     IslandRenderer::Frame frame;

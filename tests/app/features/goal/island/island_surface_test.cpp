@@ -279,6 +279,207 @@ TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
     }
 }
 
+// A soft light with a clear ring, an opaque block wider than a run needs
+// and clear gaps inside its rows.
+QImage islandTestLight(int size = 64) {
+    QImage light(size, size, QImage::Format_ARGB32_Premultiplied);
+    light.fill(Qt::transparent);
+    QPainter p(&light);
+    QRadialGradient glow(QPointF(size / 2.0, size / 2.0), size * 0.45);
+    glow.setColorAt(0, QColor(255, 236, 190, 255));
+    glow.setColorAt(0.5, QColor(120, 200, 255, 140));
+    glow.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(light.rect(), glow);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(8, size / 2, size - 16, 3), QColor(30, 160, 90));
+    p.fillRect(QRect(size / 2 - 6, 0, 12, size), Qt::transparent);
+    return light;
+}
+
+int islandWorstChannel(const QImage &a, const QImage &b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+TEST(IslandSurfaceImages, LargeImagesInALayerAreResampledOnceAndBlendedAtWholePixels) {
+    // Drawn larger than a few hundred pixels, an image is resampled once to
+    // its whole-pixel size and blended there: as Qt draws that resampled
+    // picture at the nearest pixel, however often and wherever it is drawn.
+    const QImage light = islandTestLight();
+    struct Case {
+        QPainter::CompositionMode mode;
+        double alpha, scale;
+        QRectF at;     // in units under the scale
+        QPoint pixel;  // where it lands
+        QSize size;    // and its size in pixels
+    };
+    const auto plus = QPainter::CompositionMode_Plus, over = QPainter::CompositionMode_SourceOver;
+    const Case cases[] = {
+        {plus, 1, 1, {20.3, 10.6, 50.4, 40.3}, {20, 11}, {50, 40}},
+        {plus, 0.37, 0.573, {60.1, 15.9, 90, 88}, {34, 9}, {52, 50}},
+        {over, 1, 0.573, {60.1, 15.9, 90, 88}, {34, 9}, {52, 50}},
+        {over, 0.61, 2, {3.2, 4.1, 40.3, 33.6}, {6, 8}, {81, 67}},
+        {plus, 0.8, 1, {-20.4, 90.5, 64, 64}, {-20, 91}, {64, 64}},  // over the layer's edges
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.at.x());
+        IslandScaledImages scaled;
+        QImage mine = islandCanvasImage(), qt = islandCanvasImage();
+        {
+            QPainter painter(&mine);
+            painter.fillRect(mine.rect(), QColor(20, 30, 60, 200));
+            IslandSurface g(painter);
+            g.smoothImageEdges = false;
+            g.scaledImages = &scaled;
+            g.saveLayer(1);
+            g.fillRect(QRectF(0, 0, 400, 400), QColor(40, 60, 90, 120));
+            g.scale(c.scale, c.scale);
+            g.blend = c.mode;
+            g.setAlpha(c.alpha);
+            g.imageAt(light, c.at.x(), c.at.y(), c.at.width(), c.at.height());
+            g.restore();
+        }
+        ASSERT_EQ(scaled.count(), 1);
+        {
+            QImage resampled(c.size, QImage::Format_ARGB32_Premultiplied);
+            resampled.fill(Qt::transparent);
+            QPainter r(&resampled);
+            r.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            r.setCompositionMode(QPainter::CompositionMode_Source);
+            r.drawImage(QRectF(QPointF(0, 0), QSizeF(c.size)), light);
+            r.end();
+            QImage layer = islandCanvasImage();
+            QPainter l(&layer);
+            l.fillRect(QRectF(0, 0, 400, 400), QColor(40, 60, 90, 120));
+            l.setCompositionMode(c.mode);
+            l.setOpacity(c.alpha);
+            l.drawImage(c.pixel, resampled);
+            l.end();
+            QPainter p(&qt);
+            p.fillRect(qt.rect(), QColor(20, 30, 60, 200));
+            p.drawImage(0, 0, layer);
+        }
+        EXPECT_LE(islandWorstChannel(mine, qt), 2);  // Qt rounds its blends a level apart at times
+        // Drawn again a fraction of a pixel away at the same whole size, it
+        // is not resampled again.
+        {
+            QPainter painter(&mine);
+            IslandSurface g(painter);
+            g.smoothImageEdges = false;
+            g.scaledImages = &scaled;
+            g.saveLayer(1);
+            g.scale(c.scale, c.scale);
+            g.imageAt(light, c.at.x() + 0.2 / c.scale, c.at.y(), c.at.width(), c.at.height());
+            g.restore();
+        }
+        EXPECT_EQ(scaled.count(), 1);
+    }
+}
+
+TEST(IslandSurfaceImages, AnImageBlendedByItsRunsLooksAsOneBlendedWhole) {
+    // The runs skip clear stretches and copy opaque ones; every pixel must
+    // come out as a plain blend of the whole image puts it.
+    const QImage light = islandTestLight(80);
+    for (const auto mode : {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Plus})
+        for (const double alpha : {1.0, 0.45}) {
+            SCOPED_TRACE(alpha);
+            IslandScaledImages runs;
+            QImage whole = islandCanvasImage(), byRuns = islandCanvasImage();
+            for (QImage *image : {&whole, &byRuns}) {
+                QPainter painter(image);
+                painter.fillRect(image->rect(), QColor(60, 20, 30, 160));
+                IslandSurface g(painter);
+                g.smoothImageEdges = false;
+                g.scaledImages = image == &byRuns ? &runs : nullptr;
+                g.saveLayer(1);
+                g.blend = mode;
+                g.setAlpha(alpha);
+                g.pixelImageAt(light, 30.4, 20.6);
+                g.pixelImageAt(light, 150.2, -30);  // cut by the layer's edges
+                g.restore();
+            }
+            EXPECT_EQ(byRuns, whole);
+            EXPECT_EQ(runs.count(), 1);
+        }
+    const IslandPixelRuns runs = IslandPixelRuns::of(light);
+    ASSERT_EQ(runs.rowStart.size(), size_t(light.height()) + 1);
+    EXPECT_TRUE(std::any_of(runs.runs.begin(), runs.runs.end(), [](const auto &r) { return r.opaque; }));
+    EXPECT_EQ(runs.rowStart[1], 0) << "the clear top row has no run";
+}
+
+TEST(IslandScaledImages, StayWithinTheirBoundAndAreKeyedByImageSourceAndSize) {
+    const qsizetype one = 64 * 64 * 4;
+    const qsizetype bound = 3 * one + 12000;  // three and their runs, not four
+    IslandScaledImages cache(bound);
+    QImage a = islandTestLight(), b = islandTestLight(32);
+    const QRectF whole(0, 0, 64, 64);
+    const auto *first = cache.get(a, whole, QSize(64, 64));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->image.size(), QSize(64, 64));
+    EXPECT_EQ(cache.get(a, whole, QSize(64, 64)), first);
+    EXPECT_NE(cache.get(a, whole, QSize(63, 64)), first);
+    EXPECT_NE(cache.get(a, QRectF(0, 0, 32, 64), QSize(64, 64)), first);
+    EXPECT_EQ(cache.count(), 3);
+    cache.get(b, QRectF(0, 0, 32, 32), QSize(64, 64));  // the least recently used goes
+    EXPECT_EQ(cache.count(), 3);
+    EXPECT_LE(cache.bytes(), bound);
+    EXPECT_EQ(cache.get(a, whole, QSize(200, 200)), nullptr) << "past half the bound";
+    // A changed image is a new one: nothing of the old is shown for it.
+    a.setPixel(0, 0, 0xffff0000);
+    const auto *changed = cache.get(a, whole, QSize(64, 64));
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->image.pixel(0, 0) >> 24, 0xffu);
+    // The runs of a picture drawn at its own size hold no copy of it, so a
+    // large one leaves the resampled ones in place.
+    const QImage large = islandTestLight(240);
+    const qsizetype before = cache.bytes();
+    ASSERT_NE(cache.runsOf(large), nullptr);
+    EXPECT_EQ(cache.runsOf(large), cache.runsOf(large));
+    EXPECT_LT(cache.bytes() - before, large.sizeInBytes() / 8);
+    EXPECT_NE(cache.get(a, whole, QSize(64, 64)), nullptr);
+    cache.clear();
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_EQ(cache.bytes(), 0);
+}
+
+TEST(IslandSurfaceLayers, AKeptBufferServesTheNextLayerAndLooksTheSame) {
+    QImage buffer;
+    const uchar *bits = nullptr;
+    QImage plain = islandCanvasImage();
+    auto draw = [](IslandSurface &g) {
+        g.saveLayer(0.8);
+        g.fillCircle(60, 50, 30, QColor(200, 90, 40, 200));
+        g.saveLayer(1, QPainter::CompositionMode_DestinationIn);  // a nested layer has its own
+        g.fillRect(QRectF(40, 0, 100, 120), QColor(Qt::white));
+        g.restore();
+        g.restore();
+    };
+    {
+        QPainter painter(&plain);
+        IslandSurface g(painter);
+        draw(g);
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        QImage image = islandCanvasImage();
+        {
+            QPainter painter(&image);
+            IslandSurface g(painter);
+            g.layerBuffer = &buffer;
+            draw(g);
+        }
+        EXPECT_EQ(image, plain) << frame;
+        ASSERT_EQ(buffer.size(), image.size());
+        if (frame > 0) EXPECT_EQ(buffer.constBits(), bits) << "kept, not made again";
+        bits = buffer.constBits();
+    }
+}
+
 TEST(IslandSurfaceLayers, ALayerIsCompositedOnceWithItsOpacity) {
     QImage image = islandCanvasImage();
     {

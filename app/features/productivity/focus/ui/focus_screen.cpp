@@ -901,8 +901,7 @@ QCoro::Task<void> stopFocusTimerAsking(AppContext &app, QWidget *view, QString t
         controller->fileUnfiled(*held);
         co_return;
     }
-    if (auto &ask = app.focusScreenHooks().askLabel)
-        co_await ask(shown, app, *held, timer ? timer->name : QString());
+    if (auto &ask = app.focusScreenHooks().askLabel) co_await ask(shown, app, *held, timer ? timer->name : QString());
 }
 
 Route *openFocusScreen(QWidget *context, AppContext &appContext, std::optional<QString> timerUgid) {

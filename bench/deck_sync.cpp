@@ -251,7 +251,7 @@ void BM_PlainGet(benchmark::State &state) {
 }
 BENCHMARK(BM_PlainGet)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Part 1 without the service and the wire: the client's decoding of that
+// The first half without the service and the wire: the client's decoding of that
 // reply's body, straight into the rows the store binds.
 void BM_CardListDecode(benchmark::State &state) {
     const int cards = int(state.range(0));
@@ -284,7 +284,7 @@ void BM_CardListTreeDecode(benchmark::State &state) {
 }
 BENCHMARK(BM_CardListTreeDecode)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Part 2: the card replacement in the local store.
+// The second half: the card replacement in the local store.
 void BM_CardReplacement(benchmark::State &state) {
     const int cards = int(state.range(0));
     stand().start(cards);

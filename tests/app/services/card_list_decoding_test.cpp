@@ -235,7 +235,7 @@ TEST_P(CardListSyncTest, KeepsTheDeckAndItsStampThenTakesAGoodList) {
     // Large bodies are decoded on a worker thread, small ones in place.
     _http.reply("GET", "/v1/card/list/d1", 200, GetParam().body);
     _http.reply("GET", "/v1/card/list/d1", 200, cardListBody(3));
-    BoxSyncService sync{decks()};
+    BoxSyncService sync{decks(), context().api()};
     test::await(sync.syncAll({}));
     EXPECT_EQ(localCards(), (std::vector<std::string>{"c1", "c2"}));
     EXPECT_EQ(localStamp(), "old");
@@ -276,7 +276,7 @@ TEST_F(CardListSyncFixture, OnlyChangedDeckRowsAreWrittenAheadOfTheCards) {
             if (sql.starts_with("INSERT OR REPLACE INTO box")) ++rowWrites;
             return 0;
         });
-        BoxSyncService sync{decks()};
+        BoxSyncService sync{decks(), context().api()};
         test::await(sync.syncAll({}));
         sqlite::setFaultHook({});
         EXPECT_EQ(rowWrites, title == std::string("D") ? 1 : 2);

@@ -20,6 +20,7 @@
 #include "features/study/tts_utils.h"
 #include "features/study/ui/audio_utils.h"
 #include "services/media.h"
+#include "services/preferences.h"
 #include "utils/async.h"
 
 using namespace quillory;
@@ -89,6 +90,8 @@ int main(int argc, char **argv) {
         std::cerr << "usage: media_first_use sound|speech" << std::endl;
         return 2;
     }
+    // The sounds read their settings as the app's do: from the process's store.
+    const PreferencesHold preferences(std::make_shared<Preferences>(Preferences::defaultStoragePath()));
     line("BEFORE", QString::number(moduleInProcess()));
     // The mode is a parameter: a coroutine lambda's captures go with the lambda.
     auto run = [](bool sounds) -> QCoro::Task<void> {

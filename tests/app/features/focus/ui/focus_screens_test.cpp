@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QTime>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -406,19 +407,32 @@ TEST_F(FocusFaceTest, ACompletedCycleCheersBig) {
     options.start = true;
     const FocusTimer t = *await(focus->createTimer(QStringLiteral("Cycle"), options));
     showFace(t);
+    // The cheer's show runs on real time, and stepping the clock through the
+    // round's end can outlast it on a loaded machine: note what comes on show.
+    struct ChipWatch : QObject {
+        FocusCelebrationOverlay *overlay = nullptr;
+        std::optional<FocusCelebration> shown;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Show && !shown) shown = overlay->current();
+            return false;
+        }
+    } watch;
+    watch.overlay = face->celebration();
+    face->celebration()->chip()->installEventFilter(&watch);
     // The focus round ends by itself and the long break begins.
     clock().advance(61'000);
     settle();
     ASSERT_EQ(focus->timerById(t.timerUgid)->phase, FocusPhase::longBreak);
     // The session is filed after its store write, which a loaded machine can
-    // finish after the settle: step the clock until the cheer is on show.
+    // finish after the settle: step the clock until the cheer comes on.
     EXPECT_TRUE(waitUntil(
         [&] {
             clock().advance(20);
-            return face->celebration()->current().has_value();
+            return watch.shown.has_value();
         },
         std::chrono::seconds(20)));
-    EXPECT_EQ(face->celebration()->current(), (FocusCelebration{FocusCheer::cycle, 1}));
+    EXPECT_EQ(watch.shown, (FocusCelebration{FocusCheer::cycle, 1}));
+    face->celebration()->chip()->removeEventFilter(&watch);
 }
 
 // ---- Celebration ----------------------------------------------------------------

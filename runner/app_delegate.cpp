@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "app_main.h"
 #include "calendar_channel.h"
@@ -36,6 +37,8 @@
 namespace quillory::runner {
 
 namespace {
+
+constexpr std::chrono::milliseconds kUndrawnFirstFrame{250};
 
 QString settingsPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/runner.ini");
@@ -133,7 +136,8 @@ void AppDelegate::attachChannels() {
     _attached = true;
     // In this order: menu bar, focus alerts, reminders with the notification
     // channel, text actions, calendar.
-    _menuBar->attach(nullptr);
+    // The tray item follows the first frame (applicationDidFinishLaunching).
+    _menuBar->attachChannel(nullptr);
     _focusAlerts->attach();
     _reminders->attach();
     // Until the text panel exists: no entry points outside the app, and
@@ -154,12 +158,22 @@ void AppDelegate::applicationDidFinishLaunching(const std::function<QWidget *()>
     attachChannels();
     _window = new MainWindow(makeRootView());
     connect(_window, &MainWindow::closed, this, &AppDelegate::windowClosed);
-    _menuBar->attach(_window);
+    _menuBar->attachChannel(_window);
+    _window->showCentred();
+    // The tray item and the desktop entry once the window is on the screen,
+    // or soon all the same if it is not drawn (a hidden start).
+    connect(_window, &MainWindow::firstFrameDrawn, this, &AppDelegate::afterFirstFrame);
+    QTimer::singleShot(kUndrawnFirstFrame, this, &AppDelegate::afterFirstFrame);
+}
+
+void AppDelegate::afterFirstFrame() {
+    if (_afterFirstFrameDone) return;
+    _afterFirstFrameDone = true;
+    _menuBar->showItem();
     registerBuild(
         QString::fromLatin1(appVersion()),
         QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QStringLiteral("/quillory.desktop"),
         QCoreApplication::applicationFilePath());
-    _window->showCentred();
 }
 
 bool AppDelegate::registerBuild(const QString &version, const QString &desktopEntryPath, const QString &program) {

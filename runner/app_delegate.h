@@ -72,6 +72,9 @@ public:
 
 private:
     void playSound(const QString &source);
+    // What the start leaves until the first frame is on the screen: the tray
+    // item and the desktop entry.
+    void afterFirstFrame();
 
     Clock &_clock;
     // The process's preferences, served from the start to the end: the
@@ -92,6 +95,7 @@ private:
     QMessageBox *_updateDialog = nullptr;
     MainWindow *_window = nullptr;
     bool _attached = false;
+    bool _afterFirstFrameDone = false;
 };
 
 }  // namespace quillory::runner

@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDebug>
+#include <QFuture>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app_delegate.h"
 #include "config/app_fonts.h"
@@ -19,11 +22,17 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));
     QApplication::setDesktopFileName(QStringLiteral("quillory"));
 
+    // The session bus connects meanwhile: a round trip to its daemon. A start
+    // that hands over waits for it, so nothing is left connecting at exit.
+    QFuture<QDBusConnection> sessionBus = QtConcurrent::run([] { return QDBusConnection::sessionBus(); });
     quillory::app_dirs::securePrivateFolders();
     // A later start on the same data folder brings the running window forward.
     using quillory::runner::SingleInstance;
     SingleInstance instance;
-    switch (instance.start(QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")}})) {
+    const SingleInstance::Start start =
+        instance.start(QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")}});
+    if (start != SingleInstance::Start::Primary) sessionBus.waitForFinished();
+    switch (start) {
         case SingleInstance::Start::HandedOver:
             if (instance.reply().value(QStringLiteral("ok")).toBool()) return 0;
             qCritical().noquote() << "Quillory is running but refused:"
@@ -35,10 +44,14 @@ int main(int argc, char **argv) {
         case SingleInstance::Start::Primary:
             break;
     }
+    // Only now: the font list is built from the application object, which
+    // must outlive the worker (a start that hands over ends at once).
+    quillory::startFontDatabase();
 
     // The window's close is decided by the runner: the tray may keep it alive.
     QApplication::setQuitOnLastWindowClosed(false);
-    quillory::runner::AppDelegate delegate(quillory::Clock::system());
+    const QDBusConnection bus = sessionBus.result();
+    quillory::runner::AppDelegate delegate(quillory::Clock::system(), bus);
     delegate.applicationDidFinishLaunching();
     delegate.listenForLaterStarts(instance);
     return app.exec();

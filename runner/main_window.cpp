@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace quillory::runner {
 
@@ -23,12 +25,23 @@ void MainWindow::showCentred() {
         move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     show();
+    if (!_drawn && windowHandle()) windowHandle()->installEventFilter(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
     event->ignore();
     hide();
     Q_EMIT closed();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    // The window paints and flushes while it handles its first exposure.
+    if (!_drawn && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        _drawn = true;
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::firstFrameDrawn);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::bringToFront() {

@@ -20,9 +20,16 @@ public:
 Q_SIGNALS:
     // Closing hides the window; whoever listens decides whether the process ends.
     void closed();
+    // Once, after the first frame went to the screen: start-up work that the
+    // frame does not need waits for it.
+    void firstFrameDrawn();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool _drawn = false;
 };
 
 }  // namespace quillory::runner

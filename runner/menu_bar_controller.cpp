@@ -182,13 +182,17 @@ const QHash<QString, QString> &MenuBarController::defaultLabels() {
 }
 
 void MenuBarController::attach(QWidget *window) {
+    attachChannel(window);
+    ensureMainItem();
+}
+
+void MenuBarController::attachChannel(QWidget *window) {
     _window = window;
     QPointer<MenuBarController> self = this;
     MethodChannel(channels::kMenuBar, _runnerSide)
         .setMethodCallHandler(MethodChannel::SyncHandler(
             [self](const MethodCall &call) { return self ? self->handle(call) : MethodResult::notImplemented(); }));
     _attached = true;
-    ensureMainItem();
 }
 
 MethodResult MenuBarController::handle(const MethodCall &call) {

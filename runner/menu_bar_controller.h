@@ -48,6 +48,10 @@ public:
 
     // Stores the window, installs the channel's handler and shows the tray item.
     void attach(QWidget *window);
+    // The same without the tray item: at start it waits for the first frame.
+    void attachChannel(QWidget *window);
+    // Shows the tray item (once).
+    void showItem() { ensureMainItem(); }
     MethodResult handle(const MethodCall &call);
 
     void setLabels(const QVariantMap &arguments);

@@ -27,11 +27,27 @@ std::future<void> &fontConfiguration() {
 void waitForFontConfiguration() {
     if (std::future<void> &reading = fontConfiguration(); reading.valid()) reading.wait();
 }
+
+std::future<void> &fontDatabase() {
+    static std::future<void> building;
+    return building;
+}
 }  // namespace
 
 void startFontConfiguration() {
     std::future<void> &reading = fontConfiguration();
     if (!reading.valid()) reading = std::async(std::launch::async, [] { FcInit(); });
+}
+
+void startFontDatabase() {
+    std::future<void> &building = fontDatabase();
+    if (building.valid()) return;
+    building = std::async(std::launch::async, [] {
+        waitForFontConfiguration();
+        // The font list is built under the database's lock: the UI thread's
+        // first font waits for it rather than building it a second time.
+        QFontDatabase::families();
+    });
 }
 
 QFont emojiFont(int px) {
@@ -78,10 +94,17 @@ QStringList registerAppFonts(const QStringList &onlyFamilies) {
     static bool mapped = false;
 
     waitForFontConfiguration();
+    if (std::future<void> &building = fontDatabase(); building.valid()) building.wait();
     for (const QString &path : appFontDirectories()) {
         QDir dir(path);
-        const QStringList files =
-            dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")}, QDir::Files);
+        // Filtered here: name patterns would be compiled to expressions
+        // before the first frame.
+        QStringList files = dir.entryList(QDir::Files);
+        files.removeIf([](const QString &file) {
+            for (const char *suffix : {".ttf", ".otf", ".woff"})
+                if (file.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return false;
+            return true;
+        });
         if (files.isEmpty()) continue;
         for (const QString &file : files) {
             if (loadedFiles.contains(file)) continue;

@@ -19,6 +19,9 @@ QStringList registerAppFonts(const QStringList &onlyFamilies = {});
 // of the cost of the first text drawn, and the start has other work for the
 // UI thread meanwhile; the first registration waits for it to end.
 void startFontConfiguration();
+// Then, once the application object exists, the font list is built from it on
+// the same kind of worker: the first registration waits for that too.
+void startFontDatabase();
 
 // The face for a text that is an emoji (a timer's mascot, a picker's tile):
 // the colour emoji face first, at `px` pixels (not scaled with the user's

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -13,6 +13,7 @@
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "pictures/splash_logo.h"
 #include "providers/locale.provider.h"
 #include "services/activity_streak.service.h"
 #include "services/api.service.h"
@@ -39,6 +40,10 @@ bool isTrue(const Json &object, const char *key) {
 
 }  // namespace
 
+QImage splashLogoImage() {
+    return QImage(kSplashLogoRgba, kSplashLogoWidth, kSplashLogoHeight, kSplashLogoWidth * 4, QImage::Format_RGBA8888);
+}
+
 SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("splash"));
     auto *column = new QVBoxLayout(this);
@@ -47,13 +52,11 @@ SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(paren
     _logo->setObjectName(QStringLiteral("splashLogo"));
     _logo->setFixedSize(200, 140);
     _logo->setAlignment(Qt::AlignCenter);
-    // Drawn at 140 px: the small copy decodes in a fraction of the time.
-    // Read as PNG only: a reader that may guess asks every image plugin
-    // whether it reads the file, which loads them all and their libraries
-    // (a sixth of the work before the first frame).
-    QImageReader reader(QStringLiteral(":/logos/logo-small.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    const QPixmap logo = QPixmap::fromImage(reader.read());
+    // Drawn at 140 px from pixels built into the library: reading even a
+    // small PNG here first asks the image plugins' folder what it holds,
+    // a tenth of the work before the first frame.
+    const QImage img = splashLogoImage();
+    const QPixmap logo = QPixmap::fromImage(img);
     _logo->setPixmap(logo.scaled(_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     column->addWidget(_logo, 0, Qt::AlignHCenter);
     column->addSpacing(20);

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <chrono>
 
+class QImage;
 class QLabel;
 
 namespace quillory {
@@ -21,6 +22,10 @@ enum class SplashOutcome {
     Offline,   // any other request failure: home from the local data
     Failed,    // an unusable reply: home without a toast
 };
+
+// The logo the splash draws, from pixels built into the library (the same
+// as :/logos/logo-small.png).
+QImage splashLogoImage();
 
 // The first screen: prepares the local store, counts today as active, checks
 // the stored session with the server, then replaces itself with the language

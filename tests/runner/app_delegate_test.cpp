@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
 
 #include "app_context.h"
 #include "channels/binary_messenger.h"
@@ -57,6 +59,27 @@ TEST_F(RunnerStartTest, MainWindowHostsRootViewAtItsFirstSize) {
     EXPECT_EQ(w->minimumSize(), QSize(900, 680));
     EXPECT_EQ(w->size(), QSize(1100, 780));
     EXPECT_NE(qobject_cast<QuilloryApp *>(w->centralWidget()), nullptr);
+}
+
+TEST_F(RunnerStartTest, TheTrayItemAndTheDesktopEntryWaitForTheFirstFrame) {
+    runner::AppDelegate delegate(clock());
+    const QString entry =
+        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QStringLiteral("/quillory.desktop");
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.menuBar().mainItem(), nullptr);
+    EXPECT_FALSE(QFile::exists(entry));
+    bool itemAtFrame = false;
+    QObject::connect(delegate.mainWindow(), &runner::MainWindow::firstFrameDrawn, &delegate,
+                     [&] { itemAtFrame = delegate.menuBar().mainItem() != nullptr; });
+    QSignalSpy drawn(delegate.mainWindow(), &runner::MainWindow::firstFrameDrawn);
+    ASSERT_TRUE(drawn.wait(10'000));
+    EXPECT_TRUE(itemAtFrame);
+    EXPECT_TRUE(QFile::exists(entry));
+    // Once: a later exposure (the window shown again) draws no second start.
+    delegate.mainWindow()->hide();
+    delegate.mainWindow()->show();
+    test::settleStartedWork();
+    EXPECT_EQ(drawn.count(), 1);
 }
 
 TEST_F(RunnerStartTest, TheDesktopEntryIsRewrittenOncePerBuild) {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -167,6 +168,14 @@ TEST_F(SplashTest, ShowsTheLogoFittedIntoItsBoxAboveTheName) {
             for (int x = 0; x < image.width() && !opaque; x += 4) opaque = qAlpha(image.pixel(x, y)) > 200;
         EXPECT_TRUE(opaque);
     });
+    // The pixels built into the library are the picture's, one for one.
+    const QImage built = splashLogoImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage file = QImage(QStringLiteral(":/logos/logo-small.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(built.size(), file.size());
+    int differing = 0;
+    for (int y = 0; y < file.height(); ++y)
+        for (int x = 0; x < file.width(); ++x) differing += built.pixel(x, y) != file.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // The name is drawn without stand-in faces: the language's own face must

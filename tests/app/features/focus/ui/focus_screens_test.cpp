@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <QTime>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTime>
 
 #include "app_context.h"
 #include "features/productivity/focus/focus.provider.h"

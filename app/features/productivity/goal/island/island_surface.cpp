@@ -500,6 +500,89 @@ void IslandSurface::blendAligned(const QImage &img, const IslandPixelRuns *runs,
                      : blendRows<false, false>(img, runs, part, dst, ds, alpha);
 }
 
+namespace {
+
+// Two rows mixed, `w` of 256 parts of b, as Qt mixes two rows of a sample.
+void mixRows(const uint *a, const uint *b, uint *out, int from, int to, uint w) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), wb)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), wb)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < to; ++i) {
+        uint r = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            r |= ((((a[i] >> shift) & 0xff) * (256 - w) + ((b[i] >> shift) & 0xff) * w) >> 8) << shift;
+        out[i] = r;
+    }
+}
+
+void blendSpanAt(bool plus, uint alpha, const uint *s, uint *d, int n) {
+    const __m128i ca = _mm_set1_epi16(short(alpha));
+    const bool wide = hasAvx2();
+    if (plus)
+        alpha == 255 ? (wide ? blendSpanWide<true, true> : blendSpan<true, true>)(s, d, n, ca)
+                     : (wide ? blendSpanWide<true, false> : blendSpan<true, false>)(s, d, n, ca);
+    else
+        alpha == 255 ? (wide ? blendSpanWide<false, true> : blendSpan<false, true>)(s, d, n, ca)
+                     : (wide ? blendSpanWide<false, false> : blendSpan<false, false>)(s, d, n, ca);
+}
+
+}  // namespace
+
+void IslandSurface::tileRows(const QImage &tile, double row, double step, const IslandCoverage &cover, QPoint at) {
+    if (_alpha <= 0 || !_pixels.bits || tile.isNull() || tile.format() != QImage::Format_ARGB32_Premultiplied ||
+        tile.width() < cover.width || !std::isfinite(row) || !std::isfinite(step))
+        return;
+    const bool plus = blend == QPainter::CompositionMode_Plus;
+    if (!plus && blend != QPainter::CompositionMode_SourceOver) return;
+    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    if (alpha == 0) return;
+    const QRect &clip = _pixels.clip;
+    const int left = std::max(0, clip.left() - at.x()), right = std::min(cover.width, clip.right() + 1 - at.x());
+    if (left >= right) return;
+    const long long n = tile.height();
+    std::vector<uint> mixed(size_t(cover.width));
+    for (int j = std::max(0, clip.top() - at.y()); j < cover.height() && at.y() + j <= clip.bottom(); ++j) {
+        const int first = cover.rowStart[size_t(j)], last = cover.rowStart[size_t(j) + 1];
+        if (first == last) continue;
+        const double r = row + j * step;
+        const double whole = std::floor(r);
+        if (std::abs(whole) > 1e15) return;
+        long long a = static_cast<long long>(whole) % n;
+        if (a < 0) a += n;
+        const long long b = a + 1 == n ? 0 : a + 1;
+        const uint w = uint(std::lround((r - whole) * 256));
+        const auto *upper = reinterpret_cast<const uint *>(tile.constScanLine(int(a)));
+        const auto *lower = reinterpret_cast<const uint *>(tile.constScanLine(int(b)));
+        const uint *src = upper;
+        if (w == 256) {
+            src = lower;
+        } else if (w > 0) {
+            mixRows(upper, lower, mixed.data(), std::max(cover.spans[size_t(first)].from, left),
+                    std::min(cover.spans[size_t(last) - 1].to, right), w);
+            src = mixed.data();
+        }
+        auto *d = reinterpret_cast<uint *>(_pixels.bits + (at.y() + j) * _pixels.stride) + at.x();
+        for (int k = first; k < last; ++k) {
+            const IslandCoverage::Span &span = cover.spans[size_t(k)];
+            const int from = std::max(span.from, left), to = std::min(span.to, right);
+            if (from >= to) continue;
+            const uint ca = span.cover >= 255 ? alpha : (alpha * span.cover + 127) / 255;
+            if (ca) blendSpanAt(plus, ca, src + from, d + from, to - from);
+        }
+    }
+}
+
 #else
 // Without SSE2 every image goes to Qt.
 bool IslandSurface::canBlendDirect(const QImage &) const {
@@ -508,7 +591,25 @@ bool IslandSurface::canBlendDirect(const QImage &) const {
 
 void IslandSurface::blendDirect(const QImage &, const QRectF &, const QRectF &) {}
 void IslandSurface::blendAligned(const QImage &, const IslandPixelRuns *, int, int) {}
+void IslandSurface::tileRows(const QImage &, double, double, const IslandCoverage &, QPoint) {}
 #endif
+
+std::optional<QPoint> IslandSurface::alignedPixel(QPointF p, double scale, double extent) const {
+#ifdef __SSE2__
+    if (!_pixels.bits || smoothImageEdges) return std::nullopt;
+    const QTransform t = _p->deviceTransform();
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0) || !(t.m22() > 0)) return std::nullopt;
+    if (std::abs(t.m11() - scale) * extent > 1 || std::abs(t.m22() - scale) * extent > 1) return std::nullopt;
+    const QPointF at = t.map(p);
+    if (!(std::abs(at.x()) < 1e8) || !(std::abs(at.y()) < 1e8)) return std::nullopt;
+    return QPoint(int(std::round(at.x())), int(std::round(at.y())));
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(scale);
+    Q_UNUSED(extent);
+    return std::nullopt;
+#endif
+}
 
 void IslandSurface::imageAt(const QImage &img, double x, double y, double w, double h) {
     image(img, QRectF(0, 0, img.width(), img.height()), QRectF(x, y, w, h));
@@ -594,6 +695,28 @@ IslandPixelRuns IslandPixelRuns::of(const QImage &img) {
         }
     }
     out.rowStart.push_back(int(out.runs.size()));
+    return out;
+}
+
+IslandCoverage IslandCoverage::of(const QImage &mask) {
+    IslandCoverage out;
+    const QImage img = mask.format() == QImage::Format_ARGB32_Premultiplied
+                           ? mask
+                           : mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out.width = img.width();
+    out.rowStart.reserve(size_t(img.height()) + 1);
+    for (int y = 0; y < img.height(); ++y) {
+        out.rowStart.push_back(int(out.spans.size()));
+        const auto *p = reinterpret_cast<const uint *>(img.constScanLine(y));
+        for (int x = 0; x < out.width;) {
+            const uint a = qAlpha(p[x]);
+            int end = x + 1;
+            while (end < out.width && qAlpha(p[end]) == a) ++end;
+            if (a) out.spans.push_back({x, end, a});
+            x = end;
+        }
+    }
+    out.rowStart.push_back(int(out.spans.size()));
     return out;
 }
 

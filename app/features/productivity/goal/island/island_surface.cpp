@@ -178,8 +178,63 @@ bool IslandSurface::setUpImage() {
 }
 
 void IslandSurface::fillRect(const QRectF &rect, const IslandInk &ink) {
+    if (!ink.shader && fillSmallRect(rect, ink.color.value_or(QColor(Qt::black)))) return;
     setUpFill(ink);
     _p->drawRect(rect);
+}
+
+bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color) {
+    if (!_pixels.bits || smoothImageEdges) return false;
+    const bool plus = blend == QPainter::CompositionMode_Plus;
+    if (!plus && blend != QPainter::CompositionMode_SourceOver) return false;
+    // Turned and scaled alike on both axes, unmirrored: the rectangle stays a
+    // rectangle whose sides are the device's distances.
+    const QTransform t = _p->deviceTransform();
+    if (t.type() > QTransform::TxRotate || std::abs(t.m11() - t.m22()) > 1e-9 || std::abs(t.m12() + t.m21()) > 1e-9)
+        return false;
+    const double s = std::hypot(t.m11(), t.m12());
+    if (!(s > 0) || !(t.m11() * t.m22() - t.m12() * t.m21() > 0)) return false;
+    const QPointF c = t.map(rect.center());
+    const double ux = t.m11() / s, uy = t.m12() / s;  // the rectangle's x axis on the device
+    const double hw = std::abs(rect.width()) * s / 2, hh = std::abs(rect.height()) * s / 2;
+    const double ex = std::abs(ux) * hw + std::abs(uy) * hh, ey = std::abs(uy) * hw + std::abs(ux) * hh;
+    // Small ones only, as the bridges' planks: Qt's set-up costs more than
+    // their pixels.
+    if (!(ex * ey <= 256) || !(std::abs(c.x()) < 1e8) || !(std::abs(c.y()) < 1e8)) return false;
+    QColor ink = color;
+    ink.setAlphaF(float(ink.alphaF() * _alpha));
+    const QRgb rgba = qPremultiply(ink.rgba());
+    if (qAlpha(rgba) == 0) return true;
+    const int x0 = std::max(int(std::floor(c.x() - ex)), _pixels.clip.left());
+    const int x1 = std::min(int(std::ceil(c.x() + ex)), _pixels.clip.right() + 1);
+    const int y0 = std::max(int(std::floor(c.y() - ey)), _pixels.clip.top());
+    const int y1 = std::min(int(std::ceil(c.y() + ey)), _pixels.clip.bottom() + 1);
+    // How much of a pixel's width along one side lies within the rectangle.
+    const auto overlap = [](double d, double h) {
+        return std::clamp(std::min(d + 0.5, h) - std::max(d - 0.5, -h), 0.0, 1.0);
+    };
+    const uint channels[] = {uint(qBlue(rgba)), uint(qGreen(rgba)), uint(qRed(rgba)), uint(qAlpha(rgba))};
+    for (int y = y0; y < y1; ++y) {
+        auto *row = reinterpret_cast<uint *>(_pixels.bits + y * _pixels.stride);
+        const double dy = y + 0.5 - c.y();
+        for (int x = x0; x < x1; ++x) {
+            const double dx = x + 0.5 - c.x();
+            const double cover = overlap(dx * ux + dy * uy, hw) * overlap(dy * ux - dx * uy, hh);
+            const uint a = uint(cover * 256 + 0.5);
+            if (a == 0) continue;
+            uint src[4];
+            for (int i = 0; i < 4; ++i) src[i] = (channels[i] * a) >> 8;
+            const uint d = row[x];
+            uint out = 0;
+            for (int i = 0; i < 4; ++i) {
+                const uint dc = (d >> (8 * i)) & 0xff;
+                const uint v = plus ? std::min(255u, dc + src[i]) : src[i] + (dc * (255 - src[3]) + 127) / 255;
+                out |= std::min(v, 255u) << (8 * i);
+            }
+            row[x] = out;
+        }
+    }
+    return true;
 }
 
 void IslandSurface::fillCircle(double x, double y, double r, const IslandInk &ink) {
@@ -430,7 +485,13 @@ ISLAND_AVX2 void blendSpanWide(const uint *s, uint *d, int n, __m128i ca) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
         _mm256_storeu_si256(out, blendEight<Plus, Opaque>(sv, _mm256_loadu_si256(out), wide));
     }
-    blendSpan<Plus, Opaque>(s + i, d + i, n - i, ca);
+    if (i == n) return;
+    // The last few pixels in one masked step: most spans are short, and
+    // their ends cost more one pixel at a time than their insides.
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int *>(s + i), mask);
+    const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int *>(d + i), mask);
+    _mm256_maskstore_epi32(reinterpret_cast<int *>(d + i), mask, blendEight<Plus, Opaque>(sv, dv, wide));
 }
 
 bool hasAvx2() {

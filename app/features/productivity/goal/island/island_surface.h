@@ -210,6 +210,9 @@ private:
         Pixels pixels;
     };
     bool canBlendDirect(const QImage &img) const;
+    // A small solid rectangle blended here, covered by area; false leaves it
+    // to Qt.
+    bool fillSmallRect(const QRectF &rect, const QColor &color);
     // `box` in device pixels.
     void blendDirect(const QImage &img, const QRectF &src, const QRectF &box);
     // The image pixel for pixel with its top left at device pixel (x, y);

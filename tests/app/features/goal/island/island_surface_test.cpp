@@ -414,6 +414,60 @@ TEST(IslandSurfaceImages, AnImageBlendedByItsRunsLooksAsOneBlendedWhole) {
     EXPECT_EQ(runs.rowStart[1], 0) << "the clear top row has no run";
 }
 
+// Small solid rectangles in a layer are filled by the surface by their area:
+// where Qt puts them, in their colour, turned as Qt turns them, within a few
+// levels of Qt's at any pixel and with the same cover in all.
+TEST(IslandSurfaceFills, SmallRectanglesInALayerLookAsQtFillsThem) {
+    struct Case {
+        const char *name;
+        QPainter::CompositionMode mode;
+        double alpha, scale, degrees;
+        QRectF rect;
+        QColor colour;
+        int worst;  // levels apart at any pixel
+    };
+    const auto plus = QPainter::CompositionMode_Plus, over = QPainter::CompositionMode_SourceOver;
+    const Case cases[] = {
+        {"square to the pixels", over, 1, 0.573, 0, {40.3, 30.7, 9.1, 8.2}, QColor(120, 70, 30), 2},
+        {"thinner than a pixel", over, 0.8, 0.573, 0, {40.3, 30.7, 9.1, 1}, QColor(200, 160, 90), 2},
+        {"added", plus, 0.6, 1, 0, {20.5, 20.25, 5.5, 4}, QColor(255, 200, 120, 200), 2},
+        {"turned", over, 1, 0.573, 23, {60.2, 10.4, 5.2, 4.6}, QColor(120, 70, 30), 8},
+        {"turned the other way", over, 0.7, 1, -70, {30, 60, 6, 3}, QColor(90, 50, 20, 230), 8},
+        {"over the layer's edge", over, 1, 1, 0, {-2.6, 50.5, 6, 5}, QColor(20, 200, 90), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage ground = islandCanvasImage(), mine = ground, qt = ground;
+        ground.fill(QColor(30, 40, 90, 200));
+        for (QImage *image : {&mine, &qt}) {
+            *image = ground;
+            QPainter painter(image);
+            IslandSurface g(painter);
+            g.smoothImageEdges = image == &qt;  // smooth edges leave fills to Qt
+            g.saveLayer(1);
+            g.scale(c.scale, c.scale);
+            g.translate(c.rect.center().x(), c.rect.center().y());
+            g.rotate(c.degrees * M_PI / 180);
+            g.translate(-c.rect.center().x(), -c.rect.center().y());
+            g.blend = c.mode;
+            g.setAlpha(c.alpha);
+            g.fillRect(c.rect, c.colour);
+            g.restore();
+        }
+        EXPECT_LE(islandWorstChannel(mine, qt), c.worst);
+        // How far the fill moved the pixels from the ground: its cover.
+        const auto moved = [&](const QImage &image) {
+            long sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    sum += std::abs(qGreen(image.pixel(x, y)) - qGreen(ground.pixel(x, y)));
+            return sum;
+        };
+        EXPECT_GT(moved(qt), 0);
+        EXPECT_NEAR(double(moved(mine)), double(moved(qt)), 0.05 * double(moved(qt)));
+    }
+}
+
 // A pattern scrolled through a still shape: the cover's row j shows the
 // tile's row `row + j`, wrapping, two rows mixed at a fraction, the shape's
 // edge pixels at their coverage, and nothing past the layer's edges.

@@ -213,25 +213,36 @@ bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color) {
     const auto overlap = [](double d, double h) {
         return std::clamp(std::min(d + 0.5, h) - std::max(d - 0.5, -h), 0.0, 1.0);
     };
-    const uint channels[] = {uint(qBlue(rgba)), uint(qGreen(rgba)), uint(qRed(rgba)), uint(qAlpha(rgba))};
+    // Four channels times a / 255, two at a time, rounded as Qt rounds them.
+    const auto byteMul = [](uint x, uint a) {
+        uint rb = (x & 0xff00ff) * a + 0x800080;
+        rb = ((rb + ((rb >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+        uint ag = ((x >> 8) & 0xff00ff) * a + 0x800080;
+        ag = (ag + ((ag >> 8) & 0xff00ff)) & 0xff00ff00;
+        return rb | ag;
+    };
     for (int y = y0; y < y1; ++y) {
         auto *row = reinterpret_cast<uint *>(_pixels.bits + y * _pixels.stride);
         const double dy = y + 0.5 - c.y();
         for (int x = x0; x < x1; ++x) {
             const double dx = x + 0.5 - c.x();
-            const double cover = overlap(dx * ux + dy * uy, hw) * overlap(dy * ux - dx * uy, hh);
-            const uint a = uint(cover * 256 + 0.5);
+            const double along = dx * ux + dy * uy, across = dy * ux - dx * uy;
+            if (std::abs(along) >= hw + 0.5 || std::abs(across) >= hh + 0.5) continue;
+            const uint a = uint(overlap(along, hw) * overlap(across, hh) * 255 + 0.5);
             if (a == 0) continue;
-            uint src[4];
-            for (int i = 0; i < 4; ++i) src[i] = (channels[i] * a) >> 8;
-            const uint d = row[x];
-            uint out = 0;
-            for (int i = 0; i < 4; ++i) {
-                const uint dc = (d >> (8 * i)) & 0xff;
-                const uint v = plus ? std::min(255u, dc + src[i]) : src[i] + (dc * (255 - src[3]) + 127) / 255;
-                out |= std::min(v, 255u) << (8 * i);
+            const uint src = byteMul(rgba, a);
+            uint &d = row[x];
+            if (plus) {
+#ifdef __SSE2__
+                d = uint(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(src)))));
+#else
+                uint out = 0;
+                for (int i = 0; i < 32; i += 8) out |= std::min(255u, ((d >> i) & 0xff) + ((src >> i) & 0xff)) << i;
+                d = out;
+#endif
+            } else {
+                d = src + byteMul(d, 255 - qAlpha(src));
             }
-            row[x] = out;
         }
     }
     return true;
@@ -372,18 +383,18 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
                 } else {
                     // Qt's constant alpha: part of the way from the old pixel to the sum.
                     __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(sum, d), ca), half);
-                    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                    t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));
                     r = _mm_add_epi16(d, t);
                 }
             } else {
                 __m128i c = h;
                 if (alpha != 255) {
                     c = _mm_add_epi16(_mm_mullo_epi16(c, ca), half);
-                    c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);
+                    c = _mm_mulhi_epu16(c, _mm_set1_epi16(257));
                 }
                 const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(c, 0xff));
                 __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), half);
-                t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));
                 r = _mm_add_epi16(c, t);
             }
             out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
@@ -394,9 +405,11 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
 namespace {
 
 // x · a / 255 in 16-bit lanes, rounded as Qt rounds it.
+// (t + (t >> 8)) >> 8 is (t · 257) >> 16 for any 16-bit t: one multiply for
+// two shifts and an add.
 inline __m128i byteMul(__m128i x, __m128i a) {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // Four pixels of s onto d at the constant alpha, as blendDirect blends one.
@@ -446,7 +459,7 @@ inline void blendSpan(const uint *s, uint *d, int n, __m128i ca) {
 
 ISLAND_AVX2 inline __m256i byteMul8(__m256i x, __m256i a) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
 // Unpacking and packing both work within 128-bit lanes, so the pixels

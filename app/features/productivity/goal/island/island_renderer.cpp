@@ -51,6 +51,7 @@ void IslandRenderer::paint(QPainter &canvas, const Frame &frame) {
             }
             _moonLayers.clear();
             _scaledImages.clear();
+            _fallArt.clear();
         }
         _ratio = r;
         _pixelScale = k;
@@ -268,6 +269,7 @@ void IslandRenderer::dispose() {
     _starSprites.reset();
     _moonLayers.clear();
     _bonsaiImages.clear();
+    _fallArt.clear();
     _scaledImages.clear();
     _sceneBuffer = QImage();
 }

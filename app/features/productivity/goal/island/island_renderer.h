@@ -78,6 +78,16 @@ struct IslandCaches {
     void disposeExcept(const IslandCaches *keep);
 };
 
+// A fall's still parts at one size and pixel scale, in device pixels: its
+// body to draw over, its rims and foam to add, and the body's coverage with
+// the streaks sized to fill it, so that a frame only scrolls the streaks.
+struct IslandFallArt {
+    QImage body, light, streaks;
+    IslandCoverage cover;
+    // The scene units from the images' top left to the fall's top (x, top).
+    double left = 0, top = 0;
+};
+
 struct IslandSpark {
     double a = 0, life = 0, s = 0, spin = 0, v = 0;
 };
@@ -123,6 +133,9 @@ class IslandRenderer {
 public:
     static constexpr int kMaxParts = 300;
     static constexpr int kBonsaiCacheSize = 4;
+    // Falls at their sizes: the islets' falls stretch with their bob, a
+    // size per device pixel of it.
+    static constexpr int kFallArtCacheSize = 24;
 
     struct Frame {
         QSizeF size;
@@ -140,6 +153,7 @@ public:
         int trees = 0;
         int moons = 0;
         int starSets = 0;
+        int falls = 0;
     };
 
     IslandRenderer(std::shared_ptr<const IslandData> data, std::shared_ptr<const IslandImages> images,
@@ -247,6 +261,9 @@ private:
     void _drawBridge(IslandSurface &g, QPointF a, QPointF b, int stage, std::optional<int> part, double t);
     void _drawFall(IslandSurface &g, const FallPlace &place, const IslandState &state, double t, double opacity);
     void _drawFlock(IslandSurface &g, const IslandState &state, double t);
+    void _drawFallBody(IslandSurface &g, double x0, double y0, double w, double y1);
+    void _drawFallLight(IslandSurface &g, double x0, double y0, double w, double y1, double b);
+    std::shared_ptr<const IslandFallArt> _fallArtFor(double w, int height, double k);
 
     // Living details.
     void _drawIslandBody(IslandSurface &g, Ctx &c);
@@ -279,6 +296,14 @@ private:
     QMap<QString, IslandLayer> _moonLayers;
     // Most recent first.
     std::list<std::pair<QString, QImage>> _bonsaiImages;
+    struct FallArtKey {
+        double width = 0;
+        int height = 0;  // device pixels
+        double scale = 0;
+        bool operator==(const FallArtKey &) const = default;
+    };
+    // Most recent first.
+    std::list<std::pair<FallArtKey, std::shared_ptr<const IslandFallArt>>> _fallArt;
     // Kept between frames: the lights and halos at their drawn sizes, and
     // the scene layer's pixels.
     IslandScaledImages _scaledImages;

@@ -2,6 +2,7 @@
 // waterfalls and the flock.
 #include <QLinearGradient>
 #include <cmath>
+#include <tuple>
 
 #include "features/productivity/goal/island/island_images.h"
 #include "features/productivity/goal/island/island_renderer.h"
@@ -183,6 +184,107 @@ void IslandRenderer::_drawBridge(IslandSurface &g, QPointF a, QPointF b, int sta
     g.restore();
 }
 
+namespace {
+
+QPainterPath fallBodyPath(double x0, double y0, double w, double y1) {
+    QPainterPath body;
+    body.moveTo(x0 - 0.34 * w, y0 - 3);
+    body.cubicTo(x0 - 0.42 * w, y0 + 3, x0 - 0.56 * w, y0 + 12, x0 - 0.54 * w, y0 + 34);
+    body.lineTo(x0 - 0.8 * w, y1);
+    body.lineTo(x0 + 0.8 * w, y1);
+    body.lineTo(x0 + 0.54 * w, y0 + 34);
+    body.cubicTo(x0 + 0.56 * w, y0 + 12, x0 + 0.42 * w, y0 + 3, x0 + 0.34 * w, y0 - 3);
+    body.closeSubpath();
+    return body;
+}
+
+// The scene units a fall's pictures reach left of and above its top: two
+// device pixels clear of everything it draws.
+std::pair<double, double> fallArtMargins(double w, double k) {
+    const double pad = 2 / k + 1;
+    return {0.8 * w + pad, std::max(0.22 * w + 2, 3.0) + pad};
+}
+
+struct StreakLayer {
+    double offset, speed, opacity;
+};
+
+}  // namespace
+
+void IslandRenderer::_drawFallBody(IslandSurface &g, double x0, double y0, double w, double y1) {
+    QLinearGradient water(QPointF(0, y0), QPointF(0, y1));
+    const QList<double> stops{0, 0.25, 0.7, 1};
+    for (int i = 0; i < 4 && i < _look.fallColors.size(); ++i) water.setColorAt(stops[i], _look.fallColors[i]);
+    g.fillPath(fallBodyPath(x0, y0, w, y1), water);
+    if (_look.fallEdge) {
+        QPainterPath edge;
+        edge.moveTo(x0 - 0.3 * w, y0 + 4);
+        edge.cubicTo(x0 - 0.4 * w, y0 + 8, x0 - 0.5 * w, y0 + 16, x0 - 0.48 * w, y0 + 34);
+        edge.lineTo(x0 - 0.7 * w, y1 - 20);
+        g.strokePath(edge, std::max(0.12 * w, 1.0), *_look.fallEdge);
+    }
+}
+
+// The rims and the foam, added to what is below.
+void IslandRenderer::_drawFallLight(IslandSurface &g, double x0, double y0, double w, double y1, double b) {
+    g.setAlpha(clampD(0.5 * b));
+    for (const double side : {-1.0, 1.0}) {
+        QPainterPath rim;
+        rim.moveTo(x0 + side * 0.34 * w, y0 - 2);
+        rim.cubicTo(x0 + side * 0.42 * w, y0 + 3, x0 + side * 0.56 * w, y0 + 12, x0 + side * 0.54 * w, y0 + 34);
+        rim.lineTo(x0 + side * 0.78 * w, y1 - 30);
+        g.strokePath(rim, 1.1, IslandLook::rgb(_look.fallRim, 1));
+    }
+    g.setAlpha(_look.fallFoam * b);
+    g.imageAt(_sprites->soft, x0 - 0.6 * w, y0 - 0.22 * w - 2, 1.2 * w, 0.44 * w + 4);
+}
+
+std::shared_ptr<const IslandFallArt> IslandRenderer::_fallArtFor(double w, int height, double k) {
+    const FallArtKey key{w, height, k};
+    for (auto it = _fallArt.begin(); it != _fallArt.end(); ++it)
+        if (it->first == key) {
+            _fallArt.splice(_fallArt.begin(), _fallArt, it);
+            return it->second;
+        }
+    auto art = std::make_shared<IslandFallArt>();
+    const double pad = 2 / k + 1, h = height / k;
+    std::tie(art->left, art->top) = fallArtMargins(w, k);
+    const double width = 2 * art->left, tall = art->top + h + pad;
+    const auto record = [&](const std::function<void(IslandSurface &)> &draw) {
+        return islandRecord(
+            [&](IslandSurface &s) {
+                s.scale(k, k);
+                s.translate(art->left, art->top);
+                draw(s);
+            },
+            width * k, tall * k);
+    };
+    art->body = record([&](IslandSurface &s) { _drawFallBody(s, 0, 0, w, h); });
+    art->light = record([&](IslandSurface &s) {
+        s.blend = QPainter::CompositionMode_Plus;
+        _drawFallLight(s, 0, 0, w, h, 1);
+    });
+    art->cover =
+        IslandCoverage::of(record([&](IslandSurface &s) { s.fillPath(fallBodyPath(0, 0, w, h), QColor(Qt::white)); }));
+    // One period of the streaks, as wide as the body's pictures.
+    const QImage &streak = _sprites->streak;
+    if (!streak.isNull()) {
+        const int rows = std::max(1, int(std::lround(4.4 * w * k)));
+        art->streaks = islandRecord(
+            [&](IslandSurface &s) {
+                QBrush streaks(streak);
+                streaks.setTransform(QTransform::fromTranslate((art->left - 0.8 * w) * k, 0)
+                                         .scale(1.6 * w * k / streak.width(), double(rows) / streak.height()));
+                s.fillRect(QRectF(0, 0, art->body.width(), rows), streaks);
+            },
+            art->body.width(), rows);
+    }
+    ++_recordings.falls;
+    _fallArt.emplace_front(key, art);
+    while (int(_fallArt.size()) > kFallArtCacheSize) _fallArt.pop_back();
+    return art;
+}
+
 void IslandRenderer::_drawFall(IslandSurface &g, const FallPlace &place, const IslandState &state, double t, double b) {
     const double x0 = place.x, y0 = place.top, w = place.width, y1 = place.bottom;
     if (!fallShows(place, b)) return;
@@ -195,57 +297,58 @@ void IslandRenderer::_drawFall(IslandSurface &g, const FallPlace &place, const I
         g.setAlpha(b);
         g.blend = QPainter::CompositionMode_SourceOver;
     }
-    QPainterPath body;
-    body.moveTo(x0 - 0.34 * w, y0 - 3);
-    body.cubicTo(x0 - 0.42 * w, y0 + 3, x0 - 0.56 * w, y0 + 12, x0 - 0.54 * w, y0 + 34);
-    body.lineTo(x0 - 0.8 * w, y1);
-    body.lineTo(x0 + 0.8 * w, y1);
-    body.lineTo(x0 + 0.54 * w, y0 + 34);
-    body.cubicTo(x0 + 0.56 * w, y0 + 12, x0 + 0.42 * w, y0 + 3, x0 + 0.34 * w, y0 - 3);
-    body.closeSubpath();
-    QLinearGradient water(QPointF(0, y0), QPointF(0, y1));
-    const QList<double> stops{0, 0.25, 0.7, 1};
-    for (int i = 0; i < 4 && i < _look.fallColors.size(); ++i) water.setColorAt(stops[i], _look.fallColors[i]);
-    g.fillPath(body, water);
-    if (_look.fallEdge) {
-        QPainterPath edge;
-        edge.moveTo(x0 - 0.3 * w, y0 + 4);
-        edge.cubicTo(x0 - 0.4 * w, y0 + 8, x0 - 0.5 * w, y0 + 16, x0 - 0.48 * w, y0 + 34);
-        edge.lineTo(x0 - 0.7 * w, y1 - 20);
-        g.strokePath(edge, std::max(0.12 * w, 1.0), *_look.fallEdge);
-    }
-    g.save();
-    g.blend = QPainter::CompositionMode_Plus;
     const double H = 4.4 * w;
-    const struct {
-        double offset, speed, opacity;
-    } layers[] = {{0, 1, _look.fallStreaks.value(0)}, {0.37, 1.35, _look.fallStreaks.value(1)}};
-    const QImage &streak = _sprites->streak;
-    for (const auto &layer : layers) {
-        if (streak.isNull()) break;
+    const double k = _pixelScale;
+    const StreakLayer layers[] = {{0, 1, _look.fallStreaks.value(0)}, {0.37, 1.35, _look.fallStreaks.value(1)}};
+    const auto streakTop = [&](const StreakLayer &layer) {
         const double z = (64 + 1.6 * w) * t * layer.speed;
-        const double top = y0 - H + std::fmod(z + layer.offset * H, H);
-        // The streaks tile down the body: filling the body with them as a
-        // pattern costs one fill, where clipping to it and drawing each tile
-        // cost a clip every frame.
-        QBrush streaks(streak);
-        streaks.setTransform(
-            QTransform::fromTranslate(x0 - 0.8 * w, top).scale(1.6 * w / streak.width(), H / streak.height()));
-        g.setAlpha(clampD(layer.opacity * b));
-        g.fillPath(body, streaks);
+        return y0 - H + std::fmod(z + layer.offset * H, H);
+    };
+    // Where the frame maps the scene to whole device pixels at the caches'
+    // scale, the still parts are pictures kept per size and only the streaks
+    // are blended each frame, scrolled through the body's coverage.
+    const int height = k > 0 ? int(std::lround((y1 - y0) * k)) : 0;
+    const auto [left, above] = fallArtMargins(w, k);
+    const QPointF corner(x0 - left, y0 - above);
+    const std::optional<QPoint> origin =
+        height > 0 ? g.alignedPixel(corner, k, 2 * left + above + (y1 - y0)) : std::nullopt;
+    if (origin) {
+        const std::shared_ptr<const IslandFallArt> art = _fallArtFor(w, height, k);
+        g.pixelImageAt(art->body, corner.x(), corner.y());
+        g.blend = QPainter::CompositionMode_Plus;
+        if (!art->streaks.isNull()) {
+            for (const StreakLayer &layer : layers) {
+                const double top = streakTop(layer);
+                const double from = g.deviceY(QPointF(x0, top)), span = g.deviceY(QPointF(x0, top + H)) - from;
+                if (!(span > 0)) break;
+                const double step = art->streaks.height() / span;
+                g.setAlpha(clampD(layer.opacity * b));
+                g.tileRows(art->streaks, (origin->y() + 0.5 - from) * step - 0.5, step, art->cover, *origin);
+            }
+        }
+        g.setAlpha(b);
+        g.pixelImageAt(art->light, corner.x(), corner.y());
+    } else {
+        _drawFallBody(g, x0, y0, w, y1);
+        g.save();
+        g.blend = QPainter::CompositionMode_Plus;
+        const QImage &streak = _sprites->streak;
+        for (const StreakLayer &layer : layers) {
+            if (streak.isNull()) break;
+            // The streaks tile down the body: filling the body with them as
+            // a pattern costs one fill, where clipping to it and drawing each
+            // tile cost a clip every frame.
+            QBrush streaks(streak);
+            streaks.setTransform(QTransform::fromTranslate(x0 - 0.8 * w, streakTop(layer))
+                                     .scale(1.6 * w / streak.width(), H / streak.height()));
+            g.setAlpha(clampD(layer.opacity * b));
+            g.fillPath(fallBodyPath(x0, y0, w, y1), streaks);
+        }
+        g.restore();
+        g.blend = QPainter::CompositionMode_Plus;
+        _drawFallLight(g, x0, y0, w, y1, b);
     }
-    g.restore();
     g.blend = QPainter::CompositionMode_Plus;
-    g.setAlpha(clampD(0.5 * b));
-    for (const double side : {-1.0, 1.0}) {
-        QPainterPath rim;
-        rim.moveTo(x0 + side * 0.34 * w, y0 - 2);
-        rim.cubicTo(x0 + side * 0.42 * w, y0 + 3, x0 + side * 0.56 * w, y0 + 12, x0 + side * 0.54 * w, y0 + 34);
-        rim.lineTo(x0 + side * 0.78 * w, y1 - 30);
-        g.strokePath(rim, 1.1, IslandLook::rgb(_look.fallRim, 1));
-    }
-    g.setAlpha(_look.fallFoam * b);
-    g.imageAt(_sprites->soft, x0 - 0.6 * w, y0 - 0.22 * w - 2, 1.2 * w, 0.44 * w + 4);
     for (int i = 0; i < 6; ++i) {
         const double Y = (0.18 + 0.035 * i) * t + 1.9 * i;
         const double radius = (1.4 + 0.25 * i) * w * (1 + 0.5 * state.mistLevel) * (0.85 + 0.15 * std::sin(1.3 * Y));

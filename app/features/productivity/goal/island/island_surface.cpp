@@ -178,8 +178,74 @@ bool IslandSurface::setUpImage() {
 }
 
 void IslandSurface::fillRect(const QRectF &rect, const IslandInk &ink) {
+    if (!ink.shader && fillSmallRect(rect, ink.color.value_or(QColor(Qt::black)))) return;
     setUpFill(ink);
     _p->drawRect(rect);
+}
+
+bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color) {
+    if (!_pixels.bits || smoothImageEdges) return false;
+    const bool plus = blend == QPainter::CompositionMode_Plus;
+    if (!plus && blend != QPainter::CompositionMode_SourceOver) return false;
+    // Turned and scaled alike on both axes, unmirrored: the rectangle stays a
+    // rectangle whose sides are the device's distances.
+    const QTransform t = _p->deviceTransform();
+    if (t.type() > QTransform::TxRotate || std::abs(t.m11() - t.m22()) > 1e-9 || std::abs(t.m12() + t.m21()) > 1e-9)
+        return false;
+    const double s = std::hypot(t.m11(), t.m12());
+    if (!(s > 0) || !(t.m11() * t.m22() - t.m12() * t.m21() > 0)) return false;
+    const QPointF c = t.map(rect.center());
+    const double ux = t.m11() / s, uy = t.m12() / s;  // the rectangle's x axis on the device
+    const double hw = std::abs(rect.width()) * s / 2, hh = std::abs(rect.height()) * s / 2;
+    const double ex = std::abs(ux) * hw + std::abs(uy) * hh, ey = std::abs(uy) * hw + std::abs(ux) * hh;
+    // Small ones only, as the bridges' planks: Qt's set-up costs more than
+    // their pixels.
+    if (!(ex * ey <= 256) || !(std::abs(c.x()) < 1e8) || !(std::abs(c.y()) < 1e8)) return false;
+    QColor ink = color;
+    ink.setAlphaF(float(ink.alphaF() * _alpha));
+    const QRgb rgba = qPremultiply(ink.rgba());
+    if (qAlpha(rgba) == 0) return true;
+    const int x0 = std::max(int(std::floor(c.x() - ex)), _pixels.clip.left());
+    const int x1 = std::min(int(std::ceil(c.x() + ex)), _pixels.clip.right() + 1);
+    const int y0 = std::max(int(std::floor(c.y() - ey)), _pixels.clip.top());
+    const int y1 = std::min(int(std::ceil(c.y() + ey)), _pixels.clip.bottom() + 1);
+    // How much of a pixel's width along one side lies within the rectangle.
+    const auto overlap = [](double d, double h) {
+        return std::clamp(std::min(d + 0.5, h) - std::max(d - 0.5, -h), 0.0, 1.0);
+    };
+    // Four channels times a / 255, two at a time, rounded as Qt rounds them.
+    const auto byteMul = [](uint x, uint a) {
+        uint rb = (x & 0xff00ff) * a + 0x800080;
+        rb = ((rb + ((rb >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+        uint ag = ((x >> 8) & 0xff00ff) * a + 0x800080;
+        ag = (ag + ((ag >> 8) & 0xff00ff)) & 0xff00ff00;
+        return rb | ag;
+    };
+    for (int y = y0; y < y1; ++y) {
+        auto *row = reinterpret_cast<uint *>(_pixels.bits + y * _pixels.stride);
+        const double dy = y + 0.5 - c.y();
+        for (int x = x0; x < x1; ++x) {
+            const double dx = x + 0.5 - c.x();
+            const double along = dx * ux + dy * uy, across = dy * ux - dx * uy;
+            if (std::abs(along) >= hw + 0.5 || std::abs(across) >= hh + 0.5) continue;
+            const uint a = uint(overlap(along, hw) * overlap(across, hh) * 255 + 0.5);
+            if (a == 0) continue;
+            const uint src = byteMul(rgba, a);
+            uint &d = row[x];
+            if (plus) {
+#ifdef __SSE2__
+                d = uint(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(src)))));
+#else
+                uint out = 0;
+                for (int i = 0; i < 32; i += 8) out |= std::min(255u, ((d >> i) & 0xff) + ((src >> i) & 0xff)) << i;
+                d = out;
+#endif
+            } else {
+                d = src + byteMul(d, 255 - qAlpha(src));
+            }
+        }
+    }
+    return true;
 }
 
 void IslandSurface::fillCircle(double x, double y, double r, const IslandInk &ink) {
@@ -317,18 +383,18 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
                 } else {
                     // Qt's constant alpha: part of the way from the old pixel to the sum.
                     __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(sum, d), ca), half);
-                    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                    t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));
                     r = _mm_add_epi16(d, t);
                 }
             } else {
                 __m128i c = h;
                 if (alpha != 255) {
                     c = _mm_add_epi16(_mm_mullo_epi16(c, ca), half);
-                    c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);
+                    c = _mm_mulhi_epu16(c, _mm_set1_epi16(257));
                 }
                 const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(c, 0xff));
                 __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), half);
-                t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));
                 r = _mm_add_epi16(c, t);
             }
             out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
@@ -339,9 +405,11 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
 namespace {
 
 // x · a / 255 in 16-bit lanes, rounded as Qt rounds it.
+// (t + (t >> 8)) >> 8 is (t · 257) >> 16 for any 16-bit t: one multiply for
+// two shifts and an add.
 inline __m128i byteMul(__m128i x, __m128i a) {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // Four pixels of s onto d at the constant alpha, as blendDirect blends one.
@@ -391,7 +459,7 @@ inline void blendSpan(const uint *s, uint *d, int n, __m128i ca) {
 
 ISLAND_AVX2 inline __m256i byteMul8(__m256i x, __m256i a) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
 // Unpacking and packing both work within 128-bit lanes, so the pixels
@@ -430,7 +498,13 @@ ISLAND_AVX2 void blendSpanWide(const uint *s, uint *d, int n, __m128i ca) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
         _mm256_storeu_si256(out, blendEight<Plus, Opaque>(sv, _mm256_loadu_si256(out), wide));
     }
-    blendSpan<Plus, Opaque>(s + i, d + i, n - i, ca);
+    if (i == n) return;
+    // The last few pixels in one masked step: most spans are short, and
+    // their ends cost more one pixel at a time than their insides.
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int *>(s + i), mask);
+    const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int *>(d + i), mask);
+    _mm256_maskstore_epi32(reinterpret_cast<int *>(d + i), mask, blendEight<Plus, Opaque>(sv, dv, wide));
 }
 
 bool hasAvx2() {
@@ -500,6 +574,89 @@ void IslandSurface::blendAligned(const QImage &img, const IslandPixelRuns *runs,
                      : blendRows<false, false>(img, runs, part, dst, ds, alpha);
 }
 
+namespace {
+
+// Two rows mixed, `w` of 256 parts of b, as Qt mixes two rows of a sample.
+void mixRows(const uint *a, const uint *b, uint *out, int from, int to, uint w) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), wb)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), wb)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < to; ++i) {
+        uint r = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            r |= ((((a[i] >> shift) & 0xff) * (256 - w) + ((b[i] >> shift) & 0xff) * w) >> 8) << shift;
+        out[i] = r;
+    }
+}
+
+void blendSpanAt(bool plus, uint alpha, const uint *s, uint *d, int n) {
+    const __m128i ca = _mm_set1_epi16(short(alpha));
+    const bool wide = hasAvx2();
+    if (plus)
+        alpha == 255 ? (wide ? blendSpanWide<true, true> : blendSpan<true, true>)(s, d, n, ca)
+                     : (wide ? blendSpanWide<true, false> : blendSpan<true, false>)(s, d, n, ca);
+    else
+        alpha == 255 ? (wide ? blendSpanWide<false, true> : blendSpan<false, true>)(s, d, n, ca)
+                     : (wide ? blendSpanWide<false, false> : blendSpan<false, false>)(s, d, n, ca);
+}
+
+}  // namespace
+
+void IslandSurface::tileRows(const QImage &tile, double row, double step, const IslandCoverage &cover, QPoint at) {
+    if (_alpha <= 0 || !_pixels.bits || tile.isNull() || tile.format() != QImage::Format_ARGB32_Premultiplied ||
+        tile.width() < cover.width || !std::isfinite(row) || !std::isfinite(step))
+        return;
+    const bool plus = blend == QPainter::CompositionMode_Plus;
+    if (!plus && blend != QPainter::CompositionMode_SourceOver) return;
+    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    if (alpha == 0) return;
+    const QRect &clip = _pixels.clip;
+    const int left = std::max(0, clip.left() - at.x()), right = std::min(cover.width, clip.right() + 1 - at.x());
+    if (left >= right) return;
+    const long long n = tile.height();
+    std::vector<uint> mixed(size_t(cover.width));
+    for (int j = std::max(0, clip.top() - at.y()); j < cover.height() && at.y() + j <= clip.bottom(); ++j) {
+        const int first = cover.rowStart[size_t(j)], last = cover.rowStart[size_t(j) + 1];
+        if (first == last) continue;
+        const double r = row + j * step;
+        const double whole = std::floor(r);
+        if (std::abs(whole) > 1e15) return;
+        long long a = static_cast<long long>(whole) % n;
+        if (a < 0) a += n;
+        const long long b = a + 1 == n ? 0 : a + 1;
+        const uint w = uint(std::lround((r - whole) * 256));
+        const auto *upper = reinterpret_cast<const uint *>(tile.constScanLine(int(a)));
+        const auto *lower = reinterpret_cast<const uint *>(tile.constScanLine(int(b)));
+        const uint *src = upper;
+        if (w == 256) {
+            src = lower;
+        } else if (w > 0) {
+            mixRows(upper, lower, mixed.data(), std::max(cover.spans[size_t(first)].from, left),
+                    std::min(cover.spans[size_t(last) - 1].to, right), w);
+            src = mixed.data();
+        }
+        auto *d = reinterpret_cast<uint *>(_pixels.bits + (at.y() + j) * _pixels.stride) + at.x();
+        for (int k = first; k < last; ++k) {
+            const IslandCoverage::Span &span = cover.spans[size_t(k)];
+            const int from = std::max(span.from, left), to = std::min(span.to, right);
+            if (from >= to) continue;
+            const uint ca = span.cover >= 255 ? alpha : (alpha * span.cover + 127) / 255;
+            if (ca) blendSpanAt(plus, ca, src + from, d + from, to - from);
+        }
+    }
+}
+
 #else
 // Without SSE2 every image goes to Qt.
 bool IslandSurface::canBlendDirect(const QImage &) const {
@@ -508,7 +665,25 @@ bool IslandSurface::canBlendDirect(const QImage &) const {
 
 void IslandSurface::blendDirect(const QImage &, const QRectF &, const QRectF &) {}
 void IslandSurface::blendAligned(const QImage &, const IslandPixelRuns *, int, int) {}
+void IslandSurface::tileRows(const QImage &, double, double, const IslandCoverage &, QPoint) {}
 #endif
+
+std::optional<QPoint> IslandSurface::alignedPixel(QPointF p, double scale, double extent) const {
+#ifdef __SSE2__
+    if (!_pixels.bits || smoothImageEdges) return std::nullopt;
+    const QTransform t = _p->deviceTransform();
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0) || !(t.m22() > 0)) return std::nullopt;
+    if (std::abs(t.m11() - scale) * extent > 1 || std::abs(t.m22() - scale) * extent > 1) return std::nullopt;
+    const QPointF at = t.map(p);
+    if (!(std::abs(at.x()) < 1e8) || !(std::abs(at.y()) < 1e8)) return std::nullopt;
+    return QPoint(int(std::round(at.x())), int(std::round(at.y())));
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(scale);
+    Q_UNUSED(extent);
+    return std::nullopt;
+#endif
+}
 
 void IslandSurface::imageAt(const QImage &img, double x, double y, double w, double h) {
     image(img, QRectF(0, 0, img.width(), img.height()), QRectF(x, y, w, h));
@@ -594,6 +769,28 @@ IslandPixelRuns IslandPixelRuns::of(const QImage &img) {
         }
     }
     out.rowStart.push_back(int(out.runs.size()));
+    return out;
+}
+
+IslandCoverage IslandCoverage::of(const QImage &mask) {
+    IslandCoverage out;
+    const QImage img = mask.format() == QImage::Format_ARGB32_Premultiplied
+                           ? mask
+                           : mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out.width = img.width();
+    out.rowStart.reserve(size_t(img.height()) + 1);
+    for (int y = 0; y < img.height(); ++y) {
+        out.rowStart.push_back(int(out.spans.size()));
+        const auto *p = reinterpret_cast<const uint *>(img.constScanLine(y));
+        for (int x = 0; x < out.width;) {
+            const uint a = qAlpha(p[x]);
+            int end = x + 1;
+            while (end < out.width && qAlpha(p[end]) == a) ++end;
+            if (a) out.spans.push_back({x, end, a});
+            x = end;
+        }
+    }
+    out.rowStart.push_back(int(out.spans.size()));
     return out;
 }
 

@@ -43,6 +43,22 @@ struct IslandPixelRuns {
     qsizetype bytes() const { return qsizetype(runs.size() * sizeof(Run) + rowStart.size() * sizeof(int)); }
 };
 
+// How much of each device pixel a shape covers, row by row as stretches of
+// one coverage: a picture filled into the shape then blends its inside
+// whole, and only its edge pixels at their own opacity.
+struct IslandCoverage {
+    struct Span {
+        int from = 0, to = 0;
+        uint cover = 0;  // 1..255
+    };
+    std::vector<Span> spans;
+    std::vector<int> rowStart;  // one per row and one past the last, into spans
+    int width = 0;
+    // From the alpha of an ARGB32 premultiplied mask.
+    static IslandCoverage of(const QImage &mask);
+    int height() const { return rowStart.empty() ? 0 : int(rowStart.size()) - 1; }
+};
+
 // Pictures resampled once to a whole-pixel size, most recently used first:
 // a soft light drawn every frame at about the same size is then blended
 // pixel for pixel instead of filtered each time. Also the runs of pictures
@@ -162,6 +178,18 @@ public:
     // frame's scale, they are copied to the nearest device pixel instead of
     // resampled: a large picture then costs a copy, not a filter.
     void imageAtDeviceScale(const QImage &img, double x, double y, double w, double h);
+    // The device pixel nearest to p, when the painter maps units to device
+    // pixels at `scale` (within a pixel across `extent` units), unturned and
+    // unmirrored, and blends here are done pixel for pixel; else nothing.
+    std::optional<QPoint> alignedPixel(QPointF p, double scale, double extent) const;
+    // The device y of p.
+    double deviceY(QPointF p) const { return _p->deviceTransform().map(p).y(); }
+    // Rows of `tile`, repeating downwards, filled into `cover` with its top
+    // left at device pixel `at`: the cover's row j shows the tile at row
+    // `row + j * step` (a fraction mixes two rows), at the current opacity and
+    // blend. For a pattern that scrolls through a still shape; the tile is as
+    // wide as the cover. Needs alignedPixel's conditions.
+    void tileRows(const QImage &tile, double row, double step, const IslandCoverage &cover, QPoint at);
     // A soft light: at opacity `a` into the square of half-side r about
     // (x, y). Nothing at a ≤ 0.003; otherwise the opacity stays at a.
     void glow(const QImage &img, double x, double y, double r, double a);
@@ -182,6 +210,9 @@ private:
         Pixels pixels;
     };
     bool canBlendDirect(const QImage &img) const;
+    // A small solid rectangle blended here, covered by area; false leaves it
+    // to Qt.
+    bool fillSmallRect(const QRectF &rect, const QColor &color);
     // `box` in device pixels.
     void blendDirect(const QImage &img, const QRectF &src, const QRectF &box);
     // The image pixel for pixel with its top left at device pixel (x, y);

@@ -60,6 +60,35 @@ TEST_F(IslandRendererTest, AFrameAfterOtherSizesIsTheSameFrame) {
     EXPECT_EQ(islandFrame(*fresh, QSize(550, 310), frame), first);
 }
 
+TEST_F(IslandRendererTest, FallsAreRecordedOncePerSizeAndScale) {
+    // The islets' falls stretch with their bob: a picture per device pixel
+    // of it, kept, within the bound; a frame after a sweep through time is
+    // the frame a fresh renderer draws.
+    auto renderer = islandRenderer(IslandLook::night(), 300);
+    IslandRenderer::Frame frame;
+    const QImage first = islandFrame(*renderer, QSize(550, 310), frame);
+    const int once = renderer->recordings().falls;
+    EXPECT_EQ(once, 4) << "two falls of the island, one of each islet";
+    islandFrame(*renderer, QSize(550, 310), frame);
+    EXPECT_EQ(renderer->recordings().falls, once) << "the same sizes again";
+    for (double t = 0; t < 11; t += 0.25) {
+        IslandRenderer::Frame at = frame;
+        at.t = t;
+        islandFrame(*renderer, QSize(550, 310), at);
+    }
+    const int swept = renderer->recordings().falls;
+    EXPECT_GT(swept, once);
+    for (double t = 0; t < 11; t += 0.25) {
+        IslandRenderer::Frame at = frame;
+        at.t = t;
+        islandFrame(*renderer, QSize(550, 310), at);
+    }
+    EXPECT_EQ(renderer->recordings().falls, swept) << "every size of the bob kept";
+    EXPECT_EQ(islandFrame(*renderer, QSize(550, 310), frame), first);
+    islandFrame(*renderer, QSize(384, 216), frame);
+    EXPECT_EQ(renderer->recordings().falls, swept + 4) << "a new scale records them again";
+}
+
 TEST_F(IslandRendererTest, TheCameraMovesOnlyWithTime) {
     auto renderer = islandRenderer(IslandLook::night(), 5);
     IslandRenderer::Frame frame;

@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "features/productivity/goal/island/island_look.h"
 
@@ -411,6 +412,140 @@ TEST(IslandSurfaceImages, AnImageBlendedByItsRunsLooksAsOneBlendedWhole) {
     ASSERT_EQ(runs.rowStart.size(), size_t(light.height()) + 1);
     EXPECT_TRUE(std::any_of(runs.runs.begin(), runs.runs.end(), [](const auto &r) { return r.opaque; }));
     EXPECT_EQ(runs.rowStart[1], 0) << "the clear top row has no run";
+}
+
+// Small solid rectangles in a layer are filled by the surface by their area:
+// where Qt puts them, in their colour, turned as Qt turns them, within a few
+// levels of Qt's at any pixel and with the same cover in all.
+TEST(IslandSurfaceFills, SmallRectanglesInALayerLookAsQtFillsThem) {
+    struct Case {
+        const char *name;
+        QPainter::CompositionMode mode;
+        double alpha, scale, degrees;
+        QRectF rect;
+        QColor colour;
+        int worst;  // levels apart at any pixel
+    };
+    const auto plus = QPainter::CompositionMode_Plus, over = QPainter::CompositionMode_SourceOver;
+    const Case cases[] = {
+        {"square to the pixels", over, 1, 0.573, 0, {40.3, 30.7, 9.1, 8.2}, QColor(120, 70, 30), 2},
+        {"thinner than a pixel", over, 0.8, 0.573, 0, {40.3, 30.7, 9.1, 1}, QColor(200, 160, 90), 2},
+        {"added", plus, 0.6, 1, 0, {20.5, 20.25, 5.5, 4}, QColor(255, 200, 120, 200), 2},
+        {"turned", over, 1, 0.573, 23, {60.2, 10.4, 5.2, 4.6}, QColor(120, 70, 30), 8},
+        {"turned the other way", over, 0.7, 1, -70, {30, 60, 6, 3}, QColor(90, 50, 20, 230), 8},
+        {"over the layer's edge", over, 1, 1, 0, {-2.6, 50.5, 6, 5}, QColor(20, 200, 90), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage ground = islandCanvasImage(), mine = ground, qt = ground;
+        ground.fill(QColor(30, 40, 90, 200));
+        for (QImage *image : {&mine, &qt}) {
+            *image = ground;
+            QPainter painter(image);
+            IslandSurface g(painter);
+            g.smoothImageEdges = image == &qt;  // smooth edges leave fills to Qt
+            g.saveLayer(1);
+            g.scale(c.scale, c.scale);
+            g.translate(c.rect.center().x(), c.rect.center().y());
+            g.rotate(c.degrees * M_PI / 180);
+            g.translate(-c.rect.center().x(), -c.rect.center().y());
+            g.blend = c.mode;
+            g.setAlpha(c.alpha);
+            g.fillRect(c.rect, c.colour);
+            g.restore();
+        }
+        EXPECT_LE(islandWorstChannel(mine, qt), c.worst);
+        // How far the fill moved the pixels from the ground: its cover.
+        const auto moved = [&](const QImage &image) {
+            long sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    sum += std::abs(qGreen(image.pixel(x, y)) - qGreen(ground.pixel(x, y)));
+            return sum;
+        };
+        EXPECT_GT(moved(qt), 0);
+        EXPECT_NEAR(double(moved(mine)), double(moved(qt)), 0.05 * double(moved(qt)));
+    }
+}
+
+// A pattern scrolled through a still shape: the cover's row j shows the
+// tile's row `row + j`, wrapping, two rows mixed at a fraction, the shape's
+// edge pixels at their coverage, and nothing past the layer's edges.
+TEST(IslandSurfaceImages, ATileScrollsThroughACoverage) {
+    QImage mask(8, 4, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 1; x < 7; ++x) mask.setPixel(x, y, 0xffffffffu);
+        mask.setPixel(0, y, qRgba(128, 128, 128, 128));
+    }
+    const IslandCoverage cover = IslandCoverage::of(mask);
+    ASSERT_EQ(cover.height(), 4);
+    EXPECT_EQ(cover.rowStart[1] - cover.rowStart[0], 2) << "the edge pixel and the inside";
+    QImage tile(8, 3, QImage::Format_ARGB32_Premultiplied);
+    const QRgb rows[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x) tile.setPixel(x, y, rows[y]);
+    auto draw = [&](double row, QPoint at, QPainter::CompositionMode mode = QPainter::CompositionMode_Plus) {
+        QImage image = islandCanvasImage(20, 20);
+        QPainter painter(&image);
+        IslandSurface g(painter);
+        g.smoothImageEdges = false;
+        g.saveLayer(1);
+        g.blend = mode;
+        g.tileRows(tile, row, 1, cover, at);
+        g.restore();
+        painter.end();
+        return image;
+    };
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 1 && std::abs(qAlpha(a) - qAlpha(b)) <= 1;
+    };
+    struct Case {
+        const char *name;
+        double row;
+        QPoint pixel;  // in the cover
+        QRgb expected;
+    };
+    for (const Case &c :
+         {Case{"first row", 1, {3, 0}, rows[1]}, Case{"next row", 1, {3, 1}, rows[2]},
+          Case{"wrapped", 1, {3, 2}, rows[0]}, Case{"before the first", -1, {3, 0}, rows[2]},
+          Case{"half way", 0.5, {3, 0}, qRgb(128, 128, 0)}, Case{"the edge", 1, {0, 0}, qRgba(0, 128, 0, 128)},
+          Case{"outside", 1, {7, 0}, qRgba(0, 0, 0, 0)}}) {
+        const QImage image = draw(c.row, QPoint(5, 5));
+        const QRgb got = image.pixel(QPoint(5, 5) + c.pixel);
+        EXPECT_TRUE(near(got, c.expected)) << c.name << ": " << std::hex << got;
+    }
+    EXPECT_TRUE(near(draw(1, QPoint(5, 5), QPainter::CompositionMode_SourceOver).pixel(8, 5), rows[1]));
+    // Cut by the layer: what lands inside is drawn, nothing else.
+    const QImage cut = draw(0, QPoint(-3, 18));
+    EXPECT_EQ(islandCoverage(cut), QRect(0, 18, 4, 2));
+}
+
+// The device pixel for pictures kept at a scale: only where the painter
+// maps units to device pixels at that scale, unturned, in a layer.
+TEST(IslandSurfaceImages, AnAlignedPixelOnlyAtTheScaleInALayer) {
+    struct Case {
+        const char *name;
+        double scale, rotate, wanted;
+        bool layer, hard;
+        std::optional<QPoint> expected;
+    };
+    for (const Case &c : {Case{"at the scale", 0.5, 0, 0.5, true, true, QPoint(15, 10)},
+                          Case{"a little off, within a pixel", 0.5004, 0, 0.5, true, true, QPoint(15, 10)},
+                          Case{"another scale", 0.6, 0, 0.5, true, true, std::nullopt},
+                          Case{"turned", 0.5, 0.3, 0.5, true, true, std::nullopt},
+                          Case{"outside a layer", 0.5, 0, 0.5, false, true, std::nullopt},
+                          Case{"smooth edges", 0.5, 0, 0.5, true, false, std::nullopt}}) {
+        QImage image = islandCanvasImage();
+        QPainter painter(&image);
+        IslandSurface g(painter);
+        g.smoothImageEdges = !c.hard;
+        if (c.layer) g.saveLayer(1);
+        g.scale(c.scale, c.scale);
+        g.rotate(c.rotate);
+        EXPECT_EQ(g.alignedPixel(QPointF(30.6, 19.4), c.wanted, 200), c.expected) << c.name;
+    }
 }
 
 TEST(IslandScaledImages, StayWithinTheirBoundAndAreKeyedByImageSourceAndSize) {

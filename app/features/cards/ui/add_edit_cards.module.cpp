@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
@@ -187,12 +188,13 @@ void drawIcon(QPainter &p, Icon icon, const QRectF &box, const QColor &color) {
     p.restore();
 }
 
-// A turning arc while something runs; the owner repaints on its timer.
-void drawSpinner(QPainter &p, const QRectF &box, const QColor &color, double stroke = 2) {
+// A turning arc while something runs, `elapsedMs` into it; the owner repaints
+// on its timer.
+void drawSpinner(QPainter &p, const QRectF &box, const QColor &color, qint64 elapsedMs, double stroke = 2) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
-    const int angle = int((QDateTime::currentMSecsSinceEpoch() / 3) % 360);
+    const int angle = int((elapsedMs / 3) % 360);
     p.drawArc(box.adjusted(stroke, stroke, -stroke, -stroke), -angle * 16, 270 * 16);
     p.restore();
 }
@@ -343,6 +345,7 @@ public:
         if (busy == _busy) return;
         _busy = busy;
         busy ? _spin.start() : _spin.stop();
+        if (busy) _spun.start();
         update();
     }
     bool isBusy() const { return _busy; }
@@ -368,14 +371,14 @@ protected:
             p.drawEllipse(r);
             const double icon = _busy ? 18 : 20;
             const QRectF box(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon);
-            _busy ? drawSpinner(p, box, kInk) : drawIcon(p, _icon, box, kInk);
+            _busy ? drawSpinner(p, box, kInk, _spun.elapsed()) : drawIcon(p, _icon, box, kInk);
             return;
         }
         p.setPen(QPen(withAlpha(_color, 0.3), 1));
         p.setBrush(kDefaultCard);
         p.drawRoundedRect(r, 12, 12);
         const QRectF box(r.center().x() - 7, r.center().y() - 7, 14, 14);
-        _busy ? drawSpinner(p, box, _color) : drawIcon(p, _icon, box, _color);
+        _busy ? drawSpinner(p, box, _color, _spun.elapsed()) : drawIcon(p, _icon, box, _color);
     }
 
 private:
@@ -385,6 +388,7 @@ private:
     bool _dimmed = false;
     bool _paper = false;
     QTimer _spin;
+    QElapsedTimer _spun;  // since the work began: the spinner's turn
 };
 
 // The bottom bar's buttons: a gradient, a label or the saving indicator.
@@ -407,6 +411,7 @@ public:
     void setBusy(bool busy, const QString &busyText = {}) {
         _busyText = busyText;
         if (busy != _busy) busy ? _spin.start() : _spin.stop();
+        if (busy && !_busy) _spun.start();
         _busy = busy;
         update();
     }
@@ -435,7 +440,7 @@ protected:
                 _busyText.isEmpty() ? 0 : std::min(fm.horizontalAdvance(_busyText) + 6, width() - 24 - 10 - 24);
             const int total = 24 + (textWidth > 0 ? 10 + textWidth : 0);
             const int x0 = (width() - total) / 2;
-            drawSpinner(p, QRectF(x0, (height() - 24) / 2.0, 24, 24), Qt::white, 2.5);
+            drawSpinner(p, QRectF(x0, (height() - 24) / 2.0, 24, 24), Qt::white, _spun.elapsed(), 2.5);
             if (textWidth > 0)
                 p.drawText(QRect(x0 + 34, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
                            fm.elidedText(_busyText, Qt::ElideRight, textWidth));
@@ -456,6 +461,7 @@ private:
     QString _busyText;
     bool _busy = false;
     QTimer _spin;
+    QElapsedTimer _spun;  // since the work began: the spinner's turn
 };
 
 // The count of a side's pictures when there is no room to show them; a tap

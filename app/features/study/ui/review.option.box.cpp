@@ -1,6 +1,5 @@
 #include "features/study/ui/review.option.box.h"
 
-#include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -365,6 +364,7 @@ ReviewOptionBox::ReviewOptionBox(AppContext &context, Inputs inputs, QWidget *pa
     : QWidget(parent), _context(context), _inputs(std::move(inputs)) {
     setObjectName(QStringLiteral("reviewOptionBox"));
     setFocusPolicy(Qt::StrongFocus);
+    _loadingFor.start();
     const DeckLook look = DeckLook::of(context);
     _paper = look.paper;
     _rtl = look.rtl;
@@ -542,8 +542,8 @@ void ReviewOptionBox::paintEvent(QPaintEvent *) {
     DeckLook::paintPageBackground(p, rect(), _paper);
     if (_loading && _spinner) {
         const QRect area(_spinner->mapTo(this, QPoint(0, 0)), _spinner->size());
-        // One turn a second, repainted while the load lasts.
-        const int angle = int((QDateTime::currentMSecsSinceEpoch() % 1000) * 360 / 1000);
+        // One turn a second from the load's start, repainted while it lasts.
+        const int angle = int((_loadingFor.elapsed() % 1000) * 360 / 1000);
         card_image_paint::progressRing(p, QRectF(area.center() - QPoint(16, 16), QSizeF(32, 32)),
                                        _paper ? kBrown : kTeal, angle);
         QTimer::singleShot(40, this, [this] {
@@ -602,6 +602,7 @@ void ReviewOptionBox::refresh() {
 QCoro::Task<void> ReviewOptionBox::fetchCardsData() {
     QPointer<ReviewOptionBox> self(this);
     _loading = true;
+    _loadingFor.start();
     refresh();
     const QString key = _inputs.boxUgid;
     auto database = _context.sharedDatabase();

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -117,6 +118,7 @@ private:
     bool _rtl;
     QString _language;
     bool _loading = true;
+    QElapsedTimer _loadingFor;  // the spinner's turn
     bool _starting = false;
     bool _settled = false;
     QSet<QString> _selected;

@@ -57,6 +57,7 @@
 #include "services/study_reminder.service.h"
 #include "services/test_sync.service.h"
 #include "services/text_actions.service.h"
+#include "services/user_stars.service.h"
 #include "ui/navigator.h"
 #include "utils/app_dirs.h"
 #include "utils/app_lifecycle.h"
@@ -105,9 +106,11 @@ AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, Q
     DatabaseService::serve(this, [this]() -> DatabaseService & { return database(); });
     OutboxService::serve(this, [this]() -> Outbox & { return outbox(); });
     SessionCleanupService::serve(this, [this]() -> SessionCleanup & { return sessionCleanup(); });
+    UserStars::serve(this, [this]() -> StarTotal & { return starTotal(); });
 }
 
 AppContext::~AppContext() {
+    UserStars::stopServing(this);
     SessionCleanupService::stopServing(this);
     OutboxService::stopServing(this);
     DatabaseService::stopServing(this);
@@ -141,6 +144,11 @@ AppContext::~AppContext() {
     _notices.reset();
     // Last: what the state objects save as they go reaches this store.
     Preferences::stopServing(this);
+}
+
+StarTotal &AppContext::starTotal() {
+    if (!_starTotal) _starTotal = std::make_unique<StarTotal>();
+    return *_starTotal;
 }
 
 Notices &AppContext::notices() {

@@ -56,6 +56,7 @@ class ImageLoaderService;
 class TtsEngine;
 class Preferences;
 struct FocusScreenHooks;
+struct StarTotal;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one
@@ -97,6 +98,9 @@ public:
     GoogleSignInService &googleSignIn();
     void setSignInBrowser(std::function<bool(const QUrl &)> open);
     DatabaseService &database();
+    // The user's star total, which UserStars serves while this context is
+    // the newest alive.
+    StarTotal &starTotal();
     // The same store, for work that may outlive this context (requests in
     // flight when a screen or the context goes): it keeps the store alive.
     std::shared_ptr<DatabaseService> sharedDatabase();
@@ -188,6 +192,7 @@ private:
     AnimationClock _animationClock;
     std::shared_ptr<Preferences> _preferences;
     std::unique_ptr<Notices> _notices;
+    std::unique_ptr<StarTotal> _starTotal;
     // The lifetime of the requests: it ends first, so what they resume still
     // finds every service.
     std::unique_ptr<QObject> _requests = std::make_unique<QObject>();

@@ -216,8 +216,8 @@ void upgradeSchema(Connection &db, qint64 from) {
 
 // Opens the file and brings it to the current version. Throws on a file that
 // cannot be read or upgraded.
-std::shared_ptr<Connection> openAndMigrate(const QString &path) {
-    auto db = Connection::open(path);
+std::shared_ptr<Connection> openAndMigrate(const QString &path, const sqlite::FaultHook &faults) {
+    auto db = Connection::open(path, faults);
     // Its journals take the file's mode when SQLite makes them.
     app_dirs::makePrivate(path);
     const qint64 version = db->scalar("PRAGMA user_version").toLongLong();
@@ -308,11 +308,11 @@ void copyReadableRows(Connection &old, Connection &fresh, const QString &table, 
 // with a pending local change and the test answers, as far as they read.
 // The old file is read on a connection of its own, so its damage is never
 // reported as the new file's.
-void salvageQueues(Connection &fresh, const QString &asidePath) {
+void salvageQueues(Connection &fresh, const QString &asidePath, const sqlite::FaultHook &faults) {
     if (!QFileInfo::exists(asidePath)) return;
     std::shared_ptr<Connection> old;
     try {
-        old = Connection::open(asidePath);
+        old = Connection::open(asidePath, faults);
     } catch (const DatabaseException &e) {
         logLine(QStringLiteral("[DB] outbox salvage skipped: ") + errorText(e));
         return;
@@ -375,6 +375,10 @@ void DatabaseService::stopServing(const void *owner) {
 }
 
 DatabaseService::DatabaseService(Clock &clock) : _clock(clock) {}
+
+sqlite::FaultHook DatabaseService::faultHook() const {
+    return [faults = _faults](std::string_view what) { return *faults ? (*faults)(what) : 0; };
+}
 
 DatabaseService::~DatabaseService() {
     // A worker still writing finishes before the handle closes under it.
@@ -504,7 +508,7 @@ QCoro::Task<std::shared_ptr<Connection>> DatabaseService::initDb() {
         try {
             acquireLock(dir);
             locked = true;
-            co_return openAndMigrate(path);
+            co_return openAndMigrate(path, faultHook());
         } catch (const DatabaseException &e) {
             transient = e.isTransient();
             failure = errorText(e);
@@ -524,8 +528,8 @@ QCoro::Task<std::shared_ptr<Connection>> DatabaseService::initDb() {
     }
     logLine(QStringLiteral("[DB] open/upgrade failed, moving file aside: ") + failure);
     const QString aside = moveDbAside(path, QStringLiteral("broken"), _clock.nowMs());
-    auto handle = openAndMigrate(path);
-    salvageQueues(*handle, aside);
+    auto handle = openAndMigrate(path, faultHook());
+    salvageQueues(*handle, aside, faultHook());
     co_return handle;
 }
 
@@ -619,7 +623,7 @@ QCoro::Task<void> DatabaseService::replaceDamagedFile() {
         logLine(QStringLiteral("[DB] damaged store, moving file aside"));
         const QString aside = moveDbAside(path, QStringLiteral("broken"), _clock.nowMs());
         auto handle = co_await initDb();
-        salvageQueues(*handle, aside);
+        salvageQueues(*handle, aside, faultHook());
         if (generation != _generation)
             throw DatabaseException(sqlite::kAbort, QStringLiteral("the database was reset while repairing"));
         _repairing = false;

@@ -71,6 +71,11 @@ public:
     // Whether the file was replaced this session (until closeAndReset).
     bool wasRepaired() const { return _repairs > 0; }
 
+    // Faults for every file this store opens and for the one it has open
+    // (see sqlite::FaultHook), so a test can make its store fail mid-session.
+    // Not for use while a worker runs; an empty hook stops them.
+    void setFaultHook(sqlite::FaultHook hook) { *_faults = std::move(hook); }
+
     // The tables created on first use rather than by every upgrade.
     QCoro::Task<void> ensureCategoriesTableExists();
     QCoro::Task<void> ensureAppVersionTableExists();
@@ -85,6 +90,8 @@ public:
     DatabaseService &operator=(const DatabaseService &) = delete;
 
 private:
+    // What the connections opened here ask: whatever hook is set by then.
+    sqlite::FaultHook faultHook() const;
     QCoro::Task<std::shared_ptr<sqlite::Connection>> initDb();
     void adopt(std::shared_ptr<sqlite::Connection> handle);
     void damageSeen(const std::weak_ptr<sqlite::Connection> &where);
@@ -115,6 +122,8 @@ private:
     bool _repairing = false;
     int _repairs = 0;
     std::function<void()> _onRepaired;
+    // Read by every connection this store opens, so a new hook reaches them.
+    std::shared_ptr<sqlite::FaultHook> _faults = std::make_shared<sqlite::FaultHook>();
     Clock &_clock;
     // Tells a retry that woke up whether the service is still there.
     std::shared_ptr<int> _lifetime = std::make_shared<int>(0);

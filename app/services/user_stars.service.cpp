@@ -1,22 +1,27 @@
 #include "services/user_stars.service.h"
 
-#include <QMap>
-
 #include "services/preferences.h"
+#include "utils/served.h"
 
 namespace quillory {
 
 namespace {
-struct State {
-    std::optional<int> total;
-    QMap<int, UserStars::Listener> listeners;
-    int nextId = 1;
-};
-State &state() {
-    static State s;
-    return s;
+Served<StarTotal> &servedTotals() {
+    static Served<StarTotal> totals;
+    return totals;
+}
+StarTotal &state() {
+    return servedTotals().get("UserStars");
 }
 }  // namespace
+
+void UserStars::serve(const void *owner, std::function<StarTotal &()> state) {
+    servedTotals().serve(owner, std::move(state));
+}
+
+void UserStars::stopServing(const void *owner) {
+    servedTotals().stop(owner);
+}
 
 std::optional<int> UserStars::total() {
     return state().total;
@@ -56,11 +61,7 @@ int UserStars::addListener(Listener listener) {
 }
 
 void UserStars::removeListener(int id) {
-    state().listeners.remove(id);
-}
-
-void UserStars::reset() {
-    state().total.reset();
+    if (StarTotal *total = servedTotals().find()) total->listeners.remove(id);
 }
 
 }  // namespace quillory

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "features/productivity/focus/focus.provider.h"
 #include "providers/connection.provider.h"
@@ -18,6 +19,7 @@
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/outbox.store.h"
+#include "services/user_stars.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/manual_clock.h"
@@ -138,6 +140,30 @@ TEST_F(AppContextTest, TheStoreIsTheProcesssUnlessAContextIsHandedAFile) {
 
 // A context made behind the caller's back would hold a second store and
 // queue; with none alive each facade stops the program instead.
+TEST_F(AppContextTest, EachContextHasItsOwnStarTotalAndListeners) {
+    context();
+    test::await(UserStars::setServer(7));
+    std::vector<int> outerHeard;
+    const int outerListener = UserStars::addListener([&](int n) { outerHeard.push_back(n); });
+    {
+        AppContext inner(clock());
+        EXPECT_FALSE(UserStars::total()) << "a new context starts with no total";
+        // The cache is the process's store, so the count stays.
+        EXPECT_EQ(UserStars::cached(), 7);
+        std::vector<int> innerHeard;
+        const int innerListener = UserStars::addListener([&](int n) { innerHeard.push_back(n); });
+        UserStars::addPredicted(2);
+        EXPECT_EQ(UserStars::total(), 9);
+        EXPECT_EQ(innerHeard, std::vector<int>{9});
+        UserStars::removeListener(innerListener);
+    }
+    EXPECT_EQ(UserStars::total(), 7);
+    EXPECT_TRUE(outerHeard.empty()) << "the inner context's total reached the outer one's listener";
+    test::await(UserStars::setServer(8));
+    EXPECT_EQ(outerHeard, std::vector<int>{8});
+    UserStars::removeListener(outerListener);
+}
+
 TEST(AppContextDeathTest, ReachingTheServicesWithNoContextAliveAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::pair<const char *, std::function<void()>> facades[] = {
@@ -147,6 +173,7 @@ TEST(AppContextDeathTest, ReachingTheServicesWithNoContextAliveAborts) {
         {"OutboxService", [] { (void)OutboxService::process(); }},
         {"SessionCleanupService", [] { (void)SessionCleanupService::isLocalDataOwner(); }},
         {"Preferences::instance", [] { Preferences::instance().getBool(QStringLiteral("k")); }},
+        {"UserStars", [] { (void)UserStars::total(); }},
     };
     for (const auto &[facade, reach] : facades) {
         SCOPED_TRACE(facade);

@@ -12,16 +12,6 @@ QString describe(int extendedCode, const QString &message) {
     return QStringLiteral("SQLite error %1: %2").arg(extendedCode).arg(message);
 }
 
-sqlite::FaultHook &faultHook() {
-    static sqlite::FaultHook hook;
-    return hook;
-}
-
-int injectedFault(std::string_view what) {
-    const auto &hook = faultHook();
-    return hook ? hook(what) : 0;
-}
-
 }  // namespace
 
 DatabaseException::DatabaseException(int extendedCode, const QString &message)
@@ -42,10 +32,6 @@ bool DatabaseException::isTransient() const {
 }
 
 namespace sqlite {
-
-void setFaultHook(FaultHook hook) {
-    faultHook() = std::move(hook);
-}
 
 // --- Statement ---------------------------------------------------------------
 
@@ -125,7 +111,7 @@ Statement &Statement::bindAll(const QVariantList &values) {
 }
 
 bool Statement::step() {
-    if (const int injected = injectedFault(sqlite3_sql(_stmt))) {
+    if (const int injected = _connection->injectedFault(sqlite3_sql(_stmt))) {
         sqlite3_reset(_stmt);
         _connection->raise(DatabaseException(injected, QStringLiteral("injected fault")));
     }
@@ -199,8 +185,9 @@ QVariantMap Statement::row() const {
 
 // --- Connection ----------------------------------------------------------------
 
-std::shared_ptr<Connection> Connection::open(const QString &path) {
-    if (const int injected = injectedFault("open")) throw DatabaseException(injected, QStringLiteral("injected fault"));
+std::shared_ptr<Connection> Connection::open(const QString &path, FaultHook faults) {
+    if (const int injected = faults ? faults("open") : 0)
+        throw DatabaseException(injected, QStringLiteral("injected fault"));
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -210,7 +197,7 @@ std::shared_ptr<Connection> Connection::open(const QString &path) {
         throw DatabaseException(code, message);
     }
     sqlite3_extended_result_codes(db, 1);
-    return std::shared_ptr<Connection>(new Connection(db, path));
+    return std::shared_ptr<Connection>(new Connection(db, path, std::move(faults)));
 }
 
 Connection::~Connection() {

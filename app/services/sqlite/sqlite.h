@@ -52,11 +52,11 @@ enum Code : int {
     kNotADb = 26,
 };
 
-// Test hook: called with "open" before a file is opened and with the SQL text
-// before every statement step; a non-zero return fails that call with the
-// returned result code as if SQLite had reported it. Process-wide.
+// Called with "open" before a file is opened and with the SQL text before
+// every statement step; a non-zero return fails that call with the returned
+// result code as if SQLite had reported it. Lets a test make the one
+// connection it hands the hook to fail where it chooses.
 using FaultHook = std::function<int(std::string_view what)>;
-void setFaultHook(FaultHook hook);
 
 class Connection;
 
@@ -108,7 +108,8 @@ private:
 class Connection {
 public:
     // Opens (creating when missing) read-write. Throws DatabaseException.
-    static std::shared_ptr<Connection> open(const QString &path);
+    // `faults`, when set, is asked before the open and before every step.
+    static std::shared_ptr<Connection> open(const QString &path, FaultHook faults = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -140,11 +141,15 @@ public:
     [[noreturn]] void raise(const DatabaseException &error) const;
 
 private:
-    Connection(sqlite3 *db, QString path) : _db(db), _path(std::move(path)) {}
+    friend class Statement;
+    Connection(sqlite3 *db, QString path, FaultHook faults)
+        : _db(db), _path(std::move(path)), _faults(std::move(faults)) {}
     sqlite3 *handle() const;
+    int injectedFault(std::string_view what) const { return _faults ? _faults(what) : 0; }
 
     sqlite3 *_db;
     QString _path;
+    FaultHook _faults;
     std::function<void()> _onDamage;
 };
 

@@ -272,13 +272,13 @@ TEST_F(CardListSyncFixture, OnlyChangedDeckRowsAreWrittenAheadOfTheCards) {
         _http.reply("GET", "/v1/box/list/all", 200, Json{{"data", Json::array({served})}}.dump());
         _http.reply("GET", "/v1/card/list/d1", 200, cardListBody(2));
         int rowWrites = 0;
-        sqlite::setFaultHook([&rowWrites](std::string_view sql) {
+        context().database().setFaultHook([&rowWrites](std::string_view sql) {
             if (sql.starts_with("INSERT OR REPLACE INTO box")) ++rowWrites;
             return 0;
         });
         BoxSyncService sync{decks(), context().api()};
         test::await(sync.syncAll({}));
-        sqlite::setFaultHook({});
+        context().database().setFaultHook({});
         EXPECT_EQ(rowWrites, title == std::string("D") ? 1 : 2);
         EXPECT_EQ(localStamp(), "new");
         EXPECT_EQ(test::await(decks().getBoxes()).at(0)["box_title"], title);

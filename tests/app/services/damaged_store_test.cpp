@@ -221,7 +221,7 @@ TEST_F(DamagedStoreTest, DamageFoundMidSessionTakesTheSamePathOnce) {
         // `newFileDamagedToo` the new file does the same.
         bool damaged = true;
         int checks = 0;
-        sqlite::setFaultHook([&](std::string_view sql) {
+        context().database().setFaultHook([&](std::string_view sql) {
             if (!c.newFileDamagedToo && sql.starts_with("CREATE TABLE box")) damaged = false;
             if (!damaged) return 0;
             if (sql.starts_with("PRAGMA quick_check")) {
@@ -261,7 +261,7 @@ TEST_F(DamagedStoreTest, DamageFoundMidSessionTakesTheSamePathOnce) {
             EXPECT_EQ(await(decks().getBoxes()).size(), 1u) << "the new file works";
         }
 
-        sqlite::setFaultHook({});
+        context().database().setFaultHook({});
         db().closeAndReset();
         removeFiles(dataDir());
     }

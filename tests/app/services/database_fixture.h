@@ -39,7 +39,7 @@ public:
     // `prefix`.
     void failNext(const std::string &prefix, int code, int times = 1) {
         auto remaining = std::make_shared<int>(times);
-        sqlite::setFaultHook([prefix, code, remaining](std::string_view sql) {
+        context().database().setFaultHook([prefix, code, remaining](std::string_view sql) {
             if (*remaining > 0 && sql.substr(0, prefix.size()) == prefix) {
                 --*remaining;
                 return code;
@@ -59,7 +59,7 @@ protected:
         context();
     }
     void TearDown() override {
-        sqlite::setFaultHook({});
+        context().database().setFaultHook({});
         db().closeAndReset();
         AppTest::TearDown();
     }

@@ -67,6 +67,39 @@ TEST_F(RecoveryTest, FourthBusyErrorReachesTheCaller) {
     EXPECT_EQ(delays, (std::vector<int>{200, 400, 800}));
 }
 
+// A fault hook is its connection's: a test that fails its own store must not
+// fail another one open on the same file.
+TEST_F(RecoveryTest, AFaultHookFailsOnlyWhatItWasHandedTo) {
+    await(db().database());
+    const auto failSelects = [](std::string_view what) { return what.starts_with("SELECT") ? int(sqlite::kIoErr) : 0; };
+    const auto codeOf = [](const std::function<void()> &call) {
+        try {
+            call();
+        } catch (const DatabaseException &e) {
+            return e.code();
+        }
+        return int(sqlite::kOk);
+    };
+    EXPECT_EQ(codeOf([&] {
+                  Connection::open(dbPath(),
+                                   [](std::string_view what) { return what == "open" ? int(sqlite::kCantOpen) : 0; });
+              }),
+              sqlite::kCantOpen);
+    auto hooked = Connection::open(dbPath(), failSelects);
+    EXPECT_EQ(codeOf([&] { hooked->scalar("SELECT 1"); }), sqlite::kIoErr);
+    EXPECT_EQ(codeOf([&] { hooked->execute("PRAGMA user_version"); }), sqlite::kOk);
+    EXPECT_EQ(Connection::open(dbPath())->scalar("SELECT 1").toInt(), 1);
+
+    // The store's hook reaches the connection it has open already.
+    db().setFaultHook(failSelects);
+    EXPECT_EQ(codeOf([] { stored("SELECT 1"); }), sqlite::kIoErr);
+    DatabaseService other(clock());
+    EXPECT_EQ(await(other.database())->scalar("SELECT 1").toInt(), 1) << "another store took the hook";
+    other.closeAndReset();
+    db().setFaultHook({});
+    EXPECT_EQ(stored("SELECT 1").toInt(), 1);
+}
+
 TEST_F(RecoveryTest, WriterWaitsForAnotherConnectionToReleaseItsLock) {
     await(db().database());
     auto other = Connection::open(dbPath());
@@ -189,7 +222,7 @@ TEST_F(RecoveryTest, FolderStoreAndLockArePrivateToTheUser) {
 
 TEST_F(RecoveryTest, ConcurrentCallersShareOneOpen) {
     int opens = 0;
-    sqlite::setFaultHook([&](std::string_view what) {
+    context().database().setFaultHook([&](std::string_view what) {
         if (what != "open") return 0;
         return ++opens == 1 ? int(sqlite::kBusy) : 0;  // the first attempt waits a turn
     });
@@ -303,7 +336,7 @@ TEST_F(RecoveryTest, CallersArrivingDuringARepairWaitForTheNewFile) {
     await(outbox().insertOutboxOp("upload", "{}", std::nullopt));
     bool corrupted = false;
     int opensAfter = 0;
-    sqlite::setFaultHook([&](std::string_view what) {
+    context().database().setFaultHook([&](std::string_view what) {
         if (!corrupted && what.starts_with("INSERT OR REPLACE INTO box")) {
             corrupted = true;
             return int(sqlite::kCorrupt);
@@ -337,7 +370,7 @@ TEST_F(RecoveryTest, CallersArrivingDuringARepairWaitForTheNewFile) {
 TEST_F(RecoveryTest, DamageFoundByAWorkerIsRepairedOnlyAfterItFinishes) {
     await(outbox().insertOutboxOp("upload", "{}", std::nullopt));
     std::atomic<bool> damaged = false;
-    sqlite::setFaultHook([&](std::string_view sql) {
+    context().database().setFaultHook([&](std::string_view sql) {
         if (sql.starts_with("SELECT 'damaged'")) {
             damaged = true;
             return int(sqlite::kCorrupt);
@@ -422,7 +455,7 @@ TEST_F(RecoveryTest, ACallerWaitingOnAWorkerWhenItsStoreClosesFails) {
 TEST_F(RecoveryTest, SecondCorruptionInOneCallReachesTheCaller) {
     await(db().database());
     int corruptions = 2;
-    sqlite::setFaultHook([&](std::string_view sql) {
+    context().database().setFaultHook([&](std::string_view sql) {
         if (sql.starts_with("PRAGMA quick_check")) return int(sqlite::kCorrupt);
         if (corruptions > 0 && sql.starts_with("INSERT OR REPLACE INTO box")) {
             --corruptions;

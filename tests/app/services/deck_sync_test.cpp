@@ -66,7 +66,7 @@ protected:
         useSessionOf("ada@example.com");
     }
     void TearDown() override {
-        sqlite::setFaultHook({});
+        _context->database().setFaultHook({});
         _context.reset();
         AppServerTest::TearDown();
     }
@@ -100,8 +100,8 @@ protected:
     static size_t localCards(const char *id) { return await(decks().getCardsForBox(QString::fromLatin1(id))).size(); }
     static void markSyncedBefore() { Preferences::instance().setBool(DataHandlers::kHasSyncedBefore, true); }
     // Storing the cards of this deck fails (the first statement of the replace).
-    static void failCardWrites() {
-        sqlite::setFaultHook([needle = std::string("DELETE FROM card")](std::string_view sql) {
+    void failCardWrites() {
+        _context->database().setFaultHook([needle = std::string("DELETE FROM card")](std::string_view sql) {
             return sql.substr(0, needle.size()) == needle ? int(sqlite::kError) : 0;
         });
     }
@@ -168,7 +168,7 @@ TEST_F(DeckSyncTest, CardsOfANewDeckAreWrittenBeforeItsRow) {
     seed({seedDeck("n1", 2)});
     markSyncedBefore();
     QStringList writes;
-    sqlite::setFaultHook([&writes](std::string_view sql) {
+    _context->database().setFaultHook([&writes](std::string_view sql) {
         const QString text = QString::fromUtf8(sql.data(), qsizetype(sql.size()));
         if (text.startsWith("INSERT OR REPLACE INTO card")) writes << "card";
         if (text.startsWith("INSERT OR REPLACE INTO box")) writes << "box";
@@ -177,7 +177,7 @@ TEST_F(DeckSyncTest, CardsOfANewDeckAreWrittenBeforeItsRow) {
     DeckListState state;
     auto handlers = handlersFor(state);
     await(handlers->fetchBoxes());
-    sqlite::setFaultHook({});
+    _context->database().setFaultHook({});
     writes.removeDuplicates();
     EXPECT_EQ(writes, (QStringList{"card", "box"}));
 }
@@ -256,7 +256,7 @@ TEST_F(DeckSyncTest, ADeckWhoseCardsFailedIsFetchedAgainNextTime) {
     auto handlers = handlersFor(state);
     failCardWrites();
     await(handlers->fetchBoxes());
-    sqlite::setFaultHook({});
+    _context->database().setFaultHook({});
     EXPECT_EQ(localDeck("f1")["last_update"], "");  // new: no stamp yet
     EXPECT_EQ(state.boxes.size(), 1u);
 
@@ -271,7 +271,7 @@ TEST_F(DeckSyncTest, ADeckWhoseCardsFailedIsFetchedAgainNextTime) {
     touchOnServer("f1");
     failCardWrites();
     await(handlers->fetchBoxes());
-    sqlite::setFaultHook({});
+    _context->database().setFaultHook({});
     EXPECT_EQ(localDeck("f1")["last_update"], before["last_update"]);
     from = logSize();
     await(handlers->fetchBoxes());
@@ -375,7 +375,7 @@ TEST_F(DeckSyncTest, FullSyncWritesDecksThenCardsAndRemovesDroppedDecks) {
     touchOnServer("s1");
     failCardWrites();
     await(sync.syncAll(record));
-    sqlite::setFaultHook({});
+    _context->database().setFaultHook({});
     EXPECT_EQ(localDeck("s1")["last_update"], before["last_update"]);
     from = logSize();
     await(sync.syncAll(record));

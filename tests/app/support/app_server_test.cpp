@@ -6,7 +6,6 @@
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
-#include "services/user_stars.service.h"
 #include "ui/toast.service.h"
 
 namespace quillory::test {
@@ -15,7 +14,6 @@ void AppServerTest::SetUp() {
     ServerTest::SetUp();
     _env.SetUp();
     DatabaseService::instance().closeAndReset();
-    UserStars::reset();
     _savedBase = qgetenv("QUILLORY_API_BASE_URL");
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
     Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);

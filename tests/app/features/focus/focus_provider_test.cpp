@@ -596,7 +596,7 @@ TEST_F(FocusProviderTest, StarsAreRoundedDownMinutesOfRealFocus) {
 
 TEST_F(FocusProviderTest, AFinishedRoundPredictsItsStars) {
     FocusProvider &p = loaded();
-    UserStars::reset();
+    ASSERT_FALSE(UserStars::total()) << "the test's context starts with no total";
     Preferences::instance().setInt(QLatin1String(UserStars::kPrefKey), 10);
     newTimer(p, true, 300);
     clock().advance(300'020);

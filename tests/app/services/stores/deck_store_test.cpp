@@ -239,14 +239,14 @@ TEST_F(CardTest, ReplaceTouchesOnlyThatDeckAndIsAtomic) {
 
     // A failure part way leaves the old cards in place.
     auto inserts = std::make_shared<int>(0);
-    sqlite::setFaultHook([inserts](std::string_view sql) {
+    context().database().setFaultHook([inserts](std::string_view sql) {
         return sql.starts_with("INSERT OR REPLACE INTO card") && ++*inserts == 2 ? int(sqlite::kConstraint) : 0;
     });
     const ordered_json replacement =
         ordered_json::array({{{"card_ugid", "n1"}, {"card_position", 2}}, {{"card_ugid", "n2"}, {"card_position", 1}}});
     EXPECT_THROW(await(decks().replaceCardsForBox("b1", replacement)), DatabaseException);
     EXPECT_EQ(await(decks().getCardsForBox("b1")).size(), 2u);
-    sqlite::setFaultHook({});
+    context().database().setFaultHook({});
 
     await(decks().replaceCardsForBox("b1", replacement));
     const auto cards = await(decks().getCardsForBox("b1"));

@@ -48,7 +48,7 @@ nlohmann::json seedDeck(const std::string &id, const std::string &theme, const s
 class DeckPanelTest : public DeckUiTest {
 protected:
     void TearDown() override {
-        sqlite::setFaultHook({});
+        _env.context().database().setFaultHook({});
         delete panel;
         settleStartedWork();
         DeckUiTest::TearDown();
@@ -139,7 +139,7 @@ TEST_F(DeckPanelTest, OfflineShowsLocalRowsAndAFailingLocalReadStillClearsTheSpi
     EXPECT_EQ(requests().size(), before);  // nothing asked of the server
 
     // Offline and the table unreadable: logged, an empty list, no spinner.
-    sqlite::setFaultHook(
+    _env.context().database().setFaultHook(
         [](std::string_view sql) { return sql.find("FROM box") != std::string_view::npos ? int(sqlite::kError) : 0; });
     await(data.fetchBoxes());
     EXPECT_TRUE(data.boxes().empty());
@@ -309,12 +309,12 @@ TEST_F(DeckPanelTest, ADeleteTheServerAcceptedIsASuccessWhenTheLocalDeleteFails)
     seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
     selected = Json{{"box_ugid", "d1"}};
     TabletBoxListPanel &p = makePanel();
-    sqlite::setFaultHook(
+    _env.context().database().setFaultHook(
         [](std::string_view sql) { return sql.rfind("DELETE FROM card", 0) == 0 ? int(sqlite::kError) : 0; });
     auto done = launch(p.deleteBox(p.data().boxes()[0]));
     modalButton("deleteConfirm")->click();
     ASSERT_TRUE(waitUntil([&] { return *done; }));
-    sqlite::setFaultHook({});
+    _env.context().database().setFaultHook({});
     EXPECT_EQ(count("DELETE", "/v1/box"), 1);
     EXPECT_NE(ToastService::currentMessage(), QStringLiteral("Failed to delete deck. Please try again."));
     EXPECT_EQ(selections, QStringList({"none"}));  // the follow-up ran

@@ -394,13 +394,16 @@ TEST_F(LoginScreenTest, DevicesFoldAwayAndWhatFollowsMovesUp) {
 }
 
 TEST_F(LoginScreenTest, LanguageChangeKeepsTheIntroductionWhereItIs) {
-    _context.animationClock().setScale(0.01);
-    auto phone = open({500, 900});
-    ASSERT_TRUE(test::waitUntil([&] { return phone->findChild<LearningAnalyticsAnimation *>() != nullptr; }));
+    // The timeline on the test's clock: a loaded machine cannot run it past
+    // the phase the change is made in.
+    auto phone = openIn(context(), {500, 900});
+    int at = 0;
+    for (; at < 23000 && !phone->findChild<LearningAnalyticsAnimation *>(); at += 100) clock().advance(100);
+    ASSERT_NE(phone->findChild<LearningAnalyticsAnimation *>(), nullptr) << at;
     QPointer<QWidget> analytics = phone->findChild<LearningAnalyticsAnimation *>();
     QPointer<AnimatedBranding> branding = phone->findChild<AnimatedBranding *>();
     const int brandingPhase = branding->phase();
-    _context.localeProvider().setLocale(QStringLiteral("de"));
+    context().localeProvider().setLocale(QStringLiteral("de"));
     EXPECT_EQ(phone->findChild<QPushButton *>(QStringLiteral("loginSkip"))->text(), QStringLiteral("Überspringen"));
     EXPECT_EQ(phone->findChild<QPushButton *>(QStringLiteral("googleButton"))->text(),
               QStringLiteral("Weiter mit Google"));
@@ -410,7 +413,8 @@ TEST_F(LoginScreenTest, LanguageChangeKeepsTheIntroductionWhereItIs) {
     EXPECT_GE(branding->phase(), brandingPhase);
     EXPECT_TRUE(phone->introductionRunning());
     EXPECT_TRUE(phone->phase3Shown());
-    ASSERT_TRUE(test::waitUntil([&] { return !phone->introductionRunning(); }));
+    for (; at < 30000 && phone->introductionRunning(); at += 100) clock().advance(100);
+    EXPECT_FALSE(phone->introductionRunning()) << at;
     EXPECT_TRUE(phone->phase4Shown());
 }
 

@@ -1,11 +1,12 @@
 # Run by ctest: lists the suites of QUILLORY_SUITE_EXE (again only when the
-# program or the serial list is newer than the list) and adds one test per suite.
+# program, the serial list or this script is newer than the list) and adds one test per suite.
 if(NOT EXISTS "${QUILLORY_SUITE_EXE}")
   add_test("${QUILLORY_SUITE_PREFIX}NOT_BUILT" "${QUILLORY_SUITE_PREFIX}NOT_BUILT")
   return()
 endif()
 if(NOT EXISTS "${QUILLORY_SUITE_LIST}" OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_THAN "${QUILLORY_SUITE_EXE}"
-   OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_THAN "${QUILLORY_SUITE_INCLUDE}")
+   OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_THAN "${QUILLORY_SUITE_INCLUDE}"
+   OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
   execute_process(COMMAND "${QUILLORY_SUITE_EXE}" --gtest_list_tests
                   WORKING_DIRECTORY "${QUILLORY_SUITE_DIR}"
                   OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 300)
@@ -24,7 +25,8 @@ if(NOT EXISTS "${QUILLORY_SUITE_LIST}" OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_
       set(filter "${suite}.*")
       set(negative "")
       foreach(serial IN LISTS QUILLORY_SUITE_SERIAL)
-        if(serial MATCHES "^([^.]+)\\." AND CMAKE_MATCH_1 STREQUAL suite)
+        string(FIND "${serial}" "${suite}." at)
+        if(at EQUAL 0)
           string(APPEND negative ":${serial}")
           string(APPEND content
             "add_test([==[${QUILLORY_SUITE_PREFIX}${serial}]==] [==[${QUILLORY_SUITE_EXE}]==] [==[--gtest_filter=${serial}]==])\n"

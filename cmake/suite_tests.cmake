@@ -1,15 +1,21 @@
-# One ctest entry per gtest suite instead of per test: for trees whose every
-# process start is slow (the sanitizer build spends seconds relocating before
-# main), so that a thousand starts do not take most of the run.
+# One ctest entry per gtest suite instead of per test: each process start
+# costs a fixture-free run of the test main (a third of a second here, seconds
+# in the sanitizer build, which relocates and registers its globals before
+# main), so that nearly two thousand starts do not take a large share of the run.
+#   quillory_suite_tests(<target> [SERIAL <Suite.Test>...])
+# A SERIAL test gets an entry of its own that runs alone.
 set(_quillory_suite_tests_script "${CMAKE_CURRENT_LIST_DIR}/suite_tests_add.cmake")
 
 function(quillory_suite_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SERIAL")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(QUILLORY_SUITE_EXE [==[$<TARGET_FILE:${target}>]==])
 set(QUILLORY_SUITE_PREFIX [==[${target}:]==])
 set(QUILLORY_SUITE_LIST [==[${list_file}]==])
+set(QUILLORY_SUITE_INCLUDE [==[${include_file}]==])
+set(QUILLORY_SUITE_SERIAL [==[${arg_SERIAL}]==])
 set(QUILLORY_SUITE_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 include([==[${_quillory_suite_tests_script}]==])
 ")

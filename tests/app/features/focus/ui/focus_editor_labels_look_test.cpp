@@ -21,6 +21,7 @@
 #include "services/api.service.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/painting_held.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
@@ -72,7 +73,10 @@ TEST_P(FocusEditorLabelsLook, EditorLabelsDeleteAndBar) {
 
     // The ask sheet after a stopped run.
     await(focus->start(t.timerUgid));
-    clock().advance(14 * 60'000);
+    {
+        PaintingHeld held(*nav);
+        clock().advance(14 * 60'000);
+    }
     const auto held = await(focus->stopAndAsk(t.timerUgid));
     ASSERT_TRUE(held);
     detach(askFocusLabel(nav.get(), context(), *held, t.name), nav.get(), "ask");

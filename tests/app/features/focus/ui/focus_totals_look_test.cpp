@@ -26,6 +26,7 @@
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/painting_held.h"
 #include "support/shown_widget.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
@@ -77,7 +78,10 @@ TEST_P(FocusTotalsLook, WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     // Two finished pomodoros: the card reloads a second after each.
     for (int round = 0; round < 2; ++round) {
         await(focus->start(t.timerUgid));
-        clock().advance(1'500'100);
+        {
+            PaintingHeld held(*nav);
+            clock().advance(1'500'100);
+        }
         await(focus->stop(t.timerUgid));
     }
     clock().advance(FocusWeekCard::kReloadMs);
@@ -94,7 +98,10 @@ TEST_P(FocusTotalsLook, WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     settleStartedWork();
     FocusTimerFace *face = screen->face();
     ASSERT_NE(face, nullptr);
-    clock().advance(600'000);
+    {
+        PaintingHeld held(*nav);
+        clock().advance(600'000);
+    }
     // Ten quiet minutes hid the face's frame; a touch brings it back at once.
     MotionPrefs::setOverride(true);
     face->poke();

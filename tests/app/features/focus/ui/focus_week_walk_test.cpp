@@ -26,6 +26,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/look_check.h"
+#include "support/painting_held.h"
 #include "support/shown_widget.h"
 #include "ui/navigator.h"
 
@@ -65,7 +66,10 @@ protected:
         const FocusTimer t = *await(focus.createTimer(QStringLiteral("Study")));
         for (int round = 0; round < 2; ++round) {
             await(focus.start(t.timerUgid));
-            _env.clock().advance(1'500'100);
+            {
+                PaintingHeld held(*app);
+                _env.clock().advance(1'500'100);
+            }
             await(focus.stop(t.timerUgid));
         }
         await(focus.syncNow(true));
@@ -145,7 +149,10 @@ TEST_F(FocusWeekWalkTest, AfterAFiledSessionAndItsStarsTheWeekCardTotalsAndStarC
 
     FocusProvider &focus = app->context().focusProvider();
     const int loads = card->loadsFinished();
-    _env.clock().advance(1'500'100);  // the focus phase ends and is filed
+    {
+        PaintingHeld held(*app);
+        _env.clock().advance(1'500'100);  // the focus phase ends and is filed
+    }
     settleStartedWork();
     await(focus.syncNow(true));
     ASSERT_TRUE(focus.pendingSessions().isEmpty());
@@ -177,7 +184,10 @@ TEST_F(FocusWeekWalkTest, ARunningTimerTicksTheTotalsWithoutAskingTheServer) {
     settleStartedWork();
     const size_t before = logSize();
     const int loads = face->liveTotals()->loadsFinished();
-    _env.clock().advance(120'000);
+    {
+        PaintingHeld held(*app);
+        _env.clock().advance(120'000);
+    }
     settleStartedWork();
     EXPECT_EQ(face->liveTotals()->todayText(), "0:02");
     EXPECT_EQ(face->liveTotals()->loadsFinished(), loads);

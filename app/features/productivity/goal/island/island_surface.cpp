@@ -111,6 +111,10 @@ void IslandSurface::restore() {
         _p->resetTransform();
         _p->setOpacity(layer.opacity);
         _p->setCompositionMode(layer.mode);
+        // Pixel for pixel, the smooth hint changes nothing but Qt's path:
+        // with it, Qt blends through its generic code split over its worker
+        // threads instead of its plain blit.
+        _p->setRenderHint(QPainter::SmoothPixmapTransform, false);
         _p->drawImage(QPointF(0, 0), layer.image);
         _p->restore();
         if (layer.fromBuffer) {
@@ -287,19 +291,21 @@ void IslandSurface::image(const QImage &img, const QRectF &src, const QRectF &ds
     if (canBlendDirect(img)) {
         const QTransform t = _p->deviceTransform();
         // Only small draws: Qt's set-up costs as much as some hundreds of
-        // pixels, and its vector code resamples faster past that.
-        // Mirrored draws stay Qt's too.
-        if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && dst.width() > 0 && dst.height() > 0 &&
+        // pixels, and its vector code resamples faster past that. Draws
+        // mirrored left to right (flipped chunks) are kept here too: Qt
+        // hands each of those to its worker threads.
+        if (t.type() <= QTransform::TxScale && t.m11() != 0 && t.m22() > 0 && dst.width() > 0 && dst.height() > 0 &&
             src.width() > 0 && src.height() > 0) {
+            const bool mirrored = t.m11() < 0;
             const QRectF box = t.mapRect(dst);
             if (box.width() * box.height() <= 256 && src.width() <= 8192 * box.width() &&
                 src.height() <= 8192 * box.height()) {
-                blendDirect(img, src, box);
+                blendDirect(img, src, box, mirrored);
                 return;
             }
             if (!box.intersects(QRectF(_pixels.clip))) return;
             const QSize size(int(std::lround(box.width())), int(std::lround(box.height())));
-            if (const auto *scaled = scaledImages ? scaledImages->get(img, src, size) : nullptr) {
+            if (const auto *scaled = scaledImages ? scaledImages->get(img, src, size, mirrored) : nullptr) {
                 blendAligned(scaled->image, &scaled->runs, int(std::floor(box.left() + 0.5)),
                              int(std::floor(box.top() + 0.5)));
                 return;
@@ -321,7 +327,7 @@ bool IslandSurface::canBlendDirect(const QImage &img) const {
            (blend == QPainter::CompositionMode_SourceOver || blend == QPainter::CompositionMode_Plus);
 }
 
-void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRectF &box) {
+void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRectF &box, bool mirrored) {
     if (!(src.width() > 0) || !(src.height() > 0) || !(box.width() > 0) || !(box.height() > 0)) return;
     // A pixel whose centre lies on an edge belongs to the right or lower side.
     // Clamped while still floating, so that no far-off place overflows.
@@ -334,8 +340,9 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     const QRect bounds = src.toAlignedRect() & img.rect();
     if (bounds.isEmpty()) return;
     // Device pixel centre to image pixel, in 16.16 fixed point as Qt has it.
-    const double m11 = src.width() / box.width(), m22 = src.height() / box.height();
-    const double dx = src.left() - box.left() * m11, dy = src.top() - box.top() * m22;
+    // Mirrored, the box's right edge shows the source's left.
+    const double m11 = (mirrored ? -1 : 1) * src.width() / box.width(), m22 = src.height() / box.height();
+    const double dx = src.left() - (mirrored ? box.right() : box.left()) * m11, dy = src.top() - box.top() * m22;
     const int fdx = int(m11 * 65536);
     const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
     const bool plus = blend == QPainter::CompositionMode_Plus;
@@ -417,12 +424,12 @@ template <bool Plus, bool Opaque>
 inline __m128i blendFour(__m128i s, __m128i d, __m128i ca) {
     const __m128i zero = _mm_setzero_si128();
     if constexpr (Plus) {
-        const __m128i sum = _mm_adds_epu8(s, d);
-        if constexpr (Opaque) return sum;
-        const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
-        const __m128i tl = byteMul(_mm_sub_epi16(_mm_unpacklo_epi8(sum, zero), dl), ca);
-        const __m128i th = byteMul(_mm_sub_epi16(_mm_unpackhi_epi8(sum, zero), dh), ca);
-        return _mm_packus_epi16(_mm_add_epi16(dl, tl), _mm_add_epi16(dh, th));
+        if constexpr (Opaque) return _mm_adds_epu8(s, d);
+        // Part of the way from d to the saturated sum: of min(s, 255 - d).
+        const __m128i room = _mm_min_epu8(s, _mm_xor_si128(d, _mm_set1_epi8(char(0xff))));
+        const __m128i tl = byteMul(_mm_unpacklo_epi8(room, zero), ca);
+        const __m128i th = byteMul(_mm_unpackhi_epi8(room, zero), ca);
+        return _mm_adds_epu8(d, _mm_packus_epi16(tl, th));
     } else {
         __m128i sl = _mm_unpacklo_epi8(s, zero), sh = _mm_unpackhi_epi8(s, zero);
         if constexpr (!Opaque) {
@@ -468,18 +475,19 @@ template <bool Plus, bool Opaque>
 ISLAND_AVX2 inline __m256i blendEight(__m256i s, __m256i d, __m256i ca) {
     const __m256i zero = _mm256_setzero_si256();
     if constexpr (Plus) {
-        const __m256i sum = _mm256_adds_epu8(s, d);
-        if constexpr (Opaque) return sum;
-        const __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
-        const __m256i tl = byteMul8(_mm256_sub_epi16(_mm256_unpacklo_epi8(sum, zero), dl), ca);
-        const __m256i th = byteMul8(_mm256_sub_epi16(_mm256_unpackhi_epi8(sum, zero), dh), ca);
-        return _mm256_packus_epi16(_mm256_add_epi16(dl, tl), _mm256_add_epi16(dh, th));
+        if constexpr (Opaque) return _mm256_adds_epu8(s, d);
+        const __m256i room = _mm256_min_epu8(s, _mm256_xor_si256(d, _mm256_set1_epi8(char(0xff))));
+        const __m256i tl = byteMul8(_mm256_unpacklo_epi8(room, zero), ca);
+        const __m256i th = byteMul8(_mm256_unpackhi_epi8(room, zero), ca);
+        return _mm256_adds_epu8(d, _mm256_packus_epi16(tl, th));
     } else {
         __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
         if constexpr (!Opaque) {
             sl = byteMul8(sl, ca);
             sh = byteMul8(sh, ca);
         }
+        // Over clear pixels (most of the night sky) the source is the result.
+        if (_mm256_testz_si256(d, d)) return _mm256_packus_epi16(sl, sh);
         const __m256i full = _mm256_set1_epi16(255);
         const __m256i il = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xff), 0xff));
         const __m256i ih = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xff), 0xff));
@@ -490,7 +498,7 @@ ISLAND_AVX2 inline __m256i blendEight(__m256i s, __m256i d, __m256i ca) {
 }
 
 template <bool Plus, bool Opaque>
-ISLAND_AVX2 void blendSpanWide(const uint *s, uint *d, int n, __m128i ca) {
+ISLAND_AVX2 inline void blendSpanWide(const uint *s, uint *d, int n, __m128i ca) {
     const __m256i wide = _mm256_broadcastsi128_si256(ca);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -521,37 +529,67 @@ bool hasAvx2() {
 }
 #endif
 
+// The image's rows onto dst, skipping what the runs say is clear. One
+// body per instruction set, so that the spans are inlined into the loop:
+// a star or a soft light is a few dozen short rows, and a call per span
+// cost as much as its pixels.
+#define ISLAND_BLEND_ROWS(SPAN)                                                                   \
+    const __m128i zero = _mm_setzero_si128(), ca = _mm_set1_epi16(short(alpha));                  \
+    const int x0 = part.left(), x1 = part.right() + 1;                                            \
+    const qsizetype srcStride = img.bytesPerLine();                                               \
+    const uchar *bits = img.constBits();                                                          \
+    for (int y = part.top(); y <= part.bottom(); ++y) {                                           \
+        const auto *s = reinterpret_cast<const uint *>(bits + y * srcStride);                     \
+        auto *d = reinterpret_cast<uint *>(dst + (y - part.top()) * dstStride) - x0;              \
+        if (runs) {                                                                               \
+            const IslandPixelRuns::Run *run = runs->runs.data() + runs->rowStart[size_t(y)];      \
+            const IslandPixelRuns::Run *last = runs->runs.data() + runs->rowStart[size_t(y) + 1]; \
+            for (; run < last; ++run) {                                                           \
+                const int from = std::max(run->from, x0), to = std::min(run->to, x1);             \
+                if (from >= to) continue;                                                         \
+                if (!Plus && Opaque && run->opaque)                                               \
+                    std::memcpy(d + from, s + from, size_t(to - from) * 4);                       \
+                else                                                                              \
+                    SPAN<Plus, Opaque>(s + from, d + from, to - from, ca);                        \
+            }                                                                                     \
+            continue;                                                                             \
+        }                                                                                         \
+        int i = x0;                                                                               \
+        for (; i + 4 <= x1; i += 4) {                                                             \
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));         \
+            /* Soft lights are mostly clear at their edges: nothing to do there. */               \
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xffff) continue;                 \
+            auto *out = reinterpret_cast<__m128i *>(d + i);                                       \
+            _mm_storeu_si128(out, blendFour<Plus, Opaque>(sv, _mm_loadu_si128(out), ca));         \
+        }                                                                                         \
+        if (i < x1) blendSpan<Plus, Opaque>(s + i, d + i, x1 - i, ca);                            \
+    }
+
+template <bool Plus, bool Opaque>
+void blendRowsNarrow(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar *dst, qsizetype dstStride,
+                     uint alpha) {
+    ISLAND_BLEND_ROWS(blendSpan)
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+template <bool Plus, bool Opaque>
+ISLAND_AVX2 void blendRowsWide(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar *dst,
+                               qsizetype dstStride, uint alpha) {
+    ISLAND_BLEND_ROWS(blendSpanWide)
+}
+#else
+template <bool Plus, bool Opaque>
+void blendRowsWide(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar *dst, qsizetype dstStride,
+                   uint alpha) {
+    blendRowsNarrow<Plus, Opaque>(img, runs, part, dst, dstStride, alpha);
+}
+#endif
+#undef ISLAND_BLEND_ROWS
+
 template <bool Plus, bool Opaque>
 void blendRows(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar *dst, qsizetype dstStride,
                uint alpha) {
-    const auto span = hasAvx2() ? blendSpanWide<Plus, Opaque> : blendSpan<Plus, Opaque>;
-    const __m128i zero = _mm_setzero_si128(), ca = _mm_set1_epi16(short(alpha));
-    const int x0 = part.left(), x1 = part.right() + 1;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const auto *s = reinterpret_cast<const uint *>(img.constScanLine(y));
-        auto *d = reinterpret_cast<uint *>(dst + (y - part.top()) * dstStride) - x0;
-        if (runs) {
-            for (int r = runs->rowStart[size_t(y)]; r < runs->rowStart[size_t(y) + 1]; ++r) {
-                const IslandPixelRuns::Run &run = runs->runs[size_t(r)];
-                const int from = std::max(run.from, x0), to = std::min(run.to, x1);
-                if (from >= to) continue;
-                if (!Plus && Opaque && run.opaque)
-                    std::memcpy(d + from, s + from, size_t(to - from) * 4);
-                else
-                    span(s + from, d + from, to - from, ca);
-            }
-            continue;
-        }
-        int i = x0;
-        for (; i + 4 <= x1; i += 4) {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            // Soft lights are mostly clear at their edges: nothing to do there.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xffff) continue;
-            auto *out = reinterpret_cast<__m128i *>(d + i);
-            _mm_storeu_si128(out, blendFour<Plus, Opaque>(sv, _mm_loadu_si128(out), ca));
-        }
-        if (i < x1) blendSpan<Plus, Opaque>(s + i, d + i, x1 - i, ca);
-    }
+    (hasAvx2() ? blendRowsWide<Plus, Opaque> : blendRowsNarrow<Plus, Opaque>)(img, runs, part, dst, dstStride, alpha);
 }
 
 }  // namespace
@@ -663,7 +701,7 @@ bool IslandSurface::canBlendDirect(const QImage &) const {
     return false;
 }
 
-void IslandSurface::blendDirect(const QImage &, const QRectF &, const QRectF &) {}
+void IslandSurface::blendDirect(const QImage &, const QRectF &, const QRectF &, bool) {}
 void IslandSurface::blendAligned(const QImage &, const IslandPixelRuns *, int, int) {}
 void IslandSurface::tileRows(const QImage &, double, double, const IslandCoverage &, QPoint) {}
 #endif
@@ -813,12 +851,13 @@ const IslandScaledImages::Scaled *IslandScaledImages::insert(const Key &key, Sca
     return &_entries.front().scaled;
 }
 
-const IslandScaledImages::Scaled *IslandScaledImages::get(const QImage &img, const QRectF &src, QSize size) {
+const IslandScaledImages::Scaled *IslandScaledImages::get(const QImage &img, const QRectF &src, QSize size,
+                                                          bool mirrored) {
     const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
     if (size.width() <= 0 || size.height() <= 0 || size.width() > 16384 || size.height() > 16384 ||
         bytes > _maxBytes / 2)
         return nullptr;
-    const Key key{img.cacheKey(), src.x(), src.y(), src.width(), src.height(), size.width(), size.height()};
+    const Key key{img.cacheKey(), src.x(), src.y(), src.width(), src.height(), size.width(), size.height(), mirrored};
     if (const Scaled *found = find(key)) return found;
     Scaled scaled;
     scaled.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -829,6 +868,7 @@ const IslandScaledImages::Scaled *IslandScaledImages::get(const QImage &img, con
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), img, src);
     }
+    if (mirrored) scaled.image = scaled.image.mirrored(true, false);
     scaled.runs = IslandPixelRuns::of(scaled.image);
     const qsizetype total = bytes + scaled.runs.bytes();
     return insert(key, std::move(scaled), total);
@@ -839,7 +879,7 @@ const IslandPixelRuns *IslandScaledImages::runsOf(const QImage &img) {
     // own size costs the bound little, so it does not push out the
     // resampled ones drawn in the same frame.
     if (img.isNull() || img.width() > 16384 || img.height() > 16384) return nullptr;
-    const Key key{img.cacheKey(), 0, 0, 0, 0, 0, 0};
+    const Key key{img.cacheKey(), 0, 0, 0, 0, 0, 0, false};
     if (const Scaled *found = find(key)) return &found->runs;
     Scaled entry;
     entry.runs = IslandPixelRuns::of(img);

@@ -70,9 +70,10 @@ public:
         IslandPixelRuns runs;
     };
     explicit IslandScaledImages(qsizetype maxBytes = 32 << 20) : _maxBytes(maxBytes) {}
-    // The src part of img resampled to size; null when larger than half of
-    // the bound, which the caller then resamples itself.
-    const Scaled *get(const QImage &img, const QRectF &src, QSize size);
+    // The src part of img resampled to size (and mirrored left to right);
+    // null when larger than half of the bound, which the caller then
+    // resamples itself.
+    const Scaled *get(const QImage &img, const QRectF &src, QSize size, bool mirrored = false);
     // The runs of img as it is; null as for get.
     const IslandPixelRuns *runsOf(const QImage &img);
     void clear();
@@ -84,10 +85,11 @@ private:
         qint64 image;
         double sx, sy, sw, sh;
         int w, h;  // 0 × 0 for the runs of the image as it is
+        bool mirrored;
         bool operator==(const Key &o) const = default;
     };
     friend size_t qHash(const Key &k, size_t seed) {
-        return qHashMulti(seed, k.image, k.sx, k.sy, k.sw, k.sh, k.w, k.h);
+        return qHashMulti(seed, k.image, k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.mirrored);
     }
     struct Entry {
         Key key;
@@ -213,8 +215,8 @@ private:
     // A small solid rectangle blended here, covered by area; false leaves it
     // to Qt.
     bool fillSmallRect(const QRectF &rect, const QColor &color);
-    // `box` in device pixels.
-    void blendDirect(const QImage &img, const QRectF &src, const QRectF &box);
+    // `box` in device pixels; mirrored, the source runs right to left.
+    void blendDirect(const QImage &img, const QRectF &src, const QRectF &box, bool mirrored = false);
     // The image pixel for pixel with its top left at device pixel (x, y);
     // `runs`, when given, are the image's.
     void blendAligned(const QImage &img, const IslandPixelRuns *runs, int x, int y);

@@ -229,6 +229,7 @@ TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
         double alpha, scale;
         QRectF first, second;  // in units under the scale
         bool clipped;
+        bool mirrored = false;  // left to right about x = 100 under the scale
     };
     const auto plus = QPainter::CompositionMode_Plus, over = QPainter::CompositionMode_SourceOver;
     const Case cases[] = {
@@ -237,6 +238,8 @@ TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
         {over, 1, 0.573, {20.1, 15.9, 22, 20}, {26.6, 19.3, 24.4, 17.1}, false},
         {over, 0.61, 2, {3.2, 4.1, 7.3, 6.6}, {5.9, 5.5, 8, 8}, false},
         {plus, 0.8, 1, {-4.4, -3.2, 14, 10}, {190.5, 112.5, 14, 10}, true},  // over the layer's edges
+        {over, 0.61, 0.573, {20.1, 15.9, 22, 20}, {96.6, 19.3, 24.4, 17.1}, false, true},
+        {plus, 1, 1, {10.3, 8.6, 12.5, 9.4}, {-4.5, 11.5, 12, 9}, true, true},
     };
     for (const Case &c : cases) {
         QImage mine = islandCanvasImage(), qt = islandCanvasImage();
@@ -246,6 +249,10 @@ TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
             g.smoothImageEdges = false;
             g.saveLayer(1);
             g.scale(c.scale, c.scale);
+            if (c.mirrored) {
+                g.translate(100, 0);
+                g.scale(-1, 1);
+            }
             g.blend = c.mode;
             g.setAlpha(c.alpha);
             g.imageAt(sprite, c.first.x(), c.first.y(), c.first.width(), c.first.height());
@@ -256,6 +263,10 @@ TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
             QPainter p(&qt);
             p.setRenderHint(QPainter::SmoothPixmapTransform, true);
             p.scale(c.scale, c.scale);
+            if (c.mirrored) {
+                p.translate(100, 0);
+                p.scale(-1, 1);
+            }
             p.setCompositionMode(c.mode);
             p.setOpacity(c.alpha);
             p.drawImage(c.first, sprite, QRectF(sprite.rect()));

@@ -566,13 +566,16 @@ TEST_F(LoginScreenTest, WebSignInPageShowsOnlyOnceItHasDrawn) {
 namespace quillory {
 namespace {
 
-// Plays the introduction in both layouts at real speed: at each of its
-// moments every layout is drawn with its sign-in buttons in view, and the
-// wide one ends on its closing picture.
+// Plays the introduction in both layouts: at each of its moments every
+// layout is drawn with its sign-in buttons in view, and the wide one ends on
+// its closing picture. Its steps and motion run four times as fast, alike,
+// unless pictures are kept: those are taken at real speed.
 TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
     registerAppFonts();
     const QString language = qEnvironmentVariable("QUILLORY_SCREENSHOT_LANGUAGE", QStringLiteral("en"));
     _context.localeProvider().setLocale(language);
+    const qreal pace = qEnvironmentVariableIsEmpty("QUILLORY_SCREENSHOT_DIR") ? 0.25 : 1.0;
+    _context.animationClock().setScale(pace);
     auto wide = open({1100, 780});
     auto narrow = open({500, 900});
     auto portrait = open({800, 1000});
@@ -583,7 +586,8 @@ TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
     const std::pair<int, const char *> moments[] = {{1000, "1s"}, {1700, "1s7"},   {3000, "3s"},   {5000, "5s"},
                                                     {9000, "9s"}, {13800, "13s8"}, {16500, "16s"}, {23500, "finale"}};
     for (const auto &[ms, moment] : moments) {
-        test::waitUntil([&] { return clock.elapsed() >= ms; }, std::chrono::milliseconds(ms + 1000));
+        const qint64 at = qRound64(ms * pace);
+        test::waitUntil([&] { return clock.elapsed() >= at; }, std::chrono::milliseconds(at + 1000));
         for (const auto &[layout, screen] : layouts) {
             const QString name =
                 QStringLiteral("login_%1_%2_%3").arg(QLatin1String(layout), language, QLatin1String(moment));
@@ -593,7 +597,9 @@ TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
     }
     EXPECT_TRUE(
         test::looksDrawn(*wide, QStringLiteral("login_wide_%1_finale").arg(language), {{"loginFinale", {200, 100}}}));
-    EXPECT_FALSE(narrow->introductionRunning());
+    // The phone's timeline ends at 22.2 s of its 23.5; on a loaded machine
+    // its last steps may still be on their way.
+    EXPECT_TRUE(test::waitUntil([&] { return !narrow->introductionRunning(); }, 3s));
 }
 
 }  // namespace

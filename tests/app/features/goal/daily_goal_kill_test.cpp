@@ -26,6 +26,7 @@
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
 #include "store.h"
+#include "support/painting_held.h"
 #include "support/test_child.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
@@ -163,9 +164,13 @@ protected:
         ASSERT_TRUE(goal().storedDay());
         const QString timer = focus().timers().constFirst().timerUgid;
         await(focus().start(timer));
-        for (int minute = 0; minute < 61; ++minute) {
-            _env.clock().advance(60'000);
-            settleStartedWork(std::chrono::milliseconds(10));
+        {
+            // An hour of a face that ticks each second: its frames are not drawn.
+            const PaintingHeld held(*app);
+            for (int minute = 0; minute < 61; ++minute) {
+                _env.clock().advance(60'000);
+                settleStartedWork(std::chrono::milliseconds(10));
+            }
         }
         ASSERT_EQ(focus().pendingSessions().size(), 1);
         EXPECT_TRUE(goal().live().reached);

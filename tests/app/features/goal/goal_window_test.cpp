@@ -22,6 +22,7 @@
 #include "quillory_app.h"
 #include "screens/home.screen.h"
 #include "support/look_check.h"
+#include "support/painting_held.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -93,10 +94,14 @@ void GoalWindowTest::barMovesAndEditorSaves() {
         return text ? text->text() : QString();
     };
     ASSERT_TRUE(waitUntil([&] { return focusRow() == QStringLiteral("0:00 of 1:00"); })) << focusRow().toStdString();
-    // Second by second, so replies of the stand-in arrive in time.
-    for (int s = 0; s < 180; ++s) {
-        _env.clock().advance(1000);
-        QCoreApplication::processEvents();
+    // Second by second, so replies of the stand-in arrive in time; the
+    // frames of the steps nobody looks at are not drawn.
+    {
+        PaintingHeld held(*app);
+        for (int s = 0; s < 180; ++s) {
+            _env.clock().advance(1000);
+            QCoreApplication::processEvents();
+        }
     }
     EXPECT_TRUE(waitUntil([&] { return focusRow() == QStringLiteral("0:03 of 1:00"); })) << focusRow().toStdString();
     EXPECT_TRUE(looksDrawn(*app, QGuiApplication::platformName() == QStringLiteral("xcb")

@@ -138,12 +138,14 @@ protected:
         for (QWidget *w : app->findChildren<QWidget *>()) EXPECT_EQ(dynamic_cast<FocusScreen *>(w), nullptr);
         return focus;
     }
-    // Lets the app's own work run between small steps of its clock.
+    // Lets the app's own work run between steps of its clock. Each timer
+    // already fires at its due time with the events run after it, so the
+    // steps need not be small: each one's settling costs real time.
     void advance(qint64 ms) {
         ManualClock &manual = _env.clock();
         const qint64 until = manual.nowMs() + ms;
         while (manual.nowMs() < until) {
-            manual.advance(std::min<qint64>(100, until - manual.nowMs()));
+            manual.advance(std::min<qint64>(500, until - manual.nowMs()));
             settleStartedWork(std::chrono::milliseconds(20));
         }
     }

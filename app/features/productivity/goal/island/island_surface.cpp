@@ -424,7 +424,7 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     int columns[kColumns];
     quint16 weights[kColumns][8];
     int wideFrom = x0, wideTo = x0;
-    if (hasAvx2() && x1 - x0 <= kColumns) {
+    if (x1 - x0 >= 4 && x1 - x0 <= kColumns && hasAvx2()) {
         int fx = fx0;
         for (int x = x0; x < x1; ++x, fx += fdx) {
             const int sx = fx >> 16;

@@ -18,6 +18,20 @@ int IslandRenderer::bridgePlankCount(double length) {
     return std::max(int(std::round(length / 7)), 8) - 1;
 }
 
+namespace {
+
+// The nearest of sizes `step` apart in proportion. A soft light that swells
+// slowly, or stretches with an islet's bob, was resampled afresh at each new
+// whole pixel of its size; on these steps it reuses a few pictures, and a
+// step of some per cent does not show on a blurred edge.
+double onSizeLadder(double size, double step) {
+    if (!(size > 0) || !std::isfinite(size)) return size;
+    const double rung = std::log1p(step);
+    return std::exp(std::round(std::log(size) / rung) * rung);
+}
+
+}  // namespace
+
 IslandRenderer::FlockPose IslandRenderer::flockPose(int flock, double t) {
     FlockPose out;
     if (flock <= 0) return out;
@@ -293,7 +307,7 @@ void IslandRenderer::_drawFall(IslandSurface &g, const FallPlace &place, const I
     if (_look.fallGlow > 0) {
         g.blend = QPainter::CompositionMode_Plus;
         g.setAlpha(_look.fallGlow * b);
-        g.imageAt(_sprites->teal, x0 - 2.4 * w, y0 - 10, 4.8 * w, 0.75 * (y1 - y0));
+        g.imageAt(_sprites->teal, x0 - 2.4 * w, y0 - 10, 4.8 * w, onSizeLadder(0.75 * (y1 - y0), 0.03));
         g.setAlpha(b);
         g.blend = QPainter::CompositionMode_SourceOver;
     }
@@ -351,7 +365,8 @@ void IslandRenderer::_drawFall(IslandSurface &g, const FallPlace &place, const I
     g.blend = QPainter::CompositionMode_Plus;
     for (int i = 0; i < 6; ++i) {
         const double Y = (0.18 + 0.035 * i) * t + 1.9 * i;
-        const double radius = (1.4 + 0.25 * i) * w * (1 + 0.5 * state.mistLevel) * (0.85 + 0.15 * std::sin(1.3 * Y));
+        const double radius =
+            onSizeLadder((1.4 + 0.25 * i) * w * (1 + 0.5 * state.mistLevel) * (0.85 + 0.15 * std::sin(1.3 * Y)), 0.02);
         g.glow(_sprites->mist, x0 + std::sin(Y) * w * (0.8 + 0.25 * i),
                y1 - 10 - 9 * (i % 3) - 10 * std::abs(std::sin(0.7 * Y)), radius, (_look.fallMist - 0.03 * i) * b);
     }

@@ -320,6 +320,73 @@ void IslandSurface::image(const QImage &img, const QRectF &src, const QRectF &ds
 // antialiasing: pixel centres inside the rectangle, bilinear samples in
 // 8-bit steps, the opacity as a constant alpha.
 #ifdef __SSE2__
+namespace {
+
+bool hasAvx2();
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ISLAND_RESAMPLE_AVX2 __attribute__((target("avx2")))
+
+ISLAND_RESAMPLE_AVX2 inline __m256i byteMulWide(__m256i x, __m256i a) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+// Pixels k + 0..3 of a row as the pairs of source pixels at sx[k + 0..3].
+ISLAND_RESAMPLE_AVX2 inline __m256i sourcePairs(const uint *row, const int *sx) {
+    const auto at = [row, sx](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + sx[k])); };
+    return _mm256_set_m128i(_mm_unpacklo_epi64(at(2), at(3)), _mm_unpacklo_epi64(at(0), at(1)));
+}
+
+// Two pixels, one in each half, each from its left and right source pixel
+// above and below: down, then across, as blendDirect mixes one.
+ISLAND_RESAMPLE_AVX2 inline __m256i mixPairs(__m256i up, __m256i down, __m256i wy, __m256i iwy, const quint16 *wa,
+                                             const quint16 *wb) {
+    const __m256i w = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i *>(wb)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(wa)));
+    const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(up, iwy), _mm256_mullo_epi16(down, wy)), 8);
+    const __m256i h = _mm256_mullo_epi16(v, w);
+    return _mm256_srli_epi16(_mm256_add_epi16(h, _mm256_srli_si256(h, 8)), 8);
+}
+
+// Four device pixels of a row at a time, each from two source pixels side by
+// side in the rows above and below it (at `sx`, with `wx` their weights
+// across): the same sums blendDirect makes for one, in 16-bit lanes.
+template <bool Plus>
+ISLAND_RESAMPLE_AVX2 void resampleWide(const uint *upper, const uint *lower, const int *sx, const quint16 (*wx)[8],
+                                       uint *out, int n, uint disty, uint alpha) {
+    const __m256i wy = _mm256_set1_epi16(short(disty)), iwy = _mm256_set1_epi16(short(256 - disty));
+    const __m256i ca = _mm256_set1_epi16(short(alpha)), full = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0; i + 4 <= n; i += 4) {
+        const __m256i u = sourcePairs(upper, sx + i), d = sourcePairs(lower, sx + i);
+        const __m256i any = _mm256_or_si256(u, d);
+        if (_mm256_testz_si256(any, any)) continue;
+        // The low halves hold pixels 0 and 2, the high ones 1 and 3.
+        const __m256i lo =
+            mixPairs(_mm256_unpacklo_epi8(u, zero), _mm256_unpacklo_epi8(d, zero), wy, iwy, wx[i], wx[i + 2]);
+        const __m256i hi =
+            mixPairs(_mm256_unpackhi_epi8(u, zero), _mm256_unpackhi_epi8(d, zero), wy, iwy, wx[i + 1], wx[i + 3]);
+        const __m256i s = _mm256_unpacklo_epi64(lo, hi);  // pixels 0, 1 | 2, 3
+        auto *o = reinterpret_cast<__m128i *>(out + i);
+        const __m256i dst = _mm256_cvtepu8_epi16(_mm_loadu_si128(o));
+        __m256i r;
+        if constexpr (Plus) {
+            const __m256i sum = _mm256_min_epi16(_mm256_add_epi16(dst, s), full);
+            r = alpha == 255 ? sum : _mm256_add_epi16(dst, byteMulWide(_mm256_sub_epi16(sum, dst), ca));
+        } else {
+            const __m256i c = alpha == 255 ? s : byteMulWide(s, ca);
+            const __m256i ia = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff));
+            r = _mm256_add_epi16(c, byteMulWide(dst, ia));
+        }
+        _mm_storeu_si128(o, _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08)));
+    }
+}
+#undef ISLAND_RESAMPLE_AVX2
+#endif
+
+}  // namespace
+
 bool IslandSurface::canBlendDirect(const QImage &img) const {
     // Sizes whose 16.16 coordinates fit an int.
     return _pixels.bits && !smoothImageEdges && img.format() == QImage::Format_ARGB32_Premultiplied &&
@@ -349,6 +416,30 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     const int bx1 = bounds.left(), bx2 = bounds.right(), by1 = bounds.top(), by2 = bounds.bottom();
     const qsizetype srcStride = img.bytesPerLine() / 4;
     const auto *srcBits = reinterpret_cast<const uint *>(img.constBits());
+    const int fx0 = int((m11 * (x0 + 0.5) + dx) * 65536) - 32768;
+    // The columns are the same in every row: where both of a column's
+    // source pixels lie inside the bounds, side by side, four columns at a
+    // time are resampled together (where the processor has AVX2).
+    constexpr int kColumns = 512;
+    int columns[kColumns];
+    quint16 weights[kColumns][8];
+    int wideFrom = x0, wideTo = x0;
+    if (x1 - x0 >= 4 && x1 - x0 <= kColumns && hasAvx2()) {
+        int fx = fx0;
+        for (int x = x0; x < x1; ++x, fx += fdx) {
+            const int sx = fx >> 16;
+            const auto w = quint16(uint(fx & 0xffff) >> 8);
+            const bool inside = sx >= bx1 && sx + 1 <= bx2;
+            if (inside && wideTo == wideFrom) wideFrom = wideTo = x;
+            if (inside && wideTo == x) ++wideTo;
+            columns[x - x0] = sx;
+            for (int k = 0; k < 4; ++k) {
+                weights[x - x0][k] = quint16(256 - w);
+                weights[x - x0][k + 4] = w;
+            }
+        }
+        wideTo = wideFrom + (wideTo - wideFrom) / 4 * 4;
+    }
     for (int y = y0; y < y1; ++y) {
         const int fy = int((m22 * (y + 0.5) + dy) * 65536) - 32768;
         int sy1 = fy >> 16;
@@ -359,53 +450,66 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
         const uint *upper = srcBits + sy1 * srcStride;
         const uint *lower = srcBits + sy2 * srcStride;
         auto *out = reinterpret_cast<uint *>(_pixels.bits + y * _pixels.stride);
-        int fx = int((m11 * (x0 + 0.5) + dx) * 65536) - 32768;
         const __m128i zero = _mm_setzero_si128();
         const __m128i wy = _mm_set1_epi16(short(disty)), iwy = _mm_set1_epi16(short(256 - disty));
         const __m128i ca = _mm_set1_epi16(short(alpha)), half = _mm_set1_epi16(0x80);
-        for (int x = x0; x < x1; ++x, fx += fdx) {
-            int sx1 = fx >> 16;
-            const uint distx = uint(fx & 0xffff) >> 8;
-            int sx2 = sx1 + 1;
-            sx1 = std::clamp(sx1, bx1, bx2);
-            sx2 = std::clamp(sx2, bx1, bx2);
-            const uint tl = upper[sx1], tr = upper[sx2], bl = lower[sx1], br = lower[sx2];
-            if ((tl | tr | bl | br) == 0) continue;
-            // Four channels in 16-bit lanes: the two columns interpolated
-            // down, then across, then the opacity and the blend.
-            const __m128i up =
-                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
-            const __m128i down =
-                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
-            const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(up, iwy), _mm_mullo_epi16(down, wy)), 8);
-            const short wx = short(distx), iwx = short(256 - distx);
-            __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(wx, wx, wx, wx, iwx, iwx, iwx, iwx));
-            h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-            const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(out[x])), zero);
-            __m128i r;
-            if (plus) {
-                const __m128i sum = _mm_unpacklo_epi8(_mm_packus_epi16(_mm_add_epi16(d, h), zero), zero);
-                if (alpha == 255) {
-                    r = sum;
+        const auto pixels = [&](int from, int to) {
+            int fx = fx0 + (from - x0) * fdx;
+            for (int x = from; x < to; ++x, fx += fdx) {
+                int sx1 = fx >> 16;
+                const uint distx = uint(fx & 0xffff) >> 8;
+                int sx2 = sx1 + 1;
+                sx1 = std::clamp(sx1, bx1, bx2);
+                sx2 = std::clamp(sx2, bx1, bx2);
+                const uint tl = upper[sx1], tr = upper[sx2], bl = lower[sx1], br = lower[sx2];
+                if ((tl | tr | bl | br) == 0) continue;
+                // Four channels in 16-bit lanes: the two columns interpolated
+                // down, then across, then the opacity and the blend.
+                const __m128i up =
+                    _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
+                const __m128i down =
+                    _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
+                const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(up, iwy), _mm_mullo_epi16(down, wy)), 8);
+                const short wx = short(distx), iwx = short(256 - distx);
+                __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(wx, wx, wx, wx, iwx, iwx, iwx, iwx));
+                h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+                const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(out[x])), zero);
+                __m128i r;
+                if (plus) {
+                    const __m128i sum = _mm_unpacklo_epi8(_mm_packus_epi16(_mm_add_epi16(d, h), zero), zero);
+                    if (alpha == 255) {
+                        r = sum;
+                    } else {
+                        // Qt's constant alpha: part of the way from the old pixel to the sum.
+                        __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(sum, d), ca), half);
+                        t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+                        r = _mm_add_epi16(d, t);
+                    }
                 } else {
-                    // Qt's constant alpha: part of the way from the old pixel to the sum.
-                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(sum, d), ca), half);
+                    __m128i c = h;
+                    if (alpha != 255) {
+                        c = _mm_add_epi16(_mm_mullo_epi16(c, ca), half);
+                        c = _mm_mulhi_epu16(c, _mm_set1_epi16(257));
+                    }
+                    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(c, 0xff));
+                    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), half);
                     t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));
-                    r = _mm_add_epi16(d, t);
+                    r = _mm_add_epi16(c, t);
                 }
-            } else {
-                __m128i c = h;
-                if (alpha != 255) {
-                    c = _mm_add_epi16(_mm_mullo_epi16(c, ca), half);
-                    c = _mm_mulhi_epu16(c, _mm_set1_epi16(257));
-                }
-                const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(c, 0xff));
-                __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), half);
-                t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));
-                r = _mm_add_epi16(c, t);
+                out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
             }
-            out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
+        };
+        if (wideTo - wideFrom < 4) {
+            pixels(x0, x1);
+            continue;
         }
+        pixels(x0, wideFrom);
+#if defined(__GNUC__) && defined(__x86_64__)
+        (plus ? resampleWide<true> : resampleWide<false>)(upper, lower, columns + (wideFrom - x0),
+                                                          weights + (wideFrom - x0), out + wideFrom, wideTo - wideFrom,
+                                                          disty, alpha);
+#endif
+        pixels(wideTo, x1);
     }
 }
 
@@ -762,6 +866,35 @@ void IslandSurface::glow(const QImage &img, double x, double y, double r, double
     imageAt(img, x - r, y - r, 2 * r, 2 * r);
 }
 
+namespace {
+
+#ifdef __SSE2__
+inline __m128i four(const uint *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+inline bool fourClear(const uint *p) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(four(p), _mm_setzero_si128())) == 0xffff;
+}
+inline bool fourSet(const uint *p) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(four(p), _mm_setzero_si128())) == 0;
+}
+inline bool noneOpaque(const uint *p) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(four(p), 24), _mm_set1_epi32(255))) == 0;
+}
+#else
+inline bool fourClear(const uint *p) {
+    return (p[0] | p[1] | p[2] | p[3]) == 0;
+}
+inline bool fourSet(const uint *p) {
+    return p[0] && p[1] && p[2] && p[3];
+}
+inline bool noneOpaque(const uint *p) {
+    return qAlpha(p[0]) != 255 && qAlpha(p[1]) != 255 && qAlpha(p[2]) != 255 && qAlpha(p[3]) != 255;
+}
+#endif
+
+}  // namespace
+
 IslandPixelRuns IslandPixelRuns::of(const QImage &img) {
     // Clear gaps shorter than this stay inside a run, and opaque stretches
     // shorter than this are blended: neither is worth a run of its own.
@@ -776,10 +909,17 @@ IslandPixelRuns IslandPixelRuns::of(const QImage &img) {
         const auto *p = reinterpret_cast<const uint *>(img.constScanLine(y));
         int x = 0;
         while (x < w) {
+            while (x + 4 <= w && fourClear(p + x)) x += 4;
             while (x < w && p[x] == 0) ++x;
             if (x == w) break;
             int end = x, gap = 0;
             for (int i = x; i < w; ++i) {
+                // Four set pixels at once: a soft light's rows are long stretches of them.
+                if (gap == 0 && i + 4 <= w && fourSet(p + i)) {
+                    end = i + 4;
+                    i += 3;
+                    continue;
+                }
                 if (p[i]) {
                     end = i + 1;
                     gap = 0;
@@ -789,6 +929,10 @@ IslandPixelRuns IslandPixelRuns::of(const QImage &img) {
             }
             int from = x;
             for (int j = x; j < end;) {
+                if (j + 4 <= end && noneOpaque(p + j)) {
+                    j += 4;
+                    continue;
+                }
                 if (qAlpha(p[j]) != 255) {
                     ++j;
                     continue;

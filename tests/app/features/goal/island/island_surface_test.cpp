@@ -240,6 +240,9 @@ TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
         {plus, 0.8, 1, {-4.4, -3.2, 14, 10}, {190.5, 112.5, 14, 10}, true},  // over the layer's edges
         {over, 0.61, 0.573, {20.1, 15.9, 22, 20}, {96.6, 19.3, 24.4, 17.1}, false, true},
         {plus, 1, 1, {10.3, 8.6, 12.5, 9.4}, {-4.5, 11.5, 12, 9}, true, true},
+        // Long rows, most of their pixels resampled several at a time.
+        {over, 0.61, 1, {30.3, 20.6, 40.2, 6.1}, {60.6, 40.3, 36.4, 6.8}, false},
+        {plus, 0.8, 1, {30.3, 20.6, 40.2, 6.1}, {160.6, 40.3, 36.4, 6.8}, false, true},
     };
     for (const Case &c : cases) {
         QImage mine = islandCanvasImage(), qt = islandCanvasImage();

@@ -3,10 +3,12 @@
 // splash's backdrop and logo at once, then loads the runner library beside
 // this program, which puts the app into the same window.
 
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QLibrary>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -43,6 +45,10 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));
     QApplication::setDesktopFileName(QStringLiteral("quillory"));
+    // The font workers read from the application object: they end first.
+    const struct FontStartEnds {
+        ~FontStartEnds() { waitForFontStart(); }
+    } fontStartEnds;
     // The window's close is decided by the runner: the tray may keep it alive.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -60,13 +66,14 @@ int main(int argc, char **argv) {
         startFontDatabase();
     }
 
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(runner::kRunnerLibrary));
-    QLibrary library(path);
-    library.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto entry = reinterpret_cast<runner::RunnerMain>(library.resolve(runner::kRunnerMain));
+    // Never unloaded: the app's objects live until the process ends.
+    const QByteArray path =
+        QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(runner::kRunnerLibrary)));
+    void *library = ::dlopen(path.constData(), RTLD_LAZY);
+    const auto entry = library ? reinterpret_cast<runner::RunnerMain>(::dlsym(library, runner::kRunnerMain)) : nullptr;
     if (!entry) {
-        std::fprintf(stderr, "Quillory cannot start: its runner library could not be loaded: %s\n",
-                     qPrintable(library.errorString()));
+        // The window goes with the process: nothing is left half drawn.
+        std::fprintf(stderr, "Quillory cannot start: its runner library could not be loaded: %s\n", ::dlerror());
         return 1;
     }
     return entry(app, window.release(), lock);

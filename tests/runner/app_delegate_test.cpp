@@ -104,9 +104,11 @@ TEST_F(RunnerStartTest, TheSplashTakesOverTheFirstFrameInTheSameWindowWithoutAJu
     EXPECT_EQ(delegate.mainWindow(), window);
     EXPECT_EQ(window->geometry(), standing);
     ASSERT_NE(qobject_cast<QuilloryApp *>(window->centralWidget()), nullptr);
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const auto *title = window->findChild<QLabel *>(QStringLiteral("splashTitle"));
     ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return title->isVisible() && title->window() == window; }));
+    const QWidget *page = title->parentWidget();
+    ASSERT_TRUE(test::waitUntil([&] { return page->size() == window->size(); })) << "the splash fills the window";
     const QImage splash = window->grab().toImage();
     ASSERT_EQ(splash.size(), first.size());
     const QRect name(title->mapTo(window, QPoint(0, 0)), title->size());
@@ -117,9 +119,9 @@ TEST_F(RunnerStartTest, TheSplashTakesOverTheFirstFrameInTheSameWindowWithoutAJu
     EXPECT_EQ(differing, 0);
 
     // The root view's own first frame is told as well: the start's later work waits for it.
-    ASSERT_TRUE(drawn.wait(10'000));
-    EXPECT_EQ(drawn.count(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return drawn.count() >= 2; }));
     test::settleStartedWork();
+    EXPECT_EQ(drawn.count(), 2);
     EXPECT_TRUE(firstView.isNull()) << "the first frame's view went";
 }
 

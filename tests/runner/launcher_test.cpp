@@ -23,7 +23,7 @@ TEST_F(LauncherTest, WithoutAWorkingRunnerLibraryItSaysWhyAndEnds) {
         const char *loaderSays;
         bool lockHeld;
     } cases[] = {
-        {"missing", [](const QString &) { return true; }, "libquillory_runner.so", false},
+        {"missing", [](const QString &) { return true; }, "cannot open shared object file", false},
         {"not a library",
          [](const QString &library) {
              QFile file(library);
@@ -33,7 +33,7 @@ TEST_F(LauncherTest, WithoutAWorkingRunnerLibraryItSaysWhyAndEnds) {
         {"without the entry",
          [](const QString &library) { return QFile::copy(QStringLiteral(QUILLORY_SHELL_LIBRARY), library); },
          "quilloryRunnerMain", false},
-        {"missing, while another start runs", [](const QString &) { return true; }, "libquillory_runner.so", true},
+        {"missing, while another start runs", [](const QString &) { return true; }, "cannot open shared object file", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,8 +38,6 @@ namespace quillory::runner {
 
 namespace {
 
-constexpr std::chrono::milliseconds kUndrawnFirstFrame{250};
-
 QString settingsPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/runner.ini");
 }
@@ -150,20 +148,29 @@ void AppDelegate::attachChannels() {
     _calendar->attach();
 }
 
+void AppDelegate::adoptWindow(MainWindow *window) {
+    Q_ASSERT(!_window);
+    _window = window;
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
     applicationDidFinishLaunching([] { return startApp(); });
 }
 
 void AppDelegate::applicationDidFinishLaunching(const std::function<QWidget *()> &makeRootView) {
     attachChannels();
-    _window = new MainWindow(makeRootView());
+    const bool shown = _window != nullptr;
+    if (shown)
+        _window->setRootView(makeRootView());
+    else
+        _window = new MainWindow(makeRootView());
     connect(_window, &MainWindow::closed, this, &AppDelegate::windowClosed);
     _menuBar->attachChannel(_window);
-    _window->showCentred();
-    // The tray item and the desktop entry once the window is on the screen,
-    // or soon all the same if it is not drawn (a hidden start).
+    if (!shown) _window->showCentred();
+    // The tray item and the desktop entry once the root view is on the
+    // screen, or soon all the same if it is not drawn (a hidden start).
     connect(_window, &MainWindow::firstFrameDrawn, this, &AppDelegate::afterFirstFrame);
-    QTimer::singleShot(kUndrawnFirstFrame, this, &AppDelegate::afterFirstFrame);
+    QTimer::singleShot(MainWindow::kUndrawnFirstFrame, this, &AppDelegate::afterFirstFrame);
 }
 
 void AppDelegate::afterFirstFrame() {

@@ -47,6 +47,9 @@ public:
     // channel answers not-implemented until its panel exists.
     void attachChannels();
 
+    // The main window already on the screen (the launcher's): the root view
+    // goes into it, where it stands. Before applicationDidFinishLaunching.
+    void adoptWindow(MainWindow *window);
     void applicationDidFinishLaunching();
     // The same around the root view that `makeRootView` gives, called once
     // the channels have their handlers.

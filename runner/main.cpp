@@ -1,19 +1,43 @@
-#include <QApplication>
-#include <QDBusConnection>
-#include <QDebug>
-#include <QFuture>
-#include <QJsonObject>
-#include <QtConcurrent/QtConcurrentRun>
+// The program: the first frame before the app's libraries. It links only Qt
+// Widgets and the shell library; a start that runs shows the window with the
+// splash's backdrop and logo at once, then loads the runner library beside
+// this program, which puts the app into the same window.
 
-#include "app_delegate.h"
-#include "config/app_fonts.h"
-#include "single_instance.h"
-#include "utils/app_dirs.h"
-#include "utils/clock.h"
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "font_start.h"
+#include "instance_lock.h"
+#include "main_window.h"
+#include "private_dirs.h"
+#include "runner_entry.h"
+#include "splash_look.h"
+
+using namespace quillory;
+
+namespace {
+
+// Shown until the first frame is on the screen, or until a hidden window
+// would have been drawn.
+void waitForFirstFrame(runner::MainWindow &window) {
+    QEventLoop drawing;
+    QObject::connect(&window, &runner::MainWindow::firstFrameDrawn, &drawing, &QEventLoop::quit);
+    QTimer::singleShot(runner::MainWindow::kUndrawnFirstFrame, &drawing, &QEventLoop::quit);
+    drawing.exec();
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
     // Meanwhile the application object connects to the display.
-    quillory::startFontConfiguration();
+    startFontConfiguration();
     // No shared OpenGL contexts asked for here: they would load the whole
     // graphics stack at every start. The web views' module sets them up when
     // the first web view opens (screens/web_views.h).
@@ -21,38 +45,36 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));
     QApplication::setDesktopFileName(QStringLiteral("quillory"));
-
-    // The session bus connects meanwhile: a round trip to its daemon. A start
-    // that hands over waits for it, so nothing is left connecting at exit.
-    QFuture<QDBusConnection> sessionBus = QtConcurrent::run([] { return QDBusConnection::sessionBus(); });
-    quillory::app_dirs::securePrivateFolders();
-    // A later start on the same data folder brings the running window forward.
-    using quillory::runner::SingleInstance;
-    SingleInstance instance;
-    const SingleInstance::Start start =
-        instance.start(QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")}});
-    if (start != SingleInstance::Start::Primary) sessionBus.waitForFinished();
-    switch (start) {
-        case SingleInstance::Start::HandedOver:
-            if (instance.reply().value(QStringLiteral("ok")).toBool()) return 0;
-            qCritical().noquote() << "Quillory is running but refused:"
-                                  << instance.reply().value(QStringLiteral("error")).toString();
-            return 1;
-        case SingleInstance::Start::Unreachable:
-            qCritical().noquote() << "Quillory is running but cannot be reached:" << instance.problem();
-            return 1;
-        case SingleInstance::Start::Primary:
-            break;
-    }
-    // Only now: the font list is built from the application object, which
-    // must outlive the worker (a start that hands over ends at once).
-    quillory::startFontDatabase();
-
+    // The font workers read from the application object: they end first.
+    const struct FontStartEnds {
+        ~FontStartEnds() { waitForFontStart(); }
+    } fontStartEnds;
     // The window's close is decided by the runner: the tray may keep it alive.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QDBusConnection bus = sessionBus.result();
-    quillory::runner::AppDelegate delegate(quillory::Clock::system(), bus);
-    delegate.applicationDidFinishLaunching();
-    delegate.listenForLaterStarts(instance);
-    return app.exec();
+
+    // The folder's instance lock decides: its holder runs. A start that does
+    // not get it shows nothing and hands over to the one that has it; one
+    // that cannot make the lock file leaves the decision to the runner.
+    const QString dataDir = runner::defaultDataDir();
+    app_dirs::ensurePrivateDir(dataDir);
+    int lock = -1;
+    std::unique_ptr<runner::MainWindow> window;
+    if (runner::takeInstanceLock(runner::instanceLockPath(dataDir), lock) == runner::InstanceLock::Taken) {
+        window = std::make_unique<runner::MainWindow>(new splash_look::FirstFrame);
+        window->showCentred();
+        waitForFirstFrame(*window);
+        startFontDatabase();
+    }
+
+    // Never unloaded: the app's objects live until the process ends.
+    const QByteArray path =
+        QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(runner::kRunnerLibrary)));
+    void *library = ::dlopen(path.constData(), RTLD_LAZY);
+    const auto entry = library ? reinterpret_cast<runner::RunnerMain>(::dlsym(library, runner::kRunnerMain)) : nullptr;
+    if (!entry) {
+        // The window goes with the process: nothing is left half drawn.
+        std::fprintf(stderr, "Quillory cannot start: its runner library could not be loaded: %s\n", ::dlerror());
+        return 1;
+    }
+    return entry(app, window.release(), lock);
 }

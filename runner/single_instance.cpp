@@ -1,7 +1,5 @@
 #include "single_instance.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,17 +7,14 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
-#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
-#include <cerrno>
 
+#include "instance_lock.h"
 #include "utils/app_dirs.h"
 
 namespace quillory::runner {
@@ -34,7 +29,6 @@ constexpr int kStartingUpMs = 5000;
 constexpr int kIdleMs = 5000;
 // sun_path holds 108 bytes; the server binds a slightly longer name first.
 constexpr int kMaxSocketPath = 96;
-const QString kLockName = QStringLiteral("quillory.instance.lock");
 
 // Only the user's own processes are talked to, whatever the socket's mode.
 bool peerIsThisUser(qintptr fd) {
@@ -52,48 +46,10 @@ QJsonObject refusal(const QString &error) {
     return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
 }
 
-// The folder's instance lock is an flock on this file: the kernel lets it go
-// when the process ends, so a killed instance leaves nothing stale, and
-// taking it writes nothing that must reach the disk before the window shows
-// (a lock file written and synced held the first frame back by tens of
-// milliseconds on a busy disk). The file names its holder for the message
-// of a later start: process, program and host, one a line.
-enum class InstanceLock { Taken, Held, Failed };
-
-InstanceLock takeInstanceLock(const QString &path, int &fd) {
-    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return InstanceLock::Failed;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        fd = -1;
-        return held ? InstanceLock::Held : InstanceLock::Failed;
-    }
-    const QByteArray holder =
-        QByteArray::number(qint64(::getpid())) + "\nquillory\n" + QSysInfo::machineHostName().toUtf8() + '\n';
-    // A failed write loses only the holder's name; the lock is taken.
-    if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd, holder.constData(), size_t(holder.size()), 0);
-    }
-    return InstanceLock::Taken;
-}
-
-// The holder named in the lock file: its process and host.
-std::pair<qint64, QString> lockHolder(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {0, QString()};
-    const QList<QByteArray> lines = file.read(4096).split('\n');
-    return {lines.value(0).toLongLong(), QString::fromUtf8(lines.value(2))};
-}
-
-QString appDataDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
 }  // namespace
 
 SingleInstance::SingleInstance(const QString &dataDir, QObject *parent)
-    : QObject(parent), _dataDir(dataDir.isEmpty() ? appDataDir() : dataDir) {
+    : QObject(parent), _dataDir(dataDir.isEmpty() ? defaultDataDir() : dataDir) {
     app_dirs::ensurePrivateDir(_dataDir);
     _name = serverNameFor(_dataDir);
 }
@@ -169,7 +125,7 @@ SingleInstance::Start SingleInstance::start(const QJsonObject &message) {
         _reply = *reply;
         return Start::HandedOver;
     }
-    const QString lockPath = QDir(_dataDir).filePath(kLockName);
+    const QString lockPath = instanceLockPath(_dataDir);
     if (_lock >= 0) {
         ::close(_lock);
         _lock = -1;
@@ -181,7 +137,7 @@ SingleInstance::Start SingleInstance::start(const QJsonObject &message) {
         return Start::Primary;
     }
     if (lock == InstanceLock::Held) {
-        const auto [pid, host] = lockHolder(lockPath);
+        const auto [pid, host] = instanceLockHolder(lockPath);
         QDeadlineTimer deadline(kStartingUpMs);
         while (!deadline.hasExpired()) {
             QThread::msleep(100);
@@ -200,6 +156,17 @@ SingleInstance::Start SingleInstance::start(const QJsonObject &message) {
     _problem =
         QStringLiteral("cannot create the instance lock %1; later starts may open a second window").arg(lockPath);
     qWarning().noquote() << "[Instance]" << _problem;
+    listen();
+    return Start::Primary;
+}
+
+SingleInstance::Start SingleInstance::startHolding(int lockFd) {
+    _problem.clear();
+    _reply = {};
+    if (_lock >= 0 && _lock != lockFd) ::close(_lock);
+    // Nobody else can hold the folder: there is no one to ask first.
+    _lock = lockFd;
+    app_dirs::makePrivate(instanceLockPath(_dataDir));
     listen();
     return Start::Primary;
 }

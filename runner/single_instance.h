@@ -43,6 +43,9 @@ public:
     // Hands `message` to the instance already running, or becomes the one
     // that runs. Blocks for at most a few seconds; call before the window.
     Start start(const QJsonObject &message);
+    // Becomes the one that runs with the folder's instance lock, held by
+    // `lockFd` (taken by the launcher), which it closes at its end.
+    Start startHolding(int lockFd);
     // The running instance's answer after HandedOver.
     const QJsonObject &reply() const { return _reply; }
     // Why the last start failed to hand over or to listen (empty when neither failed).

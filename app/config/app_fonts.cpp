@@ -1,54 +1,17 @@
 #include "config/app_fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <algorithm>
-#include <future>
 
 namespace quillory {
 
 namespace {
 const QString kColourEmoji = QStringLiteral("Noto Color Emoji");
-
-// The worker that reads the configuration; waited for (at the latest) when
-// the process ends.
-std::future<void> &fontConfiguration() {
-    static std::future<void> reading;
-    return reading;
-}
-
-// A configuration read on the UI thread while the worker reads it too would
-// be read twice, one copy thrown away.
-void waitForFontConfiguration() {
-    if (std::future<void> &reading = fontConfiguration(); reading.valid()) reading.wait();
-}
-
-std::future<void> &fontDatabase() {
-    static std::future<void> building;
-    return building;
-}
 }  // namespace
-
-void startFontConfiguration() {
-    std::future<void> &reading = fontConfiguration();
-    if (!reading.valid()) reading = std::async(std::launch::async, [] { FcInit(); });
-}
-
-void startFontDatabase() {
-    std::future<void> &building = fontDatabase();
-    if (building.valid()) return;
-    building = std::async(std::launch::async, [] {
-        waitForFontConfiguration();
-        // The font list is built under the database's lock: the UI thread's
-        // first font waits for it rather than building it a second time.
-        QFontDatabase::families();
-    });
-}
 
 QFont emojiFont(int px) {
     QFont f;
@@ -93,8 +56,7 @@ QStringList registerAppFonts(const QStringList &onlyFamilies) {
     static QStringList loadedFiles;
     static bool mapped = false;
 
-    waitForFontConfiguration();
-    if (std::future<void> &building = fontDatabase(); building.valid()) building.wait();
+    waitForFontStart();
     for (const QString &path : appFontDirectories()) {
         QDir dir(path);
         // Filtered here: name patterns would be compiled to expressions

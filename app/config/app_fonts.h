@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include "font_start.h"
+
 namespace quillory {
 
 // Registers the bundled font faces (Vazirmatn, Lexend Deca, Cinzel, Exo 2,
@@ -14,14 +16,8 @@ namespace quillory {
 // families registered so far.
 QStringList registerAppFonts(const QStringList &onlyFamilies = {});
 
-// Starts reading the system's font configuration on a worker thread: for a
-// program's first lines, before the application object. Reading it is most
-// of the cost of the first text drawn, and the start has other work for the
-// UI thread meanwhile; the first registration waits for it to end.
-void startFontConfiguration();
-// Then, once the application object exists, the font list is built from it on
-// the same kind of worker: the first registration waits for that too.
-void startFontDatabase();
+// startFontConfiguration and startFontDatabase: font_start.h; the first
+// registration waits for what they started.
 
 // The face for a text that is an emoji (a timer's mascot, a picker's tile):
 // the colour emoji face first, at `px` pixels (not scaled with the user's

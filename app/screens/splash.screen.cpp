@@ -2,18 +2,15 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
-#include "pictures/splash_logo.h"
 #include "providers/locale.provider.h"
 #include "services/activity_streak.service.h"
 #include "services/api.service.h"
@@ -23,6 +20,7 @@
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
 #include "services/user_info.service.h"
+#include "splash_look.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
 #include "utils/async.h"
@@ -40,32 +38,19 @@ bool isTrue(const Json &object, const char *key) {
 
 }  // namespace
 
-QImage splashLogoImage() {
-    return QImage(kSplashLogoRgba, kSplashLogoWidth, kSplashLogoHeight, kSplashLogoWidth * 4, QImage::Format_RGBA8888);
-}
-
 SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("splash"));
-    auto *column = new QVBoxLayout(this);
-    column->addStretch(1);
+    // The logo where the window's first frame drew it, before the app's faces
+    // were loaded: its place does not follow the name's face.
     _logo = new QLabel(this);
     _logo->setObjectName(QStringLiteral("splashLogo"));
-    _logo->setFixedSize(200, 140);
+    _logo->setFixedSize(splash_look::kLogoBox);
     _logo->setAlignment(Qt::AlignCenter);
-    // Drawn at 140 px from pixels built into the library: reading even a
-    // small PNG here first asks the image plugins' folder what it holds,
-    // a tenth of the work before the first frame.
-    const QImage img = splashLogoImage();
-    const QPixmap logo = QPixmap::fromImage(img);
-    _logo->setPixmap(logo.scaled(_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    column->addWidget(_logo, 0, Qt::AlignHCenter);
-    column->addSpacing(20);
+    _logo->setPixmap(splash_look::logoPixmap());
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("splashTitle"));
     _title->setTextFormat(Qt::PlainText);
     _title->setAlignment(Qt::AlignCenter);
-    column->addWidget(_title);
-    column->addStretch(1);
 
     connect(&_context.localeProvider(), &LocaleProvider::changed, this, &SplashScreen::restyle);
     restyle();
@@ -97,6 +82,19 @@ void SplashScreen::restyle() {
     p.setColor(QPalette::WindowText, Qt::white);
     _title->setPalette(p);
     _title->setText(currentText(&AppLocalizations::appName, "Quillory"));
+    place();
+}
+
+void SplashScreen::place() {
+    const QRect box = splash_look::logoBox(rect());
+    _logo->move(box.topLeft());
+    const int below = box.bottom() + 1 + splash_look::kTitleGap;
+    _title->setGeometry(0, below, width(), qMax(splash_look::kTitleBand, _title->sizeHint().height()));
+}
+
+void SplashScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    place();
 }
 
 void SplashScreen::paintEvent(QPaintEvent *) {

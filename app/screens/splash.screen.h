@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <chrono>
 
-class QImage;
 class QLabel;
 
 namespace quillory {
@@ -22,10 +21,6 @@ enum class SplashOutcome {
     Offline,   // any other request failure: home from the local data
     Failed,    // an unusable reply: home without a toast
 };
-
-// The logo the splash draws, from pixels built into the library (the same
-// as :/logos/logo-small.png).
-QImage splashLogoImage();
 
 // The first screen: prepares the local store, counts today as active, checks
 // the stored session with the server, then replaces itself with the language
@@ -51,6 +46,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void startCheck();
@@ -59,6 +55,7 @@ private:
     void navigateToHome(SplashOutcome outcome);
     void go(SplashOutcome outcome, const QString &route);
     void restyle();
+    void place();
 
     AppContext &_context;
     QLabel *_logo;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "private_dirs.h"
+
 namespace quillory {
 
 // The app's own folders. Nothing of the app lives in the user's Documents
@@ -20,12 +22,7 @@ QString outboxFiles();
 // The app's own cache folder (CacheLocation).
 QString cache();
 
-// Creates `path` (and missing parents) and leaves it readable by the user
-// alone (0700). False when it cannot be made a folder.
-bool ensurePrivateDir(const QString &path);
-// Takes the group's and others' access away from a file or folder; links
-// are left as they are.
-void makePrivate(const QString &path);
+// ensurePrivateDir and makePrivate: private_dirs.h.
 // Start-up: the app-data, config and cache folders become 0700, and what lies
 // directly in them loses the group's and others' access. What lies deeper is
 // reachable only through those folders.

@@ -1,7 +1,9 @@
 #include "app_delegate.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@
 #include "providers/locale.provider.h"
 #include "quillory_app.h"
 #include "services/text_actions.service.h"
+#include "splash_look.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
@@ -80,6 +83,46 @@ TEST_F(RunnerStartTest, TheTrayItemAndTheDesktopEntryWaitForTheFirstFrame) {
     delegate.mainWindow()->show();
     test::settleStartedWork();
     EXPECT_EQ(drawn.count(), 1);
+}
+
+// The program's window, drawn before the runner library loads, is the one
+// the app opens in: where it stands, with the splash drawn over the first
+// frame's backdrop and logo pixel for pixel but for the name.
+TEST_F(RunnerStartTest, TheSplashTakesOverTheFirstFrameInTheSameWindowWithoutAJump) {
+    auto *window = new runner::MainWindow(new splash_look::FirstFrame);
+    window->showCentred();
+    QSignalSpy drawn(window, &runner::MainWindow::firstFrameDrawn);
+    ASSERT_TRUE(drawn.wait(10'000));
+    const QImage first = window->grab().toImage();
+    QPointer<QWidget> firstView = window->centralWidget();
+    window->move(window->pos() + QPoint(40, 30));  // moved by the user meanwhile
+    const QRect standing = window->geometry();
+
+    runner::AppDelegate delegate(clock());
+    delegate.adoptWindow(window);
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.mainWindow(), window);
+    EXPECT_EQ(window->geometry(), standing);
+    ASSERT_NE(qobject_cast<QuilloryApp *>(window->centralWidget()), nullptr);
+    const auto *title = window->findChild<QLabel *>(QStringLiteral("splashTitle"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return title->isVisible() && title->window() == window; }));
+    const QWidget *page = title->parentWidget();
+    ASSERT_TRUE(test::waitUntil([&] { return page->size() == window->size(); })) << "the splash fills the window";
+    const QImage splash = window->grab().toImage();
+    ASSERT_EQ(splash.size(), first.size());
+    const QRect name(title->mapTo(window, QPoint(0, 0)), title->size());
+    int differing = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            if (!name.contains(x, y)) differing += first.pixel(x, y) != splash.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+
+    // The root view's own first frame is told as well: the start's later work waits for it.
+    ASSERT_TRUE(test::waitUntil([&] { return drawn.count() >= 2; }));
+    test::settleStartedWork();
+    EXPECT_EQ(drawn.count(), 2);
+    EXPECT_TRUE(firstView.isNull()) << "the first frame's view went";
 }
 
 TEST_F(RunnerStartTest, TheDesktopEntryIsRewrittenOncePerBuild) {

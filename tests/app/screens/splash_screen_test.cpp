@@ -24,6 +24,7 @@
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
+#include "splash_look.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "ui/navigator.h"
@@ -169,7 +170,7 @@ TEST_F(SplashTest, ShowsTheLogoFittedIntoItsBoxAboveTheName) {
         EXPECT_TRUE(opaque);
     });
     // The pixels built into the library are the picture's, one for one.
-    const QImage built = splashLogoImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage built = splash_look::logoImage().convertToFormat(QImage::Format_ARGB32);
     const QImage file = QImage(QStringLiteral(":/logos/logo-small.png")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(built.size(), file.size());
     int differing = 0;

@@ -13,8 +13,18 @@ MainWindow::MainWindow(QWidget *rootView, QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Quillory"));
     setMinimumSize(kMinimumSize);
     resize(kFirstSize);
+    if (rootView) setRootView(rootView);
+}
+
+void MainWindow::setRootView(QWidget *rootView) {
+    if (_undrawnView) _undrawnView->removeEventFilter(this);
+    _undrawnView = nullptr;
     rootView->setParent(this);
     setCentralWidget(rootView);
+    if (_drawn) {
+        _undrawnView = rootView;
+        rootView->installEventFilter(this);
+    }
 }
 
 void MainWindow::showCentred() {
@@ -39,6 +49,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (!_drawn && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         _drawn = true;
         windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::firstFrameDrawn);
+    }
+    // A later view is flushed with the window once it has painted.
+    if (watched == _undrawnView && event->type() == QEvent::Paint) {
+        _undrawnView->removeEventFilter(this);
+        _undrawnView = nullptr;
         QTimer::singleShot(0, this, &MainWindow::firstFrameDrawn);
     }
     return QMainWindow::eventFilter(watched, event);

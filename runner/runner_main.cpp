@@ -1,0 +1,58 @@
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDebug>
+#include <QFuture>
+#include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+#include <type_traits>
+
+#include "app_delegate.h"
+#include "font_start.h"
+#include "main_window.h"
+#include "runner_entry.h"
+#include "single_instance.h"
+#include "utils/app_dirs.h"
+#include "utils/clock.h"
+
+using namespace quillory;
+using runner::SingleInstance;
+
+extern "C" Q_DECL_EXPORT int quilloryRunnerMain(QApplication &app, runner::MainWindow *window, int heldLock) {
+    static_assert(std::is_same_v<decltype(&quilloryRunnerMain), runner::RunnerMain>);
+    std::unique_ptr<runner::MainWindow> shown(window);
+    // The session bus connects meanwhile: a round trip to its daemon. A start
+    // that hands over waits for it, so nothing is left connecting at exit.
+    QFuture<QDBusConnection> sessionBus = QtConcurrent::run([] { return QDBusConnection::sessionBus(); });
+    app_dirs::securePrivateFolders();
+    // A later start on the same data folder brings the running window forward.
+    SingleInstance instance;
+    const SingleInstance::Start start =
+        heldLock >= 0 ? instance.startHolding(heldLock)
+                      : instance.start(QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")}});
+    if (start != SingleInstance::Start::Primary) sessionBus.waitForFinished();
+    switch (start) {
+        case SingleInstance::Start::HandedOver:
+            if (instance.reply().value(QStringLiteral("ok")).toBool()) return 0;
+            qCritical().noquote() << "Quillory is running but refused:"
+                                  << instance.reply().value(QStringLiteral("error")).toString();
+            return 1;
+        case SingleInstance::Start::Unreachable:
+            qCritical().noquote() << "Quillory is running but cannot be reached:" << instance.problem();
+            return 1;
+        case SingleInstance::Start::Primary:
+            break;
+    }
+    // Only now: the font list is built from the application object, which
+    // must outlive the worker (a start that hands over ends at once).
+    startFontDatabase();
+
+    // The window's close is decided by the runner: the tray may keep it alive.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QDBusConnection bus = sessionBus.result();
+    runner::AppDelegate delegate(Clock::system(), bus);
+    if (shown) delegate.adoptWindow(shown.release());
+    delegate.applicationDidFinishLaunching();
+    delegate.listenForLaterStarts(instance);
+    return app.exec();
+}

@@ -1,0 +1,18 @@
+#include "build_info.h"
+
+namespace quillory::test {
+
+const char *serverBinary() {
+    return QUILLORY_SERVER_BINARY;
+}
+const char *appBinary() {
+    return QUILLORY_APP_BINARY;
+}
+const char *outboxChildBinary() {
+    return QUILLORY_OUTBOX_CHILD;
+}
+bool sanitizedBuild() {
+    return QUILLORY_SANITIZED;
+}
+
+}  // namespace quillory::test

@@ -11,6 +11,9 @@ const char *appBinary() {
 const char *outboxChildBinary() {
     return QUILLORY_OUTBOX_CHILD;
 }
+const char *mediaFirstUseBinary() {
+    return QUILLORY_MEDIA_FIRST_USE;
+}
 bool sanitizedBuild() {
     return QUILLORY_SANITIZED;
 }

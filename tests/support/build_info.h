@@ -8,6 +8,7 @@ namespace quillory::test {
 const char *serverBinary();
 const char *appBinary();
 const char *outboxChildBinary();
+const char *mediaFirstUseBinary();
 bool sanitizedBuild();
 
 }  // namespace quillory::test

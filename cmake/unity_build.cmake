@@ -9,7 +9,9 @@
 #
 #   quillory_unity(<target>)
 option(QUILLORY_UNITY "Compile each target in batches of sources" ON)
-set(QUILLORY_UNITY_BATCH 8 CACHE STRING "Most sources in one unity batch")
+# 16 rather than 8: a cold build takes a fifth less compiler time, and an
+# edited file recompiles with 15 neighbours instead of 7.
+set(QUILLORY_UNITY_BATCH 16 CACHE STRING "Most sources in one unity batch")
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt _quillory_unity_alone REGEX "^[^#]")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS

@@ -7,6 +7,7 @@
 
 #include "instance_lock.h"
 #include "support/app_test.h"
+#include "support/build_info.h"
 
 using namespace quillory;
 
@@ -31,16 +32,17 @@ TEST_F(LauncherTest, WithoutAWorkingRunnerLibraryItSaysWhyAndEnds) {
          },
          "invalid ELF header", false},
         {"without the entry",
-         [](const QString &library) { return QFile::copy(QStringLiteral(QUILLORY_SHELL_LIBRARY), library); },
+         [](const QString &library) { return QFile::copy(QString::fromUtf8(test::shellLibrary()), library); },
          "quilloryRunnerMain", false},
-        {"missing, while another start runs", [](const QString &) { return true; }, "cannot open shared object file", true},
+        {"missing, while another start runs", [](const QString &) { return true; }, "cannot open shared object file",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         const QString program = folder.filePath(QStringLiteral("quillory"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLORY_APP_BINARY), program));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(test::appBinary()), program));
         ASSERT_TRUE(c.place(folder.filePath(QStringLiteral("libquillory_runner.so"))));
         int lock = -1;
         if (c.lockHeld)

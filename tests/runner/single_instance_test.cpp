@@ -13,6 +13,7 @@
 #include "app_delegate.h"
 #include "main_window.h"
 #include "support/app_test.h"
+#include "support/build_info.h"
 
 using namespace quillory;
 using runner::SingleInstance;
@@ -31,7 +32,7 @@ protected:
         env.insert(QStringLiteral("QUILLORY_API_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(QUILLORY_APP_BINARY), {});
+        process->start(QString::fromUtf8(quillory::test::appBinary()), {});
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }

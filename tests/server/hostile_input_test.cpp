@@ -8,6 +8,7 @@
 #include "server_child.h"
 #include "server_fixture.h"
 #include "store.h"
+#include "support/build_info.h"
 
 using namespace qserver;
 using namespace qserver::test;
@@ -275,11 +276,9 @@ TEST(HostileLoad, EightConcurrentHostileBodiesCostBoundedMemory) {
     EXPECT_EQ(alive->status, 200);
     const long growthMb = (child.statusKb("VmHWM") - before) / 1024;
     std::printf("peak memory grew by %ld MB\n", growthMb);
-#if !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizer every small allocation carries red zones and shadow
     // memory, so the figure says nothing about the service.
-    EXPECT_LT(growthMb, 300);
-#endif
+    if (!quillory::test::sanitizedBuild()) EXPECT_LT(growthMb, 300);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+#include "support/build_info.h"
+
 extern char **environ;
 
 namespace qserver::test {
@@ -26,7 +28,7 @@ ServerChild::ServerChild(std::vector<std::string> args, std::vector<std::string>
             args.insert(args.begin(), {"--data-dir", _dataDir});
         }
     }
-    args.insert(args.begin(), {QUILLORY_SERVER_BINARY, "--port", "0"});
+    args.insert(args.begin(), {quillory::test::serverBinary(), "--port", "0"});
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

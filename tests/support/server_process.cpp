@@ -3,10 +3,12 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include "build_info.h"
+
 namespace quillory::test {
 
 ServerProcess::ServerProcess(const QStringList &extraArgs) {
-    _process.setProgram(QStringLiteral(QUILLORY_SERVER_BINARY));
+    _process.setProgram(QString::fromUtf8(serverBinary()));
     _process.setArguments(
         QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), _dataDir.path()} +
         extraArgs);

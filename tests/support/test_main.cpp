@@ -1,14 +1,12 @@
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#endif
-
 #include "app_test.h"
+#include "build_info.h"
 #include "run_context.h"
 
 namespace {
@@ -24,12 +22,11 @@ class FinishStartedWork : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char **argv) {
-#if defined(__SANITIZE_ADDRESS__)
     // A display brings the software GL driver, which is unloaded before the
     // leak check at exit; its blocks then come from an unknown module that no
     // suppression can name. Kept loaded, they match the driver's line.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-#endif
+    if (quillory::test::sanitizedBuild())
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     // Headless unless a test binary is run under a real display on purpose.
     // A 1920 x 1080 screen, so window sizes are what a desktop would give.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "support/build_info.h"
+
 namespace quillory::test {
 namespace {
 
@@ -25,7 +27,7 @@ struct FirstUse {
 
 FirstUse runFirstUse(const QString &mode) {
     QProcess child;
-    child.start(QStringLiteral(QUILLORY_MEDIA_FIRST_USE), {mode});
+    child.start(QString::fromUtf8(quillory::test::mediaFirstUseBinary()), {mode});
     FirstUse out;
     out.finished = child.waitForFinished(60000);
     if (!out.finished) child.kill();

@@ -20,6 +20,7 @@
 #include "services/stores/cloud_file.store.h"
 #include "services/stores/outbox.store.h"
 #include "store.h"
+#include "support/build_info.h"
 #include "support/step_proxy.h"
 
 namespace quillory::test {
@@ -60,7 +61,7 @@ protected:
         env.insert(QStringLiteral("QUILLORY_TEST_DEVICE_ID"), QString::fromStdString(_who.deviceId));
         child.setProcessEnvironment(env);
         child.setStandardErrorFile(QDir(_env.tempRoot()).filePath(log));
-        child.start(QStringLiteral(QUILLORY_OUTBOX_CHILD), args);
+        child.start(QString::fromUtf8(quillory::test::outboxChildBinary()), args);
         ASSERT_TRUE(child.waitForStarted());
     }
 

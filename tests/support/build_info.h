@@ -1,0 +1,15 @@
+#pragma once
+
+namespace quillory::test {
+
+// The programs of this build tree that tests start, and whether the tree is
+// the sanitized one. Only build_info.cpp sees the tree's own paths, so the
+// other test sources compile alike in every tree.
+const char *serverBinary();
+const char *appBinary();
+const char *shellLibrary();
+const char *outboxChildBinary();
+const char *mediaFirstUseBinary();
+bool sanitizedBuild();
+
+}  // namespace quillory::test

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -14,6 +15,16 @@ using namespace quillory;
 namespace {
 
 class LauncherTest : public test::AppTest {};
+
+// A plain C library this process has loaded: a copy of it loads and has no
+// entry. (A copy of one of ours would define its globals twice, which the
+// sanitizer tree refuses before the entry is looked for.)
+QString loadedLibraryWithoutTheEntry() {
+    void *symbol = dlsym(RTLD_DEFAULT, "zlibVersion");
+    Dl_info info{};
+    if (!symbol || !dladdr(symbol, &info) || !info.dli_fname) return {};
+    return QString::fromLocal8Bit(info.dli_fname);
+}
 
 // The program copied into a folder of its own, beside a runner library that
 // does not work: whether it is the primary start or not, it says why and ends.
@@ -32,7 +43,10 @@ TEST_F(LauncherTest, WithoutAWorkingRunnerLibraryItSaysWhyAndEnds) {
          },
          "invalid ELF header", false},
         {"without the entry",
-         [](const QString &library) { return QFile::copy(QString::fromUtf8(test::shellLibrary()), library); },
+         [](const QString &library) {
+             const QString plain = loadedLibraryWithoutTheEntry();
+             return !plain.isEmpty() && QFile::copy(plain, library);
+         },
          "quilloryRunnerMain", false},
         {"missing, while another start runs", [](const QString &) { return true; }, "cannot open shared object file",
          true},

@@ -8,9 +8,6 @@ const char *serverBinary() {
 const char *appBinary() {
     return QUILLORY_APP_BINARY;
 }
-const char *shellLibrary() {
-    return QUILLORY_SHELL_LIBRARY;
-}
 const char *outboxChildBinary() {
     return QUILLORY_OUTBOX_CHILD;
 }

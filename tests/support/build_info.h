@@ -7,7 +7,6 @@ namespace quillory::test {
 // other test sources compile alike in every tree.
 const char *serverBinary();
 const char *appBinary();
-const char *shellLibrary();
 const char *outboxChildBinary();
 const char *mediaFirstUseBinary();
 bool sanitizedBuild();

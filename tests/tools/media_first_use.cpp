@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QTimer>
 #include <cstring>
 #include <iostream>
@@ -50,6 +51,9 @@ QCoro::Task<void> sound() {
     co_await AudioUtils::playCorrectSound(nullptr, mode, false);
     line("AFTER", QString::number(moduleInProcess()));
     AudioUtils::dispose();
+    // The process ends next: not while Qt still reads a sound.
+    for (int waited = 0; AudioUtils::loading() && waited < 10000; waited += 20)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
 }
 
 QString stateName(TtsEngine::State state) {

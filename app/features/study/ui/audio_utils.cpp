@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 #include "services/media.h"
@@ -26,6 +28,8 @@ const QString kCompletion = QStringLiteral("sounds/completion.wav");
 
 struct AudioState {
     QMap<QString, SoundEffect *> players;
+    // Disposed players still reading their sound: they go once it is read.
+    QList<QPointer<SoundEffect>> leaving;
     // Between a set-up and its dispose: the players are wanted.
     bool prepared = false;
     bool soundEnabled = true;
@@ -150,11 +154,29 @@ QCoro::Task<void> AudioUtils::playCompletionSound(Clock &clock, const QObject *o
     }
 }
 
+bool AudioUtils::loading() {
+    AudioState &s = state();
+    const auto reading = [](SoundEffect *player) { return player && player->status() == SoundEffect::Status::Loading; };
+    return std::any_of(s.players.cbegin(), s.players.cend(), reading) ||
+           std::any_of(s.leaving.cbegin(), s.leaving.cend(),
+                       [&](const QPointer<SoundEffect> &p) { return reading(p); });
+}
+
 void AudioUtils::dispose() {
     AudioState &s = state();
+    s.leaving.removeAll(nullptr);
     for (SoundEffect *player : std::as_const(s.players)) {
         player->stop();
-        player->deleteLater();
+        if (player->status() != SoundEffect::Status::Loading) {
+            player->deleteLater();
+            continue;
+        }
+        // Qt reads the sound on a thread of its own; the player goes when
+        // that read ends rather than in the middle of it.
+        s.leaving.append(player);
+        QObject::connect(player, &SoundEffect::statusChanged, player, [player] {
+            if (player->status() != SoundEffect::Status::Loading) player->deleteLater();
+        });
     }
     s.players.clear();
     s.prepared = false;

@@ -34,6 +34,10 @@ public:
     // `owner` (when given) ends the haptic taps when it goes.
     static QCoro::Task<void> playCompletionSound(Clock &clock, const QObject *owner = nullptr);
     static void dispose();
+    // Whether a player, kept or disposed, is still reading its sound. A
+    // process that ends during such a read leaves Qt's reader behind, so
+    // short-lived ones wait for this to turn false before they end.
+    static bool loading();
 
     static bool soundEnabled();
     static bool hasPlayer(const QString &asset);

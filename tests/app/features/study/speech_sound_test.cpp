@@ -148,6 +148,9 @@ class SoundTest : public AppTest {
 protected:
     void TearDown() override {
         AudioUtils::dispose();
+        // This may be the process's last test: it must not end while Qt
+        // still reads a sound.
+        EXPECT_TRUE(waitUntil([] { return !AudioUtils::loading(); }, std::chrono::seconds(10)));
         AppTest::TearDown();
     }
 };

@@ -239,8 +239,9 @@ TEST_F(PlannerSettingsServerTest, TheFeedIsCreatedCopiedOpenedResetOnlyWhenConfi
     click("plannerFeedCreate");
     ASSERT_TRUE(waitUntil([&] { return feed->feed()->enabled; }));
     const QString url = *feed->feed()->url;
-    auto *box = shown<QLabel>("plannerFeedUrl");
-    ASSERT_NE(box, nullptr);
+    // A rebuilt row is shown from the event loop, after the feed changed.
+    QLabel *box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = shown<QLabel>("plannerFeedUrl")) != nullptr; }));
     EXPECT_EQ(box->text(), url);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
 
@@ -290,11 +291,13 @@ TEST_F(PlannerSettingsServerTest, TheFeedIsCreatedCopiedOpenedResetOnlyWhenConfi
     fail("POST /v1/calendar/feed/disable 500");
     click("plannerFeedOff");
     ASSERT_TRUE(waitUntil([&] { return !feed->busy(); }));
+    settleStartedWork();
     EXPECT_TRUE(feed->feed()->enabled);
     EXPECT_NE(shown("plannerFeedError"), nullptr);
     server->services().faults.set({});
     click("plannerFeedOff");
     ASSERT_TRUE(waitUntil([&] { return !feed->feed()->enabled; }));
+    settleStartedWork();
     EXPECT_NE(shown("plannerFeedCreate"), nullptr) << "Create link again";
     EXPECT_EQ(shown("plannerFeedError"), nullptr);
 }

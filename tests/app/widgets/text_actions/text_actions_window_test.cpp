@@ -88,7 +88,8 @@ TEST_F(TextActionsWindowTest, CardsFromASelectionLandInTheDeck) {
         EXPECT_EQ(shown->draftCount(), 3);
         auto *save = shown->findChild<QAbstractButton *>(QStringLiteral("textActionButton"));
         ASSERT_NE(save, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }, kPatience)) << "the deck arrives";
+        // A button added to the shown sheet is shown from the event loop.
+        ASSERT_TRUE(waitUntil([&] { return save->isEnabled() && save->isVisible(); }, kPatience)) << "the deck arrives";
         EXPECT_EQ(save->text(), QStringLiteral("Save 3"));
         // The sheet has slid in.
         ASSERT_TRUE(waitUntil(

@@ -187,13 +187,36 @@ void IslandSurface::fillRect(const QRectF &rect, const IslandInk &ink) {
     _p->drawRect(rect);
 }
 
+void IslandSurface::fillTurnedRect(QPointF at, double radians, const QRectF &rect, const QColor &color) {
+    // The transform the painter would make of the two steps, without saving
+    // and restoring its state: for the bridges' planks that costs more than
+    // their pixels. Only where the painter's device transform is its world
+    // transform, so that the product is the one Qt makes.
+    if (_pixels.bits && !smoothImageEdges) {
+        QTransform world = _p->worldTransform();
+        if (_p->deviceTransform() == world) {
+            world.translate(at.x(), at.y());
+            world.rotate(radians * 180.0 / M_PI);
+            if (fillSmallRect(rect, color, world)) return;
+        }
+    }
+    save();
+    translate(at.x(), at.y());
+    rotate(radians);
+    fillRect(rect, color);
+    restore();
+}
+
 bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color) {
     if (!_pixels.bits || smoothImageEdges) return false;
+    return fillSmallRect(rect, color, _p->deviceTransform());
+}
+
+bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color, const QTransform &t) {
     const bool plus = blend == QPainter::CompositionMode_Plus;
     if (!plus && blend != QPainter::CompositionMode_SourceOver) return false;
     // Turned and scaled alike on both axes, unmirrored: the rectangle stays a
     // rectangle whose sides are the device's distances.
-    const QTransform t = _p->deviceTransform();
     if (t.type() > QTransform::TxRotate || std::abs(t.m11() - t.m22()) > 1e-9 || std::abs(t.m12() + t.m21()) > 1e-9)
         return false;
     const double s = std::hypot(t.m11(), t.m12());

@@ -101,8 +101,11 @@ public:
 
 // ISLAND_FRAMES=n runs n warm frames of the benchmark's scene and nothing
 // else: a fixed amount of work for profilers (callgrind, perf), which
-// count instructions where the machine is too busy for times.
+// count instructions where the machine is too busy for times. With
+// ISLAND_SHOTS=dir each frame is also written there as frame-N.png, so that
+// a change to the frame's code can be compared picture for picture.
 int profileFrames(int n) {
+    const QString shots = qEnvironmentVariable("ISLAND_SHOTS");
     const Art &a = art();
     IslandRenderer renderer(a.data, a.images, a.sprites, IslandLook::night(), IslandRenderer::kMaxParts);
     QImage target(kView, QImage::Format_ARGB32_Premultiplied);
@@ -114,6 +117,7 @@ int profileFrames(int n) {
         QPainter p(&target);
         renderer.paint(p, frame);
         p.end();
+        if (!shots.isEmpty()) target.save(QStringLiteral("%1/frame-%2.png").arg(shots).arg(i));
         frame.t += 1.0 / 60;
     }
     return 0;

@@ -167,13 +167,10 @@ void IslandRenderer::_drawBridge(IslandSurface &g, QPointF a, QPointF b, int sta
         const double angle = std::atan2(ahead.y() - S.y(), ahead.x() - S.x());
         const double lc = clampD(l);
         g.setAlpha(lc);
-        g.save();
-        g.translate(S.x(), S.y() + 6 * (1 - lc));
-        g.rotate(angle);
-        g.fillRect(QRectF(QPointF(-2.6, -2.2), QPointF(2.6, 2.4)),
-                   sineHash(3.1 * i + q) > 0.5 ? _look.plankColors.value(0) : _look.plankColors.value(1));
-        g.fillRect(QRectF(QPointF(-2.6, -2.2), QPointF(2.6, -1.2)), _look.plankEdge);
-        g.restore();
+        const QPointF at(S.x(), S.y() + 6 * (1 - lc));
+        g.fillTurnedRect(at, angle, QRectF(QPointF(-2.6, -2.2), QPointF(2.6, 2.4)),
+                         sineHash(3.1 * i + q) > 0.5 ? _look.plankColors.value(0) : _look.plankColors.value(1));
+        g.fillTurnedRect(at, angle, QRectF(QPointF(-2.6, -2.2), QPointF(2.6, -1.2)), _look.plankEdge);
         if (i % 3 == 0) {
             QColor hanger = _look.hangerColor;
             g.strokeLine(bridgePoint(a + QPointF(0, -21), b + QPointF(0, -21), c, f), S, hanger, 0.8, Qt::RoundCap);

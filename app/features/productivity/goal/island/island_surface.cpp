@@ -187,13 +187,36 @@ void IslandSurface::fillRect(const QRectF &rect, const IslandInk &ink) {
     _p->drawRect(rect);
 }
 
+void IslandSurface::fillTurnedRect(QPointF at, double radians, const QRectF &rect, const QColor &color) {
+    // The transform the painter would make of the two steps, without saving
+    // and restoring its state: for the bridges' planks that costs more than
+    // their pixels. Only where the painter's device transform is its world
+    // transform, so that the product is the one Qt makes.
+    if (_pixels.bits && !smoothImageEdges) {
+        QTransform world = _p->worldTransform();
+        if (_p->deviceTransform() == world) {
+            world.translate(at.x(), at.y());
+            world.rotate(radians * 180.0 / M_PI);
+            if (fillSmallRect(rect, color, world)) return;
+        }
+    }
+    save();
+    translate(at.x(), at.y());
+    rotate(radians);
+    fillRect(rect, color);
+    restore();
+}
+
 bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color) {
     if (!_pixels.bits || smoothImageEdges) return false;
+    return fillSmallRect(rect, color, _p->deviceTransform());
+}
+
+bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color, const QTransform &t) {
     const bool plus = blend == QPainter::CompositionMode_Plus;
     if (!plus && blend != QPainter::CompositionMode_SourceOver) return false;
     // Turned and scaled alike on both axes, unmirrored: the rectangle stays a
     // rectangle whose sides are the device's distances.
-    const QTransform t = _p->deviceTransform();
     if (t.type() > QTransform::TxRotate || std::abs(t.m11() - t.m22()) > 1e-9 || std::abs(t.m12() + t.m21()) > 1e-9)
         return false;
     const double s = std::hypot(t.m11(), t.m12());
@@ -573,31 +596,43 @@ ISLAND_AVX2 inline __m256i byteMul8(__m256i x, __m256i a) {
     return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
-// Unpacking and packing both work within 128-bit lanes, so the pixels
-// come back in their order.
+// x · a / 255 for each channel of eight pixels, rounded as byteMul8; `a`
+// holds each pixel's factor in both of its 16-bit lanes. The red and blue
+// channels and the alpha and green ones are two registers of 16-bit lanes
+// as they lie, with no unpacking into halves and packing back.
+ISLAND_AVX2 inline __m256i byteMulPixels(__m256i x, __m256i a) {
+    const __m256i half = _mm256_set1_epi16(0x80), k = _mm256_set1_epi16(257);
+    const __m256i rb = _mm256_and_si256(x, _mm256_set1_epi32(0x00ff00ff));
+    const __m256i ag = _mm256_srli_epi16(x, 8);
+    const __m256i mrb = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(rb, a), half), k);
+    const __m256i mag = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(ag, a), half), k);
+    return _mm256_or_si256(mrb, _mm256_slli_epi16(mag, 8));
+}
+
+// 255 minus each pixel's alpha, in both of its 16-bit lanes.
+ISLAND_AVX2 inline __m256i inverseAlphas(__m256i s) {
+    const __m256i pick = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                          -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    return _mm256_xor_si256(_mm256_shuffle_epi8(s, pick), _mm256_set1_epi32(0x00ff00ff));
+}
+
+// The same sums as blendFour, eight pixels at a time.
 template <bool Plus, bool Opaque>
 ISLAND_AVX2 inline __m256i blendEight(__m256i s, __m256i d, __m256i ca) {
-    const __m256i zero = _mm256_setzero_si256();
     if constexpr (Plus) {
         if constexpr (Opaque) return _mm256_adds_epu8(s, d);
+        // Unpacked into halves: for the sum one multiply per half is
+        // cheaper than splitting the channels.
+        const __m256i zero = _mm256_setzero_si256();
         const __m256i room = _mm256_min_epu8(s, _mm256_xor_si256(d, _mm256_set1_epi8(char(0xff))));
         const __m256i tl = byteMul8(_mm256_unpacklo_epi8(room, zero), ca);
         const __m256i th = byteMul8(_mm256_unpackhi_epi8(room, zero), ca);
         return _mm256_adds_epu8(d, _mm256_packus_epi16(tl, th));
     } else {
-        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
-        if constexpr (!Opaque) {
-            sl = byteMul8(sl, ca);
-            sh = byteMul8(sh, ca);
-        }
+        if constexpr (!Opaque) s = byteMulPixels(s, ca);
         // Over clear pixels (most of the night sky) the source is the result.
-        if (_mm256_testz_si256(d, d)) return _mm256_packus_epi16(sl, sh);
-        const __m256i full = _mm256_set1_epi16(255);
-        const __m256i il = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xff), 0xff));
-        const __m256i ih = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xff), 0xff));
-        const __m256i dl = byteMul8(_mm256_unpacklo_epi8(d, zero), il);
-        const __m256i dh = byteMul8(_mm256_unpackhi_epi8(d, zero), ih);
-        return _mm256_packus_epi16(_mm256_add_epi16(sl, dl), _mm256_add_epi16(sh, dh));
+        if (_mm256_testz_si256(d, d)) return s;
+        return _mm256_adds_epu8(s, byteMulPixels(d, inverseAlphas(s)));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 #include <functional>
 #include <list>
 #include <memory>
@@ -159,6 +160,8 @@ public:
     }
 
     void fillRect(const QRectF &rect, const IslandInk &ink = {});
+    // As save, translate to `at`, rotate by `radians`, fillRect and restore.
+    void fillTurnedRect(QPointF at, double radians, const QRectF &rect, const QColor &color);
     void fillCircle(double x, double y, double r, const IslandInk &ink = {});
     // `rot` (radians) turns the ellipse about its centre; a shader is then
     // read in the turned frame.
@@ -215,6 +218,7 @@ private:
     // A small solid rectangle blended here, covered by area; false leaves it
     // to Qt.
     bool fillSmallRect(const QRectF &rect, const QColor &color);
+    bool fillSmallRect(const QRectF &rect, const QColor &color, const QTransform &deviceTransform);
     // `box` in device pixels; mirrored, the source runs right to left.
     void blendDirect(const QImage &img, const QRectF &src, const QRectF &box, bool mirrored = false);
     // The image pixel for pixel with its top left at device pixel (x, y);

@@ -482,6 +482,52 @@ TEST(IslandSurfaceFills, SmallRectanglesInALayerLookAsQtFillsThem) {
     }
 }
 
+TEST(IslandSurfaceFills, ATurnedRectangleIsTheFillOfItsOwnSaveTranslateAndRotate) {
+    // Inside a layer (filled here), outside one (left to Qt), and one too
+    // large to fill here: the same pixels as the steps it stands for, and
+    // the painter's transform and the opacity as they were.
+    struct Case {
+        const char *name;
+        bool layer;
+        QRectF rect;
+    };
+    for (const Case &c : {Case{"a plank in a layer", true, {-2.6, -2.2, 5.2, 4.6}},
+                          Case{"a plank on the canvas", false, {-2.6, -2.2, 5.2, 4.6}},
+                          Case{"too large for the layer's own fill", true, {-40, -20, 80, 40}}}) {
+        SCOPED_TRACE(c.name);
+        QImage ground = islandCanvasImage();
+        ground.fill(QColor(30, 40, 90, 200));
+        QImage turned = ground, stepped = ground;
+        for (QImage *image : {&turned, &stepped}) {
+            QPainter painter(image);
+            IslandSurface g(painter);
+            g.smoothImageEdges = false;
+            if (c.layer) g.saveLayer(1);
+            g.scale(0.573, 0.573);
+            g.setAlpha(0.7);
+            const QTransform before = g.canvas().worldTransform();
+            for (int i = 0; i < 5; ++i) {
+                const QPointF at(60 + 41.3 * i, 70.2 + 3.1 * i);
+                const double angle = -0.4 + 0.21 * i;
+                if (image == &turned) {
+                    g.fillTurnedRect(at, angle, c.rect, QColor(120, 70, 30));
+                } else {
+                    g.save();
+                    g.translate(at.x(), at.y());
+                    g.rotate(angle);
+                    g.fillRect(c.rect, QColor(120, 70, 30));
+                    g.restore();
+                }
+            }
+            EXPECT_EQ(g.canvas().worldTransform(), before);
+            EXPECT_DOUBLE_EQ(g.alpha(), 0.7);
+            if (c.layer) g.restore();
+        }
+        EXPECT_NE(turned, ground);
+        EXPECT_EQ(turned, stepped);
+    }
+}
+
 // A pattern scrolled through a still shape: the cover's row j shows the
 // tile's row `row + j`, wrapping, two rows mixed at a fraction, the shape's
 // edge pixels at their coverage, and nothing past the layer's edges.

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/features/study/test_tts_engines.h"
 #include "app/support/app_server_test.h"
@@ -565,10 +566,15 @@ TEST_P(NewUserLook, TimerEmojiInColour) {
     auto *screen = new FocusScreen(context(), writing.timerUgid);
     nav->push(screen);
     settleStartedWork(std::chrono::milliseconds(500));
-    const QList<QLabel *> tiles = screen->findChildren<QLabel *>(QStringLiteral("focusTileEmoji"));
-    ASSERT_EQ(tiles.size(), 2);
+    // The settling may end on its limit first on a loaded machine: the tiles
+    // are shown from the event loop.
+    QList<QLabel *> tiles;
+    ASSERT_TRUE(waitUntil([&] {
+        tiles = screen->findChildren<QLabel *>(QStringLiteral("focusTileEmoji"));
+        return tiles.size() == 2 && std::all_of(tiles.begin(), tiles.end(), [](QLabel *t) { return t->isVisible(); });
+    })) << tiles.size()
+        << " tiles";
     for (QLabel *tile : tiles) {
-        ASSERT_TRUE(tile->isVisible());
         EXPECT_GT(colourfulPixels(glyphOf(tile)), 20) << tile->text().toStdString() << " in the tile";
     }
     auto *face = screen->findChild<QLabel *>(QStringLiteral("focusFaceEmoji"));

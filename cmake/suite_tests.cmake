@@ -5,6 +5,12 @@
 #   quillory_suite_tests(<target> [SERIAL <Suite.Test>...])
 # A SERIAL test gets an entry of its own that runs alone.
 set(_quillory_suite_tests_script "${CMAKE_CURRENT_LIST_DIR}/suite_tests_add.cmake")
+# Suites per entry, run one after another in one process. A sanitized start
+# costs seconds of CPU (shadow memory, the instrumented globals, the leak scan
+# at exit); four suites a process take about a third off the sanitizer run's
+# CPU, but some look tests do not yet hold after another suite in their
+# process, so both trees keep one.
+set(QUILLORY_SUITE_GROUP 1 CACHE STRING "Test suites per ctest entry")
 
 function(quillory_suite_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SERIAL")
@@ -16,6 +22,7 @@ set(QUILLORY_SUITE_PREFIX [==[${target}:]==])
 set(QUILLORY_SUITE_LIST [==[${list_file}]==])
 set(QUILLORY_SUITE_INCLUDE [==[${include_file}]==])
 set(QUILLORY_SUITE_SERIAL [==[${arg_SERIAL}]==])
+set(QUILLORY_SUITE_GROUP [==[${QUILLORY_SUITE_GROUP}]==])
 set(QUILLORY_SUITE_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 include([==[${_quillory_suite_tests_script}]==])
 ")

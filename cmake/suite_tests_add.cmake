@@ -1,5 +1,6 @@
 # Run by ctest: lists the suites of QUILLORY_SUITE_EXE (again only when the
-# program, the serial list or this script is newer than the list) and adds one test per suite.
+# program, the serial list or this script is newer than the list) and adds one
+# test per suite, or per group of QUILLORY_SUITE_GROUP suites.
 if(NOT EXISTS "${QUILLORY_SUITE_EXE}")
   add_test("${QUILLORY_SUITE_PREFIX}NOT_BUILT" "${QUILLORY_SUITE_PREFIX}NOT_BUILT")
   return()
@@ -33,15 +34,39 @@ if(NOT EXISTS "${QUILLORY_SUITE_LIST}" OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_
             "set_tests_properties([==[${QUILLORY_SUITE_PREFIX}${serial}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILLORY_SUITE_DIR}]==] RUN_SERIAL TRUE)\n")
         endif()
       endforeach()
-      if(NOT negative STREQUAL "")
-        string(SUBSTRING "${negative}" 1 -1 negative)
-        string(APPEND filter "-${negative}")
+      list(APPEND group_names "${suite}")
+      list(APPEND group_filters "${filter}")
+      string(APPEND group_negative "${negative}")
+      list(LENGTH group_names grouped)
+      if(grouped GREATER_EQUAL QUILLORY_SUITE_GROUP)
+        _quillory_flush_group()
       endif()
-      string(APPEND content
-        "add_test([==[${QUILLORY_SUITE_PREFIX}${suite}]==] [==[${QUILLORY_SUITE_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
-        "set_tests_properties([==[${QUILLORY_SUITE_PREFIX}${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILLORY_SUITE_DIR}]==])\n")
     endif()
   endmacro()
+  # Up to QUILLORY_SUITE_GROUP suites, one after another in the listing, share
+  # an entry and so one process start; the entry is named by its suites.
+  macro(_quillory_flush_group)
+    if(group_names)
+      list(JOIN group_names "+" name)
+      list(JOIN group_filters ":" filter)
+      if(NOT group_negative STREQUAL "")
+        string(SUBSTRING "${group_negative}" 1 -1 group_negative)
+        string(APPEND filter "-${group_negative}")
+      endif()
+      string(APPEND content
+        "add_test([==[${QUILLORY_SUITE_PREFIX}${name}]==] [==[${QUILLORY_SUITE_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+        "set_tests_properties([==[${QUILLORY_SUITE_PREFIX}${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILLORY_SUITE_DIR}]==])\n")
+    endif()
+    set(group_names "")
+    set(group_filters "")
+    set(group_negative "")
+  endmacro()
+  if(NOT QUILLORY_SUITE_GROUP GREATER 0)
+    set(QUILLORY_SUITE_GROUP 1)
+  endif()
+  set(group_names "")
+  set(group_filters "")
+  set(group_negative "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^([^ #][^ ]*)\\.")
       _quillory_flush()
@@ -54,6 +79,7 @@ if(NOT EXISTS "${QUILLORY_SUITE_LIST}" OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_
     endif()
   endforeach()
   _quillory_flush()
+  _quillory_flush_group()
   file(WRITE "${QUILLORY_SUITE_LIST}" "${content}")
 endif()
 include("${QUILLORY_SUITE_LIST}")

@@ -374,14 +374,16 @@ ISLAND_RESAMPLE_AVX2 inline __m256i mixPairs(__m256i up, __m256i down, __m256i w
 
 // Four device pixels of a row at a time, each from two source pixels side by
 // side in the rows above and below it (at `sx`, with `wx` their weights
-// across): the same sums blendDirect makes for one, in 16-bit lanes.
+// across): the same sums blendDirect makes for one, in 16-bit lanes. The
+// tables run to a multiple of four; the last step writes only the pixels
+// below n.
 template <bool Plus>
 ISLAND_RESAMPLE_AVX2 void resampleWide(const uint *upper, const uint *lower, const int *sx, const quint16 (*wx)[8],
                                        uint *out, int n, uint disty, uint alpha) {
     const __m256i wy = _mm256_set1_epi16(short(disty)), iwy = _mm256_set1_epi16(short(256 - disty));
     const __m256i ca = _mm256_set1_epi16(short(alpha)), full = _mm256_set1_epi16(255);
     const __m256i zero = _mm256_setzero_si256();
-    for (int i = 0; i + 4 <= n; i += 4) {
+    for (int i = 0; i < n; i += 4) {
         const __m256i u = sourcePairs(upper, sx + i), d = sourcePairs(lower, sx + i);
         const __m256i any = _mm256_or_si256(u, d);
         if (_mm256_testz_si256(any, any)) continue;
@@ -392,7 +394,10 @@ ISLAND_RESAMPLE_AVX2 void resampleWide(const uint *upper, const uint *lower, con
             mixPairs(_mm256_unpackhi_epi8(u, zero), _mm256_unpackhi_epi8(d, zero), wy, iwy, wx[i + 1], wx[i + 3]);
         const __m256i s = _mm256_unpacklo_epi64(lo, hi);  // pixels 0, 1 | 2, 3
         auto *o = reinterpret_cast<__m128i *>(out + i);
-        const __m256i dst = _mm256_cvtepu8_epi16(_mm_loadu_si128(o));
+        const bool whole = i + 4 <= n;
+        const __m128i mask = _mm_cmpgt_epi32(_mm_set1_epi32(n - i), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i old = whole ? _mm_loadu_si128(o) : _mm_maskload_epi32(reinterpret_cast<const int *>(o), mask);
+        const __m256i dst = _mm256_cvtepu8_epi16(old);
         __m256i r;
         if constexpr (Plus) {
             const __m256i sum = _mm256_min_epi16(_mm256_add_epi16(dst, s), full);
@@ -402,7 +407,11 @@ ISLAND_RESAMPLE_AVX2 void resampleWide(const uint *upper, const uint *lower, con
             const __m256i ia = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff));
             r = _mm256_add_epi16(c, byteMulWide(dst, ia));
         }
-        _mm_storeu_si128(o, _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08)));
+        const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08));
+        if (whole)
+            _mm_storeu_si128(o, packed);
+        else
+            _mm_maskstore_epi32(reinterpret_cast<int *>(o), mask, packed);
     }
 }
 #undef ISLAND_RESAMPLE_AVX2
@@ -427,8 +436,13 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     const double bottom = std::min(std::floor(box.bottom() + 0.5), double(_pixels.clip.bottom() + 1));
     if (!(left < right) || !(top < bottom)) return;
     const int x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
-    const QRect bounds = src.toAlignedRect() & img.rect();
-    if (bounds.isEmpty()) return;
+    // The source's whole pixels within the image, as toAlignedRect and an
+    // intersection with the image's rectangle give them.
+    const int bx1 = std::max(int(std::floor(src.left())), 0);
+    const int bx2 = std::min(int(std::ceil(src.right())), img.width()) - 1;
+    const int by1 = std::max(int(std::floor(src.top())), 0);
+    const int by2 = std::min(int(std::ceil(src.bottom())), img.height()) - 1;
+    if (bx1 > bx2 || by1 > by2) return;
     // Device pixel centre to image pixel, in 16.16 fixed point as Qt has it.
     // Mirrored, the box's right edge shows the source's left.
     const double m11 = (mirrored ? -1 : 1) * src.width() / box.width(), m22 = src.height() / box.height();
@@ -436,32 +450,40 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     const int fdx = int(m11 * 65536);
     const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
     const bool plus = blend == QPainter::CompositionMode_Plus;
-    const int bx1 = bounds.left(), bx2 = bounds.right(), by1 = bounds.top(), by2 = bounds.bottom();
     const qsizetype srcStride = img.bytesPerLine() / 4;
     const auto *srcBits = reinterpret_cast<const uint *>(img.constBits());
     const int fx0 = int((m11 * (x0 + 0.5) + dx) * 65536) - 32768;
-    // The columns are the same in every row: where both of a column's
-    // source pixels lie inside the bounds, side by side, four columns at a
-    // time are resampled together (where the processor has AVX2).
+    // The columns are the same in every row, so their sources and weights
+    // are found once, and four columns at a time are resampled together
+    // where the processor has AVX2. A column whose sources are clamped to
+    // the bounds' edge shows that edge pixel: as a pair at the edge weighed
+    // wholly on it, which sums to the same.
     constexpr int kColumns = 512;
-    int columns[kColumns];
-    quint16 weights[kColumns][8];
-    int wideFrom = x0, wideTo = x0;
-    if (x1 - x0 >= 4 && x1 - x0 <= kColumns && hasAvx2()) {
+    int columns[kColumns + 3];
+    quint16 weights[kColumns + 3][8];
+    const bool wide = x1 - x0 <= kColumns && bx2 > bx1 && hasAvx2();
+    if (wide) {
         int fx = fx0;
-        for (int x = x0; x < x1; ++x, fx += fdx) {
-            const int sx = fx >> 16;
-            const auto w = quint16(uint(fx & 0xffff) >> 8);
-            const bool inside = sx >= bx1 && sx + 1 <= bx2;
-            if (inside && wideTo == wideFrom) wideFrom = wideTo = x;
-            if (inside && wideTo == x) ++wideTo;
-            columns[x - x0] = sx;
+        const int n = x1 - x0, padded = (n + 3) / 4 * 4;
+        for (int i = 0; i < padded; ++i, fx += fdx) {
+            int sx = fx >> 16;
+            quint16 w = quint16(uint(fx & 0xffff) >> 8);
+            if (i >= n) {
+                sx = columns[n - 1];
+                w = weights[n - 1][4];
+            } else if (sx < bx1) {
+                sx = bx1;
+                w = 0;
+            } else if (sx >= bx2) {
+                sx = bx2 - 1;
+                w = 256;
+            }
+            columns[i] = sx;
             for (int k = 0; k < 4; ++k) {
-                weights[x - x0][k] = quint16(256 - w);
-                weights[x - x0][k + 4] = w;
+                weights[i][k] = quint16(256 - w);
+                weights[i][k + 4] = w;
             }
         }
-        wideTo = wideFrom + (wideTo - wideFrom) / 4 * 4;
     }
     for (int y = y0; y < y1; ++y) {
         const int fy = int((m22 * (y + 0.5) + dy) * 65536) - 32768;
@@ -522,17 +544,14 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
                 out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
             }
         };
-        if (wideTo - wideFrom < 4) {
-            pixels(x0, x1);
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (wide) {
+            (plus ? resampleWide<true> : resampleWide<false>)(upper, lower, columns, weights, out + x0, x1 - x0, disty,
+                                                              alpha);
             continue;
         }
-        pixels(x0, wideFrom);
-#if defined(__GNUC__) && defined(__x86_64__)
-        (plus ? resampleWide<true> : resampleWide<false>)(upper, lower, columns + (wideFrom - x0),
-                                                          weights + (wideFrom - x0), out + wideFrom, wideTo - wideFrom,
-                                                          disty, alpha);
 #endif
-        pixels(wideTo, x1);
+        pixels(x0, x1);
     }
 }
 

@@ -673,6 +673,62 @@ ISLAND_AVX2 inline void blendSpanWide(const uint *s, uint *d, int n, __m128i ca)
     _mm256_maskstore_epi32(reinterpret_cast<int *>(d + i), mask, blendEight<Plus, Opaque>(sv, dv, wide));
 }
 
+// Eight pixels mixed from two rows, `wb` of 256 parts of b, as mixRows
+// mixes them.
+ISLAND_AVX2 inline __m256i mixEight(__m256i a, __m256i b, __m256i wa, __m256i wb) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wa),
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wb)),
+                                         8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wa),
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wb)),
+                                         8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// n pixels of the mix of a and b (or of a alone, unmixed) onto d.
+template <bool Plus, bool Opaque>
+ISLAND_AVX2 inline void mixBlendSpanWide(const uint *a, const uint *b, bool mixed, __m256i wa, __m256i wb, uint *d,
+                                         int n, __m256i ca) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto *out = reinterpret_cast<__m256i *>(d + i);
+        const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+        const __m256i sv =
+            mixed ? mixEight(av, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i)), wa, wb) : av;
+        _mm256_storeu_si256(out, blendEight<Plus, Opaque>(sv, _mm256_loadu_si256(out), ca));
+    }
+    if (i == n) return;
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i av = _mm256_maskload_epi32(reinterpret_cast<const int *>(a + i), mask);
+    const __m256i sv =
+        mixed ? mixEight(av, _mm256_maskload_epi32(reinterpret_cast<const int *>(b + i), mask), wa, wb) : av;
+    const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int *>(d + i), mask);
+    _mm256_maskstore_epi32(reinterpret_cast<int *>(d + i), mask, blendEight<Plus, Opaque>(sv, dv, ca));
+}
+
+// One row of tileRows where the processor has AVX2: the tile's rows are
+// mixed as they are blended, not first into a row of their own, and the
+// spans' blends are inlined here; the edge spans are a pixel or two each.
+template <bool Plus>
+ISLAND_AVX2 void tileRowWide(const uint *a, const uint *b, uint w, uint *d, const IslandCoverage::Span *span,
+                             const IslandCoverage::Span *last, int left, int right, uint alpha) {
+    const bool mixed = w > 0 && w < 256;
+    if (w == 256) a = b;
+    const __m256i wa = _mm256_set1_epi16(short(256 - w)), wb = _mm256_set1_epi16(short(w));
+    for (; span < last; ++span) {
+        const int from = std::max(span->from, left), to = std::min(span->to, right);
+        if (from >= to) continue;
+        const uint ca = span->cover >= 255 ? alpha : (alpha * span->cover + 127) / 255;
+        if (ca == 0) continue;
+        const __m256i wide = _mm256_set1_epi16(short(ca));
+        if (ca == 255)
+            mixBlendSpanWide<Plus, true>(a + from, b + from, mixed, wa, wb, d + from, to - from, wide);
+        else
+            mixBlendSpanWide<Plus, false>(a + from, b + from, mixed, wa, wb, d + from, to - from, wide);
+    }
+}
+
 bool hasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -821,7 +877,8 @@ void IslandSurface::tileRows(const QImage &tile, double row, double step, const 
     const int left = std::max(0, clip.left() - at.x()), right = std::min(cover.width, clip.right() + 1 - at.x());
     if (left >= right) return;
     const long long n = tile.height();
-    std::vector<uint> mixed(size_t(cover.width));
+    const bool wide = hasAvx2();
+    std::vector<uint> mixed;
     for (int j = std::max(0, clip.top() - at.y()); j < cover.height() && at.y() + j <= clip.bottom(); ++j) {
         const int first = cover.rowStart[size_t(j)], last = cover.rowStart[size_t(j) + 1];
         if (first == last) continue;
@@ -834,6 +891,16 @@ void IslandSurface::tileRows(const QImage &tile, double row, double step, const 
         const uint w = uint(std::lround((r - whole) * 256));
         const auto *upper = reinterpret_cast<const uint *>(tile.constScanLine(int(a)));
         const auto *lower = reinterpret_cast<const uint *>(tile.constScanLine(int(b)));
+        auto *d = reinterpret_cast<uint *>(_pixels.bits + (at.y() + j) * _pixels.stride) + at.x();
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (wide) {
+            const IslandCoverage::Span *spans = cover.spans.data();
+            (plus ? tileRowWide<true> : tileRowWide<false>)(upper, lower, w, d, spans + first, spans + last, left,
+                                                            right, alpha);
+            continue;
+        }
+#endif
+        if (mixed.empty()) mixed.resize(size_t(cover.width));
         const uint *src = upper;
         if (w == 256) {
             src = lower;
@@ -842,7 +909,6 @@ void IslandSurface::tileRows(const QImage &tile, double row, double step, const 
                     std::min(cover.spans[size_t(last) - 1].to, right), w);
             src = mixed.data();
         }
-        auto *d = reinterpret_cast<uint *>(_pixels.bits + (at.y() + j) * _pixels.stride) + at.x();
         for (int k = first; k < last; ++k) {
             const IslandCoverage::Span &span = cover.spans[size_t(k)];
             const int from = std::max(span.from, left), to = std::min(span.to, right);

@@ -644,6 +644,55 @@ TEST(IslandSurfaceImages, ATileScrollsThroughACoverage) {
 
 // The device pixel for pictures kept at a scale: only where the painter
 // maps units to device pixels at that scale, unturned, in a layer.
+TEST(IslandSurfaceImages, AWideCoverageShowsTheMixOfTwoTileRowsAsQtAddsIt) {
+    // Rows longer than a step of eight, between two of the tile's rows, over
+    // pixels already there: each pixel the two rows' mix, added as Qt adds
+    // a picture of that mix at the same opacity.
+    constexpr int kWide = 21;
+    QImage mask(kWide, 2, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::white);
+    const IslandCoverage cover = IslandCoverage::of(mask);
+    QImage tile(kWide, 2, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < kWide; ++x) {
+        tile.setPixel(x, 0, qPremultiply(qRgba(12 * x, 200 - 9 * x, 90, 230)));
+        tile.setPixel(x, 1, qPremultiply(qRgba(250 - 11 * x, 7 * x, 30 + 5 * x, 250)));
+    }
+    QImage ground = islandCanvasImage(30, 6);
+    ground.fill(QColor(70, 40, 120, 200));
+    for (const double row : {0.25, 0.7}) {
+        QImage mine = islandCanvasImage(30, 6);
+        {
+            QPainter painter(&mine);
+            IslandSurface g(painter);
+            g.smoothImageEdges = false;
+            g.saveLayer(1);
+            g.fillRect(QRectF(0, 0, 30, 6), ground.pixelColor(0, 0));
+            g.blend = QPainter::CompositionMode_Plus;
+            g.setAlpha(0.6);
+            g.tileRows(tile, row, 0, cover, QPoint(4, 2));
+            g.restore();
+        }
+        const uint w = uint(std::lround(row * 256));
+        QImage mix(kWide, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < kWide; ++x) {
+            const QRgb a = reinterpret_cast<const QRgb *>(tile.constScanLine(0))[x];
+            const QRgb b = reinterpret_cast<const QRgb *>(tile.constScanLine(1))[x];
+            const auto m = [&](int (*channel)(QRgb)) { return int((channel(a) * (256 - w) + channel(b) * w) >> 8); };
+            reinterpret_cast<QRgb *>(mix.scanLine(0))[x] = qRgba(m(qRed), m(qGreen), m(qBlue), m(qAlpha));
+        }
+        QImage qt = ground;
+        {
+            QPainter p(&qt);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            p.setOpacity(0.6);
+            p.drawImage(QPoint(4, 2), mix);
+            p.drawImage(QPoint(4, 3), mix);
+        }
+        EXPECT_LE(islandWorstChannel(mine, qt), 1) << row;
+        EXPECT_NE(mine, ground) << row;
+    }
+}
+
 TEST(IslandSurfaceImages, AnAlignedPixelOnlyAtTheScaleInALayer) {
     struct Case {
         const char *name;

@@ -31,6 +31,22 @@ IslandSurface::~IslandSurface() {
     while (!_stack.empty()) restore();
 }
 
+namespace {
+
+// std::lround for 0 <= x < 2^31, without the call: the integer part is
+// exact, and so is what is left of x past it.
+inline int roundUp(double x) {
+    const int whole = int(x);
+    return x - whole >= 0.5 ? whole + 1 : whole;
+}
+
+// The surface's opacity as the 0..255 constant alpha Qt blends with.
+inline uint constantAlpha(double a) {
+    return (255u * uint(roundUp(a * 256))) >> 8;
+}
+
+}  // namespace
+
 void IslandSurface::setAlpha(double a) {
     _alpha = std::isnan(a) ? 0.0 : std::clamp(a, 0.0, 1.0);
 }
@@ -255,9 +271,12 @@ bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color, const
             const double dx = x + 0.5 - c.x();
             const double along = dx * ux + dy * uy, across = dy * ux - dx * uy;
             if (std::abs(along) >= hw + 0.5 || std::abs(across) >= hh + 0.5) continue;
-            const uint a = uint(overlap(along, hw) * overlap(across, hh) * 255 + 0.5);
+            // Well inside, both overlaps are whole to within rounding: the
+            // sums below would give the colour itself.
+            const bool inside = std::abs(along) <= hw - 0.501 && std::abs(across) <= hh - 0.501;
+            const uint a = inside ? 255 : uint(overlap(along, hw) * overlap(across, hh) * 255 + 0.5);
             if (a == 0) continue;
-            const uint src = byteMul(rgba, a);
+            const uint src = inside ? rgba : byteMul(rgba, a);
             uint &d = row[x];
             if (plus) {
 #ifdef __SSE2__
@@ -448,7 +467,7 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     const double m11 = (mirrored ? -1 : 1) * src.width() / box.width(), m22 = src.height() / box.height();
     const double dx = src.left() - (mirrored ? box.right() : box.left()) * m11, dy = src.top() - box.top() * m22;
     const int fdx = int(m11 * 65536);
-    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    const uint alpha = constantAlpha(_alpha);
     const bool plus = blend == QPainter::CompositionMode_Plus;
     const qsizetype srcStride = img.bytesPerLine() / 4;
     const auto *srcBits = reinterpret_cast<const uint *>(img.constBits());
@@ -811,7 +830,7 @@ void blendRows(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar
 void IslandSurface::blendAligned(const QImage &img, const IslandPixelRuns *runs, int x, int y) {
     const QRect box = QRect(x, y, img.width(), img.height()) & _pixels.clip;
     if (box.isEmpty()) return;
-    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    const uint alpha = constantAlpha(_alpha);
     if (alpha == 0) return;
     if (runs && runs->rowStart.size() != size_t(img.height()) + 1) runs = nullptr;
     // The part of the image that lands in the clip, in the image's pixels.
@@ -871,7 +890,7 @@ void IslandSurface::tileRows(const QImage &tile, double row, double step, const 
         return;
     const bool plus = blend == QPainter::CompositionMode_Plus;
     if (!plus && blend != QPainter::CompositionMode_SourceOver) return;
-    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    const uint alpha = constantAlpha(_alpha);
     if (alpha == 0) return;
     const QRect &clip = _pixels.clip;
     const int left = std::max(0, clip.left() - at.x()), right = std::min(cover.width, clip.right() + 1 - at.x());
@@ -888,7 +907,7 @@ void IslandSurface::tileRows(const QImage &tile, double row, double step, const 
         long long a = static_cast<long long>(whole) % n;
         if (a < 0) a += n;
         const long long b = a + 1 == n ? 0 : a + 1;
-        const uint w = uint(std::lround((r - whole) * 256));
+        const uint w = uint(roundUp((r - whole) * 256));
         const auto *upper = reinterpret_cast<const uint *>(tile.constScanLine(int(a)));
         const auto *lower = reinterpret_cast<const uint *>(tile.constScanLine(int(b)));
         auto *d = reinterpret_cast<uint *>(_pixels.bits + (at.y() + j) * _pixels.stride) + at.x();

@@ -271,12 +271,9 @@ bool IslandSurface::fillSmallRect(const QRectF &rect, const QColor &color, const
             const double dx = x + 0.5 - c.x();
             const double along = dx * ux + dy * uy, across = dy * ux - dx * uy;
             if (std::abs(along) >= hw + 0.5 || std::abs(across) >= hh + 0.5) continue;
-            // Well inside, both overlaps are whole to within rounding: the
-            // sums below would give the colour itself.
-            const bool inside = std::abs(along) <= hw - 0.501 && std::abs(across) <= hh - 0.501;
-            const uint a = inside ? 255 : uint(overlap(along, hw) * overlap(across, hh) * 255 + 0.5);
+            const uint a = uint(overlap(along, hw) * overlap(across, hh) * 255 + 0.5);
             if (a == 0) continue;
-            const uint src = inside ? rgba : byteMul(rgba, a);
+            const uint src = byteMul(rgba, a);
             uint &d = row[x];
             if (plus) {
 #ifdef __SSE2__
@@ -433,6 +430,61 @@ ISLAND_RESAMPLE_AVX2 void resampleWide(const uint *upper, const uint *lower, con
             _mm_maskstore_epi32(reinterpret_cast<int *>(o), mask, packed);
     }
 }
+// The source column and the weights across of device columns 0..n-1 (and
+// on to a multiple of four), four at a time: column i samples at
+// fx0 + i * fdx, 16.16. A column whose pair would leave the bounds bx1..bx2
+// shows the edge pixel alone, as a pair at the edge weighed wholly on it.
+ISLAND_RESAMPLE_AVX2 void columnsWide(int fx0, int fdx, int n, int bx1, int bx2, int *columns, quint16 (*weights)[8]) {
+    const __m128i lo = _mm_set1_epi32(bx1), hi = _mm_set1_epi32(bx2 - 1), step = _mm_set1_epi32(4 * fdx);
+    const __m128i whole = _mm_set1_epi32(256);
+    __m128i fx = _mm_add_epi32(_mm_set1_epi32(fx0), _mm_mullo_epi32(_mm_set1_epi32(fdx), _mm_setr_epi32(0, 1, 2, 3)));
+    // Each column's weights, its left one four times and then its right one.
+    const __m128i spread[4] = {_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3),
+                               _mm_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7),
+                               _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11),
+                               _mm_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15)};
+    for (int i = 0; i < n; i += 4, fx = _mm_add_epi32(fx, step)) {
+        __m128i sx = _mm_srai_epi32(fx, 16);
+        __m128i w = _mm_srli_epi32(_mm_and_si128(fx, _mm_set1_epi32(0xffff)), 8);
+        const __m128i before = _mm_cmpgt_epi32(lo, sx), after = _mm_cmpgt_epi32(sx, hi);
+        sx = _mm_blendv_epi8(_mm_blendv_epi8(sx, lo, before), hi, after);
+        w = _mm_blendv_epi8(_mm_andnot_si128(before, w), whole, after);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(columns + i), sx);
+        const __m128i pairs = _mm_or_si128(_mm_sub_epi32(whole, w), _mm_slli_epi32(w, 16));
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(weights[i + k]), _mm_shuffle_epi8(pairs, spread[k]));
+    }
+}
+
+// The rows of one resampled draw: per row its two source rows and their
+// weight, as blendDirect finds them, then resampleWide. One call per draw:
+// most draws are small lights of a few rows.
+struct ResampleRows {
+    const uint *src;
+    qsizetype srcStride;
+    int by1, by2;
+    double m22, dy;
+    int y0, y1;
+    uchar *out;
+    qsizetype outStride;
+    int x0, n;
+    const int *columns;
+    const quint16 (*weights)[8];
+    uint alpha;
+};
+
+template <bool Plus>
+ISLAND_RESAMPLE_AVX2 void resampleRowsWide(const ResampleRows &r) {
+    for (int y = r.y0; y < r.y1; ++y) {
+        const int fy = int((r.m22 * (y + 0.5) + r.dy) * 65536) - 32768;
+        const int sy1 = fy >> 16;
+        const uint disty = uint(fy & 0xffff) >> 8;
+        const uint *upper = r.src + std::clamp(sy1, r.by1, r.by2) * r.srcStride;
+        const uint *lower = r.src + std::clamp(sy1 + 1, r.by1, r.by2) * r.srcStride;
+        auto *out = reinterpret_cast<uint *>(r.out + y * r.outStride) + r.x0;
+        resampleWide<Plus>(upper, lower, r.columns, r.weights, out, r.n, disty, r.alpha);
+    }
+}
 #undef ISLAND_RESAMPLE_AVX2
 #endif
 
@@ -474,35 +526,20 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     const int fx0 = int((m11 * (x0 + 0.5) + dx) * 65536) - 32768;
     // The columns are the same in every row, so their sources and weights
     // are found once, and four columns at a time are resampled together
-    // where the processor has AVX2. A column whose sources are clamped to
-    // the bounds' edge shows that edge pixel: as a pair at the edge weighed
-    // wholly on it, which sums to the same.
+    // where the processor has AVX2.
     constexpr int kColumns = 512;
     int columns[kColumns + 3];
     quint16 weights[kColumns + 3][8];
     const bool wide = x1 - x0 <= kColumns && bx2 > bx1 && hasAvx2();
     if (wide) {
-        int fx = fx0;
-        const int n = x1 - x0, padded = (n + 3) / 4 * 4;
-        for (int i = 0; i < padded; ++i, fx += fdx) {
-            int sx = fx >> 16;
-            quint16 w = quint16(uint(fx & 0xffff) >> 8);
-            if (i >= n) {
-                sx = columns[n - 1];
-                w = weights[n - 1][4];
-            } else if (sx < bx1) {
-                sx = bx1;
-                w = 0;
-            } else if (sx >= bx2) {
-                sx = bx2 - 1;
-                w = 256;
-            }
-            columns[i] = sx;
-            for (int k = 0; k < 4; ++k) {
-                weights[i][k] = quint16(256 - w);
-                weights[i][k + 4] = w;
-            }
-        }
+        const int n = x1 - x0;
+#if defined(__GNUC__) && defined(__x86_64__)
+        columnsWide(fx0, fdx, n, bx1, bx2, columns, weights);
+        const ResampleRows rows{srcBits,      srcStride,      by1, by2, m22,     dy,      y0,   y1,
+                                _pixels.bits, _pixels.stride, x0,  n,   columns, weights, alpha};
+        (plus ? resampleRowsWide<true> : resampleRowsWide<false>)(rows);
+        return;
+#endif
     }
     for (int y = y0; y < y1; ++y) {
         const int fy = int((m22 * (y + 0.5) + dy) * 65536) - 32768;
@@ -563,13 +600,6 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
                 out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
             }
         };
-#if defined(__GNUC__) && defined(__x86_64__)
-        if (wide) {
-            (plus ? resampleWide<true> : resampleWide<false>)(upper, lower, columns, weights, out + x0, x1 - x0, disty,
-                                                              alpha);
-            continue;
-        }
-#endif
         pixels(x0, x1);
     }
 }

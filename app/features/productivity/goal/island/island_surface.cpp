@@ -497,14 +497,30 @@ bool IslandSurface::canBlendDirect(const QImage &img) const {
            (blend == QPainter::CompositionMode_SourceOver || blend == QPainter::CompositionMode_Plus);
 }
 
-void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRectF &box, bool mirrored) {
+namespace {
+
+// Where blendDirect draws: a layer's pixels, its clip, the opacity and the
+// blend.
+struct DirectTarget {
+    uchar *bits;
+    qsizetype stride;
+    QRect clip;
+    double alpha;
+    bool plus;
+};
+
+// blendDirect's body, compiled twice: where the processor has AVX2 its
+// floors and ceilings are single instructions instead of calls, and the
+// column table and rows are inlined.
+__attribute__((always_inline)) inline void blendDirectBody(const DirectTarget &to, const QImage &img, const QRectF &src,
+                                                           const QRectF &box, bool mirrored) {
     if (!(src.width() > 0) || !(src.height() > 0) || !(box.width() > 0) || !(box.height() > 0)) return;
     // A pixel whose centre lies on an edge belongs to the right or lower side.
     // Clamped while still floating, so that no far-off place overflows.
-    const double left = std::max(std::floor(box.left() + 0.5), double(_pixels.clip.left()));
-    const double right = std::min(std::floor(box.right() + 0.5), double(_pixels.clip.right() + 1));
-    const double top = std::max(std::floor(box.top() + 0.5), double(_pixels.clip.top()));
-    const double bottom = std::min(std::floor(box.bottom() + 0.5), double(_pixels.clip.bottom() + 1));
+    const double left = std::max(std::floor(box.left() + 0.5), double(to.clip.left()));
+    const double right = std::min(std::floor(box.right() + 0.5), double(to.clip.right() + 1));
+    const double top = std::max(std::floor(box.top() + 0.5), double(to.clip.top()));
+    const double bottom = std::min(std::floor(box.bottom() + 0.5), double(to.clip.bottom() + 1));
     if (!(left < right) || !(top < bottom)) return;
     const int x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
     // The source's whole pixels within the image, as toAlignedRect and an
@@ -519,8 +535,8 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
     const double m11 = (mirrored ? -1 : 1) * src.width() / box.width(), m22 = src.height() / box.height();
     const double dx = src.left() - (mirrored ? box.right() : box.left()) * m11, dy = src.top() - box.top() * m22;
     const int fdx = int(m11 * 65536);
-    const uint alpha = constantAlpha(_alpha);
-    const bool plus = blend == QPainter::CompositionMode_Plus;
+    const uint alpha = constantAlpha(to.alpha);
+    const bool plus = to.plus;
     const qsizetype srcStride = img.bytesPerLine() / 4;
     const auto *srcBits = reinterpret_cast<const uint *>(img.constBits());
     const int fx0 = int((m11 * (x0 + 0.5) + dx) * 65536) - 32768;
@@ -535,8 +551,8 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
         const int n = x1 - x0;
 #if defined(__GNUC__) && defined(__x86_64__)
         columnsWide(fx0, fdx, n, bx1, bx2, columns, weights);
-        const ResampleRows rows{srcBits,      srcStride,      by1, by2, m22,     dy,      y0,   y1,
-                                _pixels.bits, _pixels.stride, x0,  n,   columns, weights, alpha};
+        const ResampleRows rows{srcBits, srcStride, by1, by2, m22,     dy,      y0,   y1,
+                                to.bits, to.stride, x0,  n,   columns, weights, alpha};
         (plus ? resampleRowsWide<true> : resampleRowsWide<false>)(rows);
         return;
 #endif
@@ -550,7 +566,7 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
         sy2 = std::clamp(sy2, by1, by2);
         const uint *upper = srcBits + sy1 * srcStride;
         const uint *lower = srcBits + sy2 * srcStride;
-        auto *out = reinterpret_cast<uint *>(_pixels.bits + y * _pixels.stride);
+        auto *out = reinterpret_cast<uint *>(to.bits + y * to.stride);
         const __m128i zero = _mm_setzero_si128();
         const __m128i wy = _mm_set1_epi16(short(disty)), iwy = _mm_set1_epi16(short(256 - disty));
         const __m128i ca = _mm_set1_epi16(short(alpha)), half = _mm_set1_epi16(0x80);
@@ -602,6 +618,32 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
         };
         pixels(x0, x1);
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void blendDirectWide(const DirectTarget &target, const QImage &img, const QRectF &src,
+                                                     const QRectF &box, bool mirrored) {
+    blendDirectBody(target, img, src, box, mirrored);
+}
+#endif
+
+void blendDirectPlain(const DirectTarget &target, const QImage &img, const QRectF &src, const QRectF &box,
+                      bool mirrored) {
+    blendDirectBody(target, img, src, box, mirrored);
+}
+
+}  // namespace
+
+void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRectF &box, bool mirrored) {
+    const DirectTarget target{_pixels.bits, _pixels.stride, _pixels.clip, _alpha,
+                              blend == QPainter::CompositionMode_Plus};
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasAvx2()) {
+        blendDirectWide(target, img, src, box, mirrored);
+        return;
+    }
+#endif
+    blendDirectPlain(target, img, src, box, mirrored);
 }
 
 namespace {

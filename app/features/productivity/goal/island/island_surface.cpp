@@ -31,6 +31,22 @@ IslandSurface::~IslandSurface() {
     while (!_stack.empty()) restore();
 }
 
+namespace {
+
+// std::lround for 0 <= x < 2^31, without the call: the integer part is
+// exact, and so is what is left of x past it.
+inline int roundUp(double x) {
+    const int whole = int(x);
+    return x - whole >= 0.5 ? whole + 1 : whole;
+}
+
+// The surface's opacity as the 0..255 constant alpha Qt blends with.
+inline uint constantAlpha(double a) {
+    return (255u * uint(roundUp(a * 256))) >> 8;
+}
+
+}  // namespace
+
 void IslandSurface::setAlpha(double a) {
     _alpha = std::isnan(a) ? 0.0 : std::clamp(a, 0.0, 1.0);
 }
@@ -374,14 +390,16 @@ ISLAND_RESAMPLE_AVX2 inline __m256i mixPairs(__m256i up, __m256i down, __m256i w
 
 // Four device pixels of a row at a time, each from two source pixels side by
 // side in the rows above and below it (at `sx`, with `wx` their weights
-// across): the same sums blendDirect makes for one, in 16-bit lanes.
+// across): the same sums blendDirect makes for one, in 16-bit lanes. The
+// tables run to a multiple of four; the last step writes only the pixels
+// below n.
 template <bool Plus>
 ISLAND_RESAMPLE_AVX2 void resampleWide(const uint *upper, const uint *lower, const int *sx, const quint16 (*wx)[8],
                                        uint *out, int n, uint disty, uint alpha) {
     const __m256i wy = _mm256_set1_epi16(short(disty)), iwy = _mm256_set1_epi16(short(256 - disty));
     const __m256i ca = _mm256_set1_epi16(short(alpha)), full = _mm256_set1_epi16(255);
     const __m256i zero = _mm256_setzero_si256();
-    for (int i = 0; i + 4 <= n; i += 4) {
+    for (int i = 0; i < n; i += 4) {
         const __m256i u = sourcePairs(upper, sx + i), d = sourcePairs(lower, sx + i);
         const __m256i any = _mm256_or_si256(u, d);
         if (_mm256_testz_si256(any, any)) continue;
@@ -392,7 +410,10 @@ ISLAND_RESAMPLE_AVX2 void resampleWide(const uint *upper, const uint *lower, con
             mixPairs(_mm256_unpackhi_epi8(u, zero), _mm256_unpackhi_epi8(d, zero), wy, iwy, wx[i + 1], wx[i + 3]);
         const __m256i s = _mm256_unpacklo_epi64(lo, hi);  // pixels 0, 1 | 2, 3
         auto *o = reinterpret_cast<__m128i *>(out + i);
-        const __m256i dst = _mm256_cvtepu8_epi16(_mm_loadu_si128(o));
+        const bool whole = i + 4 <= n;
+        const __m128i mask = _mm_cmpgt_epi32(_mm_set1_epi32(n - i), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i old = whole ? _mm_loadu_si128(o) : _mm_maskload_epi32(reinterpret_cast<const int *>(o), mask);
+        const __m256i dst = _mm256_cvtepu8_epi16(old);
         __m256i r;
         if constexpr (Plus) {
             const __m256i sum = _mm256_min_epi16(_mm256_add_epi16(dst, s), full);
@@ -402,7 +423,66 @@ ISLAND_RESAMPLE_AVX2 void resampleWide(const uint *upper, const uint *lower, con
             const __m256i ia = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff));
             r = _mm256_add_epi16(c, byteMulWide(dst, ia));
         }
-        _mm_storeu_si128(o, _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08)));
+        const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08));
+        if (whole)
+            _mm_storeu_si128(o, packed);
+        else
+            _mm_maskstore_epi32(reinterpret_cast<int *>(o), mask, packed);
+    }
+}
+// The source column and the weights across of device columns 0..n-1 (and
+// on to a multiple of four), four at a time: column i samples at
+// fx0 + i * fdx, 16.16. A column whose pair would leave the bounds bx1..bx2
+// shows the edge pixel alone, as a pair at the edge weighed wholly on it.
+ISLAND_RESAMPLE_AVX2 void columnsWide(int fx0, int fdx, int n, int bx1, int bx2, int *columns, quint16 (*weights)[8]) {
+    const __m128i lo = _mm_set1_epi32(bx1), hi = _mm_set1_epi32(bx2 - 1), step = _mm_set1_epi32(4 * fdx);
+    const __m128i whole = _mm_set1_epi32(256);
+    __m128i fx = _mm_add_epi32(_mm_set1_epi32(fx0), _mm_mullo_epi32(_mm_set1_epi32(fdx), _mm_setr_epi32(0, 1, 2, 3)));
+    // Each column's weights, its left one four times and then its right one.
+    const __m128i spread[4] = {_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3),
+                               _mm_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7),
+                               _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11),
+                               _mm_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15)};
+    for (int i = 0; i < n; i += 4, fx = _mm_add_epi32(fx, step)) {
+        __m128i sx = _mm_srai_epi32(fx, 16);
+        __m128i w = _mm_srli_epi32(_mm_and_si128(fx, _mm_set1_epi32(0xffff)), 8);
+        const __m128i before = _mm_cmpgt_epi32(lo, sx), after = _mm_cmpgt_epi32(sx, hi);
+        sx = _mm_blendv_epi8(_mm_blendv_epi8(sx, lo, before), hi, after);
+        w = _mm_blendv_epi8(_mm_andnot_si128(before, w), whole, after);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(columns + i), sx);
+        const __m128i pairs = _mm_or_si128(_mm_sub_epi32(whole, w), _mm_slli_epi32(w, 16));
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(weights[i + k]), _mm_shuffle_epi8(pairs, spread[k]));
+    }
+}
+
+// The rows of one resampled draw: per row its two source rows and their
+// weight, as blendDirect finds them, then resampleWide. One call per draw:
+// most draws are small lights of a few rows.
+struct ResampleRows {
+    const uint *src;
+    qsizetype srcStride;
+    int by1, by2;
+    double m22, dy;
+    int y0, y1;
+    uchar *out;
+    qsizetype outStride;
+    int x0, n;
+    const int *columns;
+    const quint16 (*weights)[8];
+    uint alpha;
+};
+
+template <bool Plus>
+ISLAND_RESAMPLE_AVX2 void resampleRowsWide(const ResampleRows &r) {
+    for (int y = r.y0; y < r.y1; ++y) {
+        const int fy = int((r.m22 * (y + 0.5) + r.dy) * 65536) - 32768;
+        const int sy1 = fy >> 16;
+        const uint disty = uint(fy & 0xffff) >> 8;
+        const uint *upper = r.src + std::clamp(sy1, r.by1, r.by2) * r.srcStride;
+        const uint *lower = r.src + std::clamp(sy1 + 1, r.by1, r.by2) * r.srcStride;
+        auto *out = reinterpret_cast<uint *>(r.out + y * r.outStride) + r.x0;
+        resampleWide<Plus>(upper, lower, r.columns, r.weights, out, r.n, disty, r.alpha);
     }
 }
 #undef ISLAND_RESAMPLE_AVX2
@@ -417,51 +497,65 @@ bool IslandSurface::canBlendDirect(const QImage &img) const {
            (blend == QPainter::CompositionMode_SourceOver || blend == QPainter::CompositionMode_Plus);
 }
 
-void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRectF &box, bool mirrored) {
+namespace {
+
+// Where blendDirect draws: a layer's pixels, its clip, the opacity and the
+// blend.
+struct DirectTarget {
+    uchar *bits;
+    qsizetype stride;
+    QRect clip;
+    double alpha;
+    bool plus;
+};
+
+// blendDirect's body, compiled twice: where the processor has AVX2 its
+// floors and ceilings are single instructions instead of calls, and the
+// column table and rows are inlined.
+__attribute__((always_inline)) inline void blendDirectBody(const DirectTarget &to, const QImage &img, const QRectF &src,
+                                                           const QRectF &box, bool mirrored) {
     if (!(src.width() > 0) || !(src.height() > 0) || !(box.width() > 0) || !(box.height() > 0)) return;
     // A pixel whose centre lies on an edge belongs to the right or lower side.
     // Clamped while still floating, so that no far-off place overflows.
-    const double left = std::max(std::floor(box.left() + 0.5), double(_pixels.clip.left()));
-    const double right = std::min(std::floor(box.right() + 0.5), double(_pixels.clip.right() + 1));
-    const double top = std::max(std::floor(box.top() + 0.5), double(_pixels.clip.top()));
-    const double bottom = std::min(std::floor(box.bottom() + 0.5), double(_pixels.clip.bottom() + 1));
+    const double left = std::max(std::floor(box.left() + 0.5), double(to.clip.left()));
+    const double right = std::min(std::floor(box.right() + 0.5), double(to.clip.right() + 1));
+    const double top = std::max(std::floor(box.top() + 0.5), double(to.clip.top()));
+    const double bottom = std::min(std::floor(box.bottom() + 0.5), double(to.clip.bottom() + 1));
     if (!(left < right) || !(top < bottom)) return;
     const int x0 = int(left), x1 = int(right), y0 = int(top), y1 = int(bottom);
-    const QRect bounds = src.toAlignedRect() & img.rect();
-    if (bounds.isEmpty()) return;
+    // The source's whole pixels within the image, as toAlignedRect and an
+    // intersection with the image's rectangle give them.
+    const int bx1 = std::max(int(std::floor(src.left())), 0);
+    const int bx2 = std::min(int(std::ceil(src.right())), img.width()) - 1;
+    const int by1 = std::max(int(std::floor(src.top())), 0);
+    const int by2 = std::min(int(std::ceil(src.bottom())), img.height()) - 1;
+    if (bx1 > bx2 || by1 > by2) return;
     // Device pixel centre to image pixel, in 16.16 fixed point as Qt has it.
     // Mirrored, the box's right edge shows the source's left.
     const double m11 = (mirrored ? -1 : 1) * src.width() / box.width(), m22 = src.height() / box.height();
     const double dx = src.left() - (mirrored ? box.right() : box.left()) * m11, dy = src.top() - box.top() * m22;
     const int fdx = int(m11 * 65536);
-    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
-    const bool plus = blend == QPainter::CompositionMode_Plus;
-    const int bx1 = bounds.left(), bx2 = bounds.right(), by1 = bounds.top(), by2 = bounds.bottom();
+    const uint alpha = constantAlpha(to.alpha);
+    const bool plus = to.plus;
     const qsizetype srcStride = img.bytesPerLine() / 4;
     const auto *srcBits = reinterpret_cast<const uint *>(img.constBits());
     const int fx0 = int((m11 * (x0 + 0.5) + dx) * 65536) - 32768;
-    // The columns are the same in every row: where both of a column's
-    // source pixels lie inside the bounds, side by side, four columns at a
-    // time are resampled together (where the processor has AVX2).
+    // The columns are the same in every row, so their sources and weights
+    // are found once, and four columns at a time are resampled together
+    // where the processor has AVX2.
     constexpr int kColumns = 512;
-    int columns[kColumns];
-    quint16 weights[kColumns][8];
-    int wideFrom = x0, wideTo = x0;
-    if (x1 - x0 >= 4 && x1 - x0 <= kColumns && hasAvx2()) {
-        int fx = fx0;
-        for (int x = x0; x < x1; ++x, fx += fdx) {
-            const int sx = fx >> 16;
-            const auto w = quint16(uint(fx & 0xffff) >> 8);
-            const bool inside = sx >= bx1 && sx + 1 <= bx2;
-            if (inside && wideTo == wideFrom) wideFrom = wideTo = x;
-            if (inside && wideTo == x) ++wideTo;
-            columns[x - x0] = sx;
-            for (int k = 0; k < 4; ++k) {
-                weights[x - x0][k] = quint16(256 - w);
-                weights[x - x0][k + 4] = w;
-            }
-        }
-        wideTo = wideFrom + (wideTo - wideFrom) / 4 * 4;
+    int columns[kColumns + 3];
+    quint16 weights[kColumns + 3][8];
+    const bool wide = x1 - x0 <= kColumns && bx2 > bx1 && hasAvx2();
+    if (wide) {
+        const int n = x1 - x0;
+#if defined(__GNUC__) && defined(__x86_64__)
+        columnsWide(fx0, fdx, n, bx1, bx2, columns, weights);
+        const ResampleRows rows{srcBits, srcStride, by1, by2, m22,     dy,      y0,   y1,
+                                to.bits, to.stride, x0,  n,   columns, weights, alpha};
+        (plus ? resampleRowsWide<true> : resampleRowsWide<false>)(rows);
+        return;
+#endif
     }
     for (int y = y0; y < y1; ++y) {
         const int fy = int((m22 * (y + 0.5) + dy) * 65536) - 32768;
@@ -472,7 +566,7 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
         sy2 = std::clamp(sy2, by1, by2);
         const uint *upper = srcBits + sy1 * srcStride;
         const uint *lower = srcBits + sy2 * srcStride;
-        auto *out = reinterpret_cast<uint *>(_pixels.bits + y * _pixels.stride);
+        auto *out = reinterpret_cast<uint *>(to.bits + y * to.stride);
         const __m128i zero = _mm_setzero_si128();
         const __m128i wy = _mm_set1_epi16(short(disty)), iwy = _mm_set1_epi16(short(256 - disty));
         const __m128i ca = _mm_set1_epi16(short(alpha)), half = _mm_set1_epi16(0x80);
@@ -522,18 +616,34 @@ void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRec
                 out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
             }
         };
-        if (wideTo - wideFrom < 4) {
-            pixels(x0, x1);
-            continue;
-        }
-        pixels(x0, wideFrom);
-#if defined(__GNUC__) && defined(__x86_64__)
-        (plus ? resampleWide<true> : resampleWide<false>)(upper, lower, columns + (wideFrom - x0),
-                                                          weights + (wideFrom - x0), out + wideFrom, wideTo - wideFrom,
-                                                          disty, alpha);
-#endif
-        pixels(wideTo, x1);
+        pixels(x0, x1);
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void blendDirectWide(const DirectTarget &target, const QImage &img, const QRectF &src,
+                                                     const QRectF &box, bool mirrored) {
+    blendDirectBody(target, img, src, box, mirrored);
+}
+#endif
+
+void blendDirectPlain(const DirectTarget &target, const QImage &img, const QRectF &src, const QRectF &box,
+                      bool mirrored) {
+    blendDirectBody(target, img, src, box, mirrored);
+}
+
+}  // namespace
+
+void IslandSurface::blendDirect(const QImage &img, const QRectF &src, const QRectF &box, bool mirrored) {
+    const DirectTarget target{_pixels.bits, _pixels.stride, _pixels.clip, _alpha,
+                              blend == QPainter::CompositionMode_Plus};
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasAvx2()) {
+        blendDirectWide(target, img, src, box, mirrored);
+        return;
+    }
+#endif
+    blendDirectPlain(target, img, src, box, mirrored);
 }
 
 namespace {
@@ -654,6 +764,62 @@ ISLAND_AVX2 inline void blendSpanWide(const uint *s, uint *d, int n, __m128i ca)
     _mm256_maskstore_epi32(reinterpret_cast<int *>(d + i), mask, blendEight<Plus, Opaque>(sv, dv, wide));
 }
 
+// Eight pixels mixed from two rows, `wb` of 256 parts of b, as mixRows
+// mixes them.
+ISLAND_AVX2 inline __m256i mixEight(__m256i a, __m256i b, __m256i wa, __m256i wb) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wa),
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wb)),
+                                         8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wa),
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wb)),
+                                         8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// n pixels of the mix of a and b (or of a alone, unmixed) onto d.
+template <bool Plus, bool Opaque>
+ISLAND_AVX2 inline void mixBlendSpanWide(const uint *a, const uint *b, bool mixed, __m256i wa, __m256i wb, uint *d,
+                                         int n, __m256i ca) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto *out = reinterpret_cast<__m256i *>(d + i);
+        const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+        const __m256i sv =
+            mixed ? mixEight(av, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i)), wa, wb) : av;
+        _mm256_storeu_si256(out, blendEight<Plus, Opaque>(sv, _mm256_loadu_si256(out), ca));
+    }
+    if (i == n) return;
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i av = _mm256_maskload_epi32(reinterpret_cast<const int *>(a + i), mask);
+    const __m256i sv =
+        mixed ? mixEight(av, _mm256_maskload_epi32(reinterpret_cast<const int *>(b + i), mask), wa, wb) : av;
+    const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int *>(d + i), mask);
+    _mm256_maskstore_epi32(reinterpret_cast<int *>(d + i), mask, blendEight<Plus, Opaque>(sv, dv, ca));
+}
+
+// One row of tileRows where the processor has AVX2: the tile's rows are
+// mixed as they are blended, not first into a row of their own, and the
+// spans' blends are inlined here; the edge spans are a pixel or two each.
+template <bool Plus>
+ISLAND_AVX2 void tileRowWide(const uint *a, const uint *b, uint w, uint *d, const IslandCoverage::Span *span,
+                             const IslandCoverage::Span *last, int left, int right, uint alpha) {
+    const bool mixed = w > 0 && w < 256;
+    if (w == 256) a = b;
+    const __m256i wa = _mm256_set1_epi16(short(256 - w)), wb = _mm256_set1_epi16(short(w));
+    for (; span < last; ++span) {
+        const int from = std::max(span->from, left), to = std::min(span->to, right);
+        if (from >= to) continue;
+        const uint ca = span->cover >= 255 ? alpha : (alpha * span->cover + 127) / 255;
+        if (ca == 0) continue;
+        const __m256i wide = _mm256_set1_epi16(short(ca));
+        if (ca == 255)
+            mixBlendSpanWide<Plus, true>(a + from, b + from, mixed, wa, wb, d + from, to - from, wide);
+        else
+            mixBlendSpanWide<Plus, false>(a + from, b + from, mixed, wa, wb, d + from, to - from, wide);
+    }
+}
+
 bool hasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -736,7 +902,7 @@ void blendRows(const QImage &img, const IslandPixelRuns *runs, QRect part, uchar
 void IslandSurface::blendAligned(const QImage &img, const IslandPixelRuns *runs, int x, int y) {
     const QRect box = QRect(x, y, img.width(), img.height()) & _pixels.clip;
     if (box.isEmpty()) return;
-    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    const uint alpha = constantAlpha(_alpha);
     if (alpha == 0) return;
     if (runs && runs->rowStart.size() != size_t(img.height()) + 1) runs = nullptr;
     // The part of the image that lands in the clip, in the image's pixels.
@@ -796,13 +962,14 @@ void IslandSurface::tileRows(const QImage &tile, double row, double step, const 
         return;
     const bool plus = blend == QPainter::CompositionMode_Plus;
     if (!plus && blend != QPainter::CompositionMode_SourceOver) return;
-    const uint alpha = (255u * uint(std::lround(_alpha * 256))) >> 8;
+    const uint alpha = constantAlpha(_alpha);
     if (alpha == 0) return;
     const QRect &clip = _pixels.clip;
     const int left = std::max(0, clip.left() - at.x()), right = std::min(cover.width, clip.right() + 1 - at.x());
     if (left >= right) return;
     const long long n = tile.height();
-    std::vector<uint> mixed(size_t(cover.width));
+    const bool wide = hasAvx2();
+    std::vector<uint> mixed;
     for (int j = std::max(0, clip.top() - at.y()); j < cover.height() && at.y() + j <= clip.bottom(); ++j) {
         const int first = cover.rowStart[size_t(j)], last = cover.rowStart[size_t(j) + 1];
         if (first == last) continue;
@@ -812,9 +979,19 @@ void IslandSurface::tileRows(const QImage &tile, double row, double step, const 
         long long a = static_cast<long long>(whole) % n;
         if (a < 0) a += n;
         const long long b = a + 1 == n ? 0 : a + 1;
-        const uint w = uint(std::lround((r - whole) * 256));
+        const uint w = uint(roundUp((r - whole) * 256));
         const auto *upper = reinterpret_cast<const uint *>(tile.constScanLine(int(a)));
         const auto *lower = reinterpret_cast<const uint *>(tile.constScanLine(int(b)));
+        auto *d = reinterpret_cast<uint *>(_pixels.bits + (at.y() + j) * _pixels.stride) + at.x();
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (wide) {
+            const IslandCoverage::Span *spans = cover.spans.data();
+            (plus ? tileRowWide<true> : tileRowWide<false>)(upper, lower, w, d, spans + first, spans + last, left,
+                                                            right, alpha);
+            continue;
+        }
+#endif
+        if (mixed.empty()) mixed.resize(size_t(cover.width));
         const uint *src = upper;
         if (w == 256) {
             src = lower;
@@ -823,7 +1000,6 @@ void IslandSurface::tileRows(const QImage &tile, double row, double step, const 
                     std::min(cover.spans[size_t(last) - 1].to, right), w);
             src = mixed.data();
         }
-        auto *d = reinterpret_cast<uint *>(_pixels.bits + (at.y() + j) * _pixels.stride) + at.x();
         for (int k = first; k < last; ++k) {
             const IslandCoverage::Span &span = cover.spans[size_t(k)];
             const int from = std::max(span.from, left), to = std::min(span.to, right);

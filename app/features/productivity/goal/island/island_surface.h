@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
+#include <bit>
 #include <functional>
 #include <list>
 #include <memory>
@@ -89,8 +90,18 @@ private:
         bool mirrored;
         bool operator==(const Key &o) const = default;
     };
+    // Every field's bits stirred through one multiply-xorshift mix: the
+    // keys of one picture differ by a few pixels of size only, and a hash
+    // that kept them close made long probes in the table.
     friend size_t qHash(const Key &k, size_t seed) {
-        return qHashMulti(seed, k.image, k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.mirrored);
+        const auto stir = [](quint64 h, quint64 v) {
+            h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+            return h ^ (h >> 29);
+        };
+        quint64 h = stir(quint64(seed), quint64(k.image));
+        for (const double d : {k.sx, k.sy, k.sw, k.sh}) h = stir(h, std::bit_cast<quint64>(d == 0 ? 0.0 : d));
+        h = stir(h, (quint64(quint32(k.w)) << 32) | (quint64(quint32(k.h)) << 1) | quint64(k.mirrored));
+        return size_t(h ^ (h >> 32));
     }
     struct Entry {
         Key key;

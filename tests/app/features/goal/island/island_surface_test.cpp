@@ -243,6 +243,11 @@ TEST(IslandSurfaceImages, SmallImagesInALayerLookAsQtDrawsThem) {
         // Long rows, most of their pixels resampled several at a time.
         {over, 0.61, 1, {30.3, 20.6, 40.2, 6.1}, {60.6, 40.3, 36.4, 6.8}, false},
         {plus, 0.8, 1, {30.3, 20.6, 40.2, 6.1}, {160.6, 40.3, 36.4, 6.8}, false, true},
+        // Tiny glows, one to five pixels across: rows shorter than one step
+        // of four, and columns whose sources lie past the image's edges.
+        {plus, 0.8, 1, {50.3, 30.6, 1.4, 2.1}, {80.7, 60.2, 5.3, 4.6}, false},
+        {over, 0.45, 1, {50.6, 30.2, 3.2, 3.2}, {80.2, 60.7, 2.6, 2.6}, false, true},
+        {plus, 1, 3.7, {-0.2, 12.1, 0.9, 0.8}, {20.4, 10.3, 1.1, 1.2}, true},
     };
     for (const Case &c : cases) {
         QImage mine = islandCanvasImage(), qt = islandCanvasImage();
@@ -320,6 +325,61 @@ int islandWorstChannel(const QImage &a, const QImage &b) {
                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
     return worst;
+}
+
+TEST(IslandSurfaceImages, AGrownSmallImageKeepsItsEdgeColumnsAsQtDrawsThem) {
+    // Grown, the device columns past the centres of an image's first and
+    // last columns show those columns alone: each in a colour of its own
+    // here, so that a column taken from its neighbour shows.
+    QImage tiny(4, 3, QImage::Format_ARGB32_Premultiplied);
+    const QRgb colours[] = {qRgba(255, 0, 0, 255), qRgba(0, 200, 0, 200), qRgba(0, 0, 180, 180),
+                            qRgba(240, 240, 0, 255)};
+    for (int y = 0; y < tiny.height(); ++y)
+        for (int x = 0; x < tiny.width(); ++x) tiny.setPixel(x, y, colours[x]);
+    struct Case {
+        QPainter::CompositionMode mode;
+        double alpha;
+        QRectF src, dst;
+        bool mirrored;
+    };
+    const auto plus = QPainter::CompositionMode_Plus, over = QPainter::CompositionMode_SourceOver;
+    const Case cases[] = {
+        {over, 1, {0, 0, 4, 3}, {10.3, 8.6, 15.1, 11.3}, false},
+        {plus, 0.7, {0, 0, 4, 3}, {30.6, 8.2, 13.7, 9.1}, true},
+        {over, 0.55, {1, 0, 2, 3}, {50.2, 8.4, 9.6, 7.7}, false},  // two columns of four
+        {plus, 1, {0, 0, 4, 3}, {70.5, 8.5, 3.5, 6}, false},       // fewer pixels than a step of four
+    };
+    for (const Case &c : cases) {
+        QImage mine = islandCanvasImage(), qt = islandCanvasImage();
+        const QRectF dst = c.mirrored ? QRectF(200 - c.dst.right(), c.dst.y(), c.dst.width(), c.dst.height()) : c.dst;
+        {
+            QPainter painter(&mine);
+            IslandSurface g(painter);
+            g.smoothImageEdges = false;
+            g.saveLayer(1);
+            if (c.mirrored) {
+                g.translate(200, 0);
+                g.scale(-1, 1);
+            }
+            g.blend = c.mode;
+            g.setAlpha(c.alpha);
+            g.image(tiny, c.src, dst);
+            g.restore();
+        }
+        {
+            QPainter p(&qt);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            if (c.mirrored) {
+                p.translate(200, 0);
+                p.scale(-1, 1);
+            }
+            p.setCompositionMode(c.mode);
+            p.setOpacity(c.alpha);
+            p.drawImage(dst, tiny, c.src);
+        }
+        EXPECT_LE(islandWorstChannel(mine, qt), 1) << c.dst.x();
+        EXPECT_FALSE(islandCoverage(mine).isNull());
+    }
 }
 
 TEST(IslandSurfaceImages, LargeImagesInALayerAreResampledOnceAndBlendedAtWholePixels) {
@@ -584,6 +644,55 @@ TEST(IslandSurfaceImages, ATileScrollsThroughACoverage) {
 
 // The device pixel for pictures kept at a scale: only where the painter
 // maps units to device pixels at that scale, unturned, in a layer.
+TEST(IslandSurfaceImages, AWideCoverageShowsTheMixOfTwoTileRowsAsQtAddsIt) {
+    // Rows longer than a step of eight, between two of the tile's rows, over
+    // pixels already there: each pixel the two rows' mix, added as Qt adds
+    // a picture of that mix at the same opacity.
+    constexpr int kWide = 21;
+    QImage mask(kWide, 2, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::white);
+    const IslandCoverage cover = IslandCoverage::of(mask);
+    QImage tile(kWide, 2, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < kWide; ++x) {
+        tile.setPixel(x, 0, qPremultiply(qRgba(12 * x, 200 - 9 * x, 90, 230)));
+        tile.setPixel(x, 1, qPremultiply(qRgba(250 - 11 * x, 7 * x, 30 + 5 * x, 250)));
+    }
+    QImage ground = islandCanvasImage(30, 6);
+    ground.fill(QColor(70, 40, 120, 200));
+    for (const double row : {0.25, 0.7}) {
+        QImage mine = islandCanvasImage(30, 6);
+        {
+            QPainter painter(&mine);
+            IslandSurface g(painter);
+            g.smoothImageEdges = false;
+            g.saveLayer(1);
+            g.fillRect(QRectF(0, 0, 30, 6), ground.pixelColor(0, 0));
+            g.blend = QPainter::CompositionMode_Plus;
+            g.setAlpha(0.6);
+            g.tileRows(tile, row, 0, cover, QPoint(4, 2));
+            g.restore();
+        }
+        const uint w = uint(std::lround(row * 256));
+        QImage mix(kWide, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < kWide; ++x) {
+            const QRgb a = reinterpret_cast<const QRgb *>(tile.constScanLine(0))[x];
+            const QRgb b = reinterpret_cast<const QRgb *>(tile.constScanLine(1))[x];
+            const auto m = [&](int (*channel)(QRgb)) { return int((channel(a) * (256 - w) + channel(b) * w) >> 8); };
+            reinterpret_cast<QRgb *>(mix.scanLine(0))[x] = qRgba(m(qRed), m(qGreen), m(qBlue), m(qAlpha));
+        }
+        QImage qt = ground;
+        {
+            QPainter p(&qt);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            p.setOpacity(0.6);
+            p.drawImage(QPoint(4, 2), mix);
+            p.drawImage(QPoint(4, 3), mix);
+        }
+        EXPECT_LE(islandWorstChannel(mine, qt), 1) << row;
+        EXPECT_NE(mine, ground) << row;
+    }
+}
+
 TEST(IslandSurfaceImages, AnAlignedPixelOnlyAtTheScaleInALayer) {
     struct Case {
         const char *name;

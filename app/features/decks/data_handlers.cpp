@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QSet>
+#include <utility>
 
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
@@ -249,7 +250,19 @@ QCoro::Task<void> DataHandlers::setFirstSyncCompleted() {
 void DataHandlers::hideBannerLater(qint64 ms) {
     // Whatever banner is shown then goes, whoever showed it.
     SyncBanner *banner = &_seams.banner;
-    _seams.clock.callLater(ms, [banner] { banner->hide(); });
+    const auto pending = _delayedHides;
+    const auto id = std::make_shared<Clock::TimerId>(0);
+    *id = _seams.clock.callLater(ms, [banner, pending, id] {
+        pending->remove(*id);
+        banner->hide();
+    });
+    pending->insert(*id);
+}
+
+bool DataHandlers::cancelDelayedHides() {
+    const QSet<quint64> pending = std::exchange(*_delayedHides, {});
+    for (const quint64 id : pending) _seams.clock.cancel(id);
+    return !pending.isEmpty();
 }
 
 }  // namespace quillory

@@ -65,6 +65,11 @@ public:
 
     bool isMerging() const { return _merging; }
 
+    // Drops the banner hides still to come and says whether there were any.
+    // A list that goes hides its banner itself: a hide it left behind would
+    // remove a banner that a later pass shows.
+    bool cancelDelayedHides();
+
 Q_SIGNALS:
     void mergeEnded();
 
@@ -86,6 +91,8 @@ private:
     bool _followUpShowsMessages = false;
     quint64 _runsStarted = 0;
     quint64 _runsEnded = 0;
+    // Shared with the timers, which may fire after the handlers have gone.
+    std::shared_ptr<QSet<quint64>> _delayedHides = std::make_shared<QSet<quint64>>();
 };
 
 }  // namespace quillory

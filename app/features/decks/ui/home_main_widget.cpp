@@ -146,7 +146,8 @@ HomeMainWidget::HomeMainWidget(AppContext &context, std::function<void()> onOpen
 
 HomeMainWidget::~HomeMainWidget() {
     disconnect(&refreshTick(), nullptr, this, nullptr);
-    if (_state->isSyncing) rootBanner().hide();
+    // Its banner goes with it, the completed one still shown included.
+    if (_handlers->cancelDelayedHides() || _state->isSyncing) rootBanner().hide();
 }
 
 bool HomeMainWidget::isPapercraft() const {

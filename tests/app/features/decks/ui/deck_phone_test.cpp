@@ -144,6 +144,23 @@ TEST_F(DeckPhoneTest, AFirstStartShowsTheSpinnerThenTheFirstSyncBannerAndMarksTh
     EXPECT_FALSE(banner->isShown());
 }
 
+TEST_F(DeckPhoneTest, AListThatGoesTakesItsCompletedBannerAndLeavesALaterOneShown) {
+    seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
+    HomeMainWidget &l = makeList(false);
+    DeckSyncBanner *banner = DeckSyncBanner::of(nullptr);
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return Preferences::instance().getBool(DataHandlers::kHasSyncedBefore); }));
+    ASSERT_TRUE(waitUntil([&] { return !l.handlers().isMerging(); }));
+    ASSERT_TRUE(banner->isShown());
+    EXPECT_EQ(banner->text(), QStringLiteral("Sync completed successfully!"));
+    delete list;
+    EXPECT_FALSE(banner->isShown());
+    // A banner shown after the list has gone is not taken by the list's hide.
+    banner->show(QStringLiteral("Syncing…"));
+    _env.clock().advance(DataHandlers::kCompletedBannerMs + 1);
+    EXPECT_TRUE(banner->isShown());
+}
+
 TEST_F(DeckPhoneTest, TicksAndPullsMergeBehindTheListsBackWithoutOverlapping) {
     seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z"), seedDeck("d2", "art", "2026-01-02T00:00:00Z")});
     syncedBefore();

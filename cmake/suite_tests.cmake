@@ -8,9 +8,14 @@ set(_quillory_suite_tests_script "${CMAKE_CURRENT_LIST_DIR}/suite_tests_add.cmak
 # Suites per entry, run one after another in one process. A sanitized start
 # costs seconds of CPU (shadow memory, the instrumented globals, the leak scan
 # at exit); four suites a process take about a third off the sanitizer run's
-# CPU, but some look tests do not yet hold after another suite in their
-# process, so both trees keep one.
-set(QUILLORY_SUITE_GROUP 1 CACHE STRING "Test suites per ctest entry")
+# CPU. The normal tree keeps one, so that a suite that only passes after
+# another one in its process still shows there.
+if(QUILLORY_SANITIZE)
+  set(_quillory_suite_group 4)
+else()
+  set(_quillory_suite_group 1)
+endif()
+set(QUILLORY_SUITE_GROUP ${_quillory_suite_group} CACHE STRING "Test suites per ctest entry")
 
 function(quillory_suite_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SERIAL")

@@ -448,8 +448,13 @@ TEST_P(NewUserLook, TimerFaceScrollsInTheSmallestWindow) {
     auto *toggle = face->findChild<QWidget *>(QStringLiteral("focus-toggle-") + t.timerUgid);
     ASSERT_NE(toggle, nullptr);
     const auto shown = [&] { return face->rect().contains(QRect(toggle->mapTo(face, QPoint()), toggle->size())); };
+    QScrollBar *bar = nullptr;
+    // The bar is shown by a queued event once the face is laid out.
+    waitUntil([&] {
+        bar = face->findChild<QScrollBar *>(QStringLiteral("focusFaceScroll"));
+        return shown() || (bar && bar->isVisible());
+    });
     if (!shown()) {
-        auto *bar = face->findChild<QScrollBar *>(QStringLiteral("focusFaceScroll"));
         ASSERT_TRUE(bar && bar->isVisible()) << "the buttons are out of view and nothing scrolls";
         const QPoint at = face->mapTo(nav.get(), face->rect().center());
         for (int i = 0; i < 30 && bar->value() < bar->maximum(); ++i) wheelAt(*nav, at);

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <array>
+#include <bit>
 #include <cmath>
 
 namespace quillory {
@@ -42,8 +44,20 @@ const FallSpec *fallSpecOf(const QString &id) {
 }
 
 double sineHash(double v) {
+    // A scene asks the same few hundred seeds every frame (fireflies, motes,
+    // falls, planks): a small memo per thread spares the sine.
+    struct Slot {
+        quint64 key;
+        double value;
+        bool used;
+    };
+    thread_local std::array<Slot, 2048> memo;
+    const auto bits = std::bit_cast<quint64>(v);
+    Slot &slot = memo[(bits * 0x9E3779B97F4A7C15ull) >> 53];
+    if (slot.used && slot.key == bits) return slot.value;
     const double z = std::sin(v * 127.1 + 311.7) * 43758.5453;
-    return z - std::floor(z);
+    slot = {bits, z - std::floor(z), true};
+    return slot.value;
 }
 
 double easeInOut(double x) {

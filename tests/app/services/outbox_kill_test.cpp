@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QProcess>
 #include <atomic>
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "app/support/app_server_test.h"
 #include "services/database.service.h"
@@ -83,7 +85,14 @@ TEST_P(OutboxKillTest, ARestartAfterTheKillLeavesEachFolderAndFileOnce) {
     const KillPoint &point = GetParam();
     std::atomic<pid_t> pid{0};
     std::atomic<bool> killed{false};
+    // What the proxy and the child said, for a run whose kill point never comes.
+    std::mutex seenMutex;
+    std::string seen;
     _proxy->setGate([&](StepProxy::Stage stage, const std::string &method, const std::string &path) {
+        {
+            const std::lock_guard lock(seenMutex);
+            seen += (stage == StepProxy::Stage::Received ? "received " : "answered ") + method + " " + path + "\n";
+        }
         if (killed || !point.stage || stage != *point.stage || method != "POST" || path != point.path) return true;
         ::kill(pid, SIGKILL);
         killed = true;
@@ -98,6 +107,10 @@ TEST_P(OutboxKillTest, ARestartAfterTheKillLeavesEachFolderAndFileOnce) {
         if (!first.waitForReadyRead(100)) continue;
         while (first.canReadLine()) {
             const QString line = QString::fromUtf8(first.readLine()).trimmed();
+            {
+                const std::lock_guard lock(seenMutex);
+                seen += "child: " + line.toStdString() + "\n";
+            }
             if (!line.startsWith(QLatin1String("STEP "))) continue;
             if (!killed && point.marker && line.mid(5) == QLatin1String(point.marker)) {
                 ::kill(pid, SIGKILL);
@@ -108,7 +121,11 @@ TEST_P(OutboxKillTest, ARestartAfterTheKillLeavesEachFolderAndFileOnce) {
         }
     }
     if (first.state() != QProcess::NotRunning) ASSERT_TRUE(first.waitForFinished(-1));
-    ASSERT_TRUE(killed) << "the kill point was never reached\n" << logOf(QStringLiteral("first.log"));
+    if (!killed) {
+        const std::lock_guard lock(seenMutex);
+        FAIL() << "the kill point was never reached (exit " << first.exitCode() << ")\n"
+               << seen << logOf(QStringLiteral("first.log"));
+    }
     EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
 
     _proxy->setGate({});

@@ -131,14 +131,21 @@ TEST_F(FocusScreensTest, ARunningTimerTicksOnTheSecondAndAnIdleScreenSleeps) {
     await(focus->toggle(idle.timerUgid));
     settle();
     ASSERT_TRUE(focus->tickerArmed());
-    FocusTimerTile *tile = screen->tiles()[0];
-    EXPECT_EQ(tile->clock()->text(), "25:00");
+    // Asked again after each step: a rebuild of the list may replace a tile.
+    const auto tile = [&]() -> FocusTimerTile * {
+        const QList<FocusTimerTile *> tiles = screen->tiles();
+        return tiles.size() == 1 ? tiles[0] : nullptr;
+    };
+    ASSERT_NE(tile(), nullptr);
+    EXPECT_EQ(tile()->clock()->text(), "25:00");
     clock().advance(1000);
     EXPECT_EQ(focus->clock().value() % 1000, 0);
-    EXPECT_EQ(tile->clock()->text(), "24:59");
+    ASSERT_NE(tile(), nullptr);
+    EXPECT_EQ(tile()->clock()->text(), "24:59");
     clock().advance(60'000);
-    EXPECT_EQ(tile->clock()->text(), "23:59");
-    EXPECT_EQ(tile->statusText(), "Focus · 1/4");
+    ASSERT_NE(tile(), nullptr);
+    EXPECT_EQ(tile()->clock()->text(), "23:59");
+    EXPECT_EQ(tile()->statusText(), "Focus · 1/4");
 }
 
 TEST_F(FocusScreensTest, APausedRingIsPaintedOnceAndABreathingOneRepaints) {

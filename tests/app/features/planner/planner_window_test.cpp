@@ -92,7 +92,8 @@ protected:
     }
     void typeTask(const QString &title) {
         QWidget *editor = sheetField()->field()->editor();
-        EXPECT_EQ(QApplication::focusWidget(), editor) << "the field has the keyboard";
+        // The window server activates the window in its own time.
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; })) << "the field has the keyboard";
         QTest::keyClicks(editor, title);
         settleStartedWork();
         QTest::keyClick(editor, Qt::Key_Return);

@@ -34,7 +34,11 @@ void ScrollBarLook::setStyleSheet(const QString &sheet) {
 }
 
 bool ScrollBarLook::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Polish && !_sheet.isEmpty())
+    // Polish comes once, and may come while the bar's screen is still being
+    // laid out outside the window (a size hint asks for it); the first show
+    // is then the moment it is below the root.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Polish || type == QEvent::Show) && !_sheet.isEmpty())
         if (auto *bar = qobject_cast<QScrollBar *>(watched)) _style(bar);
     return false;
 }

@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
+#include "ui/text_width.h"
 
 namespace quillory {
 
@@ -54,7 +55,7 @@ GoalTimerRow::GoalTimerRow(const FocusPalette &palette, const FocusTimer &timer,
 }
 
 QSize GoalTimerRow::sizeHint() const {
-    return {kPad + kMark + kGap + kIcon + kGap + QFontMetrics(_font).horizontalAdvance(_name) + kPad, 44};
+    return {kPad + kMark + kGap + kIcon + kGap + textWidth(_font, _name) + kPad, 44};
 }
 
 QSize GoalTimerRow::minimumSizeHint() const {

@@ -23,6 +23,7 @@
 #include "services/text.service.h"
 #include "ui/haptics.h"
 #include "ui/layout_retire.h"
+#include "ui/text_width.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
 #include "widgets/common/flow_layout.h"
@@ -176,7 +177,7 @@ FocusLabelTag::FocusLabelTag(const FocusLabel &label, const FocusPalette &palett
 
 QSize FocusLabelTag::sizeHint() const {
     const QFontMetrics fm(font());
-    return {std::min(_maxWidth, 8 + 6 + fm.horizontalAdvance(_label.name)), fm.height()};
+    return {std::min(_maxWidth, 8 + 6 + textWidth(font(), _label.name)), fm.height()};
 }
 
 void FocusLabelTag::paintEvent(QPaintEvent *) {

@@ -47,6 +47,7 @@
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "ui/text_width.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
 #include "utils/device_helper.h"
@@ -237,9 +238,7 @@ public:
         setFont(font);
         setCursor(Qt::PointingHandCursor);
     }
-    QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(text()) + 8, fontMetrics().height() + 8};
-    }
+    QSize sizeHint() const override { return {textWidth(font(), text()) + 8, fontMetrics().height() + 8}; }
 
 protected:
     void paintEvent(QPaintEvent *) override {

@@ -15,6 +15,7 @@
 #include "features/productivity/planner/ui/planner_views.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
+#include "ui/text_width.h"
 
 namespace quillory {
 
@@ -54,7 +55,7 @@ PlannerDragGhost::PlannerDragGhost(const TodoItem &task, std::optional<QColor> r
 
 QSize PlannerDragGhost::sizeHint() const {
     const QFontMetrics fm(_font);
-    const int inner = 12 + 8 + fm.horizontalAdvance(_title);
+    const int inner = 12 + 8 + textWidth(_font, _title);
     return {std::min(kMaxWidth, inner + 2 * 12) + 8, fm.height() + 2 * 9 + 8};
 }
 

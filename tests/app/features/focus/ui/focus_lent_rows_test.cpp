@@ -128,6 +128,30 @@ TEST(GoalTimerRow, EmojiNameDirectionAndEllipsis) {
     EXPECT_EQ(rtlRow.nameBox().left(), 10);
 }
 
+// A row as wide as it asks shows its whole name, also where the name's
+// width is a fraction over a whole pixel and a rounded measure falls short.
+TEST(GoalTimerRow, ARowAtItsSizeHintShowsItsWholeName) {
+    const FocusPalette palette = FocusPalette::make(false, false, QStringLiteral("en"));
+    int roundedDown = 0;
+    for (const char *name : {"Reading", "Deep work", "Reach today's goal to start a streak", "Spanish verbs",
+                             "Evening review", "Lab report write-up", "Chapter four notes"}) {
+        for (const bool selected : {false, true}) {
+            GoalTimerRow row(palette, timerOf("timer-a-0001", QString::fromUtf8(name)), selected, [] {});
+            QFont font;
+            font.setFamilies({palette.font});
+            font.setPixelSize(14);
+            font.setWeight(selected ? QFont::Bold : QFont::Medium);
+            if (QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(name)) >
+                QFontMetrics(font).horizontalAdvance(QString::fromUtf8(name)))
+                ++roundedDown;
+            row.resize(row.sizeHint());
+            EXPECT_EQ(row.shownName(), QString::fromUtf8(name)) << name << (selected ? " (selected)" : "");
+        }
+    }
+    // The table holds the case that was cut.
+    EXPECT_GT(roundedDown, 0);
+}
+
 TEST(PlannerHeaderButtons, LabelButtonsReadTheirLabelAndSquareButtonsShowTheirState) {
     const TodoPalette palette = TodoPalette::make(false, false, QStringLiteral("en"));
     const AppLocalizations &l = focusTexts();

@@ -647,7 +647,18 @@ void FocusScreen::_rebuild(bool force) {
     const auto topCards = [this, &weekCard](QVBoxLayout *into, bool week) {
         auto &hooks = _context.focusScreenHooks();
         if (hooks.goalBar)
-            if (QWidget *bar = hooks.goalBar(_context, nullptr)) into->addWidget(bar);
+            if (QWidget *bar = hooks.goalBar(_context, nullptr)) {
+                // Centred as the week card is: a column leaves a narrower
+                // widget at its start side.
+                auto *row = new QWidget;
+                row->setObjectName(QStringLiteral("focusGoalBarRow"));
+                auto *rowLayout = new QHBoxLayout(row);
+                rowLayout->setContentsMargins(0, 0, 0, 0);
+                rowLayout->addStretch(0);
+                rowLayout->addWidget(bar, 1);
+                rowLayout->addStretch(0);
+                into->addWidget(row);
+            }
         if (week) weekCard(into);
     };
 

@@ -100,6 +100,15 @@ TEST_P(FocusScreensLook, ChipScreenFaceAndCheers) {
     settleStartedWork();
     EXPECT_EQ(screen->layoutDirection(), lang == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
     EXPECT_TRUE(looksDrawn(*nav, "focus-empty-" + lang, {{"focusEmptyTimers", {200, 200}}}));
+    {
+        // The goal bar and the week card stand centred, one above the other.
+        auto *goalBar = screen->findChild<QWidget *>(QStringLiteral("focus-goal-bar"));
+        auto *weekCard = screen->findChild<QWidget *>(QStringLiteral("focus-week-card"));
+        ASSERT_TRUE(goalBar && weekCard);
+        const auto centreX = [&](QWidget *w) { return w->mapTo(screen, w->rect().center()).x(); };
+        EXPECT_NEAR(centreX(goalBar), screen->width() / 2, 2);
+        EXPECT_NEAR(centreX(weekCard), screen->width() / 2, 2);
+    }
 
     await(screen->quickStart());
     ASSERT_TRUE(waitUntil([&] { return screen->face() != nullptr && screen->tiles().size() == 1; }));

@@ -11,6 +11,10 @@ namespace quillory {
 namespace {
 
 constexpr int kGap = 3;  // between the control and the ring
+
+// Whether the keyboard is what moves the focus now: one for the app, as
+// there is one keyboard.
+bool keyboardMoves = false;
 constexpr qreal kPen = 2;
 
 class RingWidget : public QWidget {
@@ -54,6 +58,10 @@ void FocusRing::setColor(const QColor &color) {
     }
 }
 
+bool FocusRing::keyboardInUse() {
+    return keyboardMoves;
+}
+
 QWidget *FocusRing::target() const {
     return _ring && _ring->isVisible() ? _target.data() : nullptr;
 }
@@ -74,23 +82,26 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) _keyboard = true;
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) keyboardMoves = true;
             break;
         }
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
-            _keyboard = false;
+            keyboardMoves = false;
             if (_target) _hide();
             break;
         case QEvent::FocusIn: {
             auto *w = qobject_cast<QWidget *>(watched);
             if (!w || w == _ring) break;
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
-                _keyboard = true;
+            // A Tab press has said so already. Tab is also the reason Qt
+            // gives when a hidden control hands the focus on, after a click
+            // that closed a sheet as well.
+            if (reason == Qt::ShortcutFocusReason)
+                keyboardMoves = true;
             else if (reason == Qt::MouseFocusReason)
-                _keyboard = false;
-            if (_keyboard && _belongs(w) && !w->property("ownFocusRing").toBool() && w->parentWidget())
+                keyboardMoves = false;
+            if (keyboardMoves && _belongs(w) && !w->property("ownFocusRing").toBool() && w->parentWidget())
                 _show(w);
             else if (_target)
                 _hide();

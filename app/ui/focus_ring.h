@@ -20,6 +20,10 @@ public:
 
     void setColor(const QColor &color);
     QColor color() const { return _color; }
+    // Whether the last focus move came from the keyboard (Tab, Backtab or a
+    // shortcut) rather than a click: controls that draw their own ring ask.
+    static bool keyboardInUse();
+
     // The control the ring is around, null while none shows.
     QWidget *target() const;
     // The ring widget itself, for tests.
@@ -38,7 +42,6 @@ private:
     QPointer<QWidget> _target;
     QPointer<QWidget> _ring;
     QColor _color;
-    bool _keyboard = false;
 };
 
 }  // namespace quillory

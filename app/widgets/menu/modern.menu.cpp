@@ -1,6 +1,7 @@
 #include "widgets/menu/modern.menu.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,7 @@
 #include "providers/theme.provider.h"
 #include "ui/animation_controller.h"
 #include "ui/backdrop_blur.h"
+#include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "utils/idle_pausable_loops.h"
 #include "utils/text_scale.h"
@@ -144,14 +146,22 @@ protected:
                 paintLabelled(p, _menu->look() == Look::Fantasy);
                 break;
         }
-        if (hasFocus()) {
+        if (hasFocus() && _keyboardFocus) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(_menu->look() == Look::Papercraft ? kPaperBrown : QColor(255, 255, 255, 200), 1.5));
             p.drawRoundedRect(QRectF(rect()).adjusted(4, 6, -4, -6), 10, 10);
         }
     }
 
+    // The ring shows only where the keyboard moved the focus.
+    void focusInEvent(QFocusEvent *event) override {
+        _keyboardFocus = (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
+                         FocusRing::keyboardInUse();
+        QAbstractButton::focusInEvent(event);
+    }
+
 private:
+    bool _keyboardFocus = false;
     void paintLabelled(QPainter &p, bool fantasy) {
         const qreal t = eased(_selection);
         const QFont font = labelFont();
@@ -378,14 +388,22 @@ protected:
                 break;
             }
         }
-        if (hasFocus()) {
+        if (hasFocus() && _keyboardFocus) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(_menu->look() == Look::Papercraft ? kPaperBrown : QColor(255, 255, 255, 210), 1.5));
             p.drawEllipse(c, r + 3, r + 3);
         }
     }
 
+    // The ring shows only where the keyboard moved the focus.
+    void focusInEvent(QFocusEvent *event) override {
+        _keyboardFocus = (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
+                         FocusRing::keyboardInUse();
+        QAbstractButton::focusInEvent(event);
+    }
+
 private:
+    bool _keyboardFocus = false;
     ModernMenu *_menu;
     AnimationController *_press;
     AnimationController *_dashboard;

@@ -14,6 +14,7 @@
 #include "providers/theme.provider.h"
 #include "ui/animation_controller.h"
 #include "ui/backdrop_blur.h"
+#include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "widgets/menu/menu_icons.h"
 #include "widgets/menu/nav_look.h"
@@ -148,9 +149,11 @@ protected:
     }
 
     // The ring shows where the keyboard is; a window that hands its first
-    // item focus on opening shows none.
+    // item focus on opening shows none, nor does a control closed by a click
+    // that hands its focus on (Qt gives that move the Tab reason too).
     void focusInEvent(QFocusEvent *event) override {
-        _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        _keyboardFocus = (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
+                         FocusRing::keyboardInUse();
         QAbstractButton::focusInEvent(event);
     }
 

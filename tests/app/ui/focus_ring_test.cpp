@@ -65,6 +65,8 @@ TEST_P(FocusRingTest, AKeyboardFocusedControlShowsTheThemesRingAndAClickHidesIt)
 
     const ThemeRoles &roles = Theme::roles(theme);
     EXPECT_EQ(app.focusRing().color(), roles.focusRing);
+    // The keyboard in use: a Tab press, then each control in turn.
+    QTest::keyClick(field, Qt::Key_Tab);
     for (QWidget *control : {static_cast<QWidget *>(painted), static_cast<QWidget *>(push)}) {
         SCOPED_TRACE(control->metaObject()->className());
         control->setFocus(Qt::TabFocusReason);
@@ -87,6 +89,42 @@ TEST_P(FocusRingTest, AKeyboardFocusedControlShowsTheThemesRingAndAClickHidesIt)
     // Focus the app moves by itself after a click shows none either.
     field->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(app.focusRing().target(), nullptr);
+}
+
+// A control that goes away with the focus (a sheet's button that closes it)
+// hands the focus on, and Qt gives that move the Tab reason whatever closed
+// it: the ring follows only when the keyboard closed it.
+TEST_P(FocusRingTest, AControlThatClosesHandsTheRingOnOnlyWhenTheKeyboardClosedIt) {
+    QuilloryApp app(QStringLiteral("en"), QString::fromLatin1(GetParam()));
+    app.resize(900, 680);
+    app.show();
+    QApplication::setActiveWindow(&app);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "closed by the keyboard" : "closed by a click");
+        auto *page = new QWidget;
+        auto *row = new QHBoxLayout(page);
+        auto *before = new QPushButton(QStringLiteral("Before"), page);
+        auto *closing = new QPushButton(QStringLiteral("Allow"), page);
+        auto *after = new QPushButton(QStringLiteral("Reports"), page);
+        for (QPushButton *b : {before, closing, after}) row->addWidget(b);
+        QObject::connect(closing, &QPushButton::clicked, closing, &QWidget::hide);
+        app.navigator().push(page, QStringLiteral("page"));
+        ASSERT_TRUE(test::waitUntil([&] { return page->isVisible() && closing->width() > 0; }));
+        if (byKeyboard) {
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), closing);
+            QTest::keyClick(closing, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(closing, Qt::LeftButton);
+        }
+        ASSERT_TRUE(closing->isHidden());
+        ASSERT_EQ(QApplication::focusWidget(), after);
+        EXPECT_EQ(app.focusRing().target(), byKeyboard ? after : nullptr);
+        app.navigator().pop();
+        QTest::qWait(50);
+    }
 }
 
 TEST_P(FocusRingTest, ScrollBarsTakeTheThemesHandle) {

@@ -145,10 +145,16 @@ protected:
             p.setPen(QPen(_look.border, 1.5, Qt::DashLine));
             p.setBrush(_look.surface);
             p.drawRoundedRect(r, 18, 18);
-            MenuIcons::draw(p, iconPath("touch"), r.center() - QPointF(0, 22), 36, _look.mutedText);
-            p.setPen(_look.mutedText);
+            // The hand above the hint, the two centred as one.
+            constexpr qreal kIcon = 36, kGap = 12;
             p.setFont(quillory::font(14, QFont::Normal, _look.fontFamily));
-            p.drawText(r.adjusted(20, 60, -20, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+            const QRectF lines = r.adjusted(20, 0, -20, 0);
+            const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+            const qreal textHeight = p.boundingRect(lines, flags, deckTexts().boxSelectSubject()).height();
+            const qreal top = r.center().y() - (kIcon + kGap + textHeight) / 2;
+            MenuIcons::draw(p, iconPath("touch"), QPointF(r.center().x(), top + kIcon / 2), kIcon, _look.mutedText);
+            p.setPen(_look.mutedText);
+            p.drawText(QRectF(lines.left(), top + kIcon + kGap, lines.width(), textHeight + 2), flags,
                        deckTexts().boxSelectSubject());
             return;
         }

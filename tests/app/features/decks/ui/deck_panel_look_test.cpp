@@ -64,6 +64,34 @@ protected:
     }
 };
 
+// Runs of rows inside a picture's border where something is drawn on its
+// plain ground, at least 4 rows apart.
+int inkBands(const QImage &picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    const QRgb ground = image.pixel(w / 2, 10);
+    const auto inked = [&](int y) {
+        for (int x = 24; x < w - 24; ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(ground)) + std::abs(qGreen(c) - qGreen(ground)) +
+                    std::abs(qBlue(c) - qBlue(ground)) >
+                60)
+                return true;
+        }
+        return false;
+    };
+    int bands = 0, gap = 4;
+    for (int y = 8; y < h - 8; ++y) {
+        if (inked(y)) {
+            if (gap >= 4) ++bands;
+            gap = 0;
+        } else {
+            ++gap;
+        }
+    }
+    return bands;
+}
+
 TEST_P(DeckPanelLook, PanelSheetsAndPages) {
     const QString lang = QString::fromLatin1(GetParam());
     Shown s = showHome(lang, QStringLiteral("default"));
@@ -120,8 +148,17 @@ TEST_P(DeckPanelLook, PanelSheetsAndPages) {
             editor = qobject_cast<AddEditBox *>(app.navigator().currentRoute()->page());
             return editor != nullptr;
         }));
-        if (!edit) editor->onIconSelected(int(editor->filteredSubjects().indexOf("biology")));
         ASSERT_TRUE(waitUntil([&] { return editor->graphicsEffect() == nullptr; }));  // faded in
+        if (!edit) {
+            // With no subject yet, the preview's hand stands above its hint.
+            QWidget *preview = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                preview = editor->findChild<QWidget *>(QStringLiteral("livePreview"));
+                return preview && preview->isVisible() && preview->width() > 100;
+            }));
+            EXPECT_EQ(inkBands(preview->grab().toImage()), 2);
+            editor->onIconSelected(int(editor->filteredSubjects().indexOf("biology")));
+        }
         settleStartedWork();
         EXPECT_TRUE(
             looksDrawn(app, QStringLiteral("deck-editor-%1-").arg(edit ? "edit" : "create") + lang,

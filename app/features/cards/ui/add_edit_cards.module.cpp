@@ -310,6 +310,17 @@ public:
     }
     std::function<void()> onPaste;
 
+    // The grey hint of an empty field. Qt draws its placeholder at the start
+    // side whatever the text's alignment; this one stands where the text
+    // will, centred in the default look.
+    void setHint(const QString &hint) {
+        if (hint == _hint) return;
+        _hint = hint;
+        setAccessibleDescription(hint);
+        viewport()->update();
+    }
+    const QString &hint() const { return _hint; }
+
     // The text field's own paste, for a clipboard that held no picture.
     void pasteText() {
         _ownPaste = true;
@@ -326,8 +337,24 @@ protected:
         QPlainTextEdit::insertFromMimeData(source);
     }
 
+    void paintEvent(QPaintEvent *event) override {
+        QPlainTextEdit::paintEvent(event);
+        if (_hint.isEmpty() || !document()->isEmpty()) return;
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        const QTextOption option = document()->defaultTextOption();
+        const int margin = int(document()->documentMargin());
+        const QRect first = cursorRect(QTextCursor(document()));
+        const QRect box(margin, first.top(), viewport()->width() - 2 * margin, viewport()->height() - first.top());
+        QTextOption hintOption(option.alignment() | Qt::AlignTop);
+        hintOption.setTextDirection(option.textDirection());
+        hintOption.setWrapMode(QTextOption::WordWrap);
+        p.drawText(QRectF(box), _hint, hintOption);
+    }
+
 private:
     bool _ownPaste = false;
+    QString _hint;
 };
 
 // A round or square button of a half, with a spinner while its work runs.
@@ -695,14 +722,13 @@ public:
             fieldFont.setPixelSize(18);
             pal.setColor(QPalette::Text, QColor("#2C1810"));
             pal.setColor(QPalette::PlaceholderText, withAlpha(kInk, 0.7));
-            _text->setPlaceholderText(_front
-                                          ? currentText(&AppLocalizations::cardHintTypeHere, "Type here...")
-                                          : currentText(&AppLocalizations::cardHintTypeAnswer, "Type answer here..."));
+            _text->setHint(_front ? currentText(&AppLocalizations::cardHintTypeHere, "Type here...")
+                                  : currentText(&AppLocalizations::cardHintTypeAnswer, "Type answer here..."));
         } else {
             fieldFont.setPixelSize(collapsed ? 15 : 20);
             pal.setColor(QPalette::Text, Qt::white);
             pal.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 110));
-            _text->setPlaceholderText(currentText(&AppLocalizations::cardTypeHere, "Type here"));
+            _text->setHint(currentText(&AppLocalizations::cardTypeHere, "Type here"));
         }
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Window, Qt::transparent);

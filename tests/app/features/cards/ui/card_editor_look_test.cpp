@@ -77,6 +77,21 @@ TEST_P(CardEditorLook, NewEditedAndCompact) {
                             {"cardSaveButton", {600, 56}},
                             {"cardAiAnswerButton", {30, 30}},
                             {"cardPickBackButton", {30, 30}}}));
+    {
+        // The empty sides' hint stands centred, where their text will.
+        QPlainTextEdit *field = fresh.textField(true);
+        const QImage shot = field->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = shot.pixel(2, shot.height() - 3);
+        int left = shot.width(), right = -1;
+        for (int y = 0; y < std::min(shot.height(), 80); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (std::abs(qGray(shot.pixel(x, y)) - qGray(ground)) > 30) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GT(right, left) << "the hint is drawn";
+        EXPECT_NEAR((left + right) / 2.0, shot.width() / 2.0, 8);
+    }
     EXPECT_EQ(fresh.findChild<QAbstractButton *>("cardSaveButton")->text(),
               lang == "ar" ? AppLocalizations::current()->cardAddCard() : QStringLiteral("Add Card"));
 

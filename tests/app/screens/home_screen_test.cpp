@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
@@ -288,6 +289,32 @@ namespace {
 
 // The home screen's wide layout in both directions: drawn, with the rail, the
 // top bar with the stars and the open tab in view.
+// The dashboard tab in a phone-wide window: its tiles narrow with it and
+// none runs past the edge.
+TEST_F(HomeScreenTest, TheDashboardFitsANarrowWindow) {
+    signIn();
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1100, 780);
+    app.show();
+    ASSERT_NE(openHome(app), nullptr);
+    for (const int width : {1100, 430}) {
+        SCOPED_TRACE(width);
+        app.resize(width, 800);
+        QWidget *island = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            island = app.findChild<QWidget *>(QStringLiteral("home-island-large"));
+            return island && island->isVisible() && app.width() == width;
+        }));
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        auto *tab = qobject_cast<QScrollArea *>(app.findChild<QWidget *>(QStringLiteral("tab2")));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_LE(tab->widget()->width(), tab->viewport()->width());
+        const QRect box(island->mapTo(tab->viewport(), QPoint(0, 0)), island->size());
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LE(box.right(), tab->viewport()->width());
+    }
+}
+
 TEST_F(HomeScreenTest, RendersInEnglishAndArabic) {
     signIn();
     Preferences::instance().setInt(UserStars::kPrefKey, 1234);

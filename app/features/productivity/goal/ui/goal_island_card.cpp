@@ -140,6 +140,9 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
     : QAbstractButton(parent), _in(std::move(inputs)) {
     setObjectName(_in.large ? QStringLiteral("home-island-large") : QStringLiteral("home-island-small"));
     setCursor(Qt::PointingHandCursor);
+    // A button would not be narrower than its wide hint: the tile shrinks
+    // with a narrow window instead of running past its edge.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     connect(this, &QAbstractButton::clicked, this, [this] {
         Haptics::lightImpact();
         if (_in.open) _in.open();

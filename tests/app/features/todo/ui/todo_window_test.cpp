@@ -195,7 +195,11 @@ void TodoWindowTest::onlineSteps() {
     ASSERT_NE(tile, nullptr);
     QElapsedTimer exit;
     exit.start();
-    click(tile->findChild<TodoCheckbox *>());
+    // Asked at once: settling after the click can outlast the exit on a
+    // loaded machine.
+    auto *box = tile->findChild<TodoCheckbox *>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     EXPECT_FALSE(todos().byId(milk)->isCompleted) << "not before the row has left";
     ASSERT_TRUE(waitUntil([&] { return todos().byId(milk)->isCompleted; }));
     EXPECT_GE(exit.elapsed(), 240);

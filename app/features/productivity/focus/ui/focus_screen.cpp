@@ -116,6 +116,15 @@ void FocusPlayButton::paintEvent(QPaintEvent *) {
     paintFocusIcon(p, _running ? FocusIcon::pause : FocusIcon::play, QRectF(8, 8, 24, 24), _color);
 }
 
+// Taken here: a press passed on to the tile would start its long press,
+// whose release then never comes, and the editor would open after the tap.
+void FocusPlayButton::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
 void FocusPlayButton::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
 }

@@ -599,6 +599,32 @@ TEST_F(FocusScreensTest, TheKeyboardReachesEachZoneOfTheChipAndActivatesIt) {
     EXPECT_EQ(focus->timerById(id)->state, FocusState::idle);
 }
 
+// A tap on a tile's play button starts or pauses its timer and nothing
+// else: the tile's long press (which opens the editor) is not started by it.
+TEST_F(FocusScreensTest, ATapOnATilesPlayButtonTogglesItsTimerAndOpensNoEditor) {
+    int edits = 0;
+    context().focusScreenHooks().editTimer = [&edits](QWidget *, AppContext &,
+                                                      std::optional<FocusTimer>) -> QCoro::Task<bool> {
+        ++edits;
+        co_return false;
+    };
+    const FocusTimer t = create(FocusKind::pomodoro, false);
+    Navigator &n = window();
+    auto *screen = new FocusScreen(context());
+    n.push(screen);
+    settle();
+    ASSERT_EQ(screen->tiles().size(), 1);
+    auto *play = screen->tiles().first()->findChild<QWidget *>(QStringLiteral("focusPlayButton"));
+    ASSERT_NE(play, nullptr);
+    for (const FocusState expected : {FocusState::running, FocusState::paused}) {
+        QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
+        // Past the long press's half second.
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(700));
+        EXPECT_EQ(focus->timerById(t.timerUgid)->state, expected);
+        EXPECT_EQ(edits, 0);
+    }
+}
+
 TEST_F(FocusScreensTest, WideAndNarrowLayoutsAndTheSelection) {
     const struct {
         QSizeF size;

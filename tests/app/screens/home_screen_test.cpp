@@ -8,6 +8,7 @@
 #include "channels/method_channel.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
 #include "quillory_app.h"
 #include "screens/home.screen.h"
 #include "screens/splash.screen.h"
@@ -312,6 +313,38 @@ TEST_F(HomeScreenTest, TheDashboardFitsANarrowWindow) {
         const QRect box(island->mapTo(tab->viewport(), QPoint(0, 0)), island->size());
         EXPECT_GE(box.left(), 0);
         EXPECT_LE(box.right(), tab->viewport()->width());
+    }
+}
+
+// A language picked with every tab already built mirrors them all, the pages
+// that set their own direction too, and back again.
+TEST_F(HomeScreenTest, ALanguageChangeMirrorsEveryTabAlreadyBuilt) {
+    signIn();
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
+    app.resize(1100, 780);
+    app.show();
+    HomeScreen *home = openHome(app);
+    ASSERT_NE(home, nullptr);
+    for (int tab = 0; tab < HomeScreen::TabCount; ++tab) {
+        home->updateIndex(tab);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    for (const char *language : {"ar", "en"}) {
+        SCOPED_TRACE(language);
+        app.context().localeProvider().setLocale(QString::fromLatin1(language));
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        const Qt::LayoutDirection want = QByteArray(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight;
+        for (int tab = 0; tab < HomeScreen::TabCount; ++tab) {
+            QWidget *view = home->tabView(tab);
+            if (!view) continue;
+            EXPECT_EQ(view->layoutDirection(), want) << "tab " << tab;
+            QList<QWidget *> pages = view->findChildren<QWidget *>();
+            for (QWidget *page : pages) {
+                const QString name = page->objectName();
+                if (name.endsWith(QLatin1String("Screen")) || name.endsWith(QLatin1String("Page")))
+                    EXPECT_EQ(page->layoutDirection(), want) << "tab " << tab << " " << qPrintable(name);
+            }
+        }
     }
 }
 

@@ -302,6 +302,7 @@ PlannerScreen::PlannerScreen(AppContext &app, QWidget *parent)
     setObjectName(QStringLiteral("plannerScreen"));
     _palette = TodoPalette::of(app, this, [this] {
         _palette = TodoPalette::of(_app);
+        _palette.wrap(this);
         _scheduleBuild();
     });
     _palette.wrap(this);

@@ -329,6 +329,24 @@ TEST_F(PlannerScreenTest, ArrowsAndSwipesFollowTheReadingDirection) {
     }
 }
 
+// A language picked while the page is open mirrors it at once, as a page
+// opened after the change would be.
+TEST_F(PlannerScreenTest, ALanguageChangedWhileOpenMirrorsThePageAndItsArrows) {
+    PlannerScreen &page = open(kPhone, "en");
+    for (const char *language : {"fa", "en"}) {
+        SCOPED_TRACE(language);
+        context().localeProvider().setLocale(QString::fromLatin1(language));
+        settle();
+        const bool rtl = QByteArray(language) == "fa";
+        EXPECT_EQ(page.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_TRUE(key(Qt::Key_Left));
+        settle();
+        EXPECT_EQ(page.anchor(), addDays(today(), rtl ? 1 : -1));
+        page._toToday();
+        settle();
+    }
+}
+
 TEST_F(PlannerScreenTest, NAddsOnTheShownDayInTheDayViewAndOnTodayOtherwise) {
     PlannerScreen &page = open();
     await(page._step(1));

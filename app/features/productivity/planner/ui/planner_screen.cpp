@@ -681,7 +681,8 @@ QWidget *PlannerScreen::_buildBanners(const std::optional<QString> &decision, bo
     if (_goals && _goals->goalsKnown()) {
         const bool liveReached = _goals->live().reached;
         const int count = _goals->streak().current + (liveReached && !_goals->reachedToday() ? 1 : 0);
-        const QString text = count > 0 ? l.plannerGoalStreak(count) : l.plannerGoalStreakStart();
+        const QString text =
+            count > 0 ? planner::localDigits(l.plannerGoalStreak(count), _language()) : l.plannerGoalStreakStart();
         auto *streak = new PlannerTextRow(text, _palette.font(14, QFont::DemiBold),
                                           liveReached ? _palette.roles().goalReached : _palette.dim(), box);
         streak->setObjectName(QStringLiteral("planner-goal-streak"));

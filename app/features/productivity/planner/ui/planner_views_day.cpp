@@ -353,7 +353,8 @@ PlannerDayView::PlannerDayView(const PlannerCtx &ctx, const QString &day, const 
     column->addWidget(panel);
     if (focusSeconds > 0) {
         QLabel *focus =
-            todoPlainLabel(l.plannerFocusOn(formatFocusDuration(l, focusSeconds)), pal.font(12), pal.faint(), this);
+            todoPlainLabel(l.plannerFocusOn(planner::localDigits(formatFocusDuration(l, focusSeconds), ctx.language)),
+                           pal.font(12), pal.faint(), this);
         focus->setObjectName(QStringLiteral("plannerFocusOn"));
         focus->setAlignment(Qt::AlignHCenter);
         column->addWidget(focus);

@@ -8,6 +8,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimeZone>
@@ -485,6 +486,33 @@ TEST_F(PlannerViewsTest, TheWeekSummaryCountsAllSkippedAsNothingDone) {
     EXPECT_EQ(view.findChild<QLabel *>("plannerDoneOf")->text(), "0 of 0 done");
     EXPECT_EQ(view.findChild<QLabel *>("plannerSummaryCounts")->text(), "2 won't do");
     EXPECT_EQ(view.findChild<QWidget *>("planner-week-goal-days"), nullptr);
+}
+
+// In Persian every number of the summary is in Persian digits: the counts,
+// the goal days and the focus times alike.
+TEST_F(PlannerViewsTest, TheWeekSummaryWritesEveryNumberInTheLanguagesDigits) {
+    PlannerCtx c = ctx();
+    c.language = QStringLiteral("fa");
+    c.goalDays = {c.frame.week.value(0), c.frame.week.value(1)};
+    PlannerRangeSummary summary;
+    summary.done = 1;
+    summary.total = 2;
+    summary.overdue = 3;
+    FocusStatsLabel reading;
+    reading.name = QStringLiteral("Reading");
+    reading.focusSeconds = 25 * 60;
+    FocusStatsLabel writing;
+    writing.name = QStringLiteral("Writing");
+    writing.focusSeconds = 3600 + 5 * 60;
+    PlannerWeekSummary view(c, summary, {reading, writing});
+    ASSERT_NE(view.findChild<QWidget *>("planner-week-goal-days"), nullptr);
+    QStringList texts;
+    for (const QLabel *label : view.findChildren<QLabel *>())
+        if (!label->text().isEmpty()) texts << label->text();
+    const QString all = texts.join(QLatin1Char('|'));
+    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("[0-9]")))) << qPrintable(all);
+    for (const char16_t digit : {u'\u06F1', u'\u06F2', u'\u06F3', u'\u06F5'})
+        EXPECT_TRUE(all.contains(QChar(digit))) << qPrintable(all);
 }
 
 // ---- Month ----------------------------------------------------------------

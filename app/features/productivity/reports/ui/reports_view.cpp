@@ -16,7 +16,7 @@ QWidget *productivityPageHeader(const TodoPalette &palette, const QString &title
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    auto *back = new TodoTextButton(TodoIcon::chevron, todoTexts().commonBack(), palette.brand(),
+    auto *back = new TodoTextButton(TodoIcon::chevronBack, todoTexts().commonBack(), palette.brand(),
                                     palette.font(14, QFont::DemiBold), header);
     back->setObjectName(QStringLiteral("pageBack"));
     QObject::connect(back, &QAbstractButton::clicked, header, [onBack = std::move(onBack)] {

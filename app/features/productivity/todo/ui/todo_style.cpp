@@ -228,8 +228,8 @@ void paintTodoIcon(QPainter &p, TodoIcon icon, const QRectF &box, const QColor &
             for (qreal y : {0.22, 0.5, 0.78}) p.drawEllipse(at(0.5, y), s * 0.07, s * 0.07);
             break;
         case TodoIcon::chevron:
-            // Points to the reading direction's end.
-            if (p.layoutDirection() == Qt::RightToLeft)
+        case TodoIcon::chevronBack:
+            if ((p.layoutDirection() == Qt::RightToLeft) != (icon == TodoIcon::chevronBack))
                 p.drawPolyline(QPolygonF({at(0.6, 0.25), at(0.36, 0.5), at(0.6, 0.75)}));
             else
                 p.drawPolyline(QPolygonF({at(0.4, 0.25), at(0.64, 0.5), at(0.4, 0.75)}));

@@ -56,7 +56,8 @@ enum class TodoIcon {
     archive,
     sweep,
     more,
-    chevron,
+    chevron,      // towards the reading direction's end
+    chevronBack,  // towards its start
     checkCircle
 };
 void paintTodoIcon(QPainter &painter, TodoIcon icon, const QRectF &box, const QColor &color);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -107,6 +108,35 @@ protected:
     TodoPalette palette = TodoPalette::make(false, false, QStringLiteral("en"));
     QDateTime now = localAt("2025-06-15T10:00:00");
 };
+
+// A chevron's point stands at the reading direction's end, a back chevron's
+// at its start.
+TEST(TodoIcons, ChevronsPointByTheirKindAndTheReadingDirection) {
+    struct Case {
+        TodoIcon icon;
+        Qt::LayoutDirection direction;
+        bool pointsRight;
+    } cases[] = {
+        {TodoIcon::chevron, Qt::LeftToRight, true},
+        {TodoIcon::chevron, Qt::RightToLeft, false},
+        {TodoIcon::chevronBack, Qt::LeftToRight, false},
+        {TodoIcon::chevronBack, Qt::RightToLeft, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.icon) * 10 + int(c.direction));
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setLayoutDirection(c.direction);
+        paintTodoIcon(p, c.icon, QRectF(0, 0, 40, 40), Qt::white);
+        p.end();
+        // The point is on the middle row; the arms' ends are a quarter from the top.
+        const auto inkAt = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
+        EXPECT_EQ(inkAt(25, 20), c.pointsRight);
+        EXPECT_EQ(inkAt(15, 20), !c.pointsRight);
+        EXPECT_EQ(inkAt(24, 10), !c.pointsRight);
+    }
+}
 
 TEST_F(TodoPartsTest, MetaRowPiecesAndColours) {
     TodoItem bare = test::todo(QStringLiteral("todo-0001"), QStringLiteral("Bare"));

@@ -87,6 +87,9 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
         }
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
+            // Controls that tint while focused by the keyboard drop the tint.
+            if (keyboardMoves)
+                if (QWidget *focused = QApplication::focusWidget()) focused->update();
             keyboardMoves = false;
             if (_target) _hide();
             break;

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QStyle>
 
+#include "ui/focus_ring.h"
+
 namespace quillory {
 
 namespace {
@@ -50,7 +52,8 @@ void PillButton::paintEvent(QPaintEvent *) {
         fill = QBrush(stretched);
     }
     p.fillPath(shape, fill);
-    if (isDown() || underMouse() || hasFocus()) p.fillPath(shape, QColor(255, 255, 255, isDown() ? 40 : 22));
+    if (isDown() || underMouse() || (hasFocus() && FocusRing::keyboardInUse()))
+        p.fillPath(shape, QColor(255, 255, 255, isDown() ? 40 : 22));
     if (!isEnabled()) p.fillPath(shape, QColor(0, 0, 0, 70));
 
     const QFontMetrics metrics(font());

@@ -12,10 +12,13 @@
 #include <QTest>
 
 #include "config/look.h"
+#include "features/productivity/todo/ui/todo_editor_sheet.h"
+#include "features/productivity/todo/ui/todo_style.h"
 #include "quillory_app.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
+#include "widgets/common/pill_button.h"
 
 namespace quillory {
 namespace {
@@ -124,6 +127,43 @@ TEST_P(FocusRingTest, AControlThatClosesHandsTheRingOnOnlyWhenTheKeyboardClosedI
         EXPECT_EQ(app.focusRing().target(), byKeyboard ? after : nullptr);
         app.navigator().pop();
         QTest::qWait(50);
+    }
+}
+
+// Buttons that tint themselves while focused do so only while the keyboard
+// moves the focus: not for focus the app moved after a click, and a click
+// takes the tint away again.
+TEST_P(FocusRingTest, AFocusTintShowsOnlyWhileTheKeyboardIsInUse) {
+    QuilloryApp app(QStringLiteral("en"), QString::fromLatin1(GetParam()));
+    app.resize(900, 680);
+    app.show();
+    QApplication::setActiveWindow(&app);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
+    auto *page = new QWidget;
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(40, 40, 40, 40);
+    auto *elsewhere = new QPushButton(QStringLiteral("Elsewhere"), page);
+    auto *pill = new PillButton(page);
+    pill->setText(QStringLiteral("Pill"));
+    auto *text = new TodoTextButton(TodoIcon::chevronBack, QStringLiteral("Back"), Qt::white, QFont(), page);
+    for (QWidget *w : {static_cast<QWidget *>(elsewhere), static_cast<QWidget *>(pill), static_cast<QWidget *>(text)})
+        row->addWidget(w);
+    row->addStretch();
+    app.navigator().push(page, QStringLiteral("page"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->isVisible() && text->width() > 0; }));
+    for (QWidget *button : {static_cast<QWidget *>(pill), static_cast<QWidget *>(text)}) {
+        SCOPED_TRACE(button->metaObject()->className());
+        QTest::mouseClick(elsewhere, Qt::LeftButton);
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(button->grab().toImage(), plain) << "focus after a click";
+        QTest::keyClick(button, Qt::Key_Tab);
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_NE(button->grab().toImage(), plain) << "focus by the keyboard";
+        QTest::mousePress(elsewhere, Qt::LeftButton);
+        button->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(button->grab().toImage(), plain) << "after a click again";
+        QTest::mouseRelease(elsewhere, Qt::LeftButton);
     }
 }
 

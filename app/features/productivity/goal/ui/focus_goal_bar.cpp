@@ -15,6 +15,7 @@
 #include "features/productivity/goal/focus_goal_source.h"
 #include "features/productivity/goal/ui/goal_ui.h"
 #include "l10n/app_localizations.h"
+#include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
 #include "widgets/common/elided_label.h"
@@ -350,7 +351,7 @@ void FocusGoalBar::paintEvent(QPaintEvent *) {
     p.setBrush(fill);
     p.setPen(QPen(Theme::alpha(amber, _palette.paper ? 0.55 : 0.45), 1));
     p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    if (isDown() || hasFocus()) {
+    if (isDown() || (hasFocus() && FocusRing::keyboardInUse())) {
         QPainterPath clip;
         clip.addRoundedRect(frame, kRadius, kRadius);
         p.setClipPath(clip);

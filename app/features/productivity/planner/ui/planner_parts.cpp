@@ -20,6 +20,7 @@
 #include "features/productivity/todo/ui/todo_editor_sheet.h"
 #include "features/productivity/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
+#include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "ui/layout_retire.h"
 #include "utils/async.h"
@@ -392,7 +393,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || (hasFocus() && FocusRing::keyboardInUse())) {
             QColor hover = _color;
             hover.setAlphaF(0.12);
             p.setPen(Qt::NoPen);

@@ -20,6 +20,7 @@
 #include "features/productivity/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
+#include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "ui/layout_retire.h"
 #include "utils/async.h"
@@ -88,7 +89,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse() || hasFocus()) {
+        if (isDown() || underMouse() || (hasFocus() && FocusRing::keyboardInUse())) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(_color.red(), _color.green(), _color.blue(), 30));
             p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

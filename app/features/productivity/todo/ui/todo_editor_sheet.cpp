@@ -23,6 +23,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
 #include "services/text.service.h"
+#include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
 #include "utils/device_helper.h"
@@ -150,7 +151,7 @@ void TodoTextButton::setOutlined(bool outlined) {
 void TodoTextButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool lit = isDown() || underMouse() || hasFocus();
+    const bool lit = isDown() || underMouse() || (hasFocus() && FocusRing::keyboardInUse());
     if (lit || _outlined) {
         p.setPen(_outlined ? QPen(Theme::alpha(_color, 0.7), 1.2) : Qt::NoPen);
         p.setBrush(lit ? Theme::alpha(_color, 0.10) : QColor(Qt::transparent));
@@ -220,7 +221,7 @@ TodoIconButton::TodoIconButton(TodoIcon icon, QColor color, QString tooltip, QWi
 void TodoIconButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse() || hasFocus()) {
+    if (isDown() || underMouse() || (hasFocus() && FocusRing::keyboardInUse())) {
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::alpha(_color, 0.12));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

@@ -318,9 +318,11 @@ PlannerDayView::PlannerDayView(const PlannerCtx &ctx, const QString &day, const 
     auto *inner = new QVBoxLayout(panel);
     inner->setContentsMargins(8, 8, 8, 8);
     inner->setSpacing(6);
-    inner->addWidget(
-        plannerQuickAddFor(ctx, quickAdd, day, l.plannerAddFor(_weekdayLong(ctx, day)), false, false, {}, panel), 0,
-        Qt::AlignLeading);
+    // The field takes the panel's width, so its hint has room; the stand-in
+    // button without a field keeps its own size at the start.
+    QWidget *add =
+        plannerQuickAddFor(ctx, quickAdd, day, l.plannerAddFor(_weekdayLong(ctx, day)), false, false, {}, panel);
+    inner->addWidget(add, 0, qobject_cast<TodoTextButton *>(add) ? Qt::AlignLeading : Qt::Alignment());
     const PlannerDay content = tasks.value(day);
     const QList<CalendarEvent> dayEvents = events.value(day);
     if (!dayEvents.isEmpty()) {

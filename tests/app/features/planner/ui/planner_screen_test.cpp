@@ -329,6 +329,20 @@ TEST_F(PlannerScreenTest, ArrowsAndSwipesFollowTheReadingDirection) {
     }
 }
 
+// The day view's quick add takes the day panel's width, so its hint is whole.
+TEST_F(PlannerScreenTest, TheDayViewsQuickAddFillsItsPanel) {
+    PlannerScreen &page = open(kDesktop);
+    EXPECT_TRUE(key(Qt::Key_D));
+    settle();
+    ASSERT_EQ(page.view(), PlannerView::day);
+    QWidget *panel = named(QStringLiteral("plannerDayPanel"));
+    QWidget *add = named(QStringLiteral("add-") + today());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->width(), panel->contentsRect().width() - 16);
+    EXPECT_GT(add->width(), 400);
+}
+
 // A language picked while the page is open mirrors it at once, as a page
 // opened after the change would be.
 TEST_F(PlannerScreenTest, ALanguageChangedWhileOpenMirrorsThePageAndItsArrows) {

@@ -310,6 +310,9 @@ void PlannerSidePanel::_rebuild() {
         _content = content;
     }
     layout()->addWidget(_content);
+    // Swapped during a resize, the layout does not place it until the next
+    // one; till then it kept a new widget's size.
+    _content->setGeometry(rect());
 }
 
 }  // namespace quillory

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -732,6 +733,34 @@ TEST_F(PlannerPanelTest, ThePanelIsShortBelow680AndOnlyTheDefaultListHasNoChips)
         EXPECT_NE(panel->findChild<QLabel *>("plannerUndatedEmpty"), nullptr);
         EXPECT_NE(panel->findChild<QLabel *>("review-only-last-days"), nullptr);
         EXPECT_EQ(panel->findChild<QWidget *>("planner-plan-next-week-panel"), nullptr);
+    }
+}
+
+// Crossing the short height either way swaps the panel's content, which
+// fills the panel at once, not the size of a new widget.
+TEST_F(PlannerPanelTest, ContentSwappedOnAResizeFillsThePanel) {
+    TodoProvider &todos = make({});
+    for (const int first : {600, 800}) {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        window.resize(270, first);
+        window.show();
+        QCoreApplication::processEvents();
+        // Made into a shown window, as the page's rebuild does.
+        auto *panel = new PlannerSidePanel(ctx(), todos, {}, {}, std::nullopt, {}, {}, {}, {}, {}, &window);
+        row->addWidget(panel);
+        for (const int height : {first, 1400 - first, first}) {
+            SCOPED_TRACE(QStringLiteral("%1 then %2").arg(first).arg(height).toStdString());
+            window.resize(270, height);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(panel->height(), height);
+            QWidget *content = nullptr;
+            for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible()) content = child;
+            ASSERT_NE(content, nullptr);
+            EXPECT_EQ(content->geometry(), panel->rect());
+        }
     }
 }
 

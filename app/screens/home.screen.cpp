@@ -150,9 +150,15 @@ public:
         column->addWidget(_island);
         column->setAlignment(_island, Qt::AlignHCenter | Qt::AlignTop);
         column->addSpacing(16);
+        // As wide as the island, centred: aligned alone it would keep the
+        // width its texts ask for.
         auto *card = new TodoHomeCard(context, std::move(openTodos), content);
-        card->setMaximumWidth(640);
-        column->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+        card->setMaximumWidth(720);
+        auto *cardRow = new QHBoxLayout;
+        cardRow->addStretch(1);
+        cardRow->addWidget(card, 1000);
+        cardRow->addStretch(1);
+        column->addLayout(cardRow);
         auto *watcher = new GoalHomeWatcher([&context] { return context.goalReachedPresenter(); },
                                             &context.dailyGoalService(), AppLifecycle::instance(), content);
         column->addWidget(watcher);

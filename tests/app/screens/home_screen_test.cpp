@@ -291,7 +291,7 @@ namespace {
 // The home screen's wide layout in both directions: drawn, with the rail, the
 // top bar with the stars and the open tab in view.
 // The dashboard tab in a phone-wide window: its tiles narrow with it and
-// none runs past the edge.
+// none runs past the edge; the tasks card keeps the island's column.
 TEST_F(HomeScreenTest, TheDashboardFitsANarrowWindow) {
     signIn();
     QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
@@ -313,6 +313,11 @@ TEST_F(HomeScreenTest, TheDashboardFitsANarrowWindow) {
         const QRect box(island->mapTo(tab->viewport(), QPoint(0, 0)), island->size());
         EXPECT_GE(box.left(), 0);
         EXPECT_LE(box.right(), tab->viewport()->width());
+        // The tasks card below it takes the island's column.
+        QWidget *card = app.findChild<QWidget *>(QStringLiteral("todoHomeCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(QRect(card->mapTo(tab->viewport(), QPoint(0, 0)), card->size()).left(), box.left());
+        EXPECT_EQ(card->width(), island->width());
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -167,6 +169,30 @@ TEST_F(PlannerSettingsSheetTest, TheSheetTakesTheKeyboardAndEscapeClosesIt) {
     ASSERT_TRUE(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()) || sheet->hasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return closed; }));
+}
+
+// In a window tall enough the sheet shows whole, without scrolling.
+TEST_F(PlannerSettingsSheetTest, TheSheetIsAsTallAsItsContentWhereTheWindowHasRoom) {
+    await(planner().ensureLoaded());
+    Navigator nav;
+    nav.resize(1100, 1000);
+    new OverlayHost(&nav);
+    auto *host = new QWidget;
+    nav.push(host);
+    nav.show();
+    PlannerSettingsSeams seams{planner(), clock(),      TodoPalette::make(true, false, "en"),
+                               "en",      "2024-03-20", [](const QUrl &) { return true; },
+                               {}};
+    detach(showPlannerSettings(host, std::move(seams)), host, "settings");
+    PlannerSettingsBody *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = nav.findChild<PlannerSettingsBody *>()) != nullptr; }));
+    settleStartedWork();
+    QTest::qWait(50);
+    auto *scroll = nav.findChild<QScrollArea *>(QStringLiteral("todoSheetScroll"));
+    ASSERT_NE(scroll, nullptr);
+    // The calendar names arrive after the sheet opened, and it grew with them.
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GE(scroll->viewport()->height(), sheet->heightForWidth(scroll->viewport()->width()));
 }
 
 TEST_F(PlannerSettingsSheetTest, AChoiceWhoseValueIsNotOfferedShowsNoSelectionAndOffersAll) {

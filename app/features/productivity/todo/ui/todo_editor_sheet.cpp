@@ -321,7 +321,20 @@ TodoSheetFrame::TodoSheetFrame(const TodoPalette &palette, QWidget *child, bool 
     // As tall as the child, scrolling only when the window is shorter.
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     column->addWidget(scroll, 1);
+    _scroll = scroll;
+    child->installEventFilter(this);
     palette.wrap(this);
+}
+
+bool TodoSheetFrame::eventFilter(QObject *watched, QEvent *event) {
+    // The child sits in the scroll area's viewport, outside any layout: when
+    // it grows (names or rows that arrive later) the frame asks again, so
+    // the dialog around it grows too instead of scrolling.
+    if (watched == _child && event->type() == QEvent::LayoutRequest) {
+        _scroll->updateGeometry();
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int TodoSheetFrame::heightForWidth(int width) const {

@@ -47,8 +47,12 @@ public:
     // A dialog takes the full 480 it may have.
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *_child = nullptr;
+    QWidget *_scroll = nullptr;
     bool _wide;
     QWidget *_card;
     QWidget *_handle = nullptr;

@@ -58,8 +58,12 @@ void FocusRing::setColor(const QColor &color) {
     }
 }
 
-bool FocusRing::keyboardInUse() {
-    return keyboardMoves;
+bool FocusRing::keyboardFocused(const QWidget *widget) {
+    return keyboardMoves && widget && widget->hasFocus();
+}
+
+bool FocusRing::tabbedIn(const QFocusEvent *event) {
+    return keyboardMoves && (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
 }
 
 QWidget *FocusRing::target() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFocusEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -20,9 +21,13 @@ public:
 
     void setColor(const QColor &color);
     QColor color() const { return _color; }
-    // Whether the last focus move came from the keyboard (Tab, Backtab or a
-    // shortcut) rather than a click: controls that draw their own ring ask.
-    static bool keyboardInUse();
+    // Whether `widget` has the focus and the last focus move came from the
+    // keyboard (Tab, Backtab or a shortcut) rather than a click: controls
+    // that tint themselves while focused ask.
+    static bool keyboardFocused(const QWidget *widget);
+    // Whether a focus-in came by Tab or Backtab while the keyboard is in use
+    // (Qt gives a control that hands its focus on the Tab reason too).
+    static bool tabbedIn(const QFocusEvent *event);
 
     // The control the ring is around, null while none shows.
     QWidget *target() const;

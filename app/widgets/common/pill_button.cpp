@@ -52,7 +52,7 @@ void PillButton::paintEvent(QPaintEvent *) {
         fill = QBrush(stretched);
     }
     p.fillPath(shape, fill);
-    if (isDown() || underMouse() || (hasFocus() && FocusRing::keyboardInUse()))
+    if (isDown() || underMouse() || FocusRing::keyboardFocused(this))
         p.fillPath(shape, QColor(255, 255, 255, isDown() ? 40 : 22));
     if (!isEnabled()) p.fillPath(shape, QColor(0, 0, 0, 70));
 

@@ -155,8 +155,7 @@ protected:
 
     // The ring shows only where the keyboard moved the focus.
     void focusInEvent(QFocusEvent *event) override {
-        _keyboardFocus = (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
-                         FocusRing::keyboardInUse();
+        _keyboardFocus = FocusRing::tabbedIn(event);
         QAbstractButton::focusInEvent(event);
     }
 
@@ -397,8 +396,7 @@ protected:
 
     // The ring shows only where the keyboard moved the focus.
     void focusInEvent(QFocusEvent *event) override {
-        _keyboardFocus = (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
-                         FocusRing::keyboardInUse();
+        _keyboardFocus = FocusRing::tabbedIn(event);
         QAbstractButton::focusInEvent(event);
     }
 

@@ -152,8 +152,7 @@ protected:
     // item focus on opening shows none, nor does a control closed by a click
     // that hands its focus on (Qt gives that move the Tab reason too).
     void focusInEvent(QFocusEvent *event) override {
-        _keyboardFocus = (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
-                         FocusRing::keyboardInUse();
+        _keyboardFocus = FocusRing::tabbedIn(event);
         QAbstractButton::focusInEvent(event);
     }
 

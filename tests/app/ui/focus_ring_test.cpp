@@ -36,7 +36,22 @@ protected:
     }
 };
 
-class FocusRingTest : public test::AppTest, public ::testing::WithParamInterface<const char *> {};
+class FocusRingTest : public test::AppTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    void TearDown() override {
+        shown.reset();
+        test::AppTest::TearDown();
+    }
+    // The app in the parameter's theme, shown and made the active window.
+    QuilloryApp &openApp() {
+        shown = std::make_unique<QuilloryApp>(QStringLiteral("en"), QString::fromLatin1(GetParam()));
+        shown->resize(900, 680);
+        shown->show();
+        QApplication::setActiveWindow(shown.get());
+        return *shown;
+    }
+    std::unique_ptr<QuilloryApp> shown;
+};
 
 double ringContrast(const QImage &picture, QPoint onRing, QPoint outside) {
     return Theme::contrast(picture.pixelColor(onRing), picture.pixelColor(outside));
@@ -44,10 +59,7 @@ double ringContrast(const QImage &picture, QPoint onRing, QPoint outside) {
 
 TEST_P(FocusRingTest, AKeyboardFocusedControlShowsTheThemesRingAndAClickHidesIt) {
     const QString theme = QString::fromLatin1(GetParam());
-    QuilloryApp app(QStringLiteral("en"), theme);
-    app.resize(900, 680);
-    app.show();
-    QApplication::setActiveWindow(&app);
+    QuilloryApp &app = openApp();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
 
     auto *page = new QWidget;
@@ -98,10 +110,7 @@ TEST_P(FocusRingTest, AKeyboardFocusedControlShowsTheThemesRingAndAClickHidesIt)
 // hands the focus on, and Qt gives that move the Tab reason whatever closed
 // it: the ring follows only when the keyboard closed it.
 TEST_P(FocusRingTest, AControlThatClosesHandsTheRingOnOnlyWhenTheKeyboardClosedIt) {
-    QuilloryApp app(QStringLiteral("en"), QString::fromLatin1(GetParam()));
-    app.resize(900, 680);
-    app.show();
-    QApplication::setActiveWindow(&app);
+    QuilloryApp &app = openApp();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
     for (const bool byKeyboard : {false, true}) {
         SCOPED_TRACE(byKeyboard ? "closed by the keyboard" : "closed by a click");
@@ -134,10 +143,7 @@ TEST_P(FocusRingTest, AControlThatClosesHandsTheRingOnOnlyWhenTheKeyboardClosedI
 // moves the focus: not for focus the app moved after a click, and a click
 // takes the tint away again.
 TEST_P(FocusRingTest, AFocusTintShowsOnlyWhileTheKeyboardIsInUse) {
-    QuilloryApp app(QStringLiteral("en"), QString::fromLatin1(GetParam()));
-    app.resize(900, 680);
-    app.show();
-    QApplication::setActiveWindow(&app);
+    QuilloryApp &app = openApp();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
     auto *page = new QWidget;
     auto *row = new QHBoxLayout(page);

@@ -41,6 +41,7 @@ protected:
         });
     }
     void TearDown() override {
+        nav.reset();
         delete body;
         settleStartedWork();
         AppTest::TearDown();
@@ -48,10 +49,7 @@ protected:
     PlannerProvider &planner() { return context().plannerProvider(); }
     PlannerSettingsBody *open() {
         delete body;
-        PlannerSettingsSeams seams{planner(), clock(),      TodoPalette::make(true, false, "en"),
-                                   "en",      "2024-03-20", [](const QUrl &) { return true; },
-                                   {}};
-        body = new PlannerSettingsBody(seams);
+        body = new PlannerSettingsBody(seams());
         body->resize(480, 900);
         body->show();
         settleStartedWork();
@@ -62,8 +60,24 @@ protected:
         settleStartedWork();
     }
     PlannerChoice *row(const char *name) { return body->choice(name); }
+    PlannerSettingsSeams seams() {
+        return {planner(), clock(),      TodoPalette::make(true, false, "en"),
+                "en",      "2024-03-20", [](const QUrl &) { return true; },
+                {}};
+    }
+    // A shown window of that size that opens sheets; the page to open them from.
+    QWidget *sheetWindow(QSize size) {
+        nav = std::make_unique<Navigator>();
+        nav->resize(size);
+        new OverlayHost(nav.get());
+        auto *host = new QWidget;
+        nav->push(host);
+        nav->show();
+        return host;
+    }
 
     PlannerSettingsBody *body = nullptr;
+    std::unique_ptr<Navigator> nav;
 };
 
 TEST_F(PlannerSettingsSheetTest, ChoosingTheSecondCalendarAsMainClearsItAndNamesArriveFromTheRunner) {
@@ -148,24 +162,16 @@ TEST_F(PlannerSettingsSheetTest, TheSameValueWritesNothingAndAChangeBeforeTheLoa
 
 TEST_F(PlannerSettingsSheetTest, TheSheetTakesTheKeyboardAndEscapeClosesIt) {
     await(planner().ensureLoaded());
-    Navigator nav;
-    nav.resize(1100, 780);
-    new OverlayHost(&nav);
-    auto *host = new QWidget;
-    nav.push(host);
-    nav.show();
+    QWidget *host = sheetWindow({1100, 780});
     bool closed = false;
-    PlannerSettingsSeams seams{planner(), clock(),      TodoPalette::make(true, false, "en"),
-                               "en",      "2024-03-20", [](const QUrl &) { return true; },
-                               {}};
     detach(
         [](QWidget *w, PlannerSettingsSeams seams, bool *closed) -> QCoro::Task<void> {
             co_await showPlannerSettings(w, std::move(seams));
             *closed = true;
-        }(host, seams, &closed),
+        }(host, seams(), &closed),
         host, "settings");
     PlannerSettingsBody *sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = nav.findChild<PlannerSettingsBody *>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (sheet = nav->findChild<PlannerSettingsBody *>()) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()) || sheet->hasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return closed; }));
@@ -174,21 +180,13 @@ TEST_F(PlannerSettingsSheetTest, TheSheetTakesTheKeyboardAndEscapeClosesIt) {
 // In a window tall enough the sheet shows whole, without scrolling.
 TEST_F(PlannerSettingsSheetTest, TheSheetIsAsTallAsItsContentWhereTheWindowHasRoom) {
     await(planner().ensureLoaded());
-    Navigator nav;
-    nav.resize(1100, 1000);
-    new OverlayHost(&nav);
-    auto *host = new QWidget;
-    nav.push(host);
-    nav.show();
-    PlannerSettingsSeams seams{planner(), clock(),      TodoPalette::make(true, false, "en"),
-                               "en",      "2024-03-20", [](const QUrl &) { return true; },
-                               {}};
-    detach(showPlannerSettings(host, std::move(seams)), host, "settings");
+    QWidget *host = sheetWindow({1100, 1000});
+    detach(showPlannerSettings(host, seams()), host, "settings");
     PlannerSettingsBody *sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = nav.findChild<PlannerSettingsBody *>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (sheet = nav->findChild<PlannerSettingsBody *>()) != nullptr; }));
     settleStartedWork();
     QTest::qWait(50);
-    auto *scroll = nav.findChild<QScrollArea *>(QStringLiteral("todoSheetScroll"));
+    auto *scroll = nav->findChild<QScrollArea *>(QStringLiteral("todoSheetScroll"));
     ASSERT_NE(scroll, nullptr);
     // The calendar names arrive after the sheet opened, and it grew with them.
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());

@@ -351,7 +351,7 @@ void FocusGoalBar::paintEvent(QPaintEvent *) {
     p.setBrush(fill);
     p.setPen(QPen(Theme::alpha(amber, _palette.paper ? 0.55 : 0.45), 1));
     p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    if (isDown() || (hasFocus() && FocusRing::keyboardInUse())) {
+    if (isDown() || FocusRing::keyboardFocused(this)) {
         QPainterPath clip;
         clip.addRoundedRect(frame, kRadius, kRadius);
         p.setClipPath(clip);

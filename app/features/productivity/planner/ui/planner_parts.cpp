@@ -393,7 +393,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || (hasFocus() && FocusRing::keyboardInUse())) {
+        if (underMouse() || FocusRing::keyboardFocused(this)) {
             QColor hover = _color;
             hover.setAlphaF(0.12);
             p.setPen(Qt::NoPen);

@@ -89,7 +89,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse() || (hasFocus() && FocusRing::keyboardInUse())) {
+        if (isDown() || underMouse() || FocusRing::keyboardFocused(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(_color.red(), _color.green(), _color.blue(), 30));
             p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

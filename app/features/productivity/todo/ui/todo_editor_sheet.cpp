@@ -151,7 +151,7 @@ void TodoTextButton::setOutlined(bool outlined) {
 void TodoTextButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool lit = isDown() || underMouse() || (hasFocus() && FocusRing::keyboardInUse());
+    const bool lit = isDown() || underMouse() || FocusRing::keyboardFocused(this);
     if (lit || _outlined) {
         p.setPen(_outlined ? QPen(Theme::alpha(_color, 0.7), 1.2) : Qt::NoPen);
         p.setBrush(lit ? Theme::alpha(_color, 0.10) : QColor(Qt::transparent));
@@ -221,7 +221,7 @@ TodoIconButton::TodoIconButton(TodoIcon icon, QColor color, QString tooltip, QWi
 void TodoIconButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse() || (hasFocus() && FocusRing::keyboardInUse())) {
+    if (isDown() || underMouse() || FocusRing::keyboardFocused(this)) {
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::alpha(_color, 0.12));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
@@ -330,10 +330,7 @@ bool TodoSheetFrame::eventFilter(QObject *watched, QEvent *event) {
     // The child sits in the scroll area's viewport, outside any layout: when
     // it grows (names or rows that arrive later) the frame asks again, so
     // the dialog around it grows too instead of scrolling.
-    if (watched == _child && event->type() == QEvent::LayoutRequest) {
-        _scroll->updateGeometry();
-        updateGeometry();
-    }
+    if (watched == _child && event->type() == QEvent::LayoutRequest) _scroll->updateGeometry();
     return QWidget::eventFilter(watched, event);
 }
 

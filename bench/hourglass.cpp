@@ -15,12 +15,12 @@
 #include <limits>
 #include <map>
 
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/minimal/hourglass_art.h"
-#include "features/productivity/focus/ui/minimal/hourglass_grains.h"
-#include "features/productivity/focus/ui/minimal/hourglass_layers.h"
-#include "features/productivity/focus/ui/minimal/hourglass_painter.h"
-#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/minimal/hourglass_art.h"
+#include "features/focus/ui/minimal/hourglass_grains.h"
+#include "features/focus/ui/minimal/hourglass_layers.h"
+#include "features/focus/ui/minimal/hourglass_painter.h"
+#include "features/focus/ui/minimal/pomodoro_minimal.h"
 
 namespace {
 

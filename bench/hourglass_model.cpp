@@ -5,7 +5,7 @@
 // 60 fps moves the progress by about 1/90,000 a frame, some 22 key steps.
 // Reports only.
 
-#include "features/productivity/focus/ui/minimal/hourglass_model.h"
+#include "features/focus/ui/minimal/hourglass_model.h"
 
 #include <benchmark/benchmark.h>
 

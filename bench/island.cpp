@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <map>
 
-#include "features/productivity/goal/island/island_data.h"
-#include "features/productivity/goal/island/island_images.h"
-#include "features/productivity/goal/island/island_look.h"
-#include "features/productivity/goal/island/island_renderer.h"
+#include "features/goal/island/island_data.h"
+#include "features/goal/island/island_images.h"
+#include "features/goal/island/island_look.h"
+#include "features/goal/island/island_renderer.h"
 #include "utils/clock.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <QPainter>
 #include <array>
 
+#include "features/sign_in/ui/login/ai_card_generator_animation.h"
+#include "features/sign_in/ui/login/learning_analytics_animation.h"
+#include "features/sign_in/ui/login/particle_flow.painter.h"
+#include "features/sign_in/ui/login/single_graph.painter.h"
+#include "features/sign_in/ui/login/wave_to_pie.painter.h"
 #include "ui/soft_paint.h"
-#include "widgets/login/ai_card_generator_animation.h"
-#include "widgets/login/learning_analytics_animation.h"
-#include "widgets/login/particle_flow.painter.h"
-#include "widgets/login/single_graph.painter.h"
-#include "widgets/login/wave_to_pie.painter.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <map>
 #include <string>
 
-#include "features/productivity/planner/planner_calendar.h"
-#include "features/productivity/planner/planner_frame.h"
-#include "features/productivity/planner/planner_model.h"
-#include "features/productivity/planner/ui/planner_views_month.h"
+#include "features/planner/planner_calendar.h"
+#include "features/planner/planner_frame.h"
+#include "features/planner/planner_model.h"
+#include "features/planner/ui/planner_views_month.h"
 
 namespace {
 

@@ -46,12 +46,12 @@
 #include <vector>
 
 #include "accounts.h"
+#include "features/reminders/reengagement_notification.service.h"
 #include "server.h"
 #include "services.h"
 #include "services/credential_store.h"
 #include "services/keychain_credential_store.h"
 #include "services/preferences.h"
-#include "services/reengagement_notification.service.h"
 #include "services/secure_storage.service.h"
 
 extern char **environ;

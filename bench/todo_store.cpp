@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app_context.h"
-#include "features/productivity/todo/todo.provider.h"
+#include "features/todo/todo.provider.h"
 #include "services/preferences.h"
 
 namespace {

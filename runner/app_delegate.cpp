@@ -18,7 +18,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "config/api_config.h"
-#include "features/productivity/focus/focus_time_sources.h"
+#include "features/focus/focus_time_sources.h"
 #include "focus_alerts.h"
 #include "l10n/app_localizations.h"
 #include "local_reminders.h"

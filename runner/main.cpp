@@ -40,7 +40,7 @@ int main(int argc, char **argv) {
     startFontConfiguration();
     // No shared OpenGL contexts asked for here: they would load the whole
     // graphics stack at every start. The web views' module sets them up when
-    // the first web view opens (screens/web_views.h).
+    // the first web view opens (widgets/web/web_views.h).
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillory"));

@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <algorithm>
 
-#include "features/productivity/focus/focus_time_sources.h"
+#include "features/focus/focus_time_sources.h"
 #include "utils/async.h"
 
 namespace quillory::runner {

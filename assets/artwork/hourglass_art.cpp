@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "features/productivity/focus/ui/minimal/hourglass_model.h"
+#include "features/focus/ui/minimal/hourglass_model.h"
 
 namespace {
 

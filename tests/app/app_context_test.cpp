@@ -10,12 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "features/productivity/focus/focus.provider.h"
+#include "features/focus/focus.provider.h"
 #include "providers/connection.provider.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
-#include "services/plain_page.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/outbox.store.h"
@@ -26,6 +25,7 @@
 #include "support/run_context.h"
 #include "utils/async.h"
 #include "utils/value_notifier.h"
+#include "widgets/web/plain_page.h"
 
 namespace quillory {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "features/decks/card_list_decoding.h"
 #include "services/api.service.h"
-#include "services/card_list_decoding.h"
 
 using namespace quillory;
 

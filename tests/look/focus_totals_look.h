@@ -11,7 +11,7 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
-#include "features/productivity/focus/focus.provider.h"
+#include "features/focus/focus.provider.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "support/app_test.h"

@@ -8,11 +8,11 @@
 #include <QPainter>
 
 #include "app/features/goal/island/island_fixture.h"
-#include "features/productivity/goal/island/island_images.h"
-#include "features/productivity/goal/island/island_layout.h"
-#include "features/productivity/goal/island/island_model.h"
-#include "features/productivity/goal/island/island_state.h"
-#include "features/productivity/goal/island/island_surface.h"
+#include "features/goal/island/island_images.h"
+#include "features/goal/island/island_layout.h"
+#include "features/goal/island/island_model.h"
+#include "features/goal/island/island_state.h"
+#include "features/goal/island/island_surface.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 

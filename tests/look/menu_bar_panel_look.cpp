@@ -7,12 +7,12 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "features/menu_bar/menu_bar.service.h"
 #include "l10n/app_localizations.h"
 #include "menu_bar_controller.h"
 #include "panel_controller.h"
 #include "panel_view.h"
 #include "panel_window.h"
-#include "services/menu_bar.service.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 

@@ -7,6 +7,8 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
+#include "features/text_actions/ui/text_action_sheet.h"
+#include "features/text_actions/ui/text_selection_actions.h"
 #include "providers/locale.provider.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
@@ -14,8 +16,6 @@
 #include "ui/overlay_host.h"
 #include "utils/async.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/text_actions/text_action_sheet.h"
-#include "widgets/text_actions/text_selection_actions.h"
 
 namespace quillory::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/focus/focus_time_sources.h"
+#include "features/focus/focus_time_sources.h"
 #include "focus_alerts.h"
 #include "local_reminders.h"
 #include "notification_center.h"

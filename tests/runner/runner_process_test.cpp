@@ -13,7 +13,7 @@
 #include "app_delegate.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/focus/focus_time_sources.h"
+#include "features/focus/focus_time_sources.h"
 #include "notification_center.h"
 #include "support/app_test.h"
 #include "support/fake_logind.h"

@@ -1,7 +1,7 @@
 #include "support/focus_ui_test.h"
 
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
+#include "features/focus/focus.provider.h"
 #include "services/api.service.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"

@@ -14,7 +14,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/decks/subjects.data.h"
-#include "services/text_actions.service.h"
+#include "features/text_actions/text_actions.service.h"
 #include "utils/async.h"
 
 namespace quillory::test {

@@ -5,13 +5,13 @@
 #include <QSet>
 #include <utility>
 
+#include "features/decks/box_sync.service.h"
+#include "features/decks/deck_requests.h"
+#include "features/decks/sync_banner.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
-#include "services/box_sync.service.h"
-#include "services/deck_requests.h"
 #include "services/preferences.h"
-#include "services/sync_banner.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "features/decks/box_order.service.h"
 #include "features/decks/deck_list_state.h"
-#include "services/box_order.service.h"
 #include "services/stores/deck.store.h"
 
 namespace quillory {

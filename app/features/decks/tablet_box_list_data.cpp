@@ -3,11 +3,11 @@
 #include <QDebug>
 #include <QPointer>
 
+#include "features/decks/box_sync.service.h"
+#include "features/decks/deck_requests.h"
+#include "features/decks/folder.service.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
-#include "services/box_sync.service.h"
-#include "services/deck_requests.h"
-#include "services/folder.service.h"
 #include "utils/async.h"
 
 namespace quillory {

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "features/decks/box_order.service.h"
+#include "features/decks/deck_removal.service.h"
 #include "models/folder.model.h"
-#include "services/box_order.service.h"
-#include "services/deck_removal.service.h"
 #include "services/stores/deck.store.h"
 
 namespace quillory {

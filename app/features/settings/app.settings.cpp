@@ -2,10 +2,10 @@
 
 #include <QDebug>
 
+#include "features/reminders/reengagement_notification.service.h"
+#include "features/reminders/study_reminder.service.h"
 #include "services/notification.service.h"
 #include "services/preferences.h"
-#include "services/reengagement_notification.service.h"
-#include "services/study_reminder.service.h"
 
 namespace quillory {
 

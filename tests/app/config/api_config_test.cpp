@@ -4,8 +4,8 @@
 
 #include <QUrl>
 
-#include "screens/login.screen.h"
-#include "services/google_sign_in.service.h"
+#include "features/sign_in/google_sign_in.service.h"
+#include "features/sign_in/ui/login.screen.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 

@@ -2,8 +2,8 @@
 // lenient integer, categories and the saved order.
 #include <gtest/gtest.h>
 
+#include "features/decks/box_order.service.h"
 #include "models/deck.model.h"
-#include "services/box_order.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "utils/field_box_theme_utils.h"

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/services/database_fixture.h"
+#include "features/decks/full_sync.service.h"
 #include "services/api.service.h"
-#include "services/full_sync.service.h"
 #include "services/notices.h"
 
 namespace quillory::test {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "app_context.h"
+#include "features/notebooks/note.store.h"
 #include "services/database.service.h"
 #include "services/sqlite/sqlite.h"
 #include "services/stores/cache.store.h"
 #include "services/stores/cloud_file.store.h"
 #include "services/stores/deck.store.h"
-#include "services/stores/note.store.h"
 #include "services/stores/outbox.store.h"
 #include "services/stores/test_action.store.h"
 #include "support/app_test.h"

@@ -2,10 +2,10 @@
 
 #include <fstream>
 
+#include "features/reminders/reengagement_notification.service.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
-#include "services/reengagement_notification.service.h"
 #include "ui/toast.service.h"
 
 namespace quillory::test {

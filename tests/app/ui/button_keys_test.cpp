@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "features/decks/ui/tablet_box_list_panel.h"
-#include "features/productivity/focus/ui/focus_screen.h"
+#include "features/focus/ui/focus_screen.h"
 #include "features/study/ui/session_icons.h"
 #include "features/study/ui/test_view_builder.h"
 

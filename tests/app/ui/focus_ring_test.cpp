@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "config/look.h"
-#include "features/productivity/todo/ui/todo_editor_sheet.h"
-#include "features/productivity/todo/ui/todo_style.h"
+#include "features/todo/ui/todo_editor_sheet.h"
+#include "features/todo/ui/todo_style.h"
 #include "quillory_app.h"
 #include "support/app_test.h"
 #include "support/look_check.h"

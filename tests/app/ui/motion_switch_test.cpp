@@ -9,13 +9,13 @@
 #include <functional>
 #include <memory>
 
-#include "features/productivity/focus/ui/focus_calm_ring.h"
-#include "features/productivity/focus/ui/focus_celebration.h"
+#include "features/focus/ui/focus_calm_ring.h"
+#include "features/focus/ui/focus_celebration.h"
+#include "features/sign_in/ui/login/spaced_repetition_animation.h"
 #include "features/study/ui/swipe_card.h"
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
-#include "widgets/login/spaced_repetition_animation.h"
 
 namespace quillory::test {
 namespace {

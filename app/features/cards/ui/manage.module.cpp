@@ -39,8 +39,8 @@
 #include "widgets/common/card_image_gallery.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/icon_disc.h"
+#include "widgets/common/menu_icons.h"
 #include "widgets/common/wait_dialog.h"
-#include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 

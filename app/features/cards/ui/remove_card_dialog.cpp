@@ -12,8 +12,8 @@
 #include "l10n/current_text.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/icon_disc.h"
+#include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 

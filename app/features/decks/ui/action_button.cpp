@@ -9,7 +9,7 @@
 #include "features/decks/ui/papercraft_icon_widget.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

@@ -27,7 +27,7 @@
 #include "utils/device_helper.h"
 #include "utils/field_box_theme_utils.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

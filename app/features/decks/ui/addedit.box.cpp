@@ -27,8 +27,8 @@
 #include "utils/async.h"
 #include "utils/device_helper.h"
 #include "widgets/common/deck_look.h"
+#include "widgets/common/menu_icons.h"
 #include "widgets/common/theme_asset_image.h"
-#include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/decks/deck_removal.service.h"
 #include "features/decks/ui/box_confirm_sheet.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
-#include "services/deck_removal.service.h"
 #include "ui/toast.service.h"
 #include "widgets/common/deck_look.h"
 

@@ -4,11 +4,11 @@
 #include <QPointer>
 
 #include "app_context.h"
+#include "features/decks/deck_removal.service.h"
 #include "features/decks/ui/box_confirm_sheet.h"
 #include "features/decks/ui/home_main_widget.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
-#include "services/deck_removal.service.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "widgets/common/deck_look.h"

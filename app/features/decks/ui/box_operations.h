@@ -4,7 +4,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-#include "services/deck_removal.service.h"
+#include "features/decks/deck_removal.service.h"
 
 namespace quillory {
 

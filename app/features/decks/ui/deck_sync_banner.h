@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "services/sync_banner.h"
+#include "features/decks/sync_banner.h"
 
 namespace quillory {
 

@@ -21,7 +21,7 @@
 #include "utils/async.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/elided_label.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

@@ -12,7 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

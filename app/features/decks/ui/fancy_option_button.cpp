@@ -7,7 +7,7 @@
 #include "config/app_themes.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

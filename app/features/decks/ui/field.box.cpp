@@ -11,6 +11,8 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/decks/deck_removal.service.h"
+#include "features/decks/refresh_box.service.h"
 #include "features/decks/ui/action_buttons_layout.h"
 #include "features/decks/ui/add_cards_options_modal.h"
 #include "features/decks/ui/addedit.box.h"
@@ -27,8 +29,6 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
-#include "services/deck_removal.service.h"
-#include "services/refresh_box.service.h"
 #include "services/stores/deck.store.h"
 #include "ui/navigator.h"
 #include "ui/toast.service.h"
@@ -37,7 +37,7 @@
 #include "utils/field_box_theme_utils.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/elided_label.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

@@ -13,8 +13,8 @@
 #include "ui/haptics.h"
 #include "utils/async.h"
 #include "widgets/common/deck_look.h"
+#include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 

@@ -18,6 +18,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/decks/data_handlers.h"
+#include "features/decks/folder.service.h"
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/deck_chips.h"
 #include "features/decks/ui/deck_sync_banner.h"
@@ -29,7 +30,6 @@
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
-#include "services/folder.service.h"
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "ui/haptics.h"
@@ -38,11 +38,11 @@
 #include "utils/value_notifier.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/loading_ring.h"
+#include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
 #include "widgets/common/page_slider.h"
 #include "widgets/common/pill_button.h"
 #include "widgets/common/theme_asset_image.h"
-#include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 

@@ -11,8 +11,8 @@
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "widgets/common/deck_look.h"
+#include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 

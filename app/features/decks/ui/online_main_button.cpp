@@ -11,20 +11,20 @@
 #include "config/app_themes.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/time_till_test.h"
+#include "features/study/test_sync.service.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
 #include "services/api_paths.h"
-#include "services/test_sync.service.h"
 #include "ui/animation_controller.h"
 #include "ui/soft_paint.h"
 #include "utils/async.h"
 #include "utils/field_box_theme_utils.h"
 #include "utils/idle_pausable_loops.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

@@ -8,7 +8,7 @@
 #include "config/app_themes.h"
 #include "providers/theme.provider.h"
 #include "utils/field_box_theme_utils.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

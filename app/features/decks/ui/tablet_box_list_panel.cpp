@@ -19,6 +19,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/decks/folder.service.h"
 #include "features/decks/subjects.data.h"
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/addedit.box.h"
@@ -32,7 +33,6 @@
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
-#include "services/folder.service.h"
 #include "services/preferences.h"
 #include "ui/button_keys.h"
 #include "ui/cross_fade.h"
@@ -44,12 +44,12 @@
 #include "widgets/common/deck_look.h"
 #include "widgets/common/delete_confirm_dialog.h"
 #include "widgets/common/loading_ring.h"
+#include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
 #include "widgets/common/pill_button.h"
 #include "widgets/common/reorderable_list.h"
 #include "widgets/common/theme_asset_image.h"
 #include "widgets/common/theme_video_player.h"
-#include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 

@@ -10,6 +10,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/decks/box_order.service.h"
 #include "features/decks/subjects.data.h"
 #include "features/decks/ui/box_operations.h"
 #include "features/decks/ui/deck_chips.h"
@@ -19,16 +20,15 @@
 #include "features/decks/ui/tablet_box_list_panel.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
-#include "services/box_order.service.h"
 #include "services/preferences.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
 #include "widgets/common/analytics_icon_button.h"
 #include "widgets/common/deck_look.h"
+#include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
 #include "widgets/common/reorderable_list.h"
 #include "widgets/common/slidable_row.h"
-#include "widgets/menu/menu_icons.h"
 
 namespace quillory {
 

@@ -14,6 +14,7 @@
 #include "app_context.h"
 #include "config/look.h"
 #include "features/settings/ai_card_settings.h"
+#include "features/settings/ui/settings_kit.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -22,7 +23,6 @@
 #include "utils/async.h"
 #include "widgets/common/app_direction.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/settings/settings_kit.h"
 
 namespace quillory {
 

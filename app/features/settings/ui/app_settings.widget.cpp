@@ -15,19 +15,19 @@
 
 #include "app_context.h"
 #include "config/look.h"
-#include "features/productivity/focus/focus_permissions.h"
-#include "features/productivity/focus/ui/focus_permission_dialog.h"
+#include "features/focus/focus_permissions.h"
+#include "features/focus/ui/focus_alarm.settings.h"
+#include "features/focus/ui/focus_permission_dialog.h"
+#include "features/reminders/reengagement_notification.service.h"
+#include "features/reminders/study_reminder.service.h"
+#include "features/settings/ui/settings_kit.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/notification.service.h"
-#include "services/reengagement_notification.service.h"
-#include "services/study_reminder.service.h"
 #include "utils/async.h"
 #include "widgets/common/app_direction.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/settings/focus_alarm.settings.h"
-#include "widgets/settings/settings_kit.h"
 
 namespace quillory {
 

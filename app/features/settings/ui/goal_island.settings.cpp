@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
-#include "features/productivity/goal/goal_sheet_switch.h"
+#include "features/goal/goal_sheet_switch.h"
+#include "features/settings/ui/settings_kit.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/app_direction.h"
-#include "widgets/settings/settings_kit.h"
 
 namespace quillory {
 

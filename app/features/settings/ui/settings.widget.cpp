@@ -8,8 +8,14 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/settings/ui/account.manager.h"
+#include "features/settings/ui/ai.settings.h"
 #include "features/settings/ui/ai_card_settings_rows.h"
 #include "features/settings/ui/app_settings.widget.h"
+#include "features/settings/ui/legal.links.h"
+#include "features/settings/ui/personal.info.h"
+#include "features/settings/ui/settings_kit.h"
+#include "features/settings/ui/settings_routes.h"
 #include "features/settings/ui/test_settings.widget.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
@@ -19,12 +25,6 @@
 #include "utils/async.h"
 #include "widgets/common/app_direction.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/settings/account.manager.h"
-#include "widgets/settings/ai.settings.h"
-#include "widgets/settings/legal.links.h"
-#include "widgets/settings/personal.info.h"
-#include "widgets/settings/settings_kit.h"
-#include "widgets/settings/settings_routes.h"
 
 namespace quillory {
 

@@ -6,11 +6,11 @@
 
 #include "app_context.h"
 #include "features/settings/test.settings.h"
+#include "features/settings/ui/settings_kit.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/app_direction.h"
-#include "widgets/settings/settings_kit.h"
 
 namespace quillory {
 

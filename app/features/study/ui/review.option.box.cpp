@@ -32,7 +32,7 @@
 #include "utils/idle_pausable_loops.h"
 #include "widgets/common/card_image_gallery.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/menu/menu_icons.h"
+#include "widgets/common/menu_icons.h"
 
 namespace quillory {
 

@@ -4,7 +4,7 @@
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/focus/focus_alerts.h"
+#include "features/focus/focus_alerts.h"
 #include "focus_test_support.h"
 #include "support/app_test.h"
 

@@ -7,8 +7,8 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/focus_wakelock.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/focus_wakelock.h"
 #include "focus_test_support.h"
 #include "quillory_app.h"
 #include "seed.h"

@@ -7,11 +7,11 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
+#include "features/focus/focus.provider.h"
+#include "features/home/ui/home.screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
 #include "quillory_app.h"
-#include "screens/home.screen.h"
 #include "seed.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"

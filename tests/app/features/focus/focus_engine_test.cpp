@@ -1,4 +1,4 @@
-#include "features/productivity/focus/focus_engine.h"
+#include "features/focus/focus_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/productivity/focus/focus_minimal_view.h"
+#include "features/focus/focus_minimal_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/productivity/focus/focus_permissions.h"
+#include "features/focus/focus_permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_permission_dialog.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/focus_permission_dialog.h"
 #include "focus_test_support.h"
 #include "services/api.service.h"
 #include "support/app_test.h"

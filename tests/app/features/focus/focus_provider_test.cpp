@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/goal/daily_goal.service.h"
+#include "features/focus/focus.provider.h"
+#include "features/goal/daily_goal.service.h"
 #include "focus_test_support.h"
 #include "services/api.service.h"
 #include "services/notices.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "features/productivity/focus/focus.repository.h"
-#include "features/productivity/focus/focus_engine.h"
+#include "features/focus/focus.repository.h"
+#include "features/focus/focus_engine.h"
 #include "focus_test_support.h"
 #include "services/preferences.h"
 #include "support/app_test.h"

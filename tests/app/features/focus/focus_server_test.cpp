@@ -2,8 +2,8 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/label_suggestions.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/label_suggestions.h"
 #include "services/api.service.h"
 #include "services/session_cleanup.service.h"
 #include "services/user_stars.service.h"

@@ -6,8 +6,8 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/productivity/common/sync_errors.h"
-#include "features/productivity/focus/focus.provider.h"
+#include "features/common/sync_errors.h"
+#include "features/focus/focus.provider.h"
 #include "focus_test_support.h"
 #include "services/notices.h"
 #include "services/preferences.h"

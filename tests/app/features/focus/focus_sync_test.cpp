@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/productivity/focus/focus.sync.h"
+#include "features/focus/focus.sync.h"
 #include "focus_test_support.h"
 #include "support/app_test.h"
 

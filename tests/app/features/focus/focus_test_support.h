@@ -7,10 +7,10 @@
 #include <QtGlobal>
 #include <ostream>
 
-#include "features/productivity/focus/focus.repository.h"
-#include "features/productivity/focus/focus_label.model.h"
-#include "features/productivity/focus/focus_session.model.h"
-#include "features/productivity/focus/focus_timer.model.h"
+#include "features/focus/focus.repository.h"
+#include "features/focus/focus_label.model.h"
+#include "features/focus/focus_session.model.h"
+#include "features/focus/focus_timer.model.h"
 #include "services/preferences.h"
 
 namespace quillory {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "features/productivity/focus/focus_minimal_view.h"
+#include "features/focus/focus_minimal_view.h"
 #include "focus_test_support.h"
 
 using namespace quillory;

@@ -8,7 +8,7 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
+#include "features/focus/focus.provider.h"
 #include "focus_test_support.h"
 #include "support/step_proxy.h"
 

@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 
 #include "app_context.h"
-#include "features/productivity/goal/daily_goal.service.h"
+#include "features/goal/daily_goal.service.h"
+#include "features/study/test_sync.service.h"
 #include "services/preferences.h"
-#include "services/test_sync.service.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 

@@ -5,8 +5,8 @@
 #include <QDate>
 #include <limits>
 
-#include "features/productivity/goal/daily_goal.api.h"
-#include "features/productivity/goal/daily_goal.model.h"
+#include "features/goal/daily_goal.api.h"
+#include "features/goal/daily_goal.model.h"
 
 namespace quillory {
 namespace {

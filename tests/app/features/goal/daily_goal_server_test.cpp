@@ -12,7 +12,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
-#include "features/productivity/goal/daily_goal.service.h"
+#include "features/goal/daily_goal.service.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
 

@@ -1,7 +1,7 @@
 // The focus screen's goal bar: absent without a service, its two forms by
 // width and text scale, the reached state and its accessible sentence, live
 // ticks of the focus clock and the reading direction.
-#include "features/productivity/goal/ui/focus_goal_bar.h"
+#include "features/goal/ui/focus_goal_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "app/features/goal/goal_views_support.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/goal/focus_goal_source.h"
-#include "features/productivity/goal/ui/goal_ui.h"
+#include "features/focus/focus.provider.h"
+#include "features/goal/focus_goal_source.h"
+#include "features/goal/ui/goal_ui.h"
 #include "l10n/app_localizations.h"
 #include "support/focus_ui_test.h"
 

@@ -8,9 +8,9 @@
 
 #include "app/features/goal/goal_views_support.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/goal/goal_timer_row.h"
-#include "features/productivity/goal/ui/goal_editor_sheet.h"
+#include "features/focus/focus.provider.h"
+#include "features/goal/goal_timer_row.h"
+#include "features/goal/ui/goal_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "support/focus_ui_test.h"
 

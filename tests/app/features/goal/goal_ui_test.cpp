@@ -1,6 +1,6 @@
 // The goal views' shared texts and views: amounts and their digits, the
 // progress and mood lines, the rows, the bar's motion and the mascot.
-#include "features/productivity/goal/ui/goal_ui.h"
+#include "features/goal/ui/goal_ui.h"
 
 #include <gtest/gtest.h>
 

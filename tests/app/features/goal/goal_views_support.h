@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "features/productivity/goal/daily_goal.service.h"
+#include "features/goal/daily_goal.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 

@@ -1,4 +1,4 @@
-#include "features/productivity/planner/planner_calendar_client.h"
+#include "features/planner/planner_calendar_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "features/productivity/planner/planner_calendar.h"
+#include "features/planner/planner_calendar.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
 #include "app_context.h"
-#include "features/productivity/planner/planner.provider.h"
+#include "features/planner/planner.provider.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 #include "support/zone_scope.h"

@@ -1,11 +1,11 @@
-#include "features/productivity/planner/planner_frame.h"
+#include "features/planner/planner_frame.h"
 
 #include <gtest/gtest.h>
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/planner/planner_calendar.h"
-#include "features/productivity/planner/ui/planner_day_text.h"
+#include "features/planner/planner_calendar.h"
+#include "features/planner/ui/planner_day_text.h"
 #include "support/app_test.h"
 #include "utils/async.h"
 

@@ -1,4 +1,4 @@
-#include "features/productivity/planner/planner_label_guess.h"
+#include "features/planner/planner_label_guess.h"
 
 #include <gtest/gtest.h>
 

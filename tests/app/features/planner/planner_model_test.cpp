@@ -1,4 +1,4 @@
-#include "features/productivity/planner/planner_model.h"
+#include "features/planner/planner_model.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_label_picker.h"
-#include "features/productivity/planner/planner.provider.h"
-#include "features/productivity/planner/ui/planner_parts.h"
-#include "features/productivity/todo/ui/todo_editor_sheet.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/focus_label_picker.h"
+#include "features/planner/planner.provider.h"
+#include "features/planner/ui/planner_parts.h"
+#include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "support/focus_ui_test.h"
 #include "ui/overlay_host.h"

@@ -1,6 +1,6 @@
 // The planner settings sheet's choices, with a fake runner that offers a
 // few calendar systems; every choice saves through the planner at once.
-#include "features/productivity/planner/ui/planner_settings_sheet.h"
+#include "features/planner/ui/planner_settings_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/planner/planner.provider.h"
-#include "features/productivity/planner/planner_feed_links.h"
-#include "features/productivity/todo/ui/todo_editor_sheet.h"
+#include "features/planner/planner.provider.h"
+#include "features/planner/planner_feed_links.h"
+#include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
 #include "support/app_test.h"

@@ -10,10 +10,10 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/reminders/mac_reminder.store.h"
+#include "features/reminders/mac_reminder.store.h"
+#include "features/reminders/study_reminder.service.h"
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
-#include "services/study_reminder.service.h"
 #include "support/app_test.h"
 #include "support/test_child.h"
 

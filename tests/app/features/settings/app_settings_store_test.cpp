@@ -3,10 +3,10 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "features/reminders/study_reminder.service.h"
 #include "features/settings/app.settings.h"
 #include "features/settings/test.settings.h"
 #include "services/preferences.h"
-#include "services/study_reminder.service.h"
 #include "support/app_test.h"
 
 namespace quillory::test {

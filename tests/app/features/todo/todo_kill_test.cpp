@@ -12,11 +12,11 @@
 #include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/productivity/todo/todo.provider.h"
+#include "features/reminders/reengagement_notification.service.h"
+#include "features/todo/todo.provider.h"
 #include "quillory_app.h"
 #include "seed.h"
 #include "services/preferences.h"
-#include "services/reengagement_notification.service.h"
 #include "store.h"
 #include "support/test_child.h"
 

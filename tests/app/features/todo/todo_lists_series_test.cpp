@@ -4,9 +4,9 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus_tasks.h"
-#include "features/productivity/todo/todo.provider.h"
-#include "features/productivity/todo/todo_repeat.h"
+#include "features/focus/focus_tasks.h"
+#include "features/todo/todo.provider.h"
+#include "features/todo/todo_repeat.h"
 #include "utils/async.h"
 
 using namespace quillory;

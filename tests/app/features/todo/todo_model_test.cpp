@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/productivity/todo/todo.model.h"
+#include "features/todo/todo.model.h"
 #include "support/app_test.h"
 
 using namespace quillory;

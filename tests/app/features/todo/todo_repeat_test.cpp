@@ -1,4 +1,4 @@
-#include "features/productivity/todo/todo_repeat.h"
+#include "features/todo/todo_repeat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/productivity/todo/todo_rules.h"
+#include "features/todo/todo_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QString>
 
-#include "features/productivity/todo/todo.provider.h"
+#include "features/todo/todo.provider.h"
 #include "support/app_test.h"
 
 namespace quillory::test {

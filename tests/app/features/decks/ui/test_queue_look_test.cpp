@@ -9,10 +9,10 @@
 #include "app_context.h"
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
+#include "features/home/ui/home.screen.h"
+#include "features/study/test_sync.service.h"
 #include "quillory_app.h"
-#include "screens/home.screen.h"
 #include "seed.h"
-#include "services/test_sync.service.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
 

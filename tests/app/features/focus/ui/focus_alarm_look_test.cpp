@@ -13,17 +13,17 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "config/app_fonts.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_permission_dialog.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/focus_alarm.settings.h"
+#include "features/focus/ui/focus_permission_dialog.h"
+#include "features/settings/ui/settings.screens.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
-#include "screens/settings.screens.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
-#include "widgets/settings/focus_alarm.settings.h"
 
 namespace quillory::test {
 namespace {

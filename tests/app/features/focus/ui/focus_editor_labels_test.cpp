@@ -10,12 +10,12 @@
 #include <QTest>
 
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_delete.h"
-#include "features/productivity/focus/ui/focus_editor_sheet.h"
-#include "features/productivity/focus/ui/focus_label_picker.h"
-#include "features/productivity/focus/ui/focus_screen.h"
-#include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/focus_delete.h"
+#include "features/focus/ui/focus_editor_sheet.h"
+#include "features/focus/ui/focus_label_picker.h"
+#include "features/focus/ui/focus_screen.h"
+#include "features/focus/ui/focus_timer_face.h"
 #include "services/api.service.h"
 #include "services/notices.h"
 #include "support/app_test.h"

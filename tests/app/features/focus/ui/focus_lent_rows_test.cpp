@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "config/ai_options_service.h"
-#include "features/productivity/focus/focus_timer.model.h"
-#include "features/productivity/focus/ui/focus_style.h"
-#include "features/productivity/goal/goal_timer_row.h"
-#include "features/productivity/planner/planner_header_buttons.h"
-#include "features/productivity/todo/todo_palette.h"
+#include "features/focus/focus_timer.model.h"
+#include "features/focus/ui/focus_style.h"
+#include "features/goal/goal_timer_row.h"
+#include "features/planner/planner_header_buttons.h"
+#include "features/todo/todo_palette.h"
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"
 

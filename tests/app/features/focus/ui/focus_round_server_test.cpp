@@ -7,11 +7,11 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_celebration.h"
-#include "features/productivity/focus/ui/focus_clock_text.h"
-#include "features/productivity/focus/ui/focus_screen.h"
-#include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/focus_celebration.h"
+#include "features/focus/ui/focus_clock_text.h"
+#include "features/focus/ui/focus_screen.h"
+#include "features/focus/ui/focus_timer_face.h"
 #include "store.h"
 #include "ui/navigator.h"
 

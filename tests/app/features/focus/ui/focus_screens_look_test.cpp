@@ -12,11 +12,12 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_celebration.h"
-#include "features/productivity/focus/ui/focus_screen.h"
-#include "features/productivity/focus/ui/focus_timer_face.h"
-#include "features/productivity/focus/ui/focus_top_bar_timer.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/focus_celebration.h"
+#include "features/focus/ui/focus_screen.h"
+#include "features/focus/ui/focus_timer_face.h"
+#include "features/focus/ui/focus_top_bar_timer.h"
+#include "features/home/ui/top_bar.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -25,7 +26,6 @@
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
 #include "ui/navigator.h"
-#include "widgets/menu/top_bar.h"
 
 namespace quillory::test {
 namespace {

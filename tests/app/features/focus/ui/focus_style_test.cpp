@@ -1,4 +1,4 @@
-#include "features/productivity/focus/ui/focus_style.h"
+#include "features/focus/ui/focus_style.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QSet>
 
-#include "features/productivity/focus/focus_engine.h"
-#include "features/productivity/focus/ui/pomodoro_clock.painter.h"
+#include "features/focus/focus_engine.h"
+#include "features/focus/ui/pomodoro_clock.painter.h"
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"
 

@@ -4,12 +4,12 @@
 #include <QToolTip>
 
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/focus.repository.h"
-#include "features/productivity/focus/ui/focus_goal_badge.h"
-#include "features/productivity/focus/ui/focus_keep_screen_on.h"
-#include "features/productivity/focus/ui/focus_live_totals.h"
-#include "features/productivity/focus/ui/focus_week_card.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/focus.repository.h"
+#include "features/focus/ui/focus_goal_badge.h"
+#include "features/focus/ui/focus_keep_screen_on.h"
+#include "features/focus/ui/focus_live_totals.h"
+#include "features/focus/ui/focus_week_card.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "services/preferences.h"

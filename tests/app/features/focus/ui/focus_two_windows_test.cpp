@@ -6,10 +6,10 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_screen.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/focus_screen.h"
+#include "features/home/ui/home.screen.h"
 #include "quillory_app.h"
-#include "screens/home.screen.h"
 #include "support/look_check.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"

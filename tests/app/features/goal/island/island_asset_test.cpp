@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QSet>
 
-#include "features/productivity/goal/island/island_data.h"
-#include "features/productivity/goal/island/island_images.h"
-#include "features/productivity/goal/island/island_look.h"
+#include "features/goal/island/island_data.h"
+#include "features/goal/island/island_images.h"
+#include "features/goal/island/island_look.h"
 #include "support/app_test.h"
 
 namespace quillory::test {

@@ -1,4 +1,4 @@
-#include "features/productivity/goal/island/island_data.h"
+#include "features/goal/island/island_data.h"
 
 #include <gtest/gtest.h>
 

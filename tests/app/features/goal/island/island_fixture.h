@@ -3,7 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "features/productivity/goal/island/island_data.h"
+#include "features/goal/island/island_data.h"
 
 namespace quillory::test {
 

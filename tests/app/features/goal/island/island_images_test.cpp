@@ -1,4 +1,4 @@
-#include "features/productivity/goal/island/island_images.h"
+#include "features/goal/island/island_images.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QImageWriter>
 #include <QPromise>
 
-#include "features/productivity/goal/island/island_look.h"
+#include "features/goal/island/island_look.h"
 #include "support/app_test.h"
 
 namespace quillory::test {

@@ -1,4 +1,4 @@
-#include "features/productivity/goal/island/island_model.h"
+#include "features/goal/island/island_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "app/features/goal/island/island_fixture.h"
-#include "features/productivity/goal/island/island_look.h"
+#include "features/goal/island/island_look.h"
 
 namespace quillory::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "config/look.h"
-#include "features/productivity/goal/island/island_data.h"
-#include "features/productivity/goal/island/island_images.h"
-#include "features/productivity/goal/island/island_look.h"
-#include "features/productivity/goal/island/island_renderer.h"
+#include "features/goal/island/island_data.h"
+#include "features/goal/island/island_images.h"
+#include "features/goal/island/island_look.h"
+#include "features/goal/island/island_renderer.h"
 #include "support/app_test.h"
 
 namespace quillory::test {

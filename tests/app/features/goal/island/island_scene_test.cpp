@@ -1,6 +1,6 @@
 // The island scene on a hand-moved frame clock: when it animates, at what
 // rate, how it holds still and how it plays the reveal.
-#include "features/productivity/goal/ui/island_scene.h"
+#include "features/goal/ui/island_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "features/productivity/goal/island/island_data.h"
-#include "features/productivity/goal/island/island_images.h"
-#include "features/productivity/goal/island/island_renderer.h"
+#include "features/goal/island/island_data.h"
+#include "features/goal/island/island_images.h"
+#include "features/goal/island/island_renderer.h"
 #include "providers/theme.provider.h"
 #include "support/app_test.h"
 #include "support/manual_frames.h"

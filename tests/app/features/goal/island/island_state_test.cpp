@@ -1,10 +1,10 @@
-#include "features/productivity/goal/island/island_state.h"
+#include "features/goal/island/island_state.h"
 
 #include <gtest/gtest.h>
 
 #include "app/features/goal/island/island_fixture.h"
-#include "features/productivity/goal/island/island_layout.h"
-#include "features/productivity/goal/island/island_model.h"
+#include "features/goal/island/island_layout.h"
+#include "features/goal/island/island_model.h"
 
 namespace quillory::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "features/productivity/goal/island/island_surface.h"
+#include "features/goal/island/island_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <optional>
 
-#include "features/productivity/goal/island/island_look.h"
+#include "features/goal/island/island_look.h"
 
 namespace quillory::test {
 namespace {

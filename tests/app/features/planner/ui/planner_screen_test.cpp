@@ -1,5 +1,5 @@
 // The planner page on the root view at given sizes.
-#include "features/productivity/planner/ui/planner_screen.h"
+#include "features/planner/ui/planner_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/planner/planner.provider.h"
-#include "features/productivity/planner/planner_calendar.h"
-#include "features/productivity/todo/todo.provider.h"
-#include "features/productivity/todo/ui/todo_editor_sheet.h"
-#include "features/productivity/todo/ui/todo_screen.h"
-#include "features/productivity/todo/ui/todo_style.h"
+#include "features/focus/focus.provider.h"
+#include "features/planner/planner.provider.h"
+#include "features/planner/planner_calendar.h"
+#include "features/todo/todo.provider.h"
+#include "features/todo/ui/todo_editor_sheet.h"
+#include "features/todo/ui/todo_screen.h"
+#include "features/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"

@@ -1,5 +1,5 @@
 // The planner's tiles, drag and drop, and views on hand-made contexts.
-#include "features/productivity/planner/ui/planner_views.h"
+#include "features/planner/ui/planner_views.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
-#include "features/productivity/planner/planner_calendar.h"
-#include "features/productivity/planner/planner_frame.h"
-#include "features/productivity/planner/ui/planner_views_day.h"
-#include "features/productivity/planner/ui/planner_views_month.h"
-#include "features/productivity/planner/ui/planner_views_panel.h"
-#include "features/productivity/planner/ui/planner_views_week.h"
-#include "features/productivity/todo/todo.provider.h"
+#include "features/planner/planner_calendar.h"
+#include "features/planner/planner_frame.h"
+#include "features/planner/ui/planner_views_day.h"
+#include "features/planner/ui/planner_views_month.h"
+#include "features/planner/ui/planner_views_panel.h"
+#include "features/planner/ui/planner_views_week.h"
+#include "features/todo/todo.provider.h"
 #include "support/manual_clock.h"
 #include "support/zone_scope.h"
 #include "ui/motion_prefs.h"

@@ -10,6 +10,7 @@
 #include "app/features/study/test_tts_engines.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/study/test_sync.service.h"
 #include "features/study/ui/main.module.h"
 #include "features/study/ui/review.module.h"
 #include "features/study/ui/review.option.box.h"
@@ -21,7 +22,6 @@
 #include "services/database.service.h"
 #include "services/sqlite/sqlite.h"
 #include "services/stores/deck.store.h"
-#include "services/test_sync.service.h"
 #include "ui/animation_controller.h"
 
 namespace quillory::test {

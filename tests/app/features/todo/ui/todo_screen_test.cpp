@@ -1,6 +1,6 @@
 // The todo page and the home card, driven through their own actions in a
 // window with sheets.
-#include "features/productivity/todo/ui/todo_screen.h"
+#include "features/todo/ui/todo_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
-#include "features/productivity/todo/todo.provider.h"
-#include "features/productivity/todo/todo.repository.h"
-#include "features/productivity/todo/ui/todo_editor_sheet.h"
-#include "features/productivity/todo/ui/todo_home_card.h"
-#include "features/productivity/todo/ui/todo_style.h"
+#include "features/todo/todo.provider.h"
+#include "features/todo/todo.repository.h"
+#include "features/todo/ui/todo_editor_sheet.h"
+#include "features/todo/ui/todo_home_card.h"
+#include "features/todo/ui/todo_style.h"
 #include "support/focus_ui_test.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"

@@ -1,4 +1,4 @@
-#include "features/productivity/todo/ui/todo_style.h"
+#include "features/todo/ui/todo_style.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
-#include "features/productivity/todo/todo_actions.h"
-#include "features/productivity/todo/ui/todo_editor_sheet.h"
+#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "ui/motion_prefs.h"
 #include "utils/idle_pausable_loops.h"

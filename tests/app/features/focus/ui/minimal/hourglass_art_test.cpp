@@ -1,4 +1,4 @@
-#include "features/productivity/focus/ui/minimal/hourglass_art.h"
+#include "features/focus/ui/minimal/hourglass_art.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "app/features/focus/focus_test_support.h"
-#include "features/productivity/focus/ui/minimal/hourglass_model.h"
+#include "features/focus/ui/minimal/hourglass_model.h"
 #include "support/app_test.h"
 
 namespace quillory::test {

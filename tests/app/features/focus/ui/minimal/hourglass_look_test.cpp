@@ -11,13 +11,13 @@
 #include <limits>
 
 #include "app/features/focus/ui/minimal/minimal_look_support.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/ui/focus_screen.h"
-#include "features/productivity/focus/ui/focus_timer_face.h"
-#include "features/productivity/focus/ui/minimal/hourglass_art.h"
-#include "features/productivity/focus/ui/minimal/hourglass_painter.h"
-#include "features/productivity/focus/ui/minimal/minimal_view_preview.h"
-#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/ui/focus_screen.h"
+#include "features/focus/ui/focus_timer_face.h"
+#include "features/focus/ui/minimal/hourglass_art.h"
+#include "features/focus/ui/minimal/hourglass_painter.h"
+#include "features/focus/ui/minimal/minimal_view_preview.h"
+#include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
 

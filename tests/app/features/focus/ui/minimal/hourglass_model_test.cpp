@@ -1,4 +1,4 @@
-#include "features/productivity/focus/ui/minimal/hourglass_model.h"
+#include "features/focus/ui/minimal/hourglass_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/productivity/focus/ui/minimal/hourglass_painter.h"
+#include "features/focus/ui/minimal/hourglass_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <limits>
 #include <set>
 
-#include "features/productivity/focus/ui/minimal/hourglass_art.h"
-#include "features/productivity/focus/ui/minimal/hourglass_grains.h"
-#include "features/productivity/focus/ui/minimal/hourglass_layers.h"
-#include "features/productivity/focus/ui/minimal/hourglass_model.h"
-#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "features/focus/ui/minimal/hourglass_art.h"
+#include "features/focus/ui/minimal/hourglass_grains.h"
+#include "features/focus/ui/minimal/hourglass_layers.h"
+#include "features/focus/ui/minimal/hourglass_model.h"
+#include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "support/app_test.h"
 
 namespace quillory::test {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "features/focus/ui/minimal/pomodoro_minimal.h"
 
 namespace quillory::test {
 namespace {

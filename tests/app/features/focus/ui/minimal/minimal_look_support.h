@@ -6,10 +6,10 @@
 #include <QTest>
 #include <optional>
 
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/focus_minimal_view.h"
-#include "features/productivity/focus/ui/focus_screen.h"
-#include "features/productivity/focus/ui/focus_timer_face.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/focus_minimal_view.h"
+#include "features/focus/ui/focus_screen.h"
+#include "features/focus/ui/focus_timer_face.h"
 #include "look/focus_totals_look.h"
 
 namespace quillory::test {

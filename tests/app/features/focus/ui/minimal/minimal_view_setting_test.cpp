@@ -1,4 +1,4 @@
-#include "features/productivity/focus/ui/minimal/minimal_view_setting.h"
+#include "features/focus/ui/minimal/minimal_view_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QTest>
 #include <memory>
 
-#include "features/productivity/focus/ui/minimal/minimal_view_preview.h"
+#include "features/focus/ui/minimal/minimal_view_preview.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 

@@ -1,4 +1,4 @@
-#include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
+#include "features/focus/ui/minimal/pomodoro_minimal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app_context.h"
-#include "features/productivity/focus/focus.provider.h"
-#include "features/productivity/focus/focus_engine.h"
-#include "features/productivity/focus/ui/minimal/hourglass_art.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/focus_engine.h"
+#include "features/focus/ui/minimal/hourglass_art.h"
 #include "services/preferences.h"
 #include "support/focus_ui_test.h"
 #include "support/manual_frames.h"

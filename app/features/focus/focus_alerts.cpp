@@ -1,0 +1,384 @@
+#include "features/focus/focus_alerts.h"
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <algorithm>
+#include <exception>
+
+#include "channels/binary_messenger.h"
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/focus_engine.h"
+#include "features/focus/focus_goals.h"
+#include "features/focus/focus_support.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "utils/async.h"
+
+namespace quillory {
+
+using focus_support::log;
+
+QString focusAlertKindName(FocusAlertKind kind) {
+    return kind == FocusAlertKind::alarm ? QStringLiteral("alarm") : QStringLiteral("goal");
+}
+
+QString FocusAlertSpec::signature() const {
+    return QString::number(fireAtMs) + QLatin1Char('|') + focusAlertKindName(kind) + QLatin1Char('|') + title +
+           QLatin1Char('|') + body;
+}
+
+QVariantMap FocusAlertSpec::toMap() const {
+    QVariantMap map{{QStringLiteral("id"), id},
+                    {QStringLiteral("fireAtMs"), fireAtMs},
+                    {QStringLiteral("title"), title},
+                    {QStringLiteral("body"), body},
+                    {QStringLiteral("kind"), focusAlertKindName(kind)}};
+    if (endsFocus) map.insert(QStringLiteral("endsFocus"), true);
+    return map;
+}
+
+size_t qHash(const FocusAlertSpec &spec, size_t seed) noexcept {
+    return qHashMulti(seed, spec.id, spec.signature());
+}
+
+namespace {
+
+using Getter = QString (AppLocalizations::*)() const;
+
+QStringList linesOf(const AppLocalizations &catalogue, std::initializer_list<Getter> getters) {
+    QStringList out;
+    for (Getter g : getters) out << (catalogue.*g)();
+    return out;
+}
+
+}  // namespace
+
+QStringList focusRoundDoneLines(const AppLocalizations &catalogue) {
+    return linesOf(
+        catalogue,
+        {
+            &AppLocalizations::focusDoneLine01, &AppLocalizations::focusDoneLine02, &AppLocalizations::focusDoneLine03,
+            &AppLocalizations::focusDoneLine04, &AppLocalizations::focusDoneLine05, &AppLocalizations::focusDoneLine06,
+            &AppLocalizations::focusDoneLine07, &AppLocalizations::focusDoneLine08, &AppLocalizations::focusDoneLine09,
+            &AppLocalizations::focusDoneLine10, &AppLocalizations::focusDoneLine11, &AppLocalizations::focusDoneLine12,
+            &AppLocalizations::focusDoneLine13, &AppLocalizations::focusDoneLine14, &AppLocalizations::focusDoneLine15,
+            &AppLocalizations::focusDoneLine16, &AppLocalizations::focusDoneLine17, &AppLocalizations::focusDoneLine18,
+            &AppLocalizations::focusDoneLine19, &AppLocalizations::focusDoneLine20, &AppLocalizations::focusDoneLine21,
+            &AppLocalizations::focusDoneLine22, &AppLocalizations::focusDoneLine23, &AppLocalizations::focusDoneLine24,
+        });
+}
+
+QStringList focusBreakDoneLines(const AppLocalizations &catalogue) {
+    return linesOf(catalogue, {
+                                  &AppLocalizations::focusBreakDoneLine01,
+                                  &AppLocalizations::focusBreakDoneLine02,
+                                  &AppLocalizations::focusBreakDoneLine03,
+                                  &AppLocalizations::focusBreakDoneLine04,
+                                  &AppLocalizations::focusBreakDoneLine05,
+                                  &AppLocalizations::focusBreakDoneLine06,
+                                  &AppLocalizations::focusBreakDoneLine07,
+                                  &AppLocalizations::focusBreakDoneLine08,
+                                  &AppLocalizations::focusBreakDoneLine09,
+                                  &AppLocalizations::focusBreakDoneLine10,
+                                  &AppLocalizations::focusBreakDoneLine11,
+                                  &AppLocalizations::focusBreakDoneLine12,
+                                  &AppLocalizations::focusBreakDoneLine13,
+                                  &AppLocalizations::focusBreakDoneLine14,
+                                  &AppLocalizations::focusBreakDoneLine15,
+                                  &AppLocalizations::focusBreakDoneLine16,
+                              });
+}
+
+FocusAlertTexts FocusAlertTexts::fromCatalogue(const AppLocalizations &c) {
+    FocusAlertTexts t;
+    t.focusDone = c.focusAlertFocusDone();
+    t.breakDone = c.focusAlertBreakDone();
+    t.timeUp = c.focusAlertTimeUp();
+    t.phaseFocus = c.focusPhaseFocus();
+    t.phaseShortBreak = c.focusPhaseShortBreak();
+    t.phaseLongBreak = c.focusPhaseLongBreak();
+    t.roundDoneLines = focusRoundDoneLines(c);
+    t.breakDoneLines = focusBreakDoneLines(c);
+    return t;
+}
+
+QString FocusAlertTexts::phaseName(FocusPhase phase) const {
+    switch (phase) {
+        case FocusPhase::focus:
+            return phaseFocus;
+        case FocusPhase::shortBreak:
+            return phaseShortBreak;
+        case FocusPhase::longBreak:
+            return phaseLongBreak;
+    }
+    return phaseFocus;
+}
+
+QString focusTimerTitle(const FocusTimer &timer) {
+    const QString emoji = timer.emoji.value_or(QString()).trimmed();
+    return emoji.isEmpty() ? timer.name : emoji + QLatin1Char(' ') + timer.name;
+}
+
+namespace {
+
+QString alertBody(const FocusTimer &timer, const FocusBoundary &end, const FocusAlertTexts &texts) {
+    if (timer.kind != FocusKind::pomodoro || !end.nextPhase) return texts.timeUp;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(end.endsAtMs);
+    auto line = [&](const QStringList &lines, const QString &fallback) {
+        if (lines.isEmpty()) return fallback;
+        return lines[focusRoundLineIndex(timer.timerUgid, at, end.round, int(lines.size()))];
+    };
+    const bool focusEnds = end.phase == FocusPhase::focus;
+    const bool focusNext = *end.nextPhase == FocusPhase::focus;
+    if (focusEnds && focusNext) return texts.timeUp;
+    if (focusEnds) return line(texts.roundDoneLines, texts.focusDone);
+    return line(texts.breakDoneLines, texts.breakDone);
+}
+
+}  // namespace
+
+QList<FocusAlertSpec> planFocusAlerts(qint64 nowMs, const FocusAlertTexts &texts, const QList<FocusTimer> &timers,
+                                      std::optional<int> perTimer) {
+    QList<FocusAlertSpec> out;
+    for (const FocusTimer &t : timers) {
+        if (t.state != FocusState::running) continue;
+        int n = 1;
+        if (perTimer)
+            n = *perTimer;
+        else if (t.kind == FocusKind::pomodoro)
+            n = int(std::clamp<qint64>(2 * t.roundsBeforeLongBreak + 1, 1, 25));
+        n = std::clamp(n, 0, 25);
+        for (const FocusBoundary &end : FocusEngine::upcoming(t, nowMs, n)) {
+            FocusAlertSpec spec;
+            spec.id = t.timerUgid + QLatin1Char('_') + QString::number(end.endsAtMs);
+            spec.fireAtMs = end.endsAtMs;
+            spec.title = focusTimerTitle(t);
+            spec.body = alertBody(t, end, texts);
+            spec.kind = FocusAlertKind::alarm;
+            spec.endsFocus = end.phase == FocusPhase::focus;
+            out << spec;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const FocusAlertSpec &a, const FocusAlertSpec &b) { return a.fireAtMs < b.fireAtMs; });
+    if (out.size() > 24) out.resize(24);
+    return out;
+}
+
+// ---- The bridge -------------------------------------------------------------
+
+FocusAlertsMacos::FocusAlertsMacos(BinaryMessenger *messenger)
+    : _messenger(messenger ? messenger : &BinaryMessenger::instance()) {}
+
+QCoro::Task<bool> FocusAlertsMacos::schedule(QString id, qint64 fireAtMs, QString title, QString body,
+                                             QString kind) const {
+    const QVariantMap args{{QStringLiteral("id"), id},
+                           {QStringLiteral("fireAtMs"), fireAtMs},
+                           {QStringLiteral("title"), title},
+                           {QStringLiteral("body"), body},
+                           {QStringLiteral("kind"), kind}};
+    try {
+        const QVariant reply = co_await MethodChannel(channels::kFocusAlerts, *_messenger)
+                                   .invokeMethod(QStringLiteral("scheduleFocusAlert"), args);
+        co_return reply.typeId() == QMetaType::Bool &&reply.toBool();
+    } catch (...) {
+        log(QStringLiteral("[FocusAlerts] schedule failed: ") + errorText(std::current_exception()));
+    }
+    co_return false;
+}
+
+QCoro::Task<void> FocusAlertsMacos::cancel(QString id) const {
+    QVariantMap args;
+    args.insert(QStringLiteral("id"), id);
+    try {
+        co_await MethodChannel(channels::kFocusAlerts, *_messenger)
+            .invokeMethod(QStringLiteral("cancelFocusAlert"), args);
+    } catch (...) {
+        log(QStringLiteral("[FocusAlerts] cancel failed: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> FocusAlertsMacos::cancelAll() const {
+    try {
+        co_await MethodChannel(channels::kFocusAlerts, *_messenger)
+            .invokeMethod(QStringLiteral("cancelAllFocusAlerts"));
+    } catch (...) {
+        log(QStringLiteral("[FocusAlerts] cancelAll failed: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<std::optional<QString>> FocusAlertsMacos::takeTap() const {
+    try {
+        const QVariant reply = co_await MethodChannel(channels::kFocusAlerts, *_messenger)
+                                   .invokeMethod(QStringLiteral("takeNotificationTap"));
+        if (reply.typeId() == QMetaType::QString) co_return reply.toString();
+    } catch (...) {
+        log(QStringLiteral("[FocusAlerts] take tap failed: ") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> FocusAlerts::schedule(FocusAlertSpec spec) const {
+    return _bridge.schedule(spec.id, spec.fireAtMs, spec.title, spec.body, focusAlertKindName(spec.kind));
+}
+
+// ---- The controller's side ------------------------------------------------
+
+void FocusProvider::bindLocale(LocaleProvider *locale) {
+    if (_locale) disconnect(_locale, nullptr, this, nullptr);
+    _locale = locale;
+    if (locale) connect(locale, &LocaleProvider::changed, this, [this] { _onLocaleChanged(); });
+    _onLocaleChanged();
+}
+
+void FocusProvider::_onLocaleChanged() {
+    if (!_locale) return;
+    _setLocale(_locale->languageCode());
+    if (_loaded) _refreshSideEffects();
+}
+
+void FocusProvider::_loadLocaleFromPrefs() {
+    if (_catalogue) return;
+    try {
+        _setLocale(LocaleProvider::getInitialLocale());
+    } catch (...) {
+    }
+}
+
+void FocusProvider::_setLocale(const QString &code) {
+    std::unique_ptr<AppLocalizations> catalogue;
+    try {
+        catalogue = lookupAppLocalizations(code);
+    } catch (...) {
+        catalogue = lookupAppLocalizations(QStringLiteral("en"));
+    }
+    _alertTexts = FocusAlertTexts::fromCatalogue(*catalogue);
+    _catalogue = std::move(catalogue);
+}
+
+bool FocusProvider::_on(FocusPermission permission) const {
+    return _switchValues.value(permission, true);
+}
+
+void FocusProvider::setExtraAlerts(QList<FocusAlertSpec> alerts) {
+    if (alerts.size() == _extraAlerts.size() && std::equal(alerts.begin(), alerts.end(), _extraAlerts.begin())) return;
+    _extraAlerts = std::move(alerts);
+    if (_loaded) _syncAlerts();
+}
+
+void FocusProvider::replanAlerts() {
+    if (!_disposed && _loaded) _syncAlerts(true);
+}
+
+void FocusProvider::_syncAlerts(bool force) {
+    if (_disposed) return;
+    // A job that waits has not read the timers yet: what it will plan
+    // already holds this change, so the two are one job.
+    if (!_alertJobs.empty() && _alertJobs.back().generation == _generation)
+        _alertJobs.back().force = _alertJobs.back().force || force;
+    else
+        _alertJobs.push_back(AlertJob{_generation, force});
+    if (_alertsRunning) return;
+    _alertsRunning = true;
+    // Starts on the next turn, so that the changes of one action (a timer
+    // created and started, its permission granted) are planned together.
+    auto run = [](QPointer<FocusProvider> self) -> QCoro::Task<void> {
+        while (self && !self->_alertJobs.empty()) {
+            const AlertJob job = self->_alertJobs.front();
+            self->_alertJobs.pop_front();
+            try {
+                co_await self->_runAlertJob(job);
+            } catch (...) {
+                log(QStringLiteral("[Focus] alerts failed: ") + errorText(std::current_exception()));
+            }
+        }
+        if (self) {
+            self->_alertsRunning = false;
+            Q_EMIT self->alertsIdle();
+        }
+    };
+    QMetaObject::invokeMethod(
+        this, [this, run] { detach(run(this), this, "[Focus] alerts"); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> FocusProvider::flushAlerts() {
+    if (!_alertsRunning) co_return;
+    co_await waitForSignal(this, &FocusProvider::alertsIdle, nullptr, std::chrono::milliseconds(-1), _clock);
+}
+
+QCoro::Task<void> FocusProvider::_runAlertJob(AlertJob job) {
+    QPointer<FocusProvider> self = this;
+    if (job.generation != _generation || _disposed) co_return;
+    const FocusAlerts alerts;
+    if (!_alertsReset) {
+        // Alerts an earlier run or account left behind.
+        co_await alerts.cancelAll();
+        if (!self) co_return;
+        _scheduledAlerts.clear();
+        _alertsReset = true;
+    }
+    const qint64 now = _systemNowMs();
+    QList<FocusAlertSpec> wanted;
+    if (_on(FocusPermission::notifications)) wanted = planFocusAlerts(now, _alertTexts, _cache.timers);
+    for (const FocusAlertSpec &extra : _extraAlerts)
+        if (extra.fireAtMs > now) wanted << extra;
+    _pruneGoalSlots();
+
+    QHash<QString, FocusAlertSpec> byId;
+    QStringList order;
+    for (const FocusAlertSpec &spec : wanted) {
+        if (!byId.contains(spec.id)) order << spec.id;
+        byId.insert(spec.id, spec);
+    }
+    const QStringList scheduled = _scheduledAlerts.keys();
+    for (const QString &id : scheduled) {
+        if (byId.contains(id)) continue;
+        const FocusAlertSpec gone = _scheduledAlerts.take(id);
+        // One due within the grace is left to ring.
+        if (now + FocusAlerts::cancelGraceMs < gone.fireAtMs) {
+            co_await alerts.cancel(id);
+            if (!self) co_return;
+        }
+    }
+    for (const QString &id : order) {
+        if (job.generation != _generation) co_return;
+        const FocusAlertSpec spec = byId.value(id);
+        const auto known = _scheduledAlerts.constFind(id);
+        if (!job.force && known != _scheduledAlerts.constEnd() && *known == spec) continue;
+        const bool ok = co_await alerts.schedule(spec);
+        if (!self || job.generation != _generation) co_return;
+        if (ok)
+            _scheduledAlerts.insert(id, spec);
+        else
+            _scheduledAlerts.remove(id);
+    }
+}
+
+void FocusProvider::_pruneGoalSlots() {
+    const QString yesterday = QDate::fromString(localDateOfMs(_systemNowMs()), QStringLiteral("yyyy-MM-dd"))
+                                  .addDays(-1)
+                                  .toString(QStringLiteral("yyyy-MM-dd"));
+    FocusGoalMap kept;
+    for (auto it = _goalSlots.constBegin(); it != _goalSlots.constEnd(); ++it)
+        if (it.key() >= yesterday) kept.insert(it.key(), it.value());
+    if (kept == _goalSlots) return;
+    _goalSlots = kept;
+    _queueSave([this, kept] { _repo.saveGoalSlots(kept); });
+}
+
+void FocusProvider::_cancelAllAlerts() {
+    if (_sideEffects.cancelAllAlerts) _sideEffects.cancelAllAlerts();
+    detach(FocusAlerts().cancelAll(), this, "[Focus] alerts");
+}
+
+void FocusProvider::_resetAlerts() {
+    _extraAlerts.clear();
+    _scheduledAlerts.clear();
+    _alertsReset = false;
+    _alertJobs.clear();
+    _cancelAllAlerts();
+}
+
+}  // namespace quillory

@@ -1,0 +1,10 @@
+#include "features/focus/focus_dnd.h"
+
+namespace quillory {
+
+QCoro::Task<void> FocusDnd::end() {
+    _started = false;
+    co_return;
+}
+
+}  // namespace quillory

@@ -1,0 +1,871 @@
+#include "features/menu_bar/menu_bar_panel_binder.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QRegularExpression>
+#include <QWidget>
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "app_context.h"
+#include "features/common/sync_clock.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/focus_permissions.h"
+#include "features/focus/ui/focus_style.h"
+#include "features/menu_bar/menu_bar.service.h"
+#include "features/menu_bar/ui/panel_binder_views.h"
+#include "features/reminders/mac_reminder.store.h"
+#include "features/reminders/mac_reminders.service.h"
+#include "features/reminders/study_reminder.service.h"
+#include "features/todo/todo.provider.h"
+#include "features/todo/ui/todo_style.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "services/api.service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/value_notifier.h"
+#include "utils/whole_number.h"
+
+namespace quillory {
+
+namespace {
+
+const QString kOk = QStringLiteral("ok");
+
+QVariant panelOk() {
+    return QVariantMap{{kOk, true}};
+}
+QVariant panelFail() {
+    return QVariantMap{{kOk, false}};
+}
+QVariant panelOkId(const QString &id) {
+    return QVariantMap{{kOk, true}, {QStringLiteral("id"), id}};
+}
+QVariant panelFailWith(const QString &message) {
+    return QVariantMap{{kOk, false}, {QStringLiteral("message"), message}};
+}
+
+// A value the action needs as a text: anything else fails the call, which
+// the menu-bar service answers with {"ok": false}.
+QString panelText(const QVariantMap &args, const QString &key) {
+    const QVariant v = args.value(key);
+    if (v.typeId() != QMetaType::QString) throw std::invalid_argument(("\"" + key + "\" is not a text").toStdString());
+    return v.toString();
+}
+
+// An optional text: absent or null gives none, another type fails the call.
+std::optional<QString> panelOptionalText(const QVariantMap &args, const QString &key) {
+    const QVariant v = args.value(key);
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return panelText(args, key);
+}
+
+bool panelIsNumber(const QVariant &v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A number of the channel: a real that is not finite or beyond 64 bits is out
+// of range and refuses the action.
+class PanelOutOfRange : public std::runtime_error {
+public:
+    PanelOutOfRange() : std::runtime_error("number out of range") {}
+};
+
+std::optional<qint64> panelNumber(const QVariantMap &args, const QString &key) {
+    const QVariant v = args.value(key);
+    if (!panelIsNumber(v)) return std::nullopt;
+    const auto n = wholeNumber(v);
+    if (!n) throw PanelOutOfRange();
+    return n;
+}
+
+std::optional<qint64> panelNumberIn(const QVariantMap &args, const QString &key, qint64 lo, qint64 hi) {
+    const auto n = panelNumber(args, key);
+    if (!n) return std::nullopt;
+    return std::clamp(*n, lo, hi);
+}
+
+bool panelTrue(const QVariantMap &args, const QString &key) {
+    const QVariant v = args.value(key);
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+}  // namespace
+
+struct MenuBarPanelBinder::Request {
+    AsyncEvent done;
+    bool result = false;
+};
+
+MenuBarPanelBinder::MenuBarPanelBinder(AppContext &context, QObject *parent)
+    : MenuBarPanelBinder(context, Seams{}, parent) {}
+
+MenuBarPanelBinder::MenuBarPanelBinder(AppContext &context, Seams seams, QObject *parent)
+    : QObject(parent),
+      _context(context),
+      _clock(context.clock()),
+      _menuBar(context.menuBarService()),
+      _store(context.macReminderStore()),
+      _reminders(context.macRemindersService()),
+      _study(context.studyReminderPrefs()),
+      _seams(std::move(seams)) {
+    if (!_seams.token) _seams.token = [] { return ApiService::token().value_or(QString()); };
+    if (!_seams.permissions) _seams.permissions = &context.focusPermissions();
+    if (!_seams.rootContext) _seams.rootContext = [] { return focusDialogContext(); };
+    if (!_seams.showEditor) {
+        AppContext *app = &context;
+        _seams.showEditor = [app](QWidget *where, TodoItem item) { return showTodoEditor(where, *app, item); };
+    }
+}
+
+MenuBarPanelBinder::~MenuBarPanelBinder() {
+    _unlisten();
+}
+
+QString MenuBarPanelBinder::_token() const {
+    return _seams.token ? _seams.token() : QString();
+}
+
+bool MenuBarPanelBinder::_signedIn() const {
+    return _attached && !_token().isEmpty();
+}
+
+const AppLocalizations &MenuBarPanelBinder::_l10n() {
+    const QString code = _locale ? LocaleProvider::canonicalCode(_locale->languageCode()) : QStringLiteral("en");
+    if (!_catalogue || _catalogueCode != code) {
+        try {
+            _catalogue = lookupAppLocalizations(code);
+        } catch (...) {
+            _catalogue = lookupAppLocalizations(QStringLiteral("en"));
+        }
+        _catalogueCode = code;
+    }
+    return *_catalogue;
+}
+
+void MenuBarPanelBinder::_unlisten() {
+    for (const auto &c : std::as_const(_listeners)) disconnect(c);
+    _listeners.clear();
+    _focus.clear();
+    _todo.clear();
+    _locale.clear();
+}
+
+void MenuBarPanelBinder::attach(FocusProvider &focus, LocaleProvider &locale, TodoProvider &todo) {
+    if (!_attached || _focus != &focus || _locale != &locale || _todo != &todo) {
+        _unlisten();
+        _focus = &focus;
+        _locale = &locale;
+        _todo = &todo;
+        _attached = true;
+        ++_epoch;
+        _listeners << connect(&todo, &TodoProvider::changed, this, [this] { _pushTasks(); })
+                   << connect(&locale, &LocaleProvider::changed, this, [this] { _pushTasks(); })
+                   << connect(&_store, &MacReminderStore::changed, this, [this] { _sendReminders(); })
+                   << connect(&_study.revision(), &IntNotifier::valueChanged, this, [this] { _sendReminders(); });
+        QPointer<MenuBarPanelBinder> self = this;
+        _menuBar.onPanelAction([self](QString action, QVariantMap args) -> QCoro::Task<QVariant> {
+            if (!self) co_return QVariant();
+            co_return co_await self->onAction(action, args);
+        });
+    }
+    detach(focus.initialize(), this, "[MenuBarPanel] focus load");
+    detach(todo.ensureLoaded(), this, "[MenuBarPanel] todo load");
+    _pushAll();
+    detach(_loadReminders(), this, "[MenuBarPanel] reminders load");
+}
+
+void MenuBarPanelBinder::onLogout() {
+    ++_epoch;
+    _attached = false;
+    _undoTasks.clear();
+    _undoTimers.clear();
+    _lastPanelSync.reset();
+    _unlisten();
+    _menuBar.setSession(false);
+}
+
+void MenuBarPanelBinder::_pushAll() {
+    _menuBar.setSession(_signedIn());
+    _pushTasks();
+    _sendReminders();
+}
+
+void MenuBarPanelBinder::_pushTasks() {
+    if (!_attached || !_todo) return;
+    TodoProvider &todo = *_todo;
+    const AppLocalizations &l = _l10n();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_clock.nowMs());
+    const auto listId = todo.selectedListFor(TodoSurface::panel);
+    const QList<TodoItem> open = todo.activeIn(listId);
+    MenuBarTasks tasks;
+    for (const TodoItem &t : open) {
+        if (tasks.items.size() >= kMaxTasks) break;
+        MenuBarTask task;
+        task.id = t.todoUgid;
+        task.title = TodoItem::cap(t.title, TodoItem::kTitleCap);
+        task.priority = std::clamp(t.priority, 0, 3);
+        task.dueDate = t.dueDate;
+        if (t.dueDate) task.dueDays = dueInDays(*t.dueDate, now);
+        tasks.items << task;
+    }
+    tasks.total = int(open.size());
+    tasks.doneToday = todo.doneTodayCount();
+    tasks.doneTodayLabel = l.todoDoneToday(tasks.doneToday);
+    for (const TodoList &list : todo.lists()) {
+        MenuBarTaskList entry;
+        entry.id = list.listUgid.value_or(QString());
+        entry.name = list.listUgid ? list.name : l.todoTitle();
+        entry.count = todo.activeCountIn(list.listUgid);
+        tasks.lists << entry;
+    }
+    tasks.listId = listId.value_or(QString());
+    _menuBar.setTasks(tasks);
+}
+
+void MenuBarPanelBinder::_sendReminders() {
+    const int counter = ++_pushCounter;
+    const int epoch = _epoch;
+    const StudyReminder study = _study.load();
+    if (counter != _pushCounter || epoch != _epoch || !_attached) return;
+    MenuBarReminders out;
+    out.studyEnabled = study.enabled;
+    out.studyHour = study.time.hour();
+    out.studyMinute = study.time.minute();
+    for (const MacReminder &r : _store.items()) {
+        MenuBarReminder item;
+        item.id = r.id;
+        item.text = r.text;
+        item.freq = macReminderFreqName(r.freq);
+        item.hour = r.hour;
+        item.minute = r.minute;
+        item.weekday = r.weekday;
+        item.day = r.day;
+        item.enabled = r.enabled;
+        out.items << item;
+    }
+    out.permission = _permission;
+    out.max = MacReminderStore::kMax;
+    _menuBar.setReminders(out);
+}
+
+QCoro::Task<void> MenuBarPanelBinder::_loadReminders() {
+    QPointer<MenuBarPanelBinder> self = this;
+    const int epoch = _epoch;
+    co_await _store.load();
+    if (!self || epoch != _epoch) co_return;
+    _syncNative();
+}
+
+void MenuBarPanelBinder::_syncNative() {
+    _syncQueue << _epoch;
+    if (!_syncRunning) detach(_runSyncs(), this, "[MenuBarPanel] reminder sync");
+}
+
+// One sync at a time, in the order asked.
+QCoro::Task<void> MenuBarPanelBinder::_runSyncs() {
+    QPointer<MenuBarPanelBinder> self = this;
+    _syncRunning = true;
+    while (self && !_syncQueue.isEmpty()) {
+        const int epoch = _syncQueue.takeFirst();
+        if (epoch != _epoch || !_signedIn()) continue;
+        try {
+            co_await _reminders.sync(nativeReminderSpecs(_store.items()));
+            if (!self) co_return;
+            if (epoch == _epoch) co_await _refreshPermission();
+        } catch (...) {
+            qDebug().noquote() << "[MenuBarPanel] reminder sync failed: " + errorText(std::current_exception());
+        }
+    }
+    if (!self) co_return;
+    _syncRunning = false;
+    Q_EMIT syncsIdle();
+}
+
+QCoro::Task<void> MenuBarPanelBinder::_refreshPermission() {
+    QPointer<MenuBarPanelBinder> self = this;
+    const int epoch = _epoch;
+    const QString text = co_await _reminders.permissionStatus();
+    if (!self || epoch != _epoch || text == _permission) co_return;
+    _permission = text;
+    _sendReminders();
+}
+
+void MenuBarPanelBinder::_onPanelShown() {
+    if (!_attached) {
+        _menuBar.setSession(false);
+        return;
+    }
+    _pushAll();
+    detach(_refreshPermission(), this, "[MenuBarPanel] permission");
+    if (!_signedIn()) return;
+    const qint64 now = _clock.nowMs();
+    if (_lastPanelSync && now - *_lastPanelSync < kPanelSyncGapMs) return;
+    _lastPanelSync = now;
+    if (_todo) detach(_todo->syncNow(), this, "[MenuBarPanel] todo sync");
+    if (_focus) detach(_focus->syncNow(), this, "[MenuBarPanel] focus sync");
+    Q_EMIT panelSyncStarted();
+}
+
+QCoro::Task<bool> MenuBarPanelBinder::_ensureNotifications(bool study) {
+    QPointer<MenuBarPanelBinder> self = this;
+    std::shared_ptr<Request> request = _request;
+    if (!request) {
+        request = std::make_shared<Request>();
+        _request = request;
+        auto run = [](QPointer<MenuBarPanelBinder> self, std::shared_ptr<Request> request,
+                      bool study) -> QCoro::Task<void> {
+            bool result = false;
+            try {
+                result = co_await self->_askNotifications(study);
+            } catch (...) {
+                qDebug().noquote() << "[MenuBarPanel] permission failed: " + errorText(std::current_exception());
+            }
+            request->result = result;
+            if (self) {
+                if (self->_request == request) self->_request.reset();
+                detach(self->_refreshPermission(), self.data(), "[MenuBarPanel] permission");
+            }
+            request->done.fire();
+        };
+        detach(run(self, request, study), this, "[MenuBarPanel] permission request");
+    }
+    if (!request->done.isFired())
+        co_await waitForSignal(&request->done, &AsyncEvent::fired, nullptr, std::chrono::milliseconds(-1));
+    co_return request->result;
+}
+
+QCoro::Task<bool> MenuBarPanelBinder::_askNotifications(bool study) {
+    QPointer<MenuBarPanelBinder> self = this;
+    QPointer<FocusPermissionsPlatform> platform = _seams.permissions;
+    if (!platform) co_return false;
+    const FocusPermissionState state = co_await platform->status(FocusPermission::notifications);
+    if (state == FocusPermissionState::granted || state == FocusPermissionState::unsupported) co_return true;
+    if (!self) co_return false;
+    const int epoch = _epoch;
+    co_await _menuBar.showMainWindow();
+    if (!self || epoch != _epoch) co_return false;
+    QPointer<QWidget> where = _seams.rootContext ? _seams.rootContext() : nullptr;
+    if (!where) co_return false;
+    const AppLocalizations &l = _l10n();
+    FocusAskOptions options;
+    options.platform = platform;
+    if (study) {
+        options.icon = FocusPermissionIcon::ringingBell;
+        options.title = l.reminderDialogTitle();
+        options.body = l.reminderDialogMessage();
+    } else {
+        options.icon = FocusPermissionIcon::alarmClock;
+        options.title = l.menuBarRemindersTab();
+        options.body = l.macRemindersPermBody();
+    }
+    const bool granted = co_await askFocusPermission(where, _context, FocusPermission::notifications, options);
+    co_return self &&granted &&epoch == _epoch;
+}
+
+QVariant MenuBarPanelBinder::_reminderReply(MacReminderResult result) {
+    switch (result) {
+        case MacReminderResult::ok:
+            _syncNative();
+            return panelOk();
+        case MacReminderResult::limit:
+            return panelFailWith(_l10n().reminderLimit(QString::number(MacReminderStore::kMax)));
+        case MacReminderResult::invalid:
+        case MacReminderResult::notFound:
+            break;
+    }
+    return panelFail();
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::onAction(QString action, QVariantMap args) {
+    try {
+        co_return co_await _dispatch(action, args);
+    } catch (const PanelOutOfRange &) {
+        co_return panelFail();
+    }
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_dispatch(QString action, QVariantMap args) {
+    if (action == QLatin1String("panelShown")) {
+        _onPanelShown();
+        co_return panelOk();
+    }
+    if (action == QLatin1String("openApp")) {
+        _openSection(panelOptionalText(args, QStringLiteral("section")));
+        co_return panelOk();
+    }
+    if (!_signedIn()) co_return panelFail();
+    const QString idKey = QStringLiteral("id");
+
+    if (action == QLatin1String("taskAdd")) {
+        const QString title = panelOptionalText(args, QStringLiteral("title")).value_or(QString());
+        if (!_todo) co_return panelFail();
+        const auto item =
+            _todo->add(title, true, std::nullopt, std::nullopt, _todo->selectedListFor(TodoSurface::panel));
+        co_return item ? panelOkId(item->todoUgid) : panelFail();
+    }
+    if (action == QLatin1String("taskList")) {
+        if (!_todo) co_return panelFail();
+        const QVariant v = args.value(idKey);
+        std::optional<QString> list;
+        if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) list = v.toString();
+        _todo->selectList(TodoSurface::panel, list);
+        _pushTasks();
+        co_return panelOk();
+    }
+    if (action == QLatin1String("taskComplete")) {
+        const QString id = panelText(args, idKey);
+        if (!_todo) co_return panelFail();
+        const auto before = _todo->setCompleted(id, true);
+        if (!before) co_return panelFail();
+        _undoTasks.insert(id, *before);
+        co_return panelOk();
+    }
+    if (action == QLatin1String("taskUndo")) {
+        const QString id = panelText(args, idKey);
+        const auto it = _undoTasks.find(id);
+        if (it == _undoTasks.end() || !_todo) co_return panelFail();
+        const TodoItem earlier = *it;
+        _undoTasks.erase(it);
+        _todo->undo(earlier);
+        co_return panelOk();
+    }
+    if (action == QLatin1String("taskUpdate")) co_return _updateTask(panelText(args, idKey), args);
+    if (action == QLatin1String("taskDelete")) {
+        const QString id = panelText(args, idKey);
+        if (!_todo) co_return panelFail();
+        const auto task = _todo->byId(id);
+        if (!task) co_return panelFail();
+        if (task->seriesUgid) co_return _editInApp(*task);
+        const auto removed = _todo->deleteItem(id);
+        if (!removed) co_return panelFail();
+        _undoTasks.insert(id, *removed);
+        co_return panelOk();
+    }
+    if (action == QLatin1String("taskFocus")) co_return co_await _focusTask(panelText(args, idKey), args);
+    if (action == QLatin1String("timerQuick"))
+        co_return co_await _quickTimer(panelText(args, QStringLiteral("kind")), args.value(QStringLiteral("minutes")));
+    if (action == QLatin1String("timerCreate")) co_return co_await _createTimer(args);
+    if (action == QLatin1String("timerUpdate")) co_return co_await _updateTimer(panelText(args, idKey), args);
+    if (action == QLatin1String("timerDelete")) co_return co_await _deleteTimer(panelText(args, idKey));
+    if (action == QLatin1String("timerRestore")) co_return co_await _restoreTimer(panelText(args, idKey));
+    if (action == QLatin1String("timerLabel")) co_return co_await _timerLabel(panelText(args, idKey), args);
+    if (action == QLatin1String("labelDelete")) {
+        const QString id = panelText(args, idKey);
+        if (!_focus || !_focus->labelById(id)) co_return panelFail();
+        co_await _focus->deleteLabel(id);
+        co_return panelOk();
+    }
+    if (action == QLatin1String("reminderSave")) co_return co_await _saveReminder(args);
+    if (action == QLatin1String("reminderToggle"))
+        co_return co_await _toggleReminder(panelText(args, idKey), panelTrue(args, QStringLiteral("enabled")));
+    if (action == QLatin1String("reminderDelete")) {
+        const QString id = panelText(args, idKey);
+        QPointer<MenuBarPanelBinder> self = this;
+        const MacReminderResult result = co_await _store.remove(id);
+        if (!self) co_return panelFail();
+        co_return _reminderReply(result);
+    }
+    if (action == QLatin1String("reminderUndo")) co_return co_await _undoReminder(panelText(args, idKey));
+    if (action == QLatin1String("studyReminderSet")) co_return co_await _setStudyReminder(args);
+    co_return panelFail();
+}
+
+QVariant MenuBarPanelBinder::_updateTask(const QString &id, const QVariantMap &args) {
+    if (!_todo) return panelFail();
+    const auto task = _todo->byId(id);
+    if (!task) return panelFail();
+    if (task->seriesUgid) return _editInApp(*task);
+    std::optional<QString> due = task->dueDate;
+    const QVariant dueValue = args.value(QStringLiteral("dueDate"));
+    if (dueValue.typeId() == QMetaType::QString) {
+        const QString text = dueValue.toString();
+        const QDate today = QDateTime::fromMSecsSinceEpoch(_clock.nowMs()).date();
+        if (text.isEmpty())
+            due.reset();
+        else if (text == QLatin1String("today"))
+            due = localDate(QDateTime(today, QTime(12, 0)));
+        else if (text == QLatin1String("tomorrow"))
+            due = localDate(QDateTime(today.addDays(1), QTime(12, 0)));
+        else if (parseLocalDate(text))
+            due = text;
+        else
+            return panelFail();
+    }
+    const QVariant titleValue = args.value(QStringLiteral("title"));
+    const QString title = titleValue.typeId() == QMetaType::QString ? titleValue.toString() : task->title;
+    const int priority = int(panelNumberIn(args, QStringLiteral("priority"), 0, 3).value_or(task->priority));
+    _todo->updateItem(id, due, task->notes, priority, title);
+    return panelOk();
+}
+
+QVariant MenuBarPanelBinder::_editInApp(const TodoItem &task) {
+    QWidget *where = _seams.rootContext ? _seams.rootContext() : nullptr;
+    if (!where) return panelFail();
+    detach(_openEditor(task.todoUgid), this, "[MenuBarPanel] task editor");
+    return QVariantMap{{kOk, true}, {QStringLiteral("inApp"), true}};
+}
+
+QCoro::Task<void> MenuBarPanelBinder::_openEditor(QString taskId) {
+    QPointer<MenuBarPanelBinder> self = this;
+    const int epoch = _epoch;
+    co_await _menuBar.showMainWindow();
+    if (!self || epoch != _epoch || !_todo) co_return;
+    QPointer<QWidget> where = _seams.rootContext ? _seams.rootContext() : nullptr;
+    const auto task = _todo->byId(taskId);
+    if (!where || !task) co_return;
+    const auto shown = co_await _seams.showEditor(where, *task);
+    if (!self || epoch != _epoch || !where || !_todo || !shown) co_return;
+    QPointer<TodoProvider> todo = _todo;
+    const AppLocalizations &l = _l10n();
+    switch (*shown) {
+        case TodoEditorResult::deleted:
+            if (const auto removed = todo->deleteItem(taskId)) {
+                const TodoItem earlier = *removed;
+                offerPanelUndo(where, l.todoDeleted(), l.pdfEditorUndo(), [todo, earlier] {
+                    if (todo) todo->undo(earlier);
+                });
+            }
+            break;
+        case TodoEditorResult::deletedFollowing: {
+            const auto gone = todo->deleteFollowing(taskId);
+            if (gone.count > 0) {
+                const QList<TodoItem> undo = gone.undo;
+                offerPanelUndo(where, l.todoDeletedAll(gone.count), l.pdfEditorUndo(), [todo, undo] {
+                    if (todo) todo->restoreMany(undo);
+                });
+            }
+            break;
+        }
+        case TodoEditorResult::completed:
+            if (const auto earlier = todo->setCompleted(taskId, true)) {
+                const TodoItem before = *earlier;
+                offerPanelUndo(where, l.todoMovedToArchive(), l.pdfEditorUndo(), [todo, before] {
+                    if (todo) todo->undo(before);
+                });
+            }
+            break;
+        case TodoEditorResult::skipped:
+            if (const auto earlier = todo->skip(taskId)) {
+                const TodoItem before = *earlier;
+                offerPanelUndo(where, l.plannerMarkedWontDo(), l.pdfEditorUndo(), [todo, before] {
+                    if (todo) todo->undo(before);
+                });
+            }
+            break;
+        case TodoEditorResult::focus:
+            break;
+    }
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_focusTask(QString taskId, QVariantMap args) {
+    QPointer<MenuBarPanelBinder> self = this;
+    if (!_focus || !_todo) co_return panelFail();
+    const auto task = _todo->byId(taskId);
+    if (!task) co_return panelFail();
+    QPointer<FocusProvider> focus = _focus;
+    co_await focus->initialize();
+    if (!self || !focus) co_return panelFail();
+    const QVariant timerValue = args.value(QStringLiteral("timer_id"));
+    QString timerId;
+    if (timerValue.typeId() == QMetaType::QString && !timerValue.toString().isEmpty() &&
+        !panelTrue(args, QStringLiteral("new"))) {
+        timerId = timerValue.toString();
+        if (!focus->timerById(timerId)) co_return panelFail();
+    } else {
+        const auto label = task->labelUgid ? focus->labelById(task->labelUgid) : std::nullopt;
+        const QString name = label ? label->name : _l10n().focusPhaseFocus();
+        const auto created = co_await focus->createTimer(name);
+        if (!self || !focus) co_return panelFail();
+        if (!created) co_return panelFailWith(_l10n().focusLimitReached());
+        timerId = created->timerUgid;
+    }
+    const auto timer = co_await focus->focusTask(timerId, taskId, task->labelUgid);
+    if (!self) co_return panelFail();
+    co_return timer ? panelOkId(timer->timerUgid) : panelFail();
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(QString kind, QVariant minutesValue) {
+    QPointer<MenuBarPanelBinder> self = this;
+    if (!_focus) co_return panelFail();
+    // Read before the first wait; an out-of-range number refuses the action.
+    std::optional<qint64> minutes;
+    if (panelIsNumber(minutesValue)) {
+        minutes = wholeNumber(minutesValue);
+        if (!minutes) co_return panelFail();
+    }
+    QPointer<FocusProvider> focus = _focus;
+    co_await focus->initialize();
+    if (!self || !focus) co_return panelFail();
+    const AppLocalizations &l = _l10n();
+    const QList<FocusTimer> timers = focus->timers();
+    QStringList names;
+    for (const FocusTimer &t : timers) names << t.name;
+
+    QString name;
+    std::optional<QString> emoji;
+    FocusNewTimer options;
+    std::optional<FocusTimer> reuse;
+    if (kind == QLatin1String("pomodoro")) {
+        const FocusFunName fun = pickFocusFunName(l, names);
+        name = fun.name;
+        emoji = fun.emoji;
+        options.kind = FocusKind::pomodoro;
+        QStringList known{l.focusKindPomodoro().toLower()};
+        for (const FocusFunName &f : focusFunNameList(l)) known << f.name.toLower();
+        for (const FocusTimer &t : timers)
+            if (t.kind == FocusKind::pomodoro && t.state == FocusState::idle && t.phase == FocusPhase::focus &&
+                known.contains(t.name.toLower())) {
+                reuse = t;
+                break;
+            }
+    } else if (kind == QLatin1String("stopwatch")) {
+        name = l.focusKindStopwatch();
+        options.kind = FocusKind::stopwatch;
+        for (const FocusTimer &t : timers)
+            if (t.kind == FocusKind::stopwatch && t.state == FocusState::idle && t.name == name) {
+                reuse = t;
+                break;
+            }
+    } else if (kind == QLatin1String("countdown")) {
+        const qint64 m = std::clamp<qint64>(minutes.value_or(10), 1, 1440);
+        const qint64 seconds = m * 60;
+        name = QString::number(m) + QLatin1Char(' ') + l.focusMinUnit();
+        emoji = QStringLiteral("\u23f3");
+        options.kind = FocusKind::countdown;
+        options.settings.focusSeconds = seconds;
+        const QRegularExpression quick(QStringLiteral("^\\d+ ") + QRegularExpression::escape(l.focusMinUnit()) +
+                                       QStringLiteral("$"));
+        const auto isQuick = [&](const FocusTimer &t) {
+            return t.kind == FocusKind::countdown && t.state == FocusState::idle &&
+                   t.emoji.value_or(QString()).trimmed() == QStringLiteral("\u23f3") && quick.match(t.name).hasMatch();
+        };
+        for (const FocusTimer &t : timers)
+            if (isQuick(t) && t.focusSeconds == seconds) {
+                reuse = t;
+                break;
+            }
+        if (!reuse)
+            for (const FocusTimer &t : timers)
+                if (isQuick(t)) {
+                    reuse = t;
+                    break;
+                }
+        if (reuse && (reuse->focusSeconds != seconds || reuse->name != name)) {
+            FocusTimerChanges changes;
+            changes.name = name;
+            changes.focusSeconds = seconds;
+            co_await focus->updateTimer(reuse->copyWith(changes));
+            if (!self || !focus) co_return panelFail();
+        }
+    } else {
+        co_return panelFail();
+    }
+    if (!reuse) {
+        options.settings.emoji = emoji;
+        options.start = true;
+        const auto created = co_await focus->createTimer(name, options);
+        if (!self) co_return panelFail();
+        co_return created ? panelOk() : panelFailWith(_l10n().focusLimitReached());
+    }
+    co_await focus->start(reuse->timerUgid);
+    co_return panelOk();
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_createTimer(QVariantMap args) {
+    QPointer<MenuBarPanelBinder> self = this;
+    const QVariant kindValue = args.value(QStringLiteral("kind"));
+    const QString kind = kindValue.typeId() == QMetaType::QString ? kindValue.toString() : QString();
+    FocusNewTimer options;
+    if (kind == QLatin1String("pomodoro"))
+        options.kind = FocusKind::pomodoro;
+    else if (kind == QLatin1String("countdown"))
+        options.kind = FocusKind::countdown;
+    else if (kind == QLatin1String("stopwatch"))
+        options.kind = FocusKind::stopwatch;
+    else
+        co_return panelFail();
+    if (!_focus) co_return panelFail();
+    const auto minutes = panelNumberIn(args, QStringLiteral("minutes"), 1, 1440);
+    QPointer<FocusProvider> focus = _focus;
+    co_await focus->initialize();
+    if (!self || !focus) co_return panelFail();
+    const AppLocalizations &l = _l10n();
+    const QVariant nameValue = args.value(QStringLiteral("name"));
+    QString name = nameValue.typeId() == QMetaType::QString ? nameValue.toString().trimmed() : QString();
+    std::optional<QString> emoji;
+    if (options.kind == FocusKind::countdown) {
+        if (name.isEmpty()) name = l.focusKindCountdown();
+        emoji = QStringLiteral("\u23f2\ufe0f");
+    } else if (options.kind == FocusKind::stopwatch) {
+        if (name.isEmpty()) name = l.focusKindStopwatch();
+    } else if (name.isEmpty()) {
+        QStringList names;
+        for (const FocusTimer &t : focus->timers()) names << t.name;
+        const FocusFunName fun = pickFocusFunName(l, names);
+        name = fun.name;
+        emoji = fun.emoji;
+    }
+    options.settings.emoji = emoji;
+    if (minutes && options.kind != FocusKind::stopwatch) options.settings.focusSeconds = *minutes * 60;
+    options.start = panelTrue(args, QStringLiteral("start"));
+    const auto created = co_await focus->createTimer(name, options);
+    if (!self) co_return panelFail();
+    co_return created ? panelOkId(created->timerUgid) : panelFailWith(_l10n().focusLimitReached());
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_updateTimer(QString id, QVariantMap args) {
+    QPointer<MenuBarPanelBinder> self = this;
+    if (!_focus) co_return panelFail();
+    const auto minutes = panelNumberIn(args, QStringLiteral("minutes"), 1, 1440);
+    QPointer<FocusProvider> focus = _focus;
+    co_await focus->initialize();
+    if (!self || !focus) co_return panelFail();
+    const auto timer = focus->timerById(id);
+    if (!timer) co_return panelFail();
+    FocusTimerChanges changes;
+    const QVariant nameValue = args.value(QStringLiteral("name"));
+    if (nameValue.typeId() == QMetaType::QString && !nameValue.toString().trimmed().isEmpty())
+        changes.name = nameValue.toString().trimmed();
+    if (minutes && timer->kind != FocusKind::stopwatch && timer->state == FocusState::idle)
+        changes.focusSeconds = *minutes * 60;
+    co_await focus->updateTimer(timer->copyWith(changes));
+    co_return panelOk();
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_deleteTimer(QString id) {
+    QPointer<MenuBarPanelBinder> self = this;
+    if (!_focus) co_return panelFail();
+    const int epoch = _epoch;
+    QPointer<FocusProvider> focus = _focus;
+    const auto removed = co_await focus->deleteTimer(id);
+    if (!self || !removed || epoch != _epoch) co_return panelFail();
+    _undoTimers.insert(id, *removed);
+    co_return panelOk();
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_restoreTimer(QString id) {
+    QPointer<MenuBarPanelBinder> self = this;
+    const auto it = _undoTimers.find(id);
+    if (it == _undoTimers.end() || !_focus) co_return panelFail();
+    const FocusTimer timer = *it;
+    _undoTimers.erase(it);
+    QPointer<FocusProvider> focus = _focus;
+    const bool restored = co_await focus->restoreTimer(timer);
+    if (restored) co_return panelOk();
+    if (!self || !focus || focus->canCreateTimer()) co_return panelFail();
+    co_return panelFailWith(_l10n().focusLimitReached());
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_timerLabel(QString id, QVariantMap args) {
+    if (!_focus || !_focus->timerById(id)) co_return panelFail();
+    const QVariant labelValue = args.value(QStringLiteral("labelId"));
+    std::optional<QString> label;
+    if (labelValue.typeId() == QMetaType::QString && !labelValue.toString().isEmpty()) {
+        label = labelValue.toString();
+        if (!_focus->labelById(label)) co_return panelFail();
+    }
+    co_await _focus->setTimerLabel(id, label);
+    co_return panelOk();
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_saveReminder(QVariantMap args) {
+    QPointer<MenuBarPanelBinder> self = this;
+    const QVariant freqValue = args.value(QStringLiteral("freq"));
+    const auto freq = freqValue.typeId() == QMetaType::QString ? macReminderFreqOf(freqValue.toString()) : std::nullopt;
+    const QVariant textValue = args.value(QStringLiteral("text"));
+    const bool textOk = !textValue.isValid() || textValue.isNull() || textValue.typeId() == QMetaType::QString;
+    if (!freq || !textOk || !panelIsNumber(args.value(QStringLiteral("hour"))) ||
+        !panelIsNumber(args.value(QStringLiteral("minute"))))
+        co_return panelFail();
+    const qint64 hour = *panelNumber(args, QStringLiteral("hour"));
+    const qint64 minute = *panelNumber(args, QStringLiteral("minute"));
+    const auto weekday = panelNumber(args, QStringLiteral("weekday"));
+    const auto day = panelNumber(args, QStringLiteral("day"));
+    const QString text = textValue.typeId() == QMetaType::QString ? textValue.toString() : QString();
+    const QVariant idValue = args.value(QStringLiteral("id"));
+    const std::optional<QString> id = idValue.typeId() == QMetaType::QString && !idValue.toString().isEmpty()
+                                          ? std::optional<QString>(idValue.toString())
+                                          : std::nullopt;
+    if (!id) {
+        co_await _store.load();
+        if (!self) co_return panelFail();
+        if (_store.items().size() >= MacReminderStore::kMax) co_return _reminderReply(MacReminderResult::limit);
+    }
+    const bool enabled = co_await _ensureNotifications(false);
+    if (!self) co_return panelFail();
+    const MacReminderResult result = id ? co_await _store.update(*id, text, *freq, hour, minute, weekday, day, enabled)
+                                        : co_await _store.add(text, *freq, hour, minute, weekday, day, enabled);
+    if (!self) co_return panelFail();
+    co_return _reminderReply(result);
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_toggleReminder(QString id, bool enabled) {
+    QPointer<MenuBarPanelBinder> self = this;
+    if (enabled) {
+        const bool allowed = co_await _ensureNotifications(false);
+        if (!self) co_return panelFail();
+        if (!allowed) co_return panelOk();
+    }
+    const MacReminderResult result = co_await _store.toggle(id, enabled);
+    if (!self) co_return panelFail();
+    co_return _reminderReply(result);
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_undoReminder(QString id) {
+    QPointer<MenuBarPanelBinder> self = this;
+    const MacReminderResult result = co_await _store.undoDelete(id);
+    if (!self) co_return panelFail();
+    if (result == MacReminderResult::ok) {
+        const auto restored = _store.byId(id);
+        if (restored && restored->enabled) {
+            const bool allowed = co_await _ensureNotifications(false);
+            if (!self) co_return panelFail();
+            if (!allowed) co_await _store.toggle(id, false);
+            if (!self) co_return panelFail();
+        }
+    }
+    co_return _reminderReply(result);
+}
+
+QCoro::Task<QVariant> MenuBarPanelBinder::_setStudyReminder(QVariantMap args) {
+    QPointer<MenuBarPanelBinder> self = this;
+    if (!panelIsNumber(args.value(QStringLiteral("hour"))) || !panelIsNumber(args.value(QStringLiteral("minute"))))
+        co_return panelFail();
+    const qint64 hour = *panelNumber(args, QStringLiteral("hour"));
+    const qint64 minute = *panelNumber(args, QStringLiteral("minute"));
+    const bool enabled = panelTrue(args, QStringLiteral("enabled"));
+    if (enabled) {
+        const bool allowed = co_await _ensureNotifications(true);
+        if (!self) co_return panelFail();
+        if (!allowed) co_return panelFail();
+    }
+    const bool stored = co_await _study.set(enabled, hour, minute, _l10n());
+    if (!self) co_return panelFail();
+    detach(_refreshPermission(), this, "[MenuBarPanel] permission");
+    co_return stored ? panelOk() : panelFailWith(_l10n().reminderNotificationsOff());
+}
+
+void MenuBarPanelBinder::_openSection(const std::optional<QString> &section) {
+    if (!section || !_signedIn()) return;
+    if (*section == QLatin1String("tasks")) {
+        if (_todo) _todo->selectList(TodoSurface::page, _todo->selectedListFor(TodoSurface::panel));
+        if (_todosSectionOpener && _todosSectionOpener()) return;
+        openPanelTasksSection(_context);
+    } else if (*section == QLatin1String("timers")) {
+        if (_focus) openPanelFocusSection(_context, *_focus);
+    }
+}
+
+}  // namespace quillory

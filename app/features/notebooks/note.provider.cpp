@@ -1,0 +1,7 @@
+#include "features/notebooks/note.provider.h"
+
+namespace quillory {
+
+NoteProvider::NoteProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+
+}  // namespace quillory

@@ -1,0 +1,40 @@
+#include "features/reports/ui/reports_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "features/todo/ui/todo_editor_sheet.h"
+#include "features/todo/ui/todo_style.h"
+#include "l10n/app_localizations.h"
+
+namespace quillory {
+
+QWidget *productivityPageHeader(const TodoPalette &palette, const QString &title, std::function<void()> onBack,
+                                QWidget *parent) {
+    auto *header = new QWidget(parent);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(8);
+    auto *back = new TodoTextButton(TodoIcon::chevronBack, todoTexts().commonBack(), palette.brand(),
+                                    palette.font(14, QFont::DemiBold), header);
+    back->setObjectName(QStringLiteral("pageBack"));
+    QObject::connect(back, &QAbstractButton::clicked, header, [onBack = std::move(onBack)] {
+        if (onBack) onBack();
+    });
+    row->addWidget(back);
+    row->addWidget(todoPlainLabel(title, palette.font(18, QFont::Bold), palette.text(), header), 1);
+    return header;
+}
+
+ReportsView::ReportsView(const TodoPalette &palette, std::function<void()> onBack, int bottomPadding, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("planner-reports-view"));
+    palette.wrap(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, bottomPadding);
+    column->addWidget(productivityPageHeader(palette, todoTexts().reportsTitle(), std::move(onBack), this));
+    column->addStretch(1);
+}
+
+}  // namespace quillory

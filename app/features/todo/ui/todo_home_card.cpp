@@ -1,0 +1,493 @@
+#include "features/todo/ui/todo_home_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app_context.h"
+#include "config/look.h"
+#include "features/focus/focus.provider.h"
+#include "features/planner/planner.provider.h"
+#include "features/todo/todo.provider.h"
+#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_editor_sheet.h"
+#include "features/todo/ui/todo_list_icon.h"
+#include "features/todo/ui/todo_style.h"
+#include "l10n/app_localizations.h"
+#include "providers/locale.provider.h"
+#include "ui/haptics.h"
+#include "ui/motion_prefs.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/text_scale.h"
+#include "widgets/dashboard/dashboard_section.h"
+
+namespace quillory {
+
+namespace {
+
+// A painted glyph in a square of its own.
+class CardGlyph : public QWidget {
+public:
+    CardGlyph(TodoIcon icon, QColor color, int size, QWidget *parent = nullptr)
+        : QWidget(parent), _icon(icon), _color(color) {
+        setFixedSize(size, size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        paintTodoIcon(p, _icon, QRectF(rect()), _color);
+    }
+
+private:
+    TodoIcon _icon;
+    QColor _color;
+};
+
+// A pill of the list strip or the "See all" link: tinted while picked.
+class CardPill : public QAbstractButton {
+public:
+    CardPill(const TodoPalette &palette, bool picked, QWidget *parent) : QAbstractButton(parent), _palette(palette) {
+        setCheckable(true);
+        setChecked(picked);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        _row = new QHBoxLayout(this);
+        _row->setContentsMargins(10, 4, 10, 4);
+        _row->setSpacing(6);
+    }
+    QHBoxLayout *row() const { return _row; }
+    bool plain = false;
+
+protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (isChecked()) {
+            p.setPen(QPen(Theme::alpha(_palette.brand(), 0.6), 1));
+            p.setBrush(Theme::alpha(_palette.brand(), 0.16));
+        } else if (!plain) {
+            p.setPen(QPen(_palette.tileBorder(), 1));
+            p.setBrush(_palette.tile());
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(underMouse() ? _palette.field() : QColor(Qt::transparent));
+        }
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (hasFocus()) {
+            p.setPen(QPen(_palette.roles().focusRing, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2, box.height() / 2);
+        }
+    }
+
+private:
+    TodoPalette _palette;
+    QHBoxLayout *_row;
+};
+
+// A whole row that opens its item on a click.
+class CardRow : public QWidget {
+public:
+    CardRow(std::function<void()> onOpen, QWidget *parent) : QWidget(parent), _onOpen(std::move(onOpen)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onOpen) _onOpen();
+    }
+
+private:
+    std::function<void()> _onOpen;
+};
+
+// The light green strip of the undo offer.
+class UndoStrip : public QWidget {
+public:
+    explicit UndoStrip(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("todoHomeUndo")); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Theme::alpha(TodoPalette::done(), 0.35), 1));
+        p.setBrush(Theme::alpha(TodoPalette::done(), 0.12));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+}  // namespace
+
+TodoHomeCard::TodoHomeCard(AppContext &app, std::function<void()> onOpenPage, QWidget *parent)
+    : QWidget(parent), _app(app), _todos(&app.todoProvider()), _onOpenPage(std::move(onOpenPage)) {
+    setObjectName(QStringLiteral("todoHomeCard"));
+    _palette = TodoPalette::of(app, this, [this] {
+        _palette = TodoPalette::of(_app);
+        rebuild();
+    });
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    connect(_todos, &TodoProvider::changed, this, [this] { rebuild(); });
+    if (_todos->isLoaded())
+        detach(_todos->syncNow(false), this, "[Todo] home sync");
+    else
+        detach(_todos->ensureLoaded(), this, "[Todo] home load");
+    rebuild();
+}
+
+TodoHomeCard::~TodoHomeCard() {
+    _app.clock().cancel(_undoTimer);
+    const QStringList ids = _leaving;
+    if (!ids.isEmpty() && _todos) {
+        QPointer<TodoProvider> todos = _todos;
+        QTimer::singleShot(0, todos, [todos, ids] {
+            if (!todos) return;
+            for (const QString &id : ids) todos->setCompleted(id, true);
+        });
+    }
+}
+
+std::optional<QString> TodoHomeCard::list() const {
+    return _todos ? _todos->selectedListFor(TodoSurface::home) : std::nullopt;
+}
+
+bool TodoHomeCard::computeNarrow() const {
+    return width() > 0 && width() < 280 * TextScale::factor(this);
+}
+
+void TodoHomeCard::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (computeNarrow() != _narrow) rebuild();
+}
+
+QStringList TodoHomeCard::shownIds() const {
+    QStringList out;
+    if (!_glass) return out;
+    for (QWidget *w : _glass->findChildren<TodoExit *>())
+        if (w->isVisibleTo(this)) out << w->objectName().mid(int(qstrlen("todoHomeExit:")));
+    return out;
+}
+
+void TodoHomeCard::rebuild() {
+    if (!_todos) return;
+    _narrow = computeNarrow();
+    const AppLocalizations &l = todoTexts();
+    const auto listUgid = list();
+    if (_glass) {
+        _glass->hide();
+        _glass->deleteLater();
+    }
+    _inner = new QWidget;
+    _palette.wrap(_inner);
+    _box = new QVBoxLayout(_inner);
+    _box->setContentsMargins(0, 0, 0, 0);
+    _box->setSpacing(10);
+    _box->addWidget(buildHeader(_inner));
+    if (_narrow) {
+        // Too narrow for the link beside the title: it takes a line of its own.
+        if (QWidget *seeAll = _inner->findChild<QWidget *>(QStringLiteral("todoHomeSeeAll"))) {
+            auto *line = new QHBoxLayout;
+            line->addStretch(1);
+            line->addWidget(seeAll);
+            _box->addLayout(line);
+        }
+    }
+    _box->addWidget(buildStrip(_inner));
+    const QList<TodoItem> rows = _todos->urgent(listUgid, 4);
+    if (_todos->isLoaded() && rows.isEmpty()) {
+        auto *none = new QWidget(_inner);
+        none->setObjectName(QStringLiteral("todoHomeNoUrgent"));
+        auto *line = new QHBoxLayout(none);
+        line->setContentsMargins(2, 4, 0, 4);
+        QLabel *text = todoPlainLabel(l.todoNoUrgent(), _palette.font(14), _palette.dim(), none);
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        auto *open = new TodoTextButton(std::nullopt, l.todoOpenList(), _palette.brand(),
+                                        _palette.font(13, QFont::DemiBold), none);
+        open->setObjectName(QStringLiteral("todoHomeOpenList"));
+        connect(open, &QAbstractButton::clicked, this, [this] { openPage(); });
+        line->addWidget(open);
+        _box->addWidget(none);
+    }
+    for (const TodoItem &item : rows) {
+        const QString id = item.todoUgid;
+        const bool leaving = _leaving.contains(id);
+        auto *exit = new TodoExit(
+            leaving,
+            [self = QPointer<TodoHomeCard>(this), id] {
+                if (self) self->finishTick(id);
+            },
+            buildRow(item, leaving, _inner), _inner);
+        exit->setObjectName(QStringLiteral("todoHomeExit:") + id);
+        _box->addWidget(exit);
+    }
+    if (!_offer.isEmpty()) _box->addWidget(buildUndo(_inner));
+    _glass = new GlassContainer(_palette.roles(), _inner, QColor::fromRgba(0xFF60A5FA), this);
+    layout()->addWidget(_glass);
+    if (!_revealed || *_revealed != listUgid) {
+        _revealed = listUgid;
+        QTimer::singleShot(0, this, [self = QPointer<TodoHomeCard>(this)] {
+            if (self) self->revealPick();
+        });
+    }
+}
+
+QWidget *TodoHomeCard::buildHeader(QWidget *parent) {
+    const AppLocalizations &l = todoTexts();
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("todoHomeHeader"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto *header = new DashboardSectionHeader(
+        _palette.roles(), new CardGlyph(TodoIcon::checklist, _palette.brand(), 22), l.todoTitle(),
+        l.todoDoneToday(_todos->doneTodayCount()), _palette.brand(), _palette.fontFamily, row);
+    line->addWidget(header, 1);
+    auto *add = new TodoIconButton(TodoIcon::add, _palette.brand(), l.todoAddTask(), row);
+    add->setObjectName(QStringLiteral("todoHomeAdd"));
+    connect(add, &QAbstractButton::clicked, this, [this] {
+        Haptics::lightImpact();
+        if (_todos) detach(showTodoQuickAdd(this, *_todos, _palette, list()), this, "[Todo] quick add");
+    });
+    line->addWidget(add);
+    auto *seeAll = new CardPill(_palette, false, row);
+    seeAll->plain = true;
+    seeAll->setObjectName(QStringLiteral("todoHomeSeeAll"));
+    seeAll->setAccessibleName(l.todoSeeAll());
+    if (const int open = _todos->activeCountIn(list()); open > 0) {
+        QLabel *count =
+            todoPlainLabel(QString::number(open), _palette.font(11, QFont::DemiBold), _palette.text(), seeAll);
+        count->setObjectName(QStringLiteral("todoHomeSeeAllCount"));
+        count->setAlignment(Qt::AlignCenter);
+        count->setMinimumWidth(20);
+        count->setContentsMargins(5, 1, 5, 1);
+        count->setAutoFillBackground(true);
+        QPalette pal = count->palette();
+        pal.setColor(QPalette::Window, Theme::alpha(_palette.brand(), 0.25));
+        count->setPalette(pal);
+        seeAll->row()->addWidget(count);
+    }
+    seeAll->row()->addWidget(
+        todoPlainLabel(l.todoSeeAll(), _palette.font(13, QFont::DemiBold), _palette.brand(), seeAll));
+    seeAll->row()->addWidget(new CardGlyph(TodoIcon::chevron, _palette.brand(), 14, seeAll));
+    connect(seeAll, &QAbstractButton::clicked, this, [this] { openPage(); });
+    if (!_narrow) line->addWidget(seeAll);
+    return row;
+}
+
+QWidget *TodoHomeCard::buildStrip(QWidget *parent) {
+    const AppLocalizations &l = todoTexts();
+    const auto picked = list();
+    _strip = new QScrollArea(parent);
+    _strip->setObjectName(QStringLiteral("todoHomeStrip"));
+    _strip->setFrameShape(QFrame::NoFrame);
+    _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _strip->setWidgetResizable(true);
+    _strip->viewport()->setAutoFillBackground(false);
+    auto *strip = new QWidget;
+    auto *line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    for (const TodoList &entry : _todos->lists()) {
+        const bool on = entry.listUgid == picked;
+        auto *chip = new CardPill(_palette, on, strip);
+        chip->setObjectName(QStringLiteral("todoHomeChip:") + entry.listUgid.value_or(QStringLiteral("default")));
+        const QString name = todoListName(l, entry);
+        chip->setAccessibleName(name);
+        chip->row()->addWidget(new TodoListIcon(entry.icon, 16, chip));
+        QLabel *text = todoPlainLabel(name, _palette.font(13, on ? QFont::Bold : QFont::Medium),
+                                      on ? _palette.text() : _palette.dim(), chip);
+        text->setText(QFontMetrics(text->font()).elidedText(name, Qt::ElideRight, 150));
+        chip->row()->addWidget(text);
+        connect(chip, &QAbstractButton::clicked, this, [this, id = entry.listUgid] { pick(id); });
+        line->addWidget(chip);
+    }
+    line->addStretch(1);
+    _strip->setWidget(strip);
+    strip->setAutoFillBackground(false);
+    _strip->setFixedHeight(strip->sizeHint().height() + 2);
+    return _strip;
+}
+
+QWidget *TodoHomeCard::buildRow(const TodoItem &item, bool ticked, QWidget *parent) {
+    const QString id = item.todoUgid;
+    auto *row = new CardRow([this, item] { detach(edit(item), this, "[Todo] home edit"); }, parent);
+    row->setObjectName(QStringLiteral("todoHomeRow:") + id);
+    FocusProvider *focus = &_app.focusProvider();
+    const qint64 seconds = TodoActions::focusSecondsOf(row, focus, id, [this] { rebuild(); });
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(8);
+    line->addWidget(new TodoCheckbox(
+                        ticked, [this, id] { tick(id); }, _palette, false, row),
+                    0, _narrow ? Qt::AlignTop : Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new TodoTitleText(item, _palette, 1, 14, row);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_app.clock().nowMs());
+    const QString lang = _app.localeProvider().languageCode();
+    auto titleLine = new QHBoxLayout;
+    titleLine->setSpacing(8);
+    titleLine->addWidget(title, 1);
+    texts->addLayout(titleLine);
+    if (TodoMetaRow::hasMeta(item, seconds)) {
+        auto *meta = new TodoMetaRow(item, _palette, seconds, lang, now, row);
+        if (_narrow)
+            texts->addWidget(meta);
+        else
+            titleLine->addWidget(meta, 0, Qt::AlignVCenter);
+    }
+    line->addLayout(texts, 1);
+    if (!item.isCompleted) line->addWidget(new FocusTaskDot(focus, id, 8, row), 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget *TodoHomeCard::buildUndo(QWidget *parent) {
+    const AppLocalizations &l = todoTexts();
+    auto *strip = new UndoStrip(parent);
+    auto *line = new QHBoxLayout(strip);
+    line->setContentsMargins(10, 4, 4, 4);
+    line->setSpacing(8);
+    line->addWidget(new CardGlyph(TodoIcon::checkCircle, TodoPalette::done(), 18, strip));
+    QLabel *text = todoPlainLabel(_offerMessage, _palette.font(13, QFont::Medium), _palette.text(), strip);
+    text->setObjectName(QStringLiteral("todoHomeUndoMessage"));
+    text->setMinimumWidth(40);
+    line->addWidget(text, 1);
+    auto *undo =
+        new TodoTextButton(std::nullopt, l.pdfEditorUndo(), _palette.brand(), _palette.font(13, QFont::Bold), strip);
+    undo->setObjectName(QStringLiteral("todoHomeUndoAction"));
+    connect(undo, &QAbstractButton::clicked, this, [this] { undoNow(); });
+    line->addWidget(undo);
+    return strip;
+}
+
+void TodoHomeCard::revealPick() {
+    if (!_strip || !_strip->widget()) return;
+    auto *chip = _strip->widget()->findChild<QWidget *>(QStringLiteral("todoHomeChip:") +
+                                                        list().value_or(QStringLiteral("default")));
+    if (!chip) return;
+    QScrollBar *bar = _strip->horizontalScrollBar();
+    const int target =
+        std::clamp(chip->geometry().center().x() - _strip->viewport()->width() / 2, bar->minimum(), bar->maximum());
+    if (MotionPrefs::reduceMotion() || bar->value() == target) {
+        bar->setValue(target);
+        return;
+    }
+    // Only the strip moves; the dashboard around the card stays where it is.
+    auto *slide = new QPropertyAnimation(bar, "value", bar);
+    slide->setDuration(200);
+    slide->setEndValue(target);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TodoHomeCard::pick(const std::optional<QString> &listUgid) {
+    if (!_todos || listUgid == list()) return;
+    Haptics::selectionClick();
+    flushLeaving();
+    _todos->selectList(TodoSurface::home, listUgid);
+    rebuild();
+}
+
+void TodoHomeCard::tick(const QString &todoUgid) {
+    if (_leaving.contains(todoUgid)) return;
+    Haptics::lightImpact();
+    _leaving << todoUgid;
+    // Only the shown card: a rebuilt one's rows linger until deleted.
+    if (auto *exit = _glass ? _glass->findChild<TodoExit *>(QStringLiteral("todoHomeExit:") + todoUgid) : nullptr) {
+        if (auto *box = exit->findChild<TodoCheckbox *>()) box->setTicked(true);
+        exit->setLeaving(true);
+    }
+}
+
+void TodoHomeCard::finishTick(const QString &todoUgid) {
+    if (!_leaving.contains(todoUgid) || !_todos) return;
+    _leaving.removeAll(todoUgid);
+    if (const auto before = _todos->setCompleted(todoUgid, true))
+        offerUndo(todoTexts().todoMovedToArchive(), {*before});
+}
+
+void TodoHomeCard::flushLeaving() {
+    const QStringList ids = _leaving;
+    _leaving.clear();
+    if (!_todos) return;
+    // Each completion offers its own undo: after several, the last one stays.
+    for (const QString &id : ids)
+        if (const auto before = _todos->setCompleted(id, true)) offerUndo(todoTexts().todoMovedToArchive(), {*before});
+}
+
+void TodoHomeCard::offerUndo(const QString &message, QList<TodoItem> items) {
+    _app.clock().cancel(_undoTimer);
+    _offer = std::move(items);
+    _offerMessage = message;
+    _undoTimer = _app.clock().callLater(4000, [self = QPointer<TodoHomeCard>(this)] {
+        if (!self) return;
+        self->_undoTimer = 0;
+        self->_offer.clear();
+        self->_offerMessage.clear();
+        self->rebuild();
+    });
+    rebuild();
+}
+
+void TodoHomeCard::undoNow() {
+    if (_offer.isEmpty() || !_todos) return;
+    _app.clock().cancel(_undoTimer);
+    _undoTimer = 0;
+    Haptics::selectionClick();
+    const QList<TodoItem> items = _offer;
+    _offer.clear();
+    _offerMessage.clear();
+    if (items.size() == 1)
+        _todos->undo(items.first());
+    else
+        _todos->restoreMany(items);
+    rebuild();
+}
+
+void TodoHomeCard::openPage() {
+    Haptics::lightImpact();
+    if (_todos) _todos->selectList(TodoSurface::page, list());
+    _app.plannerProvider().requestLists();
+    if (_onOpenPage) _onOpenPage();
+}
+
+QCoro::Task<void> TodoHomeCard::edit(TodoItem item) {
+    QPointer<TodoHomeCard> self(this);
+    const auto result = co_await showTodoEditor(this, _app, item);
+    if (!self || !result || !_todos) co_return;
+    const AppLocalizations &l = todoTexts();
+    switch (*result) {
+        case TodoEditorResult::completed:
+            if (const auto before = _todos->setCompleted(item.todoUgid, true))
+                offerUndo(l.todoMovedToArchive(), {*before});
+            break;
+        case TodoEditorResult::skipped:
+            if (const auto before = _todos->skip(item.todoUgid)) offerUndo(l.plannerMarkedWontDo(), {*before});
+            break;
+        case TodoEditorResult::deletedFollowing: {
+            const auto gone = _todos->deleteFollowing(item.todoUgid);
+            if (gone.count > 0) offerUndo(l.todoDeletedAll(gone.count), gone.undo);
+            break;
+        }
+        case TodoEditorResult::deleted:
+            if (const auto removed = _todos->deleteItem(item.todoUgid)) offerUndo(l.todoDeleted(), {*removed});
+            break;
+        case TodoEditorResult::focus:
+            break;
+    }
+}
+
+}  // namespace quillory

@@ -1,7 +1,0 @@
-#include "providers/note.provider.h"
-
-namespace quillory {
-
-NoteProvider::NoteProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
-
-}  // namespace quillory

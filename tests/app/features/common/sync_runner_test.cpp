@@ -1,0 +1,195 @@
+#include "features/common/sync_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <deque>
+
+#include "support/manual_clock.h"
+
+using namespace quillory;
+using quillory::test::ManualClock;
+
+namespace {
+
+// A pass whose outcomes the test queues, and which can be held open to model
+// a slow server round trip.
+struct ScriptedPass {
+    std::deque<SyncOutcome> outcomes;
+    int calls = 0;
+    bool hold = false;
+    std::optional<QPromise<void>> gate;
+
+    SyncRunner::Pass fn() {
+        return [this]() -> QCoro::Task<SyncOutcome> {
+            ++calls;
+            if (hold) {
+                gate.emplace();
+                gate->start();
+                co_await gate->future();
+            }
+            if (outcomes.empty()) co_return SyncOutcome::ok;
+            const SyncOutcome o = outcomes.front();
+            outcomes.pop_front();
+            co_return o;
+        };
+    }
+    void release() {
+        hold = false;
+        if (gate) {
+            gate->finish();
+            gate.reset();
+        }
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+};
+
+void spin() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+class SyncRunnerTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    ScriptedPass pass;
+    SyncRunner runner{pass.fn(), clock};
+};
+
+}  // namespace
+
+TEST_F(SyncRunnerTest, ScheduleDebouncesToOnePassAfterTheLastCall) {
+    runner.schedule();
+    clock.advance(500);
+    runner.schedule();
+    clock.advance(500);
+    runner.schedule();
+    clock.advance(1499);
+    EXPECT_EQ(pass.calls, 0);
+    clock.advance(1);
+    EXPECT_EQ(pass.calls, 1);
+    clock.advance(10'000);
+    EXPECT_EQ(pass.calls, 1);
+}
+
+TEST_F(SyncRunnerTest, TriggerDuringAPassJoinsItAndCausesOneRerun) {
+    pass.hold = true;
+    QFuture<void> first = runner.trigger();
+    spin();
+    EXPECT_EQ(pass.calls, 1);
+    QFuture<void> joined = runner.trigger();
+    runner.trigger();
+    EXPECT_FALSE(first.isFinished());
+    EXPECT_FALSE(joined.isFinished());
+    pass.release();
+    spin();
+    EXPECT_EQ(pass.calls, 2);  // one re-run for both requests
+    EXPECT_TRUE(first.isFinished());
+    EXPECT_TRUE(joined.isFinished());
+    EXPECT_FALSE(runner.isRunning());
+}
+
+TEST_F(SyncRunnerTest, MoreRunsAgainWithoutAsking) {
+    pass.outcomes = {SyncOutcome::more, SyncOutcome::more, SyncOutcome::ok};
+    runner.trigger();
+    spin();
+    EXPECT_EQ(pass.calls, 3);
+}
+
+TEST_F(SyncRunnerTest, RetriableFailuresBackOffTwoFourEightSixteenThenThirty) {
+    const qint64 expected[] = {2000, 4000, 8000, 16000, 30000, 30000};
+    for (qint64 window : expected) {
+        pass.outcomes = {SyncOutcome::retriable};
+        runner.trigger(true);
+        spin();
+        EXPECT_EQ(runner.backoffUntil() - clock.nowMs(), window);
+    }
+    EXPECT_EQ(runner.failures(), 6);
+    EXPECT_EQ(runner.backoffFor(0), 0);
+    EXPECT_EQ(runner.backoffFor(40), 30000);
+}
+
+TEST_F(SyncRunnerTest, RejectedWaitsThirtySecondsAndArmsNoRetry) {
+    pass.hold = true;
+    pass.outcomes = {SyncOutcome::rejected};
+    runner.trigger();
+    spin();
+    runner.trigger();  // re-run requested during the pass
+    pass.release();
+    EXPECT_EQ(runner.backoffUntil() - clock.nowMs(), 30000);
+    EXPECT_FALSE(runner.hasRetryTimer());
+    EXPECT_EQ(pass.calls, 1);
+}
+
+TEST_F(SyncRunnerTest, RetriableWithRerunRequestedArmsTheRetryTimer) {
+    pass.hold = true;
+    pass.outcomes = {SyncOutcome::retriable};
+    runner.trigger();
+    spin();
+    runner.trigger();
+    pass.release();
+    EXPECT_TRUE(runner.hasRetryTimer());
+    clock.advance(1999);
+    EXPECT_EQ(pass.calls, 1);
+    clock.advance(1);
+    EXPECT_EQ(pass.calls, 2);
+}
+
+TEST_F(SyncRunnerTest, TriggersInsideTheWindowShareOneRetryTimerAndForceCancelsIt) {
+    pass.outcomes = {SyncOutcome::retriable};
+    runner.trigger();
+    spin();
+    clock.advance(500);
+    runner.trigger();
+    runner.trigger();
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    EXPECT_EQ(clock.nextDue(), runner.backoffUntil());
+    EXPECT_EQ(pass.calls, 1);
+
+    runner.trigger(true);
+    spin();
+    EXPECT_EQ(pass.calls, 2);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST_F(SyncRunnerTest, OfflineAndAuthKeepAnEarlierBackoff) {
+    pass.outcomes = {SyncOutcome::retriable, SyncOutcome::offline, SyncOutcome::auth};
+    runner.trigger();
+    spin();
+    const qint64 until = runner.backoffUntil();
+    runner.trigger(true);
+    spin();
+    runner.trigger(true);
+    spin();
+    EXPECT_EQ(runner.backoffUntil(), until);
+    EXPECT_EQ(runner.failures(), 1);
+}
+
+TEST_F(SyncRunnerTest, ResetRunsTheNextTriggerAtOnceAndDisposeStopsForGood) {
+    pass.outcomes = {SyncOutcome::retriable};
+    runner.trigger();
+    spin();
+    runner.reset();
+    runner.trigger();
+    spin();
+    EXPECT_EQ(pass.calls, 2);
+
+    runner.dispose();
+    runner.schedule();
+    EXPECT_TRUE(runner.trigger(true).isFinished());
+    clock.advance(60'000);
+    EXPECT_EQ(pass.calls, 2);
+}
+
+TEST_F(SyncRunnerTest, AThrowingPassCountsAsRetriable) {
+    SyncRunner throwing(
+        []() -> QCoro::Task<SyncOutcome> {
+            throw std::runtime_error("boom");
+            co_return SyncOutcome::ok;
+        },
+        clock);
+    throwing.trigger();
+    spin();
+    EXPECT_EQ(throwing.failures(), 1);
+    EXPECT_EQ(throwing.backoffUntil() - clock.nowMs(), 2000);
+}

@@ -7,9 +7,9 @@
 #include "quillory_app.h"
 #include "services/keychain_credential_store.h"
 #include "services/open_with.service.h"
+#include "ui/idle_pausable_loops.h"
 #include "utils/diagnostics.h"
 #include "utils/idle_gate.h"
-#include "utils/idle_pausable_loops.h"
 
 namespace quillory {
 

@@ -3,8 +3,8 @@
 
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
+#include "ui/idle_pausable_loops.h"
 #include "utils/app_lifecycle.h"
-#include "utils/idle_pausable_loops.h"
 
 namespace quillory {
 namespace {

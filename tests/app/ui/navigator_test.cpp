@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 
-#include "utils/route_utils.h"
+#include "ui/route_utils.h"
 
 namespace quillory {
 namespace {

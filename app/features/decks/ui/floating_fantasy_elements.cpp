@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "ui/animation_controller.h"
+#include "ui/idle_pausable_loops.h"
 #include "utils/clock.h"
-#include "utils/idle_pausable_loops.h"
 
 namespace quillory {
 

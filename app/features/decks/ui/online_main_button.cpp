@@ -19,10 +19,10 @@
 #include "services/api.service.h"
 #include "services/api_paths.h"
 #include "ui/animation_controller.h"
+#include "ui/idle_pausable_loops.h"
 #include "ui/soft_paint.h"
 #include "utils/async.h"
 #include "utils/field_box_theme_utils.h"
-#include "utils/idle_pausable_loops.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/menu_icons.h"
 

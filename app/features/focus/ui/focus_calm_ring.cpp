@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "ui/animation_controller.h"
+#include "ui/idle_pausable_loops.h"
 #include "ui/motion_prefs.h"
-#include "utils/idle_pausable_loops.h"
 
 namespace quillory {
 

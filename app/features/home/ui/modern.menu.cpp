@@ -20,7 +20,7 @@
 #include "ui/backdrop_blur.h"
 #include "ui/focus_ring.h"
 #include "ui/haptics.h"
-#include "utils/idle_pausable_loops.h"
+#include "ui/idle_pausable_loops.h"
 #include "utils/text_scale.h"
 #include "widgets/common/menu_icons.h"
 

@@ -31,9 +31,9 @@
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
+#include "ui/idle_pausable_loops.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"
-#include "utils/idle_pausable_loops.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/slidable_row.h"
 

@@ -25,8 +25,8 @@
 #include "providers/locale.provider.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "ui/idle_pausable_loops.h"
 #include "ui/overlay_host.h"
-#include "utils/idle_pausable_loops.h"
 
 namespace quillory::test {
 namespace {

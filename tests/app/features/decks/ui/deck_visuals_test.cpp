@@ -17,8 +17,8 @@
 #include "features/decks/ui/pie_chart_painter.h"
 #include "providers/locale.provider.h"
 #include "support/app_test.h"
+#include "ui/idle_pausable_loops.h"
 #include "ui/overlay_host.h"
-#include "utils/idle_pausable_loops.h"
 
 namespace quillory::test {
 namespace {

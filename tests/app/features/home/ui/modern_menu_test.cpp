@@ -12,7 +12,7 @@
 #include "providers/theme.provider.h"
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
-#include "utils/idle_pausable_loops.h"
+#include "ui/idle_pausable_loops.h"
 #include "utils/text_scale.h"
 
 namespace quillory {

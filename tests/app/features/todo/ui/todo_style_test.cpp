@@ -16,8 +16,8 @@
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
+#include "ui/idle_pausable_loops.h"
 #include "ui/motion_prefs.h"
-#include "utils/idle_pausable_loops.h"
 
 using namespace quillory;
 

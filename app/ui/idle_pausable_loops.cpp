@@ -1,4 +1,4 @@
-#include "utils/idle_pausable_loops.h"
+#include "ui/idle_pausable_loops.h"
 
 #include "ui/animation_controller.h"
 

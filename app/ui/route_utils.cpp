@@ -1,4 +1,4 @@
-#include "utils/route_utils.h"
+#include "ui/route_utils.h"
 
 #include <QGuiApplication>
 #include <QScreen>

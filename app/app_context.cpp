@@ -16,7 +16,6 @@
 #include "features/decks/full_sync.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_minimal_view.h"
-#include "features/focus/focus_time_sources.h"
 #include "features/focus/label_suggestions.h"
 #include "features/focus/ui/focus_permission_dialog.h"
 #include "features/focus/ui/focus_screen.h"
@@ -63,6 +62,7 @@
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/focus_time_sources.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/quota_exhausted_dialog.h"
 

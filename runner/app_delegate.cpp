@@ -18,7 +18,6 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "config/api_config.h"
-#include "features/focus/focus_time_sources.h"
 #include "focus_alerts.h"
 #include "l10n/app_localizations.h"
 #include "local_reminders.h"
@@ -33,6 +32,7 @@
 #include "update_check.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/focus_time_sources.h"
 
 namespace quillory::runner {
 

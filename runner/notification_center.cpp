@@ -10,8 +10,8 @@
 #include <QSettings>
 #include <algorithm>
 
-#include "features/focus/focus_time_sources.h"
 #include "utils/async.h"
+#include "utils/focus_time_sources.h"
 
 namespace quillory::runner {
 

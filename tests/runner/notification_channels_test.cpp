@@ -7,12 +7,12 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/focus/focus_time_sources.h"
 #include "focus_alerts.h"
 #include "local_reminders.h"
 #include "notification_center.h"
 #include "support/app_test.h"
 #include "support/fake_notification_server.h"
+#include "utils/focus_time_sources.h"
 
 namespace quillory::test {
 namespace {

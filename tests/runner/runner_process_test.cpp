@@ -13,12 +13,12 @@
 #include "app_delegate.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/focus/focus_time_sources.h"
 #include "notification_center.h"
 #include "support/app_test.h"
 #include "support/fake_logind.h"
 #include "support/fake_notification_server.h"
 #include "support/test_child.h"
+#include "utils/focus_time_sources.h"
 
 namespace quillory::test {
 namespace {

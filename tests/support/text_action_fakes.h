@@ -13,7 +13,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/decks/subjects.data.h"
+#include "features/common/subjects.data.h"
 #include "features/text_actions/text_actions.service.h"
 #include "utils/async.h"
 

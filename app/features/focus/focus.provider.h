@@ -23,11 +23,11 @@
 #include "features/focus/focus_permissions.h"
 #include "features/focus/focus_stats.h"
 #include "features/focus/focus_tasks.h"
-#include "features/focus/focus_time_sources.h"
 #include "features/focus/focus_wakelock.h"
 #include "features/menu_bar/menu_bar_timer.h"
 #include "utils/app_lifecycle.h"
 #include "utils/clock.h"
+#include "utils/focus_time_sources.h"
 #include "utils/value_notifier.h"
 
 namespace quillory {

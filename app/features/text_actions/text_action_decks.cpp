@@ -1,7 +1,7 @@
 #include "features/text_actions/text_action_decks.h"
 
+#include "features/common/subjects.data.h"
 #include "features/decks/box_order.service.h"
-#include "features/decks/subjects.data.h"
 #include "services/stores/deck.store.h"
 #include "utils/value_notifier.h"
 

@@ -16,7 +16,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
-#include "features/decks/subjects.data.h"
+#include "features/common/subjects.data.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"

@@ -19,8 +19,8 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/common/subjects.data.h"
 #include "features/decks/folder.service.h"
-#include "features/decks/subjects.data.h"
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/archive_box_modal.h"

@@ -10,8 +10,8 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/common/subjects.data.h"
 #include "features/decks/box_order.service.h"
-#include "features/decks/subjects.data.h"
 #include "features/decks/ui/box_operations.h"
 #include "features/decks/ui/deck_chips.h"
 #include "features/decks/ui/folder_dialog.h"

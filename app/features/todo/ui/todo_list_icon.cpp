@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "features/decks/subjects.data.h"
+#include "features/common/subjects.data.h"
 #include "features/todo/todo.model.h"
 #include "l10n/app_localizations.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/features/decks/ui/deck_ui_fixture.h"
 #include "app_context.h"
-#include "features/decks/subjects.data.h"
+#include "features/common/subjects.data.h"
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/folder_dialog.h"

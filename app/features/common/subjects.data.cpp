@@ -1,4 +1,4 @@
-#include "features/decks/subjects.data.h"
+#include "features/common/subjects.data.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"

@@ -1,4 +1,4 @@
-#include "utils/server_error_localizer.h"
+#include "services/server_error_localizer.h"
 
 #include <QRegularExpression>
 

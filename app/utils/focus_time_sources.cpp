@@ -1,4 +1,4 @@
-#include "features/focus/focus_time_sources.h"
+#include "utils/focus_time_sources.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

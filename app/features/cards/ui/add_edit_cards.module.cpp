@@ -36,7 +36,9 @@
 #include "features/cards/card_ai_answer.h"
 #include "features/cards/card_images.h"
 #include "features/cards/manage_rules.h"
+#include "features/cards/ui/icon_disc.h"
 #include "features/cards/ui/remove_card_dialog.h"
+#include "features/cards/ui/wait_dialog.h"
 #include "features/settings/ai_card_settings.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
@@ -57,9 +59,7 @@
 #include "utils/async.h"
 #include "utils/keyboard_visibility.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/common/icon_disc.h"
 #include "widgets/common/quota_exhausted_dialog.h"
-#include "widgets/common/wait_dialog.h"
 
 namespace quillory {
 

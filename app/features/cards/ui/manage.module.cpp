@@ -20,7 +20,9 @@
 #include <tuple>
 
 #include "app_context.h"
+#include "features/cards/ui/icon_disc.h"
 #include "features/cards/ui/remove_card_dialog.h"
+#include "features/cards/ui/wait_dialog.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
@@ -38,9 +40,7 @@
 #include "widgets/common/ai_markdown_text.h"
 #include "widgets/common/card_image_gallery.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/common/icon_disc.h"
 #include "widgets/common/menu_icons.h"
-#include "widgets/common/wait_dialog.h"
 
 namespace quillory {
 

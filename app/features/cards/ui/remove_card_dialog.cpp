@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "features/cards/ui/icon_disc.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/common/icon_disc.h"
 #include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
 

@@ -17,6 +17,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/common/subjects.data.h"
+#include "features/decks/ui/theme_asset_image.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"
@@ -28,7 +29,6 @@
 #include "utils/device_helper.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/menu_icons.h"
-#include "widgets/common/theme_asset_image.h"
 
 namespace quillory {
 

@@ -24,6 +24,8 @@
 #include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/field.box.h"
 #include "features/decks/ui/folder_dialog.h"
+#include "features/decks/ui/page_slider.h"
+#include "features/decks/ui/theme_asset_image.h"
 #include "features/decks/ui/ui_builders.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
@@ -40,9 +42,7 @@
 #include "widgets/common/loading_ring.h"
 #include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
-#include "widgets/common/page_slider.h"
 #include "widgets/common/pill_button.h"
-#include "widgets/common/theme_asset_image.h"
 
 namespace quillory {
 

@@ -13,6 +13,8 @@
 #include "features/decks/ui/papercraft_chart_widget.h"
 #include "features/decks/ui/pie_chart_painter.h"
 #include "features/decks/ui/stars.box.h"
+#include "features/decks/ui/theme_asset_image.h"
+#include "features/decks/ui/theme_video_player.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/animation_controller.h"
@@ -20,8 +22,6 @@
 #include "utils/device_helper.h"
 #include "utils/field_box_theme_utils.h"
 #include "utils/idle_gate.h"
-#include "widgets/common/theme_asset_image.h"
-#include "widgets/common/theme_video_player.h"
 
 namespace quillory {
 

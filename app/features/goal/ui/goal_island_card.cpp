@@ -17,12 +17,12 @@
 #include "features/goal/focus_goal_source.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
+#include "features/goal/ui/home_tile.h"
 #include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "ui/soft_paint.h"
 #include "utils/async.h"
-#include "widgets/dashboard/home_tile.h"
 
 namespace quillory {
 

@@ -18,6 +18,7 @@
 #include "config/look.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/text_actions/text_actions.service.h"
+#include "features/text_actions/ui/layout_clear.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -25,7 +26,6 @@
 #include "utils/async.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/app_direction.h"
-#include "widgets/common/layout_clear.h"
 #include "widgets/common/modal_sheet.h"
 
 namespace quillory {

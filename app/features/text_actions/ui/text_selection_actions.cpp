@@ -12,12 +12,12 @@
 #include "app_context.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/text_actions/text_actions.service.h"
+#include "features/text_actions/ui/layout_clear.h"
 #include "features/text_actions/ui/text_action_icons.h"
 #include "features/text_actions/ui/text_action_sheet.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
-#include "widgets/common/layout_clear.h"
 
 namespace quillory {
 

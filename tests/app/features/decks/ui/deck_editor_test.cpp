@@ -14,7 +14,9 @@
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/folder_dialog.h"
+#include "features/decks/ui/subject_art.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
+#include "features/decks/ui/theme_asset_image.h"
 #include "l10n/app_localizations.h"
 #include "seed.h"
 #include "services/api.service.h"
@@ -24,8 +26,6 @@
 #include "ui/toast.service.h"
 #include "utils/async.h"
 #include "widgets/common/deck_look.h"
-#include "widgets/common/subject_art.h"
-#include "widgets/common/theme_asset_image.h"
 
 namespace quillory::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "features/decks/data_handlers.h"
 #include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/home_main_widget.h"
+#include "features/decks/ui/page_slider.h"
 #include "features/decks/ui/ui_builders.h"
 #include "features/home/ui/home.screen.h"
 #include "quillory_app.h"
@@ -23,7 +24,6 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"
-#include "widgets/common/page_slider.h"
 #include "widgets/common/slidable_row.h"
 
 namespace quillory::test {

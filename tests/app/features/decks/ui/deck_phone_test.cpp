@@ -17,6 +17,7 @@
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/home_main_widget.h"
+#include "features/decks/ui/page_slider.h"
 #include "features/decks/ui/ui_builders.h"
 #include "providers/connection.provider.h"
 #include "seed.h"
@@ -26,7 +27,6 @@
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/value_notifier.h"
-#include "widgets/common/page_slider.h"
 #include "widgets/common/slidable_row.h"
 
 namespace quillory::test {

@@ -1,4 +1,4 @@
-#include "widgets/common/page_slider.h"
+#include "features/decks/ui/page_slider.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // The themes' subject videos: which themes try one, the still shown meanwhile,
 // and playing only while more than half of the host shows and the user is
 // active. The clip is a small MJPEG AVI written by the test itself.
-#include "widgets/common/theme_video_player.h"
+#include "features/decks/ui/theme_video_player.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "features/decks/ui/theme_asset_image.h"
 #include "services/media.h"
 #include "support/app_test.h"
 #include "ui/visibility_detector.h"
 #include "utils/app_dirs.h"
 #include "utils/idle_gate.h"
-#include "widgets/common/theme_asset_image.h"
 
 namespace quillory::test {
 namespace {

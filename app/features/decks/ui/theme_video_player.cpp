@@ -1,4 +1,4 @@
-#include "widgets/common/theme_video_player.h"
+#include "features/decks/ui/theme_video_player.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -6,11 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/decks/ui/theme_asset_image.h"
 #include "services/media.h"
 #include "ui/visibility_detector.h"
 #include "utils/async.h"
 #include "utils/idle_gate.h"
-#include "widgets/common/theme_asset_image.h"
 
 namespace quillory {
 

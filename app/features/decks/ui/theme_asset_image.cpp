@@ -1,4 +1,4 @@
-#include "widgets/common/theme_asset_image.h"
+#include "features/decks/ui/theme_asset_image.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,8 +7,8 @@
 #include <QPixmapCache>
 #include <QRegularExpression>
 
+#include "features/decks/ui/subject_art.h"
 #include "utils/app_dirs.h"
-#include "widgets/common/subject_art.h"
 
 namespace quillory {
 

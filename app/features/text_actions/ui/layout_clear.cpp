@@ -1,4 +1,4 @@
-#include "widgets/common/layout_clear.h"
+#include "features/text_actions/ui/layout_clear.h"
 
 #include <QLayout>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "widgets/common/icon_disc.h"
+#include "features/cards/ui/icon_disc.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "widgets/dashboard/home_tile.h"
+#include "features/goal/ui/home_tile.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "widgets/common/analytics_icon_button.h"
+#include "features/decks/ui/analytics_icon_button.h"
 
 namespace quillory {
 

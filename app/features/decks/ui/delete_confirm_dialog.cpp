@@ -1,4 +1,4 @@
-#include "widgets/common/delete_confirm_dialog.h"
+#include "features/decks/ui/delete_confirm_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "widgets/common/wait_dialog.h"
+#include "features/cards/ui/wait_dialog.h"
 
 #include <QLabel>
 #include <QPointer>

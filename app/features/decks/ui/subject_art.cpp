@@ -1,4 +1,4 @@
-#include "widgets/common/subject_art.h"
+#include "features/decks/ui/subject_art.h"
 
 #include <QFont>
 #include <QHash>

@@ -83,7 +83,7 @@ AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
     _focusAlerts = std::make_unique<FocusAlerts>(*_center, _clock, BinaryMessenger::instance(), kAlarmSound);
     _reminders = std::make_unique<LocalReminders>(*_center, BinaryMessenger::instance());
     _calendar = std::make_unique<PlannerCalendarChannel>(BinaryMessenger::instance());
-    _updateCheck = std::make_unique<UpdateCheck>(apiBaseUrl(), QString::fromLatin1(appVersion()));
+    _updateCheck = std::make_unique<UpdateCheck>(apiBaseUrl(_preferences->store()), QString::fromLatin1(appVersion()));
     _menuBar->createPanel(*_settings);
     _menuBar->panel()->model().onOpenNotificationSettings = [this] { _focusAlerts->openNotificationSettings(); };
 

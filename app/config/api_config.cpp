@@ -5,7 +5,7 @@
 #include <QHostAddress>
 #include <QUrl>
 
-#include "services/preferences.h"
+#include "config/preference_reader.h"
 
 namespace quillory {
 
@@ -55,16 +55,16 @@ bool acceptableBase(const QString &value, const char *source) {
 
 }  // namespace
 
-QString apiBaseUrl() {
+QString apiBaseUrl(const PreferenceReader &prefs) {
     const QString fromEnv = normalised(qEnvironmentVariable("QUILLORY_API_BASE_URL"));
     if (acceptableBase(fromEnv, "QUILLORY_API_BASE_URL")) return fromEnv;
-    const QString fromPrefs = normalised(Preferences::instance().getString(QLatin1String(kApiBaseUrlPreference)));
+    const QString fromPrefs = normalised(prefs.getString(QLatin1String(kApiBaseUrlPreference)));
     if (acceptableBase(fromPrefs, kApiBaseUrlPreference)) return fromPrefs;
     return QString::fromLatin1(kDefaultApiBaseUrl);
 }
 
-QString checkedAddressPreference(const char *key, const QString &fallback) {
-    const QString stored = Preferences::instance().getString(QString::fromLatin1(key)).trimmed();
+QString checkedAddressPreference(const PreferenceReader &prefs, const char *key, const QString &fallback) {
+    const QString stored = prefs.getString(QString::fromLatin1(key)).trimmed();
     if (stored.isEmpty()) return fallback;
     const QString why = credentialAddressRefusal(QUrl(stored, QUrl::StrictMode));
     if (why.isEmpty()) return stored;
@@ -72,8 +72,8 @@ QString checkedAddressPreference(const char *key, const QString &fallback) {
     return fallback;
 }
 
-QString legalBaseUrl() {
-    return checkedAddressPreference(kLegalBaseUrlPreference, apiBaseUrl());
+QString legalBaseUrl(const PreferenceReader &prefs) {
+    return checkedAddressPreference(prefs, kLegalBaseUrlPreference, apiBaseUrl(prefs));
 }
 
 }  // namespace quillory

@@ -15,6 +15,7 @@
 #include "config/api_config.h"
 #include "services/network_errors.h"
 #include "services/notices.h"
+#include "services/preferences.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/fixed_text.h"
@@ -305,7 +306,7 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     const bool silent = options.silent;
     const auto timeout = options.timeoutOverride.value_or(ApiService::timeoutFor(path));
 
-    QNetworkRequest request(QUrl(apiBaseUrl() + path));
+    QNetworkRequest request(QUrl(apiBaseUrl(Preferences::instance()) + path));
     request.setRawHeader("Authorization", authorizationHeader());
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", cacheControlHeader());

@@ -10,6 +10,7 @@
 
 #include "config/api_config.h"
 #include "services/api_paths.h"
+#include "services/preferences.h"
 #include "services/resilient_upload.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -49,7 +50,7 @@ QCoro::Task<Json> multipart(QString method, QString path, QList<QPair<QString, Q
             throw ApiException(QStringLiteral("file cannot be read"), 400);
     }
     body->finish();
-    QNetworkRequest request(QUrl(apiBaseUrl() + path));
+    QNetworkRequest request(QUrl(apiBaseUrl(Preferences::instance()) + path));
     request.setRawHeader("Authorization", ApiService::authorizationHeader());
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", ApiService::cacheControlHeader());

@@ -16,6 +16,7 @@
 #include "config/api_config.h"
 #include "services/api.service.h"
 #include "services/api_paths.h"
+#include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "utils/app_dirs.h"
 #include "utils/async.h"
@@ -178,7 +179,7 @@ QCoro::Task<QByteArray> ImageLoaderService::fetch(QString reference, QString box
     // credentials to another endpoint.
     const QString path = api_paths::withId("/v1/card/image-proxy/", reference) + api_paths::withId("/", boxUgid) +
                          QStringLiteral("?timestamp=%1").arg(_clock.nowMs());
-    QNetworkRequest request(QUrl(apiBaseUrl() + path));
+    QNetworkRequest request(QUrl(apiBaseUrl(Preferences::instance()) + path));
     request.setRawHeader("Authorization", "Bearer " + ApiService::token().value_or(QString()).toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", "deviceid=" + ApiService::deviceId().value_or(QString()).toUtf8());

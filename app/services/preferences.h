@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include "config/preference_reader.h"
+
 namespace quillory {
 
 // The app's key-value preference store. Values keep their type (string, bool,
@@ -17,7 +19,7 @@ namespace quillory {
 // The store is its owner's: the runner's start and the app context hold one
 // and serve it while they live; `instance()` forwards to the newest owner
 // alive, as the facades of the other services do.
-class Preferences {
+class Preferences : public PreferenceReader {
 public:
     // Read from the file at `path` (none yet: empty).
     explicit Preferences(QString path);
@@ -40,7 +42,7 @@ public:
     bool contains(const QString &key) const;
     QStringList keys() const;
 
-    QString getString(const QString &key, const QString &fallback = {}) const;
+    QString getString(const QString &key, const QString &fallback = {}) const override;
     bool getBool(const QString &key, bool fallback = false) const;
     qint64 getInt(const QString &key, qint64 fallback = 0) const;
     double getDouble(const QString &key, double fallback = 0) const;

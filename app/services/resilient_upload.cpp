@@ -16,6 +16,7 @@
 #include "config/api_config.h"
 #include "services/api.service.h"
 #include "services/network_errors.h"
+#include "services/preferences.h"
 #include "utils/async.h"
 
 namespace quillory {
@@ -251,7 +252,8 @@ QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePa
 QCoro::Task<Json> ResilientUpload::uploadFile(QString path, QString filePath, UploadTiming timing) {
     UploadReply reply;
     try {
-        reply = co_await postWithRetry(QUrl(apiBaseUrl() + path), filePath, credentialHeaders(), timing);
+        reply = co_await postWithRetry(QUrl(apiBaseUrl(Preferences::instance()) + path), filePath, credentialHeaders(),
+                                       timing);
     } catch (const UploadError &e) {
         switch (e.kind()) {
             case UploadError::Kind::Timeout:
@@ -294,7 +296,7 @@ QCoro::Task<Json> ResilientUpload::uploadFileWithFields(std::optional<QString> f
         readable = readable && body->addFile(QStringLiteral("files"), f, uploadContentType(f));
     if (!readable || !body->finish()) throw ApiException(QStringLiteral("File upload failed unexpectedly"));
 
-    const QUrl url(apiBaseUrl() + QStringLiteral("/v1/card/ai/file"));
+    const QUrl url(apiBaseUrl(Preferences::instance()) + QStringLiteral("/v1/card/ai/file"));
     ReplyPtr owned(client->post(uploadRequest(url, credentialHeaders(), *body), body));
     QNetworkReply *reply = owned.get();
     // The time-out covers sending and the reply's headers; the body may take

@@ -37,7 +37,8 @@ QByteArray randomUrlSafe(int bytes) {
 }
 
 QUrl setting(const char *key, const char *path) {
-    return QUrl(checkedAddressPreference(key, apiBaseUrl() + QString::fromLatin1(path)));
+    return QUrl(checkedAddressPreference(Preferences::instance(), key,
+                                         apiBaseUrl(Preferences::instance()) + QString::fromLatin1(path)));
 }
 
 // What the loopback listener caught: the query of the first request whose
@@ -200,7 +201,8 @@ QString GoogleSignInService::deviceIdFromToken(const QString &token, const QStri
 QCoro::Task<void> GoogleSignInService::verifyWithServer(Clock &clock, std::shared_ptr<QNetworkAccessManager> network,
                                                         QString idToken, const QObject *owner) {
     const QString stableId = co_await generateStableDeviceId();
-    QNetworkRequest request(QUrl(apiBaseUrl() + QStringLiteral("/v1/authentication/oauth2/mobile/google")));
+    QNetworkRequest request(
+        QUrl(apiBaseUrl(Preferences::instance()) + QStringLiteral("/v1/authentication/oauth2/mobile/google")));
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Origin", "com.corvane.quillory");

@@ -51,7 +51,7 @@ QCoro::Task<void> storeSession(QString token, QString stableId) {
 }
 
 QNetworkRequest jsonRequest(const QString &path) {
-    QNetworkRequest request(QUrl(apiBaseUrl() + path));
+    QNetworkRequest request(QUrl(apiBaseUrl(Preferences::instance()) + path));
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Connection", "close");
@@ -69,7 +69,7 @@ int statusOf(QNetworkReply &reply) {
 
 bool WebSignInService::isTrustedCallback(const QUrl &page) {
     if (page.path() != QLatin1String(kCallbackPath)) return false;
-    const QUrl service(apiBaseUrl());
+    const QUrl service(apiBaseUrl(Preferences::instance()));
     const QUrl provider = GoogleSignInService::authorizeUrl();
     return sameOrigin(page, service) || sameOrigin(page, provider);
 }

@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
+#include "services/preferences.h"
 #include "ui/navigator.h"
 
 namespace quillory {
@@ -115,16 +116,16 @@ LegalLinksWidget::LegalLinksWidget(AppContext &context, QWidget *parent) : QWidg
 }
 
 QUrl LegalLinksWidget::websiteUrl() {
-    return QUrl(legalBaseUrl() + QStringLiteral("/"));
+    return QUrl(legalBaseUrl(Preferences::instance()) + QStringLiteral("/"));
 }
 
 QUrl LegalLinksWidget::contactUrl() {
-    return QUrl(legalBaseUrl() + QStringLiteral("/contact"));
+    return QUrl(legalBaseUrl(Preferences::instance()) + QStringLiteral("/contact"));
 }
 
 QString LegalLinksWidget::documentUrl(Document document) {
     static const char *const paths[] = {"/terms-and-conditions", "/privacy", "/eula"};
-    return legalBaseUrl() + QLatin1String(paths[document]);
+    return legalBaseUrl(Preferences::instance()) + QLatin1String(paths[document]);
 }
 
 void LegalLinksWidget::openLegalView(const QString &title, const QString &url) {

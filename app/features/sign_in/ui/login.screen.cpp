@@ -74,7 +74,7 @@ SignInFailure classifyAppleFailure(const QString &text) {
 }
 
 QString LoginScreen::legalBaseUrl() {
-    return quillory::legalBaseUrl();
+    return quillory::legalBaseUrl(Preferences::instance());
 }
 
 LoginScreen::LoginScreen(AppContext &context, QWidget *parent)

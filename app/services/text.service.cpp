@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "config/look.h"
+#include "utils/text_direction.h"
 
 namespace quillory {
 
@@ -12,19 +13,15 @@ QFont CardInputStyle::font() const {
 }
 
 const QRegularExpression &TextService::rtlRegex() {
-    static const QRegularExpression re(QStringLiteral(
-        "[\\x{0600}-\\x{06FF}\\x{0750}-\\x{077F}\\x{08A0}-\\x{08FF}\\x{FB50}-\\x{FDFF}\\x{FE70}-\\x{FEFF}]"));
-    return re;
+    return arabicScriptCharacter();
 }
 
 const QRegularExpression &TextService::ltrRegex() {
-    static const QRegularExpression re(QStringLiteral("[A-Za-z]"));
-    return re;
+    return latinLetter();
 }
 
 const QRegularExpression &TextService::latexRegex() {
-    static const QRegularExpression re(QStringLiteral(R"(\\\[([\s\S]*?)\\\]|\\\(([\s\S]*?)\\\)|\$([^\$]+)\$)"));
-    return re;
+    return formulaSpan();
 }
 
 const QRegularExpression &TextService::htmlRegex() {
@@ -45,10 +42,7 @@ bool TextService::isRTL(const QString &text) {
 }
 
 Qt::LayoutDirection TextService::getTextDirection(const QString &text) {
-    if (text.isEmpty() || hasLatex(text)) return Qt::LeftToRight;
-    const qsizetype arabic = text.count(rtlRegex());
-    const qsizetype latin = text.count(ltrRegex());
-    return arabic > latin ? Qt::RightToLeft : Qt::LeftToRight;
+    return textDirectionOf(text);
 }
 
 CardInputStyle TextService::getCardInputStyle(const QString &text) {

@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "config/look.h"
-#include "services/text.service.h"
 #include "ui/overlay_host.h"
+#include "utils/text_direction.h"
 
 namespace quillory {
 
@@ -108,7 +108,7 @@ public:
         setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; } QLabel { color: white; }"));
         _wide = qMin(window->width(), window->height()) >= 600;
         // The message's own script decides its direction, not the app's language.
-        setLayoutDirection(TextService::getTextDirection(message));
+        setLayoutDirection(textDirectionOf(message));
 
         auto *row = new QHBoxLayout(this);
         row->setSpacing(8);

@@ -5,7 +5,6 @@
 #include <QScrollArea>
 #include <QWidget>
 
-#include "app_context.h"
 #include "config/app_themes.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -29,8 +28,8 @@ DeckLook DeckLook::make(bool paper, const QString &languageCode) {
     return look;
 }
 
-DeckLook DeckLook::of(AppContext &context) {
-    return make(context.themeProvider().themeName() == AppThemes::kPapercraft, context.localeProvider().languageCode());
+DeckLook DeckLook::of(const ThemeProvider &theme, const LocaleProvider &locale) {
+    return make(theme.themeName() == AppThemes::kPapercraft, locale.languageCode());
 }
 
 void DeckLook::fillScrollArea(QScrollArea *area, const QColor &colour) {

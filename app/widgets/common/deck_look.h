@@ -14,7 +14,8 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class LocaleProvider;
+class ThemeProvider;
 
 // The deck views' view of the theme roles: cream paper with brown ink in the
 // papercraft theme, a dark navy look with light text otherwise; fonts come
@@ -33,7 +34,16 @@ struct DeckLook {
     // Every role of the look, for what the fields above do not name.
     const ThemeRoles *roles = &Theme::paperOrDark(false);
 
-    static DeckLook of(AppContext &context);
+    // The look of the theme and language in use.
+    static DeckLook of(const ThemeProvider &theme, const LocaleProvider &locale);
+    // The same from whatever hands both providers out (the app context):
+    // the look knows the two providers, never their owner.
+    template <typename Holder>
+    requires requires(Holder &holder) {
+        holder.themeProvider();
+        holder.localeProvider();
+    }
+    static DeckLook of(Holder &holder) { return of(holder.themeProvider(), holder.localeProvider()); }
     static DeckLook make(bool paper, const QString &languageCode);
 
     // The full-page gradient of the deck pages: deep navy, or cream paper.

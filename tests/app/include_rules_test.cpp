@@ -4,100 +4,410 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
-// A room of the app and the headers it must not include: what sits above it.
-struct IncludeRule {
-    const char *room;
-    QStringList above;
+// One floor of the app: rooms (path prefixes under app/) whose sources may
+// include each other's headers and every floor below, never a floor above.
+struct Floor {
+    const char *name;
+    QStringList rooms;
 };
 
-const QList<IncludeRule> &includeRules() {
-    static const QStringList aboveServices = {QStringLiteral("app_context.h"), QStringLiteral("features/"),
-                                              QStringLiteral("widgets/"), QStringLiteral("screens/")};
-    static const QList<IncludeRule> table = {
-        {"services", aboveServices}, {"providers", aboveServices}, {"utils", aboveServices},
-        {"config", aboveServices},   {"ui", aboveServices},        {"widgets", {QStringLiteral("screens/")}},
-    };
-    return table;
+// The whole order, bottom up. A new feature adds its row where what it
+// includes lies below it; where two features must hear each other, the lower
+// one offers a signal or a source the upper one is handed.
+const QList<Floor> &floorOrder() {
+    static const QList<Floor> floors = [] {
+        QList<Floor> rows = {
+            {"the ground", {"channels/", "l10n/", "models/"}},
+            {"utils", {"utils/"}},
+            {"config", {"config/"}},
+            {"the ui kit", {"ui/"}},
+            {"the core services", {"services/"}},
+            {"the core providers", {"providers/"}},
+            {"shared widgets", {"widgets/"}},
+            {"what features share", {"features/common/"}},
+        };
+        for (const char *feature :
+             {"settings", "notebooks", "cloud", "media", "reminders", "focus", "todo", "reports", "planner", "review",
+              "goal", "menu_bar", "store", "decks", "cards", "study", "text_actions"})
+            rows.append({feature, {QStringLiteral("features/%1/").arg(QLatin1String(feature))}});
+        rows.append({"the shell", {"features/home/", "features/sign_in/"}});
+        rows.append({"the app root", {"app_context.", "quillory_app.", "app_main."}});
+        return rows;
+    }();
+    return floors;
 }
 
-struct IncludeScan {
-    int files = 0;
-    QStringList upward;  // "room/file.cpp -> included.h"
+// The one header of a floor above that a room may include, and only from its
+// sources: feature code is handed the app context until the core it reaches
+// through stands below the features. Fails once no source needs it.
+struct HandedDown {
+    QString room;
+    QString header;
 };
 
-// Every include of a lower room's sources that names a header above it.
-IncludeScan scanUpwardIncludes(const QString &appRoot) {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"),
-                                            QRegularExpression::MultilineOption);
-    IncludeScan scan;
-    for (const IncludeRule &rule : includeRules()) {
-        const QString roomDir = QDir(appRoot).filePath(QString::fromLatin1(rule.room));
-        QDirIterator it(roomDir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            ++scan.files;
-            const QString text = QString::fromUtf8(file.readAll());
-            for (auto m = include.globalMatch(text); m.hasNext();) {
-                QString target = m.next().captured(1);
-                while (target.startsWith(QLatin1String("../"))) target.remove(0, 3);
-                if (target.startsWith(QLatin1String("app/"))) target.remove(0, 4);
-                for (const QString &above : rule.above) {
-                    if (target == above || (above.endsWith(QLatin1Char('/')) && target.startsWith(above)))
-                        scan.upward << QDir(appRoot).relativeFilePath(path) + QStringLiteral(" -> ") + target;
-                }
-            }
+const HandedDown kContextForFeatures{QStringLiteral("features/"), QStringLiteral("app_context.h")};
+
+// Upward includes between features that stand today, being turned around.
+// This table only shrinks: an upward include not in it fails, and so does an
+// entry that no longer occurs (delete it when its include goes).
+const QStringList kKnownUpwardIncludes = {
+    "features/decks/ui/module_factory.cpp -> features/cards/ui/add_edit_cards.module.h",
+    "features/decks/ui/module_factory.cpp -> features/cards/ui/manage.module.h",
+    "features/decks/ui/module_factory.cpp -> features/study/ui/main.module.h",
+    "features/decks/ui/module_factory.cpp -> features/study/ui/review.option.box.h",
+    "features/decks/ui/online_main_button.cpp -> features/study/test_sync.service.h",
+    "features/focus/focus.provider.cpp -> features/goal/daily_goal.service.h",
+    "features/focus/focus.provider.h -> features/menu_bar/menu_bar_timer.h",
+    "features/focus/focus_menu_bar_feed.cpp -> features/menu_bar/menu_bar.service.h",
+    "features/focus/focus_menu_bar_feed.cpp -> features/menu_bar/menu_bar_timer.h",
+    "features/focus/focus_provider_goals.cpp -> features/goal/daily_goal.service.h",
+    "features/focus/focus_tasks.cpp -> features/todo/todo.provider.h",
+    "features/focus/ui/focus_live_totals.cpp -> features/planner/planner_calendar.h",
+    "features/focus/ui/focus_screen.cpp -> features/goal/daily_goal.service.h",
+    "features/focus/ui/focus_screen.cpp -> features/reports/reports_nav.h",
+    "features/focus/ui/focus_settings_sheet.cpp -> features/reports/reports_nav.h",
+    "features/focus/ui/focus_sheet_hooks.cpp -> features/goal/ui/focus_goal_bar.h",
+    "features/focus/ui/focus_sheet_hooks.cpp -> features/goal/ui/goal_editor_sheet.h",
+    "features/focus/ui/focus_week_card.cpp -> features/planner/planner.provider.h",
+    "features/focus/ui/focus_week_card.cpp -> features/planner/planner_calendar.h",
+    "features/focus/ui/focus_week_card.cpp -> features/reports/reports_nav.h",
+    "features/goal/daily_goal.service.h -> features/study/test_sync.service.h",
+    "features/planner/planner.provider.h -> features/review/review_api.h",
+    "features/planner/ui/planner_screen.cpp -> features/goal/daily_goal.service.h",
+    "features/planner/ui/planner_screen.cpp -> features/goal/ui/focus_goal_bar.h",
+    "features/planner/ui/planner_screen.cpp -> features/review/review_week.h",
+    "features/planner/ui/planner_screen.cpp -> features/review/ui/review_pages.h",
+    "features/settings/app.settings.cpp -> features/reminders/reengagement_notification.service.h",
+    "features/settings/app.settings.cpp -> features/reminders/study_reminder.service.h",
+    "features/settings/ui/app_settings.screen.cpp -> features/focus/ui/focus_alarm.settings.h",
+    "features/settings/ui/app_settings.widget.cpp -> features/focus/focus_permissions.h",
+    "features/settings/ui/app_settings.widget.cpp -> features/focus/ui/focus_alarm.settings.h",
+    "features/settings/ui/app_settings.widget.cpp -> features/focus/ui/focus_permission_dialog.h",
+    "features/settings/ui/app_settings.widget.cpp -> features/reminders/reengagement_notification.service.h",
+    "features/settings/ui/app_settings.widget.cpp -> features/reminders/study_reminder.service.h",
+    "features/settings/ui/goal_island.settings.cpp -> features/goal/goal_sheet_switch.h",
+    "features/settings/ui/settings.screens.cpp -> features/text_actions/text_actions.service.h",
+    "features/settings/ui/settings.screens.cpp -> features/text_actions/ui/text_actions.settings.h",
+    "features/settings/ui/settings_kit.cpp -> features/focus/ui/focus_alarm.settings.h",
+    "features/todo/ui/todo_editor_sheet_editor.cpp -> features/planner/planner.provider.h",
+    "features/todo/ui/todo_editor_sheet_editor.cpp -> features/planner/ui/planner_parts.h",
+    "features/todo/ui/todo_home_card.cpp -> features/planner/planner.provider.h",
+    "features/todo/ui/todo_style.cpp -> features/planner/planner_calendar.h",
+    "features/todo/ui/todo_style.cpp -> features/reports/bar_clock.h",
+};
+
+// Domain files at a feature's top that still include a widget header or a
+// feature's ui/. This table only shrinks, as the one above.
+const QStringList kKnownDomainViews = {
+    "features/goal/goal_timer_row.cpp -> QLabel",
+    "features/goal/goal_timer_row.cpp -> QLayout",
+    "features/goal/goal_timer_row.cpp -> QVBoxLayout",
+    "features/goal/goal_timer_row.cpp -> features/focus/ui/focus_sheet.h",
+    "features/goal/goal_timer_row.cpp -> features/focus/ui/pomodoro_clock.painter.h",
+    "features/goal/goal_timer_row.h -> QAbstractButton",
+    "features/goal/goal_timer_row.h -> QWidget",
+    "features/goal/goal_timer_row.h -> features/focus/ui/focus_style.h",
+    "features/menu_bar/menu_bar_panel_binder.cpp -> QWidget",
+    "features/menu_bar/menu_bar_panel_binder.cpp -> features/focus/ui/focus_style.h",
+    "features/menu_bar/menu_bar_panel_binder.cpp -> features/menu_bar/ui/panel_binder_views.h",
+    "features/menu_bar/menu_bar_panel_binder.cpp -> features/todo/ui/todo_style.h",
+    "features/menu_bar/menu_bar_panel_binder.h -> features/focus/ui/focus_permission_dialog.h",
+    "features/menu_bar/menu_bar_panel_binder.h -> features/todo/ui/todo_editor_sheet.h",
+    "features/planner/planner_header_buttons.cpp -> features/focus/ui/focus_icons.h",
+    "features/planner/planner_header_buttons.cpp -> features/focus/ui/focus_style.h",
+    "features/planner/planner_header_buttons.h -> QAbstractButton",
+    "features/planner/planner_model.cpp -> features/focus/ui/focus_style.h",
+    "features/reports/reports_nav.h -> QWidget",
+    "features/store/update_pill.h -> QWidget",
+    "features/todo/todo_actions.cpp -> features/focus/ui/focus_timer_picker.h",
+    "features/todo/todo_palette.cpp -> QWidget",
+};
+
+// A Qt Widgets header, as the installed Qt has it.
+bool isQtWidgetsHeader(const QString &include) {
+    static const QString dir = QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets/");
+    QString name = include;
+    if (name.startsWith(QLatin1String("QtWidgets/"))) name.remove(0, 10);
+    return !name.contains(QLatin1Char('/')) && !name.isEmpty() && QFileInfo::exists(dir + name);
+}
+
+struct FloorScan {
+    int files = 0;
+    QStringList unplaced;        // sources in no room
+    QStringList upward;          // "file -> header" naming a floor above
+    QStringList loops;           // "a -> b.h, b -> a.h": two rooms that include each other
+    QStringList domainViews;     // "file -> header": a feature's top includes a view
+    QStringList handedIncludes;  // sources that include the handed-down header
+};
+
+// Where a path lies: the floor and the room (the longest prefix), or -1.
+struct Place {
+    int floor = -1;
+    QString room;
+};
+
+Place placeOf(const QString &path, const QList<Floor> &floors) {
+    Place place;
+    for (int i = 0; i < floors.size(); ++i) {
+        for (const QString &room : floors[i].rooms) {
+            if (path.startsWith(room) && room.size() > place.room.size()) place = {i, room};
         }
     }
+    return place;
+}
+
+// A feature's top: a file right in features/<name>/, not in a folder below it.
+bool atAFeaturesTop(const QString &path) {
+    static const QRegularExpression top(QStringLiteral("^features/[^/]+/[^/]+$"));
+    return top.match(path).hasMatch() && !path.startsWith(QLatin1String("features/common/"));
+}
+
+bool isAView(const QString &include, const std::function<bool(const QString &)> &isWidgetsHeader) {
+    static const QRegularExpression featureUi(QStringLiteral("^features/[^/]+/ui/"));
+    return include.startsWith(QLatin1String("widgets/")) || featureUi.match(include).hasMatch() ||
+           isWidgetsHeader(include);
+}
+
+// Reads every source under `appRoot` and sorts each of its includes by the
+// floors. Includes in `known` are upward ones let stand: they count as
+// upward, but close no loop.
+FloorScan scanFloors(const QString &appRoot, const QList<Floor> &floors, const HandedDown &handed,
+                     const QStringList &known, const std::function<bool(const QString &)> &isWidgetsHeader) {
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"),
+                                            QRegularExpression::MultilineOption);
+    const QSet<QString> letStand(known.begin(), known.end());
+    FloorScan scan;
+    QMap<QPair<QString, QString>, QString> firstBetween;  // (from room, to room) -> "file -> header"
+    QDirIterator it(appRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext()) paths << QDir(appRoot).relativeFilePath(it.next());
+    paths.sort();
+    for (const QString &path : paths) {
+        QFile file(QDir(appRoot).filePath(path));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        ++scan.files;
+        const Place from = placeOf(path, floors);
+        if (from.floor < 0) {
+            scan.unplaced << path;
+            continue;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = include.globalMatch(text); m.hasNext();) {
+            QString target = m.next().captured(1);
+            while (target.startsWith(QLatin1String("../"))) target.remove(0, 3);
+            if (target.startsWith(QLatin1String("app/"))) target.remove(0, 4);
+            const QString line = path + QStringLiteral(" -> ") + target;
+            if (atAFeaturesTop(path) && isAView(target, isWidgetsHeader)) scan.domainViews << line;
+            const Place to = placeOf(target, floors);
+            if (to.floor < 0 || to.room == from.room) continue;
+            if (to.floor > from.floor) {
+                if (target == handed.header && path.startsWith(handed.room) && path.endsWith(QLatin1String(".cpp"))) {
+                    scan.handedIncludes << path;
+                    continue;
+                }
+                scan.upward << line;
+                if (letStand.contains(line)) continue;
+            }
+            if (!firstBetween.contains({from.room, to.room})) firstBetween.insert({from.room, to.room}, line);
+        }
+    }
+    for (auto i = firstBetween.cbegin(); i != firstBetween.cend(); ++i) {
+        const auto back = firstBetween.constFind({i.key().second, i.key().first});
+        if (back != firstBetween.cend() && i.key().first < i.key().second)
+            scan.loops << i.value() + QStringLiteral(", ") + back.value();
+    }
+    scan.upward.removeDuplicates();
+    scan.domainViews.removeDuplicates();
+    scan.handedIncludes.removeDuplicates();
     return scan;
 }
 
-// Services, providers, utilities, config and the ui kit are handed what they
-// need from above (an interface, a callback); shared widgets know no screen.
-TEST(IncludeRulesTest, LowerRoomsIncludeNothingAboveThem) {
-    const IncludeScan scan = scanUpwardIncludes(QStringLiteral(QUILLORY_SOURCE_DIR "/app"));
-    EXPECT_GT(scan.files, 100) << "the scan did not find the app's sources";
-    EXPECT_TRUE(scan.upward.isEmpty()) << scan.upward.join(QLatin1Char('\n')).toStdString();
+QStringList minus(const QStringList &a, const QStringList &b) {
+    const QSet<QString> drop(b.begin(), b.end());
+    QStringList rest;
+    for (const QString &s : a)
+        if (!drop.contains(s)) rest << s;
+    return rest;
 }
 
-TEST(IncludeRulesTest, TheScanFindsEachKindOfUpwardInclude) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const auto write = [&](const QString &name, const QByteArray &text) {
-        const QString path = root.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    };
-    write(QStringLiteral("services/a.service.cpp"),
-          "#include \"services/a.service.h\"\n#include \"app_context.h\"\n  #  include <features/decks/deck.h>\n");
-    write(QStringLiteral("utils/deep/b.h"), "#pragma once\n#include \"../widgets/common/button.h\"\n");
-    write(QStringLiteral("ui/c.cpp"), "#include \"app/screens/home.screen.h\"\n#include \"ui/navigator.h\"\n");
-    write(
-        QStringLiteral("widgets/d.cpp"),
-        "#include \"widgets/common/e.h\"\n#include \"screens/login.screen.h\"\n#include \"services/api.service.h\"\n");
-    // Rooms above may include what they like.
-    write(QStringLiteral("screens/f.cpp"), "#include \"app_context.h\"\n#include \"widgets/common/e.h\"\n");
-    write(QStringLiteral("features/g.cpp"), "#include \"app_context.h\"\n");
+std::string lines(const QStringList &list) {
+    return list.join(QLatin1Char('\n')).toStdString();
+}
 
-    IncludeScan scan = scanUpwardIncludes(root.path());
-    scan.upward.sort();
-    EXPECT_EQ(scan.upward, (QStringList{
-                               QStringLiteral("services/a.service.cpp -> app_context.h"),
-                               QStringLiteral("services/a.service.cpp -> features/decks/deck.h"),
-                               QStringLiteral("ui/c.cpp -> screens/home.screen.h"),
-                               QStringLiteral("utils/deep/b.h -> widgets/common/button.h"),
-                               QStringLiteral("widgets/d.cpp -> screens/login.screen.h"),
-                           }));
+const QString kAppRoot = QStringLiteral(QUILLORY_SOURCE_DIR "/app");
+
+TEST(IncludeRulesTest, EveryRoomIncludesOnlyFloorsBelowIt) {
+    const FloorScan scan =
+        scanFloors(kAppRoot, floorOrder(), kContextForFeatures, kKnownUpwardIncludes, &isQtWidgetsHeader);
+    EXPECT_GT(scan.files, 500) << "the scan did not find the app's sources";
+    EXPECT_TRUE(scan.unplaced.isEmpty()) << "sources in no room (a new room takes its row):\n" << lines(scan.unplaced);
+    const QStringList unexpected = minus(scan.upward, kKnownUpwardIncludes);
+    EXPECT_TRUE(unexpected.isEmpty()) << "includes of a floor above:\n" << lines(unexpected);
+    const QStringList gone = minus(kKnownUpwardIncludes, scan.upward);
+    EXPECT_TRUE(gone.isEmpty()) << "known upward includes that no longer occur (delete them from the table):\n"
+                                << lines(gone);
+    EXPECT_TRUE(scan.loops.isEmpty()) << "rooms that include each other:\n" << lines(scan.loops);
+    EXPECT_FALSE(scan.handedIncludes.isEmpty())
+        << "no feature source includes app_context.h any more: drop the allowance";
+}
+
+// The table of exceptions is for features alone: the floors below them
+// have none.
+TEST(IncludeRulesTest, OnlyFeaturesHaveKnownExceptions) {
+    for (const QStringList *table : {&kKnownUpwardIncludes, &kKnownDomainViews}) {
+        for (const QString &entry : *table) {
+            EXPECT_TRUE(entry.startsWith(QLatin1String("features/"))) << entry.toStdString();
+            EXPECT_FALSE(entry.startsWith(QLatin1String("features/common/"))) << entry.toStdString();
+        }
+    }
+}
+
+// Records, requests, rules, stores, services and providers at a feature's
+// top build no view: they include no widget header and no feature's ui/.
+TEST(IncludeRulesTest, DomainCodeAtAFeaturesTopIncludesNoView) {
+    ASSERT_TRUE(isQtWidgetsHeader(QStringLiteral("QWidget"))) << "the Qt Widgets headers are not where Qt says";
+    EXPECT_FALSE(isQtWidgetsHeader(QStringLiteral("QString")));
+    const FloorScan scan =
+        scanFloors(kAppRoot, floorOrder(), kContextForFeatures, kKnownUpwardIncludes, &isQtWidgetsHeader);
+    const QStringList unexpected = minus(scan.domainViews, kKnownDomainViews);
+    EXPECT_TRUE(unexpected.isEmpty()) << "domain files that include a view:\n" << lines(unexpected);
+    const QStringList gone = minus(kKnownDomainViews, scan.domainViews);
+    EXPECT_TRUE(gone.isEmpty()) << "known domain views that no longer occur (delete them from the table):\n"
+                                << lines(gone);
+}
+
+// The scan itself, on small trees.
+struct ScanCase {
+    const char *what;
+    QList<QPair<const char *, const char *>> files;  // path under app/, text
+    QStringList known;
+    QStringList upward;
+    QStringList loops;
+    QStringList domainViews;
+    QStringList handedIncludes;
+    QStringList unplaced;
+};
+
+TEST(IncludeRulesTest, TheScanSortsEachKindOfInclude) {
+    const QList<Floor> floors = {
+        {"ground", {"base/", "text/"}}, {"kit", {"kit/"}},          {"widgets", {"widgets/"}},
+        {"one", {"features/one/"}},     {"two", {"features/two/"}}, {"shell", {"features/home/", "features/sign_in/"}},
+        {"root", {"app_context."}},
+    };
+    const HandedDown handed{QStringLiteral("features/"), QStringLiteral("app_context.h")};
+    const auto widgetsHeader = [](const QString &include) { return include == QLatin1String("QWidget"); };
+    const QList<ScanCase> cases = {
+        {"floors below and rooms of the same floor pass",
+         {{"kit/a.cpp", "#include \"kit/a.h\"\n#include \"base/b.h\"\n#include <QString>\n"},
+          {"base/b.h", "#include \"text/t.h\"\n"},
+          {"features/two/t.cpp", "#include \"features/one/o.h\"\n#include \"app/kit/a.h\"\n"}},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {}},
+        {"a loop on one floor names a file each way",
+         {{"base/b.h", "#include \"text/t.h\"\n"}, {"text/t.h", "#include \"base/c.h\"\n"}},
+         {},
+         {},
+         {"base/b.h -> text/t.h, text/t.h -> base/c.h"},
+         {},
+         {},
+         {}},
+        {"every spelling of an upward include",
+         {{"base/a.cpp",
+           "#include \"kit/k.h\"\n  #  include <kit/k.h>\n#include \"../widgets/w.h\"\n"
+           "#include \"app/features/one/x.h\"\n"}},
+         {},
+         {"base/a.cpp -> features/one/x.h", "base/a.cpp -> kit/k.h", "base/a.cpp -> widgets/w.h"},
+         {},
+         {},
+         {},
+         {}},
+        {"the shell's two rooms may not loop either",
+         {{"features/home/h.cpp", "#include \"features/sign_in/s.h\"\n"},
+          {"features/sign_in/s.cpp", "#include \"features/home/h.h\"\n"}},
+         {},
+         {},
+         {"features/home/h.cpp -> features/sign_in/s.h, features/sign_in/s.cpp -> features/home/h.h"},
+         {},
+         {},
+         {}},
+        {"a known upward include stands; a new one that closes a loop names both files",
+         {{"features/one/a.cpp", "#include \"features/two/b.h\"\n"},
+          {"features/one/c.cpp", "#include \"features/two/d.h\"\n"},
+          {"features/two/b.cpp", "#include \"features/one/a.h\"\n"}},
+         {"features/one/a.cpp -> features/two/b.h"},
+         {"features/one/a.cpp -> features/two/b.h", "features/one/c.cpp -> features/two/d.h"},
+         {"features/one/c.cpp -> features/two/d.h, features/two/b.cpp -> features/one/a.h"},
+         {},
+         {},
+         {}},
+        {"the context is handed to feature sources alone",
+         {{"features/one/a.cpp", "#include \"app_context.h\"\n"},
+          {"features/one/a.h", "#include \"app_context.h\"\n"},
+          {"kit/k.cpp", "#include \"app_context.h\"\n"}},
+         {},
+         {"features/one/a.h -> app_context.h", "kit/k.cpp -> app_context.h"},
+         {},
+         {},
+         {"features/one/a.cpp"},
+         {}},
+        {"a feature's top includes no view; its ui/ and deeper folders may",
+         {{"features/one/rules.cpp",
+           "#include \"features/one/ui/v.h\"\n#include <QWidget>\n#include <QString>\n"
+           "#include \"widgets/w.h\"\n#include \"features/one/store.h\"\n"},
+          {"features/two/model.h", "#include \"features/one/ui/v.h\"\n"},
+          {"features/one/ui/v.cpp", "#include \"widgets/w.h\"\n#include <QWidget>\n"},
+          {"features/one/art/paint.cpp", "#include <QWidget>\n"}},
+         {},
+         {},
+         {},
+         {"features/one/rules.cpp -> QWidget", "features/one/rules.cpp -> features/one/ui/v.h",
+          "features/one/rules.cpp -> widgets/w.h", "features/two/model.h -> features/one/ui/v.h"},
+         {},
+         {}},
+        {"a source in no room is named",
+         {{"stray/x.cpp", "#include \"app_context.h\"\n"}, {"base/b.h", "#pragma once\n"}},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {"stray/x.cpp"}},
+    };
+    for (const ScanCase &c : cases) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        for (const auto &[name, text] : c.files) {
+            const QString path = root.filePath(QString::fromLatin1(name));
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        FloorScan scan = scanFloors(root.path(), floors, handed, c.known, widgetsHeader);
+        for (QStringList *list : {&scan.upward, &scan.loops, &scan.domainViews, &scan.handedIncludes, &scan.unplaced})
+            list->sort();
+        EXPECT_EQ(scan.files, c.files.size()) << c.what;
+        EXPECT_EQ(scan.upward, c.upward) << c.what;
+        EXPECT_EQ(scan.loops, c.loops) << c.what;
+        EXPECT_EQ(scan.domainViews, c.domainViews) << c.what;
+        EXPECT_EQ(scan.handedIncludes, c.handedIncludes) << c.what;
+        EXPECT_EQ(scan.unplaced, c.unplaced) << c.what;
+    }
 }
 
 }  // namespace

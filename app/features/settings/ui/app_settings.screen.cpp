@@ -2,8 +2,8 @@
 
 #include "app_context.h"
 #include "features/focus/ui/focus_alarm.settings.h"
-#include "features/settings/ui/app_settings.widget.h"
-#include "features/settings/ui/goal_island.settings.h"
+#include "features/goal/ui/goal_island.settings.h"
+#include "features/reminders/ui/app_settings.widget.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/app_localizations.h"
 

@@ -8,10 +8,10 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/reminders/ui/app_settings.widget.h"
 #include "features/settings/ui/account.manager.h"
 #include "features/settings/ui/ai.settings.h"
 #include "features/settings/ui/ai_card_settings_rows.h"
-#include "features/settings/ui/app_settings.widget.h"
 #include "features/settings/ui/legal.links.h"
 #include "features/settings/ui/personal.info.h"
 #include "features/settings/ui/settings_kit.h"

@@ -18,7 +18,7 @@
 #include "app_context.h"
 #include "features/cards/card_images.h"
 #include "features/decks/ui/dialoghandler.box.h"
-#include "features/settings/app.settings.h"
+#include "features/reminders/app.settings.h"
 #include "features/settings/test.settings.h"
 #include "features/study/api_handler.h"
 #include "features/study/api_utils.h"

@@ -1,4 +1,4 @@
-#include "features/settings/ui/app_settings.widget.h"
+#include "features/reminders/ui/app_settings.widget.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

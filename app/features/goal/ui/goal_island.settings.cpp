@@ -1,4 +1,4 @@
-#include "features/settings/ui/goal_island.settings.h"
+#include "features/goal/ui/goal_island.settings.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -17,6 +17,7 @@
 
 #include "app_context.h"
 #include "features/cards/card_images.h"
+#include "features/decks/test_sync.service.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/reminders/app.settings.h"
 #include "features/settings/test.settings.h"
@@ -24,7 +25,6 @@
 #include "features/study/api_utils.h"
 #include "features/study/card_image_cache.h"
 #include "features/study/card_order.h"
-#include "features/study/test_sync.service.h"
 #include "features/study/tts_utils.h"
 #include "features/study/ui/answer_pull_handoff.h"
 #include "features/study/ui/audio_utils.h"

@@ -61,38 +61,6 @@ RowText rowText(const AppLocalizations &l, FocusPermission permission) {
 
 }  // namespace
 
-// ---- The switch -------------------------------------------------------------
-
-FocusSwitch::FocusSwitch(QWidget *parent) : QAbstractButton(parent) {
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
-}
-
-void FocusSwitch::setPaper(bool paper) {
-    _paper = paper;
-    update();
-}
-
-void FocusSwitch::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) p.setOpacity(0.45);
-    const QColor accent = Theme::paperOrDark(_paper).toggle;
-    const bool on = isChecked();
-    const QColor track = on ? Theme::alpha(accent, _paper ? 0.40 : 0.30) : Theme::alpha(Qt::white, 0.20);
-    const QColor thumb = on ? accent : Theme::alpha(Qt::white, 0.50);
-    const QRectF t(2, 6, width() - 4, height() - 12);
-    p.setPen(Qt::NoPen);
-    p.setBrush(track);
-    p.drawRoundedRect(t, t.height() / 2, t.height() / 2);
-    const double d = height() - 6;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const bool right = on != rtl;
-    p.setBrush(thumb);
-    p.drawEllipse(QRectF(right ? width() - d - 3 : 3, 3, d, d));
-}
-
 // ---- The row ----------------------------------------------------------------
 
 FocusSwitchRow::FocusSwitchRow(QWidget *parent) : QWidget(parent) {

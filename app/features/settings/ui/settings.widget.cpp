@@ -8,13 +8,13 @@
 
 #include "app_context.h"
 #include "config/look.h"
-#include "features/reminders/ui/app_settings.widget.h"
 #include "features/settings/ui/account.manager.h"
 #include "features/settings/ui/ai.settings.h"
 #include "features/settings/ui/ai_card_settings_rows.h"
 #include "features/settings/ui/legal.links.h"
 #include "features/settings/ui/personal.info.h"
 #include "features/settings/ui/settings_kit.h"
+#include "features/settings/ui/settings_pages.h"
 #include "features/settings/ui/settings_routes.h"
 #include "features/settings/ui/test_settings.widget.h"
 #include "l10n/app_localizations.h"
@@ -194,7 +194,8 @@ SettingsWidget::SettingsWidget(AppContext &context, QWidget *parent) : QWidget(p
     _places[PersonalInfo]->addWidget(new PersonalInfoWidget(context, body));
     place(AccountManager, "settingsPlaceAccountManager");
     _places[AccountManager]->addWidget(new AccountManagerWidget(context, body));
-    column->addWidget(new AppSettingsWidget(context, body));
+    for (QWidget *section : context.settingsPages().sections(QLatin1String(settings_pages::kTabApp), context))
+        column->addWidget(section);
     place(AiSettings, "settingsPlaceAiSettings");
     _places[AiSettings]->addWidget(new AISettingsWidget(context, body));
     column->addWidget(new TestSettingsWidget(context, body));

@@ -11,7 +11,6 @@
 
 #include "config/app_themes.h"
 #include "config/look.h"
-#include "features/focus/ui/focus_alarm.settings.h"
 #include "l10n/app_localizations.h"
 
 namespace quillory {
@@ -427,6 +426,36 @@ void SettingsSection::clearRows() {
 
 // ---- Switch row ---------------------------------------------------------------------
 
+SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void SettingsSwitch::setPaper(bool paper) {
+    _paper = paper;
+    update();
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.45);
+    const QColor accent = Theme::paperOrDark(_paper).toggle;
+    const bool on = isChecked();
+    const QColor track = on ? Theme::alpha(accent, _paper ? 0.40 : 0.30) : Theme::alpha(Qt::white, 0.20);
+    const QColor thumb = on ? accent : Theme::alpha(Qt::white, 0.50);
+    const QRectF t(2, 6, width() - 4, height() - 12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(track);
+    p.drawRoundedRect(t, t.height() / 2, t.height() / 2);
+    const double d = height() - 6;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool right = on != rtl;
+    p.setBrush(thumb);
+    p.drawEllipse(QRectF(right ? width() - d - 3 : 3, 3, d, d));
+}
+
 SettingsSwitchRow::SettingsSwitchRow(QWidget *parent) : QWidget(parent) {
     setMinimumHeight(56);
     auto *row = new QHBoxLayout(this);
@@ -445,7 +474,7 @@ SettingsSwitchRow::SettingsSwitchRow(QWidget *parent) : QWidget(parent) {
     lines->addWidget(_title);
     lines->addWidget(_hint);
     row->addLayout(lines, 1);
-    _switch = new FocusSwitch(this);
+    _switch = new SettingsSwitch(this);
     row->addWidget(_switch, 0, Qt::AlignVCenter);
     connect(_switch, &QAbstractButton::clicked, this, [this] {
         _switch->setChecked(_look.value);

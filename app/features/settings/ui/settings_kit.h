@@ -13,7 +13,6 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppLocalizations;
-class FocusSwitch;
 struct ThemeRoles;
 
 // The catalogue of the current language; English while none is installed.
@@ -102,6 +101,21 @@ private:
     bool _paper = false;
 };
 
+// The on/off control of a switch row, drawn in the section's accent; its
+// row sets it to what the section holds.
+class SettingsSwitch : public QAbstractButton {
+public:
+    explicit SettingsSwitch(QWidget *parent = nullptr);
+    void setPaper(bool paper);
+    QSize sizeHint() const override { return {46, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool _paper = false;
+};
+
 // What a switch row shows; its section makes it anew on every redraw.
 struct SettingsSwitchLook {
     SettingsIcon icon = SettingsIcon::bell;
@@ -121,7 +135,7 @@ public:
     explicit SettingsSwitchRow(QWidget *parent = nullptr);
     void setLook(SettingsSwitchLook look);
     const SettingsSwitchLook &look() const { return _look; }
-    FocusSwitch *toggle() const { return _switch; }
+    SettingsSwitch *toggle() const { return _switch; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -130,7 +144,7 @@ private:
     SettingsSwitchLook _look;
     QLabel *_title;
     QLabel *_hint;
-    FocusSwitch *_switch;
+    SettingsSwitch *_switch;
 };
 
 // What a value row shows.

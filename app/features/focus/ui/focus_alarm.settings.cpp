@@ -65,23 +65,11 @@ RowText rowText(const AppLocalizations &l, FocusPermission permission) {
 
 FocusSwitchRow::FocusSwitchRow(QWidget *parent) : QWidget(parent) {
     setMinimumHeight(60);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(44, 10, 8, 10);
-    row->setSpacing(12);
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    _title = new QLabel(this);
+    const SettingsSwitchParts parts = layOutSwitchRow(this, QMargins(44, 10, 8, 10));
+    _title = parts.title;
     _title->setObjectName(QStringLiteral("focusSwitchTitle"));
-    _title->setTextFormat(Qt::PlainText);
-    _title->setWordWrap(true);
-    _hint = new QLabel(this);
-    _hint->setTextFormat(Qt::PlainText);
-    _hint->setWordWrap(true);
-    lines->addWidget(_title);
-    lines->addWidget(_hint);
-    row->addLayout(lines, 1);
-    _switch = new FocusSwitch(this);
-    row->addWidget(_switch, 0, Qt::AlignVCenter);
+    _hint = parts.hint;
+    _switch = parts.toggle;
     // The switch's own clicks go through the screen: its position is the
     // screen's value, never flipped here.
     connect(_switch, &QAbstractButton::clicked, this, [this] {

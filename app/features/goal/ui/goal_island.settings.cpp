@@ -16,10 +16,7 @@ namespace quillory {
 
 GoalIslandSettings::GoalIslandSettings(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("goalIslandSettings"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _section = new SettingsSection(this);
-    column->addWidget(_section);
+    _section = SettingsSection::filling(this);
     _row = new SettingsSwitchRow;
     _row->setObjectName(QStringLiteral("goal-sheet-switch"));
     _section->addRow(_row);

@@ -725,7 +725,7 @@ void MainModule::dropFaces(QMap<int, QPointer<QWidget>> &faces, const std::funct
     }
 }
 
-QWidget *MainModule::_cardFace(int index, bool back) {
+QWidget *MainModule::cardFace(int index, bool back) {
     auto &faces = back ? _answerFaces : _questionFaces;
     if (auto it = faces.find(index); it != faces.end() && it.value()) return it.value();
     if (index < 0 || index >= _parsedCards.size()) return nullptr;
@@ -787,7 +787,7 @@ QWidget *MainModule::studyFace(int index, bool isAnswer) {
     return view;
 }
 
-void MainModule::_showMcqAnswerSheet(const QString &text) {
+void MainModule::showMcqAnswerSheet(const QString &text) {
     OverlayHost *host = ensureOverlay();
     if (!host) return;
     const bool paper = isPaper();

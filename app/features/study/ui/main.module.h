@@ -13,6 +13,7 @@
 
 #include "features/study/parsed_card.h"
 #include "features/study/ui/study_view_builder.h"
+#include "features/study/ui/test_screen.h"
 #include "features/study/ui/toolbar_builder.h"
 
 class QKeyEvent;
@@ -35,7 +36,7 @@ class TestSyncService;
 // "Continue"): it settles the deck's last test, loads and orders the cards,
 // hands every test answer and the finish to the test-answer queue and ends a
 // test with its report.
-class MainModule : public QWidget, public StudyViewHost {
+class MainModule : public QWidget, public StudyViewHost, public TestViewHost {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
@@ -61,17 +62,17 @@ public:
     // The session state.
     bool isLoading() const { return _isLoading; }
     bool isSavingPrevious() const { return _isSavingPrevious; }
-    bool isFinishing() const { return _isFinishing; }
-    bool reportShown() const { return _reportShown; }
-    bool isFlipped() const { return _isFlipped; }
-    bool hasSwiped() const { return _hasSwiped; }
+    bool isFinishing() const override { return _isFinishing; }
+    bool reportShown() const override { return _reportShown; }
+    bool isFlipped() const override { return _isFlipped; }
+    bool hasSwiped() const override { return _hasSwiped; }
     bool isClosed() const { return _closed; }
     const Json &cards() const { return _cards; }
-    const QList<ParsedCard> &parsedCards() const { return _parsedCards; }
+    const QList<ParsedCard> &parsedCards() const override { return _parsedCards; }
     int currentIndex() const override { return _currentIndex; }
     int cardCount() const override { return _cards.is_array() ? int(_cards.size()) : 0; }
     int loadGeneration() const override { return _loadGeneration; }
-    std::optional<int> selectedOption() const { return _selectedOption; }
+    std::optional<int> selectedOption() const override { return _selectedOption; }
     bool mcqAnswered() const { return _mcqAnswered; }
     int knowCount() const { return _knowCount; }
     int dontKnowCount() const { return _dontKnowCount; }
@@ -80,11 +81,11 @@ public:
     bool gamificationEnabled() const { return _gamificationEnabled; }
     bool isPaper() const override;
     Qt::LayoutDirection viewDirection() const override { return layoutDirection(); }
-    SwipeCardController &swipeController() { return *_swipeController; }
+    SwipeCardController &swipeController() override { return *_swipeController; }
     ConfettiController &confettiController() { return *_confettiController; }
     AnimationController &slideController() override { return *_slideController; }
     QWidget *reportDialog() const { return _report; }
-    double swipeProgress() const { return _swipeProgress; }
+    double swipeProgress() const override { return _swipeProgress; }
     FlyingStarOverlay *starOverlay() const { return _starOverlay; }
     TestScreen *testScreen() const { return _testScreen; }
     StudyScreen *studyScreen() const { return _studyScreen; }
@@ -103,7 +104,7 @@ public:
     // the window's width picks the tutor's label.
     StudyToolbar::Args toolbarArgs(bool isTest, int windowWidth) override;
     // Turns swiping on or off by the hint: the first committed answer.
-    void setSwipeProgress(double progress);
+    void setSwipeProgress(double progress) override;
 
     // The loads: the deck's settings then the cards; the cards alone (Retry,
     // the reload after an edit).
@@ -113,7 +114,7 @@ public:
     void reload();
 
     // Answers and moves, as the views call them.
-    void handleMcqOptionTap(int index, int correctNumber);
+    void handleMcqOptionTap(int index, int correctNumber) override;
     void handleCardAction(const QString &action);
     void advanceCard();
     void handleTtsButtonTap();
@@ -139,14 +140,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The session's views build themselves from these.
-    friend class TestScreen;
-
     // The test view's faces, built once per card and side.
-    QWidget *_cardFace(int index, bool back);
+    QWidget *cardFace(int index, bool back) override;
+    QWidget *faceStore() const override { return _faceStore; }
     // The study view's question or answer, cached within one step.
     QWidget *studyFace(int index, bool isAnswer) override;
-    void _showMcqAnswerSheet(const QString &text);
+    void showMcqAnswerSheet(const QString &text) override;
     void _showExpandedTextDialog();
     void _showExpandedImageDialog();
     void _showFullScreenImage(const QByteArray &bytes);

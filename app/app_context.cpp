@@ -11,9 +11,12 @@
 #include <utility>
 
 #include "channels/binary_messenger.h"
+#include "feature_pages.h"
 #include "features/cloud/cloud_files.provider.h"
 #include "features/decks/box_sync.service.h"
 #include "features/decks/full_sync.service.h"
+#include "features/decks/test_sync.service.h"
+#include "features/decks/ui/module_factory.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_minimal_view.h"
 #include "features/focus/label_suggestions.h"
@@ -32,12 +35,12 @@
 #include "features/menu_bar/menu_bar_panel_binder.h"
 #include "features/notebooks/note.provider.h"
 #include "features/planner/planner.provider.h"
+#include "features/reminders/app.settings.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/reminders/mac_reminders.service.h"
 #include "features/reminders/study_reminder.service.h"
-#include "features/settings/app.settings.h"
+#include "features/settings/ui/settings_pages.h"
 #include "features/sign_in/google_sign_in.service.h"
-#include "features/study/test_sync.service.h"
 #include "features/study/tts_utils.h"
 #include "features/text_actions/text_action_decks.h"
 #include "features/text_actions/text_actions.service.h"
@@ -315,6 +318,22 @@ MacRemindersService &AppContext::macRemindersService() {
 MenuBarPanelBinder &AppContext::menuBarPanelBinder() {
     if (!_menuBarPanelBinder) _menuBarPanelBinder = new MenuBarPanelBinder(*this, this);
     return *_menuBarPanelBinder;
+}
+
+SettingsPages &AppContext::settingsPages() {
+    if (!_settingsPages) {
+        _settingsPages = std::make_unique<SettingsPages>();
+        addFeatureSettingsSections(*_settingsPages);
+    }
+    return *_settingsPages;
+}
+
+DeckModules &AppContext::deckModules() {
+    if (!_deckModules) {
+        _deckModules = std::make_unique<DeckModules>();
+        addFeatureDeckModules(*_deckModules);
+    }
+    return *_deckModules;
 }
 
 TextActionsService &AppContext::textActions() {

@@ -48,6 +48,8 @@ class MacRemindersService;
 class MenuBarPanelBinder;
 class TextActionsService;
 class TextActionDecks;
+class SettingsPages;
+class DeckModules;
 class IslandDataSource;
 class IslandImageStore;
 class GoalReachedPresenter;
@@ -126,6 +128,11 @@ public:
     // The runner's text panel and the in-app text actions; bound to the
     // locale object when that is made.
     TextActionsService &textActions();
+    // The sections the features add to the settings pages, and the module
+    // views they give the deck host; filled on first use where the features
+    // are composed.
+    SettingsPages &settingsPages();
+    DeckModules &deckModules();
 
     ConnectionProvider &connectionProvider();
     ThemeProvider &themeProvider();
@@ -224,6 +231,8 @@ private:
     MenuBarPanelBinder *_menuBarPanelBinder = nullptr;
     std::unique_ptr<TextActionDecks> _textActionDecks;
     std::unique_ptr<TextActionsService> _textActions;
+    std::unique_ptr<SettingsPages> _settingsPages;
+    std::unique_ptr<DeckModules> _deckModules;
     int _testSyncReset = 0;
 
     ConnectionProvider *_connectionProvider = nullptr;

@@ -31,8 +31,11 @@ QString filled(const char *fallback, const QStringList &args) {
 }  // namespace current_text_detail
 
 const AppLocalizations &deckTexts() {
-    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    return *AppLocalizations::current();
+    // A lookup only reads: English stands in while no catalogue is installed,
+    // and installing one stays the locale provider's to do.
+    if (const AppLocalizations *l = AppLocalizations::current()) return *l;
+    static const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QStringLiteral("en"));
+    return *english;
 }
 
 }  // namespace quillory

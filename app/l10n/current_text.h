@@ -35,7 +35,7 @@ requires(sizeof...(Params) > 0 && sizeof...(Params) == sizeof...(Args)) QString
     return current_text_detail::filled(fallback, {current_text_detail::argText(args)...});
 }
 
-// The current catalogue; English until one is installed.
+// The current catalogue; English while none is installed. Installs nothing.
 const AppLocalizations &deckTexts();
 
 }  // namespace quillory

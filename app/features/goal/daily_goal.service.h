@@ -8,10 +8,10 @@
 #include <QString>
 #include <optional>
 
+#include "features/decks/test_sync.service.h"
 #include "features/focus/focus_goals.h"
 #include "features/goal/daily_goal.api.h"
 #include "features/goal/daily_goal.model.h"
-#include "features/study/test_sync.service.h"
 #include "utils/clock.h"
 
 namespace quillory {

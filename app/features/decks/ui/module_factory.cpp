@@ -5,10 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "features/cards/ui/add_edit_cards.module.h"
-#include "features/cards/ui/manage.module.h"
-#include "features/study/ui/main.module.h"
-#include "features/study/ui/review.option.box.h"
+#include "app_context.h"
 #include "l10n/app_localizations.h"
 #include "ui/overlay_host.h"
 #include "widgets/common/deck_look.h"
@@ -16,25 +13,18 @@
 
 namespace quillory {
 
+void DeckModules::add(const QString &type, Builder builder) {
+    _builders.insert(type, std::move(builder));
+}
+
+QWidget *DeckModules::build(AppContext &context, const ModuleInputs &inputs) const {
+    const auto found = _builders.constFind(inputs.type);
+    return found == _builders.cend() ? nullptr : (*found)(context, inputs);
+}
+
 QWidget *createModule(AppContext &context, const ModuleInputs &in) {
-    const auto leave = [in] {
-        in.onDone();
-        in.close();
-    };
+    if (QWidget *module = context.deckModules().build(context, in)) return module;
     const QString &type = in.type;
-    if (type == QLatin1String("main"))
-        return new MainModule(context, {in.boxUgid, in.boxTheme, in.mainButtonLevel.value_or(QStringLiteral("Study")),
-                                        in.onDone, [close = in.close](bool) { close(); }});
-    if (type == QLatin1String("addedit"))
-        return new AddEditCardsModule(context,
-                                      {in.boxUgid, in.boxTheme, in.cardTop, in.cardBottom, in.cardUgid, leave});
-    if (type == QLatin1String("review"))
-        return new ReviewOptionBox(context, {in.boxUgid, in.boxTheme, in.boxTitle, in.onDone, in.close, {}});
-    if (type == QLatin1String("manage")) {
-        auto *module = new ManageModule(context, {in.boxUgid, in.boxTheme});
-        module->setProperty("moduleKey", QStringLiteral("manage_") + in.boxUgid);
-        return module;
-    }
     if (type == QLatin1String("ai_pdf"))
         return new ModulePlaceholder(context, QStringLiteral("AiFileProcessorModule"), {}, false);
     if (type == QLatin1String("ai"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -34,9 +35,26 @@ struct ModuleInputs {
     std::function<void()> close;
 };
 
-// The module view for `inputs.type`, or null for a type the host does not
-// know (it then shows an empty body). Modules still to come are placeholders
-// that leave as the real module will; each is replaced here, one line each.
+// The module views the features above decks build for the host (study's
+// session and review, the cards' editor and list), by type. Filled where the
+// app is composed, so that decks know none of those features.
+class DeckModules {
+public:
+    using Builder = std::function<QWidget *(AppContext &context, const ModuleInputs &inputs)>;
+
+    // A later builder for the same type replaces the earlier one.
+    void add(const QString &type, Builder builder);
+    // Null when no builder was given for `inputs.type`.
+    QWidget *build(AppContext &context, const ModuleInputs &inputs) const;
+
+private:
+    QHash<QString, Builder> _builders;
+};
+
+// The module view for `inputs.type`: the one the context's deck modules
+// build, else a placeholder for a module still to come (it leaves as the real
+// module will), or null for a type the host does not know (it then shows an
+// empty body).
 QWidget *createModule(AppContext &context, const ModuleInputs &inputs);
 
 // The story page of a language deck (pushed by the deck's action buttons).

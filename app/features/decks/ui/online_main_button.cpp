@@ -9,9 +9,9 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/decks/test_sync.service.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/time_till_test.h"
-#include "features/study/test_sync.service.h"
 #include "l10n/app_localizations.h"
 #include "models/deck.model.h"
 #include "providers/locale.provider.h"

@@ -61,59 +61,15 @@ RowText rowText(const AppLocalizations &l, FocusPermission permission) {
 
 }  // namespace
 
-// ---- The switch -------------------------------------------------------------
-
-FocusSwitch::FocusSwitch(QWidget *parent) : QAbstractButton(parent) {
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
-}
-
-void FocusSwitch::setPaper(bool paper) {
-    _paper = paper;
-    update();
-}
-
-void FocusSwitch::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) p.setOpacity(0.45);
-    const QColor accent = Theme::paperOrDark(_paper).toggle;
-    const bool on = isChecked();
-    const QColor track = on ? Theme::alpha(accent, _paper ? 0.40 : 0.30) : Theme::alpha(Qt::white, 0.20);
-    const QColor thumb = on ? accent : Theme::alpha(Qt::white, 0.50);
-    const QRectF t(2, 6, width() - 4, height() - 12);
-    p.setPen(Qt::NoPen);
-    p.setBrush(track);
-    p.drawRoundedRect(t, t.height() / 2, t.height() / 2);
-    const double d = height() - 6;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const bool right = on != rtl;
-    p.setBrush(thumb);
-    p.drawEllipse(QRectF(right ? width() - d - 3 : 3, 3, d, d));
-}
-
 // ---- The row ----------------------------------------------------------------
 
 FocusSwitchRow::FocusSwitchRow(QWidget *parent) : QWidget(parent) {
     setMinimumHeight(60);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(44, 10, 8, 10);
-    row->setSpacing(12);
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    _title = new QLabel(this);
+    const SettingsSwitchParts parts = layOutSwitchRow(this, QMargins(44, 10, 8, 10));
+    _title = parts.title;
     _title->setObjectName(QStringLiteral("focusSwitchTitle"));
-    _title->setTextFormat(Qt::PlainText);
-    _title->setWordWrap(true);
-    _hint = new QLabel(this);
-    _hint->setTextFormat(Qt::PlainText);
-    _hint->setWordWrap(true);
-    lines->addWidget(_title);
-    lines->addWidget(_hint);
-    row->addLayout(lines, 1);
-    _switch = new FocusSwitch(this);
-    row->addWidget(_switch, 0, Qt::AlignVCenter);
+    _hint = parts.hint;
+    _switch = parts.toggle;
     // The switch's own clicks go through the screen: its position is the
     // screen's value, never flipped here.
     connect(_switch, &QAbstractButton::clicked, this, [this] {

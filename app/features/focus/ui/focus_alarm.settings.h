@@ -11,6 +11,7 @@
 
 #include "features/focus/focus_permissions.h"
 #include "features/focus/ui/focus_permission_dialog.h"
+#include "features/settings/ui/settings_kit.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -31,19 +32,8 @@ struct FocusSwitchRowLook {
     std::function<void(bool)> onChanged;
 };
 
-// The on/off control of a switch row, drawn in the section's accent.
-class FocusSwitch : public QAbstractButton {
-public:
-    explicit FocusSwitch(QWidget *parent = nullptr);
-    void setPaper(bool paper);
-    QSize sizeHint() const override { return {46, 28}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool _paper = false;
-};
+// The focus rows use the settings switch.
+using FocusSwitch = SettingsSwitch;
 
 // Icon, title over hint, and the switch at the end; read as one element.
 class FocusSwitchRow : public QWidget {

@@ -15,6 +15,7 @@
 
 #include "app_context.h"
 #include "features/decks/full_sync.service.h"
+#include "features/decks/test_sync.service.h"
 #include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/home_main_widget.h"
 #include "features/focus/focus.provider.h"
@@ -32,7 +33,6 @@
 #include "features/reminders/study_reminder.service.h"
 #include "features/settings/ui/settings.widget.h"
 #include "features/store/update_pill.h"
-#include "features/study/test_sync.service.h"
 #include "features/text_actions/text_actions.service.h"
 #include "features/todo/ui/todo_home_card.h"
 #include "l10n/app_localizations.h"

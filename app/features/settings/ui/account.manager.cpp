@@ -111,25 +111,6 @@ private:
     int _angle = 0;
 };
 
-// The surface of the confirmation dialog.
-class ConfirmSurface : public QWidget {
-public:
-    explicit ConfirmSurface(bool paper) : _paper(paper) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
-        p.setPen(QPen(r.menuBorder, 1));
-        p.setBrush(r.dialog);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    }
-
-private:
-    bool _paper;
-};
-
 QString buttonStyle(const QColor &ink, const QColor &fill, const QString &family) {
     return QStringLiteral(
                "QPushButton{color:%1;background:%2;border:none;border-radius:12px;padding:0 18px;"
@@ -215,7 +196,7 @@ QCoro::Task<bool> AccountManagerWidget::confirmDeletion() {
     const QString family = settings_look::fontFamily(_context.localeProvider().languageCode(), paper);
     const ThemeRoles &r = settings_look::roles(paper);
     const AppLocalizations &l = settingsTexts();
-    auto *dialog = new ConfirmSurface(paper);
+    auto *dialog = new SettingsSheetSurface(paper, false);
     dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
     dialog->setFixedWidth(400);
     auto *column = new QVBoxLayout(dialog);

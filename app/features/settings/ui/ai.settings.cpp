@@ -561,10 +561,7 @@ private:
 
 AISettingsWidget::AISettingsWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("aiSettings"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _section = new SettingsSection(this);
-    column->addWidget(_section);
+    _section = SettingsSection::filling(this);
     _rows = new AiCardSettingsRows(context);
     _section->addRow(_rows);
     _usage = new QWidget;

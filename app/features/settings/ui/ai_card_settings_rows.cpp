@@ -28,85 +28,6 @@ namespace quillory {
 
 namespace {
 
-// The surface of the picker dialog and the style sheet.
-class AiPickerSurface : public QWidget {
-public:
-    AiPickerSurface(bool paper, bool handle) : _paper(paper), _handle(handle) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
-        p.setPen(QPen(r.menuBorder, 1));
-        p.setBrush(r.dialog);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, _handle ? 20 : -0.5), 20, 20);
-        if (_handle) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::alpha(r.ink, 0.25));
-            p.drawRoundedRect(QRectF(width() / 2.0 - 20, 8, 40, 4), 2, 2);
-        }
-    }
-
-private:
-    bool _paper, _handle;
-};
-
-// One option of a picker: label (bold in the accent when current), its
-// description, and a check badge on the current one.
-class AiPickerOptionRow : public QAbstractButton {
-public:
-    AiPickerOptionRow(AiPickerOption option, bool current, bool paper, QString family, QWidget *parent)
-        : QAbstractButton(parent),
-          _option(std::move(option)),
-          _current(current),
-          _paper(paper),
-          _family(std::move(family)) {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(_option.description.isEmpty() ? 48 : 64);
-        setAccessibleName(_option.label);
-        setAccessibleDescription(_option.description);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
-        if (_current || underMouse()) {
-            p.setPen(_current ? QPen(Theme::alpha(r.toggle, 0.5), 1) : Qt::NoPen);
-            p.setBrush(Theme::alpha(r.toggle, _current ? 0.10 : 0.05));
-            p.drawRoundedRect(QRectF(rect()).adjusted(4.5, 2.5, -4.5, -2.5), 12, 12);
-        }
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
-        const QRect text = rtl ? QRect(48, 0, width() - 68, height()) : QRect(20, 0, width() - 68, height());
-        const bool two = !_option.description.isEmpty();
-        p.setFont(quillory::font(15, _current ? QFont::Bold : QFont::Normal, _family));
-        p.setPen(_current ? r.toggle : r.ink);
-        p.drawText(two ? text.adjusted(0, 10, 0, -height() / 2) : text,
-                   side | (two ? Qt::AlignBottom : Qt::AlignVCenter), _option.label);
-        if (two) {
-            p.setFont(quillory::font(12, QFont::Normal, _family));
-            p.setPen(r.inkMuted);
-            p.drawText(text.adjusted(0, height() / 2 + 2, 0, 0), side | Qt::AlignTop,
-                       QFontMetrics(p.font()).elidedText(_option.description, Qt::ElideRight, text.width()));
-        }
-        if (_current) {
-            const QRectF badge(rtl ? 14 : width() - 38, height() / 2.0 - 12, 24, 24);
-            p.setPen(Qt::NoPen);
-            p.setBrush(r.toggle);
-            p.drawEllipse(badge);
-            paintSettingsIcon(p, SettingsIcon::check, badge.adjusted(4, 4, -4, -4), r.dark ? r.screenTop : Qt::white);
-        }
-    }
-
-private:
-    AiPickerOption _option;
-    bool _current, _paper;
-    QString _family;
-};
-
 // One style of the sheet's grid: the preview filling a rounded tile, its
 // name under it; the chosen one framed in the accent with a check badge.
 class CardStyleCell : public QAbstractButton {
@@ -233,7 +154,7 @@ QCoro::Task<std::optional<QString>> showAiCardPicker(QWidget *context, AppContex
     const bool paper = settings_look::isPaper(app.themeProvider().themeName());
     const QString family = settings_look::fontFamily(app.localeProvider().languageCode(), paper);
     const ThemeRoles &r = settings_look::roles(paper);
-    auto *dialog = new AiPickerSurface(paper, false);
+    auto *dialog = new SettingsSheetSurface(paper, false);
     dialog->setObjectName(QStringLiteral("aiCardPicker"));
     dialog->setFixedWidth(440);
     dialog->setMaximumHeight(560);
@@ -248,26 +169,19 @@ QCoro::Task<std::optional<QString>> showAiCardPicker(QWidget *context, AppContex
     heading->setObjectName(QStringLiteral("aiCardPickerTitle"));
     header->addWidget(heading, 1);
     column->addLayout(header);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
+    QVBoxLayout *rows = nullptr;
+    auto *scroll = settingsScrollList(dialog, rows);
+    QWidget *list = scroll->widget();
     int height = 0;
     for (const AiPickerOption &option : options) {
-        auto *row = new AiPickerOptionRow(option, option.code == current, paper, family, list);
+        auto *row =
+            new SettingsPickerRow({option.label, option.description, option.code == current}, paper, family, list);
         row->setObjectName(QStringLiteral("ai-card-option-") + option.code);
         const QString code = option.code;
         QObject::connect(row, &QAbstractButton::clicked, dialog, [dialog, code] { closeModal(dialog, code); });
         rows->addWidget(row);
         height += row->height() + 2;
     }
-    scroll->setWidget(list);
     scroll->setMinimumHeight(std::min(height, 560 - 96));
     column->addWidget(scroll);
     AppDirection::apply(dialog, app.localeProvider());
@@ -312,7 +226,7 @@ QCoro::Task<std::optional<QString>> showCardImageStyleSheet(QWidget *context, Ap
     const bool paper = settings_look::isPaper(app.themeProvider().themeName());
     const QString family = settings_look::fontFamily(app.localeProvider().languageCode(), paper);
     const ThemeRoles &r = settings_look::roles(paper);
-    auto *sheet = new AiPickerSurface(paper, true);
+    auto *sheet = new SettingsSheetSurface(paper, true);
     sheet->setObjectName(QStringLiteral("cardImageStyleSheet"));
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 24, 20, 20);
@@ -330,11 +244,7 @@ QCoro::Task<std::optional<QString>> showCardImageStyleSheet(QWidget *context, Ap
     hint->setPalette(pal);
     column->addWidget(hint);
     column->addSpacing(8);
-    auto *scroll = new QScrollArea(sheet);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = settingsScrollArea(sheet);
     auto *grid = new CardStyleGrid(scroll);
     grid->setAutoFillBackground(false);
     const QString chosen = ai_card_settings::cardImageStyles().contains(current) ? current : QStringLiteral("default");
@@ -477,10 +387,7 @@ QCoro::Task<void> AiCardSettingsRows::pickStyle() {
 AiCardRowsSection::AiCardRowsSection(AppContext &context, QString (AppLocalizations::*heading)() const, QWidget *parent)
     : QWidget(parent), _context(context), _heading(heading) {
     setObjectName(QStringLiteral("aiRowsSection"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _section = new SettingsSection(this);
-    column->addWidget(_section);
+    _section = SettingsSection::filling(this);
     _rows = new AiCardSettingsRows(context);
     _section->addRow(_rows);
     connect(&context.localeProvider(), &LocaleProvider::changed, this, [this] { redraw(); });

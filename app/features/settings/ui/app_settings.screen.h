@@ -6,8 +6,8 @@ namespace quillory {
 
 class AppContext;
 
-// The app settings page: the app-wide settings, the focus alarms and the goal
-// island, in that order.
+// The app settings page: the sections the features add to it (the app-wide
+// settings, the focus alarms and the goal island, in that order).
 class AppSettingsScreen : public SettingsScaffold {
 public:
     explicit AppSettingsScreen(AppContext &context, QWidget *parent = nullptr);

@@ -29,26 +29,16 @@ void openExternal(const QUrl &url) {
 }
 
 // A link row: icon, label, forward chevron.
-class LinkRow : public QAbstractButton {
+class LinkRow : public SettingsButton {
 public:
     LinkRow(SettingsIcon icon, QString label, bool paper, QString family, bool rtl, QWidget *parent)
-        : QAbstractButton(parent), _icon(icon), _paper(paper), _family(std::move(family)), _rtl(rtl) {
-        setText(std::move(label));
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(48);
-        setAccessibleName(text());
+        : SettingsButton(label, paper, std::move(family), 48, parent), _icon(icon), _rtl(rtl) {
+        setText(label);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
-        if (underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::alpha(r.ink, 0.04));
-            p.drawRoundedRect(QRectF(rect()), 12, 12);
-        }
+    void paintButton(QPainter &p, const ThemeRoles &r) override {
+        if (underMouse()) paintTint(p, QRectF(rect()), 12, Theme::alpha(r.ink, 0.04));
         const double w = width(), cy = height() / 2.0;
         paintSettingsIcon(p, _icon, QRectF(_rtl ? w - 36 : 12, cy - 12, 24, 24), Theme::alpha(r.ink, 0.75));
         p.setFont(quillory::font(14, QFont::Normal, _family));
@@ -57,40 +47,24 @@ protected:
             QRectF(_rtl ? 36 : 48, 0, w - 84, height()),
             Qt::AlignVCenter | (_rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute)),
             text());
-        p.save();
-        const QRectF chevron(_rtl ? 10 : w - 30, cy - 10, 20, 20);
-        if (_rtl) {
-            p.translate(chevron.center());
-            p.scale(-1, 1);
-            p.translate(-chevron.center());
-        }
-        paintSettingsIcon(p, SettingsIcon::chevron, chevron, r.inkMuted);
-        p.restore();
+        paintSettingsChevron(p, QRectF(_rtl ? 10 : w - 30, cy - 10, 20, 20), r.inkMuted, _rtl);
     }
 
 private:
     SettingsIcon _icon;
-    bool _paper;
-    QString _family;
     bool _rtl;
 };
 
 // A document button: a centred label on a tile.
-class DocumentButton : public QAbstractButton {
+class DocumentButton : public SettingsButton {
 public:
     DocumentButton(QString label, bool paper, QString family, QWidget *parent)
-        : QAbstractButton(parent), _paper(paper), _family(std::move(family)) {
-        setText(std::move(label));
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(48);
-        setAccessibleName(text());
+        : SettingsButton(label, paper, std::move(family), 48, parent) {
+        setText(label);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
+    void paintButton(QPainter &p, const ThemeRoles &r) override {
         p.setPen(QPen(r.tileBorder, 1));
         p.setBrush(underMouse() ? Theme::alpha(r.ink, 0.08) : r.tile);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
@@ -98,10 +72,6 @@ protected:
         p.setPen(r.ink);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
-
-private:
-    bool _paper;
-    QString _family;
 };
 
 }  // namespace

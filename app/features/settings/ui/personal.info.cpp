@@ -98,10 +98,7 @@ QString fieldStyle(const ThemeRoles &r) {
 
 PersonalInfoWidget::PersonalInfoWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("personalInfo"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _section = new SettingsSection(this);
-    column->addWidget(_section);
+    _section = SettingsSection::filling(this);
 
     auto *nameRow = new InfoRow(SettingsIcon::person, this);
     _name = new QLineEdit(nameRow);

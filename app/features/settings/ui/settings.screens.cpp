@@ -14,10 +14,9 @@
 #include "features/settings/ui/legal.links.h"
 #include "features/settings/ui/personal.info.h"
 #include "features/settings/ui/settings_kit.h"
+#include "features/settings/ui/settings_pages.h"
 #include "features/settings/ui/settings_routes.h"
 #include "features/settings/ui/test_settings.widget.h"
-#include "features/text_actions/text_actions.service.h"
-#include "features/text_actions/ui/text_actions.settings.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -148,7 +147,9 @@ AccountSettingsScreen::AccountSettingsScreen(AppContext &context, QWidget *paren
 ExtensionSettingsScreen::ExtensionSettingsScreen(AppContext &context, bool reveal, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().settingsExtensionTitle(); },
-          {new TextActionsSettingsWidget(context, context.textActions(), reveal)}, parent),
+          context.settingsPages().sections(QLatin1String(settings_routes::kExtension), context,
+                                           QVariantMap{{QStringLiteral("reveal"), reveal}}),
+          parent),
       _reveal(reveal) {
     setObjectName(QStringLiteral("extensionSettingsScreen"));
 }

@@ -11,10 +11,10 @@
 #include "features/settings/ui/account.manager.h"
 #include "features/settings/ui/ai.settings.h"
 #include "features/settings/ui/ai_card_settings_rows.h"
-#include "features/settings/ui/app_settings.widget.h"
 #include "features/settings/ui/legal.links.h"
 #include "features/settings/ui/personal.info.h"
 #include "features/settings/ui/settings_kit.h"
+#include "features/settings/ui/settings_pages.h"
 #include "features/settings/ui/settings_routes.h"
 #include "features/settings/ui/test_settings.widget.h"
 #include "l10n/app_localizations.h"
@@ -56,25 +56,14 @@ const SheetEntry kEntries[] = {
      settings_routes::kAccount},
 };
 
-class SettingsSheetEntryRow : public QAbstractButton {
+class SettingsSheetEntryRow : public SettingsButton {
 public:
     SettingsSheetEntryRow(const SheetEntry &entry, bool paper, QString family, QWidget *parent)
-        : QAbstractButton(parent), _entry(entry), _paper(paper), _family(std::move(family)) {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(56);
-        setAccessibleName((settingsTexts().*_entry.label)());
-    }
+        : SettingsButton((settingsTexts().*entry.label)(), paper, std::move(family), 56, parent), _entry(entry) {}
 
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
-        if (underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::alpha(r.ink, 0.05));
-            p.drawRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 12, 12);
-        }
+    void paintButton(QPainter &p, const ThemeRoles &r) override {
+        if (underMouse()) paintTint(p, QRectF(rect()).adjusted(4, 2, -4, -2), 12, Theme::alpha(r.ink, 0.05));
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QColor color = QColor::fromRgba(_entry.color);
         const QRectF tile(rtl ? width() - 52 : 12, (height() - 40) / 2.0, 40, 40);
@@ -86,42 +75,11 @@ protected:
         p.setPen(r.ink);
         const QRect text = rtl ? QRect(44, 0, width() - 108, height()) : QRect(64, 0, width() - 108, height());
         p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), (settingsTexts().*_entry.label)());
-        p.save();
-        const QRectF chevron(rtl ? 14 : width() - 34, height() / 2.0 - 10, 20, 20);
-        if (rtl) {
-            p.translate(chevron.center());
-            p.scale(-1, 1);
-            p.translate(-chevron.center());
-        }
-        paintSettingsIcon(p, SettingsIcon::chevron, chevron, r.inkMuted);
-        p.restore();
+        paintSettingsChevron(p, QRectF(rtl ? 14 : width() - 34, height() / 2.0 - 10, 20, 20), r.inkMuted, rtl);
     }
 
 private:
     const SheetEntry &_entry;
-    bool _paper;
-    QString _family;
-};
-
-class SettingsSheetCard : public QWidget {
-public:
-    explicit SettingsSheetCard(bool paper) : _paper(paper) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
-        p.setPen(QPen(r.menuBorder, 1));
-        p.setBrush(r.dialog);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::alpha(r.ink, 0.25));
-        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 10, 40, 4), 2, 2);
-    }
-
-private:
-    bool _paper;
 };
 
 QCoro::Task<void> runSettingsSheet(QWidget *context, AppContext &app) {
@@ -129,7 +87,7 @@ QCoro::Task<void> runSettingsSheet(QWidget *context, AppContext &app) {
     // The theme is read once, as the sheet opens.
     const bool paper = settings_look::isPaper(app.themeProvider().themeName());
     const QString family = settings_look::fontFamily(app.localeProvider().languageCode(), paper);
-    auto *card = new SettingsSheetCard(paper);
+    auto *card = new SettingsSheetSurface(paper, SettingsSheetSurface::Frame{24, true, 10, false});
     card->setObjectName(QStringLiteral("settingsSheet"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 28, 12, 16);
@@ -170,12 +128,8 @@ SettingsWidget::SettingsWidget(AppContext &context, QWidget *parent) : QWidget(p
     setObjectName(QStringLiteral("settingsTab"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    QScrollArea *scroll = settingsScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingsTabScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget(scroll);
     body->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(body);
@@ -194,7 +148,8 @@ SettingsWidget::SettingsWidget(AppContext &context, QWidget *parent) : QWidget(p
     _places[PersonalInfo]->addWidget(new PersonalInfoWidget(context, body));
     place(AccountManager, "settingsPlaceAccountManager");
     _places[AccountManager]->addWidget(new AccountManagerWidget(context, body));
-    column->addWidget(new AppSettingsWidget(context, body));
+    for (QWidget *section : context.settingsPages().sections(QLatin1String(settings_pages::kTabApp), context))
+        column->addWidget(section);
     place(AiSettings, "settingsPlaceAiSettings");
     _places[AiSettings]->addWidget(new AISettingsWidget(context, body));
     column->addWidget(new TestSettingsWidget(context, body));

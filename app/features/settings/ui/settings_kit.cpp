@@ -7,11 +7,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "config/app_themes.h"
 #include "config/look.h"
-#include "features/focus/ui/focus_alarm.settings.h"
 #include "l10n/app_localizations.h"
 
 namespace quillory {
@@ -376,6 +376,14 @@ QWidget *settingsDivider(QWidget *parent, bool paper) {
 
 }  // namespace
 
+SettingsSection *SettingsSection::filling(QWidget *owner) {
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *section = new SettingsSection(owner);
+    column->addWidget(section);
+    return section;
+}
+
 SettingsSection::SettingsSection(QWidget *parent) : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -427,26 +435,183 @@ void SettingsSection::clearRows() {
 
 // ---- Switch row ---------------------------------------------------------------------
 
-SettingsSwitchRow::SettingsSwitchRow(QWidget *parent) : QWidget(parent) {
-    setMinimumHeight(56);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(48, 8, 12, 8);
+void paintSettingsChevron(QPainter &p, const QRectF &box, const QColor &color, bool rtl) {
+    p.save();
+    if (rtl) {
+        p.translate(box.center());
+        p.scale(-1, 1);
+        p.translate(-box.center());
+    }
+    paintSettingsIcon(p, SettingsIcon::chevron, box, color);
+    p.restore();
+}
+
+// ---- Buttons ------------------------------------------------------------------
+
+SettingsButton::SettingsButton(const QString &label, bool paper, QString family, int height, QWidget *parent)
+    : QAbstractButton(parent), _paper(paper), _family(std::move(family)) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(height);
+    setAccessibleName(label);
+}
+
+void SettingsButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintButton(p, settings_look::roles(_paper));
+}
+
+void SettingsButton::paintTint(QPainter &p, const QRectF &box, double radius, const QColor &fill, const QPen &outline) {
+    p.setPen(outline);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+}
+
+SettingsPickerRow::SettingsPickerRow(SettingsPickerOption option, bool paper, QString family, QWidget *parent)
+    : SettingsButton(option.label, paper, std::move(family), option.description.isEmpty() ? 48 : 64, parent),
+      _option(std::move(option)) {
+    if (!_option.description.isEmpty()) setAccessibleDescription(_option.description);
+}
+
+void SettingsPickerRow::paintButton(QPainter &p, const ThemeRoles &r) {
+    const bool current = _option.current;
+    if (current || underMouse()) {
+        if (_option.badge)
+            paintTint(p, QRectF(rect()).adjusted(4.5, 2.5, -4.5, -2.5), 12,
+                      Theme::alpha(r.toggle, current ? 0.10 : 0.05),
+                      current ? QPen(Theme::alpha(r.toggle, 0.5), 1) : QPen(Qt::NoPen));
+        else
+            paintTint(p, QRectF(rect()).adjusted(4, 2, -4, -2), 12, Theme::alpha(r.toggle, current ? 0.12 : 0.05));
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const QRect text = rtl ? QRect(48, 0, width() - 68, height()) : QRect(20, 0, width() - 68, height());
+    const bool two = !_option.description.isEmpty();
+    p.setFont(quillory::font(_option.labelSize, current ? QFont::Bold : QFont::Normal, _family));
+    p.setPen(current ? r.toggle : r.ink);
+    p.drawText(two ? text.adjusted(0, 10, 0, -height() / 2) : text, side | (two ? Qt::AlignBottom : Qt::AlignVCenter),
+               _option.label);
+    if (two) {
+        p.setFont(quillory::font(12, QFont::Normal, _family));
+        p.setPen(r.inkMuted);
+        p.drawText(text.adjusted(0, height() / 2 + 2, 0, 0), side | Qt::AlignTop,
+                   QFontMetrics(p.font()).elidedText(_option.description, Qt::ElideRight, text.width()));
+    }
+    if (!current) return;
+    if (_option.badge) {
+        const QRectF badge(rtl ? 14 : width() - 38, height() / 2.0 - 12, 24, 24);
+        p.setPen(Qt::NoPen);
+        p.setBrush(r.toggle);
+        p.drawEllipse(badge);
+        paintSettingsIcon(p, SettingsIcon::check, badge.adjusted(4, 4, -4, -4), r.dark ? r.screenTop : Qt::white);
+    } else {
+        paintSettingsIcon(p, SettingsIcon::check, QRectF(rtl ? 16 : width() - 38, height() / 2.0 - 11, 22, 22),
+                          r.toggle);
+    }
+}
+
+// ---- Sheets -------------------------------------------------------------------
+
+SettingsSheetSurface::SettingsSheetSurface(bool paper, bool sheet, QWidget *parent)
+    : SettingsSheetSurface(paper, Frame{20, sheet, 8, sheet}, parent) {}
+
+SettingsSheetSurface::SettingsSheetSurface(bool paper, Frame frame, QWidget *parent)
+    : QWidget(parent), _paper(paper), _frame(frame) {}
+
+void SettingsSheetSurface::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemeRoles &r = settings_look::roles(_paper);
+    p.setPen(QPen(r.menuBorder, 1));
+    p.setBrush(r.dialog);
+    // An open bottom runs its lower corners past the edge.
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, _frame.openBottom ? 20 : -0.5), _frame.radius,
+                      _frame.radius);
+    if (_frame.grip) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(r.ink, 0.25));
+        p.drawRoundedRect(QRectF(width() / 2.0 - 20, _frame.gripTop, 40, 4), 2, 2);
+    }
+}
+
+QScrollArea *settingsScrollArea(QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+QScrollArea *settingsScrollList(QWidget *parent, QVBoxLayout *&rows) {
+    QScrollArea *scroll = settingsScrollArea(parent);
+    auto *list = new QWidget(scroll);
+    list->setAutoFillBackground(false);
+    rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+// ---- Switch rows --------------------------------------------------------------
+
+SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void SettingsSwitch::setPaper(bool paper) {
+    _paper = paper;
+    update();
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.45);
+    const QColor accent = Theme::paperOrDark(_paper).toggle;
+    const bool on = isChecked();
+    const QColor track = on ? Theme::alpha(accent, _paper ? 0.40 : 0.30) : Theme::alpha(Qt::white, 0.20);
+    const QColor thumb = on ? accent : Theme::alpha(Qt::white, 0.50);
+    const QRectF t(2, 6, width() - 4, height() - 12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(track);
+    p.drawRoundedRect(t, t.height() / 2, t.height() / 2);
+    const double d = height() - 6;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool right = on != rtl;
+    p.setBrush(thumb);
+    p.drawEllipse(QRectF(right ? width() - d - 3 : 3, 3, d, d));
+}
+
+SettingsSwitchParts layOutSwitchRow(QWidget *owner, const QMargins &margins) {
+    auto *row = new QHBoxLayout(owner);
+    row->setContentsMargins(margins);
     row->setSpacing(12);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    _title = new QLabel(this);
-    _title->setObjectName(QStringLiteral("settingsSwitchTitle"));
-    _title->setTextFormat(Qt::PlainText);
-    _title->setWordWrap(true);
-    _hint = new QLabel(this);
-    _hint->setObjectName(QStringLiteral("settingsSwitchHint"));
-    _hint->setTextFormat(Qt::PlainText);
-    _hint->setWordWrap(true);
-    lines->addWidget(_title);
-    lines->addWidget(_hint);
+    SettingsSwitchParts parts{new QLabel(owner), new QLabel(owner), nullptr};
+    for (QLabel *label : {parts.title, parts.hint}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        lines->addWidget(label);
+    }
     row->addLayout(lines, 1);
-    _switch = new FocusSwitch(this);
-    row->addWidget(_switch, 0, Qt::AlignVCenter);
+    parts.toggle = new SettingsSwitch(owner);
+    row->addWidget(parts.toggle, 0, Qt::AlignVCenter);
+    return parts;
+}
+
+SettingsSwitchRow::SettingsSwitchRow(QWidget *parent) : QWidget(parent) {
+    setMinimumHeight(56);
+    const SettingsSwitchParts parts = layOutSwitchRow(this, QMargins(48, 8, 12, 8));
+    _title = parts.title;
+    _title->setObjectName(QStringLiteral("settingsSwitchTitle"));
+    _hint = parts.hint;
+    _hint->setObjectName(QStringLiteral("settingsSwitchHint"));
+    _switch = parts.toggle;
     connect(_switch, &QAbstractButton::clicked, this, [this] {
         _switch->setChecked(_look.value);
         if (_look.enabled && _look.onChanged) _look.onChanged(!_look.value);

@@ -16,10 +16,7 @@ namespace quillory {
 
 TestSettingsWidget::TestSettingsWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("testSettingsWidget"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _section = new SettingsSection(this);
-    column->addWidget(_section);
+    _section = SettingsSection::filling(this);
     _addCards = new SettingsSwitchRow;
     _addCards->setObjectName(QStringLiteral("settings-allow-add-cards"));
     _backTts = new SettingsSwitchRow;

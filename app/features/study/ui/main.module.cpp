@@ -17,14 +17,14 @@
 
 #include "app_context.h"
 #include "features/cards/card_images.h"
+#include "features/decks/test_sync.service.h"
 #include "features/decks/ui/dialoghandler.box.h"
-#include "features/settings/app.settings.h"
+#include "features/reminders/app.settings.h"
 #include "features/settings/test.settings.h"
 #include "features/study/api_handler.h"
 #include "features/study/api_utils.h"
 #include "features/study/card_image_cache.h"
 #include "features/study/card_order.h"
-#include "features/study/test_sync.service.h"
 #include "features/study/tts_utils.h"
 #include "features/study/ui/answer_pull_handoff.h"
 #include "features/study/ui/audio_utils.h"
@@ -725,7 +725,7 @@ void MainModule::dropFaces(QMap<int, QPointer<QWidget>> &faces, const std::funct
     }
 }
 
-QWidget *MainModule::_cardFace(int index, bool back) {
+QWidget *MainModule::cardFace(int index, bool back) {
     auto &faces = back ? _answerFaces : _questionFaces;
     if (auto it = faces.find(index); it != faces.end() && it.value()) return it.value();
     if (index < 0 || index >= _parsedCards.size()) return nullptr;
@@ -755,7 +755,7 @@ QWidget *MainModule::_cardFace(int index, bool back) {
     return face;
 }
 
-QWidget *MainModule::_studyFace(int index, bool isAnswer) {
+QWidget *MainModule::studyFace(int index, bool isAnswer) {
     auto &faces = isAnswer ? _answerFaces : _questionFaces;
     dropFaces(faces, [index](int i) { return std::abs(i - index) > 1; });
     if (auto it = faces.find(index); it != faces.end() && it.value()) return it.value();
@@ -787,7 +787,7 @@ QWidget *MainModule::_studyFace(int index, bool isAnswer) {
     return view;
 }
 
-void MainModule::_showMcqAnswerSheet(const QString &text) {
+void MainModule::showMcqAnswerSheet(const QString &text) {
     OverlayHost *host = ensureOverlay();
     if (!host) return;
     const bool paper = isPaper();
@@ -895,7 +895,7 @@ void MainModule::_showFullScreenImage(const QByteArray &bytes) {
     DialogImageUtils::showFullScreenImage(this, bytes);
 }
 
-void MainModule::_onDragStart(double globalY) {
+void MainModule::panelDragStart(double globalY) {
     _slideController->stop();
     if (_gestureLock == GestureLockType::horizontal) return;
     _gestureLock = GestureLockType::vertical;
@@ -904,12 +904,12 @@ void MainModule::_onDragStart(double globalY) {
     _dragStartValue = _slideController->value();
 }
 
-void MainModule::_onDragUpdate(double globalY) {
+void MainModule::panelDragUpdate(double globalY) {
     if (!_isPanelDragging || _gestureLock != GestureLockType::vertical || _panelTravel <= 0) return;
     _slideController->setValue(PanelDragHandler::dragValue(_dragStartValue, _dragStartY, globalY, _panelTravel));
 }
 
-void MainModule::_onDragEnd(double velocity) {
+void MainModule::panelDragEnd(double velocity) {
     _settlePanel(velocity);
 }
 
@@ -924,7 +924,7 @@ void MainModule::_settlePanel(double velocity) {
     _isAnswerShown = open;
 }
 
-void MainModule::_toggleAnswerView() {
+void MainModule::toggleAnswerView() {
     const double target = _isAnswerShown ? 1.0 : _openPanelValue;
     _isAnswerShown = !_isAnswerShown;
     _slideController->animateTo(target, PanelDragHandler::kSettleMs, Curves::easeOutCubic());
@@ -935,7 +935,7 @@ void MainModule::_onAnswerPull(double distance) {
     _slideController->setValue(std::clamp(_slideController->value() + distance / _panelTravel, 0.0, 1.0));
 }
 
-void MainModule::_openEditCard() {
+void MainModule::openEditCard() {
     if (!alive() || _cards.empty() || _currentIndex < 0 || _currentIndex >= int(_cards.size())) return;
     const Json &card = _cards[size_t(_currentIndex)];
     // The editor edits the sides as stored, also on a card shown turned.
@@ -976,7 +976,7 @@ StudyToolbar::Args MainModule::toolbarArgs(bool isTest, int windowWidth) {
     return args;
 }
 
-QStringList MainModule::_cardColors(int index) const {
+QStringList MainModule::cardColors(int index) const {
     QStringList out;
     if (!_cards.is_array() || index < 0 || index >= int(_cards.size())) return out;
     const Json &card = _cards[size_t(index)];

@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "features/study/parsed_card.h"
+#include "features/study/ui/study_view_builder.h"
+#include "features/study/ui/test_screen.h"
 #include "features/study/ui/toolbar_builder.h"
 
 class QKeyEvent;
@@ -34,7 +36,7 @@ class TestSyncService;
 // "Continue"): it settles the deck's last test, loads and orders the cards,
 // hands every test answer and the finish to the test-answer queue and ends a
 // test with its report.
-class MainModule : public QWidget {
+class MainModule : public QWidget, public StudyViewHost, public TestViewHost {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
@@ -60,28 +62,30 @@ public:
     // The session state.
     bool isLoading() const { return _isLoading; }
     bool isSavingPrevious() const { return _isSavingPrevious; }
-    bool isFinishing() const { return _isFinishing; }
-    bool reportShown() const { return _reportShown; }
-    bool isFlipped() const { return _isFlipped; }
-    bool hasSwiped() const { return _hasSwiped; }
+    bool isFinishing() const override { return _isFinishing; }
+    bool reportShown() const override { return _reportShown; }
+    bool isFlipped() const override { return _isFlipped; }
+    bool hasSwiped() const override { return _hasSwiped; }
     bool isClosed() const { return _closed; }
     const Json &cards() const { return _cards; }
-    const QList<ParsedCard> &parsedCards() const { return _parsedCards; }
-    int currentIndex() const { return _currentIndex; }
-    int loadGeneration() const { return _loadGeneration; }
-    std::optional<int> selectedOption() const { return _selectedOption; }
+    const QList<ParsedCard> &parsedCards() const override { return _parsedCards; }
+    int currentIndex() const override { return _currentIndex; }
+    int cardCount() const override { return _cards.is_array() ? int(_cards.size()) : 0; }
+    int loadGeneration() const override { return _loadGeneration; }
+    std::optional<int> selectedOption() const override { return _selectedOption; }
     bool mcqAnswered() const { return _mcqAnswered; }
     int knowCount() const { return _knowCount; }
     int dontKnowCount() const { return _dontKnowCount; }
     const QString &sessionId() const { return _sessionId; }
     bool showBackCardTts() const { return _showBackCardTts; }
     bool gamificationEnabled() const { return _gamificationEnabled; }
-    bool isPaper() const;
-    SwipeCardController &swipeController() { return *_swipeController; }
+    bool isPaper() const override;
+    Qt::LayoutDirection viewDirection() const override { return layoutDirection(); }
+    SwipeCardController &swipeController() override { return *_swipeController; }
     ConfettiController &confettiController() { return *_confettiController; }
-    AnimationController &slideController() { return *_slideController; }
+    AnimationController &slideController() override { return *_slideController; }
     QWidget *reportDialog() const { return _report; }
-    double swipeProgress() const { return _swipeProgress; }
+    double swipeProgress() const override { return _swipeProgress; }
     FlyingStarOverlay *starOverlay() const { return _starOverlay; }
     TestScreen *testScreen() const { return _testScreen; }
     StudyScreen *studyScreen() const { return _studyScreen; }
@@ -91,16 +95,16 @@ public:
     // The study panel: v = 1 hidden below the card area, 0 fully raised.
     enum class GestureLockType { none, vertical, horizontal };
     double panelTravel() const { return _panelTravel; }
-    void setPanelTravel(double travel) { _panelTravel = travel; }
+    void setPanelTravel(double travel) override { _panelTravel = travel; }
     double openPanelValue() const { return _openPanelValue; }
     bool isAnswerShown() const { return _isAnswerShown; }
     bool isPanelDragging() const { return _isPanelDragging; }
     GestureLockType gestureLock() const { return _gestureLock; }
     // The toolbar of the card on screen, common to the test and study views;
     // the window's width picks the tutor's label.
-    StudyToolbar::Args toolbarArgs(bool isTest, int windowWidth);
+    StudyToolbar::Args toolbarArgs(bool isTest, int windowWidth) override;
     // Turns swiping on or off by the hint: the first committed answer.
-    void setSwipeProgress(double progress);
+    void setSwipeProgress(double progress) override;
 
     // The loads: the deck's settings then the cards; the cards alone (Retry,
     // the reload after an edit).
@@ -110,16 +114,16 @@ public:
     void reload();
 
     // Answers and moves, as the views call them.
-    void handleMcqOptionTap(int index, int correctNumber);
+    void handleMcqOptionTap(int index, int correctNumber) override;
     void handleCardAction(const QString &action);
     void advanceCard();
     void handleTtsButtonTap();
     void handleTtsBackButtonTap();
     // The colour-tag control's change: the session's copy of the card, its
     // local row and the server, without waiting for either write.
-    void handleColorTagChanged(const QStringList &colors);
+    void handleColorTagChanged(const QStringList &colors) override;
     // Study mode's previous and next, in a loop.
-    void stepStudy(int delta);
+    void stepStudy(int delta) override;
     // Whether the key was taken.
     bool handleKeyEvent(QKeyEvent *event);
     // Whether the session's page is the top one: no route, sheet or dialog
@@ -136,28 +140,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The session's views build themselves from these.
-    friend class StudyCardArea;
-    friend class StudyScreen;
-    friend class TestScreen;
-
     // The test view's faces, built once per card and side.
-    QWidget *_cardFace(int index, bool back);
+    QWidget *cardFace(int index, bool back) override;
+    QWidget *faceStore() const override { return _faceStore; }
     // The study view's question or answer, cached within one step.
-    QWidget *_studyFace(int index, bool isAnswer);
-    void _showMcqAnswerSheet(const QString &text);
+    QWidget *studyFace(int index, bool isAnswer) override;
+    void showMcqAnswerSheet(const QString &text) override;
     void _showExpandedTextDialog();
     void _showExpandedImageDialog();
     void _showFullScreenImage(const QByteArray &bytes);
-    void _onDragStart(double globalY);
-    void _onDragUpdate(double globalY);
-    void _onDragEnd(double velocity);
+    void panelDragStart(double globalY) override;
+    void panelDragUpdate(double globalY) override;
+    void panelDragEnd(double velocity) override;
     void _settlePanel(double velocity);
-    void _toggleAnswerView();
+    void toggleAnswerView() override;
     void _onAnswerPull(double distance);
-    void _openEditCard();
+    void openEditCard() override;
     void _handleAiTutorTap();
-    QStringList _cardColors(int index) const;
+    QStringList cardColors(int index) const override;
 
     bool alive() const { return !_closed; }
     void rebuild();

@@ -13,7 +13,6 @@
 #include "features/cards/card_images.h"
 #include "features/study/parsed_card.h"
 #include "features/study/ui/content_builder.h"
-#include "features/study/ui/main.module.h"
 #include "features/study/ui/toolbar_builder.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
@@ -121,7 +120,7 @@ namespace {
 
 class RevealTab : public QWidget {
 public:
-    RevealTab(MainModule &module, QVariantAnimation *arrow, QWidget *parent)
+    RevealTab(StudyViewHost &module, QVariantAnimation *arrow, QWidget *parent)
         : QWidget(parent), _m(module), _arrow(arrow) {
         setObjectName(QStringLiteral("reveal_hint"));
         setCursor(Qt::PointingHandCursor);
@@ -153,13 +152,13 @@ protected:
     }
 
 private:
-    MainModule &_m;
+    StudyViewHost &_m;
     QVariantAnimation *_arrow;
 };
 
 class AnswerPanel : public QWidget {
 public:
-    AnswerPanel(MainModule &module, QWidget *parent) : QWidget(parent), _m(module) {
+    AnswerPanel(StudyViewHost &module, QWidget *parent) : QWidget(parent), _m(module) {
         setObjectName(QStringLiteral("answer_panel"));
     }
 
@@ -178,12 +177,12 @@ protected:
     }
 
 private:
-    MainModule &_m;
+    StudyViewHost &_m;
 };
 
 }  // namespace
 
-StudyCardArea::StudyCardArea(MainModule &module, QWidget *parent) : QWidget(parent), _module(module) {
+StudyCardArea::StudyCardArea(StudyViewHost &module, QWidget *parent) : QWidget(parent), _module(module) {
     setObjectName(QStringLiteral("studyCardArea"));
     _question = new QWidget(this);
     _question->setObjectName(QStringLiteral("questionRegion"));
@@ -204,12 +203,12 @@ StudyCardArea::StudyCardArea(MainModule &module, QWidget *parent) : QWidget(pare
     for (QWidget *w : {_tab, _panel, _grip}) w->installEventFilter(this);
     _arbiter.onTap = [this] {
         if (_arbiter.isDragging()) return;
-        _module._toggleAnswerView();
+        _module.toggleAnswerView();
     };
-    _arbiter.onDragStart = [this](const DragArbiter::Point &at) { _module._onDragStart(at.global.y()); };
-    _arbiter.onDragUpdate = [this](const DragArbiter::Point &at) { _module._onDragUpdate(at.global.y()); };
-    _arbiter.onDragEnd = [this](QPointF v) { _module._onDragEnd(v.y()); };
-    _arbiter.onDragCancel = [this] { _module._onDragEnd(0); };
+    _arbiter.onDragStart = [this](const DragArbiter::Point &at) { _module.panelDragStart(at.global.y()); };
+    _arbiter.onDragUpdate = [this](const DragArbiter::Point &at) { _module.panelDragUpdate(at.global.y()); };
+    _arbiter.onDragEnd = [this](QPointF v) { _module.panelDragEnd(v.y()); };
+    _arbiter.onDragCancel = [this] { _module.panelDragEnd(0); };
     connect(&module.slideController(), &AnimationController::valueChanged, this, [this] { relayout(); });
 }
 
@@ -291,7 +290,7 @@ bool StudyCardArea::eventFilter(QObject *watched, QEvent *event) {
                 // A press on the panel is a drag only, never a toggle.
                 _arbiter.onTap = nullptr;
             } else if (event->type() == QEvent::MouseButtonPress) {
-                _arbiter.onTap = [this] { _module._toggleAnswerView(); };
+                _arbiter.onTap = [this] { _module.toggleAnswerView(); };
             }
             return _arbiter.handleMouse(e);
         }
@@ -302,7 +301,7 @@ bool StudyCardArea::eventFilter(QObject *watched, QEvent *event) {
 
 // ---- StudyScreen
 
-StudyScreen::StudyScreen(MainModule &module, QWidget *parent) : QWidget(parent), _module(module) {
+StudyScreen::StudyScreen(StudyViewHost &module, QWidget *parent) : QWidget(parent), _module(module) {
     setObjectName(QStringLiteral("studyScreen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 4, 12, 12);
@@ -332,7 +331,7 @@ void StudyScreen::refreshToggle() {
     _toggle = StudyViewBuilder::buildStudyControlButton(
         hide ? SessionIcon::visibilityOff : SessionIcon::visibility,
         hide ? currentText(&AppLocalizations::studyHide, "Hide") : currentText(&AppLocalizations::studyShow, "Show"),
-        [m = &_module] { m->_toggleAnswerView(); }, _paper, _controls, true);
+        [m = &_module] { m->toggleAnswerView(); }, _paper, _controls, true);
     _toggle->setObjectName(QStringLiteral("studyToggle"));
     if (old) {
         delete row->replaceWidget(old, _toggle);  // the old item is ours
@@ -344,14 +343,13 @@ void StudyScreen::refreshToggle() {
 void StudyScreen::refresh() {
     _paper = _module.isPaper();
     const int index = _module.currentIndex();
-    const auto &cards = _module.cards();
-    if (!cards.is_array() || index < 0 || index >= int(cards.size())) return;
+    if (index < 0 || index >= _module.cardCount()) return;
     StudyToolbar::Args args = _module.toolbarArgs(false, window() ? window()->width() : width());
     const int failed = args.failedCount;
-    MainModule *m = &_module;
-    args.currentCardColors = _module._cardColors(index);
+    StudyViewHost *m = &_module;
+    args.currentCardColors = _module.cardColors(index);
     args.onColorsChanged = [m](const QStringList &colors) { m->handleColorTagChanged(colors); };
-    args.onEditTap = [m] { m->_openEditCard(); };
+    args.onEditTap = [m] { m->openEditCard(); };
     // A tag change refreshes the session but keeps this toolbar: its tag
     // control already shows the change and keeps its panel open.
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
@@ -368,7 +366,7 @@ void StudyScreen::refresh() {
         _toolbarKey = key;
     }
 
-    _area->setFaces(_module._studyFace(index, false), _module._studyFace(index, true));
+    _area->setFaces(_module.studyFace(index, false), _module.studyFace(index, true));
     _area->relayout();
 
     auto *row = static_cast<QHBoxLayout *>(_controls->layout());
@@ -382,8 +380,8 @@ void StudyScreen::refresh() {
     _toggle = nullptr;
     // The row follows the session's direction: in a right-to-left language
     // previous sits on the right and its arrow points right.
-    const bool rtl = _module.layoutDirection() == Qt::RightToLeft;
-    _controls->setLayoutDirection(_module.layoutDirection());
+    const bool rtl = _module.viewDirection() == Qt::RightToLeft;
+    _controls->setLayoutDirection(_module.viewDirection());
     _previous = StudyViewBuilder::buildStudyControlButton(
         rtl ? SessionIcon::arrowForward : SessionIcon::arrowBack,
         currentText(&AppLocalizations::studyPrevious, "Previous"), [m] { m->stepStudy(-1); }, _paper, _controls);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "features/study/ui/session_icons.h"
+#include "features/study/ui/toolbar_builder.h"
 #include "ui/drag_arbiter.h"
 
 class QLabel;
@@ -14,9 +15,38 @@ class QVariantAnimation;
 
 namespace quillory {
 
+class AnimationController;
 class CardImageCache;
-class MainModule;
 class PaintedButton;
+
+// What the study views ask of the session that shows them. The session
+// builds the views and answers these; the views know nothing else of it.
+class StudyViewHost {
+public:
+    virtual bool isPaper() const = 0;
+    virtual Qt::LayoutDirection viewDirection() const = 0;
+    virtual int currentIndex() const = 0;
+    virtual int cardCount() const = 0;
+    // Changes with every load of the cards.
+    virtual int loadGeneration() const = 0;
+    // The answer panel: 1 hidden below the card area, 0 fully raised.
+    virtual AnimationController &slideController() = 0;
+    virtual void setPanelTravel(double travel) = 0;
+    virtual StudyToolbar::Args toolbarArgs(bool isTest, int windowWidth) = 0;
+    virtual QStringList cardColors(int index) const = 0;
+    // The question or the answer of a card, cached by the session.
+    virtual QWidget *studyFace(int index, bool isAnswer) = 0;
+    virtual void toggleAnswerView() = 0;
+    virtual void panelDragStart(double globalY) = 0;
+    virtual void panelDragUpdate(double globalY) = 0;
+    virtual void panelDragEnd(double velocity) = 0;
+    virtual void handleColorTagChanged(const QStringList &colors) = 0;
+    virtual void stepStudy(int delta) = 0;
+    virtual void openEditCard() = 0;
+
+protected:
+    ~StudyViewHost() = default;
+};
 
 // The study screen's geometry and its control buttons.
 class StudyViewBuilder {
@@ -50,7 +80,7 @@ public:
 class StudyCardArea : public QWidget {
     Q_OBJECT
 public:
-    StudyCardArea(MainModule &module, QWidget *parent);
+    StudyCardArea(StudyViewHost &module, QWidget *parent);
     void setFaces(QWidget *question, QWidget *answer);
     void relayout();
     QWidget *questionRegion() const { return _question; }
@@ -63,7 +93,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MainModule &_module;
+    StudyViewHost &_module;
     QWidget *_question;
     QWidget *_tab;
     QWidget *_panel;
@@ -79,14 +109,14 @@ private:
 class StudyScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit StudyScreen(MainModule &module, QWidget *parent = nullptr);
+    explicit StudyScreen(StudyViewHost &module, QWidget *parent = nullptr);
     void refresh();
     StudyCardArea *cardArea() const { return _area; }
     QWidget *toolbar() const { return _toolbar; }
 
 private:
     void refreshToggle();
-    MainModule &_module;
+    StudyViewHost &_module;
     QWidget *_toolbarSlot;
     QWidget *_toolbar = nullptr;
     QString _toolbarKey;

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "features/study/parsed_card.h"
 #include "features/study/ui/hint_overlay_builder.h"
-#include "features/study/ui/main.module.h"
 #include "features/study/ui/swipe_card.h"
 #include "features/study/ui/swipe_card_controller.h"
 #include "features/study/ui/test_view_builder.h"
@@ -46,7 +46,7 @@ private:
 
 }  // namespace
 
-TestScreen::TestScreen(MainModule &module, QWidget *parent) : QWidget(parent), _module(module) {
+TestScreen::TestScreen(TestViewHost &module, QWidget *parent) : QWidget(parent), _module(module) {
     setObjectName(QStringLiteral("testScreen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 4, 12, 16);
@@ -72,9 +72,8 @@ void TestScreen::setProgress(double progress) {
 }
 
 void TestScreen::refresh() {
-    const auto &cards = _module.cards();
     const int index = _module.currentIndex();
-    if (!cards.is_array() || index < 0 || index >= int(cards.size())) return;
+    if (index < 0 || index >= _module.cardCount()) return;
     const auto &parsed = _module.parsedCards();
     const bool mcq = index < parsed.size() && parsed[index].isMcq();
     const bool paper = _module.isPaper();
@@ -120,12 +119,12 @@ void TestScreen::buildCard(int index, bool mcq, bool peek) {
     }
     if (_hint) _hint->deleteLater();
     _hint = nullptr;
-    MainModule *m = &_module;
+    TestViewHost *m = &_module;
     SwipeCard::Config config;
     config.key = _cardKey;
-    config.front = _module._cardFace(index, false);
-    config.back = [m, index]() { return m->_cardFace(index, true); };
-    if (peek) config.next = _module._cardFace(index + 1, false);
+    config.front = _module.cardFace(index, false);
+    config.back = [m, index]() { return m->cardFace(index, true); };
+    if (peek) config.next = _module.cardFace(index + 1, false);
     if (!mcq && !_module.hasSwiped()) {
         _hint =
             HintOverlayBuilder::buildSwipeHintOverlay(_module.isFlipped(), _module.swipeProgress(), _module.isPaper());
@@ -145,7 +144,7 @@ void TestScreen::buildCard(int index, bool mcq, bool peek) {
     config.onCommit = [controller](bool right, QPointF at) { controller->committed(right, at); };
     config.onCompleted = [controller](bool) { controller->flewOut(); };
     config.onFlip = [m](bool) { m->swipeController().onFlip ? m->swipeController().onFlip() : void(); };
-    config.faceStore = _module.findChild<QWidget *>(QStringLiteral("faceStore"));
+    config.faceStore = _module.faceStore();
     _card = new SwipeCard(std::move(config), _cardArea);
     _card->setObjectName(_cardKey);
     _cardArea->layout()->addWidget(_card);
@@ -167,7 +166,7 @@ void TestScreen::buildBottom(int index, bool mcq) {
         }
         _tiles.clear();
         _buttons = nullptr;
-        MainModule *m = &_module;
+        TestViewHost *m = &_module;
         if (mcq) {
             const ParsedCard &parsed = _module.parsedCards()[index];
             const int correct = parsed.correctOption();
@@ -183,7 +182,7 @@ void TestScreen::buildBottom(int index, bool mcq) {
             if (auto it = parsed.mcq->find("text"); it != parsed.mcq->end() && it->is_string())
                 answer = QString::fromStdString(it->get<std::string>());
             QWidget *eye = TestViewBuilder::_buildEyeButton(
-                paper, [m, answer] { m->_showMcqAnswerSheet(answer); }, _bottom);
+                paper, [m, answer] { m->showMcqAnswerSheet(answer); }, _bottom);
             layout->addWidget(eye, 0, Qt::AlignHCenter);
         } else {
             // Not knowing on the left, knowing on the right, in every language.

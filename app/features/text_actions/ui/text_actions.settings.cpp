@@ -307,23 +307,6 @@ private:
     ActionsLook _look;
 };
 
-class DialogSurface : public QWidget {
-public:
-    explicit DialogSurface(ActionsLook look) : _look(std::move(look)) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(_look.roles->menuBorder, 1));
-        p.setBrush(_look.roles->dialog);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-    }
-
-private:
-    ActionsLook _look;
-};
-
 }  // namespace
 
 TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, TextActionsService &service,
@@ -585,7 +568,7 @@ QCoro::Task<std::optional<QString>> TextActionsSettingsWidget::pick(QString titl
                                                                     QList<std::pair<QString, QString>> options,
                                                                     QString current) {
     const ActionsLook look = lookOf(_context);
-    auto *dialog = new DialogSurface(look);
+    auto *dialog = new SettingsSheetSurface(look.paper, SettingsSheetSurface::Frame{18});
     dialog->setObjectName(QStringLiteral("textActionsPicker"));
     dialog->setFixedWidth(420);
     dialog->setMaximumHeight(500);
@@ -595,16 +578,9 @@ QCoro::Task<std::optional<QString>> TextActionsSettingsWidget::pick(QString titl
     auto *heading = plainLabel(title, quillory::font(17, QFont::DemiBold, look.family), look.roles->ink, dialog);
     heading->setContentsMargins(8, 0, 8, 0);
     column->addWidget(heading);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
+    QVBoxLayout *rows = nullptr;
+    auto *scroll = settingsScrollList(dialog, rows);
+    QWidget *list = scroll->widget();
     for (const auto &[id, text] : options) {
         auto *row = new OptionRow(text, id == current, look, list);
         row->setObjectName(QStringLiteral("textActionsOption-") + id);
@@ -613,7 +589,6 @@ QCoro::Task<std::optional<QString>> TextActionsSettingsWidget::pick(QString titl
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    scroll->setWidget(list);
     scroll->setMinimumHeight(std::min(420, int(options.size()) * 46));
     column->addWidget(scroll);
     AppDirection::apply(dialog, _context.localeProvider());

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 
 #include "app_context.h"
+#include "features/decks/test_sync.service.h"
 #include "features/goal/daily_goal.service.h"
-#include "features/study/test_sync.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"

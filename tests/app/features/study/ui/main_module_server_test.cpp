@@ -12,7 +12,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
-#include "features/study/test_sync.service.h"
+#include "features/decks/test_sync.service.h"
 #include "features/study/ui/main.module.h"
 #include "features/study/ui/report_dialog.h"
 #include "features/study/ui/swipe_card_controller.h"

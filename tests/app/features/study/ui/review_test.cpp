@@ -10,7 +10,7 @@
 #include "app/features/study/test_tts_engines.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/study/test_sync.service.h"
+#include "features/decks/test_sync.service.h"
 #include "features/study/ui/main.module.h"
 #include "features/study/ui/review.module.h"
 #include "features/study/ui/review.option.box.h"

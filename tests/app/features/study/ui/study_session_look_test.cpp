@@ -11,7 +11,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "config/app_fonts.h"
-#include "features/study/test_sync.service.h"
+#include "features/decks/test_sync.service.h"
 #include "features/study/ui/confetti.h"
 #include "features/study/ui/main.module.h"
 #include "features/study/ui/report_dialog.h"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "app/services/database_fixture.h"
-#include "features/study/test_sync.service.h"
+#include "features/decks/test_sync.service.h"
 #include "support/app_test.h"
 #include "utils/async.h"
 

@@ -1,4 +1,4 @@
-#include "features/study/test_sync.service.h"
+#include "features/decks/test_sync.service.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "features/settings/ui/app_settings.widget.h"
+#include "features/reminders/ui/app_settings.widget.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -131,73 +131,6 @@ QPushButton *sheetTextButton(const QString &text, const QString &name, const QCo
     return b;
 }
 
-// The surface of the picker sheet and the language dialog.
-class SettingsSheetSurface : public QWidget {
-public:
-    SettingsSheetSurface(bool paper, bool handle, QWidget *parent = nullptr)
-        : QWidget(parent), _paper(paper), _handle(handle) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
-        p.setPen(QPen(r.menuBorder, 1));
-        p.setBrush(r.dialog);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, _handle ? 20 : -0.5), 20, 20);
-        if (_handle) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::alpha(r.ink, 0.25));
-            p.drawRoundedRect(QRectF(width() / 2.0 - 20, 8, 40, 4), 2, 2);
-        }
-    }
-
-private:
-    bool _paper, _handle;
-};
-
-// One language of the dialog: its own name, the current one bold in the
-// accent with a check mark.
-class LanguageDialogRow : public QAbstractButton {
-public:
-    LanguageDialogRow(QString name, bool current, bool paper, QString family, QWidget *parent)
-        : QAbstractButton(parent),
-          _name(std::move(name)),
-          _current(current),
-          _paper(paper),
-          _family(std::move(family)) {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(48);
-        setAccessibleName(_name);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &r = settings_look::roles(_paper);
-        if (_current || underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::alpha(r.toggle, _current ? 0.12 : 0.05));
-            p.drawRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 12, 12);
-        }
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        p.setFont(quillory::font(16, _current ? QFont::Bold : QFont::Normal, _family));
-        p.setPen(_current ? r.toggle : r.ink);
-        const QRect text = rect().adjusted(20, 0, -48, 0);
-        p.drawText(rtl ? QRect(48, 0, width() - 68, height()) : text,
-                   Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _name);
-        if (_current)
-            paintSettingsIcon(p, SettingsIcon::check, QRectF(rtl ? 16 : width() - 38, height() / 2.0 - 11, 22, 22),
-                              r.toggle);
-    }
-
-private:
-    QString _name;
-    bool _current, _paper;
-    QString _family;
-};
-
 }  // namespace
 
 QCoro::Task<std::optional<QTime>> showReminderTimePicker(QWidget *context, AppContext &app, QTime current) {
@@ -265,24 +198,16 @@ QCoro::Task<std::optional<QString>> showAppLanguageDialog(QWidget *context, AppC
     dialog->setFixedWidth(360);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(8, 12, 8, 12);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
+    QVBoxLayout *rows = nullptr;
+    auto *scroll = settingsScrollList(dialog, rows);
+    QWidget *list = scroll->widget();
     for (const QString &code : LocaleProvider::appLocales()) {
-        auto *row = new LanguageDialogRow(LocaleProvider::getLanguageName(code), code == current, paper,
-                                          settings_look::fontFamily(code, paper), list);
+        auto *row = new SettingsPickerRow({LocaleProvider::getLanguageName(code), {}, code == current, false, 16},
+                                          paper, settings_look::fontFamily(code, paper), list);
         row->setObjectName(QStringLiteral("app-language-") + code);
         QObject::connect(row, &QAbstractButton::clicked, dialog, [dialog, code] { closeModal(dialog, code); });
         rows->addWidget(row);
     }
-    scroll->setWidget(list);
     scroll->setMinimumHeight(std::min(476, int(LocaleProvider::appLocales().size()) * 50));
     column->addWidget(scroll);
     AppDirection::apply(dialog, app.localeProvider());
@@ -296,10 +221,7 @@ QCoro::Task<std::optional<QString>> showAppLanguageDialog(QWidget *context, AppC
 AppSettingsWidget::AppSettingsWidget(AppContext &context, QWidget *parent, FocusPermissionsPlatform *platform)
     : QWidget(parent), _context(context), _platform(platform ? platform : &context.focusPermissions()) {
     setObjectName(QStringLiteral("appSettingsWidget"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _section = new SettingsSection(this);
-    column->addWidget(_section);
+    _section = SettingsSection::filling(this);
     _reminder = new SettingsSwitchRow;
     _reminder->setObjectName(QStringLiteral("settings-daily-reminder"));
     _time = new SettingsValueRow;

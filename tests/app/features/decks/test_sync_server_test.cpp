@@ -15,7 +15,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
-#include "features/study/test_sync.service.h"
+#include "features/decks/test_sync.service.h"
 #include "seed.h"
 #include "services/database.service.h"
 #include "services/stores/test_action.store.h"

@@ -1,4 +1,4 @@
-#include "features/settings/ui/goal_island.settings.h"
+#include "features/goal/ui/goal_island.settings.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -16,10 +16,7 @@ namespace quillory {
 
 GoalIslandSettings::GoalIslandSettings(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("goalIslandSettings"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _section = new SettingsSection(this);
-    column->addWidget(_section);
+    _section = SettingsSection::filling(this);
     _row = new SettingsSwitchRow;
     _row->setObjectName(QStringLiteral("goal-sheet-switch"));
     _section->addRow(_row);

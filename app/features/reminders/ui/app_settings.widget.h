@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "features/settings/app.settings.h"
+#include "features/reminders/app.settings.h"
 
 namespace quillory {
 

@@ -1,4 +1,4 @@
-#include "features/settings/app.settings.h"
+#include "features/reminders/app.settings.h"
 
 #include <QDebug>
 

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace quillory {
+
+class DeckModules;
+class SettingsPages;
+
+// What the features hand the hosts below them: their own settings sections
+// and the module views the deck host shows. A new feature adds its lines
+// here; the hosts know none of the features.
+void addFeatureSettingsSections(SettingsPages &pages);
+void addFeatureDeckModules(DeckModules &modules);
+
+}  // namespace quillory

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner_frame.h"
 #include "features/planner/planner_model.h"
 #include "features/planner/ui/planner_views_month.h"

@@ -5,7 +5,7 @@
 
 #include "app_context.h"
 #include "channels/binary_messenger.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner_calendar_client.h"
 #include "services/api.service.h"
 #include "services/session_cleanup.service.h"

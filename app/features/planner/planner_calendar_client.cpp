@@ -9,7 +9,7 @@
 #include <QPointer>
 
 #include "channels/channel_names.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "utils/async.h"
 
 namespace quillory {

@@ -1,6 +1,6 @@
 #include "features/planner/planner_events.h"
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 namespace quillory {
 

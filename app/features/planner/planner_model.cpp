@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/ui/focus_style.h"
-#include "features/planner/planner_calendar.h"
 #include "features/todo/todo_rules.h"
 
 namespace quillory {

@@ -4,7 +4,7 @@
 #include <QHashFunctions>
 #include <chrono>
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "services/preferences.h"
 #include "utils/async.h"
 

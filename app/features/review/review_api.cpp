@@ -2,7 +2,7 @@
 
 #include <QUrlQuery>
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 namespace quillory {
 

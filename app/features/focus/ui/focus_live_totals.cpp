@@ -6,12 +6,12 @@
 #include <QTimer>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
 #include "features/focus/ui/focus_clock_text.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_week_card.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "utils/async.h"
 

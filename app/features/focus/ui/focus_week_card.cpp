@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
+#include "features/common/reports_nav.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
-#include "features/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "ui/haptics.h"

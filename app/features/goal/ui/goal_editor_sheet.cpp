@@ -18,12 +18,12 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/goal/goal_timer_row.h"
 #include "features/goal/ui/goal_ui.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "services/api.service.h"
 #include "ui/haptics.h"

@@ -13,11 +13,11 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/focus_goal_source.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "ui/soft_paint.h"

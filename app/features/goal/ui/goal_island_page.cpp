@@ -12,6 +12,7 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_style.h"
@@ -19,7 +20,6 @@
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_ui.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"

@@ -15,8 +15,8 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/ui/focus_icons.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "ui/motion_prefs.h"

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_label_picker.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_actions.h"

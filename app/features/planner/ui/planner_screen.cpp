@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
 #include "features/focus/ui/focus_style.h"
@@ -25,7 +26,6 @@
 #include "features/goal/daily_goal.service.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/planner_header_buttons.h"
 #include "features/planner/ui/planner_decision_banner.h"
 #include "features/planner/ui/planner_parts.h"

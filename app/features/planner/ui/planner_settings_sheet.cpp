@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus_label.model.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"

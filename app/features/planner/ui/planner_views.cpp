@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "config/look.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"

@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/planner/ui/planner_views_day.h"
 #include "features/todo/ui/todo_editor_sheet.h"

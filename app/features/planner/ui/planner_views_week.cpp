@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/ui/focus_style.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"

@@ -20,10 +20,10 @@
 #include <memory>
 
 #include "config/look.h"
+#include "features/common/bar_clock.h"
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
-#include "features/planner/planner_calendar.h"
-#include "features/reports/bar_clock.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"

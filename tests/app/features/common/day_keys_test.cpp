@@ -1,4 +1,4 @@
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -27,12 +27,14 @@
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_images.h"
 #include "features/goal/ui/goal_reached_sheet.h"
+#include "features/goal/ui/goal_screen_hooks.h"
 #include "features/media/audio_player.provider.h"
 #include "features/media/video_player.provider.h"
 #include "features/menu_bar/menu_bar.service.h"
 #include "features/menu_bar/menu_bar_panel_binder.h"
 #include "features/notebooks/note.provider.h"
 #include "features/planner/planner.provider.h"
+#include "features/planner/ui/planner_hooks.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/reminders/mac_reminders.service.h"
 #include "features/reminders/study_reminder.service.h"
@@ -43,6 +45,7 @@
 #include "features/text_actions/text_action_decks.h"
 #include "features/text_actions/text_actions.service.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_focus_tasks.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "providers/connection.provider.h"
@@ -457,9 +460,22 @@ FocusPermissionsPlatform &AppContext::focusPermissions() {
     return *_focusPermissions;
 }
 
+// The features above focus and todo fill in the slots of their views.
 FocusScreenHooks &AppContext::focusScreenHooks() {
-    if (!_focusScreenHooks) _focusScreenHooks = std::make_unique<FocusScreenHooks>(focusSheetHooks());
+    if (!_focusScreenHooks) {
+        _focusScreenHooks = std::make_unique<FocusScreenHooks>(focusSheetHooks());
+        addGoalScreenHooks(*_focusScreenHooks);
+        addPlannerHooks(*_focusScreenHooks);
+    }
     return *_focusScreenHooks;
+}
+
+TodoScreenHooks &AppContext::todoScreenHooks() {
+    if (!_todoScreenHooks) {
+        _todoScreenHooks = std::make_unique<TodoScreenHooks>();
+        addPlannerHooks(*_todoScreenHooks);
+    }
+    return *_todoScreenHooks;
 }
 
 FocusPermissionGuard &AppContext::focusPermissionGuard() {

@@ -43,7 +43,7 @@ protected:
     QString tr(const char *en, const char *arabic) const {
         return lang == QLatin1String("ar") ? QString::fromUtf8(arabic) : QString::fromUtf8(en);
     }
-    QString day(int offset) { return planner::addDays(planner::todayIso(clock()), offset); }
+    QString day(int offset) { return days::addDays(days::todayIso(clock()), offset); }
     void seed() {
         TodoSnapshot s;
         s.listsSynced = true;

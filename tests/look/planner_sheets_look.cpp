@@ -164,7 +164,7 @@ TEST_P(PlannerSheetsLook, PersianDatePicker) {
             const int n = int(QDate::fromString(QStringLiteral("2024-03-20"), Qt::ISODate)
                                   .daysTo(QDate::fromString(day.toString(), Qt::ISODate)));
             const int shown = n < 0 ? 30 + n + 1 : (n >= 31 ? n - 30 : n + 1);
-            labels << planner::localDigits(QString::number(shown), QStringLiteral("fa"));
+            labels << days::localDigits(QString::number(shown), QStringLiteral("fa"));
         }
         return MethodResult::success(QVariantMap{{"labels", labels}, {"monthTitle", QStringLiteral("فروردین ۱۴۰۳")}});
     });

@@ -15,7 +15,7 @@
 #include "features/common/sync_clock.h"
 #include "utils/clock.h"
 
-namespace quillory::planner {
+namespace quillory::days {
 
 namespace {
 
@@ -200,4 +200,4 @@ int localeFirstDay(const QString &languageCode) {
     return int(QLocale(icuLanguage(languageCode)).firstDayOfWeek()) % 7;
 }
 
-}  // namespace quillory::planner
+}  // namespace quillory::days

@@ -10,7 +10,7 @@ namespace quillory {
 class Clock;
 }
 
-namespace quillory::planner {
+namespace quillory::days {
 
 // Day keys are local Gregorian dates written "yyyy-mm-dd" and compared as
 // text; weekdays run 0 (Sunday) to 6 (Saturday). Day arithmetic goes through
@@ -56,4 +56,4 @@ int localeFirstDay(const QString &languageCode);
 // ICU reads Norwegian as Bokmål.
 QString icuLanguage(const QString &languageCode);
 
-}  // namespace quillory::planner
+}  // namespace quillory::days

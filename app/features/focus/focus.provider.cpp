@@ -15,7 +15,6 @@
 
 #include "app_context.h"
 #include "features/focus/focus_support.h"
-#include "features/goal/daily_goal.service.h"
 #include "l10n/app_localizations.h"
 #include "services/activity_streak.service.h"
 #include "services/session_cleanup.service.h"
@@ -477,8 +476,6 @@ void FocusProvider::dispose() {
     if (_disposed) return;
     _disposed = true;
     disconnect(&_switches.revision(), nullptr, this, nullptr);
-    if (_goalConnection) disconnect(_goalConnection);
-    _goalService = nullptr;
     _runner->dispose();
     _cancelTimers();
     disconnect(&AppLifecycle::instance(), nullptr, this, nullptr);

@@ -35,7 +35,6 @@ namespace quillory {
 class AppContext;
 class AppLocalizations;
 class AsyncEvent;
-class DailyGoalService;
 class LocaleProvider;
 class MenuBarService;
 
@@ -118,7 +117,8 @@ public:
     void setPermissionNeedsHandler(std::function<void(FocusPermissionNeeds)> handler) {
         _permissionNeeds = std::move(handler);
     }
-    void bindUserGoal(DailyGoalService *service);
+    // The user's focus goal, as the goal service last told it; none: no goal.
+    void setUserGoal(std::optional<FocusUserGoal> goal);
     // Hooks the alerts, menu bar and wake lock fill in.
     struct SideEffects {
         std::function<void()> syncAlerts;
@@ -347,7 +347,6 @@ private:
     void _showLabelLimitToast();
 
     // Goals.
-    void _onUserGoal();
     void _checkGoals();
     void _armGoalDay();
     std::optional<FocusGoalProgress> _goalProgressAt(qint64 now) const;
@@ -510,8 +509,6 @@ private:
     bool _wakelockApplied = false;
 
     // Goals.
-    QPointer<DailyGoalService> _goalService;
-    QMetaObject::Connection _goalConnection;
     std::optional<FocusUserGoal> _goal;
     QList<FocusSession> _sentGoalSessions;
     QString _goalKey;

@@ -64,6 +64,7 @@ DailyGoalService::~DailyGoalService() {
     _clock.cancel(_soon);
     _clock.cancel(_midnight);
     if (_focusConnection) disconnect(_focusConnection);
+    if (_goalPush) disconnect(_goalPush);
     _context.sessionCleanup().unregisterReset(_cleanupId);
 }
 
@@ -81,11 +82,16 @@ TestAnswerCounts DailyGoalService::_answers() const {
 void DailyGoalService::watchFocus(FocusProvider &focus) {
     if (_focus == &focus) return;
     if (_focusConnection) disconnect(_focusConnection);
+    if (_goalPush) disconnect(_goalPush);
     _focus = &focus;
     _goalCounterBase = focus.goalRevision();
     _serverCounterBase = focus.goalRefreshEpoch();
     _focusConnection = connect(&focus, &FocusProvider::changed, this, [this] { _onFocus(); });
-    focus.bindUserGoal(this);
+    // The controller hears of the goal from here; it never calls back.
+    _goalPush = connect(this, &DailyGoalService::changed, &focus, [this] {
+        if (_focus) _focus->setUserGoal(focusGoal());
+    });
+    focus.setUserGoal(focusGoal());
 }
 
 void DailyGoalService::_onFocus() {

@@ -253,7 +253,7 @@ QCoro::Task<std::optional<PlannerEvents>> PlannerProvider::_loadEvents(QString f
     const int eventsGeneration = _eventsGeneration;
     if (!_signedIn()) co_return std::nullopt;
     // Only real days reach the query.
-    if (!planner::isValidPlannerDay(from) || !planner::isValidPlannerDay(to)) {
+    if (!days::isValidPlannerDay(from) || !days::isValidPlannerDay(to)) {
         plannerLog(QStringLiteral("[Planner] events failed: not a span: ") + from + QLatin1Char(' ') + to);
         co_return std::nullopt;
     }

@@ -93,16 +93,16 @@ QMap<QString, QList<CalendarEvent>> eventsByDay(const QList<CalendarEvent> &even
     QMap<QString, QList<CalendarEvent>> days;
     for (const CalendarEvent &event : events) {
         if (event.allDay) {
-            if (!planner::isValidPlannerDay(event.startDate) || !planner::isValidPlannerDay(event.endDate)) continue;
+            if (!days::isValidPlannerDay(event.startDate) || !days::isValidPlannerDay(event.endDate)) continue;
             QString day = std::max(*event.startDate, from);
             for (int n = 0; n < kMaxAllDaySpan && day < *event.endDate && day <= to; ++n) {
                 days[day] << event;
-                day = planner::addDays(day, 1);
+                day = days::addDays(day, 1);
             }
         } else if (event.startMs) {
             const QDateTime start = QDateTime::fromMSecsSinceEpoch(*event.startMs, Qt::UTC);
             // A floating time is a wall-clock time stored as UTC.
-            const QString day = event.floating ? planner::utcToIso(start) : localDate(start);
+            const QString day = event.floating ? days::utcToIso(start) : localDate(start);
             if (from <= day && day <= to) days[day] << event;
         }
     }
@@ -178,7 +178,7 @@ QString PlannerCtx::number(qint64 value) const {
 }
 
 bool PlannerCtx::redDay(const QString &day) const {
-    return language == QLatin1String("fa") && planner::weekdayOf(day) == 5;
+    return language == QLatin1String("fa") && days::weekdayOf(day) == 5;
 }
 
 std::optional<QString> PlannerCtx::secondLabel(const QString &day) const {

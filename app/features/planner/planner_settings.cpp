@@ -81,7 +81,7 @@ PlannerSettings PlannerSettings::defaults(const QString &language, int fallbackW
         const QString second = QString::fromLatin1(d.second);
         if (supported.contains(second)) s.second = second;
     }
-    s.weekStart = planner::defaultWeekStart(language, fallbackWeekStart);
+    s.weekStart = days::defaultWeekStart(language, fallbackWeekStart);
     return s;
 }
 

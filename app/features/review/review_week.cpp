@@ -5,7 +5,7 @@
 namespace quillory {
 
 bool isPlanNextWeekTime(const QString &today, int weekStart) {
-    return planner::diffDays(planner::startOfWeek(today, weekStart), today) > 3;
+    return days::diffDays(days::startOfWeek(today, weekStart), today) > 3;
 }
 
 }  // namespace quillory

@@ -35,7 +35,6 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "features/goal/daily_goal.service.h"
 #include "l10n/app_localizations.h"
 #include "providers/theme.provider.h"
 #include "services/text.service.h"
@@ -533,7 +532,8 @@ void FocusScreen::_syncTiles(QVBoxLayout *into, bool narrow) {
     const QString selected = _wide ? _selectedTimerId() : QString();
     const auto progress = _focus.goalProgress();
     const QString goalTimer = progress && progress->timerUgid ? *progress->timerUgid : QString();
-    const int streak = _context.dailyGoalService().streak().current;
+    const auto &goalStreak = _context.focusScreenHooks().goalStreak;
+    const int streak = goalStreak ? goalStreak(_context) : 0;
     const bool goalMet = progress && progress->settledSeconds >= progress->goalSeconds && progress->goalSeconds > 0;
     QSet<QString> keep;
     for (const FocusTimer &t : timers) {

@@ -96,7 +96,7 @@ void GoalHistoryStrip::setDays(QList<DailyGoalDay> days, const QString &today, c
 
 QString GoalHistoryStrip::summary() const {
     const int reached = int(std::count_if(_days.begin(), _days.end(), [](const DailyGoalDay &d) { return d.reached; }));
-    return planner::localDigits(focusTexts().goalHistorySummary(reached, int(_days.size())), _lang);
+    return days::localDigits(focusTexts().goalHistorySummary(reached, int(_days.size())), _lang);
 }
 
 int GoalHistoryStrip::heightForWidth(int width) const {
@@ -321,7 +321,7 @@ void GoalIslandPage::_build() {
     const ThemeRoles &roles = Theme::paperOrDark(_in.paper);
     const QString &lang = _in.languageCode;
     DailyGoalService *service = _in.service;
-    const auto digits = [&](const QString &text) { return planner::localDigits(text, lang); };
+    const auto digits = [&](const QString &text) { return days::localDigits(text, lang); };
 
     const int parts = std::clamp(service && service->storedDay() ? service->storedDay()->parts : 0, 0, 300);
     _shownParts = parts;

@@ -262,7 +262,7 @@ int goalReachedPart(const DailyGoalService &service) {
 }
 
 QString GoalReachedSheet::lineText(int part, const QString &languageCode) {
-    return planner::localDigits(focusTexts().goalReachedLine(std::clamp(part, 1, 300), 300), languageCode);
+    return days::localDigits(focusTexts().goalReachedLine(std::clamp(part, 1, 300), 300), languageCode);
 }
 
 GoalReachedSheet::GoalReachedSheet(IslandSceneSeams seams, Look look, int part, std::function<void()> seeIsland,

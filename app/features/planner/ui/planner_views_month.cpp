@@ -75,7 +75,7 @@ PlannerMonthView::PlannerMonthView(const PlannerCtx &ctx, const QMap<QString, Pl
     const QStringList &first = ctx.frame.rows.first();
     for (int c = 0; c < first.size(); ++c) {
         QLabel *name = todoPlainLabel(
-            planner::weekdayName(first[c], ctx.language, ctx.isPhone() ? QStringLiteral("EEEEE") : QStringLiteral("E")),
+            days::weekdayName(first[c], ctx.language, ctx.isPhone() ? QStringLiteral("EEEEE") : QStringLiteral("E")),
             pal.font(11), pal.faint(), this);
         name->setAlignment(Qt::AlignHCenter);
         name->setObjectName(QStringLiteral("plannerMonthWeekday"));

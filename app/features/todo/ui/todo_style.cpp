@@ -395,7 +395,7 @@ void TodoTitleText::paintEvent(QPaintEvent *) {
 
 QString TodoFocusTime::text(qint64 seconds, const QString &languageCode) {
     const qint64 shown = seconds <= 0 ? 0 : std::max<qint64>(60, seconds / 60 * 60);
-    return planner::localDigits(barClock(shown), languageCode);
+    return days::localDigits(barClock(shown), languageCode);
 }
 
 TodoFocusTime::TodoFocusTime(qint64 seconds, const TodoPalette &palette, const QString &languageCode, QWidget *parent)

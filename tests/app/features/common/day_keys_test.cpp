@@ -13,7 +13,7 @@
 namespace quillory::test {
 namespace {
 
-using namespace quillory::planner;
+using namespace quillory::days;
 
 TEST(PlannerCalendarTest, StartOfWeekIsTheLatestWeekStartOnOrBeforeTheDay) {
     // 2024-02-07 is a Wednesday.

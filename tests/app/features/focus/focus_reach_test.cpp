@@ -11,6 +11,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/menu_bar/menu_bar.service.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_focus_tasks.h"
 #include "focus_test_support.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"

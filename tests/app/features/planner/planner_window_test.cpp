@@ -68,7 +68,7 @@ protected:
         await(todos().ensureLoaded());
         await(app->context().focusProvider().initialize());
         settleStartedWork();
-        today = planner::todayIso(_env.clock());
+        today = days::todayIso(_env.clock());
     }
     TodoProvider &todos() { return app->context().todoProvider(); }
     FocusProvider &focus() { return app->context().focusProvider(); }

@@ -160,7 +160,7 @@ TEST_F(FocusWeekWalkTest, AfterAFiledSessionAndItsStarsTheWeekCardTotalsAndStarC
     ASSERT_TRUE(waitUntil([&] { return card->loadsFinished() > loads; }));
     settleStartedWork();
 
-    const FocusStats served = await(focus.loadStats(card->weekFrom(), planner::addDays(card->weekFrom(), 6)));
+    const FocusStats served = await(focus.loadStats(card->weekFrom(), days::addDays(card->weekFrom(), 6)));
     ASSERT_EQ(served.focusSeconds, 1500);
     EXPECT_EQ(card->weekSeconds(), served.focusSeconds);
     EXPECT_EQ(card->weekPomodoros(), served.completedPomodoros);

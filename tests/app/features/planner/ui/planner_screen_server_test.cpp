@@ -36,7 +36,7 @@ protected:
         AppServerTest::SetUp();
         MotionPrefs::setOverride(true);
         // The manual clock's week, from Sunday as English counts it.
-        weekStart = planner::startOfWeek(planner::todayIso(_env.clock()), 0);
+        weekStart = days::startOfWeek(days::todayIso(_env.clock()), 0);
         qserver::applySeed(
             server->services(),
             {{"accounts",

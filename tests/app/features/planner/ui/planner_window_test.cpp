@@ -127,7 +127,7 @@ protected:
         const QString today = page()->today();
         press(Qt::Key_Right);
         ASSERT_TRUE(waitUntil([&] { return page()->anchor().has_value(); }));
-        EXPECT_EQ(page()->anchor(), planner::addDays(today, -7));
+        EXPECT_EQ(page()->anchor(), days::addDays(today, -7));
     }
 
     // The due day of the undated task as the stored todo cache holds it.

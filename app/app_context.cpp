@@ -30,6 +30,7 @@
 #include "features/goal/ui/goal_screen_hooks.h"
 #include "features/media/audio_player.provider.h"
 #include "features/media/video_player.provider.h"
+#include "features/menu_bar/focus_menu_bar_feed.h"
 #include "features/menu_bar/menu_bar.service.h"
 #include "features/menu_bar/menu_bar_panel_binder.h"
 #include "features/notebooks/note.provider.h"
@@ -443,7 +444,7 @@ FocusProvider &AppContext::focusProvider() {
         _focusProvider->bindLocale(&localeProvider());
         _todoFocusTasks = new TodoFocusTasks(todoProvider(), this);
         _focusProvider->bindTasks(_todoFocusTasks);
-        _focusProvider->bindMenuBar(menuBarService());
+        bindFocusToMenuBar(*_focusProvider, menuBarService());
         _focusProvider->setOnlineCheck([this] { return connectionProvider().isOnline(); });
         _focusProvider->setPermissionNeedsHandler([this](FocusPermissionNeeds needs) {
             detach(focusPermissionGuard().handle(needs), this, "[FocusPermissions] guard");

@@ -484,4 +484,16 @@ void FocusProvider::dispose() {
     if (!_saves.empty()) _drainSaves();
 }
 
+// ---- The menu bar ----------------------------------------------------------
+
+void FocusProvider::_pushMenuBar() {
+    if (_sideEffects.pushMenuBar) _sideEffects.pushMenuBar();
+    if (!_disposed) Q_EMIT menuBarChanged();
+}
+
+void FocusProvider::_clearMenuBar() {
+    if (_sideEffects.clearMenuBar) _sideEffects.clearMenuBar();
+    Q_EMIT menuBarCleared();
+}
+
 }  // namespace quillory

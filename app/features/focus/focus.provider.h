@@ -25,7 +25,6 @@
 #include "features/focus/focus_tasks.h"
 #include "features/focus/focus_time_sources.h"
 #include "features/focus/focus_wakelock.h"
-#include "features/menu_bar/menu_bar_timer.h"
 #include "utils/app_lifecycle.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
@@ -36,7 +35,6 @@ class AppContext;
 class AppLocalizations;
 class AsyncEvent;
 class LocaleProvider;
-class MenuBarService;
 
 // The options of a new timer (`FocusProvider::createTimer`).
 struct FocusNewTimer {
@@ -270,10 +268,9 @@ public:
     // Waits until the alert jobs asked so far have run.
     QCoro::Task<void> flushAlerts();
 
-    // The runner's menu bar.
-    void bindMenuBar(MenuBarService &service);
-    QList<MenuBarTimer> menuBarTimers() const;
-    QList<MenuBarLabel> menuBarLabels() const;
+    // Asks the runner's menu bar to show the timers again (menuBarChanged);
+    // the menu bar binds itself to these signals.
+    void refreshMenuBar() { _pushMenuBar(); }
 
     // Keep the screen on while a timer runs on a visible focus screen.
     bool keepScreenOn() const { return _keepScreenOn; }
@@ -285,6 +282,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The timers the menu bar shows changed, or are to be cleared.
+    void menuBarChanged();
+    void menuBarCleared();
     // Each finished session, in filing order.
     void sessionFiled(const quillory::FocusSession &session);
     void goalReached(const quillory::FocusGoalReached &event);
@@ -376,7 +376,6 @@ private:
     void _resetTasks();
     void _pushMenuBar();
     void _clearMenuBar();
-    QString _menuLabel(const FocusTimer &timer) const;
 
     // Statistics.
     QCoro::Task<FocusStats> _loadStats(QString fromDate, std::optional<QString> label, bool refresh,
@@ -504,7 +503,6 @@ private:
     bool _alertsRunning = false;
 
     // Menu bar and wake lock.
-    QPointer<MenuBarService> _menuBar;
     std::unique_ptr<WakeLock> _wakeLock;
     bool _wakelockApplied = false;
 

@@ -9,6 +9,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/focus/focus.provider.h"
+#include "features/menu_bar/focus_menu_bar_feed.h"
 #include "features/menu_bar/menu_bar.service.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_focus_tasks.h"
@@ -208,7 +209,7 @@ TEST_F(FocusReachTest, ABoundaryWhileTodosAreUnloadedDetachesOnceTheyLoad) {
 TEST_F(FocusReachTest, TaskStateTitleChangesAndTheMenuBar) {
     FocusProvider &p = make();
     MenuBarService bar;
-    p.bindMenuBar(bar);
+    bindFocusToMenuBar(p, bar);
     test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay"), false)});
     const FocusTimer a = pomodoro(60, false);
     const FocusTimer b = pomodoro(60, false);
@@ -512,7 +513,7 @@ TEST_F(FocusReachTest, ACountdownRingsOnceWithTimesUp) {
 TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     FocusProvider &p = make();
     MenuBarService bar;
-    p.bindMenuBar(bar);
+    bindFocusToMenuBar(p, bar);
     FocusNewTimer options;
     options.kind = FocusKind::stopwatch;
     options.start = true;
@@ -524,7 +525,7 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     test::await(p.resume(t.timerUgid));
     settle();
 
-    const Json running = p.menuBarTimers()[0].toMap();
+    const Json running = focusMenuBarTimers(p)[0].toMap();
     EXPECT_EQ(running["mode"], "stopwatch");
     EXPECT_EQ(running["running"], true);
     EXPECT_EQ(running["anchorEpochMs"], start + 300'000);
@@ -552,7 +553,7 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     EXPECT_EQ(menuCalls.size(), withLabel);
 
     test::await(p.pause(t.timerUgid));
-    const Json paused = p.menuBarTimers()[0].toMap();
+    const Json paused = focusMenuBarTimers(p)[0].toMap();
     EXPECT_EQ(paused["running"], false);
     EXPECT_TRUE(paused["anchorEpochMs"].is_null());
     EXPECT_EQ(paused["frozenMs"], 65'000);
@@ -565,7 +566,7 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
 TEST_F(FocusReachTest, ThePanelsFiveActionsReachTheTimer) {
     FocusProvider &p = make();
     MenuBarService bar;
-    p.bindMenuBar(bar);
+    bindFocusToMenuBar(p, bar);
     const FocusTimer t = pomodoro(1500, false, true);
     auto act = [&](const char *action) {
         QVariantMap args{{QStringLiteral("action"), QString::fromLatin1(action)}, {QStringLiteral("id"), t.timerUgid}};

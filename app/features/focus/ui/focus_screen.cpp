@@ -243,7 +243,7 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
     _palette = palette;
     _selected = selected;
     setObjectName(QStringLiteral("focus-") + timer.timerUgid);
-    const QColor accent = palette.accentOf(timer);
+    const QColor accent = focusAccentOf(palette, timer);
     const QString emoji = timer.emoji ? timer.emoji->trimmed() : QString();
     _emoji->setText(emoji);
     _emoji->setVisible(!emoji.isEmpty());
@@ -301,7 +301,7 @@ void FocusTimerTile::_onClock(qint64 now) {
 void FocusTimerTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = _palette.accentOf(_timer);
+    const QColor accent = focusAccentOf(_palette, _timer);
     p.setPen(QPen(_selected ? focusAlpha(accent, 0.55) : _palette.tileBorder(), 1));
     p.setBrush(_selected ? focusAlpha(accent, 0.12) : _palette.tile());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);

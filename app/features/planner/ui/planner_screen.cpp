@@ -19,9 +19,9 @@
 
 #include "app_context.h"
 #include "features/common/day_keys.h"
+#include "features/common/ui/focus_palette.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
-#include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/focus_week_card.h"
 #include "features/goal/daily_goal.service.h"
 #include "features/goal/ui/focus_goal_bar.h"

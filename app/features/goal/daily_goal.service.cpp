@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
 #include "services/api.service.h"
@@ -196,7 +197,7 @@ QCoro::Task<void> DailyGoalService::_refresh() {
     QPointer<DailyGoalService> self = this;
     const int generation = _generation;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(_clock.nowMs());
-    const QString day = localDate(now);
+    const QString day = days::localDate(now);
     const int offset = now.offsetFromUtc() / 60;  // truncated toward zero
     DailyGoalToday record;
     try {
@@ -326,7 +327,7 @@ int DailyGoalService::_extraCardsToday() const {
 // ---- Reading ----------------------------------------------------------------
 
 QString DailyGoalService::todayDate() const {
-    return localDate(QDateTime::fromMSecsSinceEpoch(_clock.nowMs()));
+    return days::localDate(QDateTime::fromMSecsSinceEpoch(_clock.nowMs()));
 }
 
 std::optional<DailyGoalToday> DailyGoalService::today() const {

@@ -18,7 +18,7 @@ constexpr int kMaxAllDaySpan = 400;
 
 // The due day of a todo when it names a real day.
 std::optional<QString> usableDue(const TodoItem &todo) {
-    if (!todo.dueDate || !parseLocalDate(*todo.dueDate)) return std::nullopt;
+    if (!todo.dueDate || !days::parseLocalDate(*todo.dueDate)) return std::nullopt;
     return todo.dueDate;
 }
 
@@ -102,7 +102,7 @@ QMap<QString, QList<CalendarEvent>> eventsByDay(const QList<CalendarEvent> &even
         } else if (event.startMs) {
             const QDateTime start = QDateTime::fromMSecsSinceEpoch(*event.startMs, Qt::UTC);
             // A floating time is a wall-clock time stored as UTC.
-            const QString day = event.floating ? days::utcToIso(start) : localDate(start);
+            const QString day = event.floating ? days::utcToIso(start) : days::localDate(start);
             if (from <= day && day <= to) days[day] << event;
         }
     }

@@ -42,7 +42,7 @@ namespace quillory {
 // ---- Due days -------------------------------------------------------------
 
 std::optional<int> dueInDays(const QString &day, const QDateTime &now) {
-    const auto due = parseLocalDate(day);
+    const auto due = days::parseLocalDate(day);
     if (!due) return std::nullopt;
     const QDate a = now.date();
     const QDate b = due->date();
@@ -91,7 +91,7 @@ QString dueLabel(const AppLocalizations &l, const QString &languageCode, const Q
     if (!days) return {};
     if (*days == 0) return l.todoToday();
     if (*days == 1) return l.todoTomorrow();
-    const QDate date = parseLocalDate(day)->date();
+    const QDate date = days::parseLocalDate(day)->date();
     return formatDueDay(date, languageCode, date.year() != now.date().year());
 }
 
@@ -482,7 +482,7 @@ private:
 }  // namespace
 
 bool TodoMetaRow::hasMeta(const TodoItem &item, qint64 focusSeconds) {
-    return (item.dueDate && parseLocalDate(*item.dueDate)) || item.priority >= 1 || focusSeconds >= 1;
+    return (item.dueDate && days::parseLocalDate(*item.dueDate)) || item.priority >= 1 || focusSeconds >= 1;
 }
 
 std::optional<QColor> TodoMetaRow::dueColor(const TodoItem &item, const TodoPalette &palette, const QDateTime &now) {

@@ -206,6 +206,29 @@ TEST_F(FocusReachTest, ABoundaryWhileTodosAreUnloadedDetachesOnceTheyLoad) {
     EXPECT_FALSE(now(t).runTodoUgid.has_value());
 }
 
+// The menu bar binds itself to the controller's signals (a second binding
+// is harmless): a new timer reaches the bar, a logout clears its list.
+TEST_F(FocusReachTest, TheMenuBarHearsTheTimersAndIsClearedOnLogout) {
+    FocusProvider &p = make();
+    MenuBarService bar;
+    bindFocusToMenuBar(p, bar);
+    bindFocusToMenuBar(p, bar);
+    settle();
+    menuCalls.clear();
+    pomodoro(60, false);
+    settle();
+    const auto sent = calls(menuCalls, QStringLiteral("setTimers"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].args.value(QStringLiteral("timers")).toList().size(), 1);
+
+    menuCalls.clear();
+    test::await(p.resetForLogout());
+    settle();
+    const auto cleared = calls(menuCalls, QStringLiteral("setTimers"));
+    ASSERT_EQ(cleared.size(), 1);
+    EXPECT_TRUE(cleared[0].args.value(QStringLiteral("timers")).toList().isEmpty());
+}
+
 TEST_F(FocusReachTest, TaskStateTitleChangesAndTheMenuBar) {
     FocusProvider &p = make();
     MenuBarService bar;

@@ -29,12 +29,15 @@
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_images.h"
 #include "features/goal/ui/goal_reached_sheet.h"
+#include "features/goal/ui/goal_screen_hooks.h"
 #include "features/media/audio_player.provider.h"
 #include "features/media/video_player.provider.h"
+#include "features/menu_bar/focus_menu_bar_feed.h"
 #include "features/menu_bar/menu_bar.service.h"
 #include "features/menu_bar/menu_bar_panel_binder.h"
 #include "features/notebooks/note.provider.h"
 #include "features/planner/planner.provider.h"
+#include "features/planner/ui/planner_hooks.h"
 #include "features/reminders/app.settings.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/reminders/mac_reminders.service.h"
@@ -45,6 +48,7 @@
 #include "features/text_actions/text_action_decks.h"
 #include "features/text_actions/text_actions.service.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_focus_tasks.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "providers/connection.provider.h"
@@ -459,7 +463,7 @@ FocusProvider &AppContext::focusProvider() {
         _focusProvider->bindLocale(&localeProvider());
         _todoFocusTasks = new TodoFocusTasks(todoProvider(), this);
         _focusProvider->bindTasks(_todoFocusTasks);
-        _focusProvider->bindMenuBar(menuBarService());
+        bindFocusToMenuBar(*_focusProvider, menuBarService());
         _focusProvider->setOnlineCheck([this] { return connectionProvider().isOnline(); });
         _focusProvider->setPermissionNeedsHandler([this](FocusPermissionNeeds needs) {
             detach(focusPermissionGuard().handle(needs), this, "[FocusPermissions] guard");
@@ -476,9 +480,22 @@ FocusPermissionsPlatform &AppContext::focusPermissions() {
     return *_focusPermissions;
 }
 
+// The features above focus and todo fill in the slots of their views.
 FocusScreenHooks &AppContext::focusScreenHooks() {
-    if (!_focusScreenHooks) _focusScreenHooks = std::make_unique<FocusScreenHooks>(focusSheetHooks());
+    if (!_focusScreenHooks) {
+        _focusScreenHooks = std::make_unique<FocusScreenHooks>(focusSheetHooks());
+        addGoalScreenHooks(*_focusScreenHooks);
+        addPlannerHooks(*_focusScreenHooks);
+    }
     return *_focusScreenHooks;
+}
+
+TodoScreenHooks &AppContext::todoScreenHooks() {
+    if (!_todoScreenHooks) {
+        _todoScreenHooks = std::make_unique<TodoScreenHooks>();
+        addPlannerHooks(*_todoScreenHooks);
+    }
+    return *_todoScreenHooks;
 }
 
 FocusPermissionGuard &AppContext::focusPermissionGuard() {

@@ -58,6 +58,7 @@ class ImageLoaderService;
 class TtsEngine;
 class Preferences;
 struct FocusScreenHooks;
+struct TodoScreenHooks;
 struct StarTotal;
 
 // Owns the services and the twelve app-wide state objects. Each is created
@@ -148,6 +149,7 @@ public:
     // Where the focus screens open their sheets: the app's editor, managers
     // and cards unless a test puts others in.
     FocusScreenHooks &focusScreenHooks();
+    TodoScreenHooks &todoScreenHooks();
     // The names offered for new focus labels.
     LabelSuggestions &labelSuggestions();
     // The App's side of the runner's menu bar.
@@ -225,6 +227,7 @@ private:
     std::unique_ptr<GoalRouteWatch> _goalRouteWatch;
     std::unique_ptr<GoalReachedPresenter> _goalReachedPresenter;
     std::unique_ptr<FocusScreenHooks> _focusScreenHooks;
+    std::unique_ptr<TodoScreenHooks> _todoScreenHooks;
     ImageLoaderService *_imageLoader = nullptr;  // a child
     MacReminderStore *_macReminderStore = nullptr;
     std::unique_ptr<MacRemindersService> _macRemindersService;

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner_frame.h"
 #include "features/planner/planner_model.h"
 #include "features/planner/ui/planner_views_month.h"
@@ -26,7 +26,7 @@ const QString kToday = QStringLiteral("2026-05-13");
 const CalendarMonth kMay{QStringLiteral("2026-05-01"), QStringLiteral("2026-05-31")};
 
 QString dayOf(int i) {
-    return planner::addDays(QStringLiteral("2026-04-26"), i % 42);
+    return days::addDays(QStringLiteral("2026-04-26"), i % 42);
 }
 
 // The todo cache text and the events reply of the month.
@@ -59,7 +59,7 @@ const Texts &texts() {
             if (i % 5 == 0) {
                 e["all_day"] = true;
                 e["start_date"] = dayOf(i).toStdString();
-                e["end_date"] = planner::addDays(dayOf(i), 1 + i % 3).toStdString();  // multi-day
+                e["end_date"] = days::addDays(dayOf(i), 1 + i % 3).toStdString();  // multi-day
             } else {
                 e["start_ms"] = 1'777'600'000'000LL + qint64(i) * 3'600'000;
             }
@@ -104,7 +104,7 @@ void BM_PlannerMonthView(benchmark::State &state) {
     ctx.layout = PlannerLayout::desktop;
     // The calendar texts as the cache holds them.
     CalendarText cached;
-    for (const QString &day : planner::daysBetween(QStringLiteral("2026-04-26"), QStringLiteral("2026-06-06")))
+    for (const QString &day : days::daysBetween(QStringLiteral("2026-04-26"), QStringLiteral("2026-06-06")))
         cached.labels.insert(day, QString::number(day.right(2).toInt()));
     QImage image(1240, 900, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

@@ -7,8 +7,8 @@
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_decision_banner.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/todo/todo.repository.h"
@@ -43,7 +43,7 @@ protected:
     QString tr(const char *en, const char *arabic) const {
         return lang == QLatin1String("ar") ? QString::fromUtf8(arabic) : QString::fromUtf8(en);
     }
-    QString day(int offset) { return planner::addDays(planner::todayIso(clock()), offset); }
+    QString day(int offset) { return days::addDays(days::todayIso(clock()), offset); }
     void seed() {
         TodoSnapshot s;
         s.listsSynced = true;

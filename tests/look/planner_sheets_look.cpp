@@ -10,9 +10,9 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_parts.h"
 #include "features/planner/ui/planner_settings_sheet.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -164,7 +164,7 @@ TEST_P(PlannerSheetsLook, PersianDatePicker) {
             const int n = int(QDate::fromString(QStringLiteral("2024-03-20"), Qt::ISODate)
                                   .daysTo(QDate::fromString(day.toString(), Qt::ISODate)));
             const int shown = n < 0 ? 30 + n + 1 : (n >= 31 ? n - 30 : n + 1);
-            labels << planner::localDigits(QString::number(shown), QStringLiteral("fa"));
+            labels << days::localDigits(QString::number(shown), QStringLiteral("fa"));
         }
         return MethodResult::success(QVariantMap{{"labels", labels}, {"monthTitle", QStringLiteral("فروردین ۱۴۰۳")}});
     });

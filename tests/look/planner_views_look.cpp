@@ -9,7 +9,7 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner_frame.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/planner/ui/planner_views_day.h"
@@ -61,9 +61,9 @@ protected:
         c.today = kToday;
         c.frame = _layout(view, kToday, kToday, c.settings, lang, month).frame;
         for (const QString &day : c.frame.days())
-            c.frame.text.labels.insert(day, planner::localDigits(QString::number(day.right(2).toInt()), lang));
-        c.goalDays = {planner::addDays(kToday, -1), planner::addDays(kToday, -2)};
-        c.shortDays.insert(planner::addDays(kToday, -4), tr("9 May", "٩ مايو"));
+            c.frame.text.labels.insert(day, days::localDigits(QString::number(day.right(2).toInt()), lang));
+        c.goalDays = {days::addDays(kToday, -1), days::addDays(kToday, -2)};
+        c.shortDays.insert(days::addDays(kToday, -4), tr("9 May", "٩ مايو"));
         FocusLabel label;
         label.labelUgid = "study";
         label.name = tr("Study", "دراسة");
@@ -85,14 +85,14 @@ protected:
         out[kToday].open = {read, run};
         out[kToday].done = {item("report", tr("Send the lab report", "إرسال تقرير المختبر"), kToday, true)};
         out[kToday].leftovers = {
-            item("fine", tr("Pay the library fine", "دفع غرامة المكتبة"), planner::addDays(kToday, -4))};
-        const QString friday = planner::addDays(kToday, 2);
+            item("fine", tr("Pay the library fine", "دفع غرامة المكتبة"), days::addDays(kToday, -4))};
+        const QString friday = days::addDays(kToday, 2);
         for (int i = 0; i < 8; ++i)
             out[friday].open << item("f", tr("Flashcards set %1", "بطاقات المجموعة %1").arg(i + 1), friday);
-        out[planner::addDays(kToday, 1)].skipped = {
-            item("skip", tr("Gym", "النادي"), planner::addDays(kToday, 1), true, true)};
-        out[planner::addDays(kToday, -1)].done = {
-            item("yday", tr("Essay outline", "مخطط المقال"), planner::addDays(kToday, -1), true)};
+        out[days::addDays(kToday, 1)].skipped = {
+            item("skip", tr("Gym", "النادي"), days::addDays(kToday, 1), true, true)};
+        out[days::addDays(kToday, -1)].done = {
+            item("yday", tr("Essay outline", "مخطط المقال"), days::addDays(kToday, -1), true)};
         return out;
     }
     QMap<QString, QList<CalendarEvent>> events() {
@@ -106,7 +106,7 @@ protected:
         trip.subUgid = "gone";
         trip.title = tr("Field trip", "رحلة ميدانية");
         trip.allDay = true;
-        return {{kToday, {standup}}, {planner::addDays(kToday, 2), {trip}}};
+        return {{kToday, {standup}}, {days::addDays(kToday, 2), {trip}}};
     }
     void shot(QWidget *content, QSize size, const QString &name, const std::vector<ShownPart> &parts) {
         const TodoPalette palette = TodoPalette::make(false, ar(), lang);
@@ -183,11 +183,11 @@ TEST_P(PlannerViewsLook, MonthInThePersianCalendar) {
         for (const QVariant &d : args.value("days").toList()) {
             const QString day = d.toString();
             // Farvardin has 31 days, Ordibehesht 31.
-            const int n = day < first  ? 32 + planner::diffDays(first, day)
-                          : day > last ? planner::diffDays(last, day)
-                                       : planner::diffDays(first, day) + 1;
-            labels << planner::localDigits(QString::number(n), QStringLiteral("ar"));
-            second << planner::localDigits(QString::number(day.right(2).toInt()), QStringLiteral("ar"));
+            const int n = day < first  ? 32 + days::diffDays(first, day)
+                          : day > last ? days::diffDays(last, day)
+                                       : days::diffDays(first, day) + 1;
+            labels << days::localDigits(QString::number(n), QStringLiteral("ar"));
+            second << days::localDigits(QString::number(day.right(2).toInt()), QStringLiteral("ar"));
         }
         return MethodResult::success(
             QVariantMap{{"labels", labels}, {"second", second}, {"monthTitle", QString::fromUtf8("أرديبهشت ١٤٠٥")}});
@@ -199,7 +199,7 @@ TEST_P(PlannerViewsLook, MonthInThePersianCalendar) {
     c.frame = await(buildPlannerFrame(calendar, kToday, lang, c.settings, kToday, PlannerView::month));
     ASSERT_EQ(c.frame.month, (CalendarMonth{first, last}));
     ASSERT_EQ(c.frame.title, QString::fromUtf8("أرديبهشت ١٤٠٥"));
-    EXPECT_FALSE(c.frame.inMonth(planner::addDays(first, -1)));
+    EXPECT_FALSE(c.frame.inMonth(days::addDays(first, -1)));
     EXPECT_EQ(c.dayLabel(first), QString::fromUtf8("١"));
     EXPECT_EQ(c.secondLabel(first), QString::fromUtf8("٢١"));
     auto *view = new PlannerMonthView(c, tasks(), events(), kToday, {});

@@ -15,7 +15,6 @@
 
 #include "app_context.h"
 #include "features/focus/focus_support.h"
-#include "features/goal/daily_goal.service.h"
 #include "l10n/app_localizations.h"
 #include "services/activity_streak.service.h"
 #include "services/session_cleanup.service.h"
@@ -477,14 +476,24 @@ void FocusProvider::dispose() {
     if (_disposed) return;
     _disposed = true;
     disconnect(&_switches.revision(), nullptr, this, nullptr);
-    if (_goalConnection) disconnect(_goalConnection);
-    _goalService = nullptr;
     _runner->dispose();
     _cancelTimers();
     disconnect(&AppLifecycle::instance(), nullptr, this, nullptr);
     _updateWakelock();
     // Saves already asked for still run: what the user did is kept.
     if (!_saves.empty()) _drainSaves();
+}
+
+// ---- The menu bar ----------------------------------------------------------
+
+void FocusProvider::_pushMenuBar() {
+    if (_sideEffects.pushMenuBar) _sideEffects.pushMenuBar();
+    if (!_disposed) Q_EMIT menuBarChanged();
+}
+
+void FocusProvider::_clearMenuBar() {
+    if (_sideEffects.clearMenuBar) _sideEffects.clearMenuBar();
+    Q_EMIT menuBarCleared();
 }
 
 }  // namespace quillory

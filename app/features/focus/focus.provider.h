@@ -24,7 +24,6 @@
 #include "features/focus/focus_stats.h"
 #include "features/focus/focus_tasks.h"
 #include "features/focus/focus_wakelock.h"
-#include "features/menu_bar/menu_bar_timer.h"
 #include "utils/app_lifecycle.h"
 #include "utils/clock.h"
 #include "utils/focus_time_sources.h"
@@ -35,9 +34,7 @@ namespace quillory {
 class AppContext;
 class AppLocalizations;
 class AsyncEvent;
-class DailyGoalService;
 class LocaleProvider;
-class MenuBarService;
 
 // The options of a new timer (`FocusProvider::createTimer`).
 struct FocusNewTimer {
@@ -118,7 +115,8 @@ public:
     void setPermissionNeedsHandler(std::function<void(FocusPermissionNeeds)> handler) {
         _permissionNeeds = std::move(handler);
     }
-    void bindUserGoal(DailyGoalService *service);
+    // The user's focus goal, as the goal service last told it; none: no goal.
+    void setUserGoal(std::optional<FocusUserGoal> goal);
     // Hooks the alerts, menu bar and wake lock fill in.
     struct SideEffects {
         std::function<void()> syncAlerts;
@@ -270,10 +268,9 @@ public:
     // Waits until the alert jobs asked so far have run.
     QCoro::Task<void> flushAlerts();
 
-    // The runner's menu bar.
-    void bindMenuBar(MenuBarService &service);
-    QList<MenuBarTimer> menuBarTimers() const;
-    QList<MenuBarLabel> menuBarLabels() const;
+    // Asks the runner's menu bar to show the timers again (menuBarChanged);
+    // the menu bar binds itself to these signals.
+    void refreshMenuBar() { _pushMenuBar(); }
 
     // Keep the screen on while a timer runs on a visible focus screen.
     bool keepScreenOn() const { return _keepScreenOn; }
@@ -285,6 +282,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The timers the menu bar shows changed, or are to be cleared.
+    void menuBarChanged();
+    void menuBarCleared();
     // Each finished session, in filing order.
     void sessionFiled(const quillory::FocusSession &session);
     void goalReached(const quillory::FocusGoalReached &event);
@@ -347,7 +347,6 @@ private:
     void _showLabelLimitToast();
 
     // Goals.
-    void _onUserGoal();
     void _checkGoals();
     void _armGoalDay();
     std::optional<FocusGoalProgress> _goalProgressAt(qint64 now) const;
@@ -377,7 +376,6 @@ private:
     void _resetTasks();
     void _pushMenuBar();
     void _clearMenuBar();
-    QString _menuLabel(const FocusTimer &timer) const;
 
     // Statistics.
     QCoro::Task<FocusStats> _loadStats(QString fromDate, std::optional<QString> label, bool refresh,
@@ -505,13 +503,10 @@ private:
     bool _alertsRunning = false;
 
     // Menu bar and wake lock.
-    QPointer<MenuBarService> _menuBar;
     std::unique_ptr<WakeLock> _wakeLock;
     bool _wakelockApplied = false;
 
     // Goals.
-    QPointer<DailyGoalService> _goalService;
-    QMetaObject::Connection _goalConnection;
     std::optional<FocusUserGoal> _goal;
     QList<FocusSession> _sentGoalSessions;
     QString _goalKey;

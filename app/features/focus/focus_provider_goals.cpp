@@ -7,7 +7,6 @@
 
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_support.h"
-#include "features/goal/daily_goal.service.h"
 #include "services/user_stars.service.h"
 #include "utils/async.h"
 
@@ -17,17 +16,8 @@ using focus_support::log;
 
 // ---- Goals and stars ------------------------------------------------------
 
-void FocusProvider::bindUserGoal(DailyGoalService *service) {
-    if (service == _goalService.data()) return;
-    if (_goalConnection) disconnect(_goalConnection);
-    _goalService = service;
-    if (service) _goalConnection = connect(service, &DailyGoalService::changed, this, [this] { _onUserGoal(); });
-    _onUserGoal();
-}
-
-void FocusProvider::_onUserGoal() {
+void FocusProvider::setUserGoal(std::optional<FocusUserGoal> next) {
     if (_disposed) return;
-    const std::optional<FocusUserGoal> next = _goalService ? _goalService->focusGoal() : std::nullopt;
     if (next == _goal) return;
     const std::optional<FocusUserGoal> old = _goal;
     _goal = next;

@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 
 namespace quillory {
@@ -119,7 +120,7 @@ size_t qHash(const FocusSession &s, size_t seed) noexcept {
 }
 
 QString localDateOfMs(qint64 epochMs) {
-    return localDate(QDateTime::fromMSecsSinceEpoch(epochMs));
+    return days::localDate(QDateTime::fromMSecsSinceEpoch(epochMs));
 }
 
 QString stableSessionUgid(const QString &timerUgid, FocusPhase phase, qint64 round, qint64 phaseStartedAtMs) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus.sync.h"
@@ -227,12 +228,12 @@ FocusStats emptyFocusStats(const QString &from, const QString &to) {
     FocusStats s;
     s.from = from;
     s.to = to;
-    const auto first = parseLocalDate(from);
-    const auto last = parseLocalDate(to);
+    const auto first = days::parseLocalDate(from);
+    const auto last = days::parseLocalDate(to);
     if (!first || !last || last->date() < first->date()) return s;
     QDate day = first->date();
     for (int i = 0; i < 367 && day <= last->date(); ++i, day = day.addDays(1))
-        s.days << FocusStatsDay{localDate(QDateTime(day, QTime(12, 0))), 0, 0, 0};
+        s.days << FocusStatsDay{days::localDate(QDateTime(day, QTime(12, 0))), 0, 0, 0};
     return s;
 }
 

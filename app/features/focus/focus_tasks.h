@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <optional>
 
 namespace quillory {
-
-class TodoProvider;
 
 // A todo as the focus side sees it.
 struct FocusTask {
@@ -32,20 +29,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-};
-
-// The todo list as a task source.
-class TodoFocusTasks : public FocusTaskSource {
-    Q_OBJECT
-public:
-    explicit TodoFocusTasks(TodoProvider &todos, QObject *parent = nullptr);
-
-    std::optional<FocusTask> task(const QString &todoUgid) const override;
-    void ensureLoaded() override;
-    bool isLoaded() const override;
-
-private:
-    QPointer<TodoProvider> _todos;
 };
 
 }  // namespace quillory

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
 #include "services/api.service.h"
@@ -64,6 +65,7 @@ DailyGoalService::~DailyGoalService() {
     _clock.cancel(_soon);
     _clock.cancel(_midnight);
     if (_focusConnection) disconnect(_focusConnection);
+    if (_goalPush) disconnect(_goalPush);
     _context.sessionCleanup().unregisterReset(_cleanupId);
 }
 
@@ -81,11 +83,16 @@ TestAnswerCounts DailyGoalService::_answers() const {
 void DailyGoalService::watchFocus(FocusProvider &focus) {
     if (_focus == &focus) return;
     if (_focusConnection) disconnect(_focusConnection);
+    if (_goalPush) disconnect(_goalPush);
     _focus = &focus;
     _goalCounterBase = focus.goalRevision();
     _serverCounterBase = focus.goalRefreshEpoch();
     _focusConnection = connect(&focus, &FocusProvider::changed, this, [this] { _onFocus(); });
-    focus.bindUserGoal(this);
+    // The controller hears of the goal from here; it never calls back.
+    _goalPush = connect(this, &DailyGoalService::changed, &focus, [this] {
+        if (_focus) _focus->setUserGoal(focusGoal());
+    });
+    focus.setUserGoal(focusGoal());
 }
 
 void DailyGoalService::_onFocus() {
@@ -190,7 +197,7 @@ QCoro::Task<void> DailyGoalService::_refresh() {
     QPointer<DailyGoalService> self = this;
     const int generation = _generation;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(_clock.nowMs());
-    const QString day = localDate(now);
+    const QString day = days::localDate(now);
     const int offset = now.offsetFromUtc() / 60;  // truncated toward zero
     DailyGoalToday record;
     try {
@@ -320,7 +327,7 @@ int DailyGoalService::_extraCardsToday() const {
 // ---- Reading ----------------------------------------------------------------
 
 QString DailyGoalService::todayDate() const {
-    return localDate(QDateTime::fromMSecsSinceEpoch(_clock.nowMs()));
+    return days::localDate(QDateTime::fromMSecsSinceEpoch(_clock.nowMs()));
 }
 
 std::optional<DailyGoalToday> DailyGoalService::today() const {

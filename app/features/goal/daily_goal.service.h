@@ -56,8 +56,8 @@ public:
     explicit DailyGoalService(AppContext &context, QObject *parent = nullptr);
     ~DailyGoalService() override;
 
-    // Binds the focus controller both ways: it reads focusGoal, this follows
-    // its goal-progress and server-total counters.
+    // Listens to the focus controller: hands it focusGoal on every change and
+    // follows its goal-progress and server-total counters.
     void watchFocus(FocusProvider &focus);
 
     // The single load of the local copy.
@@ -130,6 +130,7 @@ private:
     TestAnswerCounts _lastAnswers;
     QPointer<FocusProvider> _focus;
     QMetaObject::Connection _focusConnection;
+    QMetaObject::Connection _goalPush;
     int _goalCounterBase = -1;
     int _serverCounterBase = -1;
     Clock::TimerId _soon = 0;

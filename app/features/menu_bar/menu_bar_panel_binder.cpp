@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_permissions.h"
@@ -495,10 +496,10 @@ QVariant MenuBarPanelBinder::_updateTask(const QString &id, const QVariantMap &a
         if (text.isEmpty())
             due.reset();
         else if (text == QLatin1String("today"))
-            due = localDate(QDateTime(today, QTime(12, 0)));
+            due = days::localDate(QDateTime(today, QTime(12, 0)));
         else if (text == QLatin1String("tomorrow"))
-            due = localDate(QDateTime(today.addDays(1), QTime(12, 0)));
-        else if (parseLocalDate(text))
+            due = days::localDate(QDateTime(today.addDays(1), QTime(12, 0)));
+        else if (days::parseLocalDate(text))
             due = text;
         else
             return panelFail();

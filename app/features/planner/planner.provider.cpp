@@ -5,7 +5,7 @@
 
 #include "app_context.h"
 #include "channels/binary_messenger.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner_calendar_client.h"
 #include "services/api.service.h"
 #include "services/session_cleanup.service.h"
@@ -253,7 +253,7 @@ QCoro::Task<std::optional<PlannerEvents>> PlannerProvider::_loadEvents(QString f
     const int eventsGeneration = _eventsGeneration;
     if (!_signedIn()) co_return std::nullopt;
     // Only real days reach the query.
-    if (!planner::isValidPlannerDay(from) || !planner::isValidPlannerDay(to)) {
+    if (!days::isValidPlannerDay(from) || !days::isValidPlannerDay(to)) {
         plannerLog(QStringLiteral("[Planner] events failed: not a span: ") + from + QLatin1Char(' ') + to);
         co_return std::nullopt;
     }

@@ -9,12 +9,10 @@
 #include <QPointer>
 
 #include "channels/channel_names.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "utils/async.h"
 
 namespace quillory {
-
-using namespace planner;
 
 namespace {
 
@@ -107,7 +105,7 @@ std::optional<QString> CalendarRequest::_second() const {
 }
 
 int CalendarRequest::_shift() const {
-    return isIslamicCalendar(calendar) || isIslamicCalendar(_second()) ? shift : 0;
+    return days::isIslamicCalendar(calendar) || days::isIslamicCalendar(_second()) ? shift : 0;
 }
 
 bool CalendarRequest::_wantMonths() const {
@@ -237,7 +235,7 @@ QString PlannerCalendar::_format(const QString &locale, const char *skeleton, co
     if (!format) {
         UErrorCode status = U_ZERO_ERROR;
         // Day keys are Gregorian whatever the language's own calendar is.
-        icu::Locale where((icuLanguage(locale) + QStringLiteral("@calendar=gregorian")).toUtf8().constData());
+        icu::Locale where((days::icuLanguage(locale) + QStringLiteral("@calendar=gregorian")).toUtf8().constData());
         std::unique_ptr<icu::DateTimePatternGenerator> generator(
             icu::DateTimePatternGenerator::createInstance(where, status));
         if (U_FAILURE(status) || !generator) return {};
@@ -249,7 +247,7 @@ QString PlannerCalendar::_format(const QString &locale, const char *skeleton, co
         _formats.insert(cacheKey, format);
     }
     icu::UnicodeString out;
-    format->format(UDate(isoToUtc(day).toMSecsSinceEpoch()), out);
+    format->format(UDate(days::isoToUtc(day).toMSecsSinceEpoch()), out);
     return clientIcuText(out);
 }
 
@@ -257,7 +255,7 @@ CalendarText PlannerCalendar::_gregorian(const CalendarRequest &request) {
     auto formatted = [&](const char *skeleton, const QString &day) {
         QString text = _format(request.locale, skeleton, day);
         if (!text.isEmpty()) return text;
-        if (qstrcmp(skeleton, "d") == 0) return QString::number(isoToUtc(day).date().day());
+        if (qstrcmp(skeleton, "d") == 0) return QString::number(days::isoToUtc(day).date().day());
         return day;
     };
     CalendarText text;
@@ -273,18 +271,18 @@ CalendarText PlannerCalendar::_gregorian(const CalendarRequest &request) {
 }
 
 CalendarMonth PlannerCalendar::_gregorianMonth(const QString &day) {
-    const QDate date = isoToUtc(day).date();
+    const QDate date = days::isoToUtc(day).date();
     const QString first =
         QStringLiteral("%1-%2-01").arg(date.year(), 4, 10, QLatin1Char('0')).arg(date.month(), 2, 10, QLatin1Char('0'));
     const QDate next = date.addMonths(1);
     const QString nextFirst =
         QStringLiteral("%1-%2-01").arg(next.year(), 4, 10, QLatin1Char('0')).arg(next.month(), 2, 10, QLatin1Char('0'));
-    return {first, addDays(nextFirst, -1)};
+    return {first, days::addDays(nextFirst, -1)};
 }
 
 QString PlannerCalendar::_monthKey(const QString &calendar, int shift, const QString &day) {
-    return calendar + QLatin1Char('|') + QString::number(isIslamicCalendar(calendar) ? shift : 0) + QLatin1Char('|') +
-           day;
+    return calendar + QLatin1Char('|') + QString::number(days::isIslamicCalendar(calendar) ? shift : 0) +
+           QLatin1Char('|') + day;
 }
 
 std::optional<CalendarMonth> PlannerCalendar::peekMonth(const QString &day, const QString &calendar, int shift) const {
@@ -296,7 +294,7 @@ std::optional<CalendarMonth> PlannerCalendar::peekMonth(const QString &day, cons
 
 QCoro::Task<CalendarMonth> PlannerCalendar::monthOf(QString day, QString calendar, int shift) {
     if (const auto hit = peekMonth(day, calendar, shift)) co_return *hit;
-    const int used = isIslamicCalendar(calendar) ? shift : 0;
+    const int used = days::isIslamicCalendar(calendar) ? shift : 0;
     QVariantMap args;
     args.insert(QStringLiteral("calendar"), calendar);
     args.insert(QStringLiteral("iso"), day);
@@ -308,13 +306,13 @@ QCoro::Task<CalendarMonth> PlannerCalendar::monthOf(QString day, QString calenda
         const QVariantMap map = reply->toMap();
         const auto first = mapText(map, QStringLiteral("first"));
         const auto last = mapText(map, QStringLiteral("last"));
-        if (isValidPlannerDay(first) && isValidPlannerDay(last) && *first <= day && day <= *last)
+        if (days::isValidPlannerDay(first) && days::isValidPlannerDay(last) && *first <= day && day <= *last)
             month = CalendarMonth{*first, *last};
     }
     if (!month) month = _gregorianMonth(day);
     if (!self) co_return *month;
     if (_months.size() > kMaxMonthDays) _months.clear();
-    for (const QString &d : daysBetween(month->first, month->last))
+    for (const QString &d : days::daysBetween(month->first, month->last))
         _months.insert(_monthKey(calendar, used, d), *month);
     co_return *month;
 }

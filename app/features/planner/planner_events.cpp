@@ -1,6 +1,6 @@
 #include "features/planner/planner_events.h"
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 namespace quillory {
 
@@ -43,7 +43,7 @@ std::optional<CalendarEvent> CalendarEvent::fromJson(const Json &value) {
     if (e.allDay) {
         const QString start = eventTextForm(eventMember(value, "start_date"));
         const QString end = eventTextForm(eventMember(value, "end_date"));
-        if (!planner::isValidPlannerDay(start) || !planner::isValidPlannerDay(end)) return std::nullopt;
+        if (!days::isValidPlannerDay(start) || !days::isValidPlannerDay(end)) return std::nullopt;
         e.startDate = start;
         e.endDate = end;
         return e;

@@ -1,10 +1,8 @@
 #include "features/planner/planner_frame.h"
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 namespace quillory {
-
-using namespace planner;
 
 bool PlannerFrame::inMonth(const QString &day) const {
     if (!month) return true;
@@ -12,7 +10,7 @@ bool PlannerFrame::inMonth(const QString &day) const {
 }
 
 QStringList PlannerFrame::days() const {
-    return daysBetween(from, to);
+    return days::daysBetween(from, to);
 }
 
 PlannerLayoutStep _layout(PlannerView view, const QString &anchor, const QString &today,
@@ -22,14 +20,14 @@ PlannerLayoutStep _layout(PlannerView view, const QString &anchor, const QString
     PlannerFrame &frame = step.frame;
     frame.view = view;
     frame.anchor = anchor;
-    frame.week = weekDays(anchor, settings.weekStart);
+    frame.week = days::weekDays(anchor, settings.weekStart);
     frame.from = frame.week.first();
     frame.to = frame.week.last();
     frame.month = month;
     if (month) {
-        frame.from = startOfWeek(month->first, settings.weekStart);
-        frame.to = addDays(startOfWeek(month->last, settings.weekStart), 6);
-        const QStringList all = daysBetween(frame.from, frame.to);
+        frame.from = days::startOfWeek(month->first, settings.weekStart);
+        frame.to = days::addDays(days::startOfWeek(month->last, settings.weekStart), 6);
+        const QStringList all = days::daysBetween(frame.from, frame.to);
         for (qsizetype i = 0; i + 7 <= all.size(); i += 7) frame.rows << all.mid(i, 7);
     }
 
@@ -38,7 +36,7 @@ PlannerLayoutStep _layout(PlannerView view, const QString &anchor, const QString
     request.second = settings.shownSecond();
     request.shift = settings.islamicShift;
     request.locale = language;
-    request.days = daysBetween(frame.from, frame.to);
+    request.days = days::daysBetween(frame.from, frame.to);
     if (month) request.monthOf = month->first;
     if (view == PlannerView::week) {
         request.rangeFrom = frame.week.first();
@@ -97,14 +95,14 @@ std::optional<PlannerFrame> peekPlannerFrame(const PlannerCalendar &calendar, co
 
 QCoro::Task<QString> plannerStep(PlannerCalendar &calendar, QString anchor, int n, PlannerSettings settings,
                                  QString today, PlannerView view) {
-    if (view == PlannerView::day) co_return addDays(anchor, n);
-    if (view == PlannerView::week) co_return addDays(anchor, 7 * n);
+    if (view == PlannerView::day) co_return days::addDays(anchor, n);
+    if (view == PlannerView::week) co_return days::addDays(anchor, 7 * n);
     const CalendarMonth m = co_await calendar.monthOf(anchor, settings.calendar, settings.islamicShift);
     QString target;
     if (n < 1) {
-        target = addDays(m.first, -1);
+        target = days::addDays(m.first, -1);
     } else {
-        target = addDays(m.last, 1);
+        target = days::addDays(m.last, 1);
     }
     const CalendarMonth m2 = co_await calendar.monthOf(target, settings.calendar, settings.islamicShift);
     if (m2.first <= today && today <= m2.last) co_return today;

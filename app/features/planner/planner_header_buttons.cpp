@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "features/common/ui/focus_palette.h"
 #include "features/focus/ui/focus_icons.h"
-#include "features/focus/ui/focus_style.h"
 #include "ui/haptics.h"
 
 namespace quillory {

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/ui/focus_style.h"
-#include "features/planner/planner_calendar.h"
 #include "features/todo/todo_rules.h"
 
 namespace quillory {
@@ -18,7 +18,7 @@ constexpr int kMaxAllDaySpan = 400;
 
 // The due day of a todo when it names a real day.
 std::optional<QString> usableDue(const TodoItem &todo) {
-    if (!todo.dueDate || !parseLocalDate(*todo.dueDate)) return std::nullopt;
+    if (!todo.dueDate || !days::parseLocalDate(*todo.dueDate)) return std::nullopt;
     return todo.dueDate;
 }
 
@@ -93,16 +93,16 @@ QMap<QString, QList<CalendarEvent>> eventsByDay(const QList<CalendarEvent> &even
     QMap<QString, QList<CalendarEvent>> days;
     for (const CalendarEvent &event : events) {
         if (event.allDay) {
-            if (!planner::isValidPlannerDay(event.startDate) || !planner::isValidPlannerDay(event.endDate)) continue;
+            if (!days::isValidPlannerDay(event.startDate) || !days::isValidPlannerDay(event.endDate)) continue;
             QString day = std::max(*event.startDate, from);
             for (int n = 0; n < kMaxAllDaySpan && day < *event.endDate && day <= to; ++n) {
                 days[day] << event;
-                day = planner::addDays(day, 1);
+                day = days::addDays(day, 1);
             }
         } else if (event.startMs) {
             const QDateTime start = QDateTime::fromMSecsSinceEpoch(*event.startMs, Qt::UTC);
             // A floating time is a wall-clock time stored as UTC.
-            const QString day = event.floating ? planner::utcToIso(start) : localDate(start);
+            const QString day = event.floating ? days::utcToIso(start) : days::localDate(start);
             if (from <= day && day <= to) days[day] << event;
         }
     }
@@ -178,7 +178,7 @@ QString PlannerCtx::number(qint64 value) const {
 }
 
 bool PlannerCtx::redDay(const QString &day) const {
-    return language == QLatin1String("fa") && planner::weekdayOf(day) == 5;
+    return language == QLatin1String("fa") && days::weekdayOf(day) == 5;
 }
 
 std::optional<QString> PlannerCtx::secondLabel(const QString &day) const {

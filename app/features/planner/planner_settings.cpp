@@ -4,7 +4,7 @@
 #include <QHashFunctions>
 #include <chrono>
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "services/preferences.h"
 #include "utils/async.h"
 
@@ -81,7 +81,7 @@ PlannerSettings PlannerSettings::defaults(const QString &language, int fallbackW
         const QString second = QString::fromLatin1(d.second);
         if (supported.contains(second)) s.second = second;
     }
-    s.weekStart = planner::defaultWeekStart(language, fallbackWeekStart);
+    s.weekStart = days::defaultWeekStart(language, fallbackWeekStart);
     return s;
 }
 

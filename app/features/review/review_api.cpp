@@ -2,7 +2,7 @@
 
 #include <QUrlQuery>
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 namespace quillory {
 
@@ -15,7 +15,7 @@ std::optional<WeekDecision> WeekDecision::fromJson(const Json &value) {
     WeekDecision d;
     d.weekStart = text("week_start");
     d.text = text("text").trimmed();
-    if (!planner::isValidPlannerDay(d.weekStart) || d.text.isEmpty()) return std::nullopt;
+    if (!days::isValidPlannerDay(d.weekStart) || d.text.isEmpty()) return std::nullopt;
     const auto hidden = value.find("hidden");
     d.hidden = hidden != value.end() && hidden->is_boolean() && hidden->get<bool>();
     return d;

@@ -1,11 +1,11 @@
 #include "features/review/review_week.h"
 
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 namespace quillory {
 
 bool isPlanNextWeekTime(const QString &today, int weekStart) {
-    return planner::diffDays(planner::startOfWeek(today, weekStart), today) > 3;
+    return days::diffDays(days::startOfWeek(today, weekStart), today) > 3;
 }
 
 }  // namespace quillory

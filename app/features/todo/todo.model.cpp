@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 
 namespace quillory {
@@ -57,7 +58,7 @@ std::optional<QString> textOf(const Json *v) {
 }
 
 bool isDay(const std::optional<QString> &text) {
-    return text && parseLocalDate(*text).has_value();
+    return text && days::parseLocalDate(*text).has_value();
 }
 
 }  // namespace todo_json

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/todo/todo_rules.h"
 #include "l10n/app_localizations.h"
@@ -67,7 +68,7 @@ void TodoProvider::_log(const QString &line) const {
 }
 
 QString TodoProvider::_today() const {
-    return localDate(QDateTime::fromMSecsSinceEpoch(_now()));
+    return days::localDate(QDateTime::fromMSecsSinceEpoch(_now()));
 }
 
 // ---- Loading --------------------------------------------------------------
@@ -614,7 +615,7 @@ namespace {
 // A day text counts only when it names a real day; the wire would send
 // anything else as none, so the local copy holds none as well.
 std::optional<QString> validDay(const std::optional<QString> &day) {
-    return day && parseLocalDate(*day) ? day : std::nullopt;
+    return day && days::parseLocalDate(*day) ? day : std::nullopt;
 }
 }  // namespace
 
@@ -850,7 +851,7 @@ int TodoProvider::clearArchive(const std::optional<QString> &listUgid) {
 TodoRepeatResult TodoProvider::setRepeat(const QString &todoUgid, std::optional<TodoRepeatRule> rule,
                                          const std::optional<QString> &until, const TodoItem &opening, bool jalali) {
     const auto found = byId(todoUgid);
-    if (!found || !found->dueDate || !parseLocalDate(*found->dueDate)) return {TodoRepeatOutcome::noDate};
+    if (!found || !found->dueDate || !days::parseLocalDate(*found->dueDate)) return {TodoRepeatOutcome::noDate};
     const TodoItem current = *found;
     const QString due = *current.dueDate;
     const std::optional<QString> series = current.seriesUgid;

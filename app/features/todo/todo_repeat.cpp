@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 
 namespace quillory {
@@ -37,7 +38,7 @@ int floorDiv(int a, int b) {
 }  // namespace
 
 TodoRepeat::Ymd TodoRepeat::_ymd(const QString &day) {
-    const auto parsed = parseLocalDate(day);
+    const auto parsed = days::parseLocalDate(day);
     if (!parsed) throw std::invalid_argument(("not a day: " + day).toStdString());
     const QDate d = parsed->date();
     return {d.year(), d.month(), d.day()};
@@ -140,7 +141,7 @@ QString TodoRepeat::yearEnd(const QString &day, bool jalali) {
 
 QStringList TodoRepeat::days(const QString &start, TodoRepeatRule rule, const QString &end, bool jalali) {
     QStringList out;
-    if (!parseLocalDate(start)) return out;
+    if (!days::parseLocalDate(start)) return out;
     try {
         if (rule == TodoRepeatRule::monthly) {
             for (int i = 0; out.size() < kMaxDates; ++i) {
@@ -165,7 +166,7 @@ QStringList TodoRepeat::days(const QString &start, TodoRepeatRule rule, const QS
 }
 
 std::optional<QString> TodoRepeat::until(const QString &start, TodoRepeatSpan span, bool jalali) {
-    if (!parseLocalDate(start)) return std::nullopt;
+    if (!days::parseLocalDate(start)) return std::nullopt;
     try {
         switch (span) {
             case TodoRepeatSpan::week1:

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 
 namespace quillory {
@@ -142,8 +143,8 @@ QList<TodoItem> TodoRules::oneOpenPerSeries(const QList<TodoItem> &active, const
 }
 
 bool TodoRules::rolledOver(const TodoItem &item, const std::optional<QString> &shownOn) {
-    return !item.isCompleted && item.dueDate && shownOn && parseLocalDate(*item.dueDate) && parseLocalDate(*shownOn) &&
-           *item.dueDate < *shownOn;
+    return !item.isCompleted && item.dueDate && shownOn && days::parseLocalDate(*item.dueDate) &&
+           days::parseLocalDate(*shownOn) && *item.dueDate < *shownOn;
 }
 
 TodoItem TodoRules::complete(const TodoItem &item, qint64 nowMs, const std::optional<QString> &shownOn, qint64 stamp) {
@@ -180,7 +181,7 @@ int TodoRules::doneOn(const QList<TodoItem> &items, const QDateTime &local) {
 
 std::optional<int> TodoRules::urgency(const TodoItem &item, const QDateTime &now) {
     if (item.dueDate) {
-        if (const auto due = parseLocalDate(*item.dueDate)) {
+        if (const auto due = days::parseLocalDate(*item.dueDate)) {
             const QDate today = now.toLocalTime().date();
             if (due->date() < today) return 0;
             if (due->date() == today) return 1;

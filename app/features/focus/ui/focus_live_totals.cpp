@@ -6,12 +6,12 @@
 #include <QTimer>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
 #include "features/focus/ui/focus_clock_text.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_week_card.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "utils/async.h"
 
@@ -133,8 +133,8 @@ QCoro::Task<void> FocusLiveTotals::_load(bool refresh) {
     const int weekStart = co_await focusWeekStart(_context);
     if (!self || !focus) co_return;
     const QString today = localDateOfMs(focusViewNow(*focus));
-    const QString from = planner::startOfWeek(today, weekStart);
-    const QString to = planner::addDays(from, 6);
+    const QString from = days::startOfWeek(today, weekStart);
+    const QString to = days::addDays(from, 6);
     FocusStatsQuery query;
     query.refresh = refresh;
     query.timerUgid = _timer.timerUgid;
@@ -185,7 +185,7 @@ FocusLiveTotals::Totals FocusLiveTotals::_totalsAt(qint64 nowMs) const {
             if (day == today) t.today += seconds;
         }
     }
-    const int days = std::max(1, planner::diffDays(*_weekFrom, today) + 1);
+    const int days = std::max(1, days::diffDays(*_weekFrom, today) + 1);
     t.average = t.week / days;
     return t;
 }

@@ -20,6 +20,7 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
+#include "features/common/reports_nav.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_calm_ring.h"
 #include "features/focus/ui/focus_clock_text.h"
@@ -34,8 +35,6 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "features/goal/daily_goal.service.h"
-#include "features/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
 #include "providers/theme.provider.h"
 #include "services/text.service.h"
@@ -244,7 +243,7 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
     _palette = palette;
     _selected = selected;
     setObjectName(QStringLiteral("focus-") + timer.timerUgid);
-    const QColor accent = palette.accentOf(timer);
+    const QColor accent = focusAccentOf(palette, timer);
     const QString emoji = timer.emoji ? timer.emoji->trimmed() : QString();
     _emoji->setText(emoji);
     _emoji->setVisible(!emoji.isEmpty());
@@ -302,7 +301,7 @@ void FocusTimerTile::_onClock(qint64 now) {
 void FocusTimerTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = _palette.accentOf(_timer);
+    const QColor accent = focusAccentOf(_palette, _timer);
     p.setPen(QPen(_selected ? focusAlpha(accent, 0.55) : _palette.tileBorder(), 1));
     p.setBrush(_selected ? focusAlpha(accent, 0.12) : _palette.tile());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
@@ -533,7 +532,8 @@ void FocusScreen::_syncTiles(QVBoxLayout *into, bool narrow) {
     const QString selected = _wide ? _selectedTimerId() : QString();
     const auto progress = _focus.goalProgress();
     const QString goalTimer = progress && progress->timerUgid ? *progress->timerUgid : QString();
-    const int streak = _context.dailyGoalService().streak().current;
+    const auto &goalStreak = _context.focusScreenHooks().goalStreak;
+    const int streak = goalStreak ? goalStreak(_context) : 0;
     const bool goalMet = progress && progress->settledSeconds >= progress->goalSeconds && progress->goalSeconds > 0;
     QSet<QString> keep;
     for (const FocusTimer &t : timers) {

@@ -57,6 +57,11 @@ struct FocusScreenHooks {
     // The week card and the goal bar over the list (null: no card).
     std::function<QWidget *(AppContext &app, QWidget *parent)> weekCard;
     std::function<QWidget *(AppContext &app, QWidget *parent)> goalBar;
+    // The daily goal's current streak in days (unset: none).
+    std::function<int(AppContext &app)> goalStreak;
+    // The first weekday (0 = Sunday) of the user's week; unset, the
+    // language's own.
+    std::function<QCoro::Task<int>(AppContext &app)> weekStart;
 };
 
 // The 40 × 40 play/pause button of a tile.

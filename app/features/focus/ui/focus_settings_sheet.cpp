@@ -10,13 +10,13 @@
 #include <functional>
 
 #include "app_context.h"
+#include "features/common/reports_nav.h"
 #include "features/focus/ui/focus_alarm.settings.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/minimal/minimal_view_setting.h"
-#include "features/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"

@@ -8,8 +8,6 @@
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_timer_manager.h"
 #include "features/focus/ui/focus_week_card.h"
-#include "features/goal/ui/focus_goal_bar.h"
-#include "features/goal/ui/goal_editor_sheet.h"
 #include "utils/async.h"
 
 namespace quillory {
@@ -34,10 +32,6 @@ FocusScreenHooks focusSheetHooks() {
         co_await askFocusLabel(context, app, std::move(unfiled), std::move(timerName));
     };
     hooks.weekCard = [](AppContext &app, QWidget *parent) { return focusWeekCardRow(app, parent); };
-    hooks.goalBar = [](AppContext &app, QWidget *parent) -> QWidget * { return makeFocusGoalBar(app, parent); };
-    hooks.editGoal = [](QWidget *context, AppContext &app) {
-        detach(showGoalEditor(context, app), context, "Goal: editor");
-    };
     return hooks;
 }
 

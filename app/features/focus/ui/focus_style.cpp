@@ -28,77 +28,9 @@ QColor argb(quint32 v) {
 
 }  // namespace
 
-QColor focusMixWhite(const QColor &c, double t) {
-    return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * t), float(c.greenF() + (1 - c.greenF()) * t),
-                            float(c.blueF() + (1 - c.blueF()) * t), c.alphaF());
-}
-
-QColor focusAlpha(const QColor &color, double opacity) {
-    return Theme::alpha(color, opacity);
-}
-
-FocusPalette FocusPalette::make(bool paper, bool rtl, const QString &languageCode) {
-    FocusPalette p;
-    p.paper = paper;
-    p.rtl = rtl;
-    p.font =
-        AppThemes::getFontFamily(LocaleProvider::canonicalCode(languageCode), Theme::paperOrDark(paper).viewFamily);
-    return p;
-}
-
-FocusPalette FocusPalette::of(AppContext &context) {
-    const QString code = context.localeProvider().languageCode();
-    return make(context.themeProvider().themeName() == QLatin1String("papercraft"), context.localeProvider().isRTL(),
-                code);
-}
-
-void FocusPalette::wrap(QWidget *widget) const {
-    if (!widget) return;
-    widget->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    QFont f = widget->font();
-    f.setFamilies({font});
-    widget->setFont(f);
-}
-
-const ThemeRoles &FocusPalette::roles() const {
-    return Theme::paperOrDark(paper);
-}
-QColor FocusPalette::brand() const {
-    return roles().brand;
-}
-QColor FocusPalette::text() const {
-    return roles().ink;
-}
-QColor FocusPalette::dim() const {
-    return roles().dim;
-}
-QColor FocusPalette::faint() const {
-    return roles().faint;
-}
-QColor FocusPalette::tile() const {
-    return roles().tile;
-}
-QColor FocusPalette::tileBorder() const {
-    return roles().tileBorder;
-}
-QColor FocusPalette::field() const {
-    return roles().field;
-}
-QColor FocusPalette::track() const {
-    return roles().track;
-}
-QColor FocusPalette::sheetBorder() const {
-    return roles().menuBorder;
-}
-QColor FocusPalette::dialogBackground() const {
-    return roles().dialog;
-}
-QString FocusPalette::clockFont() const {
-    return roles().viewFamily;
-}
-
-std::pair<QColor, QColor> FocusPalette::phaseColors(FocusKind kind, FocusPhase phase,
-                                                    const std::optional<QString> &color) const {
+std::pair<QColor, QColor> focusPhaseColors(const FocusPalette &palette, FocusKind kind, FocusPhase phase,
+                                           const std::optional<QString> &color) {
+    const bool paper = palette.paper;
     if (kind == FocusKind::pomodoro && phase == FocusPhase::shortBreak)
         return paper ? std::pair{argb(0xFF0E9F6E), argb(0xFF34D399)} : std::pair{argb(0xFF34D399), argb(0xFF6EE7B7)};
     if (kind == FocusKind::pomodoro && phase == FocusPhase::longBreak)
@@ -107,12 +39,12 @@ std::pair<QColor, QColor> FocusPalette::phaseColors(FocusKind kind, FocusPhase p
     return paper ? std::pair{argb(0xFFE4572E), argb(0xFFF08A24)} : std::pair{argb(0xFFFF6B57), argb(0xFFFFA24C)};
 }
 
-std::pair<QColor, QColor> FocusPalette::ringColors(const FocusTimer &timer) const {
-    return phaseColors(timer.kind, timer.phase, timer.color);
+std::pair<QColor, QColor> focusRingColors(const FocusPalette &palette, const FocusTimer &timer) {
+    return focusPhaseColors(palette, timer.kind, timer.phase, timer.color);
 }
 
-QColor FocusPalette::accentOf(const FocusTimer &timer) const {
-    return ringColors(timer).first;
+QColor focusAccentOf(const FocusPalette &palette, const FocusTimer &timer) {
+    return focusRingColors(palette, timer).first;
 }
 
 QString formatFocusDuration(const AppLocalizations &l, qint64 seconds) {

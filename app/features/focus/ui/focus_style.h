@@ -8,57 +8,19 @@
 #include <optional>
 #include <utility>
 
-#include "config/look.h"
+#include "features/common/ui/focus_palette.h"
 #include "features/focus/focus_timer.model.h"
-
-class QWidget;
 
 namespace quillory {
 
-class AppContext;
 class AppLocalizations;
 class FocusProvider;
 
-// The colours and type of the focus views: the papercraft look (light paper)
-// or the dark look of every other theme.
-struct FocusPalette {
-    bool paper = false;
-    bool rtl = false;
-    QString font;
-
-    static FocusPalette of(AppContext &context);
-    static FocusPalette make(bool paper, bool rtl, const QString &languageCode);
-
-    // Puts `widget` under the palette's direction and font (sheets, menus and
-    // dialogs that leave the screen's own tree).
-    void wrap(QWidget *widget) const;
-
-    // The theme roles these getters read.
-    const ThemeRoles &roles() const;
-    QColor brand() const;
-    QColor text() const;
-    QColor dim() const;
-    QColor faint() const;
-    QColor tile() const;
-    QColor tileBorder() const;
-    QColor field() const;
-    QColor track() const;
-    QColor sheetBorder() const;
-    // Dialogs and pop-up menus.
-    QColor dialogBackground() const;
-    // The clock digits of tiles, the chip and the face.
-    QString clockFont() const;
-
-    // The solid accent and its lighter end.
-    std::pair<QColor, QColor> phaseColors(FocusKind kind, FocusPhase phase, const std::optional<QString> &color) const;
-    std::pair<QColor, QColor> ringColors(const FocusTimer &timer) const;
-    QColor accentOf(const FocusTimer &timer) const;
-};
-
-// `color` lightened `amount` (0..1) of the way towards white.
-QColor focusMixWhite(const QColor &color, double amount);
-// `color` with alpha `opacity` (0..1).
-QColor focusAlpha(const QColor &color, double opacity);
+// The accent of a phase: the solid colour and its lighter end.
+std::pair<QColor, QColor> focusPhaseColors(const FocusPalette &palette, FocusKind kind, FocusPhase phase,
+                                           const std::optional<QString> &color);
+std::pair<QColor, QColor> focusRingColors(const FocusPalette &palette, const FocusTimer &timer);
+QColor focusAccentOf(const FocusPalette &palette, const FocusTimer &timer);
 
 // Durations and clocks.
 QString formatFocusDuration(const AppLocalizations &l, qint64 seconds);

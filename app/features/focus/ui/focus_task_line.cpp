@@ -248,7 +248,7 @@ ElidedLabel *focusRowLine(const QString &text, const FocusPalette &palette, int 
 FocusTimerRow focusTimerRow(const QString &name, const FocusTimer &timer, const QString &summary,
                             const FocusPalette &palette, int badge, int minHeight, QWidget *parent) {
     FocusTimerRow out;
-    out.color = palette.phaseColors(timer.kind, FocusPhase::focus, timer.color).first;
+    out.color = focusPhaseColors(palette, timer.kind, FocusPhase::focus, timer.color).first;
     out.row = focusSheetRow(name, palette, minHeight, parent);
     out.row->setAccessibleName(timer.name);
     out.line = new QHBoxLayout(out.row);

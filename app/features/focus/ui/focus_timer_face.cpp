@@ -323,8 +323,8 @@ void FocusTimerFace::_restyle() {
     if (!_timer) return;
     const FocusTimer &t = *_timer;
     const AppLocalizations &l = focusTexts();
-    const QColor accent = _palette.accentOf(t);
-    const auto colors = _palette.ringColors(t);
+    const QColor accent = focusAccentOf(_palette, t);
+    const auto colors = focusRingColors(_palette, t);
     _palette.wrap(this);
 
     const QString emoji = t.emoji ? t.emoji->trimmed() : QString();

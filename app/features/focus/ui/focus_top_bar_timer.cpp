@@ -138,7 +138,7 @@ void FocusTopBarTimer::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pill(1, (kAreaHeight - kPillHeight) / 2.0, width() - 2, kPillHeight);
     if (_timer) {
-        const QColor a = _palette.accentOf(*_timer);
+        const QColor a = focusAccentOf(_palette, *_timer);
         p.setPen(QPen(focusAlpha(a, 0.7), 1.5));
         p.setBrush(focusAlpha(a, _palette.paper ? 0.12 : 0.16));
         p.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), kPillHeight / 2.0, kPillHeight / 2.0);
@@ -153,7 +153,7 @@ void FocusTopBarTimer::paintEvent(QPaintEvent *) {
         }
         return;
     }
-    const QColor c = _palette.phaseColors(FocusKind::pomodoro, FocusPhase::focus, std::nullopt).first;
+    const QColor c = focusPhaseColors(_palette, FocusKind::pomodoro, FocusPhase::focus, std::nullopt).first;
     p.setPen(QPen(c, 2));
     p.setBrush(focusAlpha(c, _palette.paper ? 0.12 : 0.15));
     p.drawRoundedRect(pill.adjusted(1, 1, -1, -1), kPillHeight / 2.0, kPillHeight / 2.0);

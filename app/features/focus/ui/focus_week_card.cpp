@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
+#include "features/common/reports_nav.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_icons.h"
+#include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_sheet.h"
-#include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
-#include "features/reports/reports_nav.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "ui/haptics.h"
@@ -32,12 +32,9 @@ constexpr int kChevron = 16;
 
 QCoro::Task<int> focusWeekStart(AppContext &context) {
     const QString language = context.localeProvider().languageCode();
-    const int firstDay = planner::localeFirstDay(language);
-    PlannerProvider &planner = context.plannerProvider();
-    QPointer<PlannerProvider> alive(&planner);
-    co_await planner.ensureLoaded();
-    if (!alive) co_return planner::defaultWeekStart(language, firstDay);
-    co_return alive->settingsFor(language, firstDay).weekStart;
+    const auto &source = context.focusScreenHooks().weekStart;
+    if (source) co_return co_await source(context);
+    co_return days::defaultWeekStart(language, days::localeFirstDay(language));
 }
 
 qint64 focusViewNow(FocusProvider &focus) {
@@ -114,10 +111,10 @@ QCoro::Task<void> FocusWeekCard::_load(bool refresh) {
     const int weekStart = co_await focusWeekStart(_context);
     if (!self || !focus) co_return;
     const QString today = localDateOfMs(focusViewNow(*focus));
-    const QString from = planner::startOfWeek(today, weekStart);
+    const QString from = days::startOfWeek(today, weekStart);
     FocusStatsQuery query;
     query.refresh = refresh;
-    const FocusStats stats = co_await focus->loadStats(from, planner::addDays(from, 6), query);
+    const FocusStats stats = co_await focus->loadStats(from, days::addDays(from, 6), query);
     if (!self) co_return;
     _seconds = stats.focusSeconds;
     _pomodoros = stats.completedPomodoros;
@@ -132,7 +129,7 @@ QString FocusWeekCard::summary() const {
     const AppLocalizations &l = focusTexts();
     if (_seconds <= 0) return l.focusWeekNone();
     const QString language = _context.localeProvider().languageCode();
-    QString text = planner::localDigits(formatFocusDuration(l, _seconds), language);
+    QString text = days::localDigits(formatFocusDuration(l, _seconds), language);
     if (_pomodoros > 0) {
         // The count picks the plural form; it is then written in the locale's own number format.
         const int count = int(std::min<qint64>(_pomodoros, std::numeric_limits<int>::max()));

@@ -12,8 +12,8 @@ namespace quillory {
 class AppContext;
 class FocusProvider;
 
-// The first weekday (0 = Sunday) of the focus week: the planner's setting
-// for the app's language.
+// The first weekday (0 = Sunday) of the focus week: what the screen hooks'
+// week source says (the planner's setting), else the language's own.
 QCoro::Task<int> focusWeekStart(AppContext &context);
 // What the focus views call now: the controller's clock, or the system's
 // before its first tick.

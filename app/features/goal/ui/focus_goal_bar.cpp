@@ -12,6 +12,7 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/focus/ui/focus_style.h"
 #include "features/goal/focus_goal_source.h"
 #include "features/goal/ui/goal_ui.h"
 #include "l10n/app_localizations.h"

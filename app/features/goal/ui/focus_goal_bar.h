@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "features/focus/ui/focus_style.h"
+#include "features/common/ui/focus_palette.h"
 #include "features/goal/daily_goal.service.h"
 
 class QGridLayout;

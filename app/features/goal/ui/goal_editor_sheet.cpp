@@ -18,12 +18,12 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/goal/goal_timer_row.h"
 #include "features/goal/ui/goal_ui.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "services/api.service.h"
 #include "ui/haptics.h"
@@ -48,7 +48,7 @@ QString goalValueText(const AppLocalizations &l, DailyGoalKind kind, int value, 
         const int h = value / 60, m = value % 60;
         text = h > 0 ? (m > 0 ? l.focusHoursMinutes(h, m) : l.focusHoursShort(h)) : l.focusMinutes(m);
     }
-    return planner::localDigits(text, languageCode);
+    return days::localDigits(text, languageCode);
 }
 
 GoalEditorError goalRejectionError(const AppLocalizations &l, const DailyGoalRejected &rejected,
@@ -69,7 +69,7 @@ GoalEditorError goalRejectionError(const AppLocalizations &l, const DailyGoalRej
         out.message = l.goalOneStaysOn();
     else
         out.message = l.goalSaveFailed();
-    out.message = planner::localDigits(out.message, languageCode);
+    out.message = days::localDigits(out.message, languageCode);
     return out;
 }
 

@@ -13,12 +13,12 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/focus_goal_source.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
 #include "features/goal/ui/home_tile.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "ui/soft_paint.h"
@@ -133,7 +133,7 @@ QString GoalIslandTile::statusLine(const DailyGoalService *service, const DailyG
     if (mood == GoalMood::sad || mood == GoalMood::sadder) return goalMoodLine(l, mood, false);
     const int current = service ? service->streak().current : 0;
     if (current < 1) return l.plannerGoalStreakStart();
-    return planner::localDigits(l.goalStreakShort(current), languageCode);
+    return days::localDigits(l.goalStreakShort(current), languageCode);
 }
 
 GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *parent)
@@ -255,8 +255,8 @@ void GoalIslandTile::_build() {
     options.dimLights = service && service->streak().broken;
     _scene->setOptions(options);
     // Parts first, then /300, whatever the reading direction.
-    _count->setText(QChar(0x202A) + planner::localDigits(QString::number(parts), _in.languageCode) + QLatin1Char('/') +
-                    planner::localDigits(QStringLiteral("300"), _in.languageCode) + QChar(0x202C));
+    _count->setText(QChar(0x202A) + days::localDigits(QString::number(parts), _in.languageCode) + QLatin1Char('/') +
+                    days::localDigits(QStringLiteral("300"), _in.languageCode) + QChar(0x202C));
     _line->setVisible(reached);
     QStringList said;
     if (reached) said << l.goalReachedShort();
@@ -264,7 +264,7 @@ void GoalIslandTile::_build() {
         for (const DailyGoalLive &row : live->rows()) said << goalProgressText(l, row, _in.languageCode);
     QString label = l.goalIsland() + QStringLiteral(". ");
     if (!said.isEmpty()) label += said.join(QStringLiteral(". ")) + QStringLiteral(". ");
-    label += planner::localDigits(l.goalPartsOf(parts, 300), _in.languageCode);
+    label += days::localDigits(l.goalPartsOf(parts, 300), _in.languageCode);
     setAccessibleName(label);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_style.h"
@@ -19,7 +20,6 @@
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_ui.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
@@ -96,7 +96,7 @@ void GoalHistoryStrip::setDays(QList<DailyGoalDay> days, const QString &today, c
 
 QString GoalHistoryStrip::summary() const {
     const int reached = int(std::count_if(_days.begin(), _days.end(), [](const DailyGoalDay &d) { return d.reached; }));
-    return planner::localDigits(focusTexts().goalHistorySummary(reached, int(_days.size())), _lang);
+    return days::localDigits(focusTexts().goalHistorySummary(reached, int(_days.size())), _lang);
 }
 
 int GoalHistoryStrip::heightForWidth(int width) const {
@@ -321,7 +321,7 @@ void GoalIslandPage::_build() {
     const ThemeRoles &roles = Theme::paperOrDark(_in.paper);
     const QString &lang = _in.languageCode;
     DailyGoalService *service = _in.service;
-    const auto digits = [&](const QString &text) { return planner::localDigits(text, lang); };
+    const auto digits = [&](const QString &text) { return days::localDigits(text, lang); };
 
     const int parts = std::clamp(service && service->storedDay() ? service->storedDay()->parts : 0, 0, 300);
     _shownParts = parts;

@@ -14,6 +14,7 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_style.h"
@@ -21,7 +22,6 @@
 #include "features/goal/goal_sheet_switch.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "services/api.service.h"
@@ -262,7 +262,7 @@ int goalReachedPart(const DailyGoalService &service) {
 }
 
 QString GoalReachedSheet::lineText(int part, const QString &languageCode) {
-    return planner::localDigits(focusTexts().goalReachedLine(std::clamp(part, 1, 300), 300), languageCode);
+    return days::localDigits(focusTexts().goalReachedLine(std::clamp(part, 1, 300), 300), languageCode);
 }
 
 GoalReachedSheet::GoalReachedSheet(IslandSceneSeams seams, Look look, int part, std::function<void()> seeIsland,

@@ -15,8 +15,8 @@
 
 #include "app_context.h"
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/ui/focus_icons.h"
-#include "features/planner/planner_calendar.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "ui/motion_prefs.h"
@@ -44,7 +44,7 @@ QString goalAmount(DailyGoalKind kind, qint64 amount, const QString &languageCod
     } else {
         text = QString::number(amount);
     }
-    return planner::localDigits(text, languageCode);
+    return days::localDigits(text, languageCode);
 }
 
 QString goalProgressText(const AppLocalizations &l, const DailyGoalLive &live, const QString &languageCode) {
@@ -483,7 +483,7 @@ QString goalSummary(const AppLocalizations &l, const DailyGoal &goal, const QStr
                                               : l.focusMinutes(m);
         line = l.goalMinutesPerDay(amount);
     }
-    line = planner::localDigits(line, languageCode);
+    line = days::localDigits(line, languageCode);
     // The name keeps its own characters.
     if (goal.timer()) line += QStringLiteral(" · ") + timerName.value_or(l.goalScopeTimer());
     return line;

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_label_picker.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_actions.h"
@@ -301,7 +301,7 @@ PlannerQuickAddSeams plannerQuickAddSeams(AppContext &app) {
 QCoro::Task<void> showPlannerAddSheet(QWidget *context, AppContext &app, QString language, QString today, QString day) {
     PlannerProvider &planner = app.plannerProvider();
     PlannerAddSheetSeams seams{plannerQuickAddSeams(app), planner.calendar(),
-                               planner.settingsFor(language, planner::localeFirstDay(language)), language, today};
+                               planner.settingsFor(language, days::localeFirstDay(language)), language, today};
     co_await showPlannerAddSheet(context, std::move(seams), std::move(day));
 }
 
@@ -426,7 +426,7 @@ PlannerDatePicker::PlannerDatePicker(PlannerCalendar &calendar, const TodoPalett
       _due(std::move(due)),
       _onPick(std::move(onPick)) {
     setObjectName(QStringLiteral("plannerDatePicker"));
-    _anchor = planner::isValidPlannerDay(_due) ? *_due : _today;
+    _anchor = days::isValidPlannerDay(_due) ? *_due : _today;
     const AppLocalizations &l = todoTexts();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 14);
@@ -454,8 +454,8 @@ PlannerDatePicker::PlannerDatePicker(PlannerCalendar &calendar, const TodoPalett
     auto *weekLine = new QHBoxLayout(weekdays);
     weekLine->setContentsMargins(0, 0, 0, 0);
     weekLine->setSpacing(0);
-    for (const QString &d : planner::weekDays(_today, _settings.weekStart)) {
-        QLabel *name = todoPlainLabel(planner::weekdayName(d, _language, QStringLiteral("EEEEE")),
+    for (const QString &d : days::weekDays(_today, _settings.weekStart)) {
+        QLabel *name = todoPlainLabel(days::weekdayName(d, _language, QStringLiteral("EEEEE")),
                                       palette.font(11, QFont::DemiBold), palette.dim(), weekdays);
         name->setAlignment(Qt::AlignCenter);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -475,7 +475,7 @@ PlannerDatePicker::PlannerDatePicker(PlannerCalendar &calendar, const TodoPalett
     auto *chipLine = new QHBoxLayout(chips);
     chipLine->setContentsMargins(0, 4, 0, 0);
     chipLine->setSpacing(8);
-    const QString tomorrow = planner::addDays(_today, 1);
+    const QString tomorrow = days::addDays(_today, 1);
     auto *todayChip = new TodoPill(
         palette, l.todoToday(), false,
         [this] {
@@ -564,7 +564,7 @@ void PlannerDatePicker::_showFrame() {
 QCoro::Task<std::optional<PlannerDateChoice>> showPlannerDatePicker(QWidget *context, PlannerProvider &planner,
                                                                     TodoPalette palette, QString language,
                                                                     QString today, std::optional<QString> due) {
-    const PlannerSettings settings = planner.settingsFor(language, planner::localeFirstDay(language));
+    const PlannerSettings settings = planner.settingsFor(language, days::localeFirstDay(language));
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("plannerDatePickerSheet"));
     auto *column = new QVBoxLayout(sheet);

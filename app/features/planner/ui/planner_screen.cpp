@@ -18,14 +18,14 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
+#include "features/common/ui/focus_palette.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
-#include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/focus_week_card.h"
 #include "features/goal/daily_goal.service.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/planner_header_buttons.h"
 #include "features/planner/ui/planner_decision_banner.h"
 #include "features/planner/ui/planner_parts.h"
@@ -53,8 +53,6 @@
 #include "utils/device_helper.h"
 
 namespace quillory {
-
-using namespace planner;
 
 // Scrolls a list while a dragged todo is held near its top or bottom edge.
 class PlannerEdgeScroller : public QObject {
@@ -306,7 +304,7 @@ PlannerScreen::PlannerScreen(AppContext &app, QWidget *parent)
         _scheduleBuild();
     });
     _palette.wrap(this);
-    _today = todayIso(_clock);
+    _today = days::todayIso(_clock);
     _root = new QVBoxLayout(this);
     _root->setContentsMargins(0, 0, 0, 0);
     _root->setSpacing(0);
@@ -352,7 +350,7 @@ void PlannerScreen::_armDayCheck() {
 }
 
 void PlannerScreen::_checkDay() {
-    const QString now = todayIso(_clock);
+    const QString now = days::todayIso(_clock);
     if (now == _today) return;
     // The anchor stays; only what "today" means moves.
     _today = now;
@@ -386,7 +384,7 @@ void PlannerScreen::hideEvent(QHideEvent *event) {
 void PlannerScreen::_becameVisible() {
     if (_todos.isLoaded()) detach(_todos.syncNow(true), this, "[Planner] todo sync");
     _loadLabelSuggestions();
-    _today = todayIso(_clock);
+    _today = days::todayIso(_clock);
     _decisionAskKey.reset();
     _scheduleBuild();
 }
@@ -447,7 +445,7 @@ void PlannerScreen::_build() {
             if (self && self->_listsWanted) self->_setView(PlannerView::lists, std::nullopt, false);
         });
     }
-    const PlannerSettings settings = _planner.settingsFor(language, localeFirstDay(language));
+    const PlannerSettings settings = _planner.settingsFor(language, days::localeFirstDay(language));
     _settings = settings;
     _languageOfBuild = language;
     const bool tablet = DeviceHelper::isTablet(this);
@@ -570,7 +568,7 @@ void PlannerScreen::_build() {
     _ctx = ctx;
 
     const bool wide = !phone && width() >= 900;
-    const QString weekStart = startOfWeek(_today, settings.weekStart);
+    const QString weekStart = days::startOfWeek(_today, settings.weekStart);
     if (_planner.isLoaded()) _askDecision(weekStart);
     std::optional<QString> decision;
     if (const auto d = _planner.decisionFor(weekStart)) decision = d->text;
@@ -682,7 +680,7 @@ QWidget *PlannerScreen::_buildBanners(const std::optional<QString> &decision, bo
         const bool liveReached = _goals->live().reached;
         const int count = _goals->streak().current + (liveReached && !_goals->reachedToday() ? 1 : 0);
         const QString text =
-            count > 0 ? planner::localDigits(l.plannerGoalStreak(count), _language()) : l.plannerGoalStreakStart();
+            count > 0 ? days::localDigits(l.plannerGoalStreak(count), _language()) : l.plannerGoalStreakStart();
         auto *streak = new PlannerTextRow(text, _palette.font(14, QFont::DemiBold),
                                           liveReached ? _palette.roles().goalReached : _palette.dim(), box);
         streak->setObjectName(QStringLiteral("planner-goal-streak"));
@@ -1331,7 +1329,7 @@ void PlannerScreen::_showReports(bool shown) {
 QCoro::Task<void> PlannerScreen::_openReview() {
     if (!_settings) co_return;
     QPointer<PlannerScreen> self(this);
-    co_await openReviewScreen(this, _palette, startOfWeek(_today, _settings->weekStart));
+    co_await openReviewScreen(this, _palette, days::startOfWeek(_today, _settings->weekStart));
     if (!self) co_return;
     _decisionAskKey.reset();
     _scheduleBuild();
@@ -1342,9 +1340,9 @@ QCoro::Task<void> PlannerScreen::_openPlan() {
     QPointer<PlannerScreen> self(this);
     const QSet<QString> goalDays = _goalDays();
     int hits = 0;
-    for (const QString &day : weekDays(_today, _settings->weekStart)) hits += goalDays.contains(day) ? 1 : 0;
+    for (const QString &day : days::weekDays(_today, _settings->weekStart)) hits += goalDays.contains(day) ? 1 : 0;
     const auto plan =
-        co_await showWeekPlan(this, _planner.reviewApi(), startOfWeek(_today, _settings->weekStart), hits);
+        co_await showWeekPlan(this, _planner.reviewApi(), days::startOfWeek(_today, _settings->weekStart), hits);
     if (!self || !plan) co_return;
     const WeekPlanUndo undo = *plan;
     _showUndo(todoTexts().planSaved(), [this, undo] { undo.undo(_todos); });

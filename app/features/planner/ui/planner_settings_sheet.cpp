@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus_label.model.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
@@ -760,7 +760,7 @@ PlannerSettingsBody::PlannerSettingsBody(PlannerSettingsSeams seams, QWidget *pa
 
 PlannerSettings PlannerSettingsBody::settings() const {
     if (!_planner) return {};
-    return _planner->settingsFor(_seams.language, planner::localeFirstDay(_seams.language));
+    return _planner->settingsFor(_seams.language, days::localeFirstDay(_seams.language));
 }
 
 PlannerChoice *PlannerSettingsBody::choice(const char *name) const {
@@ -823,14 +823,14 @@ void PlannerSettingsBody::_rebuild() {
                                      _choices));
 
     QList<PlannerChoice::Pair> weekdays;
-    const QStringList week = planner::weekDays(_seams.today, 0);
+    const QStringList week = days::weekDays(_seams.today, 0);
     for (int i = 0; i < 7 && i < week.size(); ++i)
-        weekdays.append({QString::number(i), planner::weekdayName(week[i], _seams.language, QStringLiteral("EEEE"))});
+        weekdays.append({QString::number(i), days::weekdayName(week[i], _seams.language, QStringLiteral("EEEE"))});
     add("plannerWeekStart", new PlannerChoice(
                                 palette, l.plannerWeekStart(), QString::number(now.weekStart), weekdays,
                                 [this](const QString &v) { _save(settings().copyWith(v.toInt())); }, _choices));
 
-    if (planner::isIslamicCalendar(now.calendar) || planner::isIslamicCalendar(now.shownSecond())) {
+    if (days::isIslamicCalendar(now.calendar) || days::isIslamicCalendar(now.shownSecond())) {
         const QList<PlannerChoice::Pair> shifts = {
             {QStringLiteral("-1"), QStringLiteral("\u2212") + QStringLiteral("1")},
             {QStringLiteral("0"), QStringLiteral("0")},

@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "config/look.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -56,7 +56,7 @@ QString eventTime(const CalendarEvent &event, const QString &language) {
                                  .arg(at.time().hour(), 2, 10, QLatin1Char('0'))
                                  .arg(at.time().minute(), 2, 10, QLatin1Char('0'));
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where(planner::icuLanguage(language).toUtf8().constData());
+    const icu::Locale where(days::icuLanguage(language).toUtf8().constData());
     // The pattern generator is costly to make; a month shows hundreds of times.
     thread_local QHash<QString, icu::UnicodeString> patterns;
     auto known = patterns.find(language);

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/ui/focus_style.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
@@ -16,7 +16,7 @@
 namespace quillory {
 
 QString _weekdayLong(const PlannerCtx &ctx, const QString &day) {
-    return planner::weekdayName(day, ctx.language, QStringLiteral("EEEE"));
+    return days::weekdayName(day, ctx.language, QStringLiteral("EEEE"));
 }
 
 QWidget *plannerQuickAddFor(const PlannerCtx &ctx, const PlannerQuickAddMaker &quickAdd, const QString &day,
@@ -91,7 +91,7 @@ PlannerWeekStrip::PlannerWeekStrip(const PlannerCtx &ctx, const QString &shownDa
         column->setSpacing(1);
         const QColor weekdayColour = ctx.redDay(day) ? plannerRed(pal) : pal.faint();
         QLabel *weekday = todoPlainLabel(
-            planner::weekdayName(day, ctx.language, ctx.isPhone() ? QStringLiteral("EEEEE") : QStringLiteral("E")),
+            days::weekdayName(day, ctx.language, ctx.isPhone() ? QStringLiteral("EEEEE") : QStringLiteral("E")),
             pal.font(10.5), weekdayColour, tap);
         weekday->setAlignment(Qt::AlignHCenter);
         column->addWidget(weekday);
@@ -355,7 +355,7 @@ PlannerDayView::PlannerDayView(const PlannerCtx &ctx, const QString &day, const 
     column->addWidget(panel);
     if (focusSeconds > 0) {
         QLabel *focus =
-            todoPlainLabel(l.plannerFocusOn(planner::localDigits(formatFocusDuration(l, focusSeconds), ctx.language)),
+            todoPlainLabel(l.plannerFocusOn(days::localDigits(formatFocusDuration(l, focusSeconds), ctx.language)),
                            pal.font(12), pal.faint(), this);
         focus->setObjectName(QStringLiteral("plannerFocusOn"));
         focus->setAlignment(Qt::AlignHCenter);

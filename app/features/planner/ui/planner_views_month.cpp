@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/planner/ui/planner_views_day.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -75,7 +75,7 @@ PlannerMonthView::PlannerMonthView(const PlannerCtx &ctx, const QMap<QString, Pl
     const QStringList &first = ctx.frame.rows.first();
     for (int c = 0; c < first.size(); ++c) {
         QLabel *name = todoPlainLabel(
-            planner::weekdayName(first[c], ctx.language, ctx.isPhone() ? QStringLiteral("EEEEE") : QStringLiteral("E")),
+            days::weekdayName(first[c], ctx.language, ctx.isPhone() ? QStringLiteral("EEEEE") : QStringLiteral("E")),
             pal.font(11), pal.faint(), this);
         name->setAlignment(Qt::AlignHCenter);
         name->setObjectName(QStringLiteral("plannerMonthWeekday"));

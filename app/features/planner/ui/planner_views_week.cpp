@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "config/look.h"
+#include "features/common/day_keys.h"
 #include "features/focus/ui/focus_style.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
@@ -325,7 +325,7 @@ PlannerWeekSummary::PlannerWeekSummary(const PlannerCtx &ctx, const PlannerRange
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
         line->addWidget(new PlannerGoalTick(14, l.plannerGoalReached(), row));
-        line->addWidget(todoPlainLabel(planner::localDigits(l.plannerGoalDays(goals), ctx.language),
+        line->addWidget(todoPlainLabel(days::localDigits(l.plannerGoalDays(goals), ctx.language),
                                        pal.font(12.5, QFont::Bold), TodoPalette::done(), row),
                         1);
         column->addWidget(row);
@@ -352,7 +352,7 @@ PlannerWeekSummary::PlannerWeekSummary(const PlannerCtx &ctx, const PlannerRange
             QLabel *nameLabel = todoPlainLabel(name, pal.font(12), muted, box);
             nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             line->addWidget(nameLabel, 1);
-            line->addWidget(todoPlainLabel(planner::localDigits(focusAmount(l, r.focusSeconds), ctx.language),
+            line->addWidget(todoPlainLabel(days::localDigits(focusAmount(l, r.focusSeconds), ctx.language),
                                            pal.font(12), muted, box));
             column->addLayout(line);
         }

@@ -11,6 +11,7 @@
 #include "features/todo/todo.model.h"
 #include "features/todo/todo_palette.h"
 #include "features/todo/todo_repeat.h"
+#include "features/todo/ui/todo_hooks.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -21,7 +22,6 @@ class AppContext;
 class AppLocalizations;
 class Clock;
 class FocusProvider;
-class PlannerProvider;
 class TodoProvider;
 enum class TodoIcon;
 
@@ -262,12 +262,13 @@ private:
 // edits itself but never deletes, completes or skips.
 enum class TodoEditorResult { deleted, focus, completed, skipped, deletedFollowing };
 
-// What the editor works with; the focus and planner controllers may be absent.
+// What the editor works with; the focus controller and the planner's day
+// picker may be absent.
 struct TodoEditorSeams {
     TodoProvider &todos;
     Clock &clock;
     FocusProvider *focus = nullptr;
-    PlannerProvider *planner = nullptr;
+    TodoDayPicker planner;
     QString languageCode = QStringLiteral("en");
     // The focus sheets (label picker, timer picker) open with its services;
     // absent, the editor offers no label pick and no focus run.

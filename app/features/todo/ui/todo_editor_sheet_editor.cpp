@@ -15,8 +15,6 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_label_picker.h"
 #include "features/focus/ui/focus_style.h"
-#include "features/planner/planner.provider.h"
-#include "features/planner/ui/planner_parts.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -204,7 +202,7 @@ QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, Ap
     TodoEditorSeams seams{app.todoProvider(),
                           app.clock(),
                           &app.focusProvider(),
-                          &app.plannerProvider(),
+                          app.todoScreenHooks().dayPicker ? app.todoScreenHooks().dayPicker(app) : TodoDayPicker{},
                           app.localeProvider().languageCode(),
                           &app};
     co_return co_await showTodoEditor(context, seams, TodoPalette::of(app), std::move(todo));
@@ -238,10 +236,9 @@ TodoEditor::TodoEditor(TodoEditorSeams seams, const TodoPalette &palette, TodoIt
     _label = _opened.labelUgid;
     if (_opened.seriesUgid) _rule0 = todoRepeatRuleFromName(_opened.seriesRule);
     _rule = _rule0;
-    if (_seams.planner) {
-        detach(_seams.planner->ensureLoaded(), _seams.planner, "[Todo] planner settings");
+    if (_seams.planner.jalali) {
         const int weekStart = int(QLocale(_seams.languageCode).firstDayOfWeek()) % 7;
-        _jalali = _seams.planner->settingsFor(_seams.languageCode, weekStart).calendar == QLatin1String("persian");
+        _jalali = _seams.planner.jalali(_seams.languageCode, weekStart);
     }
     const AppLocalizations &l = todoTexts();
     auto *column = new QVBoxLayout(this);
@@ -732,14 +729,13 @@ void TodoEditor::closeWith(TodoEditorResult result) {
 QCoro::Task<void> TodoEditor::pickDate() {
     if (_busy) co_return;
     QPointer<TodoEditor> self(this);
-    if (_seams.planner) {
+    if (_seams.planner.pick) {
         // The month grid in the user's calendar system.
         _busy = true;
-        const auto choice =
-            co_await showPlannerDatePicker(this, *_seams.planner, _palette, _seams.languageCode, today(), _due);
+        const auto choice = co_await _seams.planner.pick(this, _palette, _seams.languageCode, today(), _due);
         if (!self) co_return;
         _busy = false;
-        if (choice && !choice->day.isEmpty()) setDue(choice->day);
+        if (choice && !choice->isEmpty()) setDue(*choice);
         co_return;
     }
     const QDate now = QDateTime::fromMSecsSinceEpoch(_seams.clock.nowMs()).date();

@@ -13,7 +13,6 @@
 #include "app_context.h"
 #include "config/look.h"
 #include "features/focus/focus.provider.h"
-#include "features/planner/planner.provider.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -460,7 +459,7 @@ void TodoHomeCard::undoNow() {
 void TodoHomeCard::openPage() {
     Haptics::lightImpact();
     if (_todos) _todos->selectList(TodoSurface::page, list());
-    _app.plannerProvider().requestLists();
+    if (const auto &opened = _app.todoScreenHooks().pageOpened) opened(_app);
     if (_onOpenPage) _onOpenPage();
 }
 

@@ -20,10 +20,10 @@
 #include <memory>
 
 #include "config/look.h"
+#include "features/common/bar_clock.h"
+#include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
-#include "features/planner/planner_calendar.h"
-#include "features/reports/bar_clock.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -42,7 +42,7 @@ namespace quillory {
 // ---- Due days -------------------------------------------------------------
 
 std::optional<int> dueInDays(const QString &day, const QDateTime &now) {
-    const auto due = parseLocalDate(day);
+    const auto due = days::parseLocalDate(day);
     if (!due) return std::nullopt;
     const QDate a = now.date();
     const QDate b = due->date();
@@ -91,7 +91,7 @@ QString dueLabel(const AppLocalizations &l, const QString &languageCode, const Q
     if (!days) return {};
     if (*days == 0) return l.todoToday();
     if (*days == 1) return l.todoTomorrow();
-    const QDate date = parseLocalDate(day)->date();
+    const QDate date = days::parseLocalDate(day)->date();
     return formatDueDay(date, languageCode, date.year() != now.date().year());
 }
 
@@ -395,7 +395,7 @@ void TodoTitleText::paintEvent(QPaintEvent *) {
 
 QString TodoFocusTime::text(qint64 seconds, const QString &languageCode) {
     const qint64 shown = seconds <= 0 ? 0 : std::max<qint64>(60, seconds / 60 * 60);
-    return planner::localDigits(barClock(shown), languageCode);
+    return days::localDigits(barClock(shown), languageCode);
 }
 
 TodoFocusTime::TodoFocusTime(qint64 seconds, const TodoPalette &palette, const QString &languageCode, QWidget *parent)
@@ -482,7 +482,7 @@ private:
 }  // namespace
 
 bool TodoMetaRow::hasMeta(const TodoItem &item, qint64 focusSeconds) {
-    return (item.dueDate && parseLocalDate(*item.dueDate)) || item.priority >= 1 || focusSeconds >= 1;
+    return (item.dueDate && days::parseLocalDate(*item.dueDate)) || item.priority >= 1 || focusSeconds >= 1;
 }
 
 std::optional<QColor> TodoMetaRow::dueColor(const TodoItem &item, const TodoPalette &palette, const QDateTime &now) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "features/common/day_keys.h"
+
 using namespace quillory;
 
 namespace {
@@ -36,11 +38,11 @@ TEST(LocalDate, KeyFollowsTheLocalZone) {
     const QDateTime instant(QDate(2024, 3, 9), QTime(23, 30), Qt::UTC);
     {
         ScopedTimeZone tz("UTC-01:00");  // POSIX sign: one hour east of UTC
-        EXPECT_EQ(localDate(instant), QStringLiteral("2024-03-10"));
+        EXPECT_EQ(days::localDate(instant), QStringLiteral("2024-03-10"));
     }
     {
         ScopedTimeZone tz("UTC+05:00");
-        EXPECT_EQ(localDate(instant), QStringLiteral("2024-03-09"));
+        EXPECT_EQ(days::localDate(instant), QStringLiteral("2024-03-09"));
     }
 }
 
@@ -55,20 +57,20 @@ TEST(LocalDate, ParsesOnlyExactValidKeys) {
         {"", false},           {"２０２４-03-09", false},
     };
     for (const Case &c : cases) {
-        const auto parsed = parseLocalDate(QString::fromUtf8(c.text));
+        const auto parsed = days::parseLocalDate(QString::fromUtf8(c.text));
         EXPECT_EQ(parsed.has_value(), c.valid) << c.text;
         if (parsed) {
             EXPECT_EQ(parsed->time(), QTime(0, 0));
-            EXPECT_EQ(localDate(*parsed), QString::fromUtf8(c.text));
+            EXPECT_EQ(days::localDate(*parsed), QString::fromUtf8(c.text));
         }
     }
-    EXPECT_FALSE(parseLocalDate(QString()).has_value());
+    EXPECT_FALSE(days::parseLocalDate(QString()).has_value());
 }
 
 TEST(LocalDate, SmallYearsArePaddedAndRoundTrip) {
     const QDateTime d(QDate(987, 5, 6), QTime(12, 0), Qt::LocalTime);
-    EXPECT_EQ(localDate(d), QStringLiteral("0987-05-06"));
-    const auto back = parseLocalDate(QStringLiteral("0987-05-06"));
+    EXPECT_EQ(days::localDate(d), QStringLiteral("0987-05-06"));
+    const auto back = days::parseLocalDate(QStringLiteral("0987-05-06"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->date(), QDate(987, 5, 6));
 }

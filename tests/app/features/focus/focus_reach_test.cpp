@@ -9,8 +9,10 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/focus/focus.provider.h"
+#include "features/menu_bar/focus_menu_bar_feed.h"
 #include "features/menu_bar/menu_bar.service.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_focus_tasks.h"
 #include "focus_test_support.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
@@ -204,10 +206,33 @@ TEST_F(FocusReachTest, ABoundaryWhileTodosAreUnloadedDetachesOnceTheyLoad) {
     EXPECT_FALSE(now(t).runTodoUgid.has_value());
 }
 
+// The menu bar binds itself to the controller's signals (a second binding
+// is harmless): a new timer reaches the bar, a logout clears its list.
+TEST_F(FocusReachTest, TheMenuBarHearsTheTimersAndIsClearedOnLogout) {
+    FocusProvider &p = make();
+    MenuBarService bar;
+    bindFocusToMenuBar(p, bar);
+    bindFocusToMenuBar(p, bar);
+    settle();
+    menuCalls.clear();
+    pomodoro(60, false);
+    settle();
+    const auto sent = calls(menuCalls, QStringLiteral("setTimers"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].args.value(QStringLiteral("timers")).toList().size(), 1);
+
+    menuCalls.clear();
+    test::await(p.resetForLogout());
+    settle();
+    const auto cleared = calls(menuCalls, QStringLiteral("setTimers"));
+    ASSERT_EQ(cleared.size(), 1);
+    EXPECT_TRUE(cleared[0].args.value(QStringLiteral("timers")).toList().isEmpty());
+}
+
 TEST_F(FocusReachTest, TaskStateTitleChangesAndTheMenuBar) {
     FocusProvider &p = make();
     MenuBarService bar;
-    p.bindMenuBar(bar);
+    bindFocusToMenuBar(p, bar);
     test::putTodos(*todos, {test::todo(QStringLiteral("todo-0001"), QStringLiteral("Essay"), false)});
     const FocusTimer a = pomodoro(60, false);
     const FocusTimer b = pomodoro(60, false);
@@ -511,7 +536,7 @@ TEST_F(FocusReachTest, ACountdownRingsOnceWithTimesUp) {
 TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     FocusProvider &p = make();
     MenuBarService bar;
-    p.bindMenuBar(bar);
+    bindFocusToMenuBar(p, bar);
     FocusNewTimer options;
     options.kind = FocusKind::stopwatch;
     options.start = true;
@@ -523,7 +548,7 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     test::await(p.resume(t.timerUgid));
     settle();
 
-    const Json running = p.menuBarTimers()[0].toMap();
+    const Json running = focusMenuBarTimers(p)[0].toMap();
     EXPECT_EQ(running["mode"], "stopwatch");
     EXPECT_EQ(running["running"], true);
     EXPECT_EQ(running["anchorEpochMs"], start + 300'000);
@@ -551,7 +576,7 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     EXPECT_EQ(menuCalls.size(), withLabel);
 
     test::await(p.pause(t.timerUgid));
-    const Json paused = p.menuBarTimers()[0].toMap();
+    const Json paused = focusMenuBarTimers(p)[0].toMap();
     EXPECT_EQ(paused["running"], false);
     EXPECT_TRUE(paused["anchorEpochMs"].is_null());
     EXPECT_EQ(paused["frozenMs"], 65'000);
@@ -564,7 +589,7 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
 TEST_F(FocusReachTest, ThePanelsFiveActionsReachTheTimer) {
     FocusProvider &p = make();
     MenuBarService bar;
-    p.bindMenuBar(bar);
+    bindFocusToMenuBar(p, bar);
     const FocusTimer t = pomodoro(1500, false, true);
     auto act = [&](const char *action) {
         QVariantMap args{{QStringLiteral("action"), QString::fromLatin1(action)}, {QStringLiteral("id"), t.timerUgid}};

@@ -10,6 +10,7 @@
 #include "channels/method_channel.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_wakelock.h"
+#include "features/menu_bar/focus_menu_bar_feed.h"
 #include "features/menu_bar/menu_bar.service.h"
 #include "features/menu_bar/menu_bar_panel_binder.h"
 #include "features/todo/todo.provider.h"
@@ -75,7 +76,7 @@ TEST_F(MenuBarTraceTest, FromTheStartThroughTheLogoutToTheNextSignIn) {
     FocusProvider::Seams seams;
     seams.wakeLock = std::make_unique<QuietLock>();
     FocusProvider focus(context(), std::move(seams));
-    focus.bindMenuBar(context().menuBarService());
+    bindFocusToMenuBar(focus, context().menuBarService());
     MenuBarPanelBinder &binder = context().menuBarPanelBinder();
     binder.attach(focus, locale, todos);
     settleStartedWork();
@@ -104,8 +105,8 @@ TEST_F(MenuBarTraceTest, FromTheStartThroughTheLogoutToTheNextSignIn) {
     await(focus.createTimer(QStringLiteral("Deep work"), options));
     settleStartedWork();
     const qsizetype timerPushes = heard(QStringLiteral("setTimers")).size();
-    context().menuBarService().setTimers(focus.menuBarTimers(), focus.menuBarLabels());
-    context().menuBarService().setTimers(focus.menuBarTimers(), focus.menuBarLabels());
+    context().menuBarService().setTimers(focusMenuBarTimers(focus), focusMenuBarLabels(focus));
+    context().menuBarService().setTimers(focusMenuBarTimers(focus), focusMenuBarLabels(focus));
     settleStartedWork();
     EXPECT_EQ(heard(QStringLiteral("setTimers")).size(), timerPushes);
 

@@ -12,6 +12,7 @@
 #include "channels/method_channel.h"
 #include "features/planner/planner.provider.h"
 #include "features/planner/planner_calendar_client.h"
+#include "features/planner/ui/planner_hooks.h"
 #include "features/planner/ui/planner_parts.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -186,9 +187,9 @@ TEST_F(PlannerDatePickerTest, TheTodoEditorsDueDayOpensThePlannersPicker) {
     TodoProvider &todos = context().todoProvider();
     await(todos.ensureLoaded());
     const TodoItem item = *todos.add(QStringLiteral("Essay"), true, QStringLiteral("2024-02-14"));
-    auto *editor =
-        new TodoEditor(TodoEditorSeams{todos, clock(), nullptr, &context().plannerProvider(), QStringLiteral("en")},
-                       TodoPalette::make(true, false, "en"), item, host);
+    auto *editor = new TodoEditor(
+        TodoEditorSeams{todos, clock(), nullptr, plannerDayPicker(context().plannerProvider()), QStringLiteral("en")},
+        TodoPalette::make(true, false, "en"), item, host);
     detach(editor->pickDate(), editor, "pick");
     QAbstractButton *day = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (day = nav.findChild<QAbstractButton *>("plannerPickerDay:2024-02-20")); }));

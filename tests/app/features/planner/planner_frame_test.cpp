@@ -4,7 +4,7 @@
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/ui/planner_day_text.h"
 #include "support/app_test.h"
 #include "utils/async.h"

@@ -11,10 +11,10 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
 #include "features/home/ui/home.screen.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_parts.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/reminders/reengagement_notification.service.h"
@@ -68,7 +68,7 @@ protected:
         await(todos().ensureLoaded());
         await(app->context().focusProvider().initialize());
         settleStartedWork();
-        today = planner::todayIso(_env.clock());
+        today = days::todayIso(_env.clock());
     }
     TodoProvider &todos() { return app->context().todoProvider(); }
     FocusProvider &focus() { return app->context().focusProvider(); }

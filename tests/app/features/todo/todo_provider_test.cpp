@@ -4,8 +4,8 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
-#include "features/focus/focus_tasks.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_focus_tasks.h"
 #include "services/notices.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"

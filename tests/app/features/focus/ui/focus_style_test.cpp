@@ -124,15 +124,16 @@ TEST(FocusStyle, PhaseColoursShowBreaksWhateverTheTimersOwnColour) {
     const FocusPalette dark = FocusPalette::make(false, false, "en");
     const FocusPalette paper = FocusPalette::make(true, false, "en");
     const std::optional<QString> own = QStringLiteral("#3B82F6");
-    EXPECT_EQ(dark.phaseColors(FocusKind::pomodoro, FocusPhase::longBreak, own).first, QColor(0x60, 0xA5, 0xFA));
-    EXPECT_EQ(paper.phaseColors(FocusKind::pomodoro, FocusPhase::shortBreak, own).first, QColor(0x0E, 0x9F, 0x6E));
-    const auto focus = dark.phaseColors(FocusKind::pomodoro, FocusPhase::focus, own);
+    EXPECT_EQ(focusPhaseColors(dark, FocusKind::pomodoro, FocusPhase::longBreak, own).first, QColor(0x60, 0xA5, 0xFA));
+    EXPECT_EQ(focusPhaseColors(paper, FocusKind::pomodoro, FocusPhase::shortBreak, own).first,
+              QColor(0x0E, 0x9F, 0x6E));
+    const auto focus = focusPhaseColors(dark, FocusKind::pomodoro, FocusPhase::focus, own);
     EXPECT_EQ(focus.first, QColor(0x3B, 0x82, 0xF6));
     EXPECT_NEAR(focus.second.redF(), 0.231 + (1 - 0.231) * 0.35, 0.01);
     // A break of a countdown is no break colour; a colour that does not parse is red.
-    EXPECT_EQ(dark.phaseColors(FocusKind::countdown, FocusPhase::shortBreak, QStringLiteral("blue")).first,
+    EXPECT_EQ(focusPhaseColors(dark, FocusKind::countdown, FocusPhase::shortBreak, QStringLiteral("blue")).first,
               QColor(0xFF, 0x6B, 0x57));
-    EXPECT_EQ(paper.phaseColors(FocusKind::stopwatch, FocusPhase::focus, std::nullopt).second,
+    EXPECT_EQ(focusPhaseColors(paper, FocusKind::stopwatch, FocusPhase::focus, std::nullopt).second,
               QColor(0xF0, 0x8A, 0x24));
     EXPECT_EQ(FocusPalette::make(false, true, "ar").font, "Vazirmatn");
     EXPECT_EQ(paper.font, "LucidaGrande");

@@ -13,6 +13,7 @@
 #include "app/features/focus/focus_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus.repository.h"
 #include "features/focus/ui/focus_keep_screen_on.h"
@@ -21,7 +22,6 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/focus_week_card.h"
 #include "features/home/ui/home.screen.h"
-#include "features/planner/planner_calendar.h"
 #include "quillory_app.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
@@ -160,7 +160,7 @@ TEST_F(FocusWeekWalkTest, AfterAFiledSessionAndItsStarsTheWeekCardTotalsAndStarC
     ASSERT_TRUE(waitUntil([&] { return card->loadsFinished() > loads; }));
     settleStartedWork();
 
-    const FocusStats served = await(focus.loadStats(card->weekFrom(), planner::addDays(card->weekFrom(), 6)));
+    const FocusStats served = await(focus.loadStats(card->weekFrom(), days::addDays(card->weekFrom(), 6)));
     ASSERT_EQ(served.focusSeconds, 1500);
     EXPECT_EQ(card->weekSeconds(), served.focusSeconds);
     EXPECT_EQ(card->weekPomodoros(), served.completedPomodoros);

@@ -7,10 +7,10 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_decision_banner.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/todo/todo.provider.h"
@@ -36,7 +36,7 @@ protected:
         AppServerTest::SetUp();
         MotionPrefs::setOverride(true);
         // The manual clock's week, from Sunday as English counts it.
-        weekStart = planner::startOfWeek(planner::todayIso(_env.clock()), 0);
+        weekStart = days::startOfWeek(days::todayIso(_env.clock()), 0);
         qserver::applySeed(
             server->services(),
             {{"accounts",

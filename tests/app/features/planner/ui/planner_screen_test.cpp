@@ -15,9 +15,9 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_screen.h"
@@ -33,8 +33,8 @@
 namespace quillory::test {
 namespace {
 
-using planner::addDays;
-using planner::todayIso;
+using days::addDays;
+using days::todayIso;
 
 constexpr QSize kPhone{390, 844};
 constexpr QSize kDesktop{1280, 800};
@@ -139,8 +139,8 @@ TEST_F(PlannerScreenTest, LayoutViewAndHeaderFollowTheSize) {
 
 TEST_F(PlannerScreenTest, BannersScrollBelow560OrWithTheSidePanel) {
     // Today is the fifth day of its week: plan time, so the plan button shows.
-    const QString start = planner::startOfWeek(todayIso(clock()), 0);
-    const int into = planner::diffDays(start, todayIso(clock()));
+    const QString start = days::startOfWeek(days::todayIso(clock()), 0);
+    const int into = days::diffDays(start, days::todayIso(clock()));
     clock().jump(qint64(4 - into) * 24 * 3600 * 1000);
     struct Case {
         QSize size;
@@ -172,9 +172,9 @@ TEST_F(PlannerScreenChannelTest, StepsKeepTheOldPeriodUntilTheNewOneAndComeBackT
     PlannerScreen &page = open();
     const PlannerFrame first = *page.frame();
     await(page._step(1));
-    EXPECT_EQ(page.anchor(), addDays(today(), 7));
+    EXPECT_EQ(page.anchor(), days::addDays(today(), 7));
     settle();
-    EXPECT_EQ(page.frame()->anchor, addDays(today(), 7));
+    EXPECT_EQ(page.frame()->anchor, days::addDays(today(), 7));
     EXPECT_NE(named(QStringLiteral("plannerToday")), nullptr);
     await(page._step(-1));
     settle();
@@ -185,19 +185,19 @@ TEST_F(PlannerScreenChannelTest, StepsKeepTheOldPeriodUntilTheNewOneAndComeBackT
     // Another view shows nothing until its own frame is built: the frame kept
     // stands in only for the same view.
     const PlannerSettings settings = context().plannerProvider().settingsFor("en", 0);
-    EXPECT_FALSE(page._frameFor(PlannerView::month, addDays(today(), 400), settings, "en"));
-    EXPECT_TRUE(page._frameFor(PlannerView::week, addDays(today(), 400), settings, "en"));
+    EXPECT_FALSE(page._frameFor(PlannerView::month, days::addDays(today(), 400), settings, "en"));
+    EXPECT_TRUE(page._frameFor(PlannerView::week, days::addDays(today(), 400), settings, "en"));
 }
 
 TEST_F(PlannerScreenChannelTest, ALateFrameBuildIsDroppedAndPrefetchMemoryStartsOverAfter200Keys) {
     PlannerScreen &page = open();
-    EXPECT_EQ(page.frame()->title, "Week of " + planner::startOfWeek(today(), 0));
+    EXPECT_EQ(page.frame()->title, "Week of " + days::startOfWeek(today(), 0));
     const PlannerSettings settings = context().plannerProvider().settingsFor("en", 0);
     // Two far weeks asked for before either answers: the first answer comes
     // late and is dropped; only the second is taken (and prefetched around).
     const int prefetched = page.prefetchedCount();
     const int before = page.buildCounter();
-    const QString first = addDays(today(), 700), second = addDays(today(), 707);
+    const QString first = days::addDays(today(), 700), second = days::addDays(today(), 707);
     EXPECT_EQ(page._frameFor(PlannerView::week, first, settings, "en")->anchor, today());
     EXPECT_EQ(page._frameFor(PlannerView::week, second, settings, "en")->anchor, today());
     EXPECT_EQ(page.buildCounter(), before + 2);
@@ -206,14 +206,14 @@ TEST_F(PlannerScreenChannelTest, ALateFrameBuildIsDroppedAndPrefetchMemoryStarts
 
     // Different keys fill the prefetch memory until it holds 200; one more empties it.
     const int already = page.prefetchedCount();
-    QString anchor = addDays(today(), 1000);
+    QString anchor = days::addDays(today(), 1000);
     for (int i = already; i < 200; ++i) {
-        anchor = addDays(anchor, 7);
+        anchor = days::addDays(anchor, 7);
         page._frameFor(PlannerView::week, anchor, settings, "en");
         settleStartedWork();
     }
     EXPECT_EQ(page.prefetchedCount(), 200);
-    page._frameFor(PlannerView::week, addDays(anchor, 7), settings, "en");
+    page._frameFor(PlannerView::week, days::addDays(anchor, 7), settings, "en");
     settleStartedWork();
     EXPECT_EQ(page.prefetchedCount(), 0);
 }
@@ -222,7 +222,7 @@ TEST_F(PlannerScreenTest, TheDecisionIsAskedOncePerWeekTodayAndRevision) {
     PlannerScreen &page = open();
     const auto first = page.decisionAskKey();
     ASSERT_TRUE(first);
-    EXPECT_TRUE(first->startsWith(planner::startOfWeek(today(), 0) + "|" + today() + "|"));
+    EXPECT_TRUE(first->startsWith(days::startOfWeek(today(), 0) + "|" + today() + "|"));
     page.buildNow();
     EXPECT_EQ(page.decisionAskKey(), first);
     context().plannerProvider().decisionChanged();
@@ -232,7 +232,7 @@ TEST_F(PlannerScreenTest, TheDecisionIsAskedOncePerWeekTodayAndRevision) {
     clock().jump(24 * 3600 * 1000);
     clock().advance(PlannerScreen::kDayCheckMs);
     settle();
-    EXPECT_EQ(page.today(), todayIso(clock()));
+    EXPECT_EQ(page.today(), days::todayIso(clock()));
     EXPECT_NE(page.decisionAskKey(), second);
 }
 
@@ -316,11 +316,11 @@ TEST_F(PlannerScreenTest, ArrowsAndSwipesFollowTheReadingDirection) {
         ASSERT_EQ(page.view(), PlannerView::day);
         EXPECT_TRUE(key(c.arrow));
         settle();
-        EXPECT_EQ(page.anchor(), addDays(today(), c.arrowDays));
+        EXPECT_EQ(page.anchor(), days::addDays(today(), c.arrowDays));
         page._toToday();
         page._onSwipe(c.swipe);
         settle();
-        EXPECT_EQ(page.anchor(), addDays(today(), c.swipeDays));
+        EXPECT_EQ(page.anchor(), days::addDays(today(), c.swipeDays));
         page._toToday();
         page._onSwipe(c.swipe > 0 ? 349 : -349);
         settle();
@@ -355,7 +355,7 @@ TEST_F(PlannerScreenTest, ALanguageChangedWhileOpenMirrorsThePageAndItsArrows) {
         EXPECT_EQ(page.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
         EXPECT_TRUE(key(Qt::Key_Left));
         settle();
-        EXPECT_EQ(page.anchor(), addDays(today(), rtl ? 1 : -1));
+        EXPECT_EQ(page.anchor(), days::addDays(today(), rtl ? 1 : -1));
         page._toToday();
         settle();
     }
@@ -368,16 +368,16 @@ TEST_F(PlannerScreenTest, NAddsOnTheShownDayInTheDayViewAndOnTodayOtherwise) {
     EXPECT_TRUE(key(Qt::Key_N));
     EXPECT_EQ(page.addingOn(), today());
     closeModals();
-    page._setView(PlannerView::day, addDays(today(), 3));
+    page._setView(PlannerView::day, days::addDays(today(), 3));
     settle();
     EXPECT_TRUE(key(Qt::Key_N));
-    EXPECT_EQ(page.addingOn(), addDays(today(), 3));
+    EXPECT_EQ(page.addingOn(), days::addDays(today(), 3));
     closeModals();
 }
 
 TEST_F(PlannerScreenTest, MovingThreeTodosOffersOneUndoThatRestoresTheTwoThatMoved) {
     PlannerScreen &page = open();
-    const QString target = addDays(today(), 2);
+    const QString target = days::addDays(today(), 2);
     TodoItem a = todo("todo-a", "<b>A</b>"), b = todo("todo-b", "B"), c = todo("todo-c", "C");
     a.dueDate = today();
     b.dueDate = std::nullopt;
@@ -464,7 +464,7 @@ TEST_F(PlannerScreenTest, TodaysGoalReachedReplacesTheUndoBarAndGoesByItself) {
     PlannerScreen &page = open();
     const auto goalBar = [&] { return named<TodoUndoBar>(QStringLiteral("plannerGoalBar")); };
     // Another day's goal, or a hidden tab, celebrates nothing.
-    Q_EMIT focus->goalReached(FocusGoalReached{addDays(today(), -1), 3600, {}, 0});
+    Q_EMIT focus->goalReached(FocusGoalReached{days::addDays(today(), -1), 3600, {}, 0});
     settle();
     EXPECT_EQ(goalBar(), nullptr);
     screen->hide();
@@ -478,7 +478,7 @@ TEST_F(PlannerScreenTest, TodaysGoalReachedReplacesTheUndoBarAndGoesByItself) {
     a.dueDate = today();
     putTodos(*todos, {a});
     settle();
-    page._move(*todos->byId("todo-a"), addDays(today(), 1));
+    page._move(*todos->byId("todo-a"), days::addDays(today(), 1));
     settle();
     ASSERT_FALSE(page.undoMessage().isEmpty());
     Q_EMIT focus->goalReached(FocusGoalReached{today(), 3600, {}, 0});
@@ -495,7 +495,7 @@ TEST_F(PlannerScreenTest, TodaysGoalReachedReplacesTheUndoBarAndGoesByItself) {
     clock().advance(1);
     settle();
     EXPECT_EQ(goalBar(), nullptr);
-    EXPECT_EQ(dueOf("todo-a"), addDays(today(), 1));
+    EXPECT_EQ(dueOf("todo-a"), days::addDays(today(), 1));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 #include "features/planner/planner_frame.h"
 #include "features/planner/ui/planner_views_day.h"
 #include "features/planner/ui/planner_views_month.h"

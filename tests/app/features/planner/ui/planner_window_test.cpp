@@ -19,10 +19,10 @@
 #include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/common/day_keys.h"
 #include "features/home/ui/home.screen.h"
 #include "features/home/ui/tablet_navigation_rail.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_calendar.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/reminders/reengagement_notification.service.h"
@@ -127,7 +127,7 @@ protected:
         const QString today = page()->today();
         press(Qt::Key_Right);
         ASSERT_TRUE(waitUntil([&] { return page()->anchor().has_value(); }));
-        EXPECT_EQ(page()->anchor(), planner::addDays(today, -7));
+        EXPECT_EQ(page()->anchor(), days::addDays(today, -7));
     }
 
     // The due day of the undated task as the stored todo cache holds it.

@@ -10,6 +10,7 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
+#include "features/planner/ui/planner_hooks.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_repeat.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -257,7 +258,7 @@ TEST_F(TodoEditorTest, DeletingAnswersAndWritesNothing) {
 }
 
 TEST_F(TodoEditorTest, AYearTheJalaliCalendarCannotReachBuildsNoSeriesAndKeepsTheOtherEdits) {
-    TodoEditorSeams seams{*todos, clock(), focus, &context().plannerProvider(), QStringLiteral("fa")};
+    TodoEditorSeams seams{*todos, clock(), focus, plannerDayPicker(context().plannerProvider()), QStringLiteral("fa")};
     const TodoItem far = *todos->add(QStringLiteral("Far"), false, QStringLiteral("3900-03-01"));
     auto *editor = new TodoEditor(seams, TodoPalette::of(context()), far);
     std::unique_ptr<TodoEditor> owner(editor);

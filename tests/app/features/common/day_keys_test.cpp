@@ -1,4 +1,4 @@
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace quillory::test {
 namespace {
 
-using namespace quillory::planner;
+using namespace quillory::days;
 
 TEST(PlannerCalendarTest, StartOfWeekIsTheLatestWeekStartOnOrBeforeTheDay) {
     // 2024-02-07 is a Wednesday.

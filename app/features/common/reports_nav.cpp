@@ -1,4 +1,4 @@
-#include "features/reports/reports_nav.h"
+#include "features/common/reports_nav.h"
 
 #include "ui/navigator.h"
 

@@ -1,4 +1,4 @@
-#include "features/reports/bar_clock.h"
+#include "features/common/bar_clock.h"
 
 #include <algorithm>
 

@@ -1,20 +1,31 @@
+#include "features/menu_bar/focus_menu_bar_feed.h"
+
+#include <QPointer>
+
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_alerts.h"
 #include "features/focus/focus_engine.h"
 #include "features/menu_bar/menu_bar.service.h"
-#include "features/menu_bar/menu_bar_timer.h"
 #include "utils/async.h"
 
 namespace quillory {
 
-// ---- The controller's side ------------------------------------------------
+namespace {
 
-void FocusProvider::bindMenuBar(MenuBarService &service) {
-    if (_menuBar) return;
-    _menuBar = &service;
-    QPointer<FocusProvider> self = this;
+// Marks a controller already bound, so that a second bind adds no listener.
+constexpr const char *kBound = "quilloryMenuBarBound";
+
+}  // namespace
+
+// ---- The bar's side of the focus controller -------------------------------
+
+void bindFocusToMenuBar(FocusProvider &focus, MenuBarService &service) {
+    if (focus.property(kBound).toBool()) return;
+    focus.setProperty(kBound, true);
+    QPointer<FocusProvider> self = &focus;
+    QPointer<MenuBarService> bar = &service;
     service.setOnTimerAction([self](MenuBarTimerAction action, QString id) {
-        if (!self || self->_disposed) return;
+        if (!self || self->disposed()) return;
         switch (action) {
             case MenuBarTimerAction::pause:
                 detach(self->pause(id), self.data(), "[Focus] menu bar pause");
@@ -33,27 +44,33 @@ void FocusProvider::bindMenuBar(MenuBarService &service) {
                 break;
         }
     });
+    QObject::connect(&focus, &FocusProvider::menuBarChanged, &service, [self, bar] {
+        if (self && bar && !self->disposed()) bar->setTimers(focusMenuBarTimers(*self), focusMenuBarLabels(*self));
+    });
+    QObject::connect(&focus, &FocusProvider::menuBarCleared, &service, [bar] {
+        if (bar) bar->setTimers({});
+    });
     service.ensureHandler();
-    _pushMenuBar();
+    focus.refreshMenuBar();
 }
 
-QString FocusProvider::_menuLabel(const FocusTimer &timer) const {
+QString focusMenuLabel(const FocusProvider &focus, const FocusTimer &timer) {
     QString out = focusTimerTitle(timer);
     const QString dot = QStringLiteral(" \u00b7 ");
-    if (timer.kind == FocusKind::pomodoro) out += dot + _alertTexts.phaseName(timer.phase);
-    if (const auto label = labelById(timer.runLabelUgid)) out += dot + label->name;
+    if (timer.kind == FocusKind::pomodoro) out += dot + focus.alertTexts().phaseName(timer.phase);
+    if (const auto label = focus.labelById(timer.runLabelUgid)) out += dot + label->name;
     return out;
 }
 
-QList<MenuBarTimer> FocusProvider::menuBarTimers() const {
+QList<MenuBarTimer> focusMenuBarTimers(const FocusProvider &focus) {
     QList<MenuBarTimer> out;
-    const qint64 now = nowMs();
-    for (const FocusTimer &t : _cache.timers) {
+    const qint64 now = focus.nowMs();
+    for (const FocusTimer &t : focus.cache().timers) {
         MenuBarTimer m;
         const bool stopwatch = t.kind == FocusKind::stopwatch;
         const bool pomodoro = t.kind == FocusKind::pomodoro;
         m.id = t.timerUgid;
-        m.label = _menuLabel(t);
+        m.label = focusMenuLabel(focus, t);
         m.mode = stopwatch ? MenuBarTimerMode::stopwatch : MenuBarTimerMode::countdown;
         m.running = t.state == FocusState::running;
         if (m.running && t.phaseStartedAtMs) {
@@ -81,7 +98,7 @@ QList<MenuBarTimer> FocusProvider::menuBarTimers() const {
             m.totalMs = t.phasePlannedSeconds * 1000;
         }
         if (pomodoro) {
-            m.phase = _alertTexts.phaseName(t.phase);
+            m.phase = focus.alertTexts().phaseName(t.phase);
             const qint64 rounds = std::max<qint64>(1, t.roundsBeforeLongBreak);
             m.round = ((t.round - 1) % rounds + rounds) % rounds + 1;
             m.rounds = t.roundsBeforeLongBreak;
@@ -90,12 +107,12 @@ QList<MenuBarTimer> FocusProvider::menuBarTimers() const {
                                                              : QStringLiteral("longBreak");
         }
         m.focusMinutes = stopwatch ? 0 : t.focusSeconds / 60;
-        if (const auto label = labelById(t.runLabelUgid)) {
+        if (const auto label = focus.labelById(t.runLabelUgid)) {
             m.tagId = label->labelUgid;
             m.tagName = label->name;
             m.tagColor = label->color;
         }
-        if (const auto known = task(t.runTodoUgid)) {
+        if (const auto known = focus.task(t.runTodoUgid)) {
             m.taskId = known->todoUgid;
             m.taskTitle = known->title;
         }
@@ -105,23 +122,13 @@ QList<MenuBarTimer> FocusProvider::menuBarTimers() const {
     return out;
 }
 
-QList<MenuBarLabel> FocusProvider::menuBarLabels() const {
+QList<MenuBarLabel> focusMenuBarLabels(const FocusProvider &focus) {
     QList<MenuBarLabel> out;
-    for (const FocusLabel &l : _sortedLabels) {
-        if (out.size() >= kMaxLabels) break;
+    for (const FocusLabel &l : focus.sortedLabels()) {
+        if (out.size() >= FocusProvider::kMaxLabels) break;
         out << MenuBarLabel{l.labelUgid, l.name, l.color};
     }
     return out;
-}
-
-void FocusProvider::_pushMenuBar() {
-    if (_sideEffects.pushMenuBar) _sideEffects.pushMenuBar();
-    if (_menuBar && !_disposed) _menuBar->setTimers(menuBarTimers(), menuBarLabels());
-}
-
-void FocusProvider::_clearMenuBar() {
-    if (_sideEffects.clearMenuBar) _sideEffects.clearMenuBar();
-    if (_menuBar) _menuBar->setTimers({});
 }
 
 }  // namespace quillory

@@ -1,4 +1,4 @@
-#include "features/planner/planner_calendar.h"
+#include "features/common/day_keys.h"
 
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
@@ -15,7 +15,7 @@
 #include "features/common/sync_clock.h"
 #include "utils/clock.h"
 
-namespace quillory::planner {
+namespace quillory::days {
 
 namespace {
 
@@ -74,6 +74,27 @@ QString fromIcu(const icu::UnicodeString &text) {
 }
 
 }  // namespace
+
+QString localDate(const QDateTime &instant) {
+    const QDate d = instant.toLocalTime().date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDateTime> parseLocalDate(const QString &key) {
+    const auto m = dayPattern().match(key);
+    if (!m.hasMatch()) return std::nullopt;
+    const int y = m.captured(1).toInt();
+    const int mo = m.captured(2).toInt();
+    const int d = m.captured(3).toInt();
+    // QDate refuses out-of-range values where other calendars roll over; either
+    // way a date that is not the one written is no day.
+    const QDate date(y, mo, d);
+    if (!date.isValid() || date.year() != y || date.month() != mo || date.day() != d) return std::nullopt;
+    return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+}
 
 DayFormatError::DayFormatError(const QString &text)
     : std::runtime_error(("not a day: " + text).toStdString()), _text(text) {}
@@ -200,4 +221,4 @@ int localeFirstDay(const QString &languageCode) {
     return int(QLocale(icuLanguage(languageCode)).firstDayOfWeek()) % 7;
 }
 
-}  // namespace quillory::planner
+}  // namespace quillory::days

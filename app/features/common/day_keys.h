@@ -10,7 +10,7 @@ namespace quillory {
 class Clock;
 }
 
-namespace quillory::planner {
+namespace quillory::days {
 
 // Day keys are local Gregorian dates written "yyyy-mm-dd" and compared as
 // text; weekdays run 0 (Sunday) to 6 (Saturday). Day arithmetic goes through
@@ -41,6 +41,11 @@ QString startOfWeek(const QString &dayKey, int weekStart);
 QStringList weekDays(const QString &dayKey, int weekStart);
 // Today's key in the device's time zone, on the given clock.
 QString todayIso(const Clock &clock);
+// The local calendar-day key of an instant.
+QString localDate(const QDateTime &instant);
+// Local midnight of a day key, or nullopt for anything that is not exactly a
+// valid date (no rolling over).
+std::optional<QDateTime> parseLocalDate(const QString &key);
 // A real day of the years 1900 to 2200.
 bool isValidPlannerDay(const std::optional<QString> &text);
 // The localized weekday name; "E" short, "EEEE" full, "EEEEE" narrow.
@@ -56,4 +61,4 @@ int localeFirstDay(const QString &languageCode);
 // ICU reads Norwegian as Bokmål.
 QString icuLanguage(const QString &languageCode);
 
-}  // namespace quillory::planner
+}  // namespace quillory::days

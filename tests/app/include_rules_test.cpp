@@ -37,11 +37,11 @@ const QList<Floor> &floorOrder() {
             {"what features share", {"features/common/"}},
         };
         for (const char *feature :
-             {"settings", "notebooks", "cloud", "media", "reminders", "focus", "todo", "reports", "planner", "review",
-              "goal", "menu_bar", "store", "decks", "cards", "study", "text_actions"})
+             {"settings", "notebooks", "cloud", "media", "focus", "reminders", "goal", "todo", "reports", "review",
+              "planner", "menu_bar", "store", "decks", "cards", "study", "text_actions"})
             rows.append({feature, {QStringLiteral("features/%1/").arg(QLatin1String(feature))}});
         rows.append({"the shell", {"features/home/", "features/sign_in/"}});
-        rows.append({"the app root", {"app_context.", "quillory_app.", "app_main."}});
+        rows.append({"the app root", {"app_context.", "feature_pages.", "quillory_app.", "app_main."}});
         return rows;
     }();
     return floors;
@@ -61,49 +61,7 @@ const HandedDown kContextForFeatures{QStringLiteral("features/"), QStringLiteral
 // This table only shrinks: an upward include not in it fails, and so does an
 // entry that no longer occurs (delete it when its include goes).
 const QStringList kKnownUpwardIncludes = {
-    "features/decks/ui/module_factory.cpp -> features/cards/ui/add_edit_cards.module.h",
-    "features/decks/ui/module_factory.cpp -> features/cards/ui/manage.module.h",
-    "features/decks/ui/module_factory.cpp -> features/study/ui/main.module.h",
-    "features/decks/ui/module_factory.cpp -> features/study/ui/review.option.box.h",
-    "features/decks/ui/online_main_button.cpp -> features/study/test_sync.service.h",
-    "features/focus/focus.provider.cpp -> features/goal/daily_goal.service.h",
-    "features/focus/focus.provider.h -> features/menu_bar/menu_bar_timer.h",
-    "features/focus/focus_menu_bar_feed.cpp -> features/menu_bar/menu_bar.service.h",
-    "features/focus/focus_menu_bar_feed.cpp -> features/menu_bar/menu_bar_timer.h",
-    "features/focus/focus_provider_goals.cpp -> features/goal/daily_goal.service.h",
-    "features/focus/focus_tasks.cpp -> features/todo/todo.provider.h",
-    "features/focus/ui/focus_live_totals.cpp -> features/planner/planner_calendar.h",
-    "features/focus/ui/focus_screen.cpp -> features/goal/daily_goal.service.h",
-    "features/focus/ui/focus_screen.cpp -> features/reports/reports_nav.h",
-    "features/focus/ui/focus_settings_sheet.cpp -> features/reports/reports_nav.h",
-    "features/focus/ui/focus_sheet_hooks.cpp -> features/goal/ui/focus_goal_bar.h",
-    "features/focus/ui/focus_sheet_hooks.cpp -> features/goal/ui/goal_editor_sheet.h",
-    "features/focus/ui/focus_week_card.cpp -> features/planner/planner.provider.h",
-    "features/focus/ui/focus_week_card.cpp -> features/planner/planner_calendar.h",
-    "features/focus/ui/focus_week_card.cpp -> features/reports/reports_nav.h",
-    "features/goal/daily_goal.service.h -> features/study/test_sync.service.h",
-    "features/planner/planner.provider.h -> features/review/review_api.h",
-    "features/planner/ui/planner_screen.cpp -> features/goal/daily_goal.service.h",
-    "features/planner/ui/planner_screen.cpp -> features/goal/ui/focus_goal_bar.h",
-    "features/planner/ui/planner_screen.cpp -> features/review/review_week.h",
-    "features/planner/ui/planner_screen.cpp -> features/review/ui/review_pages.h",
-    "features/settings/app.settings.cpp -> features/reminders/reengagement_notification.service.h",
-    "features/settings/app.settings.cpp -> features/reminders/study_reminder.service.h",
-    "features/settings/ui/app_settings.screen.cpp -> features/focus/ui/focus_alarm.settings.h",
-    "features/settings/ui/app_settings.widget.cpp -> features/focus/focus_permissions.h",
-    "features/settings/ui/app_settings.widget.cpp -> features/focus/ui/focus_alarm.settings.h",
-    "features/settings/ui/app_settings.widget.cpp -> features/focus/ui/focus_permission_dialog.h",
-    "features/settings/ui/app_settings.widget.cpp -> features/reminders/reengagement_notification.service.h",
-    "features/settings/ui/app_settings.widget.cpp -> features/reminders/study_reminder.service.h",
-    "features/settings/ui/goal_island.settings.cpp -> features/goal/goal_sheet_switch.h",
-    "features/settings/ui/settings.screens.cpp -> features/text_actions/text_actions.service.h",
-    "features/settings/ui/settings.screens.cpp -> features/text_actions/ui/text_actions.settings.h",
-    "features/settings/ui/settings_kit.cpp -> features/focus/ui/focus_alarm.settings.h",
-    "features/todo/ui/todo_editor_sheet_editor.cpp -> features/planner/planner.provider.h",
-    "features/todo/ui/todo_editor_sheet_editor.cpp -> features/planner/ui/planner_parts.h",
-    "features/todo/ui/todo_home_card.cpp -> features/planner/planner.provider.h",
-    "features/todo/ui/todo_style.cpp -> features/planner/planner_calendar.h",
-    "features/todo/ui/todo_style.cpp -> features/reports/bar_clock.h",
+    "features/goal/daily_goal.service.h -> features/decks/test_sync.service.h",
 };
 
 // Domain files at a feature's top that still include a widget header or a
@@ -123,11 +81,10 @@ const QStringList kKnownDomainViews = {
     "features/menu_bar/menu_bar_panel_binder.cpp -> features/todo/ui/todo_style.h",
     "features/menu_bar/menu_bar_panel_binder.h -> features/focus/ui/focus_permission_dialog.h",
     "features/menu_bar/menu_bar_panel_binder.h -> features/todo/ui/todo_editor_sheet.h",
+    "features/planner/planner_header_buttons.cpp -> features/common/ui/focus_palette.h",
     "features/planner/planner_header_buttons.cpp -> features/focus/ui/focus_icons.h",
-    "features/planner/planner_header_buttons.cpp -> features/focus/ui/focus_style.h",
     "features/planner/planner_header_buttons.h -> QAbstractButton",
     "features/planner/planner_model.cpp -> features/focus/ui/focus_style.h",
-    "features/reports/reports_nav.h -> QWidget",
     "features/store/update_pill.h -> QWidget",
     "features/todo/todo_actions.cpp -> features/focus/ui/focus_timer_picker.h",
     "features/todo/todo_palette.cpp -> QWidget",
@@ -157,10 +114,16 @@ struct Place {
 };
 
 Place placeOf(const QString &path, const QList<Floor> &floors) {
+    // Files at the root (rooms named by a file prefix) are one room: the
+    // composition, whose parts may include each other.
     Place place;
+    qsizetype matched = 0;
     for (int i = 0; i < floors.size(); ++i) {
         for (const QString &room : floors[i].rooms) {
-            if (path.startsWith(room) && room.size() > place.room.size()) place = {i, room};
+            if (path.startsWith(room) && room.size() > matched) {
+                matched = room.size();
+                place = {i, room.endsWith(QLatin1Char('/')) ? room : QString::fromLatin1(floors[i].name)};
+            }
         }
     }
     return place;

@@ -47,7 +47,9 @@ QString FocusProvider::_menuLabel(const FocusTimer &timer) const {
 
 QList<MenuBarTimer> FocusProvider::menuBarTimers() const {
     QList<MenuBarTimer> out;
-    const qint64 now = nowMs();
+    // The clock itself, not the views' last tick, which stands still while
+    // no view is attached.
+    const qint64 now = _systemNowMs();
     for (const FocusTimer &t : _cache.timers) {
         MenuBarTimer m;
         const bool stopwatch = t.kind == FocusKind::stopwatch;

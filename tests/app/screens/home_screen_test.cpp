@@ -307,10 +307,12 @@ TEST_F(HomeScreenTest, TheDashboardFitsANarrowWindow) {
             island = app.findChild<QWidget *>(QStringLiteral("home-island-large"));
             return island && island->isVisible() && app.width() == width;
         }));
-        test::stepAnimations(std::chrono::milliseconds(100));
         auto *tab = qobject_cast<QScrollArea *>(app.findChild<QWidget *>(QStringLiteral("tab2")));
         ASSERT_NE(tab, nullptr);
-        EXPECT_LE(tab->widget()->width(), tab->viewport()->width());
+        // The window system's last word on the size comes in a few events later.
+        EXPECT_TRUE(test::waitUntil([&] { return tab->widget()->width() <= tab->viewport()->width(); }))
+            << tab->widget()->width() << " in " << tab->viewport()->width();
+        test::stepAnimations(std::chrono::milliseconds(100));
         const QRect box(island->mapTo(tab->viewport(), QPoint(0, 0)), island->size());
         EXPECT_GE(box.left(), 0);
         EXPECT_LE(box.right(), tab->viewport()->width());

@@ -406,7 +406,7 @@ TEST_F(SettingsWindowTest, TheAccountWalkRenamesSignsOutAndDeletesAgainstTheStan
         ASSERT_TRUE(waitUntil([&] { return !ai->isLoading(); }, kPatience));
         ASSERT_TRUE(ai->usageData());
         const int used = (*ai->usageData())["aiGeneration"]["used"].get<int>();
-        settleStartedWork(std::chrono::seconds(1));  // the cards' easing, only for the picture
+        stepAnimations(std::chrono::seconds(1));  // the cards' easing, only for the picture
         EXPECT_TRUE(looksDrawn(*app, QStringLiteral("settings-window-ai-usage-en")));
         app->navigator().pop();
         ASSERT_TRUE(waitUntil([&] { return app->navigator().routes().size() == 1; }, kPatience));

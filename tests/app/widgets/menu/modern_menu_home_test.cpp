@@ -81,6 +81,7 @@ TEST_F(PhoneHomeTest, RendersEachLookOfflineAndInArabic) {
         EXPECT_TRUE(home->bottomMenu()->isVisible());
         if (s.offline) app.context().connectionProvider().setOnline(false);
         test::stepAnimations(std::chrono::milliseconds(500));  // the pictures after the animations
+        test::settleStartedWork();                             // and after the work going offline started
         const QString name = QStringLiteral("phone_home_%1").arg(QLatin1String(s.name));
         std::vector<test::ShownPart> parts = {{"modernMenu", {420, ModernMenu::kHeight}},
                                               {"menuCentre", {56, 56}},

@@ -79,6 +79,7 @@ TEST_F(WideHomeTest, RendersEachLook) {
         ASSERT_TRUE(home->rail() && home->rail()->isVisible());
         if (s.offline) app.context().connectionProvider().setOnline(false);
         test::stepAnimations(std::chrono::milliseconds(500));  // the pictures after the animations
+        test::settleStartedWork();                             // and after the work going offline started
         const QString name = QStringLiteral("wide_home_%1").arg(QLatin1String(s.theme));
         std::vector<test::ShownPart> parts = {
             {"navigationRail", {TabletNavigationRail::kWidth, 700}},

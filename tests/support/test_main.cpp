@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "animation_frames.h"
 #include "app_test.h"
 #include "build_info.h"
 #include "run_context.h"
@@ -15,8 +16,12 @@ namespace {
 // loop, a request to a fixture server that is gone by now) runs to its end
 // before the next test starts and before the process exits, as it would in
 // the running app. Stops once the loop has been idle for a few rounds.
+// Animations a test held on its clock go back to real time first.
 class FinishStartedWork : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo &) override { quillory::test::settleStartedWork(); }
+    void OnTestEnd(const ::testing::TestInfo &) override {
+        quillory::test::AnimationFrames::instance().release();
+        quillory::test::settleStartedWork();
+    }
 };
 
 }  // namespace
@@ -40,6 +45,9 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     quillory::test::makeRunContext();
+    // Every animation of the run takes its frames from one driver, which a
+    // test can step on its manual clock.
+    quillory::test::AnimationFrames::instance();
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FinishStartedWork);
     return RUN_ALL_TESTS();

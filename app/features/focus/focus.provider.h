@@ -178,8 +178,9 @@ public:
     QCoro::Task<void> refreshStarsTotal();
     const std::optional<FocusUserGoal> &userGoal() const { return _goal; }
 
-    // The clock.
+    // The clock: the views' last tick while one runs, else the clock itself.
     qint64 nowMs() const;
+    qint64 clockNowMs() const { return _systemNowMs(); }
     FocusClock &clock() { return _clockValue; }
     void attachTicker(const void *owner);
     void detachTicker(const void *owner);

@@ -64,7 +64,9 @@ QString focusMenuLabel(const FocusProvider &focus, const FocusTimer &timer) {
 
 QList<MenuBarTimer> focusMenuBarTimers(const FocusProvider &focus) {
     QList<MenuBarTimer> out;
-    const qint64 now = focus.nowMs();
+    // The clock itself, not the views' last tick, which stands still while
+    // no view is attached.
+    const qint64 now = focus.clockNowMs();
     for (const FocusTimer &t : focus.cache().timers) {
         MenuBarTimer m;
         const bool stopwatch = t.kind == FocusKind::stopwatch;

@@ -1,6 +1,8 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWidget>
 
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
 #include "ui/idle_pausable_loops.h"
@@ -36,7 +38,7 @@ TEST(AnimationController, RepeatKeepsRunningUntilStopped) {
     ASSERT_TRUE(test::waitUntil([&] { return c.status() == Status::Forward; }));
     c.stop();
     const qreal frozen = c.value();
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(40));
+    test::stepAnimations(std::chrono::milliseconds(40));
     EXPECT_DOUBLE_EQ(c.value(), frozen);
 
     // One that stands at its end heads back rather than sitting there.
@@ -119,6 +121,76 @@ TEST(IdlePausableLoops, LoopsRestWhileIdleAndStartOnReturn) {
     gate.setActive(true);
     EXPECT_EQ(freezingStarts, 1);
     EXPECT_EQ(restingStarts, 2);
+}
+
+// Held by a manual clock, an animation moves by what the clock advances and
+// by nothing else; given back, it runs on real time again.
+TEST(AnimationFrames, AHeldAnimationMovesWithTheManualClockAlone) {
+    test::ManualClock clock;
+    test::driveAnimations(clock);
+    AnimationController c(160);
+    c.forward();
+    test::settleStartedWork(std::chrono::milliseconds(50));
+    EXPECT_DOUBLE_EQ(c.value(), 0.0) << "real time moves nothing";
+    clock.advance(80);
+    EXPECT_NEAR(c.value(), 0.5, 0.11);
+    EXPECT_EQ(c.status(), Status::Forward);
+    clock.advance(80);
+    EXPECT_EQ(c.status(), Status::Completed);
+    EXPECT_DOUBLE_EQ(c.value(), 1.0);
+
+    c.reverse();
+    test::AnimationFrames::instance().release();
+    ASSERT_TRUE(test::waitUntil([&] { return c.status() == Status::Dismissed; }));
+}
+
+// A clock that goes gives the frames back, so the next test's animations end.
+TEST(AnimationFrames, AClockThatGoesGivesTheFramesBack) {
+    {
+        test::ManualClock clock;
+        test::driveAnimations(clock);
+        EXPECT_TRUE(test::AnimationFrames::instance().stepped());
+    }
+    EXPECT_FALSE(test::AnimationFrames::instance().stepped());
+    AnimationController c(40);
+    c.forward();
+    ASSERT_TRUE(test::waitUntil([&] { return c.status() == Status::Completed; }));
+}
+
+// A chain of fades, each started when the last ends, and a timer on the clock
+// between them all come out in one advance; a long advance takes few frames.
+TEST(AnimationFrames, OneAdvanceRunsAChainOfFadesAndTheClocksTimers) {
+    test::ManualClock clock;
+    test::driveAnimations(clock);
+    AnimationController first(100);
+    AnimationController second(100);
+    QObject::connect(&first, &AnimationController::statusChanged, &second, [&](Status s) {
+        if (s == Status::Completed) clock.callLater(50, [&] { second.forward(); });
+    });
+    first.forward();
+    clock.advance(400);
+    EXPECT_EQ(first.status(), Status::Completed);
+    EXPECT_EQ(second.status(), Status::Completed);
+
+    AnimationController spinner(100);
+    spinner.repeat();
+    const qint64 before = test::AnimationFrames::instance().now();
+    clock.advance(24 * 3600 * 1000);
+    EXPECT_EQ(test::AnimationFrames::instance().now() - before, 24 * 3600 * 1000);
+    EXPECT_TRUE(spinner.isAnimating());
+    spinner.stop();
+}
+
+// The animations step at once where a test would wait for them.
+TEST(AnimationFrames, StepAnimationsEndsAFadeWithoutWaitingAndGivesTheFramesBack) {
+    AnimationController c(1000);
+    QElapsedTimer real;
+    real.start();
+    c.forward();
+    test::stepAnimations(std::chrono::milliseconds(1000));
+    EXPECT_EQ(c.status(), Status::Completed);
+    EXPECT_LT(real.elapsed(), 900);
+    EXPECT_FALSE(test::AnimationFrames::instance().stepped());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
 #include "quillory_app.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
@@ -135,7 +136,7 @@ TEST_P(FocusRingTest, AControlThatClosesHandsTheRingOnOnlyWhenTheKeyboardClosedI
         ASSERT_EQ(QApplication::focusWidget(), after);
         EXPECT_EQ(app.focusRing().target(), byKeyboard ? after : nullptr);
         app.navigator().pop();
-        QTest::qWait(50);
+        test::stepAnimations(std::chrono::milliseconds(50));  // the page leaves
     }
 }
 

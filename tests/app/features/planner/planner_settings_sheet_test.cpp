@@ -19,6 +19,7 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -185,7 +186,7 @@ TEST_F(PlannerSettingsSheetTest, TheSheetIsAsTallAsItsContentWhereTheWindowHasRo
     PlannerSettingsBody *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = nav->findChild<PlannerSettingsBody *>()) != nullptr; }));
     settleStartedWork();
-    QTest::qWait(50);
+    stepAnimations(std::chrono::milliseconds(50));  // the sheet grows
     auto *scroll = nav->findChild<QScrollArea *>(QStringLiteral("todoSheetScroll"));
     ASSERT_NE(scroll, nullptr);
     // The calendar names arrive after the sheet opened, and it grew with them.

@@ -23,6 +23,7 @@
 #include "quillory_app.h"
 #include "seed.h"
 #include "services/api.service.h"
+#include "support/animation_frames.h"
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
 #include "ui/navigator.h"
@@ -108,7 +109,7 @@ protected:
             OnlineMainButton *b = screen->mainButton()->button();
             return !b || !b->isLoading();
         })) << id;
-        settleStartedWork(std::chrono::milliseconds(900));  // the charts' first turn
+        stepAnimations(std::chrono::milliseconds(900));  // the charts' first turn
         return screen;
     }
     FieldBox *pushScreen(Json data) {

@@ -23,6 +23,7 @@
 #include "features/decks/ui/pie_chart_painter.h"
 #include "features/decks/ui/time_till_test.h"
 #include "providers/locale.provider.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/idle_pausable_loops.h"
@@ -78,9 +79,7 @@ protected:
         QTest::qWaitForWindowExposed(_stage.get());
         return *_stage;
     }
-    void settleAnimations(std::chrono::milliseconds ms = std::chrono::milliseconds(900)) {
-        QTest::qWait(int(ms.count()));
-    }
+    void settleAnimations(std::chrono::milliseconds ms = std::chrono::milliseconds(900)) { stepAnimations(ms); }
     void TearDown() override {
         _stage.reset();
         context().localeProvider().setLocale(QStringLiteral("en"));

@@ -20,6 +20,7 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/preferences.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
@@ -89,7 +90,7 @@ TEST(FocusPermissionsLook, TheQuestionInBothDirectionsAndOnPaper) {
         ASSERT_TRUE(waitUntil([&] {
             return (dialog = w.nav->findChild<QWidget *>(QStringLiteral("focusPermissionDialog"))) != nullptr;
         }));
-        settleStartedWork(std::chrono::milliseconds(600));  // the fade-in
+        stepAnimations(std::chrono::milliseconds(600));  // the fade-in
         EXPECT_EQ(dialog->layoutDirection(),
                   QLatin1String(c.language) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         EXPECT_TRUE(looksDrawn(*w.nav, QString::fromLatin1(c.picture),

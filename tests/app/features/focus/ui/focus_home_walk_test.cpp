@@ -16,6 +16,7 @@
 #include "features/home/ui/home.screen.h"
 #include "quillory_app.h"
 #include "store.h"
+#include "support/animation_frames.h"
 #include "support/look_check.h"
 #include "support/shown_widget.h"
 #include "ui/navigator.h"
@@ -115,7 +116,7 @@ TEST_F(FocusHomeWalkTest, TheIdlePillLeadsToAPomodoroTheServerHoldsAndTheMinimal
     EXPECT_FALSE(face->minimalShown());
     clock.advance(100);
     ASSERT_TRUE(waitUntil([&] { return face->minimalShown(); }));
-    settleStartedWork(std::chrono::milliseconds(900));  // the fade
+    stepAnimations(std::chrono::milliseconds(900));  // the fade
     EXPECT_TRUE(looksDrawn(*app, "focus-walk-minimal-en"));
 }
 

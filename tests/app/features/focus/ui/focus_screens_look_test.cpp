@@ -22,6 +22,7 @@
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
@@ -121,10 +122,10 @@ TEST_P(FocusScreensLook, ChipScreenFaceAndCheers) {
     // Five quiet seconds hand over to the minimal view.
     clock().advance(5'000);
     ASSERT_TRUE(face->minimalShown());
-    settleStartedWork(std::chrono::milliseconds(900));  // the fade
+    stepAnimations(std::chrono::milliseconds(900));  // the fade
     EXPECT_TRUE(looksDrawn(*nav, "focus-minimal-" + lang, {{"pomodoroMinimalScene", {300, 300}}}));
     face->poke();
-    settleStartedWork(std::chrono::milliseconds(900));
+    stepAnimations(std::chrono::milliseconds(900));  // the controls come back
 
     cheer(*face, {FocusCheer::round, 25}, "focus-cheer-round-" + lang);
     cheer(*face, {FocusCheer::cycle, 100}, "focus-cheer-cycle-" + lang);

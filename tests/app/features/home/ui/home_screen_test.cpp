@@ -23,6 +23,7 @@
 #include "services/secure_storage.service.h"
 #include "services/stores/cache.store.h"
 #include "services/user_stars.service.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
@@ -306,10 +307,12 @@ TEST_F(HomeScreenTest, TheDashboardFitsANarrowWindow) {
             island = app.findChild<QWidget *>(QStringLiteral("home-island-large"));
             return island && island->isVisible() && app.width() == width;
         }));
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
         auto *tab = qobject_cast<QScrollArea *>(app.findChild<QWidget *>(QStringLiteral("tab2")));
         ASSERT_NE(tab, nullptr);
-        EXPECT_LE(tab->widget()->width(), tab->viewport()->width());
+        // The window system's last word on the size comes in a few events later.
+        EXPECT_TRUE(test::waitUntil([&] { return tab->widget()->width() <= tab->viewport()->width(); }))
+            << tab->widget()->width() << " in " << tab->viewport()->width();
+        test::stepAnimations(std::chrono::milliseconds(100));
         const QRect box(island->mapTo(tab->viewport(), QPoint(0, 0)), island->size());
         EXPECT_GE(box.left(), 0);
         EXPECT_LE(box.right(), tab->viewport()->width());
@@ -332,12 +335,12 @@ TEST_F(HomeScreenTest, ALanguageChangeMirrorsEveryTabAlreadyBuilt) {
     ASSERT_NE(home, nullptr);
     for (int tab = 0; tab < HomeScreen::TabCount; ++tab) {
         home->updateIndex(tab);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        test::stepAnimations(std::chrono::milliseconds(50));
     }
     for (const char *language : {"ar", "en"}) {
         SCOPED_TRACE(language);
         app.context().localeProvider().setLocale(QString::fromLatin1(language));
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        test::stepAnimations(std::chrono::milliseconds(100));
         const Qt::LayoutDirection want = QByteArray(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight;
         for (int tab = 0; tab < HomeScreen::TabCount; ++tab) {
             QWidget *view = home->tabView(tab);
@@ -361,7 +364,7 @@ TEST_F(HomeScreenTest, RendersInEnglishAndArabic) {
         app.resize(1100, 780);
         app.show();
         ASSERT_NE(openHome(app), nullptr);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));  // the picture after the animations
+        test::stepAnimations(std::chrono::milliseconds(400));  // the picture after the animations
         EXPECT_TRUE(test::looksDrawn(app, QStringLiteral("home_%1").arg(QLatin1String(lang)),
                                      {{"navigationRail", {TabletNavigationRail::kWidth, 700}},
                                       {"topBar", {900, 40}},

@@ -12,6 +12,7 @@
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/user_stars.service.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
@@ -79,7 +80,8 @@ TEST_F(PhoneHomeTest, RendersEachLookOfflineAndInArabic) {
         ASSERT_NE(home->bottomMenu(), nullptr);
         EXPECT_TRUE(home->bottomMenu()->isVisible());
         if (s.offline) app.context().connectionProvider().setOnline(false);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));  // the pictures after the animations
+        test::stepAnimations(std::chrono::milliseconds(500));  // the pictures after the animations
+        test::settleStartedWork();                             // and after the work going offline started
         const QString name = QStringLiteral("phone_home_%1").arg(QLatin1String(s.name));
         std::vector<test::ShownPart> parts = {{"modernMenu", {420, ModernMenu::kHeight}},
                                               {"menuCentre", {56, 56}},

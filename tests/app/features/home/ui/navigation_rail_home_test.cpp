@@ -13,6 +13,7 @@
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/user_stars.service.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
@@ -77,7 +78,8 @@ TEST_F(WideHomeTest, RendersEachLook) {
         ASSERT_NE(home, nullptr);
         ASSERT_TRUE(home->rail() && home->rail()->isVisible());
         if (s.offline) app.context().connectionProvider().setOnline(false);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));  // the pictures after the animations
+        test::stepAnimations(std::chrono::milliseconds(500));  // the pictures after the animations
+        test::settleStartedWork();                             // and after the work going offline started
         const QString name = QStringLiteral("wide_home_%1").arg(QLatin1String(s.theme));
         std::vector<test::ShownPart> parts = {
             {"navigationRail", {TabletNavigationRail::kWidth, 700}},

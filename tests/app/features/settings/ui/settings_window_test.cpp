@@ -39,6 +39,7 @@
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/stores/deck.store.h"
+#include "support/animation_frames.h"
 #include "support/browser_stand_in.h"
 #include "support/look_check.h"
 #include "support/server_process.h"
@@ -275,7 +276,7 @@ TEST_F(SettingsWindowTest, LanguageAndTheAddCardsSwitchSurviveKillsInARealWindow
         ASSERT_NE(rail, nullptr);
         EXPECT_EQ(rail->accessibleName(), german->commonSettings());
         EXPECT_EQ(Preferences::instance().getString("app_language"), QStringLiteral("de"));
-        QTest::qWait(400);  // the mark's easing, only for the picture
+        stepAnimations(std::chrono::milliseconds(400));  // the mark's easing, only for the picture
         EXPECT_TRUE(looksDrawn(*app, QStringLiteral("settings-window-language-de")));
         say("german");
         waitToBeKilled();
@@ -405,7 +406,7 @@ TEST_F(SettingsWindowTest, TheAccountWalkRenamesSignsOutAndDeletesAgainstTheStan
         ASSERT_TRUE(waitUntil([&] { return !ai->isLoading(); }, kPatience));
         ASSERT_TRUE(ai->usageData());
         const int used = (*ai->usageData())["aiGeneration"]["used"].get<int>();
-        settleStartedWork(std::chrono::seconds(1));  // the cards' easing, only for the picture
+        stepAnimations(std::chrono::seconds(1));  // the cards' easing, only for the picture
         EXPECT_TRUE(looksDrawn(*app, QStringLiteral("settings-window-ai-usage-en")));
         app->navigator().pop();
         ASSERT_TRUE(waitUntil([&] { return app->navigator().routes().size() == 1; }, kPatience));

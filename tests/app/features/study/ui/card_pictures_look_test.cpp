@@ -21,6 +21,7 @@
 #include "providers/connection.provider.h"
 #include "services/api.service.h"
 #include "services/stores/deck.store.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
@@ -131,7 +132,7 @@ TEST_P(CardPicturesLook, TagFacesAndTheOpenPanel) {
         return button->panel() && !button->panel()->graphicsEffect()->isEnabled() ||
                (button->panel() && button->panel()->pos().y() == 56);
     }));
-    QTest::qWait(300);  // the 180 ms opening
+    stepAnimations(std::chrono::milliseconds(300));  // the 180 ms opening
     EXPECT_TRUE(looksDrawn(*screen, name("tags-panel-open"), {{"tagsButton", {36, 36}}, {"colorTagPanel", {40, 180}}}));
 }
 
@@ -162,7 +163,7 @@ TEST_P(CardPicturesLook, PictureSizesAndGrid) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
     ASSERT_TRUE(
         waitUntil([&] { return host->findChild<StableImageWidget *>("picture_port")->naturalSize().has_value(); }));
-    QTest::qWait(250);  // the 150 ms settle
+    stepAnimations(std::chrono::milliseconds(250));  // the 150 ms settle
     EXPECT_EQ(host->findChild<StableImageWidget *>("picture_port")->size(), QSize(188 + 8, 250 + 8));
     EXPECT_TRUE(looksDrawn(*host, name("picture-sizes"), {{"picture_wide", {300, 120}}, {"picture_tall", {40, 250}}}));
 
@@ -273,7 +274,7 @@ TEST_P(CardPicturesLook, Slideshows) {
         module.togglePause();
         module.progressController().setValue(0.4);
         module.toggleAnswer();
-        QTest::qWait(400);  // the answer opens over 250 ms
+        stepAnimations(std::chrono::milliseconds(400));  // the answer opens over 250 ms
         settleStartedWork();
         const QString picture = name(count == 30 ? "review-slideshow-30" : "review-slideshow-31");
         EXPECT_TRUE(looksDrawn(

@@ -16,6 +16,7 @@
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
+#include "support/animation_frames.h"
 #include "ui/idle_pausable_loops.h"
 #include "ui/motion_prefs.h"
 
@@ -211,9 +212,9 @@ TEST_F(TodoPartsTest, TheRunningDotIsSteadyWithReducedMotionAndRestsWhileIdle) {
     ASSERT_TRUE(test::waitUntil([&] { return blink.value() < 0.9; }));
     IdleActivity::instance().setActive(false);
     ASSERT_TRUE(test::waitUntil([&] { return blink.value() > 0.999; }));
-    QTest::qWait(50);  // the rest animation's last frame
+    quillory::test::stepAnimations(std::chrono::milliseconds(50));  // the rest animation's last frame
     const int paints = blink.paints();
-    QTest::qWait(400);
+    quillory::test::stepAnimations(std::chrono::milliseconds(400));
     EXPECT_EQ(blink.paints(), paints) << "an idle user's dot stops repainting";
 }
 
@@ -236,7 +237,7 @@ TEST_F(TodoPartsTest, ExitRunsToItsEndOrIsCalledBack) {
     ASSERT_TRUE(test::waitUntil([&] { return exit.value() < 0.9; }));
     exit.setLeaving(false);
     EXPECT_EQ(exit.height(), full) << "back to full size at once";
-    QTest::qWait(350);
+    quillory::test::stepAnimations(std::chrono::milliseconds(350));
     EXPECT_EQ(finished, 0);
     exit.setLeaving(true);
     ASSERT_TRUE(test::waitUntil([&] { return finished == 1; }));

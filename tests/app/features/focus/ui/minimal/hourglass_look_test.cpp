@@ -18,6 +18,7 @@
 #include "features/focus/ui/minimal/hourglass_painter.h"
 #include "features/focus/ui/minimal/minimal_view_preview.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
+#include "support/animation_frames.h"
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
 
@@ -68,20 +69,20 @@ TEST_P(HourglassLook, TheFaceInTheHourglassViewTheTimerViewAndABreak) {
     PomodoroMinimalController *c = face->minimalView();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(waitUntil([] { return HourglassArt::current() != nullptr; }, std::chrono::seconds(30)));
-    QTest::qWait(1600);
+    stepAnimations(std::chrono::milliseconds(1600));  // the slowest fade
     EXPECT_EQ(c->shownView(), FocusMinimalView::hourglass);
     EXPECT_EQ(c->hourglass()->value(), 1);
     settleStartedWork(std::chrono::milliseconds(500));
     EXPECT_TRUE(looksDrawn(*nav, name("flowing-face"), {{"pomodoroMinimalScene", {600, 450}}}));
 
     c->choose(FocusMinimalView::timer);
-    QTest::qWait(1600);
+    stepAnimations(std::chrono::milliseconds(1600));  // the slowest fade
     EXPECT_EQ(c->ring()->value(), 1);
     settleStartedWork(std::chrono::milliseconds(500));
     EXPECT_TRUE(looksDrawn(*nav, name("timer-view"), {{"organicRing", {150, 150}}}));
 
     await(focus->skip(c->timer()->timerUgid));
-    QTest::qWait(1600);
+    stepAnimations(std::chrono::milliseconds(1600));  // the slowest fade
     EXPECT_NE(c->timer()->phase, FocusPhase::focus);
     EXPECT_EQ(c->breakMix()->value(), 1);
     settleStartedWork(std::chrono::milliseconds(500));

@@ -11,6 +11,7 @@
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_timer_face.h"
 #include "look/focus_totals_look.h"
+#include "support/animation_frames.h"
 
 namespace quillory::test {
 
@@ -33,7 +34,7 @@ protected:
         if (!face) return nullptr;
         clock().advance(FocusTimerFace::kRevealMs);
         if (!waitUntil([&] { return face->minimalShown(); })) return nullptr;
-        QTest::qWait(1600);  // the slowest fade
+        stepAnimations(std::chrono::milliseconds(1600));  // the slowest fade
         return face;
     }
     FocusTimer pomodoro(std::optional<QString> view = std::nullopt) {

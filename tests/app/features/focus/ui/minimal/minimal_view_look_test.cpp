@@ -24,6 +24,7 @@
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/settings/ui/settings.screens.h"
 #include "look/focus_totals_look.h"
+#include "support/animation_frames.h"
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
 #include "utils/async.h"
@@ -55,7 +56,7 @@ TEST_P(FocusMinimalViewLook, TheTimerViewTheHourglassAndABreak) {
     c->choose(FocusMinimalView::hourglass);
     if (!HourglassArt::current()) EXPECT_EQ(c->digits()->value(), 1);
     ASSERT_TRUE(waitUntil([] { return HourglassArt::current() != nullptr; }, std::chrono::seconds(30)));
-    QTest::qWait(1600);
+    stepAnimations(std::chrono::milliseconds(1600));  // the slowest fade
     EXPECT_EQ(c->shownView(), FocusMinimalView::hourglass);
     EXPECT_EQ(c->pageDots(), (MinimalPageDots{2, 0}));
     EXPECT_EQ(c->digits()->value(), 0);
@@ -64,7 +65,7 @@ TEST_P(FocusMinimalViewLook, TheTimerViewTheHourglassAndABreak) {
 
     // A break: the timer view alone, no dots.
     await(focus->skip(t.timerUgid));
-    QTest::qWait(1600);
+    stepAnimations(std::chrono::milliseconds(1600));  // the slowest fade
     EXPECT_NE(c->timer()->phase, FocusPhase::focus);
     EXPECT_EQ(c->shownView(), FocusMinimalView::timer);
     EXPECT_EQ(c->dots()->value(), 0);

@@ -28,6 +28,7 @@
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "store.h"
+#include "support/animation_frames.h"
 #include "support/look_check.h"
 #include "support/test_child.h"
 #include "ui/animation_controller.h"
@@ -129,7 +130,7 @@ protected:
                       std::chrono::milliseconds(1500))) {
             settleStartedWork(std::chrono::milliseconds(400));
             if (auto *no = app->findChild<QAbstractButton *>(QStringLiteral("permission-ask-no"))) no->click();
-            QTest::qWait(600);  // it fades out
+            stepAnimations(std::chrono::milliseconds(600));  // it fades out
             face->setFocus();
         }
     }
@@ -230,7 +231,7 @@ void MinimalViewWindowTest::walk() {
     _env.clock().advance(100);
     ASSERT_TRUE(waitUntil([&] { return face->minimalShown(); }));
     EXPECT_GE(_env.clock().nowMs() - startedAt, FocusTimerFace::kRevealMs);
-    QTest::qWait(1600);
+    stepAnimations(std::chrono::milliseconds(1600));  // the slowest fade
     PomodoroMinimalController *view = face->minimalView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->shownView(), FocusMinimalView::timer);
@@ -254,7 +255,7 @@ void MinimalViewWindowTest::walk() {
         << "the app's default is left alone";
     EXPECT_EQ(FocusMinimalViewStore::instance().view(), FocusMinimalView::hourglass);
     ASSERT_TRUE(advanceUntil([&] { return serverField(made.timerUgid, "minimal_view") == "hourglass"; }, 8000));
-    QTest::qWait(1000);
+    stepAnimations(std::chrono::milliseconds(1000));  // the dots move
     EXPECT_EQ(view->pageDots(), (MinimalPageDots{2, 0}));
     EXPECT_FALSE(leftDotLit(*dots));
     EXPECT_TRUE(looksDrawn(*app, "minimal-window-hourglass-ar", {{"pomodoroMinimalScene", {600, 450}}}));

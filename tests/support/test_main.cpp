@@ -4,19 +4,36 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "app_test.h"
 #include "build_info.h"
+#include "process_state.h"
 #include "run_context.h"
 
 namespace {
 
-// Work a test started and did not wait for (a hop to the next turn of the
-// loop, a request to a fixture server that is gone by now) runs to its end
-// before the next test starts and before the process exits, as it would in
-// the running app. Stops once the loop has been idle for a few rounds.
-class FinishStartedWork : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo &) override { quillory::test::settleStartedWork(); }
+// Between two tests. Work a test started and did not wait for (a hop to the
+// next turn of the loop, a request to a fixture server that is gone by now)
+// runs to its end before the next test starts and before the process exits,
+// as it would in the running app; it stops once the loop has been idle for a
+// few rounds. Then what the test changed for the whole process (its language,
+// direction, font, palette) is put back: the next test in
+// the process (a grouped entry runs several suites) starts from what the one
+// before found. QUILLORY_NAME_LEFT_STATE=1 names what was put back, so that
+// the fixture that left it can be found.
+class BetweenTests : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { _before = quillory::test::ProcessState::take(); }
+    void OnTestEnd(const ::testing::TestInfo &test) override {
+        quillory::test::settleStartedWork();
+        if (qEnvironmentVariableIsSet("QUILLORY_NAME_LEFT_STATE")) {
+            const QString left = _before.differences(quillory::test::ProcessState::take());
+            if (!left.isEmpty())
+                std::printf("[ RESTORED ] %s.%s left %s\n", test.test_suite_name(), test.name(), qPrintable(left));
+        }
+        _before.restore();
+    }
+    quillory::test::ProcessState _before;
 };
 
 }  // namespace
@@ -41,6 +58,6 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     quillory::test::makeRunContext();
     ::testing::InitGoogleMock(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FinishStartedWork);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new BetweenTests);
     return RUN_ALL_TESTS();
 }

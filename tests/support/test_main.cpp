@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 #include "app_test.h"
 #include "build_info.h"
@@ -49,10 +50,14 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUILLORY_SOURCE_DIR "/tests/support/offscreen.json");
     // Qt wants a private runtime dir; tests get their own per case as well.
-    QTemporaryDir runtime;
+    // Made only where none is set: a child role has its parent's, and one
+    // that ends by _Exit or a kill would leave its own behind.
+    std::optional<QTemporaryDir> runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        runtime.emplace();
+        QFile::setPermissions(runtime->path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime->path().toUtf8());
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));

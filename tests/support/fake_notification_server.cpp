@@ -1,9 +1,12 @@
 #include "support/fake_notification_server.h"
 
+#include <sys/prctl.h>
+
 #include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QFile>
 #include <QUuid>
+#include <csignal>
 
 namespace quillory::test {
 
@@ -19,6 +22,9 @@ PrivateBus::PrivateBus() {
                    .arg(_dir.path())
                    .toUtf8());
     file.close();
+    // The daemon goes with the process that started it, also when that one is
+    // killed (a child role the test ends with SIGKILL) and cannot stop it.
+    _daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     _daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                                   QStringLiteral("--print-address")});
     if (!_daemon.waitForStarted(5000)) return;

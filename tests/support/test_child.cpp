@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcessEnvironment>
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +37,14 @@ void TestChild::waitToBeKilled() {
     std::_Exit(1);
 }
 
-TestChild::TestChild(const char *variable, const QByteArray &value, Options options) {
+TestChild::TestChild(const char *variable, const QByteArray &value, Options options)
+    : _temp(QDir::tempPath() + QStringLiteral("/child-XXXXXX")) {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
                                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(variable), QString::fromLocal8Bit(value));
+    if (_temp.isValid()) env.insert(QStringLiteral("TMPDIR"), _temp.path());
     if (options.realWindow && !qEnvironmentVariableIsEmpty("DISPLAY"))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const QString &entry : options.environment) {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -65,6 +66,9 @@ public:
 private:
     void read();
 
+    // The child's temporary folder: what a killed child could not remove
+    // goes with this one.
+    QTemporaryDir _temp;
     QProcess _process;
     QByteArray _output;
     bool _started = false;

@@ -10,10 +10,12 @@
 
 #include "app/features/decks/ui/deck_ui_fixture.h"
 #include "app_context.h"
+#include "features/decks/data_handlers.h"
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/action_buttons_layout.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/field.box.h"
+#include "features/decks/ui/home_main_widget.h"
 #include "features/decks/ui/main_button.h"
 #include "features/decks/ui/main_content_widget.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
@@ -81,7 +83,20 @@ protected:
         app->resize(size);
         app->show();
         app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
-        if (size.height() < 600 || size.width() < 600) return;
+        if (size.height() < 600 || size.width() < 600) {
+            // The phone list loads and merges with the server in the
+            // background; it ends before the test goes on, so that no merge
+            // is under way when the app goes or a screen reads the decks.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    auto *list = app->findChild<HomeMainWidget *>();
+                    return list && !list->state().isLoading && !list->handlers().isMerging() &&
+                           list->state().boxes.size() == 5;
+                },
+                std::chrono::seconds(20)));
+            settleStartedWork();
+            return;
+        }
         ASSERT_TRUE(waitUntil(
             [&] {
                 panel = app->findChild<TabletBoxListPanel *>();

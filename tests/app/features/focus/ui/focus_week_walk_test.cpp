@@ -279,6 +279,8 @@ TEST_F(FocusKeepScreenKillTest, TheChoiceAndTheHintFlagSurviveAKill) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(kChildVariable), path);
+    // The killed child cannot remove its folders: they go with this test's.
+    env.insert(QStringLiteral("TMPDIR"), tempRoot());
     child.setProcessEnvironment(env);
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(),

@@ -10,6 +10,9 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
+#include "channels/channel_names.h"
+#include "channels/method_channel.h"
+#include "features/planner/planner.provider.h"
 #include "features/planner/ui/planner_hooks.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_repeat.h"
@@ -258,11 +261,18 @@ TEST_F(TodoEditorTest, DeletingAnswersAndWritesNothing) {
 }
 
 TEST_F(TodoEditorTest, AYearTheJalaliCalendarCannotReachBuildsNoSeriesAndKeepsTheOtherEdits) {
+    // The runner's calendar handler offers the Persian calendar; Persian
+    // takes it by default once the planner has heard so.
+    MethodChannel(channels::kCalendar).setMethodCallHandler([](const MethodCall &call) {
+        if (call.method == QLatin1String("supported")) return MethodResult::success(QVariantList{"persian"});
+        return MethodResult::notImplemented();
+    });
+    await(context().plannerProvider().ensureLoaded());
     TodoEditorSeams seams{*todos, clock(), focus, plannerDayPicker(context().plannerProvider()), QStringLiteral("fa")};
     const TodoItem far = *todos->add(QStringLiteral("Far"), false, QStringLiteral("3900-03-01"));
     auto *editor = new TodoEditor(seams, TodoPalette::of(context()), far);
     std::unique_ptr<TodoEditor> owner(editor);
-    if (!editor->jalali()) GTEST_SKIP() << "the Persian calendar is not offered here";
+    ASSERT_TRUE(editor->jalali());
     EXPECT_TRUE(editor->spansFor(TodoRepeatRule::weekly, *far.dueDate).isEmpty());
     editor->pickRule(TodoRepeatRule::weekly);
     EXPECT_EQ(editor->findChild<QWidget *>(QStringLiteral("todo-repeat-summary")), nullptr);

@@ -76,7 +76,8 @@ protected:
         app->resize(1100, 780);
         app->show();
         app->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        // Typed keys and the focus go to the active window only.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(app.get()));
         // The planner tab opens on its lists, the todo page.
         app->context().plannerProvider().requestLists();
         app->navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Planner));

@@ -33,6 +33,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+}  // namespace
+
+namespace deck_visuals_look {
+
 // The window the pieces sit in, with the deck screen's backdrop of a theme.
 class Stage : public QWidget {
 public:
@@ -278,5 +282,5 @@ TEST_F(DeckVisualsLook, SettingsSheetsInEnglishAndArabic) {
     }
 }
 
-}  // namespace
+}  // namespace deck_visuals_look
 }  // namespace quillory::test

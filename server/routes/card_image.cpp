@@ -13,7 +13,7 @@
 
 namespace qserver {
 
-namespace {
+namespace card_image_routes {
 
 constexpr std::size_t kMaxPictureBytes = 10u * 1024 * 1024;
 
@@ -49,7 +49,7 @@ std::string base64(const std::string &bytes) {
     return out;
 }
 
-}  // namespace
+}  // namespace card_image_routes
 
 void addCardImageRoutes(Router &router) {
     router.postForm("/v1/card/upload-image/([A-Za-z0-9_-]{1,200})", Access::Account, [](Call &call) -> nlohmann::json {
@@ -57,8 +57,8 @@ void addCardImageRoutes(Router &router) {
         const auto parts = call.parts("file");
         if (parts.empty()) throw ApiError(400, "No file uploaded");
         const std::string &bytes = parts.front()->content;
-        if (bytes.size() > kMaxPictureBytes) throw ApiError(413, "The picture is larger than 10 MB");
-        if (!isPicture(bytes)) throw ApiError(400, "Only JPEG and PNG pictures are accepted");
+        if (bytes.size() > card_image_routes::kMaxPictureBytes) throw ApiError(413, "The picture is larger than 10 MB");
+        if (!card_image_routes::isPicture(bytes)) throw ApiError(400, "Only JPEG and PNG pictures are accepted");
         Services &s = call.services;
         return s.store->transaction([&]() -> nlohmann::json {
             const std::string id = s.files->put(call.account().ugid, "card-image", bytes, s.now());
@@ -80,8 +80,8 @@ void addCardImageRoutes(Router &router) {
                    if (!row) throw ApiError(404, "Image not found");
                    const auto bytes = s.files->read(call.account().ugid, id);
                    if (!bytes) throw ApiError(404, "Image not found");
-                   if (s.options.imageProxyBase64) return {{"data", base64(*bytes)}};
-                   call.replyRaw(*bytes, pictureType(*bytes));
+                   if (s.options.imageProxyBase64) return {{"data", card_image_routes::base64(*bytes)}};
+                   call.replyRaw(*bytes, card_image_routes::pictureType(*bytes));
                    return nullptr;
                });
 }

@@ -13,7 +13,7 @@
 
 namespace qserver {
 
-namespace {
+namespace file_folder_routes {
 
 const std::string kId = "([A-Za-z0-9_-]{1,64})";
 // Colours are short codes such as "#6366f1".
@@ -184,48 +184,55 @@ nlohmann::json replaceContent(Call &call) {
     return {{"message", "File content updated successfully"}};
 }
 
-}  // namespace
+}  // namespace file_folder_routes
 
 void addFileFolderRoutes(Router &router) {
-    router.post("/v1/file-folder", Access::Account, idempotent(createFolder));
-    router.put("/v1/file-folder/" + kId, Access::Account, updateFolder);
-    router.del("/v1/file-folder/" + kId, Access::Account, deleteFolder);
+    router.post("/v1/file-folder", Access::Account, idempotent(file_folder_routes::createFolder));
+    router.put("/v1/file-folder/" + file_folder_routes::kId, Access::Account, file_folder_routes::updateFolder);
+    router.del("/v1/file-folder/" + file_folder_routes::kId, Access::Account, file_folder_routes::deleteFolder);
 
     router.get("/v1/file-folder/files", Access::Account, [](Call &call) -> nlohmann::json {
         nlohmann::json list = nlohmann::json::array();
         for (const auto &row : call.services.store->query("SELECT ugid, name, size, folder_ugid, source FROM "
                                                           "cloud_files WHERE account_ugid = ? ORDER BY created_at",
                                                           {call.account().ugid}))
-            list.push_back(fileJson(asText(row[0]), asText(row[1]), asInt(row[2]), row[3], asText(row[4])));
+            list.push_back(
+                file_folder_routes::fileJson(asText(row[0]), asText(row[1]), asInt(row[2]), row[3], asText(row[4])));
         return {{"data", list}};
     });
-    router.postForm("/v1/file-folder/files", Access::Account, idempotent(uploadFiles));
-    router.put("/v1/file-folder/files/" + kId + "/rename", Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string ugid = pathId(call);
-        requireFile(call, ugid);
-        const std::string name = call.requireString("newFilename");
-        call.services.store->exec("UPDATE cloud_files SET name = ? WHERE ugid = ?", {name, ugid});
-        return {{"message", "File renamed successfully"}};
-    });
-    router.put("/v1/file-folder/files/" + kId + "/move", Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string ugid = pathId(call);
-        requireFile(call, ugid);
-        const Value folder = optionalFolder(call, call.object().value("folderUgid", nlohmann::json()));
-        call.services.store->exec("UPDATE cloud_files SET folder_ugid = ? WHERE ugid = ?", {folder, ugid});
-        return {{"message", "File moved successfully"}};
-    });
-    router.putForm("/v1/file-folder/files/" + kId + "/content", Access::Account, replaceContent);
-    router.put("/v1/file-folder/files/" + kId + "/annotations", Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string ugid = pathId(call);
-        requireFile(call, ugid);
-        const auto &list = call.object().value("annotations", nlohmann::json());
-        if (!list.is_array()) throw ApiError(400, "annotations must be a list");
-        call.services.store->exec("UPDATE cloud_files SET annotations = ? WHERE ugid = ?", {list.dump(), ugid});
-        return {{"message", "Annotations saved successfully"}};
-    });
-    router.del("/v1/file-folder/files/" + kId, Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string ugid = pathId(call);
-        requireFile(call, ugid);
+    router.postForm("/v1/file-folder/files", Access::Account, idempotent(file_folder_routes::uploadFiles));
+    router.put("/v1/file-folder/files/" + file_folder_routes::kId + "/rename", Access::Account,
+               [](Call &call) -> nlohmann::json {
+                   const std::string ugid = file_folder_routes::pathId(call);
+                   file_folder_routes::requireFile(call, ugid);
+                   const std::string name = call.requireString("newFilename");
+                   call.services.store->exec("UPDATE cloud_files SET name = ? WHERE ugid = ?", {name, ugid});
+                   return {{"message", "File renamed successfully"}};
+               });
+    router.put("/v1/file-folder/files/" + file_folder_routes::kId + "/move", Access::Account,
+               [](Call &call) -> nlohmann::json {
+                   const std::string ugid = file_folder_routes::pathId(call);
+                   file_folder_routes::requireFile(call, ugid);
+                   const Value folder =
+                       file_folder_routes::optionalFolder(call, call.object().value("folderUgid", nlohmann::json()));
+                   call.services.store->exec("UPDATE cloud_files SET folder_ugid = ? WHERE ugid = ?", {folder, ugid});
+                   return {{"message", "File moved successfully"}};
+               });
+    router.putForm("/v1/file-folder/files/" + file_folder_routes::kId + "/content", Access::Account,
+                   file_folder_routes::replaceContent);
+    router.put(
+        "/v1/file-folder/files/" + file_folder_routes::kId + "/annotations", Access::Account,
+        [](Call &call) -> nlohmann::json {
+            const std::string ugid = file_folder_routes::pathId(call);
+            file_folder_routes::requireFile(call, ugid);
+            const auto &list = call.object().value("annotations", nlohmann::json());
+            if (!list.is_array()) throw ApiError(400, "annotations must be a list");
+            call.services.store->exec("UPDATE cloud_files SET annotations = ? WHERE ugid = ?", {list.dump(), ugid});
+            return {{"message", "Annotations saved successfully"}};
+        });
+    router.del("/v1/file-folder/files/" + file_folder_routes::kId, Access::Account, [](Call &call) -> nlohmann::json {
+        const std::string ugid = file_folder_routes::pathId(call);
+        file_folder_routes::requireFile(call, ugid);
         call.services.store->exec("DELETE FROM cloud_files WHERE ugid = ?", {ugid});
         call.services.files->remove(call.account().ugid, ugid);
         return {{"message", "File deleted successfully"}};

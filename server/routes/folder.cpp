@@ -11,7 +11,7 @@
 
 namespace qserver {
 
-namespace {
+namespace folder_routes {
 
 const std::string kSegment = "([^/]{1,200})";
 
@@ -34,7 +34,7 @@ std::string requireColor(const Call &call) {
     return text;
 }
 
-}  // namespace
+}  // namespace folder_routes
 
 void addFolderRoutes(Router &router) {
     router.get("/v1/folder", Access::Account, [](Call &call) -> nlohmann::json {
@@ -53,7 +53,7 @@ void addFolderRoutes(Router &router) {
     });
     router.post("/v1/folder", Access::Account, idempotent([](Call &call) -> nlohmann::json {
                     const std::string name = call.requireString("folderName");
-                    const std::string color = requireColor(call);
+                    const std::string color = folder_routes::requireColor(call);
                     const std::string ugid = crypto::randomHex(12);
                     call.services.store->exec(
                         "INSERT INTO deck_folders (folder_ugid, account_ugid, folder_name, folder_color, time_created) "
@@ -63,16 +63,16 @@ void addFolderRoutes(Router &router) {
                     return {{"message", "Folder created successfully"},
                             {"data", {{"folder_ugid", ugid}, {"folder_name", name}, {"folder_color", color}}}};
                 }));
-    router.put("/v1/folder/" + kSegment, Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string ugid = requireOwnFolder(call, call.request.matches[1].str());
+    router.put("/v1/folder/" + folder_routes::kSegment, Access::Account, [](Call &call) -> nlohmann::json {
+        const std::string ugid = folder_routes::requireOwnFolder(call, call.request.matches[1].str());
         const std::string name = call.requireString("folderName");
-        const std::string color = requireColor(call);
+        const std::string color = folder_routes::requireColor(call);
         call.services.store->exec("UPDATE deck_folders SET folder_name = ?, folder_color = ? WHERE folder_ugid = ?",
                                   {name, color, ugid});
         return {{"message", "Folder updated successfully"}};
     });
-    router.del("/v1/folder/" + kSegment, Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string ugid = requireOwnFolder(call, call.request.matches[1].str());
+    router.del("/v1/folder/" + folder_routes::kSegment, Access::Account, [](Call &call) -> nlohmann::json {
+        const std::string ugid = folder_routes::requireOwnFolder(call, call.request.matches[1].str());
         Services &s = call.services;
         s.store->transaction([&] {
             for (const auto &row : s.store->query("SELECT box_ugid FROM decks WHERE folder_ugid = ?", {ugid})) {
@@ -83,20 +83,22 @@ void addFolderRoutes(Router &router) {
         });
         return {{"message", "Folder deleted successfully"}};
     });
-    router.put("/v1/folder/box/" + kSegment + "/move", Access::Account, [](Call &call) -> nlohmann::json {
-        const std::string boxUgid = call.request.matches[1].str();
-        if (!decks::owns(*call.services.store, call.account().ugid, boxUgid)) throw ApiError(404, "Box not found!");
-        const auto &body = call.object();
-        const auto it = body.find("folderUgid");
-        Value target = nullptr;
-        if (it != body.end() && !it->is_null()) {
-            if (!it->is_string()) throw ApiError(400, "Missing or invalid field: folderUgid");
-            target = requireOwnFolder(call, it->get<std::string>());
-        }
-        call.services.store->exec("UPDATE decks SET folder_ugid = ? WHERE box_ugid = ?", {target, boxUgid});
-        decks::touch(call.services, boxUgid);
-        return {{"message", "Box moved successfully"}};
-    });
+    router.put("/v1/folder/box/" + folder_routes::kSegment + "/move", Access::Account,
+               [](Call &call) -> nlohmann::json {
+                   const std::string boxUgid = call.request.matches[1].str();
+                   if (!decks::owns(*call.services.store, call.account().ugid, boxUgid))
+                       throw ApiError(404, "Box not found!");
+                   const auto &body = call.object();
+                   const auto it = body.find("folderUgid");
+                   Value target = nullptr;
+                   if (it != body.end() && !it->is_null()) {
+                       if (!it->is_string()) throw ApiError(400, "Missing or invalid field: folderUgid");
+                       target = folder_routes::requireOwnFolder(call, it->get<std::string>());
+                   }
+                   call.services.store->exec("UPDATE decks SET folder_ugid = ? WHERE box_ugid = ?", {target, boxUgid});
+                   decks::touch(call.services, boxUgid);
+                   return {{"message", "Box moved successfully"}};
+               });
 }
 
 }  // namespace qserver

@@ -11,7 +11,7 @@
 
 namespace qserver {
 
-namespace {
+namespace test_routes {
 
 const std::string kSegment = "([^/]{1,200})";
 
@@ -36,19 +36,19 @@ nlohmann::json answer(Call &call, bool know) {
     return {{"message", "Answer saved successfully"}};
 }
 
-}  // namespace
+}  // namespace test_routes
 
 void addTestRoutes(Router &router) {
-    router.get("/v1/test/study/" + kSegment, Access::Account, [](Call &call) -> nlohmann::json {
+    router.get("/v1/test/study/" + test_routes::kSegment, Access::Account, [](Call &call) -> nlohmann::json {
         return {{"data", decks::studyCards(*call.services.store, requireOwnPathDeck(call))}};
     });
     // Opens the test when the deck is due; afterwards its unanswered cards.
-    router.get("/v1/test/start/" + kSegment, Access::Account, [](Call &call) -> nlohmann::json {
+    router.get("/v1/test/start/" + test_routes::kSegment, Access::Account, [](Call &call) -> nlohmann::json {
         const std::string boxUgid = requireOwnPathDeck(call);
         return {{"data", decks::testCards(call.services, call.account().ugid, boxUgid)}};
     });
-    router.put("/v1/test/card/know", Access::Account, [](Call &call) { return answer(call, true); });
-    router.put("/v1/test/card/dontknow", Access::Account, [](Call &call) { return answer(call, false); });
+    router.put("/v1/test/card/know", Access::Account, [](Call &call) { return test_routes::answer(call, true); });
+    router.put("/v1/test/card/dontknow", Access::Account, [](Call &call) { return test_routes::answer(call, false); });
     router.put("/v1/test/finish", Access::Account, [](Call &call) -> nlohmann::json {
         const std::string boxUgid = requireOwnDeck(call);
         return {{"message", "Test finished successfully"}, {"data", decks::finishTest(call.services, boxUgid)}};

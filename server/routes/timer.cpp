@@ -22,6 +22,10 @@ namespace {
 
 using nlohmann::json;
 
+}  // namespace
+
+namespace timer_routes {
+
 constexpr int kMaxSuggestions = 20;
 constexpr int kMaxTimers = 100;
 constexpr int kMaxLabels = 60;
@@ -528,12 +532,12 @@ json clearScope(Call &call) {
     });
 }
 
-}  // namespace
+}  // namespace timer_routes
 
 void addTimerRoutes(Router &router) {
-    router.post("/v1/timer/sync", Access::Account, sync);
-    router.get("/v1/timer/sessions", Access::Account, sessionsList);
-    router.get("/v1/timer/stats", Access::Account, stats);
+    router.post("/v1/timer/sync", Access::Account, timer_routes::sync);
+    router.get("/v1/timer/sessions", Access::Account, timer_routes::sessionsList);
+    router.get("/v1/timer/stats", Access::Account, timer_routes::stats);
     router.get("/v1/timer/todo-totals", Access::Account, [](Call &call) -> json {
         json totals = json::array();
         for (const auto &row : call.services.store->query(
@@ -544,12 +548,13 @@ void addTimerRoutes(Router &router) {
         return {{"data", {{"totals", totals}}}};
     });
     router.post("/v1/timer/sessions/delete", Access::Account, [](Call &call) -> json {
-        const json &ids = listField(call.object(), "session_ugids", kMaxBatchSessions);
+        const json &ids = timer_routes::listField(call.object(), "session_ugids", timer_routes::kMaxBatchSessions);
         Store &store = *call.services.store;
         return store.transaction([&] {
             std::int64_t deleted = 0;
             for (const auto &id : ids) {
-                if (!id.is_string() || !isId(id.get<std::string>())) throw invalid("session_ugids");
+                if (!id.is_string() || !timer_routes::isId(id.get<std::string>()))
+                    throw timer_routes::invalid("session_ugids");
                 store.exec("DELETE FROM focus_sessions WHERE account_ugid = ? AND session_ugid = ?",
                            {call.account().ugid, id.get<std::string>()});
                 deleted += store.changes();
@@ -561,7 +566,8 @@ void addTimerRoutes(Router &router) {
         Store &store = *call.services.store;
         const std::string account = call.account().ugid;
         return store.transaction([&] {
-            const std::int64_t mark = raiseMark(call.services.nowMs(), marksOf(store, account).history);
+            const std::int64_t mark =
+                timer_routes::raiseMark(call.services.nowMs(), timer_routes::marksOf(store, account).history);
             store.exec(
                 "DELETE FROM focus_sessions WHERE account_ugid = ? AND (CASE WHEN ended_at_ms >= 1 THEN "
                 "ended_at_ms ELSE started_at_ms END) <= ?",
@@ -571,7 +577,7 @@ void addTimerRoutes(Router &router) {
             return json{{"data", {{"sessions_cleared_before_ms", mark}}}};
         });
     });
-    router.post("/v1/timer/sessions/clear-scope", Access::Account, clearScope);
+    router.post("/v1/timer/sessions/clear-scope", Access::Account, timer_routes::clearScope);
 
     // Names the user might want as labels: the titles of their decks, each
     // once, newest deck first.
@@ -585,7 +591,7 @@ void addTimerRoutes(Router &router) {
             const std::string name = asText(row[0]);
             if (name.empty() || !seen.insert(name).second) continue;
             suggestions.push_back({{"name", name}, {"source", "deck"}});
-            if (int(suggestions.size()) >= kMaxSuggestions) break;
+            if (int(suggestions.size()) >= timer_routes::kMaxSuggestions) break;
         }
         return {{"data", {{"suggestions", suggestions}}}};
     });

@@ -18,6 +18,10 @@ namespace {
 
 using nlohmann::json;
 
+}  // namespace
+
+namespace todo_routes {
+
 constexpr int kMaxLiveTodos = 5000;
 constexpr int kMaxLists = 100;
 constexpr std::size_t kMaxBatchTodos = 500;
@@ -183,13 +187,13 @@ json sync(Call &call) {
     });
 }
 
-}  // namespace
+}  // namespace todo_routes
 
 void addTodoRoutes(Router &router) {
     router.get("/v1/todo", Access::Account, [](Call &call) -> json {
-        return reply(*call.services.store, call.account().ugid, call.services.nowMs(), json::array());
+        return todo_routes::reply(*call.services.store, call.account().ugid, call.services.nowMs(), json::array());
     });
-    router.post("/v1/todo/sync", Access::Account, sync);
+    router.post("/v1/todo/sync", Access::Account, todo_routes::sync);
 }
 
 }  // namespace qserver

@@ -7,7 +7,7 @@
 #include "store.h"
 
 namespace qserver::test {
-namespace {
+namespace card_editor_routes {
 
 class CardEditorRoutesTest : public ServerTest {
 protected:
@@ -118,5 +118,5 @@ TEST_F(CardEditorRoutesTest, UploadRefusals) {
     EXPECT_FALSE(server->services().store->queryOne("SELECT 1 FROM card_images"));
 }
 
-}  // namespace
+}  // namespace card_editor_routes
 }  // namespace qserver::test

@@ -5,7 +5,7 @@
 #include "server_fixture.h"
 
 namespace qserver::test {
-namespace {
+namespace card_image_proxy {
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
 const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "pixels";
@@ -55,5 +55,5 @@ TEST_F(CardImageProxyTest, GivesTheBytesOfTheAccountsOwnDeckOnly) {
     EXPECT_EQ(body["data"], "iVBORw0KGgpwaXhlbHM=");
 }
 
-}  // namespace
+}  // namespace card_image_proxy
 }  // namespace qserver::test

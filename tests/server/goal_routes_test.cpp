@@ -9,7 +9,7 @@
 using namespace qserver;
 using namespace qserver::test;
 
-namespace {
+namespace goal_routes {
 
 const char *const kSeed = R"json({"accounts": [
   {"email": "ada@example.com",
@@ -180,4 +180,4 @@ TEST_F(GoalRoutesTest, UnrealDatesAndOffsetsAreRefused) {
     EXPECT_EQ(client->Get("/v1/goal")->status, 400);  // no credentials
 }
 
-}  // namespace
+}  // namespace goal_routes

@@ -9,7 +9,7 @@ namespace quillory {
 
 using namespace focus_json;
 
-namespace {
+namespace focus_store {
 
 constexpr const char *kRecentSessionsKey = "focus_recent_sessions_v1";  // retired
 constexpr const char *kNotifAskedKey = "focus_notif_asked";             // retired
@@ -80,7 +80,7 @@ QString statsKey(const QString &fromDate, const QString &toDate) {
     return fromDate + QLatin1Char('|') + toDate;
 }
 
-}  // namespace
+}  // namespace focus_store
 
 FocusIdSet::FocusIdSet(std::initializer_list<QString> ids) {
     for (const QString &id : ids) insert(id);
@@ -128,11 +128,19 @@ FocusRepository::FocusRepository(PrefsSource prefs) : _prefs(std::move(prefs)) {
 
 const QStringList &FocusRepository::accountKeys() {
     static const QStringList keys{
-        QLatin1String(kCacheKey),        QLatin1String(kPendingKey),    QLatin1String(kLabelsKey),
-        QLatin1String(kHeldKey),         QLatin1String(kStatsKey),      QLatin1String(kRecentSessionsKey),
-        QLatin1String(kKeepScreenOnKey), QLatin1String(kNotifAskedKey), QLatin1String(kHistoryClearedKey),
-        QLatin1String(kTodoTotalsKey),   QLatin1String(kGoalSlotsKey),  QLatin1String(kGoalReachedKey),
-        QLatin1String(kGoalDaysKey),
+        QLatin1String(kCacheKey),
+        QLatin1String(kPendingKey),
+        QLatin1String(kLabelsKey),
+        QLatin1String(kHeldKey),
+        QLatin1String(kStatsKey),
+        QLatin1String(focus_store::kRecentSessionsKey),
+        QLatin1String(kKeepScreenOnKey),
+        QLatin1String(focus_store::kNotifAskedKey),
+        QLatin1String(kHistoryClearedKey),
+        QLatin1String(kTodoTotalsKey),
+        QLatin1String(kGoalSlotsKey),
+        QLatin1String(kGoalReachedKey),
+        QLatin1String(focus_store::kGoalDaysKey),
     };
     return keys;
 }
@@ -141,9 +149,9 @@ Preferences *FocusRepository::_store() const {
     try {
         return &_prefs();
     } catch (const std::exception &e) {
-        log(line("[Focus] prefs unavailable: ", e.what()));
+        focus_store::log(focus_store::line("[Focus] prefs unavailable: ", e.what()));
     } catch (...) {
-        log(QStringLiteral("[Focus] prefs unavailable: unknown error"));
+        focus_store::log(QStringLiteral("[Focus] prefs unavailable: unknown error"));
     }
     return nullptr;
 }
@@ -160,9 +168,10 @@ void FocusRepository::_writeJson(const char *key, const std::function<Json()> &b
     Preferences *store = _store();
     if (!store) return;
     try {
-        if (!store->setString(QLatin1String(key), fromUtf8(dump(build())))) log(line(failure, kNotWritten));
+        if (!store->setString(QLatin1String(key), fromUtf8(dump(build()))))
+            focus_store::log(focus_store::line(failure, focus_store::kNotWritten));
     } catch (const std::exception &e) {
-        log(line(failure, e.what()));
+        focus_store::log(focus_store::line(failure, e.what()));
     }
 }
 
@@ -170,14 +179,14 @@ FocusCache FocusRepository::loadCache() const {
     const std::optional<QString> text = _text(kCacheKey);
     if (!text) return FocusCache::empty();
     try {
-        const Json root = parseStored(*text, true);
+        const Json root = focus_store::parseStored(*text, true);
         FocusCache cache;
-        cache.timers = recordsOf(listMember(root, "timers"), &FocusTimer::timerUgid);
-        cache.dirty = idsOf(listMember(root, "dirty"));
-        cache.deletes = idsOf(listMember(root, "deletes"));
+        cache.timers = focus_store::recordsOf(focus_store::listMember(root, "timers"), &FocusTimer::timerUgid);
+        cache.dirty = focus_store::idsOf(focus_store::listMember(root, "dirty"));
+        cache.deletes = focus_store::idsOf(focus_store::listMember(root, "deletes"));
         return cache;
     } catch (const std::exception &e) {
-        log(line("[Focus] cache read failed: ", e.what()));
+        focus_store::log(focus_store::line("[Focus] cache read failed: ", e.what()));
         return FocusCache::empty();
     }
 }
@@ -191,8 +200,8 @@ void FocusRepository::saveCache(const FocusCache &cache) const {
             Json out = Json::object();
             out["v"] = 1;
             out["timers"] = std::move(timers);
-            out["dirty"] = listOf(cache.dirty);
-            out["deletes"] = listOf(cache.deletes);
+            out["dirty"] = focus_store::listOf(cache.dirty);
+            out["deletes"] = focus_store::listOf(cache.deletes);
             return out;
         },
         "[Focus] cache write failed: ");
@@ -203,11 +212,11 @@ QList<FocusSession> FocusRepository::_loadSessions(const char *key, const char *
     if (!text) return {};
     try {
         QList<FocusSession> sessions;
-        for (const Json &item : parseStored(*text, false))
+        for (const Json &item : focus_store::parseStored(*text, false))
             if (item.is_object()) sessions << FocusSession::fromJson(item);
         return sessions;
     } catch (const std::exception &e) {
-        log(line(failure, e.what()));
+        focus_store::log(focus_store::line(failure, e.what()));
         return {};
     }
 }
@@ -219,11 +228,12 @@ QList<FocusSession> FocusRepository::loadPendingSessions() const {
 void FocusRepository::savePendingSessions(const QList<FocusSession> &sessions) const {
     const qsizetype dropped = std::max<qsizetype>(sessions.size() - kMaxPendingSessions, 0);
     if (dropped > 0)
-        log(QStringLiteral("[Focus] pending sessions over the cap of %1: dropped the %2 oldest unsent")
-                .arg(kMaxPendingSessions)
-                .arg(dropped));
+        focus_store::log(QStringLiteral("[Focus] pending sessions over the cap of %1: dropped the %2 oldest unsent")
+                             .arg(kMaxPendingSessions)
+                             .arg(dropped));
     _writeJson(
-        kPendingKey, [&] { return sessionList(sessions, dropped); }, "[Focus] pending sessions write failed: ");
+        kPendingKey, [&] { return focus_store::sessionList(sessions, dropped); },
+        "[Focus] pending sessions write failed: ");
 }
 
 QList<FocusSession> FocusRepository::loadHeldSessions() const {
@@ -233,29 +243,29 @@ QList<FocusSession> FocusRepository::loadHeldSessions() const {
 void FocusRepository::saveHeldSessions(const QList<FocusSession> &sessions) const {
     if (!sessions.isEmpty()) {
         _writeJson(
-            kHeldKey, [&] { return sessionList(sessions); }, "[Focus] held sessions write failed: ");
+            kHeldKey, [&] { return focus_store::sessionList(sessions); }, "[Focus] held sessions write failed: ");
         return;
     }
     Preferences *store = _store();
     if (store && !store->remove(QLatin1String(kHeldKey)))
-        log(line("[Focus] held sessions write failed: ", kNotWritten));
+        focus_store::log(focus_store::line("[Focus] held sessions write failed: ", focus_store::kNotWritten));
 }
 
 FocusLabelCache FocusRepository::loadLabels() const {
     const std::optional<QString> text = _text(kLabelsKey);
     if (!text) return FocusLabelCache::empty();
     try {
-        const Json root = parseStored(*text, true);
+        const Json root = focus_store::parseStored(*text, true);
         FocusLabelCache cache;
-        cache.labels = recordsOf(listMember(root, "labels"), &FocusLabel::labelUgid);
-        cache.dirty = idsOf(listMember(root, "dirty"));
-        cache.deletes = idsOf(listMember(root, "deletes"));
+        cache.labels = focus_store::recordsOf(focus_store::listMember(root, "labels"), &FocusLabel::labelUgid);
+        cache.dirty = focus_store::idsOf(focus_store::listMember(root, "dirty"));
+        cache.deletes = focus_store::idsOf(focus_store::listMember(root, "deletes"));
         if (const Json *map = member(root, "timer_labels"); map && map->is_object())
             for (const auto &[timer, label] : map->items())
                 if (!label.is_null()) cache.timerLabels.insert(fromUtf8(timer), textOf(label));
         return cache;
     } catch (const std::exception &e) {
-        log(line("[Focus] labels read failed: ", e.what()));
+        focus_store::log(focus_store::line("[Focus] labels read failed: ", e.what()));
         return FocusLabelCache::empty();
     }
 }
@@ -272,8 +282,8 @@ void FocusRepository::saveLabels(const FocusLabelCache &cache) const {
             Json out = Json::object();
             out["v"] = 1;
             out["labels"] = std::move(labels);
-            out["dirty"] = listOf(cache.dirty);
-            out["deletes"] = listOf(cache.deletes);
+            out["dirty"] = focus_store::listOf(cache.dirty);
+            out["deletes"] = focus_store::listOf(cache.deletes);
             out["timer_labels"] = std::move(timerLabels);
             return out;
         },
@@ -291,7 +301,7 @@ std::optional<Json> FocusRepository::loadStats(const QString &fromDate, const QS
     Preferences *store = _store();
     if (!store) return std::nullopt;
     const Json map = _statsMap(*store);
-    const Json *entry = member(map, utf8(statsKey(fromDate, toDate)).c_str());
+    const Json *entry = member(map, utf8(focus_store::statsKey(fromDate, toDate)).c_str());
     if (!entry || !entry->is_object()) return std::nullopt;
     return *entry;
 }
@@ -301,14 +311,14 @@ void FocusRepository::saveStats(const QString &fromDate, const QString &toDate, 
     if (!store) return;
     try {
         Json map = _statsMap(*store);
-        const std::string key = utf8(statsKey(fromDate, toDate));
+        const std::string key = utf8(focus_store::statsKey(fromDate, toDate));
         map.erase(key);
         map[key] = stats;
         while (map.size() > std::size_t(kMaxStatsRanges)) map.erase(map.begin());
         if (!store->setString(QLatin1String(kStatsKey), fromUtf8(dump(map))))
-            log(line("[Focus] stats write failed: ", kNotWritten));
+            focus_store::log(focus_store::line("[Focus] stats write failed: ", focus_store::kNotWritten));
     } catch (const std::exception &e) {
-        log(line("[Focus] stats write failed: ", e.what()));
+        focus_store::log(focus_store::line("[Focus] stats write failed: ", e.what()));
     }
 }
 
@@ -316,7 +326,7 @@ void FocusRepository::clearStatsCaches() const {
     Preferences *store = _store();
     if (!store) return;
     // Best effort: the caches refill from the server.
-    for (const char *key : {kStatsKey, kRecentSessionsKey, kTodoTotalsKey, kGoalDaysKey})
+    for (const char *key : {kStatsKey, focus_store::kRecentSessionsKey, kTodoTotalsKey, focus_store::kGoalDaysKey})
         store->remove(QLatin1String(key));
 }
 
@@ -369,7 +379,7 @@ FocusGoalMap FocusRepository::_loadGoalMap(const char *key) const {
     return map;
 }
 
-namespace {
+namespace focus_store {
 Json goalMapJson(const FocusGoalMap &map) {
     Json out = Json::object();
     for (auto day = map.begin(); day != map.end(); ++day) {
@@ -379,7 +389,7 @@ Json goalMapJson(const FocusGoalMap &map) {
     }
     return out;
 }
-}  // namespace
+}  // namespace focus_store
 
 FocusGoalMap FocusRepository::loadGoalSlots() const {
     return _loadGoalMap(kGoalSlotsKey);
@@ -387,7 +397,7 @@ FocusGoalMap FocusRepository::loadGoalSlots() const {
 
 void FocusRepository::saveGoalSlots(const FocusGoalMap &goalSlots) const {
     _writeJson(
-        kGoalSlotsKey, [&] { return goalMapJson(goalSlots); }, "[Focus] goal slots write failed: ");
+        kGoalSlotsKey, [&] { return focus_store::goalMapJson(goalSlots); }, "[Focus] goal slots write failed: ");
 }
 
 FocusGoalMap FocusRepository::loadGoalReached() const {
@@ -396,7 +406,7 @@ FocusGoalMap FocusRepository::loadGoalReached() const {
 
 void FocusRepository::saveGoalReached(const FocusGoalMap &reached) const {
     _writeJson(
-        kGoalReachedKey, [&] { return goalMapJson(reached); }, "[Focus] goal reached write failed: ");
+        kGoalReachedKey, [&] { return focus_store::goalMapJson(reached); }, "[Focus] goal reached write failed: ");
 }
 
 bool FocusRepository::loadKeepScreenOn() const {
@@ -414,7 +424,7 @@ bool FocusRepository::clearAll() const {
     bool cleared = true;
     for (const QString &key : accountKeys()) {
         if (store->remove(key)) continue;
-        log(QStringLiteral("[Focus] clear failed: ") + key);
+        focus_store::log(QStringLiteral("[Focus] clear failed: ") + key);
         cleared = false;
     }
     return cleared;
@@ -441,7 +451,7 @@ QMap<FocusPermission, bool> FocusSwitches::load() const {
     try {
         store = &_prefs();
     } catch (const std::exception &e) {
-        log(line("[FocusPermissions] prefs unavailable: ", e.what()));
+        focus_store::log(focus_store::line("[FocusPermissions] prefs unavailable: ", e.what()));
     }
     QMap<FocusPermission, bool> switches;
     for (FocusPermission p : all) switches.insert(p, !store || store->getBool(QLatin1String(keyOf(p)), true));
@@ -451,9 +461,9 @@ QMap<FocusPermission, bool> FocusSwitches::load() const {
 void FocusSwitches::set(FocusPermission permission, bool on) {
     try {
         if (!_prefs().setBool(QLatin1String(keyOf(permission)), on))
-            log(line("[FocusPermissions] switch save failed: ", kNotWritten));
+            focus_store::log(focus_store::line("[FocusPermissions] switch save failed: ", focus_store::kNotWritten));
     } catch (const std::exception &e) {
-        log(line("[FocusPermissions] switch save failed: ", e.what()));
+        focus_store::log(focus_store::line("[FocusPermissions] switch save failed: ", e.what()));
     }
     _revision.bump();
 }

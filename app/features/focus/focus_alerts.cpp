@@ -43,7 +43,7 @@ size_t qHash(const FocusAlertSpec &spec, size_t seed) noexcept {
     return qHashMulti(seed, spec.id, spec.signature());
 }
 
-namespace {
+namespace focus_alert_plan {
 
 using Getter = QString (AppLocalizations::*)() const;
 
@@ -53,10 +53,10 @@ QStringList linesOf(const AppLocalizations &catalogue, std::initializer_list<Get
     return out;
 }
 
-}  // namespace
+}  // namespace focus_alert_plan
 
 QStringList focusRoundDoneLines(const AppLocalizations &catalogue) {
-    return linesOf(
+    return focus_alert_plan::linesOf(
         catalogue,
         {
             &AppLocalizations::focusDoneLine01, &AppLocalizations::focusDoneLine02, &AppLocalizations::focusDoneLine03,
@@ -71,24 +71,24 @@ QStringList focusRoundDoneLines(const AppLocalizations &catalogue) {
 }
 
 QStringList focusBreakDoneLines(const AppLocalizations &catalogue) {
-    return linesOf(catalogue, {
-                                  &AppLocalizations::focusBreakDoneLine01,
-                                  &AppLocalizations::focusBreakDoneLine02,
-                                  &AppLocalizations::focusBreakDoneLine03,
-                                  &AppLocalizations::focusBreakDoneLine04,
-                                  &AppLocalizations::focusBreakDoneLine05,
-                                  &AppLocalizations::focusBreakDoneLine06,
-                                  &AppLocalizations::focusBreakDoneLine07,
-                                  &AppLocalizations::focusBreakDoneLine08,
-                                  &AppLocalizations::focusBreakDoneLine09,
-                                  &AppLocalizations::focusBreakDoneLine10,
-                                  &AppLocalizations::focusBreakDoneLine11,
-                                  &AppLocalizations::focusBreakDoneLine12,
-                                  &AppLocalizations::focusBreakDoneLine13,
-                                  &AppLocalizations::focusBreakDoneLine14,
-                                  &AppLocalizations::focusBreakDoneLine15,
-                                  &AppLocalizations::focusBreakDoneLine16,
-                              });
+    return focus_alert_plan::linesOf(catalogue, {
+                                                    &AppLocalizations::focusBreakDoneLine01,
+                                                    &AppLocalizations::focusBreakDoneLine02,
+                                                    &AppLocalizations::focusBreakDoneLine03,
+                                                    &AppLocalizations::focusBreakDoneLine04,
+                                                    &AppLocalizations::focusBreakDoneLine05,
+                                                    &AppLocalizations::focusBreakDoneLine06,
+                                                    &AppLocalizations::focusBreakDoneLine07,
+                                                    &AppLocalizations::focusBreakDoneLine08,
+                                                    &AppLocalizations::focusBreakDoneLine09,
+                                                    &AppLocalizations::focusBreakDoneLine10,
+                                                    &AppLocalizations::focusBreakDoneLine11,
+                                                    &AppLocalizations::focusBreakDoneLine12,
+                                                    &AppLocalizations::focusBreakDoneLine13,
+                                                    &AppLocalizations::focusBreakDoneLine14,
+                                                    &AppLocalizations::focusBreakDoneLine15,
+                                                    &AppLocalizations::focusBreakDoneLine16,
+                                                });
 }
 
 FocusAlertTexts FocusAlertTexts::fromCatalogue(const AppLocalizations &c) {
@@ -121,7 +121,7 @@ QString focusTimerTitle(const FocusTimer &timer) {
     return emoji.isEmpty() ? timer.name : emoji + QLatin1Char(' ') + timer.name;
 }
 
-namespace {
+namespace focus_alert_plan {
 
 QString alertBody(const FocusTimer &timer, const FocusBoundary &end, const FocusAlertTexts &texts) {
     if (timer.kind != FocusKind::pomodoro || !end.nextPhase) return texts.timeUp;
@@ -137,7 +137,7 @@ QString alertBody(const FocusTimer &timer, const FocusBoundary &end, const Focus
     return line(texts.breakDoneLines, texts.breakDone);
 }
 
-}  // namespace
+}  // namespace focus_alert_plan
 
 QList<FocusAlertSpec> planFocusAlerts(qint64 nowMs, const FocusAlertTexts &texts, const QList<FocusTimer> &timers,
                                       std::optional<int> perTimer) {
@@ -155,7 +155,7 @@ QList<FocusAlertSpec> planFocusAlerts(qint64 nowMs, const FocusAlertTexts &texts
             spec.id = t.timerUgid + QLatin1Char('_') + QString::number(end.endsAtMs);
             spec.fireAtMs = end.endsAtMs;
             spec.title = focusTimerTitle(t);
-            spec.body = alertBody(t, end, texts);
+            spec.body = focus_alert_plan::alertBody(t, end, texts);
             spec.kind = FocusAlertKind::alarm;
             spec.endsFocus = end.phase == FocusPhase::focus;
             out << spec;

@@ -6,13 +6,13 @@
 
 namespace quillory {
 
-namespace {
+namespace focus_rounds {
 
 qint64 roundAfter(qint64 round) {
     return round >= 999 ? 1 : round + 1;
 }
 
-}  // namespace
+}  // namespace focus_rounds
 
 QString FocusBoundary::toString() const {
     const QString next =
@@ -76,12 +76,12 @@ bool FocusEngine::countsForStreak(const FocusSession &s) {
 
 FocusEngine::PhaseRound FocusEngine::nextPhase(const FocusTimer &t) {
     if (t.kind != FocusKind::pomodoro) return {FocusPhase::focus, 1};
-    if (t.phase != FocusPhase::focus) return {FocusPhase::focus, roundAfter(t.round)};
+    if (t.phase != FocusPhase::focus) return {FocusPhase::focus, focus_rounds::roundAfter(t.round)};
     const qint64 rounds = std::max<qint64>(t.roundsBeforeLongBreak, 1);
     const FocusPhase pause = t.round % rounds == 0 ? FocusPhase::longBreak : FocusPhase::shortBreak;
     // A break of no length is left out.
     if (_phaseSeconds(t, pause) > 0) return {pause, t.round};
-    return {FocusPhase::focus, roundAfter(t.round)};
+    return {FocusPhase::focus, focus_rounds::roundAfter(t.round)};
 }
 
 std::optional<qint64> FocusEngine::phaseEndMs(const FocusTimer &t) {

@@ -13,7 +13,7 @@
 
 namespace quillory {
 
-namespace {
+namespace version_check {
 
 // The text form of any JSON value: strings as they are, the rest as JSON.
 QString textForm(const Json &value) {
@@ -21,7 +21,7 @@ QString textForm(const Json &value) {
     return QString::fromStdString(value.dump());
 }
 
-}  // namespace
+}  // namespace version_check
 
 QCoro::Task<void> VersionCheckService::checkVersion(ApiClient &api, std::shared_ptr<DatabaseService> database,
                                                     Clock &clock, Notices &notices, const QObject *owner) {
@@ -33,7 +33,7 @@ QCoro::Task<void> VersionCheckService::checkVersion(ApiClient &api, std::shared_
         if (!reply.is_object()) co_return;
         const auto found = reply.find("version");
         if (found == reply.end() || found->is_null()) co_return;
-        const QString version = textForm(*found);
+        const QString version = version_check::textForm(*found);
 
         QStringList messages;
         const auto list = reply.find("messages");
@@ -42,7 +42,7 @@ QCoro::Task<void> VersionCheckService::checkVersion(ApiClient &api, std::shared_
                 if (!element.is_object()) continue;
                 const auto message = element.find("message");
                 if (message == element.end() || message->is_null()) continue;
-                messages << textForm(*message);
+                messages << version_check::textForm(*message);
             }
         }
 

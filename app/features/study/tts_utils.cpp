@@ -10,7 +10,7 @@
 
 namespace quillory {
 
-namespace {
+namespace tts_engine {
 
 // The class-level state, and the one signal a speak request waits for.
 class TtsState : public QObject {
@@ -56,7 +56,7 @@ void engineStateChanged(TtsEngine::State engineState) {
     s.ended();
 }
 
-}  // namespace
+}  // namespace tts_engine
 
 const QList<std::pair<QString, QString>> &TtsUtils::languageCodeMap() {
     static const QList<std::pair<QString, QString>> map = {
@@ -86,11 +86,11 @@ QString TtsUtils::localeFor(const QString &subject) {
 }
 
 bool TtsUtils::isSpeaking() {
-    return state().speaking;
+    return tts_engine::state().speaking;
 }
 
 QCoro::Task<void> TtsUtils::initTts(TtsEngine &engine, std::function<void()> onChange) {
-    TtsState &s = state();
+    tts_engine::TtsState &s = tts_engine::state();
     if (s.engine != &engine) {
         QObject::disconnect(s.handlers);
         s.engine = &engine;
@@ -107,7 +107,7 @@ QCoro::Task<void> TtsUtils::initTts(TtsEngine &engine, std::function<void()> onC
         co_return;
     }
     QObject::disconnect(s.handlers);
-    s.handlers = QObject::connect(tts, &TtsEngine::stateChanged, &s, &engineStateChanged);
+    s.handlers = QObject::connect(tts, &TtsEngine::stateChanged, &s, &tts_engine::engineStateChanged);
     s.onChange = std::move(onChange);
     tts->setVolume(1.0);
     // 0.5 and 1.0 are the normal rate and pitch of a 0–1 rate and 0.5–2
@@ -119,7 +119,7 @@ QCoro::Task<void> TtsUtils::initTts(TtsEngine &engine, std::function<void()> onC
 }
 
 QCoro::Task<void> TtsUtils::speakText(QString side, QString subject, std::function<void()> callback) {
-    TtsState &s = state();
+    tts_engine::TtsState &s = tts_engine::state();
     s.speechCallback = std::move(callback);
     TtsEngine *tts = s.engine.data();
     if (s.speaking) {
@@ -127,7 +127,7 @@ QCoro::Task<void> TtsUtils::speakText(QString side, QString subject, std::functi
         s.stopping = true;
         if (tts) tts->stop();
         s.speaking = false;
-        callCallback();
+        tts_engine::callCallback();
         s.ended();
         co_return;
     }
@@ -137,7 +137,7 @@ QCoro::Task<void> TtsUtils::speakText(QString side, QString subject, std::functi
         if (decoded.is_discarded() || !decoded.is_object()) {
             qDebug().noquote() << "[TTS] Error: the side is not a JSON object";
             s.speaking = false;
-            callCallback();
+            tts_engine::callCallback();
             co_return;
         }
         const auto it = decoded.find("text");
@@ -145,7 +145,7 @@ QCoro::Task<void> TtsUtils::speakText(QString side, QString subject, std::functi
             if (!it->is_string()) {
                 qDebug().noquote() << "[TTS] Error: text is not a string";
                 s.speaking = false;
-                callCallback();
+                tts_engine::callCallback();
                 co_return;
             }
             text = QString::fromStdString(it->get<std::string>());
@@ -170,33 +170,34 @@ QCoro::Task<void> TtsUtils::speakText(QString side, QString subject, std::functi
         qDebug().noquote() << "[TTS] Language set error:" << reason;
     s.speaking = true;
     s.stopping = false;
-    callCallback();
+    tts_engine::callCallback();
     qDebug().noquote() << "[TTS] Starting speak...";
     // The engine reports the end (or a failure) through its state; a stop
     // or dispose ends the wait too.
     tts->say(text);
-    const auto ended = co_await waitForSignal(&s, &TtsState::speechEnded, nullptr, std::chrono::milliseconds(-1));
+    const auto ended =
+        co_await waitForSignal(&s, &tts_engine::TtsState::speechEnded, nullptr, std::chrono::milliseconds(-1));
     qDebug().noquote() << "[TTS] Speak result:" << (ended ? 1 : 0);
-    if (state().speaking) {
+    if (tts_engine::state().speaking) {
         qDebug().noquote() << "[TTS] Fallback: resetting state after speak completed";
-        state().speaking = false;
-        callCallback();
+        tts_engine::state().speaking = false;
+        tts_engine::callCallback();
     }
 }
 
 void TtsUtils::stop() {
-    TtsState &s = state();
+    tts_engine::TtsState &s = tts_engine::state();
     if (s.engine) {
         s.stopping = s.speaking;
         s.engine->stop();
     }
     s.speaking = false;
-    callCallback();
+    tts_engine::callCallback();
     s.ended();
 }
 
 void TtsUtils::dispose() {
-    TtsState &s = state();
+    tts_engine::TtsState &s = tts_engine::state();
     if (s.engine) {
         s.stopping = s.speaking;
         s.engine->stop();

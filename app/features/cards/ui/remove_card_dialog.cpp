@@ -17,7 +17,7 @@
 
 namespace quillory {
 
-namespace {
+namespace remove_card {
 
 QString css(const QColor &c) {
     return Theme::css(c);
@@ -111,11 +111,11 @@ QWidget *buildDialog(QWidget *context, const DeckLook &look, const RemoveCardPro
     return box;
 }
 
-}  // namespace
+}  // namespace remove_card
 
 QCoro::Task<bool> confirmCardRemoval(QWidget *context, const DeckLook &look, RemoveCardPrompt prompt,
                                      std::function<void(OverlayEntry *)> opened) {
-    QWidget *box = buildDialog(context, look, prompt);
+    QWidget *box = remove_card::buildDialog(context, look, prompt);
     QPointer<QWidget> shown = box;
     // The dialog is up once the task has started; the wait follows.
     QCoro::Task<QVariant> answer = showModalDialog(context, box);

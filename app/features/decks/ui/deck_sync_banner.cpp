@@ -13,7 +13,7 @@
 
 namespace quillory {
 
-namespace {
+namespace sync_banner {
 
 constexpr int kSideMargin = 16;
 constexpr int kIcon = 20;
@@ -59,7 +59,7 @@ void paintCheckCircle(QPainter &p, const QRectF &box) {
                               box.topLeft() + QPointF(0.72 * w, 0.36 * w)}));
 }
 
-}  // namespace
+}  // namespace sync_banner
 
 SyncBannerView::SyncBannerView(QWidget *parent, const DeckSyncBanner &service, const AnimationController *turn)
     : QWidget(parent), _service(service), _turn(turn) {
@@ -78,18 +78,20 @@ QFont SyncBannerView::textFont() const {
 
 int SyncBannerView::heightFor(int width) const {
     const QFontMetrics fm(textFont());
-    const int textWidth = std::max(40, width - 2 * kPadH - kIcon - kGap);
+    const int textWidth = std::max(40, width - 2 * sync_banner::kPadH - sync_banner::kIcon - sync_banner::kGap);
     const QRect r = fm.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap | Qt::AlignCenter, _service.text());
-    return std::max(kIcon, r.height()) + 2 * kPadV + int(kShadowBlur);
+    return std::max(sync_banner::kIcon, r.height()) + 2 * sync_banner::kPadV + int(sync_banner::kShadowBlur);
 }
 
 void SyncBannerView::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect()).adjusted(kShadowBlur / 2, 0, -kShadowBlur / 2, -kShadowBlur);
+    const QRectF pill = QRectF(rect()).adjusted(sync_banner::kShadowBlur / 2, 0, -sync_banner::kShadowBlur / 2,
+                                                -sync_banner::kShadowBlur);
     QPainterPath shape;
-    shape.addRoundedRect(pill, kRadius, kRadius);
-    soft::drawBlurredFill(p, shape.translated(0, 3), QColor(0, 0, 0, 40), soft::sigmaForBlurRadius(kShadowBlur));
+    shape.addRoundedRect(pill, sync_banner::kRadius, sync_banner::kRadius);
+    soft::drawBlurredFill(p, shape.translated(0, 3), QColor(0, 0, 0, 40),
+                          soft::sigmaForBlurRadius(sync_banner::kShadowBlur));
     QLinearGradient gradient(pill.topLeft(), pill.topRight());
     gradient.setColorAt(0, QColor(0x8E, 0x2D, 0xE2, 217));  // purple, 85 %
     gradient.setColorAt(1, QColor(0x4A, 0x6C, 0xF7, 217));  // blue, 85 %
@@ -99,15 +101,16 @@ void SyncBannerView::paintEvent(QPaintEvent *) {
     const Qt::LayoutDirection direction = TextService::getTextDirection(text);
     const QFont font = textFont();
     const QFontMetrics fm(font);
-    const int maxText = std::max(40, int(pill.width()) - 2 * kPadH - kIcon - kGap);
+    const int maxText =
+        std::max(40, int(pill.width()) - 2 * sync_banner::kPadH - sync_banner::kIcon - sync_banner::kGap);
     const QRect textBox =
         fm.boundingRect(QRect(0, 0, maxText, 10000), Qt::TextWordWrap | Qt::AlignCenter, text).adjusted(0, 0, 1, 0);
-    const int contentWidth = kIcon + kGap + textBox.width();
+    const int contentWidth = sync_banner::kIcon + sync_banner::kGap + textBox.width();
     const qreal left = pill.center().x() - contentWidth / 2.0;
     const bool rtl = direction == Qt::RightToLeft;
-    const qreal iconX = rtl ? left + contentWidth - kIcon : left;
-    const qreal textX = rtl ? left : left + kIcon + kGap;
-    const QRectF iconBox(iconX, pill.center().y() - kIcon / 2.0, kIcon, kIcon);
+    const qreal iconX = rtl ? left + contentWidth - sync_banner::kIcon : left;
+    const qreal textX = rtl ? left : left + sync_banner::kIcon + sync_banner::kGap;
+    const QRectF iconBox(iconX, pill.center().y() - sync_banner::kIcon / 2.0, sync_banner::kIcon, sync_banner::kIcon);
 
     p.save();
     if (_service.icon() == SyncBanner::Icon::Sync) {
@@ -115,9 +118,9 @@ void SyncBannerView::paintEvent(QPaintEvent *) {
         p.translate(iconBox.center());
         p.rotate(-360.0 * turn);
         p.translate(-iconBox.center());
-        paintSyncIcon(p, iconBox);
+        sync_banner::paintSyncIcon(p, iconBox);
     } else {
-        paintCheckCircle(p, iconBox);
+        sync_banner::paintCheckCircle(p, iconBox);
     }
     p.restore();
 
@@ -206,12 +209,12 @@ void DeckSyncBanner::place() {
     if (!isShown() || !_overlay || !_overlay->host()) return;
     auto *view = static_cast<SyncBannerView *>(_entry->content());
     const QSize host = _overlay->host()->size();
-    const int width = host.width() - 2 * kSideMargin + int(kShadowBlur);
-    const int height = view->heightFor(width - int(kShadowBlur));
+    const int width = host.width() - 2 * sync_banner::kSideMargin + int(sync_banner::kShadowBlur);
+    const int height = view->heightFor(width - int(sync_banner::kShadowBlur));
     // 82 % of the height from the bottom edge: the upper part of the window.
     const int bottom = host.height() - int(std::lround(0.82 * host.height()));
-    view->setGeometry(kSideMargin - int(kShadowBlur / 2), std::max(0, bottom - height + int(kShadowBlur)), width,
-                      height);
+    view->setGeometry(sync_banner::kSideMargin - int(sync_banner::kShadowBlur / 2),
+                      std::max(0, bottom - height + int(sync_banner::kShadowBlur)), width, height);
 }
 
 }  // namespace quillory

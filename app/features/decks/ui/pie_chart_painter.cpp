@@ -16,7 +16,7 @@
 
 namespace quillory {
 
-namespace {
+namespace pie_chart {
 
 const char *const kKeys[6] = {"section_one", "section_2", "section_3", "section_4", "section_5", "section_6"};
 const QRgb kColours[6] = {0x80FFFFFF, 0x80E0E0E0, 0x80BDBDBD, 0x809E9E9E, 0x80757575, 0x80616161};
@@ -28,7 +28,7 @@ double countOf(const nlohmann::ordered_json &sections, const char *key) {
     return it->get<double>();
 }
 
-}  // namespace
+}  // namespace pie_chart
 
 PieChartPainter::PieChartPainter(Clock &clock, Json sections, QString themeMode, bool isFantasyTheme, bool isAnimeTheme,
                                  qreal size, QWidget *parent)
@@ -80,16 +80,16 @@ void PieChartPainter::setPersianDigits(bool on) {
 
 QList<RingChart::Section> PieChartPainter::_generateSections() const {
     double total = 0;
-    for (const char *key : kKeys) total += countOf(_sections, key);
+    for (const char *key : pie_chart::kKeys) total += pie_chart::countOf(_sections, key);
     const qreal thickness = _size * 0.35;
     QList<RingChart::Section> out;
     for (int pos = 0; pos < 6; ++pos) {
-        const double count = countOf(_sections, kKeys[pos]);
+        const double count = pie_chart::countOf(_sections, pie_chart::kKeys[pos]);
         if (count <= 0) continue;
         const bool pressed = _touchedIndex && *_touchedIndex == out.size();
         RingChart::Section s;
         s.value = count;
-        s.color = QColor::fromRgba(kColours[pos]);
+        s.color = QColor::fromRgba(pie_chart::kColours[pos]);
         s.thickness = pressed ? thickness + 10 : thickness;
         const double share = count / total * 100;
         if (share >= 5) {
@@ -130,8 +130,8 @@ QString PieChartPainter::_getSectionTitle(const QString &key) {
 
 QString PieChartPainter::_getSectionKeyByIndex(int index) const {
     int seen = 0;
-    for (const char *key : kKeys) {
-        if (countOf(_sections, key) <= 0) continue;
+    for (const char *key : pie_chart::kKeys) {
+        if (pie_chart::countOf(_sections, key) <= 0) continue;
         if (seen == index) return QLatin1String(key);
         ++seen;
     }

@@ -53,7 +53,7 @@
 
 namespace quillory {
 
-namespace {
+namespace box_panel {
 
 const QColor kViolet(0x7C, 0x4D, 0xFF);
 const QColor kGreen(0x22, 0xC5, 0x5E);
@@ -89,7 +89,7 @@ void clearLayout(QLayout *layout) {
     }
 }
 
-}  // namespace
+}  // namespace box_panel
 
 // The header's square button whose arrow turns up while the menu rows show.
 class ArrowButton : public QPushButton {
@@ -228,7 +228,7 @@ void DeckCard::paintEvent(QPaintEvent *) {
         p.setPen(QColor(0, 0, 0, 160));
         p.drawText(titleRect.translated(1, 1), align, title);
     }
-    p.setPen(paper ? kBrown : QColor(Qt::white));
+    p.setPen(paper ? box_panel::kBrown : QColor(Qt::white));
     p.drawText(titleRect, align, title);
     if (level.isValid()) {
         const qreal textWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
@@ -253,14 +253,14 @@ void DeckCard::paintEvent(QPaintEvent *) {
     small.setPixelSize(12);
     small.setWeight(QFont::Medium);
     p.setFont(small);
-    p.setPen(paper ? kBrown : QColor(Qt::white));
+    p.setPen(paper ? box_panel::kBrown : QColor(Qt::white));
     p.drawText(QRectF(rtl ? bottom.left() + 8 : bar.right() + 6, bottom.top(), 40, bottom.height()), Qt::AlignCenter,
                rtl ? _toPersianNumbers(QString::number(int(progress)) + QLatin1Char('%'))
                    : QString::number(int(progress)) + QLatin1Char('%'));
     p.restore();
     if (_selected && plain) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(kViolet, 3));
+        p.setPen(QPen(box_panel::kViolet, 3));
         p.drawRoundedRect(card.adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);
         p.setPen(QPen(QColor(255, 255, 255, 60), 1));
         p.drawRoundedRect(card.adjusted(4, 4, -4, -4), radius - 3, radius - 3);
@@ -345,9 +345,9 @@ TabletBoxListPanel::TabletBoxListPanel(AppContext &context, Config config, QWidg
     auto *rows = new QVBoxLayout(_menuRows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
-    QScrollArea *categories = chipStrip(_menuRows, 44, _categoryStrip);
+    QScrollArea *categories = box_panel::chipStrip(_menuRows, 44, _categoryStrip);
     categories->setObjectName(QStringLiteral("categoryRow"));
-    QScrollArea *folders = chipStrip(_menuRows, 40, _folderStrip);
+    QScrollArea *folders = box_panel::chipStrip(_menuRows, 40, _folderStrip);
     folders->setObjectName(QStringLiteral("folderRow"));
     rows->addWidget(categories);
     rows->addWidget(folders);
@@ -472,7 +472,7 @@ void TabletBoxListPanel::rebuild() {
 
 void TabletBoxListPanel::rebuildCategories(const DeckLook &look) {
     auto *row = static_cast<QHBoxLayout *>(_categoryStrip->layout());
-    clearLayout(row);
+    box_panel::clearLayout(row);
     for (const QString &category : _data->categories()) {
         const bool selected = category == _data->selectedCategory();
         auto *chip = new QPushButton(SubjectsData::deckCategoryLabel(category), _categoryStrip);
@@ -481,7 +481,7 @@ void TabletBoxListPanel::rebuildCategories(const DeckLook &look) {
         chip->setProperty("selected", selected);
         chip->setFont(quillory::font(13, selected ? QFont::Medium : QFont::Normal, look.fontFamily));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(deckChipCss(look, look.paper ? look.accent : kViolet, selected));
+        chip->setStyleSheet(deckChipCss(look, look.paper ? look.accent : box_panel::kViolet, selected));
         connect(chip, &QPushButton::clicked, this, [this, category] {
             Haptics::lightImpact();
             _data->pickCategory(category);
@@ -507,7 +507,7 @@ QWidget *TabletBoxListPanel::buildFolderChip(const std::optional<Folder> &folder
 
 void TabletBoxListPanel::rebuildFolders(const DeckLook &look) {
     auto *row = static_cast<QHBoxLayout *>(_folderStrip->layout());
-    clearLayout(row);
+    box_panel::clearLayout(row);
     look.applyDirection(_folderStrip);
     const QList<Folder> &folders = _data->folders();
     auto *add = new QPushButton(folders.isEmpty() ? deckTexts().folderNewFolder() : QString(), _folderStrip);
@@ -553,7 +553,7 @@ QWidget *TabletBoxListPanel::buildArchivedRow(const Json &deck, const DeckLook &
     auto *restore = new QPushButton(row);
     restore->setObjectName(QStringLiteral("unarchiveButton"));
     restore->setFixedSize(40, 40);
-    restore->setIcon(deckIcon("unarchive", kGreen, 22));
+    restore->setIcon(deckIcon("unarchive", box_panel::kGreen, 22));
     restore->setIconSize(QSize(22, 22));
     restore->setCursor(Qt::PointingHandCursor);
     restore->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}"));
@@ -567,7 +567,7 @@ QWidget *TabletBoxListPanel::buildArchivedRow(const Json &deck, const DeckLook &
 }
 
 void TabletBoxListPanel::rebuildList(const DeckLook &look) {
-    clearLayout(_listColumn);
+    box_panel::clearLayout(_listColumn);
     _cards = nullptr;
     const Json shown = _data->visibleBoxes();
     if (_data->isArchiveShown()) {
@@ -617,7 +617,7 @@ QMenu *TabletBoxListPanel::showBoxMenu(Json deck, QPoint global) {
     entry("edit", "edit", l.boxEditBox(), look.text);
     entry("move", "folder", l.folderMoveToFolder(), look.text);
     entry("archive", "archive", l.boxArchiveBox(), look.text);
-    entry("delete", "delete", l.boxDeleteBox(), kRed);
+    entry("delete", "delete", l.boxDeleteBox(), box_panel::kRed);
     connect(menu, &QMenu::triggered, this, [self, deck](QAction *action) {
         if (!self) return;
         const QString value = action->data().toString();

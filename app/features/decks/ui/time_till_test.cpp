@@ -27,7 +27,7 @@
 
 namespace quillory {
 
-namespace {
+namespace till_test {
 
 constexpr qint64 kHourMs = 3600 * 1000;
 constexpr int kPillHeight = 44;
@@ -66,7 +66,7 @@ QPainterPath halfPill(const QRectF &r, bool isLeft) {
     return path;
 }
 
-}  // namespace
+}  // namespace till_test
 
 QString _toPersianNumbers(const QString &text) {
     QString out = text;
@@ -98,7 +98,7 @@ std::optional<qint64> dueTimeMs(const QString &timeLastFinish, int intervalHours
     QDateTime finished = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!finished.isValid()) finished = QDateTime::fromString(text, Qt::ISODate);
     if (!finished.isValid()) return std::nullopt;
-    return finished.toMSecsSinceEpoch() + qint64(effectiveIntervalHours(intervalHours)) * kHourMs;
+    return finished.toMSecsSinceEpoch() + qint64(effectiveIntervalHours(intervalHours)) * till_test::kHourMs;
 }
 
 QString remainingText(qint64 remainingMs) {
@@ -116,7 +116,7 @@ TimeTillTest::TimeTillTest(AppContext &context, Inputs inputs, QWidget *parent)
     : QWidget(parent), _context(context), _clock(context.clock()), _inputs(std::move(inputs)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    _fade = new AnimationController(kFadeMs, this);
+    _fade = new AnimationController(till_test::kFadeMs, this);
     connect(_fade, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] {
         updateGeometry();
@@ -133,7 +133,7 @@ TimeTillTest::TimeTillTest(AppContext &context, Inputs inputs, QWidget *parent)
 
 void TimeTillTest::placeZones() {
     const bool shown = !_inputs.timeLastFinish.isEmpty() || _isTestReady;
-    const AppLocalizations &l = texts();
+    const AppLocalizations &l = till_test::texts();
     _leftZone->setGeometry(leftHalf().toAlignedRect());
     _rightZone->setGeometry(rightHalf().toAlignedRect());
     _leftZone->setAccessibleName(l.testIntervalSettings());
@@ -241,7 +241,7 @@ void TimeTillTest::refreshFade() {
     const qreal target = (!_remainingTime.isEmpty() || _isTestReady) ? 1.0 : 0.0;
     if (target != _fadeTarget) {
         _fadeTarget = target;
-        _fade->animateTo(target, kFadeMs);
+        _fade->animateTo(target, till_test::kFadeMs);
     }
     update();
     placeZones();
@@ -263,10 +263,11 @@ QString TimeTillTest::languageCode() const {
 }
 
 QString TimeTillTest::labelText() const {
-    const AppLocalizations &l = texts();
+    const AppLocalizations &l = till_test::texts();
     if (_isTestReady) return l.testReady();
     if (_remainingTime.isEmpty()) return {};
-    const QString time = usesPersianDigits(languageCode()) ? _toPersianNumbers(_remainingTime) : _remainingTime;
+    const QString time =
+        till_test::usesPersianDigits(languageCode()) ? _toPersianNumbers(_remainingTime) : _remainingTime;
     return l.testTimeToTest(time);
 }
 
@@ -285,23 +286,25 @@ qreal TimeTillTest::leftWidth() const {
 }
 
 QSize TimeTillTest::sizeHint() const {
-    return {int(std::ceil(leftWidth())) + kGap + kPillHeight + 4, kPillHeight + 4};
+    return {int(std::ceil(leftWidth())) + till_test::kGap + till_test::kPillHeight + 4, till_test::kPillHeight + 4};
 }
 
 QRectF TimeTillTest::leftHalf() const {
-    const qreal total = leftWidth() + kGap + kPillHeight;
+    const qreal total = leftWidth() + till_test::kGap + till_test::kPillHeight;
     const qreal x = (width() - total) / 2;
-    const qreal y = (height() - kPillHeight) / 2.0;
+    const qreal y = (height() - till_test::kPillHeight) / 2.0;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    if (rtl) return {x + kPillHeight + kGap, y, leftWidth(), qreal(kPillHeight)};
-    return {x, y, leftWidth(), qreal(kPillHeight)};
+    if (rtl) return {x + till_test::kPillHeight + till_test::kGap, y, leftWidth(), qreal(till_test::kPillHeight)};
+    return {x, y, leftWidth(), qreal(till_test::kPillHeight)};
 }
 
 QRectF TimeTillTest::rightHalf() const {
     const QRectF left = leftHalf();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    if (rtl) return {left.left() - kGap - kPillHeight, left.top(), qreal(kPillHeight), qreal(kPillHeight)};
-    return {left.right() + kGap, left.top(), qreal(kPillHeight), qreal(kPillHeight)};
+    if (rtl)
+        return {left.left() - till_test::kGap - till_test::kPillHeight, left.top(), qreal(till_test::kPillHeight),
+                qreal(till_test::kPillHeight)};
+    return {left.right() + till_test::kGap, left.top(), qreal(till_test::kPillHeight), qreal(till_test::kPillHeight)};
 }
 
 void TimeTillTest::paintEvent(QPaintEvent *) {
@@ -339,7 +342,7 @@ void TimeTillTest::paintEvent(QPaintEvent *) {
         if (state == Look::Open) p.setOpacity(pillOpacity() * 0.5);
         p.setPen(QPen(border, papercraft ? 1.5 : 1));
         p.setBrush(_pressedHalf == 1 ? fill.lighter(130) : fill);
-        p.drawPath(halfPill(left.adjusted(0.5, 0.5, -0.5, -0.5), !rtl));
+        p.drawPath(till_test::halfPill(left.adjusted(0.5, 0.5, -0.5, -0.5), !rtl));
         using DeckGlyphs::Glyph;
         const Glyph stateGlyph = state == Look::Open    ? Glyph::HourglassEmpty
                                  : state == Look::Ready ? Glyph::CheckCircle
@@ -371,7 +374,7 @@ void TimeTillTest::paintEvent(QPaintEvent *) {
     }
     p.setPen(QPen(border, papercraft ? 1.5 : 1));
     p.setBrush(_pressedHalf == 2 ? fill.lighter(130) : fill);
-    p.drawPath(halfPill(right.adjusted(0.5, 0.5, -0.5, -0.5), rtl));
+    p.drawPath(till_test::halfPill(right.adjusted(0.5, 0.5, -0.5, -0.5), rtl));
     DeckGlyphs::draw(p, DeckGlyphs::Glyph::Settings, QRectF(right.center().x() - 11, right.center().y() - 11, 22, 22),
                      content);
 }
@@ -432,7 +435,7 @@ OverlayEntry *TimeTillTest::_showBalanceSettings() {
 // ---------------------------------------------------------------------------
 // The interval sheet
 
-namespace {
+namespace till_test {
 
 // One interval choice: a gradient tile with its icon, then its label; the
 // chosen one has a stronger border and a heavier label.
@@ -484,7 +487,7 @@ QLabel *sheetLabel(const QString &text, const QFont &font, const QColor &color, 
     return deckSheetLabel(text, font, color, Qt::AlignCenter, parent);
 }
 
-}  // namespace
+}  // namespace till_test
 
 TestIntervalSettings::TestIntervalSettings(AppContext &context, QString boxUgid, int currentInterval, QString themeName,
                                            std::function<void()> onUpdated, QWidget *parent)
@@ -498,15 +501,15 @@ TestIntervalSettings::TestIntervalSettings(AppContext &context, QString boxUgid,
     _palette = DeckSheetPalette::of(_themeName, _languageCode);
     setAttribute(Qt::WA_TranslucentBackground);
     setLayoutDirection(context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-    const AppLocalizations &l = texts();
+    const AppLocalizations &l = till_test::texts();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 30, 24, 24);
     column->setSpacing(12);
-    column->addWidget(sheetLabel(l.testIntervalSettings(), quillory::font(20, QFont::Bold, _palette.fontFamily),
-                                 _palette.text, this));
-    column->addWidget(sheetLabel(l.testSelectInterval(), quillory::font(14, QFont::Normal, _palette.fontFamily),
-                                 _palette.muted, this));
+    column->addWidget(till_test::sheetLabel(l.testIntervalSettings(),
+                                            quillory::font(20, QFont::Bold, _palette.fontFamily), _palette.text, this));
+    column->addWidget(till_test::sheetLabel(
+        l.testSelectInterval(), quillory::font(14, QFont::Normal, _palette.fontFamily), _palette.muted, this));
     column->addSpacing(4);
 
     _examNow = new DeckSheetButton(l.examNow(), true, _palette, this);
@@ -527,9 +530,9 @@ TestIntervalSettings::TestIntervalSettings(AppContext &context, QString boxUgid,
 QWidget *TestIntervalSettings::_buildIntervalOption(int hours) {
     using DeckGlyphs::Glyph;
     const Glyph glyph = hours == 12 ? Glyph::Flame : hours == 18 ? Glyph::Timer : Glyph::Rocket;
-    QString label = texts().testEveryHours(hours);
-    if (usesPersianDigits(_languageCode)) label = _toPersianNumbers(label);
-    auto *option = new IntervalOption(label, glyph, _palette, this);
+    QString label = till_test::texts().testEveryHours(hours);
+    if (till_test::usesPersianDigits(_languageCode)) label = _toPersianNumbers(label);
+    auto *option = new till_test::IntervalOption(label, glyph, _palette, this);
     option->setObjectName(QStringLiteral("option%1").arg(hours));
     connect(option, &QAbstractButton::clicked, this, [this, hours] {
         _selectedInterval = hours;
@@ -580,7 +583,7 @@ void TestIntervalSettings::finish(const std::optional<QString> &failure, const Q
     else if (*failure == QLatin1String(api_messages::kTimedOut))
         // Only a time-out leaves the outcome open; a definite failure keeps
         // the client's own message on screen.
-        ToastService::showError(this, texts().testIntervalMayUpdated());
+        ToastService::showError(this, till_test::texts().testIntervalMayUpdated());
     closeSheet();
 }
 
@@ -600,7 +603,7 @@ QCoro::Task<void> TestIntervalSettings::_updateInterval() {
         failure = e.message();
     }
     if (!self || self->_closed) co_return;
-    self->finish(failure, texts().testIntervalUpdated());
+    self->finish(failure, till_test::texts().testIntervalUpdated());
     self->_isUpdating = false;
     self->_save->setBusy(false);
 }
@@ -621,7 +624,7 @@ QCoro::Task<void> TestIntervalSettings::_subtractTimeAndStartTest() {
         failure = e.message();
     }
     if (!self || self->_closed) co_return;
-    self->finish(failure, texts().testReady());
+    self->finish(failure, till_test::texts().testReady());
     self->_isStartingNow = false;
     self->_examNow->setBusy(false);
 }

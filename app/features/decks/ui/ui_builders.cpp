@@ -36,6 +36,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+}  // namespace
+
+namespace builders {
+
 const QColor kViolet(0x7C, 0x4D, 0xFF);
 const QColor kGreen(0x22, 0xC5, 0x5E);
 const QColor kRed(0xE5, 0x39, 0x35);
@@ -86,7 +90,7 @@ int indexById(const Json &boxes, const QString &id) {
     return -1;
 }
 
-}  // namespace
+}  // namespace builders
 
 QString UIBuilders::_getLocalizedCategoryName(const QString &category) {
     const QString label = SubjectsData::deckCategoryLabel(category);
@@ -105,7 +109,7 @@ double UIBuilders::calculateProgress(const Json &sections, double totalCards) {
 
 QScrollArea *UIBuilders::buildFolderList(HomeMainWidget &list, QWidget *parent) {
     const DeckLook look = DeckLook::of(list.context());
-    QScrollArea *area = strip(parent, 40, "folderRow");
+    QScrollArea *area = builders::strip(parent, 40, "folderRow");
     QWidget *content = area->widget();
     look.applyDirection(content);
     auto *row = static_cast<QHBoxLayout *>(content->layout());
@@ -154,7 +158,7 @@ QScrollArea *UIBuilders::buildFolderList(HomeMainWidget &list, QWidget *parent) 
         row->addWidget(chip(std::nullopt, !state.selectedFolderUgid));
     }
     row->addStretch(1);
-    DeckLook::fillScrollArea(area, listFill(look));
+    DeckLook::fillScrollArea(area, builders::listFill(look));
     return area;
 }
 
@@ -172,7 +176,7 @@ QWidget *UIBuilders::buildCategoryChip(HomeMainWidget &list, const QString &cate
     chip->setProperty("selected", selected);
     chip->setFont(quillory::font(13, selected ? QFont::Bold : QFont::Normal, look.fontFamily));
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(deckChipCss(look, look.paper ? look.accent : kViolet, selected));
+    chip->setStyleSheet(deckChipCss(look, look.paper ? look.accent : builders::kViolet, selected));
     QPointer<HomeMainWidget> self = &list;
     QObject::connect(chip, &QPushButton::clicked, holder, [self, category] {
         if (!self) return;
@@ -181,24 +185,25 @@ QWidget *UIBuilders::buildCategoryChip(HomeMainWidget &list, const QString &cate
     });
     line->addWidget(chip);
     if (category != QLatin1String(HomeMainState::kArchive) && category != QLatin1String(HomeMainState::kAll))
-        line->addWidget(new AnalyticsIconButton(category, look.language, false, 17, kAmber, look.paper, holder));
+        line->addWidget(
+            new AnalyticsIconButton(category, look.language, false, 17, builders::kAmber, look.paper, holder));
     return holder;
 }
 
 QScrollArea *UIBuilders::buildCategoryList(HomeMainWidget &list, QWidget *parent) {
-    QScrollArea *area = strip(parent, 50, "categoryRow");
+    QScrollArea *area = builders::strip(parent, 50, "categoryRow");
     QWidget *content = area->widget();
     DeckLook::of(list.context()).applyDirection(content);
     auto *row = static_cast<QHBoxLayout *>(content->layout());
     for (const QString &category : list.state().categories) row->addWidget(buildCategoryChip(list, category, content));
     row->addStretch(1);
-    DeckLook::fillScrollArea(area, listFill(DeckLook::of(list.context())));
+    DeckLook::fillScrollArea(area, builders::listFill(DeckLook::of(list.context())));
     return area;
 }
 
 Json UIBuilders::shownBoxes(const HomeMainState &state) {
     if (state.isArchiveSelected()) return state.archivedBoxes;
-    return filtered(state.boxes, state.selectedCategory, state.selectedFolderUgid);
+    return builders::filtered(state.boxes, state.selectedCategory, state.selectedFolderUgid);
 }
 
 Json UIBuilders::reorderedBoxes(const Json &boxes, const QString &category, const std::optional<QString> &folderUgid,
@@ -214,19 +219,19 @@ Json UIBuilders::reorderedBoxes(const Json &boxes, const QString &category, cons
         decks.insert(decks.begin() + newIndex, moved);
         return decks;
     }
-    const Json shown = filtered(decks, category, folderUgid);
+    const Json shown = builders::filtered(decks, category, folderUgid);
     if (oldIndex < 0 || oldIndex >= int(shown.size())) return decks;
     const Json dragged = shown[size_t(oldIndex)];
-    const int at = indexById(decks, deck::boxUgid(dragged));
+    const int at = builders::indexById(decks, deck::boxUgid(dragged));
     if (at < 0) return decks;
     decks.erase(decks.begin() + at);
-    const Json rest = filtered(decks, category, folderUgid);
+    const Json rest = builders::filtered(decks, category, folderUgid);
     int insertAt = 0;
     if (newIndex > 0 && !rest.empty()) {
         const Json &neighbour = rest[size_t(std::clamp(newIndex - 1, 0, int(rest.size()) - 1))];
-        insertAt = indexById(decks, deck::boxUgid(neighbour)) + 1;
+        insertAt = builders::indexById(decks, deck::boxUgid(neighbour)) + 1;
     } else if (!rest.empty()) {
-        insertAt = indexById(decks, deck::boxUgid(rest[0]));
+        insertAt = builders::indexById(decks, deck::boxUgid(rest[0]));
     }
     insertAt = std::clamp(insertAt, 0, int(decks.size()));
     decks.insert(decks.begin() + insertAt, dragged);
@@ -285,13 +290,13 @@ QWidget *UIBuilders::buildBoxItem(HomeMainWidget &list, const Json &deck, int in
     row->setProperty("rowId", deck.contains("id") ? QString::fromStdString(deck["id"].dump()) : deck::boxUgid(deck));
     row->setFixedSize(size);
     row->setSlideEnabled(!state.isCategoryMenuOpen);
-    row->addAction(QStringLiteral("slideEdit"), deckIcon("edit", Qt::white, 22), kViolet, [self, deck] {
+    row->addAction(QStringLiteral("slideEdit"), deckIcon("edit", Qt::white, 22), builders::kViolet, [self, deck] {
         if (self) detach(self->onEditBox(deck), self, "Decks: edit");
     });
-    row->addAction(QStringLiteral("slideArchive"), deckIcon("archive", Qt::white, 22), kGreen, [self, deck] {
+    row->addAction(QStringLiteral("slideArchive"), deckIcon("archive", Qt::white, 22), builders::kGreen, [self, deck] {
         if (self) detach(BoxOperations::handleArchive(self, deck), self, "Decks: archive");
     });
-    row->addAction(QStringLiteral("slideDelete"), deckIcon("delete", Qt::white, 22), kRed, [self, deck] {
+    row->addAction(QStringLiteral("slideDelete"), deckIcon("delete", Qt::white, 22), builders::kRed, [self, deck] {
         if (self) detach(BoxOperations::handleDelete(self, deck), self, "Decks: delete");
     });
     return row;
@@ -333,7 +338,7 @@ QWidget *UIBuilders::buildArchivedBoxItem(HomeMainWidget &list, const Json &deck
     restore->setIconSize(QSize(22, 22));
     restore->setCursor(Qt::PointingHandCursor);
     restore->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;}").arg(kGreen.name()));
+        QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;}").arg(builders::kGreen.name()));
     QPointer<HomeMainWidget> self = &list;
     const QString id = deck::boxUgid(deck);
     QObject::connect(restore, &QPushButton::clicked, row, [self, id] {
@@ -390,7 +395,7 @@ QScrollArea *UIBuilders::buildBoxList(HomeMainWidget &list, QWidget *parent) {
     }
     column->addStretch(1);
     area->setWidget(content);
-    DeckLook::fillScrollArea(area, listFill(DeckLook::of(list.context())));
+    DeckLook::fillScrollArea(area, builders::listFill(DeckLook::of(list.context())));
     // Always scrollable, so an empty list can still be pulled.
     content->setMinimumHeight(1);
     return area;
@@ -473,10 +478,11 @@ QWidget *UIBuilders::buildBoxOptionsSheet(HomeMainWidget &list, const Json &deck
               self->state().isReorderMode = true;
               self->onReorderModeChanged();
           });
-    entry("optionMove", "folder", l.folderMoveToFolder(), QColor(0x63, 0x66, 0xF1), kIndigo, [self, sheet, deck] {
-        closeModal(sheet);
-        if (self) detach(UIBuilders::_showMoveToFolderDialog(*self, deck), self, "Decks: move sheet");
-    });
+    entry("optionMove", "folder", l.folderMoveToFolder(), QColor(0x63, 0x66, 0xF1), builders::kIndigo,
+          [self, sheet, deck] {
+              closeModal(sheet);
+              if (self) detach(UIBuilders::_showMoveToFolderDialog(*self, deck), self, "Decks: move sheet");
+          });
     entry("optionDelete", "delete", l.boxDeleteBox(), QColor(0xEF, 0x44, 0x44), QColor(0xB9, 0x1C, 0x1C), [self, deck] {
         if (self) detach(BoxOperations::handleDelete(self, deck), self, "Decks: delete from sheet");
     });

@@ -34,7 +34,7 @@
 
 namespace quillory {
 
-namespace {
+namespace editor_sheet {
 
 const QColor kRed(0xEF, 0x44, 0x44);
 
@@ -54,7 +54,7 @@ QString fieldCss(const FocusPalette &palette) {
              Theme::css(palette.brand()));
 }
 
-}  // namespace
+}  // namespace editor_sheet
 
 QString focusMinutesText(qint64 seconds, int min) {
     const qint64 minutes = std::max<qint64>(min, std::llround(double(seconds) / 60.0));
@@ -130,7 +130,7 @@ FocusMinuteField::FocusMinuteField(const QString &captionText, const FocusPalett
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *head = caption(captionText, palette, this);
+    auto *head = editor_sheet::caption(captionText, palette, this);
     head->setWordWrap(true);
     head->setMaximumHeight(QFontMetrics(head->font()).lineSpacing() * 2 + 12);
     column->addWidget(head);
@@ -162,7 +162,7 @@ FocusMinuteField::FocusMinuteField(const QString &captionText, const FocusPalett
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
     _error->setFont(quillory::font(12, QFont::Normal, palette.font));
-    _error->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(kRed)));
+    _error->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(editor_sheet::kRed)));
     _error->setMaximumHeight(QFontMetrics(_error->font()).lineSpacing() * 3 + 2);
     _error->hide();
     column->addWidget(_error);
@@ -246,14 +246,14 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         int(_kind), [this](QVariant v) { setKind(FocusKind(v.toInt())); }, body);
     column->addWidget(_kinds);
 
-    column->addWidget(caption(l.commonName(), palette, body));
+    column->addWidget(editor_sheet::caption(l.commonName(), palette, body));
     _name = new QLineEdit(body);
     _name->setObjectName(QStringLiteral("focusEditorName"));
     _name->setMaxLength(120);
     _name->setPlaceholderText(_fun.name);
     _name->setText(_timer ? _timer->name : initialName);
     _name->setFont(quillory::font(15, QFont::Normal, palette.font));
-    _name->setStyleSheet(fieldCss(palette));
+    _name->setStyleSheet(editor_sheet::fieldCss(palette));
     const auto direct = [this] {
         const QString t = _name->text().trimmed();
         _name->setLayoutDirection(t.isEmpty() ? layoutDirection() : TextService::getTextDirection(t));
@@ -263,7 +263,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     connect(_name, &QLineEdit::returnPressed, this, [this] { detach(save(), this, "Focus editor: save"); });
     column->addWidget(_name);
 
-    column->addWidget(caption(l.focusEmojiLabel(), palette, body));
+    column->addWidget(editor_sheet::caption(l.focusEmojiLabel(), palette, body));
     auto *grid = new QWidget(body);
     auto *gridLayout = new QGridLayout(grid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -284,7 +284,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     }
     column->addWidget(grid);
 
-    column->addWidget(caption(l.focusColorLabel(), palette, body));
+    column->addWidget(editor_sheet::caption(l.focusColorLabel(), palette, body));
     auto *swatchRow = new QHBoxLayout;
     swatchRow->setSpacing(10);
     for (const QString &hex : swatches()) {
@@ -364,7 +364,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
     switchRow(l.focusAutoStartBreaks(), _autoBreaks, "focus-auto-breaks", &_autoBreaks);
     switchRow(l.focusAutoStartFocus(), _autoFocus, "focus-auto-focus", &_autoFocus);
 
-    pc->addWidget(caption(l.settingsMinimalView(), palette, _pomodoroPart));
+    pc->addWidget(editor_sheet::caption(l.settingsMinimalView(), palette, _pomodoroPart));
     auto *picker = new FocusMinimalViewPicker(
         tryParseFocusMinimalView(_view),
         [this](std::optional<FocusMinimalView> v) {
@@ -404,7 +404,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
         _delete->setStyleSheet(
             QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:10px 8px;}"
                            "QPushButton:disabled{color:%2;}")
-                .arg(Theme::css(kRed), Theme::css(focusAlpha(kRed, 0.4))));
+                .arg(Theme::css(editor_sheet::kRed), Theme::css(focusAlpha(editor_sheet::kRed, 0.4))));
         connect(_delete, &QPushButton::clicked, this, [this] { requestDelete(); });
         footer->addWidget(_delete);
     }
@@ -651,7 +651,7 @@ QCoro::Task<bool> showFocusConfirm(QWidget *context, QString action, QString mes
         return b;
     };
     QPushButton *cancel = button(l.commonCancel(), palette.dim(), "focus-confirm-cancel");
-    QPushButton *act = button(action, actionColor.value_or(kRed), "focus-confirm-action");
+    QPushButton *act = button(action, actionColor.value_or(editor_sheet::kRed), "focus-confirm-action");
     QObject::connect(cancel, &QPushButton::clicked, content, [content] { closeModal(content, false); });
     QObject::connect(act, &QPushButton::clicked, content, [content] { closeModal(content, true); });
     column->addSpacing(8);

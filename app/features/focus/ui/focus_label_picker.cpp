@@ -31,7 +31,7 @@
 
 namespace quillory {
 
-namespace {
+namespace label_picker {
 
 const QColor kRed(0xEF, 0x44, 0x44);
 const QString kTag = QStringLiteral("🏷");
@@ -79,7 +79,7 @@ QVariant choiceValue(const std::optional<QString> &id) {
     return m;
 }
 
-}  // namespace
+}  // namespace label_picker
 
 QColor focusLabelColor(const FocusPalette &palette, const std::optional<QString> &color) {
     return parseFocusColor(color).value_or(palette.dim());
@@ -202,7 +202,7 @@ FocusLabelSwatches::FocusLabelSwatches(const FocusPalette &palette, std::optiona
     setObjectName(QStringLiteral("focusLabelSwatches"));
     auto *flow = new FlowLayout(this, 8);
     for (const QString &hex : focusLabelPalette()) {
-        auto *s = new FocusSwatchButton(hex, ringColor(palette), false, this);
+        auto *s = new FocusSwatchButton(hex, label_picker::ringColor(palette), false, this);
         s->setObjectName(QStringLiteral("focus-swatch-") + hex.mid(1));
         s->setSelected(selected && *selected == hex);
         connect(s, &QAbstractButton::clicked, this, [s, hex, onPick] {
@@ -417,8 +417,8 @@ QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *conte
     column->addWidget(new FocusSheetTitle(focusTexts().focusLabelWhatFor(), palette, content));
     auto *picker = new FocusLabelPicker(
         focus, app.labelSuggestions(), palette, currentLabelUgid,
-        [content](const FocusLabel &label) { closeModal(content, choiceValue(label.labelUgid)); },
-        [content] { closeModal(content, choiceValue(std::nullopt)); }, true, content);
+        [content](const FocusLabel &label) { closeModal(content, label_picker::choiceValue(label.labelUgid)); },
+        [content] { closeModal(content, label_picker::choiceValue(std::nullopt)); }, true, content);
     column->addWidget(picker);
     auto *manageSlot = new QWidget(content);
     auto *manageRow = new QHBoxLayout(manageSlot);
@@ -529,7 +529,7 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPa
     auto *error = new QLabel(l.focusLabelExists(), content);
     error->setObjectName(QStringLiteral("focusLabelEditorError"));
     error->setFont(quillory::font(12, QFont::Normal, palette.font));
-    error->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(kRed)));
+    error->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(label_picker::kRed)));
     error->hide();
     column->addWidget(error);
     QObject::connect(name, &QLineEdit::textEdited, error, [error] { error->hide(); });
@@ -559,7 +559,8 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPa
     const auto button = [&](const QString &text, const QColor &c, const char *id) {
         return focusSheetButton(text, c, id, palette, 10, content);
     };
-    QPushButton *del = button(QStringLiteral("🗑 ") + l.commonDelete(), kRed, "focus-label-editor-delete");
+    QPushButton *del =
+        button(QStringLiteral("🗑 ") + l.commonDelete(), label_picker::kRed, "focus-label-editor-delete");
     QPushButton *cancel = button(l.commonCancel(), palette.dim(), "focus-label-editor-cancel");
     QPushButton *save = button(l.commonSave(), palette.brand(), "focus-label-editor-save");
     actions->addWidget(del);
@@ -642,7 +643,7 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context, AppContext &app) {
                                    .arg(Theme::css(palette.field())));
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(8, 4, 4, 4);
-            line->addWidget(new Dot(focusLabelColor(palette, label.color), 10, row));
+            line->addWidget(new label_picker::Dot(focusLabelColor(palette, label.color), 10, row));
             auto *name = new QLabel(row);
             name->setTextFormat(Qt::PlainText);
             name->setFont(quillory::font(15, QFont::Normal, palette.font));
@@ -657,7 +658,7 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context, AppContext &app) {
             edit->setLabel(focusTexts().focusLabelEdit());
             auto *del = new FocusRoundButton(34, 16, row);
             del->setObjectName(QStringLiteral("focus-manage-delete-") + label.labelUgid);
-            del->setLook(FocusIcon::remove, kRed, Qt::transparent);
+            del->setLook(FocusIcon::remove, label_picker::kRed, Qt::transparent);
             del->setLabel(focusTexts().focusLabelDelete());
             line->addWidget(edit);
             line->addWidget(del);
@@ -771,7 +772,7 @@ void FocusLabelBar::_rebuild() {
         chips->addStretch(1);
         scroll->setWidget(inner);
         row->addWidget(scroll, 1);
-        row->addWidget(addChip(
+        row->addWidget(label_picker::addChip(
             _palette, l.focusLabelSearchHint(), [this] { _pick(); }, this));
         return;
     }
@@ -783,8 +784,8 @@ void FocusLabelBar::_rebuild() {
             l.focusLabelWhatFor(), [this] { _pick(); }, this);
     else
         chip = new FocusLabelChip(
-            _palette, l.focusLabelAdd(), _palette.dim(), kTag, false, {}, l.focusLabelWhatFor(), [this] { _pick(); },
-            this);
+            _palette, l.focusLabelAdd(), _palette.dim(), label_picker::kTag, false, {}, l.focusLabelWhatFor(),
+            [this] { _pick(); }, this);
     chip->setObjectName(QStringLiteral("focus-label-current"));
     row->addWidget(chip);
     row->addStretch(1);

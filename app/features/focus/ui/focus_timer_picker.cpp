@@ -28,7 +28,7 @@
 
 namespace quillory {
 
-namespace {
+namespace timer_picker {
 
 constexpr int kBadge = 42;
 
@@ -74,14 +74,14 @@ void showFocus(QWidget *view, AppContext &app, const QString &timerUgid, const Q
     ToastService::show(view, text, ToastIcon::Timer, std::chrono::seconds(2));
 }
 
-}  // namespace
+}  // namespace timer_picker
 
 QList<FocusTimer> focusPickerOrder(const QList<FocusTimer> &timers) {
     QHash<QString, int> position;
     for (int i = 0; i < timers.size(); ++i) position.insert(timers[i].timerUgid, i);
     QList<FocusTimer> out = timers;
     std::stable_sort(out.begin(), out.end(), [&](const FocusTimer &a, const FocusTimer &b) {
-        const int ga = stateGroup(a.state), gb = stateGroup(b.state);
+        const int ga = timer_picker::stateGroup(a.state), gb = timer_picker::stateGroup(b.state);
         if (ga != gb) return ga < gb;
         if (a.clientUpdatedAtMs != b.clientUpdatedAtMs) return a.clientUpdatedAtMs > b.clientUpdatedAtMs;
         return position.value(a.timerUgid) < position.value(b.timerUgid);
@@ -122,7 +122,7 @@ void FocusTimerPickerSheet::_rebuild() {
 QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
     const AppLocalizations &l = focusTexts();
     const FocusTimerRow parts = focusTimerRow(QStringLiteral("focus-pick-") + timer.timerUgid, timer,
-                                              focusKindSummary(l, timer), _palette, kBadge, 58, _rows);
+                                              focusKindSummary(l, timer), _palette, timer_picker::kBadge, 58, _rows);
     QPushButton *row = parts.row;
     QHBoxLayout *line = parts.line;
     QVBoxLayout *texts = parts.texts;
@@ -171,7 +171,7 @@ QWidget *FocusTimerPickerSheet::_newRow() {
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(8, 6, 10, 6);
     line->setSpacing(12);
-    line->addWidget(new PlusBadge(_palette.brand(), kBadge, row));
+    line->addWidget(new timer_picker::PlusBadge(_palette.brand(), timer_picker::kBadge, row));
     auto *text = new QLabel(focusTexts().focusNewTimer(), row);
     text->setTextFormat(Qt::PlainText);
     text->setFont(quillory::font(15, QFont::DemiBold, _palette.font));
@@ -224,7 +224,7 @@ QCoro::Task<void> focusOnTask(QWidget *context, AppContext &app, std::optional<Q
         Haptics::mediumImpact();
         const std::optional<FocusTimer> started = co_await focus->focusTask(timerUgid, todoUgid, labelUgid);
         if (!started || !view) co_return;
-        showFocus(view, app, timerUgid, title);
+        timer_picker::showFocus(view, app, timerUgid, title);
         co_return;
     }
 
@@ -245,7 +245,7 @@ QCoro::Task<void> focusOnTask(QWidget *context, AppContext &app, std::optional<Q
         const std::optional<FocusTimer> started = co_await focus->focusTask(timerUgid, todoUgid, labelUgid);
         if (!started || !view) co_return;
     }
-    showFocus(view, app, timerUgid, title);
+    timer_picker::showFocus(view, app, timerUgid, title);
 }
 
 }  // namespace quillory

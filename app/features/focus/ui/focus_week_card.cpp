@@ -22,13 +22,13 @@
 
 namespace quillory {
 
-namespace {
+namespace week_card {
 
 constexpr int kBadge = 40;
 constexpr int kPadX = 14;
 constexpr int kChevron = 16;
 
-}  // namespace
+}  // namespace week_card
 
 QCoro::Task<int> focusWeekStart(AppContext &context) {
     const QString language = context.localeProvider().languageCode();
@@ -184,7 +184,8 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
     p.setBrush(_hovered ? focusAlpha(_palette.brand(), 0.08) : _palette.tile());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 
-    const QRectF badge = place(QRectF(kPadX, (h - kBadge) / 2, kBadge, kBadge));
+    const QRectF badge =
+        place(QRectF(week_card::kPadX, (h - week_card::kBadge) / 2, week_card::kBadge, week_card::kBadge));
     p.setPen(Qt::NoPen);
     p.setBrush(focusAlpha(_palette.brand(), 0.16));
     p.drawEllipse(badge);
@@ -197,8 +198,9 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
     const qreal screenThird = (window() ? window()->width() : w) / 3.0;
     const QString reports = endMetrics.elidedText(l.reportsTitle(), Qt::ElideRight, screenThird);
     const qreal reportsW = std::min(endMetrics.horizontalAdvance(reports) + 1, screenThird);
-    const qreal chevronX = w - kPadX - kChevron;
-    const QRectF chevron = place(QRectF(chevronX, (h - kChevron) / 2, kChevron, kChevron));
+    const qreal chevronX = w - week_card::kPadX - week_card::kChevron;
+    const QRectF chevron =
+        place(QRectF(chevronX, (h - week_card::kChevron) / 2, week_card::kChevron, week_card::kChevron));
     const QRectF reportsBox = place(QRectF(chevronX - 4 - reportsW, 0, reportsW, h));
     p.setFont(endFont);
     p.setPen(_palette.brand());
@@ -210,7 +212,7 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
     p.drawPolyline(QList<QPointF>{{c.x() + dx, c.y() - 6}, {c.x() - dx, c.y()}, {c.x() + dx, c.y() + 6}});
 
     // The caption above the summary, between the badge and the end.
-    const qreal textX = kPadX + kBadge + 12;
+    const qreal textX = week_card::kPadX + week_card::kBadge + 12;
     const qreal textW = std::max<qreal>(0, chevronX - 4 - reportsW - 12 - textX);
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
     const QFont captionFont = quillory::font(12, QFont::Medium, _palette.font);

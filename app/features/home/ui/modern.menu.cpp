@@ -26,10 +26,9 @@
 
 namespace quillory {
 
+namespace modern_menu {
+
 using Look = ModernMenu::Look;
-
-namespace {
-
 using namespace NavLook;
 
 constexpr int kBarHeight = 56;
@@ -72,7 +71,7 @@ const AppLocalizations &texts() {
     return *AppLocalizations::current();
 }
 
-}  // namespace
+}  // namespace modern_menu
 
 namespace modern_menu {
 
@@ -454,7 +453,7 @@ void ModernMenu::rebuild() {
                                                   : "LexendDeca";
     _fontFamily = AppThemes::getFontFamily(_context.localeProvider().languageCode(), QLatin1String(own));
 
-    const AppLocalizations &l = texts();
+    const AppLocalizations &l = modern_menu::texts();
     const QString labels[kButtonCount] = {l.navNotebooks(), l.navFlashcards(), l.navCloudShort(), l.navTodos()};
     static const char *const icons[4][kButtonCount] = {
         {"book", "cards", "cloud", "checklist"},                                   // default
@@ -464,10 +463,11 @@ void ModernMenu::rebuild() {
     };
     const int row = int(_look);
     for (int i = 0; i < kButtonCount; ++i)
-        _buttons[i]->configure(_look == Look::Papercraft ? paperPicture(icons[row][i]) : menuIcon(icons[row][i]),
-                               labels[i]);
+        _buttons[i]->configure(
+            _look == Look::Papercraft ? modern_menu::paperPicture(icons[row][i]) : modern_menu::menuIcon(icons[row][i]),
+            labels[i]);
     _centre->setAccessibleName(l.navHome());
-    _badge->setLabel(l.navOffline(), menuFont(_fontFamily, 10 * textScale(), QFont::DemiBold));
+    _badge->setLabel(l.navOffline(), modern_menu::menuFont(_fontFamily, 10 * textScale(), QFont::DemiBold));
     _badge->setVisible(!_online);
     updateRocketLoop();
     layoutChildren();
@@ -547,7 +547,8 @@ QTransform ModernMenu::rocketTransform() const {
 }
 
 QRect ModernMenu::barRect() const {
-    return QRect(kBarSide, kHeight - kBarBottom - kBarHeight, qMax(0, width() - 2 * kBarSide), kBarHeight);
+    return QRect(modern_menu::kBarSide, kHeight - modern_menu::kBarBottom - modern_menu::kBarHeight,
+                 qMax(0, width() - 2 * modern_menu::kBarSide), modern_menu::kBarHeight);
 }
 
 void ModernMenu::showEvent(QShowEvent *event) {
@@ -569,25 +570,25 @@ void ModernMenu::layoutChildren() {
     const QRect bar = barRect();
     if (_look == Look::Anime) {
         // 40-wide tiles with equal space around each child of the row (the gap included).
-        const qreal free = qMax(0, bar.width() - kButtonCount * kAnimeSlot - kGap);
+        const qreal free = qMax(0, bar.width() - kButtonCount * modern_menu::kAnimeSlot - modern_menu::kGap);
         const qreal around = free / (kButtonCount + 1);
         qreal x = bar.x() + around / 2;
         for (int i = 0; i < kButtonCount; ++i) {
-            _buttons[i]->setGeometry(int(std::lround(x)) - 6, bar.y(), kAnimeSlot + 12, bar.height());
-            x += kAnimeSlot + around;
-            if (i == 1) x += kGap + around;
+            _buttons[i]->setGeometry(int(std::lround(x)) - 6, bar.y(), modern_menu::kAnimeSlot + 12, bar.height());
+            x += modern_menu::kAnimeSlot + around;
+            if (i == 1) x += modern_menu::kGap + around;
         }
     } else {
         // Each button takes an equal share; the gap stands in the middle.
-        const qreal share = qMax(0, bar.width() - kGap) / qreal(kButtonCount);
+        const qreal share = qMax(0, bar.width() - modern_menu::kGap) / qreal(kButtonCount);
         for (int i = 0; i < kButtonCount; ++i) {
-            const qreal x = bar.x() + i * share + (i >= 2 ? kGap : 0);
+            const qreal x = bar.x() + i * share + (i >= 2 ? modern_menu::kGap : 0);
             _buttons[i]->setGeometry(int(std::lround(x)), bar.y(), int(std::lround(x + share)) - int(std::lround(x)),
                                      bar.height());
         }
     }
     _centre->setGeometry(width() / 2 - CentreButton::kWidth / 2, 0, CentreButton::kWidth, CentreButton::kHeight);
-    _badge->move(width() - kBadgeRight - _badge->width(), 0);
+    _badge->move(width() - modern_menu::kBadgeRight - _badge->width(), 0);
     updateMask();
 }
 
@@ -602,7 +603,7 @@ void ModernMenu::updateMask() {
 void ModernMenu::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    _backdrop = blurImage(grabBehind(this, rect()), kBackdropSigma);
+    _backdrop = blurImage(grabBehind(this, rect()), modern_menu::kBackdropSigma);
 
     const QRectF bar = barRect();
     const qreal radius = _look == Look::Anime ? 16 : _look == Look::Papercraft ? 8 : qMin<qreal>(30, bar.height() / 2);
@@ -611,8 +612,10 @@ void ModernMenu::paintEvent(QPaintEvent *) {
 
     if (_look == Look::Anime) {
         // Pink on the left melting into purple on the right.
-        drawSoftRoundedRect(p, bar.adjusted(-2, 0, -bar.width() * 0.35, 0), radius, withAlpha(kAnimePink, 0.42), 7);
-        drawSoftRoundedRect(p, bar.adjusted(bar.width() * 0.35, 0, 2, 0), radius, withAlpha(kAnimePurple, 0.45), 7);
+        drawSoftRoundedRect(p, bar.adjusted(-2, 0, -bar.width() * 0.35, 0), radius,
+                            NavLook::withAlpha(modern_menu::kAnimePink, 0.42), 7);
+        drawSoftRoundedRect(p, bar.adjusted(bar.width() * 0.35, 0, 2, 0), radius,
+                            NavLook::withAlpha(NavLook::kAnimePurple, 0.45), 7);
     } else if (_look == Look::Papercraft) {
         drawSoftRoundedRect(p, bar.translated(0, 3), radius, QColor(93, 64, 55, 60), 5);
     }
@@ -626,16 +629,16 @@ void ModernMenu::paintEvent(QPaintEvent *) {
     switch (_look) {
         case Look::Default:
         case Look::Fantasy:
-            p.setBrush(withAlpha(Qt::white, 0.08));
-            p.setPen(QPen(withAlpha(Qt::white, 0.14), 1));
+            p.setBrush(NavLook::withAlpha(Qt::white, 0.08));
+            p.setPen(QPen(NavLook::withAlpha(Qt::white, 0.14), 1));
             break;
         case Look::Anime:
             p.setBrush(QColor(42, 20, 70, 205));
-            p.setPen(QPen(withAlpha(kAnimePink, 0.35), 1));
+            p.setPen(QPen(NavLook::withAlpha(modern_menu::kAnimePink, 0.35), 1));
             break;
         case Look::Papercraft:
-            p.setBrush(withAlpha(kPaper, 0.97));
-            p.setPen(QPen(kFoldGrey, 1));
+            p.setBrush(NavLook::withAlpha(NavLook::kPaper, 0.97));
+            p.setPen(QPen(modern_menu::kFoldGrey, 1));
             break;
     }
     p.drawPath(shape);

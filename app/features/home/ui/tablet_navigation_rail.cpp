@@ -22,10 +22,9 @@
 
 namespace quillory {
 
+namespace navigation_rail {
+
 using Look = TabletNavigationRail::Look;
-
-namespace {
-
 using namespace NavLook;
 
 constexpr int kTabOfItem[TabletNavigationRail::kItemCount] = {2, 5, 3, 1, 6};
@@ -81,7 +80,7 @@ QString label(int item) {
     }
 }
 
-}  // namespace
+}  // namespace navigation_rail
 
 namespace navigation_rail {
 
@@ -252,12 +251,12 @@ using navigation_rail::RailButton;
 
 int TabletNavigationRail::itemForTab(int tab) {
     for (int i = 0; i < kItemCount; ++i)
-        if (kTabOfItem[i] == tab) return i;
+        if (navigation_rail::kTabOfItem[i] == tab) return i;
     return 0;  // library and settings have no item of their own
 }
 
 int TabletNavigationRail::tabForItem(int item) {
-    return item >= 0 && item < kItemCount ? kTabOfItem[item] : 2;
+    return item >= 0 && item < kItemCount ? navigation_rail::kTabOfItem[item] : 2;
 }
 
 TabletNavigationRail::TabletNavigationRail(AppContext &context, std::function<void(int)> onSelect,
@@ -344,9 +343,11 @@ void TabletNavigationRail::restyle() {
     for (int i = 0; i < _items.size(); ++i) {
         // The home picture is drawn a little larger; pictures on paper all alike.
         const qreal size = _look == Look::Papercraft ? 28 : i == 0 ? (_look == Look::Default ? 26 : 28) : 24;
-        _items[i]->configure(picture(kIcons[row][i]), size, label(i));
+        _items[i]->configure(navigation_rail::picture(navigation_rail::kIcons[row][i]), size,
+                             navigation_rail::label(i));
     }
-    _settings->configure(picture(kSettingsIcons[row]), _look == Look::Papercraft ? 28 : 24, label(-1));
+    _settings->configure(navigation_rail::picture(navigation_rail::kSettingsIcons[row]),
+                         _look == Look::Papercraft ? 28 : 24, navigation_rail::label(-1));
     _offline->setToolTip(AppLocalizations::current() ? AppLocalizations::current()->navOffline() : QString());
     _offline->setAccessibleName(_offline->toolTip());
     update();
@@ -354,12 +355,14 @@ void TabletNavigationRail::restyle() {
 
 void TabletNavigationRail::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const QColor base = _look == Look::Papercraft ? kPaper : _look == Look::Anime ? kAnimeBase : kNavyBase;
-    p.fillRect(rect(), withAlpha(base, 0.96));
+    const QColor base = _look == Look::Papercraft ? NavLook::kPaper
+                        : _look == Look::Anime    ? navigation_rail::kAnimeBase
+                                                  : navigation_rail::kNavyBase;
+    p.fillRect(rect(), NavLook::withAlpha(base, 0.96));
     // The edge towards the content is on the right in every language.
-    const QColor edge = _look == Look::Papercraft ? withAlpha(kPaperBrown, 0.22)
-                        : _look == Look::Anime    ? withAlpha(QColor::fromRgba(0xFFFF69B4), 0.22)
-                                                  : withAlpha(Qt::white, 0.12);
+    const QColor edge = _look == Look::Papercraft ? NavLook::withAlpha(NavLook::kPaperBrown, 0.22)
+                        : _look == Look::Anime    ? NavLook::withAlpha(QColor::fromRgba(0xFFFF69B4), 0.22)
+                                                  : NavLook::withAlpha(Qt::white, 0.12);
     p.fillRect(QRect(width() - 1, 0, 1, height()), edge);
 }
 

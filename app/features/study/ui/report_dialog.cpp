@@ -27,7 +27,7 @@ namespace quillory {
 
 using nlohmann::ordered_json;
 
-namespace {
+namespace report_view {
 
 struct ReportLook {
     bool paper = false;
@@ -375,14 +375,14 @@ QList<QColor> confettiColours(bool paper) {
             QColor(0xFC, 0xC4, 0x19), QColor(0xCC, 0x5D, 0xE8), QColor(0xFF, 0x92, 0x2B)};
 }
 
-}  // namespace
+}  // namespace report_view
 
 std::optional<ReportValues> ReportDialog::read(const ordered_json &report) {
     if (!report.is_array() || report.empty() || !report[0].is_object()) return std::nullopt;
     ReportValues values;
-    values.total = countOf(report[0], "countCarryTempOne");
-    values.toReview = countOf(report[0], "countPositionOne");
-    if (report.size() > 1 && report[1].is_object()) values.updateCount = countOf(report[1], "updateCount");
+    values.total = report_view::countOf(report[0], "countCarryTempOne");
+    values.toReview = report_view::countOf(report[0], "countPositionOne");
+    if (report.size() > 1 && report[1].is_object()) values.updateCount = report_view::countOf(report[1], "updateCount");
     return values;
 }
 
@@ -393,14 +393,14 @@ QWidget *ReportDialog::showReport(AppContext &app, QWidget *context, const order
     OverlayHost *overlay = OverlayHost::of(context);
     if (!overlay) throw std::runtime_error("no overlay to show the report on");
     const bool paper = app.themeProvider().themeName() == QLatin1String("papercraft");
-    ReportLook look = ReportLook::make(paper);
+    report_view::ReportLook look = report_view::ReportLook::make(paper);
     const QString language = app.localeProvider().languageCode();
     // The app's own face (the theme's, Vazirmatn for Arabic and Persian), not the system's.
     if (!paper) look.family = AppThemes::getTheme(app.themeProvider().themeName(), language).fontFamily;
 
     // The button's action needs the entry, known once the dialog is shown.
     auto entryHolder = std::make_shared<QPointer<OverlayEntry>>();
-    auto *content = new ReportContent(*values, look, texts(), [entryHolder, onClose] {
+    auto *content = new report_view::ReportContent(*values, look, report_view::texts(), [entryHolder, onClose] {
         if (*entryHolder) (*entryHolder)->close(true);
         if (onClose) onClose();
     });
@@ -418,7 +418,7 @@ QWidget *ReportDialog::showReport(AppContext &app, QWidget *context, const order
         const QRect host = overlay->host()->rect();
         const QRectF emitter((host.width() - content->width()) / 2.0, (host.height() - hint.height()) / 2.0 - 12,
                              content->width(), 4);
-        confetti->play(emitter, confettiColours(paper), host);
+        confetti->play(emitter, report_view::confettiColours(paper), host);
     }
 
     content->setLayoutDirection(app.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -34,7 +34,7 @@
 
 namespace quillory {
 
-namespace {
+namespace review_module {
 
 const QColor kViolet(0x9F, 0x7D, 0xFF);
 const QColor kAccent(0x8B, 0x5C, 0xF6);
@@ -53,7 +53,7 @@ QString sideOf(const QVariantMap &card, const char *key) {
     return card.value(QLatin1String(key)).toString();
 }
 
-}  // namespace
+}  // namespace review_module
 
 // ---------------------------------------------------------------- progress
 
@@ -128,7 +128,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        const QColor fill = _paper ? kBrown : QColor(Qt::white);
+        const QColor fill = _paper ? review_module::kBrown : QColor(Qt::white);
         QColor track = _paper ? QColor(0x8D, 0x6E, 0x63) : QColor(Qt::white);
         track.setAlphaF(0.3);
         QFont f = quillory::font(12, QFont::DemiBold);
@@ -161,7 +161,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(_highlighted ? kViolet : QColor(0, 0, 0, 90));
+        p.setBrush(_highlighted ? review_module::kViolet : QColor(0, 0, 0, 90));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         const QPointF c = QRectF(rect()).center();
         p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -220,7 +220,8 @@ public:
     ReviewCardPage(ReviewModule *module, const QVariantMap &card, bool paper, bool current, QWidget *parent)
         : QWidget(parent), _paper(paper) {
         setObjectName(QStringLiteral("reviewCard"));
-        _question = buildSection(module, parseCardContent(sideOf(card, "card_top")), false);
+        _question =
+            buildSection(module, review_module::parseCardContent(review_module::sideOf(card, "card_top")), false);
         _question->setObjectName(QStringLiteral("reviewQuestion"));
         if (current) {
             _answer = new QWidget(this);
@@ -242,9 +243,11 @@ public:
             f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
             header->setFont(f);
             header->setStyleSheet(QStringLiteral("color:%1;background:transparent;padding-top:10px;")
-                                      .arg(Theme::css(paper ? kBrown : kViolet)));
+                                      .arg(Theme::css(paper ? review_module::kBrown : review_module::kViolet)));
             column->addWidget(header);
-            column->addWidget(buildSection(module, parseCardContent(sideOf(card, "card_bottom")), true), 1);
+            column->addWidget(
+                buildSection(module, review_module::parseCardContent(review_module::sideOf(card, "card_bottom")), true),
+                1);
             _answer->hide();
         }
     }
@@ -374,7 +377,8 @@ ReviewModule::ReviewModule(AppContext &context, Inputs inputs, QWidget *parent)
     if (isLanguageSupported()) {
         auto *speaker = makeButton(ReviewRoundButton::Icon::Speaker, "reviewSpeaker");
         connect(speaker, &QAbstractButton::clicked, this, [this] {
-            if (!_cards.isEmpty()) detach(speakText(sideOf(_cards[_currentIndex], "card_top")), this, "[Review] speak");
+            if (!_cards.isEmpty())
+                detach(speakText(review_module::sideOf(_cards[_currentIndex], "card_top")), this, "[Review] speak");
         });
         _speakerButton = speaker;
     }
@@ -393,7 +397,8 @@ ReviewModule::ReviewModule(AppContext &context, Inputs inputs, QWidget *parent)
         auto *message = new QLabel(deckTexts().reviewNoContent(), this);
         message->setObjectName(QStringLiteral("reviewEmpty"));
         message->setAlignment(Qt::AlignCenter);
-        message->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(_paper ? kBrown : QColor(Qt::white))));
+        message->setStyleSheet(
+            QStringLiteral("color:%1;").arg(Theme::css(_paper ? review_module::kBrown : QColor(Qt::white))));
         _controls = message;
         hint->hide();
         return;
@@ -592,7 +597,7 @@ void ReviewModule::initTts() {
 
 void ReviewModule::speakCurrentCard() {
     if (!_open || _cards.isEmpty() || !isLanguageSupported()) return;
-    detach(speakText(sideOf(_cards[_currentIndex], "card_top")), this, "[Review] speak");
+    detach(speakText(review_module::sideOf(_cards[_currentIndex], "card_top")), this, "[Review] speak");
 }
 
 QCoro::Task<void> ReviewModule::speakText(QString side) {
@@ -630,7 +635,8 @@ void ReviewModule::preloadCurrentCardImages() {
     const int n = int(_cards.size());
     for (const int index : {_currentIndex, (_currentIndex + 1) % n}) {
         for (const char *key : {"card_top", "card_bottom"}) {
-            for (const QString &reference : cardSideImages(parseCardContent(sideOf(_cards[index], key)))) {
+            for (const QString &reference :
+                 cardSideImages(review_module::parseCardContent(review_module::sideOf(_cards[index], key)))) {
                 if (reference.isEmpty() || _imageBytes.contains(reference)) continue;
                 QPointer<ReviewModule> self(this);
                 auto warm = [](QPointer<ReviewModule> self, QString reference) -> QCoro::Task<void> {
@@ -797,7 +803,7 @@ QWidget *ReviewCardPage::buildSection(ReviewModule *module, const nlohmann::orde
         options.spacing = 6;
         options.cornerRadius = 10;
         options.tileBackground = _paper ? QColor(0x8D, 0x6E, 0x63, 30) : QColor(255, 255, 255, 20);
-        options.placeholderColor = _paper ? kBrown : QColor(255, 255, 255, 150);
+        options.placeholderColor = _paper ? review_module::kBrown : QColor(255, 255, 255, 150);
         column->addWidget(new CardImageGrid(images, options, body));
     }
     const QColor ink = _paper ? QColor(0x3E, 0x27, 0x23) : QColor(Qt::white);
@@ -808,7 +814,7 @@ QWidget *ReviewCardPage::buildSection(ReviewModule *module, const nlohmann::orde
         font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});
         options.font = font;
         options.color = ink;
-        options.accent = kAccent;
+        options.accent = review_module::kAccent;
         options.fullWidth = true;
         options.markup = AiMarkup::conservative;
         auto *label = new AiMarkdownText(text, options, body);
@@ -883,7 +889,7 @@ void ReviewModule::resizeEvent(QResizeEvent *event) {
 
 void ReviewModule::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), _paper ? kBeige : kNavy);
+    p.fillRect(rect(), _paper ? review_module::kBeige : review_module::kNavy);
 }
 
 bool ReviewModule::handleKey(QKeyEvent *event) {

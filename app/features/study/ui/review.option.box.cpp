@@ -36,7 +36,7 @@
 
 namespace quillory {
 
-namespace {
+namespace option_box {
 
 const QColor kTeal(0x61, 0xE4, 0xDC);
 const QColor kTealDeep(0x40, 0xB0, 0xA8);
@@ -114,7 +114,7 @@ void paintWarning(QPainter &p, const QPointF &c, qreal r, const QColor &colour) 
     p.drawPoint(c + QPointF(0, r * 0.6));
 }
 
-}  // namespace
+}  // namespace option_box
 
 // One category: its label and markers, the count badge and the tick mark.
 class ReviewCategoryTile : public QAbstractButton {
@@ -125,7 +125,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(56);
         setCheckable(false);
-        setAccessibleName(labelOf(_id));
+        setAccessibleName(option_box::labelOf(_id));
     }
     const QString &id() const { return _id; }
     void setState(int count, bool selected) {
@@ -139,7 +139,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = _paper ? kBrown : kTeal;
+        const QColor accent = _paper ? option_box::kBrown : option_box::kTeal;
         const QRectF frame = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
         QColor fill = _paper ? QColor(255, 253, 245) : QColor(255, 255, 255, 14);
         if (_selected) fill = _paper ? QColor(0xEF, 0xE3, 0xC8) : QColor(0x61, 0xE4, 0xDC, 30);
@@ -155,16 +155,17 @@ protected:
         QFont font = quillory::font(15, QFont::Medium, _look.fontFamily);
         p.setFont(font);
         const QFontMetricsF fm(font);
-        const QString label = labelOf(_id);
+        const QString label = option_box::labelOf(_id);
         const qreal labelWidth = fm.horizontalAdvance(label);
         p.setPen(_look.text);
         p.drawText(QRectF(x(16, labelWidth + 2), 0, labelWidth + 2, h), Qt::AlignVCenter | Qt::AlignLeft, label);
-        const Markers markers = markersOf(_id);
+        const option_box::Markers markers = option_box::markersOf(_id);
         qreal at = 16 + labelWidth + 8;
         const QColor starColour = _paper ? QColor(0xFB, 0x8C, 0x00) : QColor(0xFF, 0xD7, 0x00);
-        for (int i = 0; i < markers.stars; ++i, at += 13) paintStar(p, QPointF(x(at, 12) + 6, h / 2), 6, starColour);
+        for (int i = 0; i < markers.stars; ++i, at += 13)
+            option_box::paintStar(p, QPointF(x(at, 12) + 6, h / 2), 6, starColour);
         for (int i = 0; i < markers.warnings; ++i, at += 16)
-            paintWarning(p, QPointF(x(at, 14) + 7, h / 2), 7, markers.warning);
+            option_box::paintWarning(p, QPointF(x(at, 14) + 7, h / 2), 7, markers.warning);
         // The tick mark at the far end, the badge before it.
         const qreal tickX = x(w - 16 - 20, 20);
         const QRectF tick(tickX, (h - 20) / 2, 20, 20);
@@ -172,7 +173,8 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(accent);
             p.drawEllipse(tick);
-            p.setPen(QPen(_paper ? QColor(Qt::white) : kNavy, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(
+                QPen(_paper ? QColor(Qt::white) : option_box::kNavy, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             const QPointF c = tick.center();
             p.drawPolyline(QList<QPointF>{c + QPointF(-4.5, 0), c + QPointF(-1.5, 3.5), c + QPointF(4.5, -3.5)});
         } else {
@@ -260,14 +262,15 @@ void AnimatedStartButton::paintEvent(QPaintEvent *) {
     const QRectF body = QRectF(rect()).adjusted(10, 6, -10, -6);
     QColor fill;
     if (!_enabledLook) {
-        fill = _paper ? kLightBrown : QColor(0x75, 0x75, 0x75);
+        fill = _paper ? option_box::kLightBrown : QColor(0x75, 0x75, 0x75);
     } else if (_paper) {
-        fill = kBrown;
+        fill = option_box::kBrown;
     } else {
         const qreal t = e / 8;
-        fill = QColor::fromRgbF(kTeal.redF() + (kTealDeep.redF() - kTeal.redF()) * t,
-                                kTeal.greenF() + (kTealDeep.greenF() - kTeal.greenF()) * t,
-                                kTeal.blueF() + (kTealDeep.blueF() - kTeal.blueF()) * t);
+        fill = QColor::fromRgbF(
+            option_box::kTeal.redF() + (option_box::kTealDeep.redF() - option_box::kTeal.redF()) * t,
+            option_box::kTeal.greenF() + (option_box::kTealDeep.greenF() - option_box::kTeal.greenF()) * t,
+            option_box::kTeal.blueF() + (option_box::kTealDeep.blueF() - option_box::kTeal.blueF()) * t);
     }
     // The glow (blur 1.5 e, spread 0.3 e) or the paper look's fixed shadow.
     const qreal blur = _enabledLook ? (_paper ? 4 : 1.5 * e) : 0;
@@ -286,7 +289,7 @@ void AnimatedStartButton::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(body, 19, 19);
-    const QColor ink = _paper ? QColor(Qt::white) : (_enabledLook ? kNavy : QColor(255, 255, 255, 200));
+    const QColor ink = _paper ? QColor(Qt::white) : (_enabledLook ? option_box::kNavy : QColor(255, 255, 255, 200));
     if (_loading) {
         card_image_paint::progressRing(p, QRectF(body.center() - QPointF(12, 12), QSizeF(24, 24)), ink, _angle);
         return;
@@ -325,8 +328,8 @@ bool ReviewOptionBox::countsFor(const QString &id, int position, int failed, con
 int ReviewOptionBox::countCards(const QString &category, const QList<Card> &cards, const QList<int> &positions) {
     int count = 0;
     for (const Card &card : cards)
-        if (countsFor(category, intOf(card.value(QStringLiteral("card_position"))),
-                      intOf(card.value(QStringLiteral("test_failed_counter"))), positions))
+        if (countsFor(category, option_box::intOf(card.value(QStringLiteral("card_position"))),
+                      option_box::intOf(card.value(QStringLiteral("test_failed_counter"))), positions))
             ++count;
     return count;
 }
@@ -339,8 +342,8 @@ QList<ReviewOptionBox::Card> ReviewOptionBox::filterCards(const QSet<QString> &s
                                         QStringLiteral("nearMastery"), QStringLiteral("mastered"),
                                         QStringLiteral("longTermMemory")};
     for (const Card &card : cards) {
-        const int position = intOf(card.value(QStringLiteral("card_position")));
-        const int failed = intOf(card.value(QStringLiteral("test_failed_counter")));
+        const int position = option_box::intOf(card.value(QStringLiteral("card_position")));
+        const int failed = option_box::intOf(card.value(QStringLiteral("test_failed_counter")));
         bool pass = false;
         for (const QString &id : categories()) {
             if (!selected.contains(id)) continue;
@@ -445,9 +448,10 @@ void ReviewOptionBox::build() {
     _sliderValue->setObjectName(QStringLiteral("reviewSliderValue"));
     _sliderValue->setAlignment(Qt::AlignCenter);
     _sliderValue->setFont(quillory::font(13, QFont::DemiBold, look.fontFamily));
-    const QColor accent = _paper ? kBrown : kTeal;
-    _sliderValue->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 8px;")
-                                    .arg(_paper ? QStringLiteral("white") : Theme::css(kNavy), Theme::css(accent)));
+    const QColor accent = _paper ? option_box::kBrown : option_box::kTeal;
+    _sliderValue->setStyleSheet(
+        QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 8px;")
+            .arg(_paper ? QStringLiteral("white") : Theme::css(option_box::kNavy), Theme::css(accent)));
     _sliderValue->hide();
     _slider = new QSlider(Qt::Horizontal, _content);
     _slider->setObjectName(QStringLiteral("reviewSlider"));
@@ -545,7 +549,7 @@ void ReviewOptionBox::paintEvent(QPaintEvent *) {
         // One turn a second from the load's start, repainted while it lasts.
         const int angle = int((_loadingFor.elapsed() % 1000) * 360 / 1000);
         card_image_paint::progressRing(p, QRectF(area.center() - QPoint(16, 16), QSizeF(32, 32)),
-                                       _paper ? kBrown : kTeal, angle);
+                                       _paper ? option_box::kBrown : option_box::kTeal, angle);
         QTimer::singleShot(40, this, [this] {
             if (_loading) update();
         });

@@ -17,7 +17,7 @@
 
 namespace quillory {
 
-namespace {
+namespace swipe {
 
 const QColor kKnow(0x51, 0xCF, 0x66);
 const QColor kDontKnow(0xFF, 0x6B, 0x6B);
@@ -31,7 +31,7 @@ double easeOutCubic(double t) {
     return 1 - u * u * u;
 }
 
-}  // namespace
+}  // namespace swipe
 
 // Draws the card while it moves, above the resting faces and below the
 // overlay; it takes no pointer events.
@@ -364,7 +364,7 @@ void SwipeCard::commit(bool right, double vx, double vy) {
     const int duration = flyOutDuration(distance, right ? vx : -vx);
     const double drift = std::clamp(vy * duration / 3000.0, -120.0, 120.0);
     const auto ease = [duration](double from, double to) {
-        return [from, to, duration](double t) { return from + (to - from) * easeOutCubic(t * 1000 / duration); };
+        return [from, to, duration](double t) { return from + (to - from) * swipe::easeOutCubic(t * 1000 / duration); };
     };
     const auto over = [duration](double t) { return t * 1000 >= duration; };
     _cx.value = ease(_x, target);
@@ -393,15 +393,15 @@ void SwipeCard::flip() {
     if (_reduceMotion) {
         _cflip.active = false;
         _flip = _flipped ? 1 : 0;
-        _cfade.value = [](double t) { return std::min(1.0, t * 1000 / kFadeMs); };
-        _cfade.done = [](double t) { return t * 1000 >= kFadeMs; };
+        _cfade.value = [](double t) { return std::min(1.0, t * 1000 / swipe::kFadeMs); };
+        _cfade.done = [](double t) { return t * 1000 >= swipe::kFadeMs; };
         _fade = 0;
         start(_cfade);
         return;
     }
     const double from = _flip, to = _flipped ? 1 : 0;
-    _cflip.value = [from, to](double t) { return from + (to - from) * easeOutCubic(t * 1000 / kFlipMs); };
-    _cflip.done = [](double t) { return t * 1000 >= kFlipMs; };
+    _cflip.value = [from, to](double t) { return from + (to - from) * swipe::easeOutCubic(t * 1000 / swipe::kFlipMs); };
+    _cflip.done = [](double t) { return t * 1000 >= swipe::kFlipMs; };
     start(_cflip);
 }
 
@@ -469,7 +469,7 @@ void SwipeCard::paintEvent(QPaintEvent *) {
     const QRectF box(rect());
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 60));
-    painter.drawRoundedRect(box.adjusted(2, 4, -2, 2), kRadius, kRadius);
+    painter.drawRoundedRect(box.adjusted(2, 4, -2, 2), swipe::kRadius, swipe::kRadius);
     painter.drawPixmap(QPointF(0, 0), _peekPicture);
 }
 
@@ -504,12 +504,12 @@ void SwipeCard::paintCard(QPainter &p) {
             shade.setAlphaF(0.05 + 0.02 * elevation);
             p.setBrush(shade);
             const double grow = i * 2.0 + elevation;
-            p.drawRoundedRect(QRectF(rect()).adjusted(-grow / 2, grow / 2, grow / 2, grow), kRadius + grow,
-                              kRadius + grow);
+            p.drawRoundedRect(QRectF(rect()).adjusted(-grow / 2, grow / 2, grow / 2, grow), swipe::kRadius + grow,
+                              swipe::kRadius + grow);
         }
         if (!_config.isPapercraft) {
             p.setBrush(QColor(0x4E, 0xCD, 0xC4, 18));
-            p.drawRoundedRect(QRectF(rect()).adjusted(-3, -3, 3, 3), kRadius + 3, kRadius + 3);
+            p.drawRoundedRect(QRectF(rect()).adjusted(-3, -3, 3, 3), swipe::kRadius + 3, swipe::kRadius + 3);
         }
         p.restore();
     }
@@ -529,11 +529,11 @@ void SwipeCard::paintCard(QPainter &p) {
 }
 
 void SwipeCard::paintFeedback(QPainter &p, double prog, bool right) {
-    const QColor colour = right ? kKnow : kDontKnow;
+    const QColor colour = right ? swipe::kKnow : swipe::kDontKnow;
     QColor tint = colour;
     tint.setAlphaF(0.22 * prog);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    clip.addRoundedRect(QRectF(rect()), swipe::kRadius, swipe::kRadius);
     p.fillPath(clip, tint);
 
     const QString text = right ? currentText(&AppLocalizations::hintIKnow, "I know")

@@ -23,7 +23,7 @@
 
 namespace quillory {
 
-namespace {
+namespace test_view {
 
 const QColor kKnow(0x2F, 0xD0, 0x80);
 const QColor kDontKnow(0xFF, 0x5F, 0x6D);
@@ -69,7 +69,7 @@ private:
     bool _paper;
 };
 
-}  // namespace
+}  // namespace test_view
 
 // ---- JellyButton
 
@@ -195,9 +195,9 @@ void JellyButton::paintEvent(QPaintEvent *) {
     QRadialGradient fill(
         QPointF(body.center().x() - 0.3 * body.width() / 2, body.center().y() - 0.5 * body.height() / 2),
         0.85 * body.width());
-    fill.setColorAt(0, mix(_color, Qt::white, 0.45));
+    fill.setColorAt(0, test_view::mix(_color, Qt::white, 0.45));
     fill.setColorAt(0.55, _color);
-    fill.setColorAt(1, mix(_color, Qt::black, 0.22));
+    fill.setColorAt(1, test_view::mix(_color, Qt::black, 0.22));
     p.setBrush(fill);
     p.drawEllipse(body);
     // Gloss.
@@ -254,13 +254,13 @@ void McqOptionTile::setState(State state) {
     QColor fill = restFill, border = restBorder;
     double opacity = 1;
     if (state == State::chosenRight || state == State::rightNotChosen) {
-        fill = kKnow;
+        fill = test_view::kKnow;
         fill.setAlphaF(0.25);
-        border = kKnow;
+        border = test_view::kKnow;
     } else if (state == State::chosenWrong) {
-        fill = kDontKnow;
+        fill = test_view::kDontKnow;
         fill.setAlphaF(0.25);
-        border = kDontKnow;
+        border = test_view::kDontKnow;
     } else if (state == State::other) {
         opacity = 0.4;
     }
@@ -270,8 +270,8 @@ void McqOptionTile::setState(State state) {
     disconnect(_animation, nullptr, this, nullptr);
     connect(_animation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant &v) {
         const double t = v.toDouble();
-        _fill = mix(fromFill, fill, t);
-        _border = mix(fromBorder, border, t);
+        _fill = test_view::mix(fromFill, fill, t);
+        _border = test_view::mix(fromBorder, border, t);
         _opacity = fromOpacity + (opacity - fromOpacity) * t;
         update();
     });
@@ -313,9 +313,9 @@ void McqOptionTile::paintEvent(QPaintEvent *) {
     p.drawText(circle, Qt::AlignCenter, QString(QChar(65 + _index)));
     const QRectF mark(box.right() - 34, box.center().y() - 11, 22, 22);
     if (_state == State::chosenRight || _state == State::rightNotChosen)
-        paintSessionIcon(p, SessionIcon::checkCircle, mark, kKnow);
+        paintSessionIcon(p, SessionIcon::checkCircle, mark, test_view::kKnow);
     else if (_state == State::chosenWrong)
-        paintSessionIcon(p, SessionIcon::cancel, mark, kDontKnow);
+        paintSessionIcon(p, SessionIcon::cancel, mark, test_view::kDontKnow);
 }
 
 // ---- TestViewBuilder
@@ -377,7 +377,7 @@ QWidget *TestViewBuilder::_buildExpandIcon(SessionIcon icon, bool papercraft, st
 QWidget *TestViewBuilder::buildCardFace(QWidget *content, bool hasImages, bool longText, bool isBack, bool papercraft,
                                         std::function<void()> onExpandImages, std::function<void()> onExpandText,
                                         QWidget *parent) {
-    auto *face = new CardFace(papercraft, parent);
+    auto *face = new test_view::CardFace(papercraft, parent);
     auto *column = new QVBoxLayout(face);
     column->setContentsMargins(0, isBack ? 14 : 8, 0, 8);
     column->setSpacing(0);

@@ -23,7 +23,7 @@
 
 using namespace quillory;
 
-namespace {
+namespace focus_provider {
 
 constexpr qint64 kHour = 3'600'000;
 
@@ -764,4 +764,4 @@ TEST_F(FocusProviderTest, AKilledControllerKeepsItsEditAndSessionOnce) {
     EXPECT_TRUE(p.pendingSessions()[0].completed);
 }
 
-}  // namespace
+}  // namespace focus_provider

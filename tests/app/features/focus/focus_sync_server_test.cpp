@@ -16,7 +16,7 @@
 
 using namespace quillory;
 
-namespace {
+namespace focus_sync_server {
 
 constexpr qint64 kHour = 3'600'000;
 
@@ -405,4 +405,4 @@ TEST_F(FocusSyncServerTest, TwoHomesOfOneAccountConverge) {
     EXPECT_TRUE(a.cache().dirty.isEmpty());
 }
 
-}  // namespace
+}  // namespace focus_sync_server

@@ -5,12 +5,13 @@
 #include "support/app_test.h"
 
 using namespace quillory;
+
+namespace todo_rules {
+
 using R = TodoRules;
 
-namespace {
-
-TodoItem open(const QString &id, qint64 order = 0, std::optional<QString> due = std::nullopt,
-              std::optional<QString> series = std::nullopt) {
+TodoItem openItem(const QString &id, qint64 order = 0, std::optional<QString> due = std::nullopt,
+                  std::optional<QString> series = std::nullopt) {
     TodoItem t;
     t.todoUgid = id;
     t.title = id;
@@ -63,9 +64,9 @@ TEST(TodoRulesOrders, RenumberIsCentredIncreasingAndBounded) {
 }
 
 TEST(TodoRulesViews, ActiveArchiveAndTies) {
-    const QList<TodoItem> items{open(QStringLiteral("b"), 5), open(QStringLiteral("a"), 5),
-                                done(open(QStringLiteral("c")), 10), done(open(QStringLiteral("d")), 20),
-                                done(open(QStringLiteral("e")), 20)};
+    const QList<TodoItem> items{openItem(QStringLiteral("b"), 5), openItem(QStringLiteral("a"), 5),
+                                done(openItem(QStringLiteral("c")), 10), done(openItem(QStringLiteral("d")), 20),
+                                done(openItem(QStringLiteral("e")), 20)};
     EXPECT_EQ(ids(R::active(items)), (QStringList{"a", "b"}));
     EXPECT_EQ(ids(R::archive(items)), (QStringList{"d", "e", "c"}));
 }
@@ -79,18 +80,18 @@ TEST(TodoRulesSeries, OneOpenOccurrenceIsShown) {
         QStringList shown;
     } cases[] = {
         {"this week's beats last week's",
-         {open("w1", 0, QStringLiteral("2025-03-05"), s), open("w2", 0, QStringLiteral("2025-03-12"), s),
-          open("w3", 0, QStringLiteral("2025-03-19"), s)},
+         {openItem("w1", 0, QStringLiteral("2025-03-05"), s), openItem("w2", 0, QStringLiteral("2025-03-12"), s),
+          openItem("w3", 0, QStringLiteral("2025-03-19"), s)},
          {"w2"}},
         {"a due one beats a future one",
-         {open("w1", 0, QStringLiteral("2025-03-05"), s), open("w3", 0, QStringLiteral("2025-03-19"), s)},
+         {openItem("w1", 0, QStringLiteral("2025-03-05"), s), openItem("w3", 0, QStringLiteral("2025-03-19"), s)},
          {"w1"}},
         {"past ones done: the nearest future one",
-         {done(open("w1", 0, QStringLiteral("2025-03-05"), s)), open("w3", 0, QStringLiteral("2025-03-19"), s),
-          open("w4", 0, QStringLiteral("2025-03-26"), s)},
+         {done(openItem("w1", 0, QStringLiteral("2025-03-05"), s)), openItem("w3", 0, QStringLiteral("2025-03-19"), s),
+          openItem("w4", 0, QStringLiteral("2025-03-26"), s)},
          {"w3"}},
         {"superseded by a later done one",
-         {open("w1", 0, QStringLiteral("2025-03-05"), s), done(open("w2", 0, QStringLiteral("2025-03-10"), s))},
+         {openItem("w1", 0, QStringLiteral("2025-03-05"), s), done(openItem("w2", 0, QStringLiteral("2025-03-10"), s))},
          {}},
     };
     for (const Case &c : cases) {
@@ -99,10 +100,10 @@ TEST(TodoRulesSeries, OneOpenOccurrenceIsShown) {
 }
 
 TEST(TodoRulesChanges, CompleteSkipReopenAndRollover) {
-    TodoItem t = open(QStringLiteral("todo-0001"), 7, QStringLiteral("2025-03-01"));
+    TodoItem t = openItem(QStringLiteral("todo-0001"), 7, QStringLiteral("2025-03-01"));
     EXPECT_EQ(R::complete(t, 99, QStringLiteral("2025-03-04"), 5).dueDate, QStringLiteral("2025-03-04"));
     EXPECT_EQ(R::complete(t, 99, QStringLiteral("2025-03-01"), 5).dueDate, QStringLiteral("2025-03-01"));
-    EXPECT_FALSE(R::rolledOver(open(QStringLiteral("x")), QStringLiteral("2025-03-04")));
+    EXPECT_FALSE(R::rolledOver(openItem(QStringLiteral("x")), QStringLiteral("2025-03-04")));
     const TodoItem c = R::complete(t, 99, std::nullopt, 5);
     EXPECT_TRUE(c.isCompleted && c.dirty && !c.isSkipped);
     EXPECT_EQ(c.completedAtMs, 99);
@@ -119,23 +120,25 @@ TEST(TodoRulesCounts, DoneOnAndUrgency) {
     const QDateTime noon(QDate(2025, 3, 12), QTime(12, 0), Qt::LocalTime);
     const qint64 midnight = QDateTime(QDate(2025, 3, 12), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
     const qint64 next = QDateTime(QDate(2025, 3, 13), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
-    TodoItem skipped = done(open(QStringLiteral("s")), midnight + 5);
+    TodoItem skipped = done(openItem(QStringLiteral("s")), midnight + 5);
     skipped.isSkipped = true;
-    const QList<TodoItem> items{done(open(QStringLiteral("a")), midnight), done(open(QStringLiteral("b")), next - 1),
-                                done(open(QStringLiteral("c")), next), skipped};
+    const QList<TodoItem> items{done(openItem(QStringLiteral("a")), midnight),
+                                done(openItem(QStringLiteral("b")), next - 1),
+                                done(openItem(QStringLiteral("c")), next), skipped};
     EXPECT_EQ(R::doneOn(items, noon), 2);
 
-    TodoItem tomorrow = open(QStringLiteral("t"), 0, QStringLiteral("2025-03-13"));
+    TodoItem tomorrow = openItem(QStringLiteral("t"), 0, QStringLiteral("2025-03-13"));
     tomorrow.priority = 3;
     EXPECT_EQ(R::urgency(tomorrow, noon), 2);
     tomorrow.priority = 2;
     EXPECT_EQ(R::urgency(tomorrow, noon), std::nullopt);
-    TodoItem overdue = open(QStringLiteral("o"), 0, QStringLiteral("2025-03-01"));
+    TodoItem overdue = openItem(QStringLiteral("o"), 0, QStringLiteral("2025-03-01"));
     overdue.priority = 3;
     EXPECT_EQ(R::urgency(overdue, noon), 0);
-    EXPECT_EQ(R::urgency(open(QStringLiteral("d"), 0, QStringLiteral("2025-03-12")), noon), 1);
-    EXPECT_EQ(ids(R::urgent({tomorrow, open(QStringLiteral("d"), 0, QStringLiteral("2025-03-12")), overdue}, noon, 5)),
-              (QStringList{"o", "d"}));
+    EXPECT_EQ(R::urgency(openItem(QStringLiteral("d"), 0, QStringLiteral("2025-03-12")), noon), 1);
+    EXPECT_EQ(
+        ids(R::urgent({tomorrow, openItem(QStringLiteral("d"), 0, QStringLiteral("2025-03-12")), overdue}, noon, 5)),
+        (QStringList{"o", "d"}));
 }
 
-}  // namespace
+}  // namespace todo_rules

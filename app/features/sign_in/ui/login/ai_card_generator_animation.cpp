@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "config/look.h"
 #include "features/sign_in/ui/login/particle_flow.painter.h"
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
@@ -18,14 +19,8 @@
 namespace quillory {
 
 namespace {
-constexpr qreal kPi = std::numbers::pi_v<qreal>;
 const QColor kCardLight(0xFF9F7DFF);
 const QColor kCardDeep(0xFF7B61FF);
-
-QColor withOpacity(QColor c, qreal opacity) {
-    c.setAlphaF(float(std::clamp<qreal>(opacity, 0, 1)));
-    return c;
-}
 }  // namespace
 
 const std::array<AiCardGeneratorAnimation::Source, 4> &AiCardGeneratorAnimation::sources() {
@@ -43,13 +38,13 @@ qreal AiCardGeneratorAnimation::sourceAppearance(int index, qreal sourcesPhase) 
 }
 
 bool AiCardGeneratorAnimation::cardShowsBack(qreal flip) {
-    qreal turn = std::fmod(flip * 2 * kPi, 2 * kPi);
-    if (turn < 0) turn += 2 * kPi;
-    return turn > kPi / 2 && turn < 3 * kPi / 2;
+    qreal turn = std::fmod(flip * 2 * std::numbers::pi, 2 * std::numbers::pi);
+    if (turn < 0) turn += 2 * std::numbers::pi;
+    return turn > std::numbers::pi / 2 && turn < 3 * std::numbers::pi / 2;
 }
 
 QTransform AiCardGeneratorAnimation::cardTurn(qreal flip) {
-    const qreal a = flip * 2 * kPi;
+    const qreal a = flip * 2 * std::numbers::pi;
     // Rotation about the vertical axis followed by a perspective of 0.001 per
     // logical pixel of depth.
     return QTransform(std::cos(a), 0, -0.001 * std::sin(a), 0, 1, 0, 0, 0, 1);
@@ -135,10 +130,10 @@ void AiCardGeneratorAnimation::paintSource(QPainter &painter, int index) const {
     painter.translate(centre);
     painter.scale(zoom, zoom);
     const qreal radius = 20 * s;
-    soft::drawBlurredDisc(painter, QPointF(), radius + 2 * s, withOpacity(source.color, 0.3 * p),
+    soft::drawBlurredDisc(painter, QPointF(), radius + 2 * s, Theme::alpha(source.color, 0.3 * p),
                           soft::sigmaForBlurRadius((12 + 8 * g) * s));
-    painter.setPen(QPen(withOpacity(source.color, 0.5), 2));
-    painter.setBrush(withOpacity(source.color, 0.15));
+    painter.setPen(QPen(Theme::alpha(source.color, 0.5), 2));
+    painter.setBrush(Theme::alpha(source.color, 0.15));
     painter.drawEllipse(QPointF(), radius - 1, radius - 1);
     paintLoginIcon(painter, source.icon, QRectF(-10 * s, -10 * s, 20 * s, 20 * s), source.color);
     painter.restore();
@@ -195,7 +190,7 @@ void AiCardGeneratorAnimation::paintFlatCard(QPainter &painter, const QRectF &ca
     QPainterPath glow;
     const QRectF spread = card.adjusted(-2 * s, -2 * s, 2 * s, 2 * s);
     glow.addRoundedRect(spread, radius + 2 * s, radius + 2 * s);
-    soft::drawBlurredFill(painter, glow, withOpacity(kCardLight, 0.4 + 0.2 * g),
+    soft::drawBlurredFill(painter, glow, Theme::alpha(kCardLight, 0.4 + 0.2 * g),
                           soft::sigmaForBlurRadius((16 + 10 * g) * s));
 
     QLinearGradient fill(card.topLeft(), card.bottomRight());
@@ -212,9 +207,9 @@ void AiCardGeneratorAnimation::paintFlatCard(QPainter &painter, const QRectF &ca
         const qreal column = icon + 4 * s + metrics.height();
         const qreal top = card.center().y() - column / 2;
         paintLoginIcon(painter, LoginIcon::Sparkle, QRectF(card.center().x() - icon / 2, top, icon, icon),
-                       withOpacity(Qt::white, 0.9));
+                       Theme::alpha(Qt::white, 0.9));
         painter.setFont(label);
-        painter.setPen(withOpacity(Qt::white, 0.9));
+        painter.setPen(Theme::alpha(Qt::white, 0.9));
         painter.drawText(QRectF(card.left(), top + icon + 4 * s, card.width(), metrics.height()), Qt::AlignCenter,
                          QStringLiteral("AI"));
         return;
@@ -228,7 +223,7 @@ void AiCardGeneratorAnimation::paintFlatCard(QPainter &painter, const QRectF &ca
     for (const auto &[width, alpha] : bars) {
         const qreal w = width * s;
         const qreal x = rtl ? card.right() - 8 * s - w : card.left() + 8 * s;
-        painter.setBrush(withOpacity(Qt::white, alpha));
+        painter.setBrush(Theme::alpha(Qt::white, alpha));
         painter.drawRoundedRect(QRectF(x, y, w, 4 * s), 2 * s, 2 * s);
         y += 10 * s;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "config/look.h"
 #include "features/sign_in/ui/login/wave_to_pie.painter.h"
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
@@ -22,11 +23,6 @@ constexpr qreal kTagStep = (1 - kTagSpan) / 3;
 
 const std::array<QColor, 4> kChartColors{QColor(0xFF9F7DFF), QColor(0xFF00BCD4), QColor(0xFFFF9800),
                                          QColor(0xFF4CAF50)};
-
-QColor withOpacity(QColor c, qreal opacity) {
-    c.setAlphaF(float(std::clamp<qreal>(opacity, 0, 1)));
-    return c;
-}
 }  // namespace
 
 const std::array<LearningAnalyticsAnimation::Tag, 4> &LearningAnalyticsAnimation::tags() {
@@ -171,10 +167,10 @@ void LearningAnalyticsAnimation::paintTag(QPainter &painter, int index) const {
     const qreal radius = std::min(20 * s, chip.height() / 2);
     QPainterPath outline;
     outline.addRoundedRect(box, radius, radius);
-    soft::drawBlurredFill(painter, outline.translated(0, 2 * s), withOpacity(tag.color, 0.2),
+    soft::drawBlurredFill(painter, outline.translated(0, 2 * s), Theme::alpha(tag.color, 0.2),
                           soft::sigmaForBlurRadius(8 * s));
-    painter.fillPath(outline, withOpacity(tag.color, 0.15));
-    painter.setPen(QPen(withOpacity(tag.color, 0.4), 1));
+    painter.fillPath(outline, Theme::alpha(tag.color, 0.15));
+    painter.setPen(QPen(Theme::alpha(tag.color, 0.4), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
 
@@ -187,13 +183,13 @@ void LearningAnalyticsAnimation::paintTag(QPainter &painter, int index) const {
         const QRectF first(rtl ? iconsX + iconSize + 2 * s : iconsX, iconTop, iconSize, iconSize);
         const QRectF second(rtl ? iconsX : iconsX + iconSize + 2 * s, iconTop, iconSize, iconSize);
         paintLoginIcon(painter, tag.icon, first, tag.color);
-        paintLoginIcon(painter, *tag.secondIcon, second, withOpacity(tag.color, 0.7));
+        paintLoginIcon(painter, *tag.secondIcon, second, Theme::alpha(tag.color, 0.7));
     } else {
         paintLoginIcon(painter, tag.icon, QRectF(iconsX, iconTop, iconSize, iconSize), tag.color);
     }
     const qreal textX = rtl ? inner : inner + iconsWidth + 6 * s;
     painter.setFont(labelFont);
-    painter.setPen(withOpacity(Qt::white, 0.9));
+    painter.setPen(Theme::alpha(Qt::white, 0.9));
     painter.drawText(QRectF(textX, box.top(), textWidth, chip.height()), Qt::AlignCenter | Qt::TextDontClip, label);
     painter.restore();
 }

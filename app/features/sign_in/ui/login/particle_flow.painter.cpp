@@ -5,15 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/look.h"
 #include "ui/soft_paint.h"
 
 namespace quillory {
 
 namespace {
-QColor withOpacity(QColor c, qreal opacity) {
-    c.setAlphaF(float(std::clamp<qreal>(opacity, 0, 1)));
-    return c;
-}
 constexpr std::array<QPointF, 4> kOffsets{{{-90, -45}, {90, -45}, {-90, 45}, {90, 45}}};
 }  // namespace
 
@@ -56,13 +53,13 @@ void ParticleFlowPainter::paint(QPainter &painter, QSizeF size) const {
             const QPointF at = source + (c - source) * t;
             const qreal a = (1 - 0.3 * t) * f;
             const qreal r = 3 * s * (1 - 0.5 * t);
-            soft::drawBlurredDisc(painter, at, r, withOpacity(color, 0.8 * a), 2 * s);
-            soft::drawBlurredDisc(painter, at, 2 * r, withOpacity(color, 0.3 * a), 6 * s);
+            soft::drawBlurredDisc(painter, at, r, Theme::alpha(color, 0.8 * a), 2 * s);
+            soft::drawBlurredDisc(painter, at, 2 * r, Theme::alpha(color, 0.3 * a), 6 * s);
         }
         QPainterPath trail(source);
         trail.quadTo(trailControl(i, size), c);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withOpacity(color, 0.15 * f), 1.5 * s));
+        painter.setPen(QPen(Theme::alpha(color, 0.15 * f), 1.5 * s));
         painter.drawPath(trail);
     }
     painter.restore();

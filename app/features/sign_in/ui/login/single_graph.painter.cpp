@@ -6,16 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/look.h"
 #include "ui/soft_paint.h"
 
 namespace quillory {
-
-namespace {
-QColor withOpacity(QColor c, qreal opacity) {
-    c.setAlphaF(float(std::clamp<qreal>(opacity, 0, 1)));
-    return c;
-}
-}  // namespace
 
 SingleGraphPainter::SingleGraphPainter(qreal progress, QList<BounceData> hops, QColor color, qreal scale)
     : _progress(progress), _hops(std::move(hops)), _color(color), _scale(scale) {}
@@ -67,11 +61,11 @@ void SingleGraphPainter::paint(QPainter &painter, QSizeF size) const {
     painter.setRenderHint(QPainter::Antialiasing);
 
     // Baseline, with an arrow head fading in over the last 5 %.
-    QPen line(withOpacity(Qt::white, 0.25), 1.5 * s, Qt::SolidLine, Qt::RoundCap);
+    QPen line(Theme::alpha(Qt::white, 0.25), 1.5 * s, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(line);
     painter.drawLine(QPointF(0, y0), QPointF(p * w, y0));
     if (p > 0.95) {
-        line.setColor(withOpacity(Qt::white, (p - 0.95) / 0.05 * 0.25));
+        line.setColor(Theme::alpha(Qt::white, (p - 0.95) / 0.05 * 0.25));
         painter.setPen(line);
         painter.drawLine(QPointF(w - 4, y0 - 4), QPointF(w, y0));
         painter.drawLine(QPointF(w - 4, y0 + 4), QPointF(w, y0));
@@ -91,19 +85,19 @@ void SingleGraphPainter::paint(QPainter &painter, QSizeF size) const {
         QPainterPath trace(points.first());
         for (qsizetype i = 1; i < points.size(); ++i) trace.lineTo(points[i]);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withOpacity(_color, 0.6), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(Theme::alpha(_color, 0.6), 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawPath(trace);
     }
 
     const QPointF ball = ballCentre(size);
-    soft::drawBlurredDisc(painter, ball, 3 + 4 * s, withOpacity(_color, 0.3), 6);
+    soft::drawBlurredDisc(painter, ball, 3 + 4 * s, Theme::alpha(_color, 0.3), 6);
     QRadialGradient fill(ball, 4 * s);
-    fill.setColorAt(0, withOpacity(_color, 0.9));
+    fill.setColorAt(0, Theme::alpha(_color, 0.9));
     fill.setColorAt(1, _color);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(ball, 4 * s, 4 * s);
-    painter.setBrush(withOpacity(Qt::white, 0.5));
+    painter.setBrush(Theme::alpha(Qt::white, 0.5));
     painter.drawEllipse(ball - QPointF(1.5, 1.5), s, s);
     painter.restore();
 }

@@ -7,18 +7,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "config/look.h"
 #include "ui/soft_paint.h"
 
 namespace quillory {
 
 namespace {
-constexpr qreal kPi = std::numbers::pi_v<qreal>;
-
-QColor withOpacity(QColor c, qreal opacity) {
-    c.setAlphaF(float(std::clamp<qreal>(opacity, 0, 1)));
-    return c;
-}
-
 struct Wave {
     int color;
     qreal phase;
@@ -53,16 +47,17 @@ QList<QPointF> WaveToPiePainter::wavePoints(int index, QSizeF size) const {
     const qreal amplitude = 30 * _scale * (1 - _morph) * wave.amplitude;
     points.reserve(int(length / 2) + 1);
     for (qreal x = 0; x <= length; x += 2) {
-        const qreal angle = 3 * kPi * x / length + kPi * wave.phase + 2 * kPi * _wave;
+        const qreal angle =
+            3 * std::numbers::pi * x / length + std::numbers::pi * wave.phase + 2 * std::numbers::pi * _wave;
         points.append({c.x() - length / 2 + x, c.y() + amplitude * std::sin(angle)});
     }
     return points;
 }
 
 std::pair<qreal, qreal> WaveToPiePainter::sliceAngles(int index) const {
-    qreal start = 2 * kPi * _rotation - kPi / 2;
-    for (int i = 0; i < index; ++i) start += 2 * kPi * kShares[size_t(i)];
-    return {start, 2 * kPi * kShares[size_t(std::clamp(index, 0, 3))]};
+    qreal start = 2 * std::numbers::pi * _rotation - std::numbers::pi / 2;
+    for (int i = 0; i < index; ++i) start += 2 * std::numbers::pi * kShares[size_t(i)];
+    return {start, 2 * std::numbers::pi * kShares[size_t(std::clamp(index, 0, 3))]};
 }
 
 void WaveToPiePainter::paint(QPainter &painter, QSizeF size) const {
@@ -77,8 +72,8 @@ void WaveToPiePainter::paint(QPainter &painter, QSizeF size) const {
             if (points.isEmpty()) continue;
             // The waves are smooth, so their outlines can be filled directly.
             const QColor color = _colors[size_t(kWaves[size_t(i)].color)];
-            painter.fillPath(soft::strokeOutline(points, 2.5 * s), withOpacity(color, 0.6 * v));
-            soft::drawBlurredFill(painter, soft::strokeOutline(points, 6 * s), withOpacity(color, 0.2 * v), 4 * s);
+            painter.fillPath(soft::strokeOutline(points, 2.5 * s), Theme::alpha(color, 0.6 * v));
+            soft::drawBlurredFill(painter, soft::strokeOutline(points, 6 * s), Theme::alpha(color, 0.2 * v), 4 * s);
         }
     }
 
@@ -86,24 +81,24 @@ void WaveToPiePainter::paint(QPainter &painter, QSizeF size) const {
         const QPointF c(size.width() / 2, size.height() / 2);
         const qreal r = ringRadius();
         const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
-        constexpr qreal toDegrees = 180 / kPi;
+        constexpr qreal toDegrees = 180 / std::numbers::pi;
         for (int i = 0; i < 4; ++i) {
             const auto [start, sweep] = sliceAngles(i);
             // Qt counts angles counter-clockwise; these run clockwise on screen.
             QPainterPath wedge(c);
             wedge.arcTo(box, -start * toDegrees, -sweep * toDegrees);
             wedge.closeSubpath();
-            painter.fillPath(wedge, withOpacity(_colors[size_t(i)], 0.7 * g));
-            painter.strokePath(wedge, QPen(withOpacity(_colors[size_t(i)], g), 2 * s));
+            painter.fillPath(wedge, Theme::alpha(_colors[size_t(i)], 0.7 * g));
+            painter.strokePath(wedge, QPen(Theme::alpha(_colors[size_t(i)], g), 2 * s));
         }
-        soft::drawBlurredDisc(painter, c, r + 5 * s, withOpacity(_colors[0], 0.2 * g), 10 * s);
+        soft::drawBlurredDisc(painter, c, r + 5 * s, Theme::alpha(_colors[0], 0.2 * g), 10 * s);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(kHole, g));
+        painter.setBrush(Theme::alpha(kHole, g));
         painter.drawEllipse(c, 0.4 * r, 0.4 * r);
         if (r > 0) {
             QRadialGradient glow(c, 0.4 * r);
-            glow.setColorAt(0, withOpacity(_colors[0], 0.3 * g));
-            glow.setColorAt(1, withOpacity(_colors[0], 0));
+            glow.setColorAt(0, Theme::alpha(_colors[0], 0.3 * g));
+            glow.setColorAt(1, Theme::alpha(_colors[0], 0));
             painter.setBrush(glow);
             painter.drawEllipse(c, 0.4 * r, 0.4 * r);
         }

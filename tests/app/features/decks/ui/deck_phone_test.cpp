@@ -34,6 +34,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+}  // namespace
+
+namespace deck_phone {
+
 nlohmann::json seedDeck(const std::string &id, const std::string &theme, const std::string &created,
                         const std::string &folder = {}) {
     nlohmann::json deck = {{"box_ugid", id},     {"box_title", "Deck " + id}, {"box_image", theme},
@@ -427,5 +431,5 @@ TEST(DeckPhoneRows, ProgressAndRowSizes) {
     EXPECT_EQ(UIBuilders::rowSize(420, true), QSize(340, int(340 * 0.52)));
 }
 
-}  // namespace
+}  // namespace deck_phone
 }  // namespace quillory::test

@@ -34,6 +34,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+}  // namespace
+
+namespace deck_visuals_look {
+
 // The window the pieces sit in, with the deck screen's backdrop of a theme.
 class Stage : public QWidget {
 public:
@@ -277,5 +281,5 @@ TEST_F(DeckVisualsLook, SettingsSheetsInEnglishAndArabic) {
     }
 }
 
-}  // namespace
+}  // namespace deck_visuals_look
 }  // namespace quillory::test

@@ -31,7 +31,7 @@
 #include "widgets/common/elided_label.h"
 
 namespace quillory::test {
-namespace {
+namespace focus_picker {
 
 // The focus views have no meta-object of their own: found by name, then narrowed.
 template <typename W>
@@ -472,5 +472,5 @@ TEST_F(FocusPickerTest, TheTileAndTheFaceShowTheTaskAndTheFaceRemovesIt) {
     EXPECT_EQ(childOf<FocusTaskLine>(screen->tiles().first(), "focusTaskLine"), nullptr);
 }
 
-}  // namespace
+}  // namespace focus_picker
 }  // namespace quillory::test

@@ -63,36 +63,36 @@ constexpr TimeoutRule kTimeouts[] = {
     {"/v1/calendar/", 30s},         {"/v1/talkme/generate", 60s},
 };
 
-enum class Failure { Offline, Timeout, InvalidFormat, Unexpected };
+enum class ReplyFailure { Offline, Timeout, InvalidFormat, Unexpected };
 
-Failure classifyTransport(QNetworkReply *reply, bool timedOut) {
-    if (timedOut) return Failure::Timeout;
+ReplyFailure classifyTransport(QNetworkReply *reply, bool timedOut) {
+    if (timedOut) return ReplyFailure::Timeout;
     switch (classifyNetworkError(reply->error())) {
         case TransportFailure::Connection:
             // Lost before any reply arrived: the connection broke. Closed in the
             // middle of a reply: a protocol failure.
             if (reply->error() == QNetworkReply::RemoteHostClosedError &&
                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-                return Failure::Unexpected;
-            return Failure::Offline;
+                return ReplyFailure::Unexpected;
+            return ReplyFailure::Offline;
         case TransportFailure::Timeout:
-            return Failure::Timeout;
+            return ReplyFailure::Timeout;
         case TransportFailure::Tls:
         case TransportFailure::Other:
             break;  // TLS, protocol, cancelled, redirects …
     }
-    return Failure::Unexpected;
+    return ReplyFailure::Unexpected;
 }
 
-const char *failureMessage(Failure f) {
+const char *failureMessage(ReplyFailure f) {
     switch (f) {
-        case Failure::Offline:
+        case ReplyFailure::Offline:
             return api_messages::kNoInternet;
-        case Failure::Timeout:
+        case ReplyFailure::Timeout:
             return api_messages::kTimedOut;
-        case Failure::InvalidFormat:
+        case ReplyFailure::InvalidFormat:
             return api_messages::kInvalidResponse;
-        case Failure::Unexpected:
+        case ReplyFailure::Unexpected:
             break;
     }
     return api_messages::kUnexpected;
@@ -104,19 +104,19 @@ void showError(Notices *notices, const QString &text) {
     if (notices) notices->showError(text, kToastDuration);
 }
 
-void toastFailure(Notices *notices, Failure f) {
+void toastFailure(Notices *notices, ReplyFailure f) {
     if (!notices) return;
     switch (f) {
-        case Failure::Offline:
+        case ReplyFailure::Offline:
             notices->showOffline(fixedText("loginNoInternet"), kToastDuration);
             return;
-        case Failure::Timeout:
+        case ReplyFailure::Timeout:
             showError(notices, fixedText("apiTimeout"));
             return;
-        case Failure::InvalidFormat:
+        case ReplyFailure::InvalidFormat:
             showError(notices, fixedText("apiInvalidResponse"));
             return;
-        case Failure::Unexpected:
+        case ReplyFailure::Unexpected:
             showError(notices, fixedText("errorUnexpected"));
             return;
     }
@@ -259,7 +259,7 @@ void ApiClient::showErrorSnackbar(const QString &text) {
 }
 
 void ApiClient::showOfflineSnackbar() {
-    toastFailure(&_notices, Failure::Offline);
+    toastFailure(&_notices, ReplyFailure::Offline);
 }
 
 void ApiService::showErrorSnackbar(const QString &text) {
@@ -333,7 +333,7 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     } catch (const std::exception &e) {
         // A body the encoder refuses (invalid UTF-8 in a string, say).
         qWarning().noquote() << "[Api] could not send request:" << e.what();
-        if (!silent) toastFailure(notices, Failure::Unexpected);
+        if (!silent) toastFailure(notices, ReplyFailure::Unexpected);
         throw ApiException(QLatin1String(api_messages::kUnexpected));
     }
 
@@ -345,7 +345,7 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     if (wait == ReplyWait::OwnerGone) throw ApiException(QLatin1String(api_messages::kCancelled));
     const bool timedOut = wait == ReplyWait::TimedOut;
 
-    std::optional<Failure> failure;
+    std::optional<ReplyFailure> failure;
     if (timedOut || isTransportError(raw)) {
         failure = classifyTransport(raw, timedOut);
     } else {
@@ -378,19 +378,19 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
         }
         switch (decodeError) {
             case api_detail::DecodeError::NotJson:
-                failure = Failure::InvalidFormat;
+                failure = ReplyFailure::InvalidFormat;
                 break;
             case api_detail::DecodeError::NotObject:
-                failure = Failure::Unexpected;
+                failure = ReplyFailure::Unexpected;
                 break;
             case api_detail::DecodeError::None:
                 break;
         }
-        if (!failure && (!statusAttr.isValid() || status < 100)) failure = Failure::Unexpected;
+        if (!failure && (!statusAttr.isValid() || status < 100)) failure = ReplyFailure::Unexpected;
         if (!failure && status >= 400) {
             const auto message = decoded.find("message");
             if (message != decoded.end() && !message->is_null() && !message->is_string()) {
-                failure = Failure::Unexpected;
+                failure = ReplyFailure::Unexpected;
             } else {
                 const std::optional<QString> serverMessage = api_detail::textOf(decoded, "message");
                 const QString text = serverMessage.value_or(QLatin1String(api_messages::kErrorOccurred));

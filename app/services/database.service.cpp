@@ -41,7 +41,7 @@ void logLine(const QString &line) {
     qDebug().noquote() << line;
 }
 
-QString errorText(const std::exception &e) {
+QString storeErrorText(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
@@ -71,7 +71,7 @@ const char *const kCreateSharedBoxes =
     "CREATE TABLE IF NOT EXISTS shared_boxes (id INTEGER PRIMARY KEY AUTOINCREMENT, language_code TEXT NOT NULL, "
     "category TEXT NOT NULL, subject TEXT NOT NULL, box_data TEXT NOT NULL, last_update TEXT NOT NULL, "
     "UNIQUE(language_code, category, subject))";
-const char *const kCreateFolder =
+const char *const kCreateFolderSql =
     "CREATE TABLE IF NOT EXISTS folder (id INTEGER PRIMARY KEY AUTOINCREMENT, folder_ugid TEXT UNIQUE, "
     "folder_name TEXT, folder_color TEXT DEFAULT '#6366f1', boxes_count INTEGER DEFAULT 0, time_created TEXT)";
 const char *const kCreateNote =
@@ -152,7 +152,7 @@ void createFreshSchema(Connection &db) {
     db.execute(kCreateLibraryCategories);
     db.execute(kCreateSharedBoxes);
     db.execute(kCreateArchivedBox);
-    db.execute(kCreateFolder);
+    db.execute(kCreateFolderSql);
     for (const char *sql : kArchivedBoxIndexes) db.execute(sql);
     createNoteTables(db);
     createCloudFileTables(db);
@@ -165,14 +165,14 @@ void tolerated(Connection &db, const char *sql, const QString &prefix) {
     try {
         db.execute(sql);
     } catch (const DatabaseException &e) {
-        if (!prefix.isEmpty()) logLine(prefix + errorText(e));
+        if (!prefix.isEmpty()) logLine(prefix + storeErrorText(e));
     }
 }
 
 void upgradeSchema(Connection &db, qint64 from) {
     if (from < 2) db.execute(kCreateAppVersion);
     if (from < 3) {
-        db.execute(kCreateFolder);
+        db.execute(kCreateFolderSql);
         tolerated(db, "ALTER TABLE box ADD COLUMN folder_ugid TEXT",
                   QStringLiteral("[DatabaseService] folder_ugid column may already exist: "));
         tolerated(db, "ALTER TABLE archived_box ADD COLUMN folder_ugid TEXT",
@@ -200,7 +200,7 @@ void upgradeSchema(Connection &db, qint64 from) {
         try {
             createTestActionTable(db);
         } catch (const DatabaseException &e) {
-            logLine(QStringLiteral("[DatabaseService] test_action table skipped: ") + errorText(e));
+            logLine(QStringLiteral("[DatabaseService] test_action table skipped: ") + storeErrorText(e));
         }
     }
     if (from < 10) {
@@ -291,7 +291,7 @@ void copyReadableRows(Connection &old, Connection &fresh, const QString &table, 
                 try {
                     insert.run();
                 } catch (const DatabaseException &e) {
-                    logLine(QStringLiteral("[DB] outbox salvage skipped a row of %1: ").arg(table) + errorText(e));
+                    logLine(QStringLiteral("[DB] outbox salvage skipped a row of %1: ").arg(table) + storeErrorText(e));
                 }
                 insert.reset();
             }
@@ -299,7 +299,7 @@ void copyReadableRows(Connection &old, Connection &fresh, const QString &table, 
         } catch (const DatabaseException &e) {
             insert.reset();
             logLine(QStringLiteral("[DB] outbox salvage incomplete (%1, %2): ").arg(table, QLatin1String(order)) +
-                    errorText(e));
+                    storeErrorText(e));
         }
     }
 }
@@ -314,7 +314,7 @@ void salvageQueues(Connection &fresh, const QString &asidePath, const sqlite::Fa
     try {
         old = Connection::open(asidePath, faults);
     } catch (const DatabaseException &e) {
-        logLine(QStringLiteral("[DB] outbox salvage skipped: ") + errorText(e));
+        logLine(QStringLiteral("[DB] outbox salvage skipped: ") + storeErrorText(e));
         return;
     }
     const std::array<std::pair<const char *, const char *>, 4> sources = {{
@@ -328,7 +328,7 @@ void salvageQueues(Connection &fresh, const QString &asidePath, const sqlite::Fa
         try {
             copyReadableRows(*old, fresh, QString::fromLatin1(table), filter);
         } catch (const DatabaseException &e) {
-            logLine(QStringLiteral("[DB] outbox salvage incomplete: ") + errorText(e));
+            logLine(QStringLiteral("[DB] outbox salvage incomplete: ") + storeErrorText(e));
         }
     }
     // Rows of a file older than the keys get theirs now.
@@ -348,7 +348,7 @@ bool failsQuickCheck(Connection &db) {
                     (rows.isEmpty() ? QString() : rows.first().first().toString()));
         return !ok;
     } catch (const DatabaseException &e) {
-        logLine(QStringLiteral("[DB] quick_check stopped: ") + errorText(e));
+        logLine(QStringLiteral("[DB] quick_check stopped: ") + storeErrorText(e));
         return e.isCorrupt();
     }
 }
@@ -511,7 +511,7 @@ QCoro::Task<std::shared_ptr<Connection>> DatabaseService::initDb() {
             co_return openAndMigrate(path, faultHook());
         } catch (const DatabaseException &e) {
             transient = e.isTransient();
-            failure = errorText(e);
+            failure = storeErrorText(e);
             error = std::current_exception();
         }
         // Busy, locked or an I/O error says nothing about the file itself:

@@ -29,7 +29,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json sectionsOf(const Json &deck) {
+Json contentSectionsOf(const Json &deck) {
     return FieldBoxThemeUtils::sectionsOf(deck);
 }
 
@@ -215,7 +215,7 @@ void MainContentWidget::rebuild() {
     const QString key = kind + QLatin1Char('|') + _getCurrentThemeMode();
     if (key == _builtFor) {
         // Same look: new values only.
-        if (_stars) _stars->setSections(sectionsOf(_boxData));
+        if (_stars) _stars->setSections(contentSectionsOf(_boxData));
         layoutCentre();
         return;
     }
@@ -239,7 +239,7 @@ void MainContentWidget::rebuild() {
         column->addWidget(_empty);
         return;
     }
-    _stars = new StarsBox(_context, sectionsOf(_boxData), this);
+    _stars = new StarsBox(_context, contentSectionsOf(_boxData), this);
     column->addWidget(_stars);
     column->addSpacing(10);
     auto *centre = new CentreView(_context, this);
@@ -260,7 +260,7 @@ void MainContentWidget::layoutCentre() {
     const QString theme = _context.themeProvider().themeName();
     const qreal side = std::min(centre->width(), centre->height());
     const qreal value = centreValue(side, DeviceHelper::isTablet(this), theme);
-    const Json sections = sectionsOf(_boxData);
+    const Json sections = contentSectionsOf(_boxData);
     const QString image = _boxInfo.is_object() && _boxInfo.contains("boxImage") && _boxInfo["boxImage"].is_string()
                               ? QString::fromStdString(_boxInfo["boxImage"].get<std::string>())
                               : QString();

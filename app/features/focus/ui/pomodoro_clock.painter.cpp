@@ -14,7 +14,7 @@ namespace quillory {
 
 namespace {
 
-QColor argb(quint32 v, double opacity = 1.0) {
+QColor clockArgb(quint32 v, double opacity = 1.0) {
     QColor c = QColor::fromRgba(v);
     c.setAlphaF(float(c.alphaF() * opacity));
     return c;
@@ -70,9 +70,9 @@ void PomodoroClockPainter::_draw(QPainter &p) const {
         QRadialGradient g = boxGradient(box, -0.35, -0.45, 0.95);
         const quint32 stops[2][3] = {{0xFFF2876B, 0xFFE4572E, 0xFFB9432A}, {0xFFFF9A7E, 0xFFFF6B57, 0xFFD94C3D}};
         const auto &st = stops[paper ? 0 : 1];
-        g.setColorAt(0, argb(st[0]));
-        g.setColorAt(0.55, argb(st[1]));
-        g.setColorAt(1, argb(st[2]));
+        g.setColorAt(0, clockArgb(st[0]));
+        g.setColorAt(0.55, clockArgb(st[1]));
+        g.setColorAt(1, clockArgb(st[2]));
         p.setBrush(g);
         p.drawEllipse(box);
     }
@@ -92,32 +92,32 @@ void PomodoroClockPainter::_draw(QPainter &p) const {
     {
         const QRectF box = around(c, 50, 50);
         QRadialGradient g = boxGradient(box, -0.3, -0.35, 1.0);
-        g.setColorAt(0, argb(0xFFFFFCF6));
-        g.setColorAt(1, argb(0xFFFBEBDD));
+        g.setColorAt(0, clockArgb(0xFFFFFCF6));
+        g.setColorAt(1, clockArgb(0xFFFBEBDD));
         p.setBrush(g);
         p.drawEllipse(c, 25, 25);
     }
     // 6. Elapsed wedge.
-    p.setBrush(argb(paper ? 0xFFE4572E : 0xFFFF6B57, 0.22));
+    p.setBrush(clockArgb(paper ? 0xFFE4572E : 0xFFFF6B57, 0.22));
     p.drawPie(around(c, 43, 43), qtAngle(-M_PI / 2), qtAngle(5 * M_PI / 6));
     // 7. Hour marks.
     const quint32 hand = paper ? 0xFF8A3A2C : 0xFF7C2F27;
     {
-        p.setPen(QPen(argb(hand, 0.45), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(clockArgb(hand, 0.45), 2.4, Qt::SolidLine, Qt::RoundCap));
         for (const double a : {-M_PI / 2, 0.0, M_PI / 2, M_PI})
             p.drawLine(QPointF(c.x() + 18.5 * std::cos(a), c.y() + 18.5 * std::sin(a)),
                        QPointF(c.x() + 22 * std::cos(a), c.y() + 22 * std::sin(a)));
     }
     // 8. Hand and centre dot.
-    p.setPen(QPen(argb(hand, 0.85), 3.6, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(clockArgb(hand, 0.85), 3.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(c, QPointF(c.x() + 17.5 * std::cos(M_PI / 3), c.y() + 17.5 * std::sin(M_PI / 3)));
     p.setPen(Qt::NoPen);
-    p.setBrush(argb(hand, 0.90));
+    p.setBrush(clockArgb(hand, 0.90));
     p.drawEllipse(c, 3.4, 3.4);
     // 9. Leaves.
     const QPointF stem(50, 21.5);
-    const QColor leafTop = argb(paper ? 0xFF6CC48A : 0xFF8BE3A8);
-    const QColor leafDark = argb(paper ? 0xFF2F8C55 : 0xFF3DAA68);
+    const QColor leafTop = clockArgb(paper ? 0xFF6CC48A : 0xFF8BE3A8);
+    const QColor leafDark = clockArgb(paper ? 0xFF2F8C55 : 0xFF3DAA68);
     {
         QLinearGradient g(QPointF(stem.x(), stem.y() - 16), QPointF(stem.x(), stem.y() + 16));
         g.setColorAt(0, leafTop);

@@ -48,7 +48,7 @@ ActionsLook lookOf(AppContext &context) {
     return l;
 }
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *optionLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -452,7 +452,8 @@ void TextActionsSettingsWidget::rebuild() {
         _rows->addWidget(row);
     };
     const QFont noteFont = quillory::font(13, QFont::Normal, look.family);
-    auto *hint = plainLabel(menu ? l.textActionHint() : l.textActionHintInApp(), noteFont, look.roles->inkMuted, _card);
+    auto *hint =
+        optionLabel(menu ? l.textActionHint() : l.textActionHintInApp(), noteFont, look.roles->inkMuted, _card);
     hint->setObjectName(QStringLiteral("textActionsHint"));
     hint->setContentsMargins(12, 12, 12, 12);
     add(hint);
@@ -502,8 +503,8 @@ void TextActionsSettingsWidget::rebuild() {
     auto *lengthLine = new QHBoxLayout(lengthRow);
     lengthLine->setContentsMargins(look.rtl ? 12 : 48, 10, look.rtl ? 48 : 12, 10);
     lengthLine->setSpacing(8);
-    lengthLine->addWidget(plainLabel(l.textActionExplainLength(), quillory::font(14, QFont::Normal, look.family),
-                                     look.roles->ink, lengthRow),
+    lengthLine->addWidget(optionLabel(l.textActionExplainLength(), quillory::font(14, QFont::Normal, look.family),
+                                      look.roles->ink, lengthRow),
                           1);
     const bool isLong = data.value(QStringLiteral("explainLength")).toString() == QLatin1String("long");
     const std::pair<const char *, QString> chips[] = {{"short", l.textActionShort()}, {"long", l.textActionLong()}};
@@ -526,7 +527,7 @@ void TextActionsSettingsWidget::rebuild() {
         auto *helpColumn = new QVBoxLayout(help);
         helpColumn->setContentsMargins(look.rtl ? 12 : 48, 10, look.rtl ? 48 : 12, 10);
         helpColumn->setSpacing(4);
-        helpColumn->addWidget(plainLabel(l.textActionFindHint(), noteFont, look.roles->inkMuted, help));
+        helpColumn->addWidget(optionLabel(l.textActionFindHint(), noteFont, look.roles->inkMuted, help));
         auto *open = new ValueRow(SettingsIcon::openInNew, l.textActionManageServices(), {}, {}, look, help);
         open->setObjectName(QStringLiteral("textActionsManage"));
         open->setFixedHeight(36);
@@ -575,7 +576,7 @@ QCoro::Task<std::optional<QString>> TextActionsSettingsWidget::pick(QString titl
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(12, 16, 12, 12);
     column->setSpacing(8);
-    auto *heading = plainLabel(title, quillory::font(17, QFont::DemiBold, look.family), look.roles->ink, dialog);
+    auto *heading = optionLabel(title, quillory::font(17, QFont::DemiBold, look.family), look.roles->ink, dialog);
     heading->setContentsMargins(8, 0, 8, 0);
     column->addWidget(heading);
     QVBoxLayout *rows = nullptr;

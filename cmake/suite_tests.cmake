@@ -2,8 +2,10 @@
 # costs a fixture-free run of the test main (a third of a second here, seconds
 # in the sanitizer build, which relocates and registers its globals before
 # main), so that nearly two thousand starts do not take a large share of the run.
-#   quillory_suite_tests(<target> [SERIAL <Suite.Test>...])
-# A SERIAL test gets an entry of its own that runs alone.
+#   quillory_suite_tests(<target> [LABELS <label>...] [SERIAL <Suite.Test>...])
+# Each entry is named `<target>:<Suite>` and carries the LABELS (ctest -L).
+# A SERIAL test gets an entry of its own that runs alone; a name whose suite
+# the target does not have is left out.
 set(_quillory_suite_tests_script "${CMAKE_CURRENT_LIST_DIR}/suite_tests_add.cmake")
 # Suites per entry, run one after another in one process. A sanitized start
 # costs seconds of CPU (shadow memory, the instrumented globals, the leak scan
@@ -18,7 +20,7 @@ endif()
 set(QUILLORY_SUITE_GROUP ${_quillory_suite_group} CACHE STRING "Test suites per ctest entry")
 
 function(quillory_suite_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SERIAL")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;SERIAL")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
@@ -27,6 +29,7 @@ set(QUILLORY_SUITE_PREFIX [==[${target}:]==])
 set(QUILLORY_SUITE_LIST [==[${list_file}]==])
 set(QUILLORY_SUITE_INCLUDE [==[${include_file}]==])
 set(QUILLORY_SUITE_SERIAL [==[${arg_SERIAL}]==])
+set(QUILLORY_SUITE_LABELS [==[${arg_LABELS}]==])
 set(QUILLORY_SUITE_GROUP [==[${QUILLORY_SUITE_GROUP}]==])
 set(QUILLORY_SUITE_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 include([==[${_quillory_suite_tests_script}]==])

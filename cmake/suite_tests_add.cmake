@@ -31,7 +31,7 @@ if(NOT EXISTS "${QUILLORY_SUITE_LIST}" OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_
           string(APPEND negative ":${serial}")
           string(APPEND content
             "add_test([==[${QUILLORY_SUITE_PREFIX}${serial}]==] [==[${QUILLORY_SUITE_EXE}]==] [==[--gtest_filter=${serial}]==])\n"
-            "set_tests_properties([==[${QUILLORY_SUITE_PREFIX}${serial}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILLORY_SUITE_DIR}]==] RUN_SERIAL TRUE)\n")
+            "set_tests_properties([==[${QUILLORY_SUITE_PREFIX}${serial}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILLORY_SUITE_DIR}]==] RUN_SERIAL TRUE LABELS [==[${QUILLORY_SUITE_LABELS}]==])\n")
         endif()
       endforeach()
       list(APPEND group_names "${suite}")
@@ -55,7 +55,7 @@ if(NOT EXISTS "${QUILLORY_SUITE_LIST}" OR NOT "${QUILLORY_SUITE_LIST}" IS_NEWER_
       endif()
       string(APPEND content
         "add_test([==[${QUILLORY_SUITE_PREFIX}${name}]==] [==[${QUILLORY_SUITE_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
-        "set_tests_properties([==[${QUILLORY_SUITE_PREFIX}${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILLORY_SUITE_DIR}]==])\n")
+        "set_tests_properties([==[${QUILLORY_SUITE_PREFIX}${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILLORY_SUITE_DIR}]==] LABELS [==[${QUILLORY_SUITE_LABELS}]==])\n")
     endif()
     set(group_names "")
     set(group_filters "")

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/build_info.h"
+
 namespace {
 
 // A room of the app and the headers it must not include: what sits above it.
@@ -63,7 +65,8 @@ IncludeScan scanUpwardIncludes(const QString &appRoot) {
 // Services, providers, utilities, config and the ui kit are handed what they
 // need from above (an interface, a callback); shared widgets know no screen.
 TEST(IncludeRulesTest, LowerRoomsIncludeNothingAboveThem) {
-    const IncludeScan scan = scanUpwardIncludes(QStringLiteral(QUILLORY_SOURCE_DIR "/app"));
+    const IncludeScan scan =
+        scanUpwardIncludes(QString::fromUtf8(quillory::test::sourceDir()) + QStringLiteral("/app"));
     EXPECT_GT(scan.files, 100) << "the scan did not find the app's sources";
     EXPECT_TRUE(scan.upward.isEmpty()) << scan.upward.join(QLatin1Char('\n')).toStdString();
 }

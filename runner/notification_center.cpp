@@ -12,6 +12,7 @@
 
 #include "features/productivity/focus/focus_time_sources.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory::runner {
 

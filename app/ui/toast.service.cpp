@@ -14,6 +14,7 @@
 #include "config/look.h"
 #include "services/text.service.h"
 #include "ui/overlay_host.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

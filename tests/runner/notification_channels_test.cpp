@@ -13,6 +13,7 @@
 #include "notification_center.h"
 #include "support/app_test.h"
 #include "support/fake_notification_server.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -18,6 +18,7 @@
 #include "support/app_test.h"
 #include "support/fake_logind.h"
 #include "support/fake_notification_server.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 
 namespace quillory::test {

@@ -7,6 +7,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "config/look.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "config/look.h"
 #include "l10n/app_localizations.h"
 #include "services/text_actions.service.h"
 #include "ui/haptics.h"

@@ -9,6 +9,7 @@
 #include "services/api.service.h"
 #include "services/full_sync.service.h"
 #include "services/notices.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -5,6 +5,7 @@
 #include "channels/method_channel.h"
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
+#include "support/manual_clock.h"
 
 namespace quillory {
 namespace {

@@ -8,6 +8,7 @@
 #include "services/notices.h"
 #include "services/version_check.service.h"
 #include "support/http_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory {
 namespace {

@@ -15,6 +15,7 @@
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
+#include "utils/clock.h"
 #include "widgets/login/spaced_repetition_animation.h"
 
 namespace quillory::test {

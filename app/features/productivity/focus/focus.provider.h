@@ -27,7 +27,7 @@
 #include "features/productivity/focus/focus_wakelock.h"
 #include "services/menu_bar_timer.h"
 #include "utils/app_lifecycle.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 #include "utils/value_notifier.h"
 
 namespace quillory {
@@ -455,10 +455,10 @@ private:
     // Clock.
     FocusClock _clockValue;
     QSet<const void *> _tickerOwners;
-    Clock::TimerId _ticker = 0;
-    Clock::TimerId _boundary = 0;
-    Clock::TimerId _goalDay = 0;
-    Clock::TimerId _heldTimer = 0;
+    ClockTimerId _ticker = 0;
+    ClockTimerId _boundary = 0;
+    ClockTimerId _goalDay = 0;
+    ClockTimerId _heldTimer = 0;
     bool _inFront = true;
     bool _asleep = false;
     bool _focusScreenVisible = false;
@@ -480,7 +480,7 @@ private:
     FocusTodoTotals _serverTodoTotals;
     bool _todoTotalsLoaded = false;
     std::optional<qint64> _lastTotalsRequestMs;
-    Clock::TimerId _totalsTimer = 0;
+    ClockTimerId _totalsTimer = 0;
     std::deque<int> _totalsQueue;
     bool _totalsRunning = false;
     struct TotalsMemo {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/productivity/focus/focus.provider.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -10,6 +10,7 @@
 #include "features/productivity/goal/daily_goal.service.h"
 #include "services/user_stars.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

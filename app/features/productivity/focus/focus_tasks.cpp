@@ -8,6 +8,7 @@
 #include "features/productivity/focus/focus_support.h"
 #include "features/productivity/todo/todo.provider.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -15,6 +15,7 @@
 #include "services/api.service.h"
 #include "services/menu_bar.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 using namespace quillory;

@@ -26,6 +26,7 @@
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "support/painting_held.h"
 #include "support/test_child.h"
 #include "ui/motion_prefs.h"

@@ -18,6 +18,7 @@
 #include "services/menu_bar.service.h"
 #include "services/session_cleanup.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

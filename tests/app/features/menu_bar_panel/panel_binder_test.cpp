@@ -21,6 +21,7 @@
 #include "services/preferences.h"
 #include "services/study_reminder.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -17,6 +17,7 @@
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "support/build_info.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "utils/async.h"
 

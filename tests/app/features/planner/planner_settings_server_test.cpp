@@ -21,6 +21,7 @@
 #include "seed.h"
 #include "store.h"
 #include "support/build_info.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 namespace quillory::test {

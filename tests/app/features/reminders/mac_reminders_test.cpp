@@ -15,6 +15,7 @@
 #include "services/preferences.h"
 #include "services/study_reminder.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 
 namespace quillory::test {

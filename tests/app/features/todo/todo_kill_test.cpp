@@ -18,6 +18,7 @@
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 
 namespace quillory::test {

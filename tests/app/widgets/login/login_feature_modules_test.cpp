@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/learning_analytics_animation.h"

@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "utils/clock.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/learning_analytics_animation.h"
 #include "widgets/login/spaced_repetition_animation.h"

@@ -12,6 +12,7 @@
 #include "services/preferences.h"
 #include "services/text_actions.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "support/text_action_fakes.h"
 #include "utils/async.h"
 #include "widgets/settings/text_actions.settings.h"

@@ -18,6 +18,7 @@
 #include "services/reengagement_notification.service.h"
 #include "services/stores/deck.store.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "support/text_action_fakes.h"
 #include "ui/motion_prefs.h"

@@ -18,6 +18,7 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
+#include "config/look.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_delete.h"
 #include "features/productivity/focus/ui/focus_icons.h"

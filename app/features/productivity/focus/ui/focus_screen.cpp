@@ -20,6 +20,7 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
+#include "config/look.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_calm_ring.h"
 #include "features/productivity/focus/ui/focus_clock_text.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "config/look.h"
+#include "config/look_fwd.h"
 #include "features/productivity/focus/focus_timer.model.h"
 
 class QWidget;

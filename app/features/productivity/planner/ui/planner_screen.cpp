@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "config/look.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/label_suggestions.h"
 #include "features/productivity/focus/ui/focus_style.h"
@@ -50,6 +51,7 @@
 #include "ui/text_width.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/device_helper.h"
 
 namespace quillory {

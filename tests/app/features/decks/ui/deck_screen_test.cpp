@@ -40,6 +40,7 @@
 #include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "ui/toast.service.h"
 #include "widgets/common/deck_look.h"
 

@@ -25,6 +25,7 @@
 #include "providers/locale.provider.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/overlay_host.h"
 #include "utils/idle_pausable_loops.h"
 

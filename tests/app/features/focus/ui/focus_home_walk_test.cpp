@@ -17,6 +17,7 @@
 #include "screens/home.screen.h"
 #include "store.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/shown_widget.h"
 #include "ui/navigator.h"
 

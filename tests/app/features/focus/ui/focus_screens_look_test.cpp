@@ -23,6 +23,7 @@
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "ui/navigator.h"
 #include "widgets/menu/top_bar.h"

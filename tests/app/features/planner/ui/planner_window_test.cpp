@@ -30,6 +30,7 @@
 #include "screens/home.screen.h"
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
 #include "utils/async.h"

@@ -22,6 +22,7 @@
 #include "services/sqlite/sqlite.h"
 #include "services/stores/deck.store.h"
 #include "services/test_sync.service.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 
 namespace quillory::test {

@@ -25,6 +25,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "services/test_sync.service.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"

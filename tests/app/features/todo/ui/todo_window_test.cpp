@@ -31,6 +31,7 @@
 #include "services/preferences.h"
 #include "services/reengagement_notification.service.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"

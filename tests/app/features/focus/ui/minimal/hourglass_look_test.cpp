@@ -19,6 +19,7 @@
 #include "features/productivity/focus/ui/minimal/minimal_view_preview.h"
 #include "features/productivity/focus/ui/minimal/pomodoro_minimal.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 
 namespace quillory::test {

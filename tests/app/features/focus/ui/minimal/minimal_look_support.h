@@ -11,6 +11,7 @@
 #include "features/productivity/focus/ui/focus_screen.h"
 #include "features/productivity/focus/ui/focus_timer_face.h"
 #include "look/focus_totals_look.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 

@@ -12,6 +12,7 @@
 
 #include "app/features/focus/ui/minimal/minimal_look_support.h"
 #include "app_context.h"
+#include "config/look.h"
 #include "features/productivity/focus/focus.provider.h"
 #include "features/productivity/focus/ui/focus_editor_sheet.h"
 #include "features/productivity/focus/ui/focus_screen.h"
@@ -24,6 +25,7 @@
 #include "look/focus_totals_look.h"
 #include "screens/settings.screens.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "utils/async.h"
 #include "widgets/settings/focus_alarm.settings.h"

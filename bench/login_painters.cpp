@@ -10,6 +10,7 @@
 #include <array>
 
 #include "ui/soft_paint.h"
+#include "utils/clock.h"
 #include "widgets/login/ai_card_generator_animation.h"
 #include "widgets/login/learning_analytics_animation.h"
 #include "widgets/login/particle_flow.painter.h"

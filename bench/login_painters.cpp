@@ -15,6 +15,7 @@
 #include "features/sign_in/ui/login/single_graph.painter.h"
 #include "features/sign_in/ui/login/wave_to_pie.painter.h"
 #include "ui/soft_paint.h"
+#include "utils/clock.h"
 
 namespace {
 

@@ -53,6 +53,7 @@
 #include "services/keychain_credential_store.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
+#include "startup/build_paths.h"
 
 extern char **environ;
 
@@ -352,7 +353,7 @@ int main(int argc, char **argv) {
     int runs = 15;
     int idleSeconds = 10;
     bool idle = true;
-    std::string runner = QUILLORY_RUNNER_BINARY;
+    std::string runner = quillory::bench::runnerBinary();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
@@ -410,7 +411,7 @@ int main(int argc, char **argv) {
     const auto signedOutPreferences = signedOut.usePreferences();
     quillory::Preferences::instance().setBool(QStringLiteral("language_selected"), true);
 
-    const std::string bare = QUILLORY_BARE_WINDOW_BINARY;
+    const std::string bare = quillory::bench::bareWindowBinary();
     std::vector<double> bareTimes, appTimes;
     int failures = 0;
     for (int i = -1; i < runs; ++i) {  // the first pair warms the caches

@@ -17,6 +17,7 @@
 #include "panel_controller.h"
 #include "update_check.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory::runner {
 

@@ -15,7 +15,7 @@
 #include "menu_bar_records.h"
 #include "process_activity.h"
 #include "tray_art.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QAction;
 class QMenu;
@@ -138,7 +138,7 @@ private:
     std::unique_ptr<QMenu> _audioMenu;
     QString _title;
     TrayArt _art;
-    Clock::TimerId _tick = 0;
+    ClockTimerId _tick = 0;
     bool _tickArmed = false;
     qint64 _tickDelay = -1;
     ProcessActivity _activity;

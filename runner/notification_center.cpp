@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/focus_time_sources.h"
 
 namespace quillory::runner {

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QSettings;
 
@@ -148,7 +148,7 @@ private:
     QSettings &_settings;
     QHash<QString, NotificationRequest> _pending;
     QHash<QString, uint> _delivered;
-    QHash<QString, Clock::TimerId> _armed;
+    QHash<QString, ClockTimerId> _armed;
 };
 
 }  // namespace quillory::runner

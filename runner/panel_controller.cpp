@@ -13,6 +13,7 @@
 #include "panel_style.h"
 #include "panel_view.h"
 #include "panel_window.h"
+#include "utils/clock.h"
 
 namespace quillory::runner {
 

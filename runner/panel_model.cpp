@@ -16,6 +16,7 @@
 
 #include "channel_args.h"
 #include "menu_bar_controller.h"
+#include "utils/clock.h"
 
 namespace quillory::runner {
 

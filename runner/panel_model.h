@@ -16,7 +16,7 @@
 
 #include "menu_bar_records.h"
 #include "panel_records.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QSettings;
 
@@ -322,12 +322,12 @@ private:
     int _focusRequest = 0;
 
     bool _visible = false;
-    Clock::TimerId _ticker = 0;
+    ClockTimerId _ticker = 0;
     bool _menuTracking = false;
-    QHash<QString, Clock::TimerId> _pendingCompletes;
-    QHash<int, Clock::TimerId> _undoWork;
-    Clock::TimerId _addedNoticeWork = 0;
-    Clock::TimerId _studyWork = 0;
+    QHash<QString, ClockTimerId> _pendingCompletes;
+    QHash<int, ClockTimerId> _undoWork;
+    ClockTimerId _addedNoticeWork = 0;
+    ClockTimerId _studyWork = 0;
     bool _savingDraft = false;
     qint64 _accountGen = 0;
     QHash<QString, std::shared_ptr<icu::DateFormat>> _formatters;

@@ -22,6 +22,7 @@
 #include "services/sqlite/pending_open.h"
 #include "utils/app_dirs.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/served.h"
 
 namespace quillory {

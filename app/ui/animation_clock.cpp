@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "utils/clock.h"
+
 namespace quillory {
 
 int AnimationClock::scaled(qint64 ms) const {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QObject;
 
@@ -17,7 +17,7 @@ namespace quillory {
 // when it is made.
 class AnimationClock {
 public:
-    explicit AnimationClock(Clock &clock = Clock::system(), qreal scale = 1.0) : _clock(&clock) { setScale(scale); }
+    explicit AnimationClock(Clock &clock = systemClock(), qreal scale = 1.0) : _clock(&clock) { setScale(scale); }
 
     Clock &clock() const { return *_clock; }
     qreal scale() const { return _scale; }
@@ -32,7 +32,7 @@ public:
 
     // Runs `step` `ms` (at this pace) from now on the clock, unless `owner`
     // is gone by then: its destruction cancels the step.
-    Clock::TimerId after(qint64 ms, QObject *owner, std::function<void()> step) const;
+    ClockTimerId after(qint64 ms, QObject *owner, std::function<void()> step) const;
 
 private:
     Clock *_clock;

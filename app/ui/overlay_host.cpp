@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "utils/clock.h"
+
 namespace quillory {
 
 namespace {
@@ -124,6 +126,10 @@ void OverlayEntry::setBarrierOpacity(qreal opacity) {
 OverlayHost::OverlayHost(QWidget *host, Clock &clock) : QObject(host), _host(host), _clock(&clock) {
     host->setProperty(kOverlayProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     host->installEventFilter(this);
+}
+
+Clock &OverlayHost::clock() const {
+    return _clock ? *_clock : Clock::system();
 }
 
 OverlayHost::~OverlayHost() {

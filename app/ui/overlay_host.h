@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -83,12 +83,12 @@ public:
     using ModalOptions = OverlayModalOptions;
 
     // What it shows for a time (its toasts) is timed on `clock`.
-    explicit OverlayHost(QWidget *host, Clock &clock = Clock::system());
+    explicit OverlayHost(QWidget *host, Clock &clock = systemClock());
     ~OverlayHost() override;
 
     QWidget *host() const { return _host; }
     // The clock its timed layers run on (the system's once that one is gone).
-    Clock &clock() const { return _clock ? *_clock : Clock::system(); }
+    Clock &clock() const;
 
     // A non-modal strip at the top (or bottom) edge; input elsewhere passes.
     OverlayEntry *showBanner(QWidget *content, Qt::Edge edge = Qt::TopEdge);

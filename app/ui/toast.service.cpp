@@ -13,6 +13,7 @@
 
 #include "config/look.h"
 #include "ui/overlay_host.h"
+#include "utils/clock.h"
 #include "utils/text_direction.h"
 
 namespace quillory {

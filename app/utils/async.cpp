@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "utils/clock.h"
+
 namespace quillory {
 
 QString errorText(std::exception_ptr error) {
@@ -27,6 +29,8 @@ void reportEscaped(const QByteArray &what, bool hadContext, const QPointer<const
     qWarning().noquote()
         << QStringLiteral("[%1] failed%2: %3").arg(QString::fromUtf8(what), QLatin1String(where), text);
 }
+
+WaitState::WaitState(Clock &clock) : _clock(&clock) {}
 
 WaitState::~WaitState() {
     if (_timer && _clock) _clock->cancel(_timer);

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QNetworkReply;
 
@@ -49,7 +49,7 @@ QCoro::Task<void> watch(QCoro::Task<T> task, QPointer<const QObject> context, bo
 // The connection context and the state of one wait.
 class WaitState : public QObject {
 public:
-    explicit WaitState(Clock &clock) : _clock(&clock) {}
+    explicit WaitState(Clock &clock);
     ~WaitState() override;
 
     void watch(QMetaObject::Connection connection) { _connections.append(connection); }
@@ -64,7 +64,7 @@ public:
 
 private:
     QPointer<Clock> _clock;  // a wait whose clock is gone no longer times out
-    Clock::TimerId _timer = 0;
+    ClockTimerId _timer = 0;
     QList<QMetaObject::Connection> _connections;
     bool _done = false;
     bool _timedOut = false;
@@ -156,7 +156,7 @@ void detach(QCoro::Task<T> &&task, const QObject *context, const char *what) {
 // inside the owner's destructor, where a widget still looks alive.
 template <typename Obj, typename Signal>
 auto waitForSignal(Obj *obj, Signal signal, const QObject *owner, std::chrono::milliseconds timeout,
-                   Clock &clock = Clock::system())
+                   Clock &clock = systemClock())
     -> QCoro::Task<std::optional<typename async_detail::SignalTraits<Signal>::Value>> {
     co_return co_await async_detail::SignalWait<Obj, Signal>(obj, signal, owner, timeout, clock);
 }
@@ -164,7 +164,7 @@ auto waitForSignal(Obj *obj, Signal signal, const QObject *owner, std::chrono::m
 // Waits `duration`, but no longer than `owner` (if given) lives. True when the
 // owner is still there (always, without one).
 QCoro::Task<bool> sleepWhileAlive(const QObject *owner, std::chrono::milliseconds duration,
-                                  Clock &clock = Clock::system());
+                                  Clock &clock = systemClock());
 
 // Something to wait for that is not a signal of its own: code fires it.
 class AsyncEvent : public QObject {
@@ -207,6 +207,6 @@ enum class ReplyWait { Finished, TimedOut, OwnerGone };
 // and no longer than `owner` (if given) lives. A reply that has not finished
 // by then is aborted.
 QCoro::Task<ReplyWait> waitForReply(QNetworkReply *reply, const QObject *owner, std::chrono::milliseconds timeout,
-                                    Clock &clock = Clock::system());
+                                    Clock &clock = systemClock());
 
 }  // namespace quillory

@@ -54,4 +54,8 @@ Clock &Clock::system() {
     return clock;
 }
 
+Clock &systemClock() {
+    return Clock::system();
+}
+
 }  // namespace quillory

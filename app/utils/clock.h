@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <functional>
 
+#include "utils/clock_fwd.h"
+
 namespace quillory {
 
 // Wall clock and one-shot timers behind one seam, so back-off and debounce
@@ -11,7 +13,7 @@ namespace quillory {
 // can tell when their clock is gone.
 class Clock : public QObject {
 public:
-    using TimerId = quint64;
+    using TimerId = ClockTimerId;
 
     Clock() = default;
     ~Clock() override = default;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include "utils/clock.h"
+
 namespace quillory {
 
 IdleGate::IdleGate(std::chrono::milliseconds checkInterval, QObject *parent, Clock &clock)

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <chrono>
 
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -15,7 +15,7 @@ class IdleGate : public QObject {
     Q_OBJECT
 public:
     explicit IdleGate(std::chrono::milliseconds checkInterval = std::chrono::seconds(5), QObject *parent = nullptr,
-                      Clock &clock = Clock::system());
+                      Clock &clock = systemClock());
     ~IdleGate() override;
 
     // The app-wide gate.
@@ -41,7 +41,7 @@ private:
 
     Clock &_clock;
     qint64 _intervalMs;
-    Clock::TimerId _timer = 0;
+    ClockTimerId _timer = 0;
     bool _active = true;
     bool _seen = false;
     bool _watching = false;

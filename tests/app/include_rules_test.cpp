@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "support/build_info.h"
+
 namespace {
 
 // One floor of the app: rooms (path prefixes under app/) whose sources may
@@ -208,7 +210,7 @@ std::string lines(const QStringList &list) {
     return list.join(QLatin1Char('\n')).toStdString();
 }
 
-const QString kAppRoot = QStringLiteral(QUILLORY_SOURCE_DIR "/app");
+const QString kAppRoot = QString::fromUtf8(quillory::test::sourceDir()) + QStringLiteral("/app");
 
 TEST(IncludeRulesTest, EveryRoomIncludesOnlyFloorsBelowIt) {
     const FloorScan scan =

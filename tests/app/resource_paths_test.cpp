@@ -6,12 +6,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "support/build_info.h"
+
 namespace {
 
 // Every compiled-in picture the app's sources name must be there: a wrong
 // path shows as an empty space on screen, never as an error.
 TEST(ResourcePaths, EveryResourceTheSourcesNameIsCompiledIn) {
-    const QString root = QStringLiteral(QUILLORY_SOURCE_DIR "/app");
+    const QString root = QString::fromUtf8(quillory::test::sourceDir()) + QStringLiteral("/app");
     const QRegularExpression literal(QStringLiteral(R"re("(:/[^"\s]+)")re"));
     QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);

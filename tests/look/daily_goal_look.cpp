@@ -10,6 +10,7 @@
 #include "app/features/goal/goal_views_support.h"
 #include "app_context.h"
 #include "config/app_fonts.h"
+#include "config/look.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/goal/ui/focus_goal_bar.h"
@@ -19,6 +20,7 @@
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 namespace quillory::test {

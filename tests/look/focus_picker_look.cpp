@@ -18,6 +18,7 @@
 #include "features/todo/todo_palette.h"
 #include "l10n/app_localizations.h"
 #include "look/focus_totals_look.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 namespace quillory::test {

@@ -5,6 +5,7 @@
 
 #include "app/features/goal/island/island_render_support.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

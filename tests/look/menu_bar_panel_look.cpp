@@ -15,6 +15,7 @@
 #include "panel_window.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

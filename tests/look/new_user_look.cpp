@@ -45,6 +45,7 @@
 #include "seed.h"
 #include "services/preferences.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"

@@ -17,6 +17,7 @@
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/motion_prefs.h"
 
 namespace quillory::test {

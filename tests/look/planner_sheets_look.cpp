@@ -19,6 +19,7 @@
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
 

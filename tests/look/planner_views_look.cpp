@@ -9,6 +9,7 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "config/look.h"
 #include "features/common/day_keys.h"
 #include "features/planner/planner_frame.h"
 #include "features/planner/ui/planner_views.h"

@@ -18,6 +18,7 @@
 #include "providers/theme.provider.h"
 #include "support/focus_ui_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "utils/async.h"

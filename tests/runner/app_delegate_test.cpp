@@ -22,6 +22,7 @@
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "update_check.h"
 
 using namespace quillory;

@@ -10,6 +10,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

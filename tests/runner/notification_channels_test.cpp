@@ -12,6 +12,7 @@
 #include "notification_center.h"
 #include "support/app_test.h"
 #include "support/fake_notification_server.h"
+#include "support/manual_clock.h"
 #include "utils/focus_time_sources.h"
 
 namespace quillory::test {

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 
 #include "panel_test_support.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

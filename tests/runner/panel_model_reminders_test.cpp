@@ -1,6 +1,7 @@
 // The panel's reminders: pushed rows, the editor's draft and save, toggles,
 // delete and undo, the debounced study reminder and the texts.
 #include "panel_test_support.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

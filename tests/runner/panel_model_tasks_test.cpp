@@ -1,6 +1,7 @@
 // The panel's tasks: pushed rows, the completion grace, adding, editing in
 // place, due texts and the picker, focusing a timer, deleting and undo.
 #include "panel_test_support.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -1,6 +1,7 @@
 // The panel's timers: order, cut, row texts, the ticker, the actions with
 // their arguments and replies, and the timer editor.
 #include "panel_test_support.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -20,6 +20,7 @@
 #include "panel_controller.h"
 #include "panel_view.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

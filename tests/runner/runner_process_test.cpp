@@ -17,6 +17,7 @@
 #include "support/app_test.h"
 #include "support/fake_logind.h"
 #include "support/fake_notification_server.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "utils/focus_time_sources.h"
 

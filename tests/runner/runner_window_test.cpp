@@ -45,6 +45,7 @@
 #include "support/fake_notification_server.h"
 #include "support/fake_tray_host.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
 

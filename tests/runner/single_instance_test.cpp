@@ -14,6 +14,7 @@
 #include "main_window.h"
 #include "support/app_test.h"
 #include "support/build_info.h"
+#include "support/manual_clock.h"
 
 using namespace quillory;
 using runner::SingleInstance;

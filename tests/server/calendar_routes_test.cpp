@@ -5,13 +5,14 @@
 #include "server_child.h"
 #include "server_fixture.h"
 #include "store.h"
+#include "support/build_info.h"
 
 using namespace qserver;
 using namespace qserver::test;
 
 namespace {
 
-const std::string kFixtures = std::string(QUILLORY_SOURCE_DIR) + "/tests/fuzz/corpus/ical_feed/";
+const std::string kFixtures = std::string(quillory::test::sourceDir()) + "/tests/fuzz/corpus/ical_feed/";
 
 std::vector<std::string> fields(const nlohmann::json &events, const std::string &title) {
     std::vector<std::string> out;

@@ -11,6 +11,7 @@
 #include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 #include "support/run_context.h"
 #include "ui/motion_prefs.h"
 #include "utils/app_lifecycle.h"

@@ -16,7 +16,6 @@
 #include <type_traits>
 
 #include "services/credential_store.h"
-#include "support/manual_clock.h"
 #include "support/preference_file.h"
 
 // Readable QString values in assertion messages.
@@ -29,6 +28,10 @@ class AppContext;
 }
 
 namespace quillory::test {
+
+// Declared only: a test that moves the clock includes support/manual_clock.h,
+// and the others do not recompile when the clock changes.
+class ManualClock;
 
 // Base fixture: each test gets its own app-data, config, cache and runtime
 // directories and its own preference file (from the fixture's start), an

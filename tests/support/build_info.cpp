@@ -2,6 +2,10 @@
 
 namespace quillory::test {
 
+const char *sourceDir() {
+    return QUILLORY_SOURCE_DIR;
+}
+
 const char *serverBinary() {
     return QUILLORY_SERVER_BINARY;
 }

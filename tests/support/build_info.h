@@ -2,9 +2,11 @@
 
 namespace quillory::test {
 
-// The programs of this build tree that tests start, and whether the tree is
-// the sanitized one. Only build_info.cpp sees the tree's own paths, so the
-// other test sources compile alike in every tree.
+// The programs of this build tree that tests start, whether the tree is the
+// sanitized one, and the source tree's root. Only build_info.cpp sees the
+// tree's own paths, so the other test sources compile alike in every tree and
+// every clone.
+const char *sourceDir();
 const char *serverBinary();
 const char *appBinary();
 const char *outboxChildBinary();

@@ -51,7 +51,8 @@ int main(int argc, char **argv) {
     // Headless unless a test binary is run under a real display on purpose.
     // A 1920 x 1080 screen, so window sizes are what a desktop would give.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUILLORY_SOURCE_DIR "/tests/support/offscreen.json");
+        qputenv("QT_QPA_PLATFORM",
+                QByteArray("offscreen:configfile=") + quillory::test::sourceDir() + "/tests/support/offscreen.json");
     // Qt wants a private runtime dir; tests get their own per case as well.
     // Made only where none is set: a child role has its parent's, and one
     // that ends by _Exit or a kill would leave its own behind.

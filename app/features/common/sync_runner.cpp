@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "utils/clock.h"
+
 namespace quillory {
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -55,8 +55,8 @@ private:
     Pass _pass;
     Settings _settings;
     Clock &_clock;
-    Clock::TimerId _debounceTimer = 0;
-    Clock::TimerId _retryTimer = 0;
+    ClockTimerId _debounceTimer = 0;
+    ClockTimerId _retryTimer = 0;
     std::optional<QFuture<void>> _inFlight;
     bool _rerunRequested = false;
     int _failures = 0;

@@ -9,6 +9,7 @@
 #include "services/api_paths.h"
 #include "services/stores/test_action.store.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -258,6 +259,10 @@ TestSyncService::~TestSyncService() {
 qint64 TestSyncService::backoffStep(int failures) {
     static constexpr qint64 kSteps[] = {1000, 2000, 4000, 8000, 16000, 30000};
     return kSteps[std::clamp(failures, 0, 5)];
+}
+
+qint64 TestSyncService::now() const {
+    return _clock.nowMs();
 }
 
 int TestSyncService::indexOf(const QString &actionId) const {

@@ -15,7 +15,7 @@
 
 #include "services/api.service.h"
 #include "utils/app_lifecycle.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -218,7 +218,7 @@ private:
     struct LoadState;
     struct Write;
 
-    qint64 now() const { return _clock.nowMs(); }
+    qint64 now() const;
     int indexOf(const QString &actionId) const;
     TestAction *find(const QString &actionId);
     QString accountOf(const QString &token) const;
@@ -289,7 +289,7 @@ private:
     bool _authWait = false;
     bool _paused = false;
     bool _observing = false;
-    Clock::TimerId _timer = 0;
+    ClockTimerId _timer = 0;
     int _generation = 0;
 };
 

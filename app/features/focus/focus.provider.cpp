@@ -20,6 +20,7 @@
 #include "services/session_cleanup.service.h"
 #include "services/user_stars.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

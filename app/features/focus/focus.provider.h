@@ -25,7 +25,7 @@
 #include "features/focus/focus_tasks.h"
 #include "features/focus/focus_wakelock.h"
 #include "utils/app_lifecycle.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 #include "utils/focus_time_sources.h"
 #include "utils/value_notifier.h"
 
@@ -454,10 +454,10 @@ private:
     // Clock.
     FocusClock _clockValue;
     QSet<const void *> _tickerOwners;
-    Clock::TimerId _ticker = 0;
-    Clock::TimerId _boundary = 0;
-    Clock::TimerId _goalDay = 0;
-    Clock::TimerId _heldTimer = 0;
+    ClockTimerId _ticker = 0;
+    ClockTimerId _boundary = 0;
+    ClockTimerId _goalDay = 0;
+    ClockTimerId _heldTimer = 0;
     bool _inFront = true;
     bool _asleep = false;
     bool _focusScreenVisible = false;
@@ -479,7 +479,7 @@ private:
     FocusTodoTotals _serverTodoTotals;
     bool _todoTotalsLoaded = false;
     std::optional<qint64> _lastTotalsRequestMs;
-    Clock::TimerId _totalsTimer = 0;
+    ClockTimerId _totalsTimer = 0;
     std::deque<int> _totalsQueue;
     bool _totalsRunning = false;
     struct TotalsMemo {

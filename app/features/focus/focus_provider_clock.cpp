@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/focus/focus.provider.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -9,6 +9,7 @@
 #include "features/focus/focus_support.h"
 #include "services/user_stars.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

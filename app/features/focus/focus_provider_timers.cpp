@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "services/notices.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -7,6 +7,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_support.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

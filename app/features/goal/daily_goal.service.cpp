@@ -13,6 +13,7 @@
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

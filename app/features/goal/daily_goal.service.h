@@ -12,7 +12,7 @@
 #include "features/focus/focus_goals.h"
 #include "features/goal/daily_goal.api.h"
 #include "features/goal/daily_goal.model.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -133,8 +133,8 @@ private:
     QMetaObject::Connection _goalPush;
     int _goalCounterBase = -1;
     int _serverCounterBase = -1;
-    Clock::TimerId _soon = 0;
-    Clock::TimerId _midnight = 0;
+    ClockTimerId _soon = 0;
+    ClockTimerId _midnight = 0;
     int _cleanupId = 0;
 };
 

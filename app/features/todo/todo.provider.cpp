@@ -17,6 +17,7 @@
 #include "services/notices.h"
 #include "services/session_cleanup.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 
@@ -65,6 +66,10 @@ TodoProvider::~TodoProvider() {
 
 void TodoProvider::_log(const QString &line) const {
     qDebug().noquote() << line;
+}
+
+qint64 TodoProvider::_now() const {
+    return _clock.nowMs();
 }
 
 QString TodoProvider::_today() const {

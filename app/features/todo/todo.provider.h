@@ -17,7 +17,7 @@
 #include "features/todo/todo.sync.h"
 #include "features/todo/todo_repeat.h"
 #include "utils/app_lifecycle.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -176,7 +176,7 @@ private:
     void _showLimitNotice();
     void _showListLimitNotice(const QString &name);
     void _log(const QString &line) const;
-    qint64 _now() const { return _clock.nowMs(); }
+    qint64 _now() const;
     QString _today() const;
     static QString _cleanTitle(const QString &title);
     static std::optional<QString> _cleanNotes(const std::optional<QString> &notes);
@@ -216,8 +216,8 @@ private:
     int _failures = 0;
     std::optional<qint64> _retryAt;
     std::optional<qint64> _lastSync;
-    Clock::TimerId _retryTimer = 0;
-    Clock::TimerId _changeTimer = 0;
+    ClockTimerId _retryTimer = 0;
+    ClockTimerId _changeTimer = 0;
 
     // Derived, dropped together by _invalidate.
     std::optional<QList<TodoItem>> _activeCache;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/haptics.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QMimeData;
 class QMouseEvent;
@@ -35,7 +35,7 @@ public:
     static constexpr int kHoldMs = 300;
 
     // The hold is timed on `clock`.
-    explicit AdaptiveDraggable(QWidget *child, Clock &clock = Clock::system());
+    explicit AdaptiveDraggable(QWidget *child, Clock &clock = systemClock());
     ~AdaptiveDraggable() override;
 
     // What is dragged; called when a drag starts.
@@ -73,7 +73,7 @@ private:
 
     QPointer<QWidget> _child;
     QPointer<Clock> _clock;
-    std::optional<Clock::TimerId> _hold;  // the hold still running
+    std::optional<ClockTimerId> _hold;  // the hold still running
     bool _pending = false;
     bool _holding = false;
     PointerKind _kind = PointerKind::Unknown;

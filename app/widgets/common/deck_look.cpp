@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "config/app_themes.h"
+#include "config/look.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 

@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QString>
 
-#include "config/look.h"
+#include "config/look_fwd.h"
 #include "l10n/current_text.h"
 
 class QPainter;

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "support/build_info.h"
+
 using namespace quillory;
 
 namespace {
@@ -253,7 +255,7 @@ TEST(AppLocalizationsTexts, EveryKeyAnswersInEveryLanguage) {
 
 // The texts quoted for other languages, built with the quoted arguments.
 TEST(AppLocalizationsTexts, QuotedForeignTextsComeOutAsQuoted) {
-    QFile file(QStringLiteral(QUILLORY_SOURCE_DIR "/tests/app/l10n/quoted_texts.json"));
+    QFile file(QString::fromUtf8(quillory::test::sourceDir()) + QStringLiteral("/tests/app/l10n/quoted_texts.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
     ASSERT_FALSE(entries.isEmpty());

@@ -8,6 +8,7 @@
 #include "services/notices.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory {
 namespace {

@@ -9,6 +9,7 @@
 #include "features/decks/full_sync.service.h"
 #include "services/api.service.h"
 #include "services/notices.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "services/stores/outbox.store.h"
 #include "services/stores/test_action.store.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 

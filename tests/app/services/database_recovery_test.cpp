@@ -12,6 +12,7 @@
 #include <semaphore>
 
 #include "app/services/database_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

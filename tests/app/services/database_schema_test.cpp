@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/services/database_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

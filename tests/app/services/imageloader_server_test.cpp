@@ -17,6 +17,7 @@
 #include "services/api.service.h"
 #include "services/imageloader.service.h"
 #include "services/session_cleanup.service.h"
+#include "support/manual_clock.h"
 #include "utils/app_dirs.h"
 
 namespace quillory::test {

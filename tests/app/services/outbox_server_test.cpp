@@ -8,6 +8,7 @@
 #include "services/stores/cloud_file.store.h"
 #include "services/stores/outbox.store.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "utils/app_dirs.h"
 
 namespace quillory {

@@ -16,6 +16,7 @@
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
+#include "utils/clock.h"
 
 namespace quillory::test {
 namespace {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory {
 namespace {

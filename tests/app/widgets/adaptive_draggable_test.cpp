@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory {
 namespace {

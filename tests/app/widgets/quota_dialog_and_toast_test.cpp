@@ -10,6 +10,7 @@
 
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "widgets/common/quota_exhausted_dialog.h"

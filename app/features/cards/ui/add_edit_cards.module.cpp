@@ -57,6 +57,7 @@
 #include "ui/toast.service.h"
 #include "utils/app_dirs.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/keyboard_visibility.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/quota_exhausted_dialog.h"

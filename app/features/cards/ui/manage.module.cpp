@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "app_context.h"
+#include "config/look.h"
 #include "features/cards/ui/icon_disc.h"
 #include "features/cards/ui/remove_card_dialog.h"
 #include "features/cards/ui/wait_dialog.h"

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "config/app_themes.h"
+#include "config/look.h"
 #include "l10n/app_localizations.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"

@@ -23,6 +23,7 @@
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/device_helper.h"
 
 namespace quillory {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "features/decks/ui/deck_sheet_parts.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QLabel;
 
@@ -108,7 +108,7 @@ private:
     Clock &_clock;
     Inputs _inputs;
     QString _remainingTime;
-    Clock::TimerId _timer = 0;
+    ClockTimerId _timer = 0;
     bool _isTestReady = false;
     bool _readyNotified = false;
     int _checkGeneration = 0;

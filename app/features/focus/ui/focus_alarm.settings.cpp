@@ -11,6 +11,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "config/look.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/minimal/minimal_view_setting.h"

@@ -18,6 +18,7 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
+#include "config/look.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_delete.h"
 #include "features/focus/ui/focus_icons.h"

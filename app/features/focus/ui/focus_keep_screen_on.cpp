@@ -17,6 +17,7 @@
 #include "ui/navigator.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "features/focus/ui/focus_style.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -61,7 +61,7 @@ private:
     bool _hovered = false;
     bool _hintQueued = false;
     QTimer _tipDelay;
-    Clock::TimerId _hintTimer = 0;
+    ClockTimerId _hintTimer = 0;
     QPointer<QLabel> _bubble;
 };
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "config/look.h"
 #include "features/focus/label_suggestions.h"
 #include "features/focus/ui/focus_delete.h"
 #include "features/focus/ui/focus_editor_sheet.h"

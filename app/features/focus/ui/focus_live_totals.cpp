@@ -14,6 +14,7 @@
 #include "features/focus/ui/focus_week_card.h"
 #include "l10n/app_localizations.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

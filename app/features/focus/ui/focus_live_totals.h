@@ -8,7 +8,7 @@
 #include "features/focus/focus_session.model.h"
 #include "features/focus/focus_timer.model.h"
 #include "features/focus/ui/focus_style.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QLabel;
 
@@ -72,7 +72,7 @@ private:
     int _loadsFinished = 0;
     int _historyRevision = 0;
     int _removalRevision = 0;
-    Clock::TimerId _reload = 0;
+    ClockTimerId _reload = 0;
     bool _dayCheckQueued = false;
     FocusLive *_live;
     QLabel *_captions[3];

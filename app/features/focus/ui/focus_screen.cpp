@@ -20,6 +20,7 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
+#include "config/look.h"
 #include "features/common/reports_nav.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_calm_ring.h"
@@ -35,6 +36,7 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
+#include "features/goal/daily_goal.service.h"
 #include "l10n/app_localizations.h"
 #include "providers/theme.provider.h"
 #include "services/text.service.h"

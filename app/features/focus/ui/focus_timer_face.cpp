@@ -35,6 +35,7 @@
 #include "ui/motion_prefs.h"
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

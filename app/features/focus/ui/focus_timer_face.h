@@ -14,7 +14,7 @@ class QScrollBar;
 #include "features/focus/focus_timer.model.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QLabel;
 class QGraphicsOpacityEffect;
@@ -142,7 +142,7 @@ private:
     QPointer<PomodoroMinimalController> _hostView;
     PomodoroMinimalController *_ownView = nullptr;
     QPointer<PomodoroMinimalController> _view;
-    Clock::TimerId _reveal = 0;
+    ClockTimerId _reveal = 0;
     bool _accessibleNavigation = false;
     bool _appHidden = false;
     AnimationController *_fade;  // 0 shown, 1 faded out
@@ -156,7 +156,7 @@ private:
     QSet<QString> _seenSessions;
     QList<FocusSession> _pendingSessions;
     QList<FocusGoalReached> _pendingGoals;
-    Clock::TimerId _cheerFlush = 0;
+    ClockTimerId _cheerFlush = 0;
 
     // Motion.
     AnimationController *_pop;

@@ -19,6 +19,7 @@
 #include "providers/locale.provider.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

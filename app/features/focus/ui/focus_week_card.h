@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "features/focus/ui/focus_style.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -64,7 +64,7 @@ private:
     int _loadsFinished = 0;
     int _historyRevision = 0;
     int _removalRevision = 0;
-    Clock::TimerId _reload = 0;
+    ClockTimerId _reload = 0;
     bool _hovered = false;
 };
 

@@ -11,6 +11,7 @@
 #include "features/goal/island/island_look.h"
 #include "features/goal/island/island_model.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "features/goal/island/island_data.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 

@@ -30,6 +30,7 @@
 #include "ui/overlay_host.h"
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "widgets/common/modal_sheet.h"
 #include "widgets/common/pill_button.h"
 

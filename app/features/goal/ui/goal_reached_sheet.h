@@ -9,7 +9,7 @@
 
 #include "features/goal/ui/island_scene.h"
 #include "ui/navigator.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QLabel;
 class QBoxLayout;
@@ -112,7 +112,7 @@ private:
     std::optional<qint64> _lastRoundEnd;
     bool _running = false;
     bool _showing = false;
-    Clock::TimerId _timer = 0;
+    ClockTimerId _timer = 0;
     int _armed = 0;
 };
 

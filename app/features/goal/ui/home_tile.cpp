@@ -3,10 +3,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "config/look.h"
 #include "ui/haptics.h"
 #include "widgets/dashboard/dashboard_section.h"
 
 namespace quillory {
+
+HomeInk HomeInk::of(bool paper) {
+    const ThemeRoles &r = Theme::paperOrDark(paper);
+    return {r.homeText, r.homeDim, r.homeFaint};
+}
 
 HomeTile::HomeTile(bool paper, QWidget *icon, const QString &title, QWidget *body, std::function<void()> onTap,
                    const QString &keyId, const QString &fontFamily, QWidget *parent)

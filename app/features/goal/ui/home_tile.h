@@ -4,7 +4,7 @@
 #include <QColor>
 #include <functional>
 
-#include "config/look.h"
+#include "config/look_fwd.h"
 
 namespace quillory {
 
@@ -13,10 +13,7 @@ class DashboardSectionHeader;
 // The home tiles' text levels on the paper or the dark look.
 struct HomeInk {
     QColor text, dim, faint;
-    static HomeInk of(bool paper) {
-        const ThemeRoles &r = Theme::paperOrDark(paper);
-        return {r.homeText, r.homeDim, r.homeFaint};
-    }
+    static HomeInk of(bool paper);
 };
 
 // The frame of a compact home tile: the header (icon, title) over the body

@@ -18,10 +18,12 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "config/look.h"
 #include "features/common/day_keys.h"
 #include "features/common/ui/focus_palette.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
+#include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/focus_week_card.h"
 #include "features/goal/daily_goal.service.h"
 #include "features/goal/ui/focus_goal_bar.h"
@@ -50,6 +52,7 @@
 #include "ui/text_width.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/device_helper.h"
 
 namespace quillory {

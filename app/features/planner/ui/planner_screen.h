@@ -14,7 +14,7 @@
 #include "features/planner/planner_model.h"
 #include "features/planner/planner_settings.h"
 #include "features/planner/ui/planner_views_day.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QKeyEvent;
 class QScrollArea;
@@ -205,7 +205,7 @@ private:
     bool _shownOnce = false;
     std::optional<PlannerCtx> _ctx;
 
-    Clock::TimerId _dayTimer = 0;
+    ClockTimerId _dayTimer = 0;
     bool _buildPending = false;
     bool _disposed = false;
 
@@ -223,7 +223,7 @@ private:
 
     QPointer<TodoUndoBar> _bar;
     std::function<void()> _undo;
-    Clock::TimerId _barTimer = 0;
+    ClockTimerId _barTimer = 0;
 };
 
 }  // namespace quillory

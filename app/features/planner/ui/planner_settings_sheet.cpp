@@ -24,6 +24,7 @@
 #include "ui/haptics.h"
 #include "ui/layout_retire.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/device_helper.h"
 
 namespace quillory {

@@ -14,7 +14,7 @@
 #include "features/planner/planner_feed_links.h"
 #include "features/planner/planner_settings.h"
 #include "features/todo/todo_palette.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 class QAbstractButton;
 class QLabel;
@@ -107,7 +107,7 @@ private:
     QPointer<PlannerProvider> _planner;
     std::optional<CalendarFeed> _feed;
     bool _busy = false, _error = false, _copied = false, _confirm = false;
-    std::optional<Clock::TimerId> _copiedTimer;
+    std::optional<ClockTimerId> _copiedTimer;
     QWidget *_body = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "services/text.service.h"
 #include "ui/haptics.h"
 #include "ui/text_width.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -21,6 +21,7 @@
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
+#include "utils/clock.h"
 #include "widgets/common/adaptive_draggable.h"
 
 namespace quillory {

@@ -24,6 +24,7 @@
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "config/look.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/text_actions/text_actions.service.h"
 #include "features/text_actions/ui/layout_clear.h"

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "config/look.h"
+#include "config/look_fwd.h"
 
 class QAction;
 class QMenu;

@@ -7,6 +7,7 @@
 #include "app/services/database_fixture.h"
 #include "features/decks/test_sync.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 namespace quillory::test {

@@ -13,6 +13,7 @@
 #include "quillory_app.h"
 #include "seed.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 
 namespace quillory::test {

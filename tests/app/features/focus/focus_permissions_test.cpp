@@ -17,6 +17,7 @@
 #include "focus_test_support.h"
 #include "services/api.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/app_lifecycle.h"

@@ -19,6 +19,7 @@
 #include "services/session_cleanup.service.h"
 #include "services/user_stars.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 
 using namespace quillory;

@@ -17,6 +17,7 @@
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 using namespace quillory;

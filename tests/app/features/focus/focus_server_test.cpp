@@ -8,6 +8,7 @@
 #include "services/session_cleanup.service.h"
 #include "services/user_stars.service.h"
 #include "store.h"
+#include "support/manual_clock.h"
 
 using namespace quillory;
 

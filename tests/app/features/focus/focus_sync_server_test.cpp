@@ -12,6 +12,7 @@
 #include "services/notices.h"
 #include "services/preferences.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 
 using namespace quillory;

@@ -10,6 +10,7 @@
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
 #include "focus_test_support.h"
+#include "support/manual_clock.h"
 #include "support/step_proxy.h"
 
 using namespace quillory;

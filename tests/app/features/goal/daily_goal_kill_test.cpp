@@ -26,6 +26,7 @@
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "support/painting_held.h"
 #include "support/test_child.h"
 #include "ui/motion_prefs.h"

@@ -15,6 +15,7 @@
 #include "features/goal/daily_goal.service.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -23,6 +23,7 @@
 #include "features/goal/ui/goal_ui.h"
 #include "l10n/app_localizations.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 #include "ui/overlay_host.h"
 #include "utils/idle_gate.h"
 #include "widgets/common/modal_sheet.h"

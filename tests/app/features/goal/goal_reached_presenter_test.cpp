@@ -14,6 +14,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -22,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "quillory_app.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/painting_held.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"

@@ -8,6 +8,7 @@
 #include "services/api.service.h"
 #include "services/notices.h"
 #include "support/http_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory {
 namespace {

@@ -19,6 +19,7 @@
 #include "services/database.service.h"
 #include "services/session_cleanup.service.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -17,6 +17,7 @@
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"

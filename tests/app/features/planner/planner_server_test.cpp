@@ -16,13 +16,15 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
+#include "support/build_info.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "utils/async.h"
 
 namespace quillory::test {
 namespace {
 
-const std::string kFixtures = std::string(QUILLORY_SOURCE_DIR) + "/tests/fuzz/corpus/ical_feed/";
+const std::string kFixtures = std::string(quillory::test::sourceDir()) + "/tests/fuzz/corpus/ical_feed/";
 const char *kClass = "https://cal.example.org/class.ics";
 const char *kMixed = "https://cal.example.org/mixed.ics";
 

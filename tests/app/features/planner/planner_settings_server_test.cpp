@@ -20,12 +20,14 @@
 #include "l10n/app_localizations.h"
 #include "seed.h"
 #include "store.h"
+#include "support/build_info.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 namespace quillory::test {
 namespace {
 
-const std::string kFeedFixtures = std::string(QUILLORY_SOURCE_DIR) + "/tests/fuzz/corpus/ical_feed/";
+const std::string kFeedFixtures = std::string(quillory::test::sourceDir()) + "/tests/fuzz/corpus/ical_feed/";
 
 class PlannerSettingsServerTest : public AppServerTest {
 protected:

@@ -24,6 +24,7 @@
 #include "quillory_app.h"
 #include "seed.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"

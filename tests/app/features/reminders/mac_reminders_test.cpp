@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 
 namespace quillory::test {

@@ -5,6 +5,7 @@
 #include "channels/method_channel.h"
 #include "features/reminders/reengagement_notification.service.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 
 namespace quillory {
 namespace {

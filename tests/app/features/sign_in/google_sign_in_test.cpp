@@ -18,6 +18,7 @@
 #include "services/session_cleanup.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/manual_clock.h"
 #include "support/run_context.h"
 #include "support/server_process.h"
 #include "ui/navigator.h"

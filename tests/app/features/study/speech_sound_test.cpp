@@ -8,6 +8,7 @@
 #include "features/study/ui/audio_utils.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 namespace quillory::test {

@@ -16,6 +16,7 @@
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "support/http_fixture.h"
+#include "support/manual_clock.h"
 #include "support/text_action_fakes.h"
 #include "utils/value_notifier.h"
 #include "widgets/common/quota_exhausted_dialog.h"

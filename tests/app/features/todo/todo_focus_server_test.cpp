@@ -14,6 +14,7 @@
 #include "features/todo/todo_actions.h"
 #include "features/todo/ui/todo_style.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 namespace quillory::test {

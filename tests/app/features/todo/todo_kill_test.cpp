@@ -18,6 +18,7 @@
 #include "seed.h"
 #include "services/preferences.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 
 namespace quillory::test {

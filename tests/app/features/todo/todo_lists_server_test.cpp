@@ -11,6 +11,7 @@
 #include "seed.h"
 #include "services/notices.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 using namespace quillory;

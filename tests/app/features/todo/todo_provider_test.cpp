@@ -9,6 +9,7 @@
 #include "services/notices.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 using namespace quillory;

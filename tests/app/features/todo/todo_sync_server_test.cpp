@@ -14,6 +14,7 @@
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "utils/async.h"
 
 using namespace quillory;

@@ -1,5 +1,6 @@
 // The personal cloud's files and folders.
 #include "app/services/database_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -1,5 +1,6 @@
 // Notes, note folders and note files.
 #include "app/services/database_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -2,6 +2,7 @@
 #include <QDateTime>
 
 #include "app/services/database_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

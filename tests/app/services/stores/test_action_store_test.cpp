@@ -1,5 +1,6 @@
 // The queue of test answers.
 #include "app/services/database_fixture.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

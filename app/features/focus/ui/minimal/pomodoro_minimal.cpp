@@ -11,6 +11,7 @@
 #include "ui/animation_controller.h"
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/idle_gate.h"
 
 namespace quillory {

@@ -15,7 +15,7 @@
 #include "features/focus/focus_minimal_view.h"
 #include "features/focus/focus_timer.model.h"
 #include "ui/frame_ticker.h"
-#include "utils/clock.h"
+#include "utils/clock_fwd.h"
 
 namespace quillory {
 
@@ -160,7 +160,7 @@ private:
 
     AnimationController *_backdrop, *_hourglass, *_digits, *_ring, *_breakMix, *_dots;
     FrameTicker *_ticker;
-    Clock::TimerId _deco = 0;
+    ClockTimerId _deco = 0;
     int _decoMs = 0;
     MinimalPageDots _pageDots;
     double _decoClock = 1000.0;

@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
+#include "utils/clock.h"
 
 namespace quillory {
 

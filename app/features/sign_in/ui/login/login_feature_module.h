@@ -117,7 +117,7 @@ private:
     bool _still;                 // the desktop asks for no motion
     Header _header;
     QList<AnimationController *> _controllers;
-    QList<Clock::TimerId> _steps;
+    QList<ClockTimerId> _steps;
     AnimationController *_fadeIn = nullptr;
     AnimationController *_title = nullptr;
     bool _scheduled = false;

@@ -15,6 +15,7 @@
 #include "providers/connection.provider.h"
 #include "quillory_app.h"
 #include "seed.h"
+#include "support/manual_clock.h"
 #include "support/shown_widget.h"
 #include "ui/navigator.h"
 #include "utils/app_lifecycle.h"

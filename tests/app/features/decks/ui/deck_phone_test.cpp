@@ -24,6 +24,7 @@
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 #include "utils/value_notifier.h"

@@ -40,6 +40,7 @@
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "ui/toast.service.h"
 #include "widgets/common/deck_look.h"
 

@@ -22,6 +22,7 @@
 #include "seed.h"
 #include "services/notices.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
 

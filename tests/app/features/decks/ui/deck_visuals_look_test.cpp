@@ -26,6 +26,7 @@
 #include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/idle_pausable_loops.h"
 #include "ui/overlay_host.h"
 

@@ -17,6 +17,7 @@
 #include "features/decks/ui/pie_chart_painter.h"
 #include "providers/locale.provider.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "ui/idle_pausable_loops.h"
 #include "ui/overlay_host.h"
 

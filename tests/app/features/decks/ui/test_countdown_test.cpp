@@ -13,6 +13,7 @@
 #include "features/decks/ui/time_till_test.h"
 #include "providers/locale.provider.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "ui/overlay_host.h"
 
 namespace quillory::test {

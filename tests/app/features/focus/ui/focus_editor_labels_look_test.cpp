@@ -21,6 +21,7 @@
 #include "services/api.service.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/painting_held.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"

@@ -14,6 +14,7 @@
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_label_picker.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"

@@ -20,6 +20,7 @@
 #include "services/notices.h"
 #include "support/app_test.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"

@@ -18,6 +18,7 @@
 #include "store.h"
 #include "support/animation_frames.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/shown_widget.h"
 #include "ui/navigator.h"
 

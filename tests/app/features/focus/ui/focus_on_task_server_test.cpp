@@ -11,6 +11,7 @@
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_actions.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"

@@ -30,8 +30,10 @@
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
+#include "utils/clock.h"
 
 namespace quillory::test {
 namespace {

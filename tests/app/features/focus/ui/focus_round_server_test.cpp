@@ -13,6 +13,7 @@
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_timer_face.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 
 namespace quillory::test {

@@ -25,6 +25,7 @@
 #include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "ui/navigator.h"
 

@@ -23,6 +23,7 @@
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"

@@ -26,6 +26,7 @@
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/painting_held.h"
 #include "support/shown_widget.h"
 #include "ui/motion_prefs.h"

@@ -14,6 +14,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "ui/motion_prefs.h"
 #include "ui/toast.service.h"
 

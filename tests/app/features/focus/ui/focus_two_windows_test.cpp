@@ -11,6 +11,7 @@
 #include "features/home/ui/home.screen.h"
 #include "quillory_app.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
 

@@ -26,6 +26,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/painting_held.h"
 #include "support/shown_widget.h"
 #include "ui/navigator.h"

@@ -11,6 +11,7 @@
 #include "features/goal/island/island_images.h"
 #include "features/goal/island/island_look.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

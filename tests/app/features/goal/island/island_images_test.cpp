@@ -8,6 +8,7 @@
 
 #include "features/goal/island/island_look.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "features/goal/island/island_look.h"
 #include "features/goal/island/island_renderer.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/features/goal/island/island_render_support.h"
+#include "support/manual_clock.h"
 #include "ui/ease.h"
 
 namespace quillory::test {

@@ -14,6 +14,7 @@
 #include "features/goal/island/island_renderer.h"
 #include "providers/theme.provider.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "support/manual_frames.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"

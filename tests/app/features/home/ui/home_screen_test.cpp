@@ -27,6 +27,7 @@
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 #include "ui/toast.service.h"
 

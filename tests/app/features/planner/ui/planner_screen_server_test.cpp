@@ -18,6 +18,7 @@
 #include "features/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
 #include "seed.h"
+#include "support/manual_clock.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"

@@ -25,6 +25,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 #include "ui/motion_prefs.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"

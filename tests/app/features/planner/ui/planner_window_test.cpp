@@ -31,6 +31,7 @@
 #include "providers/locale.provider.h"
 #include "quillory_app.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
 #include "utils/async.h"

@@ -42,6 +42,7 @@
 #include "support/animation_frames.h"
 #include "support/browser_stand_in.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/server_process.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"

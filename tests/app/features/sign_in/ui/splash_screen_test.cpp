@@ -27,6 +27,7 @@
 #include "splash_look.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
+#include "support/manual_clock.h"
 #include "ui/navigator.h"
 
 namespace quillory {

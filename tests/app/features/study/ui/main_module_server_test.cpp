@@ -20,6 +20,7 @@
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 #include "ui/motion_prefs.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"

@@ -22,6 +22,7 @@
 #include "services/database.service.h"
 #include "services/sqlite/sqlite.h"
 #include "services/stores/deck.store.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 
 namespace quillory::test {

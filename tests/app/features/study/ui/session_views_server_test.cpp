@@ -25,6 +25,7 @@
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"

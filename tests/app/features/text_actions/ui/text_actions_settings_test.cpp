@@ -13,6 +13,7 @@
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "support/text_action_fakes.h"
 #include "utils/async.h"
 

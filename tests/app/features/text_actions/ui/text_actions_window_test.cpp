@@ -20,6 +20,7 @@
 #include "services/preferences.h"
 #include "services/stores/deck.store.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "support/text_action_fakes.h"
 #include "ui/motion_prefs.h"

@@ -22,6 +22,7 @@
 #include "features/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"
 

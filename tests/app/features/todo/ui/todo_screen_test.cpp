@@ -18,6 +18,7 @@
 #include "features/todo/ui/todo_home_card.h"
 #include "features/todo/ui/todo_style.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"
 #include "utils/text_scale.h"

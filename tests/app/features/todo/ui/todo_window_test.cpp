@@ -31,6 +31,7 @@
 #include "seed.h"
 #include "services/preferences.h"
 #include "store.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"

@@ -20,6 +20,7 @@
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "support/animation_frames.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 
 namespace quillory::test {

@@ -12,6 +12,7 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "look/focus_totals_look.h"
 #include "support/animation_frames.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 

@@ -12,6 +12,7 @@
 
 #include "app/features/focus/ui/minimal/minimal_look_support.h"
 #include "app_context.h"
+#include "config/look.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_alarm.settings.h"
 #include "features/focus/ui/focus_editor_sheet.h"
@@ -26,6 +27,7 @@
 #include "look/focus_totals_look.h"
 #include "support/animation_frames.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "utils/async.h"
 

@@ -30,10 +30,12 @@
 #include "store.h"
 #include "support/animation_frames.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "support/test_child.h"
 #include "ui/animation_controller.h"
 #include "ui/frame_ticker.h"
 #include "ui/navigator.h"
+#include "utils/clock.h"
 
 namespace quillory::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "features/focus/ui/minimal/hourglass_art.h"
 #include "services/preferences.h"
 #include "support/focus_ui_test.h"
+#include "support/manual_clock.h"
 #include "support/manual_frames.h"
 #include "ui/animation_controller.h"
 #include "utils/app_lifecycle.h"

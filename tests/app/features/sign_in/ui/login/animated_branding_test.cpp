@@ -9,6 +9,7 @@
 
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 
 namespace quillory {
 namespace {

@@ -7,6 +7,7 @@
 #include "features/sign_in/ui/login/learning_analytics_animation.h"
 #include "features/sign_in/ui/login/spaced_repetition_animation.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 
 namespace quillory {

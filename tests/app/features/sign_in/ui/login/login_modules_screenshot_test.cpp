@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
+#include "utils/clock.h"
 
 namespace quillory {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "support/animation_frames.h"
 #include "support/app_test.h"
+#include "support/manual_clock.h"
 #include "ui/animation_controller.h"
 #include "ui/idle_pausable_loops.h"
 #include "utils/app_lifecycle.h"

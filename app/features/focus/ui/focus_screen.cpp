@@ -36,7 +36,6 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "features/goal/daily_goal.service.h"
 #include "l10n/app_localizations.h"
 #include "providers/theme.provider.h"
 #include "services/text.service.h"

@@ -23,7 +23,6 @@
 #include "features/common/ui/focus_palette.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
-#include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/focus_week_card.h"
 #include "features/goal/daily_goal.service.h"
 #include "features/goal/ui/focus_goal_bar.h"

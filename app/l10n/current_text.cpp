@@ -30,12 +30,16 @@ QString filled(const char *fallback, const QStringList &args) {
 
 }  // namespace current_text_detail
 
-const AppLocalizations &deckTexts() {
-    // A lookup only reads: English stands in while no catalogue is installed,
-    // and installing one stays the locale provider's to do.
+const AppLocalizations &currentTexts() {
+    // English stands in while no catalogue is installed; installing one stays
+    // the locale provider's to do.
     if (const AppLocalizations *l = AppLocalizations::current()) return *l;
     static const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QStringLiteral("en"));
     return *english;
+}
+
+const AppLocalizations &deckTexts() {
+    return currentTexts();
 }
 
 }  // namespace quillory

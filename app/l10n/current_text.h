@@ -35,7 +35,11 @@ requires(sizeof...(Params) > 0 && sizeof...(Params) == sizeof...(Args)) QString
     return current_text_detail::filled(fallback, {current_text_detail::argText(args)...});
 }
 
-// The current catalogue; English while none is installed. Installs nothing.
+// The installed catalogue; English while none is installed. A lookup only
+// reads: it installs no catalogue and leaves the default locale alone.
+const AppLocalizations &currentTexts();
+
+// The decks' name for currentTexts().
 const AppLocalizations &deckTexts();
 
 }  // namespace quillory

@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "utils/lenient_json.h"
+
 namespace quillory {
 
 namespace {
@@ -63,9 +65,9 @@ int toInt(const Json *value) {
         if (r <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
         return int(r);
     }
-    bool ok = false;
-    const int n = toText(value).trimmed().toInt(&ok);
-    return ok ? n : 0;
+    const std::optional<qint64> n = lenient_json::integerFromText(toText(value));
+    if (!n || *n > std::numeric_limits<int>::max() || *n < std::numeric_limits<int>::min()) return 0;
+    return int(*n);
 }
 
 bool toFlag(const Json *value) {
@@ -87,9 +89,7 @@ QString toText(const Json *value) {
 }
 
 const Json *entry(const Json &object, const char *key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
+    return lenient_json::member(object, key);
 }
 
 }  // namespace goal_json

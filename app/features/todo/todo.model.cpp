@@ -6,15 +6,14 @@
 
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
+#include "utils/lenient_json.h"
 
 namespace quillory {
 
 namespace todo_json {
 
 const Json *member(const Json &map, const char *key) {
-    if (!map.is_object()) return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
+    return lenient_json::member(map, key);
 }
 
 bool boolOf(const Json *v) {
@@ -31,10 +30,7 @@ bool boolOf(const Json *v) {
 
 std::optional<qint64> intOf(const Json *v) {
     if (!v) return std::nullopt;
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<std::uint64_t>();
-        return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
-    }
+    if (v->is_number_unsigned()) return lenient_json::clampedUnsigned(v->get<std::uint64_t>());
     if (v->is_number_integer()) return v->get<qint64>();
     if (v->is_number_float()) {
         const double d = v->get<double>();
@@ -43,18 +39,13 @@ std::optional<qint64> intOf(const Json *v) {
         if (d <= -9.2e18) return std::numeric_limits<qint64>::min();
         return qint64(std::trunc(d));
     }
-    if (v->is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(v->get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
+    if (v->is_string()) return lenient_json::integerFromText(QString::fromStdString(v->get<std::string>()));
     return std::nullopt;
 }
 
 std::optional<QString> textOf(const Json *v) {
     if (!v || v->is_null()) return std::nullopt;
-    if (v->is_string()) return QString::fromStdString(v->get<std::string>());
-    return QString::fromStdString(v->dump(-1, ' ', false, Json::error_handler_t::replace));
+    return lenient_json::text(*v);
 }
 
 bool isDay(const std::optional<QString> &text) {

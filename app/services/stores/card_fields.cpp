@@ -5,14 +5,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "utils/lenient_json.h"
+
 namespace quillory::card_fields {
 
 using nlohmann::ordered_json;
 
 std::optional<qint64> integerFromText(const QString &text) {
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
+    return lenient_json::integerFromText(text);
 }
 
 std::optional<qint64> integralDouble(double number) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <memory>
+#include <string>
 
 #include "l10n/app_localizations.h"
 
@@ -30,24 +32,51 @@ private:
     QLocale _locale;
 };
 
-TEST_F(TextLookup, DeckTextsWithoutACatalogueAnswerEnglishAndInstallNothing) {
-    AppLocalizations::clearCurrentLocale();
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(deckTexts().localeName(), QStringLiteral("en"));
-    EXPECT_EQ(deckTexts().ok(), lookupAppLocalizations(QStringLiteral("en"))->ok());
-    EXPECT_EQ(AppLocalizations::current(), nullptr);
-    EXPECT_EQ(QLocale(), QLocale(QLocale::German, QLocale::Germany));
+// Every name the screens use for the lookup answers the same catalogue.
+struct NamedLookup {
+    const char *name;
+    const AppLocalizations &(*lookup)();
+};
+const NamedLookup kLookups[] = {{"currentTexts", currentTexts}, {"deckTexts", deckTexts}};
+
+TEST_F(TextLookup, AnswersTheInstalledCatalogueElseEnglishAndChangesNothing) {
+    struct Case {
+        const char *installed;  // nullptr: no catalogue installed
+        QLocale locale;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {nullptr, QLocale(QLocale::German, QLocale::Germany), "en"},
+        {nullptr, QLocale(QLocale::French, QLocale::France), "en"},
+        {"fr", QLocale(QLocale::English, QLocale::UnitedStates), "fr"},
+        {"ar", QLocale(QLocale::English, QLocale::UnitedStates), "ar"},
+    };
+    const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QStringLiteral("en"));
+    for (const Case &c : cases) {
+        if (c.installed)
+            AppLocalizations::setCurrentLocale(QLatin1String(c.installed));
+        else
+            AppLocalizations::clearCurrentLocale();
+        QLocale::setDefault(c.locale);
+        const AppLocalizations *installed = AppLocalizations::current();
+        for (const NamedLookup &named : kLookups) {
+            const std::string where = std::string(named.name) + " with " + (c.installed ? c.installed : "none");
+            const AppLocalizations &texts = named.lookup();
+            EXPECT_EQ(texts.localeName(), QLatin1String(c.answer)) << where;
+            if (installed)
+                EXPECT_EQ(&texts, installed) << where;
+            else
+                EXPECT_EQ(texts.ok(), english->ok()) << where;
+            EXPECT_EQ(AppLocalizations::current(), installed) << where;
+            EXPECT_EQ(QLocale(), c.locale) << where;
+        }
+    }
 }
 
-TEST_F(TextLookup, DeckTextsFollowTheInstalledCatalogueAndLeaveTheLocale) {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    for (const char *code : {"fr", "ar"}) {
-        AppLocalizations::setCurrentLocale(QLatin1String(code));
-        const AppLocalizations *installed = AppLocalizations::current();
-        EXPECT_EQ(&deckTexts(), installed) << code;
-        EXPECT_EQ(AppLocalizations::current(), installed) << code;
-        EXPECT_EQ(QLocale(), QLocale(QLocale::English, QLocale::UnitedStates)) << code;
-    }
+TEST_F(TextLookup, EnglishStandInIsOneCatalogueForEveryName) {
+    AppLocalizations::clearCurrentLocale();
+    EXPECT_EQ(&currentTexts(), &deckTexts());
+    EXPECT_EQ(&currentTexts(), &currentTexts());
 }
 
 }  // namespace

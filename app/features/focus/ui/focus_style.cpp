@@ -15,6 +15,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/haptics.h"
@@ -196,9 +197,7 @@ int focusRoundsDone(const FocusTimer &timer) {
 }
 
 const AppLocalizations &focusTexts() {
-    if (const AppLocalizations *l = AppLocalizations::current()) return *l;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QStringLiteral("en"));
-    return *english;
+    return currentTexts();
 }
 
 QString focusLocalNumber(qint64 value, const QString &languageCode) {

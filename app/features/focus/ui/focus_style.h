@@ -69,7 +69,7 @@ struct FocusListKey {
     bool operator!=(const FocusListKey &other) const { return !(*this == other); }
 };
 
-// The current message catalogue; the English one while none is installed.
+// The focus screens' name for currentTexts(): the installed catalogue, else English.
 const AppLocalizations &focusTexts();
 
 }  // namespace quillory

@@ -13,13 +13,12 @@
 #include "config/app_themes.h"
 #include "config/look.h"
 #include "l10n/app_localizations.h"
+#include "l10n/current_text.h"
 
 namespace quillory {
 
 const AppLocalizations &settingsTexts() {
-    if (const AppLocalizations *l = AppLocalizations::current()) return *l;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QStringLiteral("en"));
-    return *english;
+    return currentTexts();
 }
 
 // ---- Glyphs -------------------------------------------------------------------

@@ -17,7 +17,7 @@ namespace quillory {
 class AppLocalizations;
 struct ThemeRoles;
 
-// The catalogue of the current language; English while none is installed.
+// The settings screens' name for currentTexts(): the installed catalogue, else English.
 const AppLocalizations &settingsTexts();
 
 // The glyphs of the settings rows, drawn in one stroke style.

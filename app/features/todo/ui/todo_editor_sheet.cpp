@@ -22,6 +22,7 @@
 #include "features/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/current_text.h"
 #include "services/text.service.h"
 #include "ui/focus_ring.h"
 #include "ui/haptics.h"
@@ -79,9 +80,7 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, 
 // ---- Buttons and shared pieces --------------------------------------------
 
 const AppLocalizations &todoTexts() {
-    static const auto english = lookupAppLocalizations(QStringLiteral("en"));
-    const AppLocalizations *l = AppLocalizations::current();
-    return l ? *l : *english;
+    return currentTexts();
 }
 
 QLabel *todoPlainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {

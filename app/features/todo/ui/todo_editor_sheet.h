@@ -154,7 +154,7 @@ private:
     QPointer<QObject> _animation;
 };
 
-// The catalogue of the current language, English when none is installed.
+// The to-do screens' name for currentTexts(): the installed catalogue, else English.
 const AppLocalizations &todoTexts();
 
 // A label that shows its text as it is, never as markup.

@@ -172,13 +172,8 @@ QList<FocusAlertSpec> planFocusAlerts(qint64 nowMs, const FocusAlertTexts &texts
 FocusAlertsMacos::FocusAlertsMacos(BinaryMessenger *messenger)
     : _messenger(messenger ? messenger : &BinaryMessenger::instance()) {}
 
-QCoro::Task<bool> FocusAlertsMacos::schedule(QString id, qint64 fireAtMs, QString title, QString body,
-                                             QString kind) const {
-    const QVariantMap args{{QStringLiteral("id"), id},
-                           {QStringLiteral("fireAtMs"), fireAtMs},
-                           {QStringLiteral("title"), title},
-                           {QStringLiteral("body"), body},
-                           {QStringLiteral("kind"), kind}};
+QCoro::Task<bool> FocusAlertsMacos::schedule(FocusAlertSpec spec) const {
+    const QVariantMap args = spec.toMap();
     try {
         const QVariant reply = co_await MethodChannel(channels::kFocusAlerts, *_messenger)
                                    .invokeMethod(QStringLiteral("scheduleFocusAlert"), args);
@@ -218,10 +213,6 @@ QCoro::Task<std::optional<QString>> FocusAlertsMacos::takeTap() const {
         log(QStringLiteral("[FocusAlerts] take tap failed: ") + errorText(std::current_exception()));
     }
     co_return std::nullopt;
-}
-
-QCoro::Task<bool> FocusAlerts::schedule(FocusAlertSpec spec) const {
-    return _bridge.schedule(spec.id, spec.fireAtMs, spec.title, spec.body, focusAlertKindName(spec.kind));
 }
 
 // ---- The controller's side ------------------------------------------------

@@ -27,6 +27,7 @@ struct FocusAlertSpec {
     bool endsFocus = false;
 
     QString signature() const;
+    // The arguments of the runner's schedule call.
     QVariantMap toMap() const;
     // Same id and signature; `endsFocus` takes no part.
     bool operator==(const FocusAlertSpec &other) const { return id == other.id && signature() == other.signature(); }
@@ -65,7 +66,7 @@ QList<FocusAlertSpec> planFocusAlerts(qint64 nowMs, const FocusAlertTexts &texts
 class FocusAlertsMacos {
 public:
     explicit FocusAlertsMacos(BinaryMessenger *messenger = nullptr);
-    QCoro::Task<bool> schedule(QString id, qint64 fireAtMs, QString title, QString body, QString kind) const;
+    QCoro::Task<bool> schedule(FocusAlertSpec spec) const;
     QCoro::Task<void> cancel(QString id) const;
     QCoro::Task<void> cancelAll() const;
     QCoro::Task<std::optional<QString>> takeTap() const;
@@ -79,7 +80,7 @@ class FocusAlerts {
 public:
     static constexpr qint64 cancelGraceMs = 2000;
     explicit FocusAlerts(BinaryMessenger *messenger = nullptr) : _bridge(messenger) {}
-    QCoro::Task<bool> schedule(FocusAlertSpec spec) const;
+    QCoro::Task<bool> schedule(FocusAlertSpec spec) const { return _bridge.schedule(std::move(spec)); }
     QCoro::Task<void> cancel(QString id) const { return _bridge.cancel(std::move(id)); }
     QCoro::Task<void> cancelAll() const { return _bridge.cancelAll(); }
     QCoro::Task<std::optional<QString>> takeTap() const { return _bridge.takeTap(); }

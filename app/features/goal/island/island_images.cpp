@@ -6,6 +6,7 @@
 #include <QPromise>
 #include <QRadialGradient>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_look.h"
@@ -34,6 +35,29 @@ struct IslandImages::Pool {
         sprites.erase(it);
     }
 };
+
+namespace {
+std::atomic<int> islandSetsMade{0};
+std::atomic<int> islandSetsLiving{0};
+}  // namespace
+
+IslandImages::IslandImages(QString folder, QMap<QString, QImage> images, std::weak_ptr<Pool> pool)
+    : _folder(std::move(folder)), _images(std::move(images)), _pool(std::move(pool)) {
+    ++islandSetsMade;
+    ++islandSetsLiving;
+}
+
+IslandImages::~IslandImages() {
+    --islandSetsLiving;
+}
+
+int IslandImages::made() {
+    return islandSetsMade.load();
+}
+
+int IslandImages::living() {
+    return islandSetsLiving.load();
+}
 
 const QStringList &IslandImages::names() {
     static const QStringList all{

@@ -41,11 +41,19 @@ public:
     // set is acquired again in between.
     void release();
 
+    // Sets decoded so far in this process, and those still in memory: what
+    // shows that a set nobody holds any more is freed.
+    static int made();
+    static int living();
+
+    ~IslandImages();
+    IslandImages(const IslandImages &) = delete;
+    IslandImages &operator=(const IslandImages &) = delete;
+
 private:
     friend class IslandImageStore;
     struct Pool;
-    IslandImages(QString folder, QMap<QString, QImage> images, std::weak_ptr<Pool> pool)
-        : _folder(std::move(folder)), _images(std::move(images)), _pool(std::move(pool)) {}
+    IslandImages(QString folder, QMap<QString, QImage> images, std::weak_ptr<Pool> pool);
     void dispose();
 
     QString _folder;

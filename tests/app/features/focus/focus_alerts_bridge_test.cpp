@@ -16,8 +16,10 @@ class FocusAlertsBridgeTest : public AppTest {};
 TEST_F(FocusAlertsBridgeTest, WithoutARunnerEachCallFailsQuietlyWithOneLine) {
     LogCapture log;
     FocusAlertsMacos bridge;
-    EXPECT_FALSE(await(bridge.schedule(QStringLiteral("t1_5000"), 5000, QStringLiteral("Tea"), QStringLiteral("Done"),
-                                       QStringLiteral("alarm"))));
+    EXPECT_FALSE(await(bridge.schedule({.id = QStringLiteral("t1_5000"),
+                                        .fireAtMs = 5000,
+                                        .title = QStringLiteral("Tea"),
+                                        .body = QStringLiteral("Done")})));
     EXPECT_EQ(log.starting(QStringLiteral("[FocusAlerts] schedule failed: ")).size(), 1);
     await(bridge.cancel(QStringLiteral("t1_5000")));
     await(bridge.cancelAll());
@@ -42,16 +44,28 @@ TEST_F(FocusAlertsBridgeTest, ValuesGoOutUnchangedAndATapIsHandedOutOnce) {
             c.arguments.toMap().value(QStringLiteral("kind")) == QLatin1String("goal") ? QVariant() : QVariant(true));
     }));
     FocusAlertsMacos bridge;
-    EXPECT_TRUE(await(bridge.schedule(QStringLiteral("t1_1709985600000"), 1709985600000, QStringLiteral("Tea"),
-                                      QStringLiteral("Time's up!"), QStringLiteral("alarm"))));
-    EXPECT_FALSE(
-        await(bridge.schedule(QStringLiteral("g1"), 1, QStringLiteral("Goal"), QString(), QStringLiteral("goal"))));
+    const FocusAlertSpec alarm{.id = QStringLiteral("t1_1709985600000"),
+                               .fireAtMs = 1709985600000,
+                               .title = QStringLiteral("Tea"),
+                               .body = QStringLiteral("Time's up!"),
+                               .endsFocus = true};
+    const FocusAlertSpec goal{
+        .id = QStringLiteral("g1"), .fireAtMs = 1, .title = QStringLiteral("Goal"), .kind = FocusAlertKind::goal};
+    EXPECT_TRUE(await(FocusAlerts().schedule(alarm)));
+    EXPECT_FALSE(await(bridge.schedule(goal)));
     ASSERT_EQ(calls.size(), 2);
-    const QVariantMap sent = calls[0].arguments.toMap();
+    // The record goes out in its one channel shape, whichever side sends it.
     EXPECT_EQ(calls[0].method, QStringLiteral("scheduleFocusAlert"));
+    EXPECT_EQ(calls[0].arguments.toMap(), alarm.toMap());
+    EXPECT_EQ(calls[1].arguments.toMap(), goal.toMap());
+    const QVariantMap sent = calls[0].arguments.toMap();
+    EXPECT_EQ(sent.value(QStringLiteral("id")).toString(), alarm.id);
     EXPECT_EQ(sent.value(QStringLiteral("fireAtMs")).typeId(), QMetaType::LongLong);
     EXPECT_EQ(sent.value(QStringLiteral("fireAtMs")).toLongLong(), 1709985600000);
+    EXPECT_EQ(sent.value(QStringLiteral("title")).toString(), QStringLiteral("Tea"));
+    EXPECT_EQ(sent.value(QStringLiteral("body")).toString(), QStringLiteral("Time's up!"));
     EXPECT_EQ(sent.value(QStringLiteral("kind")).toString(), QStringLiteral("alarm"));
+    EXPECT_EQ(calls[1].arguments.toMap().value(QStringLiteral("kind")).toString(), QStringLiteral("goal"));
     EXPECT_EQ(await(bridge.takeTap()), QStringLiteral("review-2024-03-10"));
     EXPECT_EQ(await(bridge.takeTap()), std::nullopt);
 }

@@ -168,11 +168,11 @@ protected:
         {
             // An hour of a face that ticks each second: its frames are not drawn.
             const PaintingHeld held(*app);
-            for (int minute = 0; minute < 61; ++minute) {
-                _env.clock().advance(60'000);
-                settleStartedWork(std::chrono::milliseconds(10));
-            }
+            // Each tick's work runs to its end inside the advance: nothing
+            // here waits on the wall clock.
+            _env.clock().advance(61 * 60'000);
         }
+        settleStartedWork();
         ASSERT_EQ(focus().pendingSessions().size(), 1);
         EXPECT_TRUE(goal().live().reached);
         await(focus().flushSaves());
@@ -199,16 +199,35 @@ protected:
         ASSERT_NE(tile, nullptr);
         EXPECT_TRUE(tile->scene()->grab().toImage().save(picturePath(name)));
     }
-    GoalReachedSheet *openSheet() {
-        GoalReachedSheet *sheet = nullptr;
-        for (int step = 0; step < 100 && !sheet; ++step) {
-            _env.clock().advance(100);
-            settleStartedWork(std::chrono::milliseconds(20));
-            for (QWidget *w : app->findChildren<QWidget *>(QStringLiteral("goal-reached-sheet")))
-                if (w->isVisible()) sheet = dynamic_cast<GoalReachedSheet *>(w);
-        }
-        return sheet;
+    GoalReachedSheet *shownSheet() const {
+        for (QWidget *w : app->findChildren<QWidget *>(QStringLiteral("goal-reached-sheet")))
+            if (w->isVisible()) return dynamic_cast<GoalReachedSheet *>(w);
+        return nullptr;
     }
+    // The goal-reached sheet, once it shows: the presenter's delays run on
+    // the manual clock (ten seconds of it at most, beyond each of them), and
+    // the wait ends with the sheet.
+    GoalReachedSheet *openSheet() {
+        qint64 moved = 0;
+        waitUntil(
+            [&] {
+                if (moved < kSheetHorizonMs) {
+                    _env.clock().advance(100);
+                    moved += 100;
+                }
+                return shownSheet() != nullptr;
+            },
+            std::chrono::seconds(30));
+        return shownSheet();
+    }
+    // No sheet over the same ten seconds of the manual clock, the work each
+    // step starts run to its end.
+    GoalReachedSheet *sheetAfterTheDelays() {
+        for (qint64 moved = 0; moved < kSheetHorizonMs && !shownSheet(); moved += 100) _env.clock().advance(100);
+        settleStartedWork();
+        return shownSheet();
+    }
+    static constexpr qint64 kSheetHorizonMs = 10'000;
 
     qserver::test::SignedIn who;
     // The child's preference file, for the rest of its run.
@@ -291,7 +310,7 @@ TEST_F(DailyGoalKillTest, TheSheetOpensOnceOnTheRestartThatBringsTheReachedDay) 
         motionFromTheEnvironment();
         reachOffline(*role, HomeScreen::Dashboard);
         keepIsland(homeIsland(0), "offline");
-        EXPECT_EQ(openSheet(), nullptr) << "no sheet without the server's word";
+        EXPECT_EQ(sheetAfterTheDelays(), nullptr) << "no sheet without the server's word";
         say(QStringLiteral("filed"));
         waitToBeKilled();
         return;
@@ -320,7 +339,7 @@ TEST_F(DailyGoalKillTest, TheSheetOpensOnceOnTheRestartThatBringsTheReachedDay) 
         motionFromTheEnvironment();
         startApp(*role, QTime(10, 40), true, HomeScreen::Dashboard);
         settleOnline();
-        EXPECT_EQ(openSheet(), nullptr);
+        EXPECT_EQ(sheetAfterTheDelays(), nullptr);
         keepIsland(homeIsland(1), "again");
         say(QStringLiteral("no sheet"));
         return;

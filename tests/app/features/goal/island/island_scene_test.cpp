@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPromise>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -246,15 +247,36 @@ TEST_F(IslandSceneTest, ANewLookDuringARevealEndsTheRevealSoTheTickerCanStop) {
 }
 
 TEST_F(IslandSceneTest, ALoadThatEndsAfterTheSceneAndItsStoreHaveGoneLetsItsImagesGo) {
+    // The art's reads are held back until the scene and its store are gone.
+    struct Held {
+        QString path;
+        std::shared_ptr<QPromise<QByteArray>> answer;
+    };
+    QList<Held> held;
+    store = std::make_unique<IslandImageStore>(clock(), [&held](const QString &path) {
+        auto answer = std::make_shared<QPromise<QByteArray>>();
+        answer->start();
+        held.append({path, answer});
+        return answer->future();
+    });
+    const int madeBefore = IslandImages::made(), livingBefore = IslandImages::living();
     auto *scene = new IslandScene({data, *store, *idle, theme.get(), [this] { return frames.us(); }}, {.parts = 3});
     column->addWidget(scene);
     window->show();
-    // The load has started and waits on the decode.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // The load has asked for the art (every read at once) and waits on it.
+    ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); }, std::chrono::seconds(30)));
     delete scene;
     store.reset();
-    settleStartedWork(std::chrono::seconds(5));
+    for (const Held &h : held) {
+        QFuture<QByteArray> bytes = IslandDataSource::readResource(h.path);
+        bytes.waitForFinished();
+        h.answer->addResult(bytes.result());
+        h.answer->finish();
+    }
+    // The set is decoded, handed to the scene's finished load, which finds
+    // the scene gone, and freed with its images.
+    EXPECT_TRUE(waitUntil([&] { return IslandImages::made() == madeBefore + 1; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(waitUntil([&] { return IslandImages::living() == livingBefore; }, std::chrono::seconds(30)));
 }
 
 }  // namespace

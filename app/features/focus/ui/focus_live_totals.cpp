@@ -151,6 +151,7 @@ QCoro::Task<void> FocusLiveTotals::_load(bool refresh) {
     _todaySeconds = row ? row->focusSeconds : 0;
     _dayCheckQueued = false;
     ++_loadsFinished;
+    _finishedGeneration = generation;
     show();
     _redraw(focusViewNow(_focus));
 }

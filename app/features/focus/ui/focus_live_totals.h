@@ -49,6 +49,8 @@ public:
     qint64 weekSeconds() const { return _shown.week; }
     qint64 averageSeconds() const { return _shown.average; }
     int loadsFinished() const { return _loadsFinished; }
+    // No load of the week is on its way (the newest one has ended).
+    bool idle() const { return _finishedGeneration == _generation; }
 
 private:
     QCoro::Task<void> _load(bool refresh);
@@ -70,6 +72,7 @@ private:
     QSet<QString> _queuedIds;
     int _generation = 0;
     int _loadsFinished = 0;
+    int _finishedGeneration = 0;
     int _historyRevision = 0;
     int _removalRevision = 0;
     ClockTimerId _reload = 0;

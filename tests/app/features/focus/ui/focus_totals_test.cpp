@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QPointer>
 #include <QToolTip>
 
 #include "app_context.h"
@@ -75,9 +76,15 @@ protected:
         });
         focus->attachTicker(host.get());
         totals->show();
+        lastTotals = totals;
         return totals;
     }
-    void settle() { settleStartedWork(std::chrono::milliseconds(200)); }
+    // The work started so far, and then the week's load the totals are on,
+    // however long a loaded machine makes it.
+    void settle() {
+        settleStartedWork(std::chrono::milliseconds(200));
+        if (lastTotals) ASSERT_TRUE(waitUntil([this] { return !lastTotals || lastTotals->idle(); }));
+    }
     void storeWeekStats(const QString &from, qint64 seconds, qint64 pomodoros) {
         FocusStats stats = emptyFocusStats(from, QDate::fromString(from, Qt::ISODate).addDays(6).toString(Qt::ISODate));
         stats.focusSeconds = seconds;
@@ -87,6 +94,7 @@ protected:
 
     FocusProvider *focus = nullptr;
     std::unique_ptr<QWidget> host;
+    QPointer<FocusLiveTotals> lastTotals;
 };
 
 TEST(FocusLiveTotalsHm, WritesWholeHoursAndTwoDigitMinutes) {

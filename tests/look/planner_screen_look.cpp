@@ -4,6 +4,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/features/planner/ui/planner_screen_access.h"
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "config/look.h"
@@ -104,7 +105,7 @@ TEST_P(PlannerScreenLook, WeekMonthAndDayViews) {
         const char *name;
     } views[] = {{PlannerView::week, "week"}, {PlannerView::month, "month"}, {PlannerView::day, "day"}};
     for (const auto &v : views) {
-        screen->_setView(v.view);
+        PlannerScreenTestAccess::setView(*screen, v.view);
         settleStartedWork();
         screen->buildNow();
         ASSERT_EQ(screen->view(), v.view);
@@ -122,7 +123,7 @@ TEST_P(PlannerScreenLook, CompactHeaderDecisionAndUndoBar) {
     ASSERT_TRUE(screen->compactHeader());
     shot(QStringLiteral("planner-header-compact-en"), {{"plannerHeader", {500, 70}}, {"plannerViewSwitch", {200, 30}}});
 
-    screen->_moveMany({*context().todoProvider().byId("todo-p-d")}, day(2));
+    PlannerScreenTestAccess::moveMany(*screen, {*context().todoProvider().byId("todo-p-d")}, day(2));
     settleStartedWork();
     ASSERT_FALSE(screen->undoMessage().isEmpty());
     shot(QStringLiteral("planner-undo-bar-en"), {{"plannerUndoBar", {300, 40}}});

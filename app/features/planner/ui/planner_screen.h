@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "features/focus/focus_stats.h"
@@ -27,8 +28,14 @@ class AppContext;
 class DailyGoalService;
 class FocusProvider;
 class FocusWeekCard;
-class PlannerEdgeScroller;
+class PlannerBars;
+class PlannerDrag;
+class PlannerLoads;
+class PlannerNavigation;
+class PlannerPageParts;
 class PlannerProvider;
+class PlannerSheets;
+class PlannerTodoActions;
 class TodoProvider;
 class TodoScreen;
 class TodoUndoBar;
@@ -54,55 +61,29 @@ public:
     PlannerView view() const { return _view; }
     std::optional<PlannerLayout> layout() const { return _layout; }
     const std::optional<PlannerCtx> &ctx() const { return _ctx; }
-    const std::optional<PlannerFrame> &frame() const { return _frame; }
-    std::optional<QString> anchor() const { return _anchor; }
+    const std::optional<PlannerFrame> &frame() const;
+    std::optional<QString> anchor() const;
     const QString &today() const { return _today; }
-    std::optional<QString> monthDay() const { return _monthDay; }
-    bool reportsShown() const { return _reportsShown; }
+    std::optional<QString> monthDay() const;
+    bool reportsShown() const;
     bool sidePanelShown() const { return _sidePanelShown; }
-    bool sidePanelOpen() const { return _sidePanelOpen; }
-    std::optional<QString> panelList() const { return _panelList; }
+    bool sidePanelOpen() const;
+    std::optional<QString> panelList() const;
     bool compactHeader() const { return _compactHeader; }
     bool bannersScroll() const { return _bannersScroll; }
-    int prefetchedCount() const { return int(_prefetched.size()); }
-    int buildCounter() const { return _buildCounter; }
+    int prefetchedCount() const;
+    int buildCounter() const;
     QString undoMessage() const;
     void undoNow();
     // Runs a pending build at once.
     void buildNow();
 
-    void _setView(PlannerView view, std::optional<QString> day = std::nullopt, bool haptic = true);
-    QCoro::Task<void> _step(int n);
-    void _toToday();
-    bool _onKey(QKeyEvent *event);
-    void _onSwipe(qreal velocityX);
-    void _dragMoved(const QPoint &globalPos);
-    void _dragStopped();
-    void _toggle(const TodoItem &todo);
-    void _skip(const TodoItem &todo);
-    void _add(const QString &day, const QString &title, const std::optional<QString> &labelUgid);
-    void _move(const TodoItem &todo, const QString &day);
-    void _moveMany(const QList<TodoItem> &todos, const QString &day);
-    QCoro::Task<void> _open(TodoItem todo);
-    void _showUndo(const QString &text, std::function<void()> undo);
-    void _setSidePanel(bool open);
-    void _setPanelList(std::optional<QString> list);
-    void _showReports(bool shown);
-    QCoro::Task<void> _openReview();
-    QCoro::Task<void> _openPlan();
-    void _openSettings();
-    QCoro::Task<void> _hideDecision();
-    // The one way to add a task on a day: the N key and the views' add-on-day.
-    void _openAdd(const QString &day);
-    // The frame of a view from the cache, else a build is started.
-    std::optional<PlannerFrame> _frameFor(PlannerView view, const QString &anchor, const PlannerSettings &settings,
-                                          const QString &language);
-    std::optional<QString> decisionAskKey() const { return _decisionAskKey; }
+    std::optional<QString> decisionAskKey() const;
     // The day the add sheet was last opened for.
-    std::optional<QString> addingOn() const { return _addingOn; }
+    std::optional<QString> addingOn() const;
 
     // The drag auto-scroll's rectangle, when a drag is on.
-    std::optional<QRect> dragRect() const { return _dragRect; }
+    std::optional<QRect> dragRect() const;
     QScrollArea *body() const { return _body; }
 
 protected:
@@ -112,51 +93,28 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend class PlannerNavigation;
+    friend class PlannerTodoActions;
+    friend class PlannerSheets;
+    friend class PlannerPageParts;
+    friend struct PlannerScreenTestAccess;
+
     void _scheduleBuild();
     void _build();
+    // The calendar page of one build, with its frame when ready.
+    void _buildCalendar(const PlannerSettings &settings, const QString &language, bool phone, int bottomRoom);
+    std::optional<PlannerCtx> _ctxFor(const PlannerFrame &frame, const PlannerSettings &settings,
+                                      const QString &language);
     void _clearPage();
+    // The lists or the reports in place of the calendar; false for neither.
+    bool _showInstead(int bottomRoom);
     void _checkDay();
     void _armDayCheck();
     void _becameVisible();
     void _loadLabelSuggestions();
     void _onGoalReached(const FocusGoalReached &event);
-    QString _keyOf(PlannerView view, const QString &anchor, const PlannerSettings &settings,
-                   const QString &language) const;
-    QCoro::Task<void> _buildFrame(QString key, int counter, PlannerView view, QString anchor, PlannerSettings settings,
-                                  QString language, QString today);
-    void _prefetch(const QString &key, PlannerView view, const QString &anchor, const PlannerSettings &settings,
-                   const QString &language);
-    QCoro::Task<void> _prefetchOne(int direction, PlannerView view, QString anchor, PlannerSettings settings,
-                                   QString language, QString today);
-    void _ensureEvents(const PlannerFrame &frame);
-    QCoro::Task<void> _loadEvents(QString key, QString from, QString to);
-    void _ensureFocus(const PlannerFrame &frame);
-    QCoro::Task<void> _loadFocus(QString key, QString first, QString last);
-    void _ensureShortDays(const QList<TodoItem> &late, const PlannerSettings &settings, const QString &language);
-    QCoro::Task<void> _loadShortDays(QString key, CalendarRequest request);
-    void _askDecision(const QString &weekStart);
-    QCoro::Task<void> _moved(QList<TodoItem> earlier, QString day);
-    void _hideBar();
-    void _placeBar();
-    QCoro::Task<void> _loadPanel();
     QSet<QString> _goalDays() const;
     QString _language() const;
-
-    QWidget *_buildHeader(const QString &title, bool offerSidePanel, bool hasReports);
-    QWidget *_buildBanners(const std::optional<QString> &decision, bool planTime);
-    QWidget *_buildPlainView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
-                             const QMap<QString, QList<CalendarEvent>> &events);
-    // Quick add and the date picker for the views.
-    PlannerQuickAddMaker _quickAddMaker();
-    PlannerPickDay _pickDay();
-    QWidget *_buildDayView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
-                           const QMap<QString, QList<CalendarEvent>> &events);
-    QWidget *_buildWeekView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
-                            const QMap<QString, QList<CalendarEvent>> &events);
-    QWidget *_buildMonthView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
-                             const QMap<QString, QList<CalendarEvent>> &events);
-    QList<FocusStatsLabel> _focusByLabel(const PlannerCtx &ctx) const;
-    QWidget *_buildSidePanel(const PlannerCtx &ctx, const PlannerRangeSummary &summary);
 
     AppContext &_app;
     Clock &_clock;
@@ -164,43 +122,16 @@ private:
     PlannerProvider &_planner;
     FocusProvider *_focus = nullptr;
     DailyGoalService *_goals = nullptr;
-    PlannerPanelStore _panelStore;
     TodoPalette _palette;
 
     QString _today;
-    std::optional<QString> _anchor;
-    std::optional<QString> _monthDay;
     PlannerView _view = PlannerView::week;
     std::optional<PlannerSettings> _settings;
     QString _languageOfBuild = QStringLiteral("en");
     std::optional<PlannerLayout> _layout;
-    bool _listsWanted = false;
-    bool _reportsShown = false;
-    bool _sidePanelOpen = true;
-    std::optional<QString> _panelList;
     bool _sidePanelShown = false;
     bool _compactHeader = false;
     bool _bannersScroll = false;
-
-    std::optional<PlannerFrame> _frame;
-    QString _frameKey;
-    std::optional<QString> _pendingKey;
-    int _buildCounter = 0;
-    QSet<QString> _prefetched;
-
-    PlannerEvents _events;
-    QString _eventsKey;
-    int _eventsGeneration = 0;
-
-    std::optional<FocusStats> _stats;
-    QString _focusKey;
-    QHash<QString, qint64> _focusRefreshedAt;
-
-    QHash<QString, QString> _shortDays;
-    QString _shortDaysKey;
-
-    std::optional<QString> _decisionAskKey;
-    std::optional<QString> _addingOn;
     bool _visible = true;
     bool _shownOnce = false;
     std::optional<PlannerCtx> _ctx;
@@ -208,6 +139,14 @@ private:
     ClockTimerId _dayTimer = 0;
     bool _buildPending = false;
     bool _disposed = false;
+
+    std::unique_ptr<PlannerNavigation> _nav;
+    std::unique_ptr<PlannerTodoActions> _actions;
+    std::unique_ptr<PlannerSheets> _sheets;
+    std::unique_ptr<PlannerPageParts> _parts;
+    std::unique_ptr<PlannerBars> _bars;
+    std::unique_ptr<PlannerDrag> _drag;
+    PlannerLoads *_loads = nullptr;
 
     QVBoxLayout *_root = nullptr;
     QWidget *_page = nullptr;  // what the last build composed
@@ -217,13 +156,6 @@ private:
     // week's statistics again each time.
     QPointer<FocusWeekCard> _weekCard;
     QPointer<QWidget> _reports;
-
-    PlannerEdgeScroller *_scroller = nullptr;
-    std::optional<QRect> _dragRect;
-
-    QPointer<TodoUndoBar> _bar;
-    std::function<void()> _undo;
-    ClockTimerId _barTimer = 0;
 };
 
 }  // namespace quillory

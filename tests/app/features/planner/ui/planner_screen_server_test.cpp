@@ -4,6 +4,7 @@
 // the service's log.
 #include <gtest/gtest.h>
 
+#include "app/features/planner/ui/planner_screen_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
@@ -73,7 +74,7 @@ protected:
     }
     int count(size_t from, const QString &request) const { return int(requestsSince(from).count(request)); }
     void step(int n) {
-        await(screen->_step(n));
+        await(PlannerScreenTestAccess::step(*screen, n));
         settle();
     }
     QWidget *banner() const {
@@ -161,7 +162,7 @@ TEST_F(PlannerScreenServerTest, FocusStatisticsOfAWeekAreRefreshedAtMostOnceInFi
     quietFor(2000);
     EXPECT_EQ(count(from, kStats), base + 3);
     // The month view loads no statistics.
-    screen->_setView(PlannerView::month);
+    PlannerScreenTestAccess::setView(*screen, PlannerView::month);
     settle();
     quietFor(2000);
     EXPECT_EQ(count(from, kStats), base + 3);
@@ -177,7 +178,7 @@ TEST_F(PlannerScreenServerTest, AFailedHideShowsTheConnectionToastAndTheBannerCo
     server->services().faults.set({*qserver::parseFaultRule("POST /v1/review/week/decision 500")});
     bool done = false;
     auto hide = [&]() -> QCoro::Task<void> {
-        co_await screen->_hideDecision();
+        co_await PlannerScreenTestAccess::hideDecision(*screen);
         done = true;
     };
     auto running = hide();
@@ -192,7 +193,7 @@ TEST_F(PlannerScreenServerTest, AFailedHideShowsTheConnectionToastAndTheBannerCo
     // Hidden for good when the service takes it.
     ToastService::hideCurrentToast();
     server->services().faults.set({});
-    await(screen->_hideDecision());
+    await(PlannerScreenTestAccess::hideDecision(*screen));
     settle();
     EXPECT_EQ(banner(), nullptr);
     EXPECT_TRUE(ToastService::currentMessage().isEmpty());

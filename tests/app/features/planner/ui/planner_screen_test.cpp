@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "app/features/planner/ui/planner_screen_access.h"
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "channels/channel_names.h"
@@ -81,7 +82,7 @@ protected:
     }
     bool key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 scanCode = 0) {
         QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, scanCode, 0, 0);
-        return screen->_onKey(&event);
+        return PlannerScreenTestAccess::onKey(*screen, &event);
     }
     std::optional<QString> dueOf(const QString &id) { return todos->byId(id)->dueDate; }
 
@@ -152,7 +153,7 @@ TEST_F(PlannerScreenTest, BannersScrollBelow560OrWithTheSidePanel) {
     for (const Case &c : cases) {
         await(context().plannerProvider().ensureLoaded());
         PlannerScreen &page = open(c.size);
-        page._setSidePanel(c.panel);
+        PlannerScreenTestAccess::setSidePanel(page, c.panel);
         settle();
         SCOPED_TRACE(testing::Message() << c.size.height() << (c.panel ? " panel" : ""));
         EXPECT_EQ(page.bannersScroll(), c.scroll);
@@ -172,12 +173,12 @@ TEST_F(PlannerScreenTest, BannersScrollBelow560OrWithTheSidePanel) {
 TEST_F(PlannerScreenChannelTest, StepsKeepTheOldPeriodUntilTheNewOneAndComeBackToNone) {
     PlannerScreen &page = open();
     const PlannerFrame first = *page.frame();
-    await(page._step(1));
+    await(PlannerScreenTestAccess::step(page, 1));
     EXPECT_EQ(page.anchor(), days::addDays(today(), 7));
     settle();
     EXPECT_EQ(page.frame()->anchor, days::addDays(today(), 7));
     EXPECT_NE(named(QStringLiteral("plannerToday")), nullptr);
-    await(page._step(-1));
+    await(PlannerScreenTestAccess::step(page, -1));
     settle();
     EXPECT_EQ(page.anchor(), std::nullopt);
     EXPECT_EQ(*page.frame(), first);
@@ -186,8 +187,10 @@ TEST_F(PlannerScreenChannelTest, StepsKeepTheOldPeriodUntilTheNewOneAndComeBackT
     // Another view shows nothing until its own frame is built: the frame kept
     // stands in only for the same view.
     const PlannerSettings settings = context().plannerProvider().settingsFor("en", 0);
-    EXPECT_FALSE(page._frameFor(PlannerView::month, days::addDays(today(), 400), settings, "en"));
-    EXPECT_TRUE(page._frameFor(PlannerView::week, days::addDays(today(), 400), settings, "en"));
+    EXPECT_FALSE(
+        PlannerScreenTestAccess::frameFor(page, PlannerView::month, days::addDays(today(), 400), settings, "en"));
+    EXPECT_TRUE(
+        PlannerScreenTestAccess::frameFor(page, PlannerView::week, days::addDays(today(), 400), settings, "en"));
 }
 
 TEST_F(PlannerScreenChannelTest, ALateFrameBuildIsDroppedAndPrefetchMemoryStartsOverAfter200Keys) {
@@ -199,8 +202,8 @@ TEST_F(PlannerScreenChannelTest, ALateFrameBuildIsDroppedAndPrefetchMemoryStarts
     const int prefetched = page.prefetchedCount();
     const int before = page.buildCounter();
     const QString first = days::addDays(today(), 700), second = days::addDays(today(), 707);
-    EXPECT_EQ(page._frameFor(PlannerView::week, first, settings, "en")->anchor, today());
-    EXPECT_EQ(page._frameFor(PlannerView::week, second, settings, "en")->anchor, today());
+    EXPECT_EQ(PlannerScreenTestAccess::frameFor(page, PlannerView::week, first, settings, "en")->anchor, today());
+    EXPECT_EQ(PlannerScreenTestAccess::frameFor(page, PlannerView::week, second, settings, "en")->anchor, today());
     EXPECT_EQ(page.buildCounter(), before + 2);
     settleStartedWork();
     EXPECT_EQ(page.prefetchedCount(), prefetched + 1);
@@ -210,11 +213,11 @@ TEST_F(PlannerScreenChannelTest, ALateFrameBuildIsDroppedAndPrefetchMemoryStarts
     QString anchor = days::addDays(today(), 1000);
     for (int i = already; i < 200; ++i) {
         anchor = days::addDays(anchor, 7);
-        page._frameFor(PlannerView::week, anchor, settings, "en");
+        PlannerScreenTestAccess::frameFor(page, PlannerView::week, anchor, settings, "en");
         settleStartedWork();
     }
     EXPECT_EQ(page.prefetchedCount(), 200);
-    page._frameFor(PlannerView::week, days::addDays(anchor, 7), settings, "en");
+    PlannerScreenTestAccess::frameFor(page, PlannerView::week, days::addDays(anchor, 7), settings, "en");
     settleStartedWork();
     EXPECT_EQ(page.prefetchedCount(), 0);
 }
@@ -284,10 +287,10 @@ TEST_F(PlannerScreenTest, KeysSwitchViewsOnlyWhereTheyBelong) {
     EXPECT_EQ(page.view(), PlannerView::day);
 
     // In the reports and the lists.
-    page._showReports(true);
+    PlannerScreenTestAccess::showReports(page, true);
     settle();
     EXPECT_FALSE(key(Qt::Key_W));
-    page._showReports(false);
+    PlannerScreenTestAccess::showReports(page, false);
     settle();
     EXPECT_TRUE(key(Qt::Key_L));
     settle();
@@ -318,12 +321,12 @@ TEST_F(PlannerScreenTest, ArrowsAndSwipesFollowTheReadingDirection) {
         EXPECT_TRUE(key(c.arrow));
         settle();
         EXPECT_EQ(page.anchor(), days::addDays(today(), c.arrowDays));
-        page._toToday();
-        page._onSwipe(c.swipe);
+        PlannerScreenTestAccess::toToday(page);
+        PlannerScreenTestAccess::onSwipe(page, c.swipe);
         settle();
         EXPECT_EQ(page.anchor(), days::addDays(today(), c.swipeDays));
-        page._toToday();
-        page._onSwipe(c.swipe > 0 ? 349 : -349);
+        PlannerScreenTestAccess::toToday(page);
+        PlannerScreenTestAccess::onSwipe(page, c.swipe > 0 ? 349 : -349);
         settle();
         EXPECT_EQ(page.anchor(), std::nullopt);
         nav.reset();
@@ -357,19 +360,19 @@ TEST_F(PlannerScreenTest, ALanguageChangedWhileOpenMirrorsThePageAndItsArrows) {
         EXPECT_TRUE(key(Qt::Key_Left));
         settle();
         EXPECT_EQ(page.anchor(), days::addDays(today(), rtl ? 1 : -1));
-        page._toToday();
+        PlannerScreenTestAccess::toToday(page);
         settle();
     }
 }
 
 TEST_F(PlannerScreenTest, NAddsOnTheShownDayInTheDayViewAndOnTodayOtherwise) {
     PlannerScreen &page = open();
-    await(page._step(1));
+    await(PlannerScreenTestAccess::step(page, 1));
     settle();
     EXPECT_TRUE(key(Qt::Key_N));
     EXPECT_EQ(page.addingOn(), today());
     closeModals();
-    page._setView(PlannerView::day, days::addDays(today(), 3));
+    PlannerScreenTestAccess::setView(page, PlannerView::day, days::addDays(today(), 3));
     settle();
     EXPECT_TRUE(key(Qt::Key_N));
     EXPECT_EQ(page.addingOn(), days::addDays(today(), 3));
@@ -385,7 +388,7 @@ TEST_F(PlannerScreenTest, MovingThreeTodosOffersOneUndoThatRestoresTheTwoThatMov
     c.dueDate = target;
     putTodos(*todos, {a, b, c});
     settle();
-    page._moveMany({a, b, c}, target);
+    PlannerScreenTestAccess::moveMany(page, {a, b, c}, target);
     settle();
     ASSERT_TRUE(page.undoMessage().startsWith("Moved to ")) << page.undoMessage().toStdString();
     int bars = 0;
@@ -398,17 +401,17 @@ TEST_F(PlannerScreenTest, MovingThreeTodosOffersOneUndoThatRestoresTheTwoThatMov
     EXPECT_EQ(dueOf("todo-c"), target);
 
     // A second bar replaces the first; the bar goes after 5 s. Titles stay plain text.
-    page._toggle(*todos->byId("todo-a"));
-    page._skip(*todos->byId("todo-b"));
+    PlannerScreenTestAccess::toggle(page, *todos->byId("todo-a"));
+    PlannerScreenTestAccess::skip(page, *todos->byId("todo-b"));
     settle();
     EXPECT_EQ(page.undoMessage(), todoTexts().plannerMarkedWontDo());
     page.undoNow();
     EXPECT_TRUE(todos->byId("todo-a")->isCompleted);
     EXPECT_FALSE(todos->byId("todo-b")->isCompleted);
-    page._toggle(*todos->byId("todo-a"));  // reopens, no bar
+    PlannerScreenTestAccess::toggle(page, *todos->byId("todo-a"));  // reopens, no bar
     EXPECT_TRUE(page.undoMessage().isEmpty());
     EXPECT_FALSE(todos->byId("todo-a")->isCompleted);
-    page._toggle(*todos->byId("todo-a"));
+    PlannerScreenTestAccess::toggle(page, *todos->byId("todo-a"));
     EXPECT_FALSE(page.undoMessage().isEmpty());
     clock().advance(PlannerScreen::kUndoMs);
     settle();
@@ -419,8 +422,8 @@ TEST_F(PlannerScreenTest, MovingThreeTodosOffersOneUndoThatRestoresTheTwoThatMov
 
 TEST_F(PlannerScreenTest, AListsRequestOpensTheListsAndTheirCalendarActionComesBackToToday) {
     PlannerScreen &page = open();
-    page._setView(PlannerView::month);
-    await(page._step(1));
+    PlannerScreenTestAccess::setView(page, PlannerView::month);
+    await(PlannerScreenTestAccess::step(page, 1));
     settle();
     ASSERT_TRUE(page.anchor());
     // Asked while the tab is hidden: taken by the next build.
@@ -450,7 +453,7 @@ TEST_F(PlannerScreenTest, ADragNearTheEdgeAutoScrollsUntilThePointerIsLifted) {
         PlannerScreen &page = open(c.size);
         const int h = page.body()->viewport()->height();
         const QPoint at = page.body()->viewport()->mapToGlobal(QPoint(40, h / 2));
-        page._dragMoved(at);
+        PlannerScreenTestAccess::dragMoved(page, at);
         ASSERT_TRUE(page.dragRect());
         const int above = std::min(h / 4, 56);
         const int below = above + (c.tablet ? 0 : std::min(h / 4, 90));
@@ -479,7 +482,7 @@ TEST_F(PlannerScreenTest, TodaysGoalReachedReplacesTheUndoBarAndGoesByItself) {
     a.dueDate = today();
     putTodos(*todos, {a});
     settle();
-    page._move(*todos->byId("todo-a"), days::addDays(today(), 1));
+    PlannerScreenTestAccess::move(page, *todos->byId("todo-a"), days::addDays(today(), 1));
     settle();
     ASSERT_FALSE(page.undoMessage().isEmpty());
     Q_EMIT focus->goalReached(FocusGoalReached{today(), 3600, {}, 0});

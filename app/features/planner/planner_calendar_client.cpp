@@ -99,25 +99,25 @@ QString clientIcuText(const icu::UnicodeString &text) {
 
 // ---- Requests -------------------------------------------------------------
 
-std::optional<QString> CalendarRequest::_second() const {
+std::optional<QString> CalendarRequest::shownSecond() const {
     if (!second || *second == calendar) return std::nullopt;
     return second;
 }
 
-int CalendarRequest::_shift() const {
-    return days::isIslamicCalendar(calendar) || days::isIslamicCalendar(_second()) ? shift : 0;
+int CalendarRequest::shownShift() const {
+    return days::isIslamicCalendar(calendar) || days::isIslamicCalendar(shownSecond()) ? shift : 0;
 }
 
-bool CalendarRequest::_wantMonths() const {
+bool CalendarRequest::wantsMonths() const {
     return locale.startsWith(QLatin1String("zh")) &&
-           (calendar == QLatin1String("chinese") || _second() == QStringLiteral("chinese"));
+           (calendar == QLatin1String("chinese") || shownSecond() == QStringLiteral("chinese"));
 }
 
 QString CalendarRequest::key() const {
     return QStringList{calendar,
-                       orNull(_second()),
+                       orNull(shownSecond()),
                        locale,
-                       QString::number(_shift()),
+                       QString::number(shownShift()),
                        days.join(QLatin1Char(',')),
                        orNull(monthOf),
                        orNull(rangeFrom),
@@ -185,9 +185,9 @@ QCoro::Task<CalendarText> PlannerCalendar::describe(CalendarRequest request) {
     if (const auto hit = _texts.constFind(key); hit != _texts.constEnd()) co_return *hit;
     QVariantMap args;
     args.insert(QStringLiteral("calendar"), request.calendar);
-    args.insert(QStringLiteral("second"), variantOf(request._second()));
+    args.insert(QStringLiteral("second"), variantOf(request.shownSecond()));
     args.insert(QStringLiteral("locale"), request.locale);
-    args.insert(QStringLiteral("shift"), request._shift());
+    args.insert(QStringLiteral("shift"), request.shownShift());
     args.insert(QStringLiteral("days"), variantList(request.days));
     args.insert(QStringLiteral("monthOf"), variantOf(request.monthOf));
     args.insert(QStringLiteral("rangeFrom"), variantOf(request.rangeFrom));
@@ -196,7 +196,7 @@ QCoro::Task<CalendarText> PlannerCalendar::describe(CalendarRequest request) {
     args.insert(QStringLiteral("longYear"), request.longYear);
     args.insert(QStringLiteral("shortOf"), variantList(request.shortOf));
     args.insert(QStringLiteral("monthShortOf"), variantList(request.monthShortOf));
-    args.insert(QStringLiteral("wantMonths"), request._wantMonths());
+    args.insert(QStringLiteral("wantMonths"), request.wantsMonths());
     QPointer<PlannerCalendar> self(this);
     const std::optional<QVariant> reply = co_await _call(QStringLiteral("describe"), args);
     if (!self) co_return reply ? _fromPlatform(*reply, request) : CalendarText{};
@@ -217,7 +217,7 @@ CalendarText PlannerCalendar::_fromPlatform(const QVariant &reply, const Calenda
     CalendarText text;
     text.labels = labelsFor(request.calendar, request.locale, request.days, textsOf(map, QStringLiteral("labels")),
                             integersOf(map, QStringLiteral("days")), textsOf(map, QStringLiteral("months")));
-    if (const auto second = request._second())
+    if (const auto second = request.shownSecond())
         text.secondLabels =
             labelsFor(*second, request.locale, request.days, textsOf(map, QStringLiteral("second")),
                       integersOf(map, QStringLiteral("secondDays")), textsOf(map, QStringLiteral("secondMonths")));

@@ -36,11 +36,11 @@ struct CalendarRequest {
     QStringList monthShortOf;
 
     // The second calendar when it differs from the first.
-    std::optional<QString> _second() const;
+    std::optional<QString> shownSecond() const;
     // The shift, when either calendar is Islamic.
-    int _shift() const;
+    int shownShift() const;
     // Chinese month names for the first day of a month.
-    bool _wantMonths() const;
+    bool wantsMonths() const;
     QString key() const;
 };
 
@@ -95,13 +95,12 @@ public:
     int textCacheSize() const { return int(_texts.size()); }
     int monthCacheSize() const { return int(_months.size()); }
 
+private:
     // The Gregorian texts of a request, from ICU.
     CalendarText _gregorian(const CalendarRequest &request);
     static CalendarText _fromPlatform(const QVariant &reply, const CalendarRequest &request);
     static CalendarMonth _gregorianMonth(const QString &day);
     static QString _monthKey(const QString &calendar, int shift, const QString &day);
-
-private:
     QCoro::Task<std::optional<QVariant>> _call(QString method, QVariantMap arguments);
     QString _format(const QString &locale, const char *skeleton, const QString &day);
 

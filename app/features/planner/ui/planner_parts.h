@@ -62,8 +62,6 @@ public:
     QAbstractButton *sendButton() const { return _send; }
     QLabel *hintLine() const { return _hint; }
     const QString &day() const { return _day; }
-    // None while a pick holds.
-    std::optional<planner_model::LabelGuess> _guess(const QString &text) const;
     QList<FocusLabel> labels() const;
     // The ring's colour and whether it only shows a guess.
     QColor ringColor() const;
@@ -71,13 +69,14 @@ public:
     bool picked() const { return _picked; }
     const std::optional<QString> &pickedId() const { return _pickedId; }
 
-    QCoro::Task<void> _submit();
-    QCoro::Task<void> _pickLabel(std::optional<QString> current);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // None while a pick holds.
+    std::optional<planner_model::LabelGuess> _guess(const QString &text) const;
+    QCoro::Task<void> _submit();
+    QCoro::Task<void> _pickLabel(std::optional<QString> current);
     void _refresh();
     QList<LabelSuggestion> _suggestions() const;
     bool _canFocus() const;
@@ -142,10 +141,9 @@ public:
     // The day buttons in grid order.
     QList<QAbstractButton *> dayButtons() const;
 
+private:
     QCoro::Task<void> _step(int n);
     QCoro::Task<void> _load();
-
-private:
     void _showFrame();
 
     QPointer<PlannerCalendar> _calendar;

@@ -93,13 +93,13 @@ public:
     bool copied() const { return _copied; }
     bool confirming() const { return _confirm; }
 
-    QCoro::Task<void> _run(QString action);
-    void _copy();
     void open(Service service);
     void askReset();
     void cancelReset();
 
 private:
+    QCoro::Task<void> _run(QString action);
+    void _copy();
     QCoro::Task<void> _loadFeed();
     void _rebuild();
 
@@ -125,18 +125,19 @@ public:
     TodoTextField *addressField() const { return _address; }
     QWidget *addButton() const;
 
-    // The palette colour after `color` (ignoring case); the first for one
-    // not in the palette.
-    static QString _nextColor(const QString &color);
-
-    QCoro::Task<void> _add();
-    QCoro::Task<void> _load();
     QCoro::Task<void> recolor(QString subUgid);
     QCoro::Task<void> flip(QString subUgid);
     QCoro::Task<void> refresh(QString subUgid);
     QCoro::Task<void> remove(QString subUgid);
 
 private:
+    friend struct PlannerSubscriptionsSectionTestAccess;
+
+    // The palette colour after `color` (ignoring case); the first for one
+    // not in the palette.
+    static QString _nextColor(const QString &color);
+    QCoro::Task<void> _add();
+    QCoro::Task<void> _load();
     QCoro::Task<void> _update(QString subUgid, std::optional<QString> color, std::optional<bool> enabled);
     void _rebuildRows();
     void _syncAdd();

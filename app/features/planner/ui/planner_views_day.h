@@ -40,12 +40,14 @@ class PlannerLeftovers : public QWidget {
 public:
     PlannerLeftovers(const PlannerCtx &ctx, const QList<TodoItem> &leftovers, PlannerPickDay pickDay,
                      QWidget *parent = nullptr);
-    static void _anotherDay(const PlannerCtx &ctx, const PlannerPickDay &pickDay, const TodoItem &task);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend struct PlannerLeftoversTestAccess;
+
+    static void _anotherDay(const PlannerCtx &ctx, const PlannerPickDay &pickDay, const TodoItem &task);
     TodoPalette _palette;
 };
 

@@ -105,9 +105,9 @@ public:
                      const QMap<QString, QList<CalendarEvent>> &events, const QString &selected,
                      std::function<void(const QString &)> onSelect, QWidget *parent = nullptr);
     int rows() const { return int(_ctx.frame.rows.size()); }
-    PlannerDayDrop *_cell(const QString &day);
 
 private:
+    PlannerDayDrop *_cell(const QString &day);
     PlannerCtx _ctx;
     QMap<QString, PlannerDay> _tasks;
     QMap<QString, QList<CalendarEvent>> _events;

@@ -20,8 +20,8 @@ namespace quillory {
 
 // ---- List chip ------------------------------------------------------------
 
-_ListPill::_ListPill(const TodoPalette &palette, const TodoList &list, bool selected, std::function<void()> tap,
-                     QWidget *parent)
+PlannerListPill::PlannerListPill(const TodoPalette &palette, const TodoList &list, bool selected,
+                                 std::function<void()> tap, QWidget *parent)
     : QAbstractButton(parent), _palette(palette), _selected(selected) {
     setObjectName(QStringLiteral("plannerListPill"));
     setCursor(Qt::PointingHandCursor);
@@ -44,7 +44,7 @@ _ListPill::_ListPill(const TodoPalette &palette, const TodoList &list, bool sele
     });
 }
 
-void _ListPill::paintEvent(QPaintEvent *) {
+void PlannerListPill::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor brand = _palette.brand();
@@ -191,7 +191,7 @@ void PlannerUndatedPanel::_rebuild() {
         for (const TodoList &list : lists) {
             const std::optional<QString> id = list.listUgid;
             auto choose = _chooseList;
-            pills << new _ListPill(pal, list, id == _shown, [choose, id] {
+            pills << new PlannerListPill(pal, list, id == _shown, [choose, id] {
                 if (choose) choose(id);
             });
         }

@@ -18,11 +18,11 @@ class TodoProvider;
 using PlannerChooseList = std::function<void(const std::optional<QString> &listUgid)>;
 
 // A list chip of the side panel.
-class _ListPill : public QAbstractButton {
+class PlannerListPill : public QAbstractButton {
     Q_OBJECT
 public:
-    _ListPill(const TodoPalette &palette, const TodoList &list, bool selected, std::function<void()> tap,
-              QWidget *parent = nullptr);
+    PlannerListPill(const TodoPalette &palette, const TodoList &list, bool selected, std::function<void()> tap,
+                    QWidget *parent = nullptr);
     bool selected() const { return _selected; }
 
 protected:

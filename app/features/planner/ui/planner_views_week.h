@@ -63,6 +63,8 @@ class PlannerWeekSummary : public QWidget {
 public:
     PlannerWeekSummary(const PlannerCtx &ctx, const PlannerRangeSummary &summary,
                        const QList<FocusStatsLabel> &focusByLabel, QWidget *parent = nullptr);
+
+private:
     static int _goalDays(const PlannerCtx &ctx);
 };
 

@@ -101,7 +101,7 @@ TEST_F(PlannerCalendarClientTest, DerivedFieldsAreSentAndMakeTheKey) {
     CalendarRequest withSecond = request("gregory");
     withSecond.second = "islamic-umalqura";
     withSecond.shift = -1;
-    EXPECT_EQ(withSecond._shift(), -1);
+    EXPECT_EQ(withSecond.shownShift(), -1);
 }
 
 TEST_F(PlannerCalendarClientTest, AMonthIsCachedUnderEveryDayAndAWrongAnswerFallsBack) {

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/features/focus/focus_test_support.h"
+#include "app/features/planner/ui/planner_ui_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "faults.h"
@@ -346,7 +347,8 @@ TEST(PlannerNextColorTest, TheNextPaletteColourIgnoringCase) {
     } cases[] = {{"#F4674F", "#F59E0B"}, {"#14b8a6", "#0EA5E9"}, {"#ec4899", "#F4674F"},
                  {"#123456", "#F4674F"}, {"", "#F4674F"},        {"red", "#F4674F"}};
     for (const auto &c : cases)
-        EXPECT_EQ(PlannerSubscriptionsSection::_nextColor(QString::fromLatin1(c.from)), QString::fromLatin1(c.next))
+        EXPECT_EQ(PlannerSubscriptionsSectionTestAccess::nextColor(QString::fromLatin1(c.from)),
+                  QString::fromLatin1(c.next))
             << c.from;
 }
 

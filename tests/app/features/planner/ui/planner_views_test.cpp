@@ -15,6 +15,7 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include "app/features/planner/ui/planner_ui_access.h"
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "features/common/day_keys.h"
@@ -427,7 +428,7 @@ TEST_F(PlannerViewsTest, AnotherDayMovesOnlyWhenADayIsChosen) {
     PlannerPickDay pick = [&](const TodoItem &, std::function<void(const QString &)> chosen) {
         pending = std::move(chosen);
     };
-    PlannerLeftovers::_anotherDay(c, pick, task("old", "2024-05-01"));
+    PlannerLeftoversTestAccess::anotherDay(c, pick, task("old", "2024-05-01"));
     EXPECT_TRUE(calls.moved.isEmpty());  // dismissed: never called back
     pending("2024-05-20");
     ASSERT_EQ(calls.moved.size(), 1);
@@ -693,7 +694,7 @@ TEST_F(PlannerPanelTest, AStaleListSelectsTheDefaultAndAnUndatedTaskDroppedOnADa
     window.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->shownList(), std::nullopt);
-    const QList<_ListPill *> pills = panel->findChildren<_ListPill *>();
+    const QList<PlannerListPill *> pills = panel->findChildren<PlannerListPill *>();
     ASSERT_EQ(pills.size(), 2);
     EXPECT_TRUE(pills[0]->selected());
     EXPECT_FALSE(pills[1]->selected());
@@ -729,7 +730,7 @@ TEST_F(PlannerPanelTest, ThePanelIsShortBelow680AndOnlyTheDefaultListHasNoChips)
         QCoreApplication::processEvents();
         EXPECT_EQ(panel->isShort(), isShort) << height;
         EXPECT_EQ(panel->findChild<QWidget *>("plannerSidePanelScroll") != nullptr, isShort);
-        EXPECT_TRUE(panel->findChildren<_ListPill *>().isEmpty());
+        EXPECT_TRUE(panel->findChildren<PlannerListPill *>().isEmpty());
         EXPECT_NE(panel->findChild<QLabel *>("plannerUndatedEmpty"), nullptr);
         EXPECT_NE(panel->findChild<QLabel *>("review-only-last-days"), nullptr);
         EXPECT_EQ(panel->findChild<QWidget *>("planner-plan-next-week-panel"), nullptr);

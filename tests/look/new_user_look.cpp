@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/features/decks/ui/decks_access.h"
 #include "app/features/study/test_tts_engines.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
@@ -507,7 +508,7 @@ TEST_P(NewUserLook, DeckScreenDigitsOneWay) {
     oneWay(percent->text(), "progress");
     auto *chart = screen->findChild<PieChartPainter *>();
     ASSERT_NE(chart, nullptr);
-    for (const RingChart::Section &section : chart->_generateSections())
+    for (const RingChart::Section &section : PieChartPainterTestAccess::generateSections(*chart))
         if (!section.title.isEmpty()) oneWay(section.title, "chart share");
     OnlineMainButton *start = screen->mainButton() ? screen->mainButton()->button() : nullptr;
     ASSERT_NE(start, nullptr);

@@ -26,19 +26,21 @@ public:
 
     bool allowAddCardsDuringTest() const { return _allowAddCardsDuringTest; }
     bool isLocked() const;
-    bool _isStoryDeck() const;
     // "empty", "offline", "wide" or "narrow".
     QString shownLayout() const { return _shown; }
 
     // The button taps.
     void addCards();
     void openModule(const QString &type);
-    void _openStory();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend struct ActionButtonsLayoutTestAccess;
+
+    bool _isStoryDeck() const;
+    void _openStory();
     void _loadSetting();
     void rebuild();
     QWidget *_buildTabletLayout(bool locked);

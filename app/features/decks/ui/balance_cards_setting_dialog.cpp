@@ -145,7 +145,7 @@ protected:
             p.setPen(chosen ? _palette.text : _palette.muted);
             const int v = BalanceCardsSettingDialog::kBalanceOptions[size_t(i)];
             p.drawText(valueRect(i), Qt::AlignCenter,
-                       _persian ? BalanceCardsSettingDialog::_toPersianNumber(v) : QString::number(v));
+                       _persian ? BalanceCardsSettingDialog::persianNumber(v) : QString::number(v));
         }
     }
 
@@ -224,7 +224,7 @@ int BalanceCardsSettingDialog::nearestOption(qint64 value) {
     return best;
 }
 
-QString BalanceCardsSettingDialog::_toPersianNumber(int value) {
+QString BalanceCardsSettingDialog::persianNumber(int value) {
     return _toPersianNumbers(QString::number(value));
 }
 

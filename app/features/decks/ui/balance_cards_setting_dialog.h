@@ -37,7 +37,8 @@ public:
     // The option nearest to `value`; a value halfway between two goes to the
     // smaller.
     static int nearestOption(qint64 value);
-    static QString _toPersianNumber(int value);
+    // The number in Persian digits.
+    static QString persianNumber(int value);
 
     bool shuffleStudy() const { return _shuffleStudy; }
     bool shuffleTest() const { return _shuffleTest; }
@@ -57,13 +58,12 @@ public:
     QAbstractButton *saveButton() const { return _save; }
     QAbstractButton *cancelButton() const { return _cancel; }
 
-    QCoro::Task<void> _loadSettings();
-    QCoro::Task<void> _saveSettings();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QCoro::Task<void> _loadSettings();
+    QCoro::Task<void> _saveSettings();
     QWidget *_buildToggleOption(const QString &title, const QString &description, int index);
     QWidget *_buildBalanceSlider();
     // Throws when a list could not be written.

@@ -52,14 +52,11 @@ public:
     static QString formattedTitle(const AppLocalizations &l, const QString &type,
                                   const std::optional<QString> &mainButtonLevel, const QString &boxTitle,
                                   bool editsCard);
-    QString _getFormattedTitle() const;
 
     // Back arrow: onDone, then close.
     void goBack();
     // Closes the host's page or dialog, once.
     void closeHost();
-
-    QCoro::Task<void> _loadBoxTitle();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,6 +64,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString _getFormattedTitle() const;
+    QCoro::Task<void> _loadBoxTitle();
     void build();
     void rebuildModule();
     void refreshTitle();

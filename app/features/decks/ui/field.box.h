@@ -60,12 +60,7 @@ public:
     ActionButtonsLayout *actions() const { return _actions; }
     MainButton *mainButton() const { return _mainButton; }
 
-    QCoro::Task<void> _loadOnEntry();
-    QCoro::Task<void> _handleRefresh();
-    OverlayEntry *_showBoxOptions();
     QCoro::Task<void> editBox();
-    QCoro::Task<void> _handleDelete();
-    QCoro::Task<void> _handleArchive();
     // The add-cards sheet.
     OverlayEntry *addCards();
     // The narrow header's back control.
@@ -77,6 +72,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    friend struct FieldBoxTestAccess;
+
+    QCoro::Task<void> _loadOnEntry();
+    QCoro::Task<void> _handleRefresh();
+    OverlayEntry *_showBoxOptions();
+    QCoro::Task<void> _handleDelete();
+    QCoro::Task<void> _handleArchive();
     void _initializeData();
     void build();
     void applyData();

@@ -50,9 +50,7 @@ public:
     FloatingFantasyElements(Clock &clock, QString themeMode, QWidget *parent = nullptr, IdleActivity *gate = nullptr);
     ~FloatingFantasyElements() override;
 
-    QColor _getElementColor() const;
     static QColor colorOf(const QString &themeMode);
-    QPointF _generateRandomPosition(const QSizeF &box);
 
     const QList<FloatingElementData> &elements() const { return _elements; }
     const QList<qreal> &opacities() const { return _opacities; }
@@ -65,6 +63,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QColor _getElementColor() const;
+    QPointF _generateRandomPosition(const QSizeF &box);
     enum class Phase { Idle, Waiting, FadingIn, Holding, FadingOut };
     void createElements();
     void _startAnimations();

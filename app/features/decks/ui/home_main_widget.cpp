@@ -573,7 +573,7 @@ QCoro::Task<bool> HomeMainWidget::deleteFolder(QString folderUgid) {
     co_return ok;
 }
 
-QCoro::Task<void> HomeMainWidget::_showFolderEditDialog(Folder folder) {
+QCoro::Task<void> HomeMainWidget::showFolderEditDialog(Folder folder) {
     QPointer<HomeMainWidget> self = this;
     FolderCreateOperation create = [self](QString name, QString colour) -> QCoro::Task<std::optional<Folder>> {
         if (!self) co_return std::nullopt;

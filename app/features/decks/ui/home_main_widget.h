@@ -85,14 +85,8 @@ public:
     QCoro::Task<bool> deleteFolder(QString folderUgid);
     static QWidget *buildThemeAssetImage(const QString &imageName, bool isDefaultTheme, const QString &themeName);
 
-    // Pull-to-refresh; completes when the indicator goes.
-    QCoro::Task<void> _handleRefresh();
     bool isRefreshing() const { return _refreshing; }
-    void _toggleCategoryMenu();
-    QCoro::Task<void> _showAddOptionsSheet();
-    QCoro::Task<void> _showFolderEditDialog(Folder folder);
-    QCoro::Task<void> _loadFolders();
-    void _scrollCategoryToCenter(int index);
+    QCoro::Task<void> showFolderEditDialog(Folder folder);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,6 +94,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend struct HomeMainWidgetTestAccess;
+
+    // Pull-to-refresh; completes when the indicator goes.
+    QCoro::Task<void> _handleRefresh();
+    void _toggleCategoryMenu();
+    QCoro::Task<void> _showAddOptionsSheet();
+    QCoro::Task<void> _loadFolders();
+    void _scrollCategoryToCenter(int index);
     void _initializeControllers();
     void _onRefreshTick();
     void rebuild();

@@ -22,7 +22,6 @@ public:
     MainContentWidget(AppContext &context, Json boxData, Json boxInfo, Json boxStatus, QWidget *parent = nullptr);
 
     void setInputs(Json boxData, Json boxInfo, Json boxStatus);
-    QString _getCurrentThemeMode() const;
 
     // The chart's size for the side of the space it gets.
     static qreal centreValue(qreal side, bool wide, const QString &themeName);
@@ -38,6 +37,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QString _getCurrentThemeMode() const;
     void rebuild();
     void layoutCentre();
 

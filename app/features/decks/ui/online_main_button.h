@@ -43,7 +43,6 @@ public:
     AnimationController *pulse() const { return _animationController; }
 
     QString label() const;
-    int _getCardCount() const;
     // The count as its pill writes it (Persian digits in Arabic and Persian).
     QString countText() const;
     // Left and right colours of the level's gradient.
@@ -51,7 +50,6 @@ public:
 
     // What a tap does.
     void activate();
-    QCoro::Task<void> _fetchTestCardCount();
     QCoro::Task<void> finish();
 
     static constexpr int kHeight = 56;
@@ -66,6 +64,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend struct OnlineMainButtonTestAccess;
+
+    int _getCardCount() const;
+    QCoro::Task<void> _fetchTestCardCount();
     void _buildPapercraftButton(class QPainter &p, const QRectF &box) const;
     void syncPulse();
     bool isTestLevel() const;

@@ -47,9 +47,6 @@ public:
 
     // The slice a tap at `position` opens (1 to 5), or 0 for none.
     int sliceAt(const QPointF &position) const;
-    // Opens the details dialog of the slice under `position`, if any.
-    OverlayEntry *_handlePieChartTap(const QPointF &position);
-    OverlayEntry *_showSectionDetails(const QString &label, qint64 count, qint64 total, const QColor &color);
     // The share as the dialog writes it: one decimal.
     static QString shareText(qint64 count, qint64 total);
 
@@ -58,6 +55,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    friend struct PapercraftChartWidgetTestAccess;
+
+    // Opens the details dialog of the slice under `position`, if any.
+    OverlayEntry *_handlePieChartTap(const QPointF &position);
+    OverlayEntry *_showSectionDetails(const QString &label, qint64 count, qint64 total, const QColor &color);
     QWidget *_buildDetailRow(const QString &label, const QString &value, QWidget *parent) const;
 
     Json _sections;

@@ -36,12 +36,6 @@ public:
     // write the numbers they build.
     void setPersianDigits(bool on);
 
-    QList<RingChart::Section> _generateSections() const;
-    static QPair<QColor, QColor> _getGradientColors(const QString &themeMode);
-    static QString _getSectionTitle(const QString &key);
-    QString _getSectionKeyByIndex(int index) const;
-    OverlayEntry *_showTooltip(int index);
-
     RingChart *chart() const { return _chart; }
     std::optional<int> touchedIndex() const { return _touchedIndex; }
     qreal size() const { return _size; }
@@ -57,6 +51,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend struct PieChartPainterTestAccess;
+
+    QList<RingChart::Section> _generateSections() const;
+    static QPair<QColor, QColor> _getGradientColors(const QString &themeMode);
+    static QString _getSectionTitle(const QString &key);
+    QString _getSectionKeyByIndex(int index) const;
+    OverlayEntry *_showTooltip(int index);
     void rebuild();
     void onTouch(RingChart::Touch touch, std::optional<int> section);
     bool isDefaultVariant() const { return !_fantasy && !_anime; }

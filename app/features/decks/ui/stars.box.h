@@ -17,9 +17,6 @@ public:
     StarsBox(AppContext &context, Json sections, QWidget *parent = nullptr);
 
     void setSections(Json sections);
-    // 6 when section_6 holds cards, else 5 for section_5, … 1 for
-    // section_one, else 0; absent or non-numeric counts are 0.
-    static int _calculateFilledStars(const Json &sections);
     int filledStars() const { return _calculateFilledStars(_sections); }
 
     QSize sizeHint() const override { return {6 * 32 + 5 * 6, 40}; }
@@ -28,6 +25,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend struct StarsBoxTestAccess;
+
+    // 6 when section_6 holds cards, else 5 for section_5, … 1 for
+    // section_one, else 0; absent or non-numeric counts are 0.
+    static int _calculateFilledStars(const Json &sections);
     void _buildStar(class QPainter &p, const QRectF &box, bool filled, bool anime, bool papercraft) const;
 
     AppContext &_context;

@@ -77,10 +77,6 @@ public:
     qreal pillOpacity() const;
     qreal pillOpacityTarget() const { return _fadeTarget; }
 
-    // The two sheets, as a tap on either half opens them.
-    OverlayEntry *_showIntervalSettings();
-    OverlayEntry *_showBalanceSettings();
-
     QSize sizeHint() const override;
 
 protected:
@@ -91,6 +87,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The two sheets, as a tap on either half opens them.
+    OverlayEntry *_showIntervalSettings();
+    OverlayEntry *_showBalanceSettings();
     void scheduleCheck();
     void _checkTestReadiness();
     void _setupTimer(qint64 dueMs);
@@ -140,15 +139,14 @@ public:
     // The option row of 12, 18 or 24 hours.
     QAbstractButton *optionButton(int hours) const;
 
-    QCoro::Task<void> _updateInterval();
-    QCoro::Task<void> _subtractTimeAndStartTest();
-
     static constexpr int kOptions[3] = {12, 18, 24};
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QCoro::Task<void> _updateInterval();
+    QCoro::Task<void> _subtractTimeAndStartTest();
     QWidget *_buildIntervalOption(int hours);
     void finish(const std::optional<QString> &failure, const QString &successText);
     void closeSheet();

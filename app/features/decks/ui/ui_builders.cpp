@@ -144,7 +144,7 @@ QScrollArea *UIBuilders::buildFolderList(HomeMainWidget &list, QWidget *parent) 
         std::function<void()> edit;
         if (folder)
             edit = [self, f = *folder] {
-                if (self) detach(self->_showFolderEditDialog(f), self, "Decks: folder dialog");
+                if (self) detach(self->showFolderEditDialog(f), self, "Decks: folder dialog");
             };
         return buildFolderChip(
             folder, look, selected, content,

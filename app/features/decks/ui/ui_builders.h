@@ -26,7 +26,6 @@ public:
     static QScrollArea *buildFolderList(HomeMainWidget &list, QWidget *parent);
     static QScrollArea *buildCategoryList(HomeMainWidget &list, QWidget *parent);
     static QWidget *buildCategoryChip(HomeMainWidget &list, const QString &category, QWidget *parent);
-    static QString _getLocalizedCategoryName(const QString &category);
     // The deck list of the selected category and folder, scrolling.
     static QScrollArea *buildBoxList(HomeMainWidget &list, QWidget *parent);
     static QWidget *buildBoxItem(HomeMainWidget &list, const Json &deck, int index, QWidget *parent);
@@ -37,7 +36,6 @@ public:
 
     static QCoro::Task<void> showBoxOptions(HomeMainWidget &list, Json deck);
     static QWidget *buildBoxOptionsSheet(HomeMainWidget &list, const Json &deck);
-    static QCoro::Task<void> _showMoveToFolderDialog(HomeMainWidget &list, Json deck);
 
     // The decks the list shows for the state's category and folder.
     static Json shownBoxes(const HomeMainState &state);
@@ -47,6 +45,12 @@ public:
                                int oldIndex, int newIndex);
     // Applies a drop to the state and saves the order.
     static void onReorder(HomeMainWidget &list, int oldIndex, int newIndex);
+
+private:
+    friend struct UIBuildersTestAccess;
+
+    static QString _getLocalizedCategoryName(const QString &category);
+    static QCoro::Task<void> _showMoveToFolderDialog(HomeMainWidget &list, Json deck);
 };
 
 }  // namespace quillory

@@ -10,6 +10,7 @@
 
 #include "app/features/decks/ui/deck_list_fixture.h"
 #include "app/features/decks/ui/deck_ui_fixture.h"
+#include "app/features/decks/ui/decks_access.h"
 #include "app_context.h"
 #include "features/decks/data_handlers.h"
 #include "features/decks/ui/deck_sync_banner.h"
@@ -83,12 +84,12 @@ TEST_P(DeckPhoneLook, ListSheetsAndModes) {
     EXPECT_TRUE(looksDrawn(app, "deck-phone-list-" + lang,
                            {{"homeMainWidget", {400, 600}}, {"newDeckButton", {200, 40}}, {"deckCard", {360, 180}}}));
 
-    list._toggleCategoryMenu();
+    HomeMainWidgetTestAccess::toggleCategoryMenu(list);
     ASSERT_TRUE(waitUntil([&] { return list.arrowTurn() == 0.5; }));
     settleStartedWork();
     EXPECT_TRUE(looksDrawn(app, "deck-phone-menu-open-" + lang,
                            {{"categoryRow", {380, 45}}, {"folderRow", {380, 36}}, {"folderChip", {40, 20}}}));
-    list._toggleCategoryMenu();
+    HomeMainWidgetTestAccess::toggleCategoryMenu(list);
     ASSERT_TRUE(waitUntil([&] { return list.arrowTurn() == 0.0; }));
 
     SlidableRow *row = firstRow(list);
@@ -105,8 +106,8 @@ TEST_P(DeckPhoneLook, ListSheetsAndModes) {
     const Json first = list.state().boxes[0];
     const std::vector<Sheet> sheets = {
         {"deck-phone-options-sheet", [&] { return UIBuilders::showBoxOptions(list, first); }},
-        {"deck-phone-move-sheet", [&] { return UIBuilders::_showMoveToFolderDialog(list, first); }},
-        {"deck-phone-add-sheet", [&] { return list._showAddOptionsSheet(); }},
+        {"deck-phone-move-sheet", [&] { return UIBuildersTestAccess::showMoveToFolderDialog(list, first); }},
+        {"deck-phone-add-sheet", [&] { return HomeMainWidgetTestAccess::showAddOptionsSheet(list); }},
     };
     for (const Sheet &sheet : sheets) {
         auto done = launch(sheet.open());

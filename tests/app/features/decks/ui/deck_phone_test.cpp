@@ -10,6 +10,7 @@
 
 #include "app/features/decks/ui/deck_list_fixture.h"
 #include "app/features/decks/ui/deck_ui_fixture.h"
+#include "app/features/decks/ui/decks_access.h"
 #include "app_context.h"
 #include "decks.h"
 #include "features/decks/box_order.service.h"
@@ -189,7 +190,7 @@ TEST_F(DeckPhoneTest, TicksAndPullsMergeBehindTheListsBackWithoutOverlapping) {
     // A pull finding one changed deck tells so.
     qserver::decks::touch(server->services(), "d2");
     before = count("GET", "/v1/box/list/all");
-    auto pulled = launch(l._handleRefresh());
+    auto pulled = launch(HomeMainWidgetTestAccess::handleRefresh(l));
     EXPECT_TRUE(shown<QWidget>("refreshIndicator"));
     ASSERT_TRUE(waitUntil([&] { return *pulled; }));
     EXPECT_FALSE(shown<QWidget>("refreshIndicator"));
@@ -198,7 +199,7 @@ TEST_F(DeckPhoneTest, TicksAndPullsMergeBehindTheListsBackWithoutOverlapping) {
     // A tick, a pull and another tick at once: one merge and one follow-up.
     before = count("GET", "/v1/box/list/all");
     HomeMainWidget::refreshTick().bump();
-    auto again = launch(l._handleRefresh());
+    auto again = launch(HomeMainWidgetTestAccess::handleRefresh(l));
     HomeMainWidget::refreshTick().bump();
     ASSERT_TRUE(waitUntil([&] { return *again && !l.handlers().isMerging(); }));
     settleStartedWork();
@@ -229,7 +230,7 @@ TEST_F(DeckPhoneTest, CategoriesPageOnlyByChipWhileClosedAndArchiveLoadsFromTheS
     ASSERT_TRUE(row) << "the drag rebuilt the list";
     row->close(false);
 
-    l._toggleCategoryMenu();
+    HomeMainWidgetTestAccess::toggleCategoryMenu(l);
     EXPECT_TRUE(pager->swipeEnabled());
     ASSERT_TRUE(waitUntil([&] { return l.arrowTurn() == 0.5; }));
     EXPECT_FALSE(rowOf("a1")->slideEnabled());
@@ -283,7 +284,7 @@ TEST_F(DeckPhoneTest, FoldersFilterMoveOnlyWhenTheFolderDiffersAndDeletingTheSel
         return n;
     };
     const int before = writes();
-    auto own = launch(UIBuilders::_showMoveToFolderDialog(l, l.state().boxes[1]));
+    auto own = launch(UIBuildersTestAccess::showMoveToFolderDialog(l, l.state().boxes[1]));
     QPushButton *option = modalButton("folderOption");
     ASSERT_NE(option, nullptr);
     ASSERT_TRUE(option->property("current").toBool());
@@ -292,7 +293,7 @@ TEST_F(DeckPhoneTest, FoldersFilterMoveOnlyWhenTheFolderDiffersAndDeletingTheSel
 
     // A move asked after it has landed: a write for the first deck would
     // have been sent before it.
-    auto into = launch(UIBuilders::_showMoveToFolderDialog(l, l.state().boxes[0]));
+    auto into = launch(UIBuildersTestAccess::showMoveToFolderDialog(l, l.state().boxes[0]));
     modalButton("folderOption")->click();
     ASSERT_TRUE(waitUntil([&] { return *into && idsOf(UIBuilders::shownBoxes(l.state())).size() == 2; }));
     EXPECT_EQ(last("PUT", "/v1/folder/box/d2/move")["body"]["folderUgid"], "f1");
@@ -372,12 +373,12 @@ TEST_F(DeckPhoneTest, TheAddSheetOpensTheEditorOrTheLibraryAndATapOpensTheDeck) 
     seed({seedDeck("d1", "math", "2026-01-01T00:00:00Z")});
     syncedBefore();
     HomeMainWidget &l = makeList();
-    auto sheet = launch(l._showAddOptionsSheet());
+    auto sheet = launch(HomeMainWidgetTestAccess::showAddOptionsSheet(l));
     modalButton("addReadyDecks")->click();
     ASSERT_TRUE(waitUntil([&] { return *sheet; }));
     EXPECT_EQ(libraryOpened, 1);
 
-    auto create = launch(l._showAddOptionsSheet());
+    auto create = launch(HomeMainWidgetTestAccess::showAddOptionsSheet(l));
     modalButton("addNewDeck")->click();
     ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->page() != page; }));
     EXPECT_NE(qobject_cast<AddEditBox *>(nav->currentRoute()->page()), nullptr);

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 
 #include "app/features/decks/ui/deck_ui_fixture.h"
+#include "app/features/decks/ui/decks_access.h"
 #include "app_context.h"
 #include "features/decks/data_handlers.h"
 #include "features/decks/tablet_box_list_data.h"
@@ -197,7 +198,7 @@ TEST_P(DeckScreenLook, LevelsSheetsEmptyOfflinePapercraftAndNarrow) {
     EXPECT_TRUE(
         looksDrawn(*app, "deck-add-cards-sheet-" + lang, {{"addManually", {300, 50}}}, std::chrono::seconds(2)));
     sheet->close();
-    start->_showBoxOptions();
+    FieldBoxTestAccess::showBoxOptions(*start);
     sheet = topModal();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(looksDrawn(*app, "deck-options-sheet-" + lang, {{"editDeck", {300, 50}}, {"deleteDeck", {300, 50}}},

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/features/decks/ui/deck_ui_fixture.h"
+#include "app/features/decks/ui/decks_access.h"
 #include "app_context.h"
 #include "features/decks/story_deck.h"
 #include "features/decks/tablet_box_list_data.h"
@@ -101,7 +102,8 @@ TEST(DeckScreenRules, StarsReachTheHighestPositionHeld) {
         {{{"section_6", 0}, {"section_5", 0}, {"section_3", 7}}, 3},
         {{{"section_2", "x"}}, 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(StarsBox::_calculateFilledStars(c.sections), c.stars) << c.sections.dump();
+    for (const Case &c : cases)
+        EXPECT_EQ(StarsBoxTestAccess::calculateFilledStars(c.sections), c.stars) << c.sections.dump();
 }
 
 TEST(DeckScreenRules, CentreSizes) {
@@ -261,7 +263,7 @@ TEST_F(DeckScreenTest, StartCountsTheTestsCardsSilentlyAndFallsBackToPositionOne
     EXPECT_GE(count("GET", "/v1/test/start/d1"), 1);
     EXPECT_LE(count("GET", "/v1/test/start/d1"), 2);
     const Json test = await(_env.context().api().get(QStringLiteral("/v1/test/start/d1")));
-    EXPECT_EQ(button->_getCardCount(), int(test["data"].size()));
+    EXPECT_EQ(OnlineMainButtonTestAccess::cardCount(*button), int(test["data"].size()));
 
     // A failing count keeps the deck's position-one count, without a toast.
     QSignalSpy errors(&_env.context().notices(), &Notices::error);
@@ -275,7 +277,7 @@ TEST_F(DeckScreenTest, StartCountsTheTestsCardsSilentlyAndFallsBackToPositionOne
     ASSERT_TRUE(waitUntil([&] { return !other->isLoading(); }));
     EXPECT_EQ(count("GET", "/v1/test/start/not-ours"), 1);
     EXPECT_FALSE(other->testCardCount());
-    EXPECT_EQ(other->_getCardCount(), 3);
+    EXPECT_EQ(OnlineMainButtonTestAccess::cardCount(*other), 3);
     EXPECT_EQ(errors.count(), 0);
     // A refresh to "Continue" asks again; one to "Study" does not.
     const int asked = count("GET", "/v1/test/start/d1");
@@ -287,7 +289,7 @@ TEST_F(DeckScreenTest, StartCountsTheTestsCardsSilentlyAndFallsBackToPositionOne
                     Json{{"box_ugid", "d1"}, {"total_cards_count", 4}, {"position_one_cards_count", 2}},
                     Json::object());
     EXPECT_FALSE(other->isLoading());
-    EXPECT_EQ(other->_getCardCount(), 2);
+    EXPECT_EQ(OnlineMainButtonTestAccess::cardCount(*other), 2);
     settleStartedWork();
     EXPECT_EQ(count("GET", "/v1/test/start/d1"), asked + 1);
     delete main;
@@ -414,7 +416,7 @@ TEST_F(DeckScreenTest, NarrowButtonsWrapBelow320AndStoryDecksGetTheirBar) {
         const bool oneRow = add->mapTo(layout, QPoint()).y() == manage->mapTo(layout, QPoint()).y();
         EXPECT_EQ(oneRow, width >= 320) << width;
         ASSERT_NE(layout->findChild<QWidget *>("storyBar"), nullptr);
-        layout->_openStory();
+        ActionButtonsLayoutTestAccess::openStory(*layout);
         EXPECT_EQ(nav->currentRoute()->page()->property("boxTitle").toString(), "");
         nav->pop();
         delete layout;
@@ -442,7 +444,7 @@ TEST_F(DeckScreenTest, AfterATestTheTileAndTheDeckScreenShowTheSameProgress) {
         "WHERE box_ugid = ? ORDER BY card_ugid LIMIT 2)",
         {std::string("d1")});
     const int fetches = count("GET", "/v1/box/list/all");
-    await(shown->_handleRefresh());
+    await(FieldBoxTestAccess::handleRefresh(*shown));
     const double screenProgress = TabletBoxListData::progressOf(shown->boxData());
     EXPECT_GT(screenProgress, before);
     ASSERT_TRUE(
@@ -465,7 +467,8 @@ TEST_F(DeckScreenTest, AfterATestTheTileAndTheDeckScreenShowTheSameProgress) {
     auto *chart = shown->findChild<PieChartPainter *>();
     ASSERT_NE(chart, nullptr);
     QStringList shares;
-    for (const RingChart::Section &section : chart->_generateSections()) shares << section.title;
+    for (const RingChart::Section &section : PieChartPainterTestAccess::generateSections(*chart))
+        shares << section.title;
     QStringList expected;
     for (const auto &[key, value] : served["sections"].items())
         if (value.get<int>() > 0)
@@ -494,7 +497,7 @@ TEST_F(DeckScreenTest, WideDeleteReportsUpdatedThenRemovedAndThePaneAsksForADeck
     EXPECT_EQ(tab->detailKey(), QString::fromStdString(id) + "_0");
     EXPECT_EQ(shown->boxData()["box_ugid"], id);
 
-    auto done = launch(shown->_handleDelete());
+    auto done = launch(FieldBoxTestAccess::handleDelete(*shown));
     modalButton("confirmAction")->click();
     ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_EQ(last("DELETE", "/v1/box")["body"], nlohmann::json({{"boxUgid", id}}));
@@ -511,7 +514,7 @@ TEST_F(DeckScreenTest, WideDeleteAndArchiveReportUpdatedThenRemovedAndKeepThePag
     seed({deckAt("d1", "Study", {1}), deckAt("d2", "Study", {1})});
     FieldBox &s = open(listed("d1"));
     ASSERT_TRUE(s.isWide());
-    auto done = launch(s._handleDelete());
+    auto done = launch(FieldBoxTestAccess::handleDelete(s));
     modalButton("confirmAction")->click();
     ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_EQ(calls, QStringList({"updated", "removed"}));
@@ -520,7 +523,7 @@ TEST_F(DeckScreenTest, WideDeleteAndArchiveReportUpdatedThenRemovedAndKeepThePag
 
     calls.clear();
     FieldBox &t = open(listed("d2"));
-    auto archived = launch(t._handleArchive());
+    auto archived = launch(FieldBoxTestAccess::handleArchive(t));
     modalButton("confirmAction")->click();
     ASSERT_TRUE(waitUntil([&] { return *archived; }));
     EXPECT_EQ(count("PUT", "/v1/box/archive"), 1);
@@ -543,14 +546,14 @@ TEST_F(DeckScreenTest, NarrowDeleteAndBackCloseThePageAfterReportingAndAFailedDe
     calls.clear();
     // A refused delete keeps the screen with its toast.
     ApiService::setToken(QStringLiteral("not-a-token"));
-    auto failed = launch(t._handleDelete());
+    auto failed = launch(FieldBoxTestAccess::handleDelete(t));
     modalButton("confirmAction")->click();
     ASSERT_TRUE(waitUntil([&] { return *failed; }));
     EXPECT_EQ(ToastService::currentMessage(), "Failed to delete deck. Please try again.");
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(nav->currentRoute()->page(), screen);
     useSessionOf("ada@example.com");
-    auto done = launch(t._handleDelete());
+    auto done = launch(FieldBoxTestAccess::handleDelete(t));
     modalButton("confirmAction")->click();
     ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_EQ(calls, QStringList({"updated"}));  // no onBoxRemoved in the narrow layout

@@ -323,7 +323,7 @@ TEST(BalanceOptions, NearestOptionGoesToTheSmallerOnATie) {
         int option;
     } cases[] = {{35, 30}, {12, 10}, {13, 15}, {100, 80}, {0, 10}, {-5, 10}, {45, 40}, {80, 80}, {27, 25}};
     for (const Case &c : cases) EXPECT_EQ(BalanceCardsSettingDialog::nearestOption(c.value), c.option) << c.value;
-    EXPECT_EQ(BalanceCardsSettingDialog::_toPersianNumber(40), QStringLiteral("۴۰"));
+    EXPECT_EQ(BalanceCardsSettingDialog::persianNumber(40), QStringLiteral("۴۰"));
     EXPECT_EQ(withDeckSwitched({"a", "d1", "b"}, QStringLiteral("d1"), true), (QStringList{"a", "d1", "b"}));
     EXPECT_EQ(withDeckSwitched({"a", "d1", "b", "d1"}, QStringLiteral("d1"), false), (QStringList{"a", "b", "d1"}));
     EXPECT_EQ(withDeckSwitched({}, QStringLiteral("d1"), false), QStringList{});

@@ -15,6 +15,7 @@
 #include <QTimeZone>
 #include <QWindow>
 
+#include "app/features/decks/ui/decks_access.h"
 #include "app_context.h"
 #include "features/decks/ui/balance_cards_setting_dialog.h"
 #include "features/decks/ui/floating_fantasy_elements.h"
@@ -157,7 +158,7 @@ TEST_F(DeckVisualsLook, PapercraftDetailsInEnglishAndArabic) {
         auto *paper = new PapercraftChartWidget(kSections, 320, &s);
         paper->move(100, 100);
         paper->show();
-        OverlayEntry *entry = paper->_handlePieChartTap(QPointF(160 + 60, 160 - 60));
+        OverlayEntry *entry = PapercraftChartWidgetTestAccess::handlePieChartTap(*paper, QPointF(160 + 60, 160 - 60));
         ASSERT_TRUE(entry);
         const QImage picture = windowPicture(s);
         EXPECT_TRUE(looksDrawn(s, QStringLiteral("deck-chart-details-%1").arg(QLatin1String(code)),

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "app/features/decks/ui/decks_access.h"
 #include "app_context.h"
 #include "features/decks/ui/floating_fantasy_elements.h"
 #include "features/decks/ui/papercraft_background_painter.h"
@@ -71,7 +72,7 @@ TEST_F(DeckVisualsTest, SectionTitlesFromFivePercentAndAMarkerBelow) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sections.dump());
         PieChartPainter *view = chart(c.sections);
-        const auto sections = view->_generateSections();
+        const auto sections = PieChartPainterTestAccess::generateSections(*view);
         ASSERT_EQ(sections.size(), c.count);
         if (c.count == 0) continue;
         EXPECT_EQ(sections[0].title, c.firstTitle);
@@ -88,7 +89,7 @@ TEST_F(DeckVisualsTest, SectionTitlesFromFivePercentAndAMarkerBelow) {
 TEST_F(DeckVisualsTest, APressedSectionGrowsAndShowsItsTooltipForOneSecond) {
     PieChartPainter *view = chart({{"section_one", 1}, {"section_3", 1}});
     ASSERT_TRUE(waitUntil([&] { return view->chart()->startAngle() == 270; }));  // the intro turn ends at rest
-    EXPECT_EQ(view->_getSectionKeyByIndex(1), QStringLiteral("section_3"));
+    EXPECT_EQ(PieChartPainterTestAccess::sectionKeyByIndex(*view, 1), QStringLiteral("section_3"));
 
     QTest::mousePress(view->chart(), Qt::LeftButton, {}, onSection(view, 1));
     EXPECT_EQ(view->touchedIndex(), 1);
@@ -138,7 +139,7 @@ TEST_F(DeckVisualsTest, PapercraftTapsOpenTheSliceUnderThemAndBoundariesGoToTheE
     };
     for (const Case &k : cases) EXPECT_EQ(paper->sliceAt(k.at), k.slice) << k.at.x() << "," << k.at.y();
 
-    OverlayEntry *details = paper->_handlePieChartTap(c + QPointF(-0.7 * R, 0));
+    OverlayEntry *details = PapercraftChartWidgetTestAccess::handlePieChartTap(*paper, c + QPointF(-0.7 * R, 0));
     ASSERT_TRUE(details);
     QStringList values;
     for (QLabel *l : details->content()->findChildren<QLabel *>(QStringLiteral("value"))) values << l->text();

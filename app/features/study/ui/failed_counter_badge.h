@@ -19,7 +19,6 @@ public:
     static QStringList tips();
     // The two lines of the toast for a tip.
     static QString tipMessage(int failedCount, const QString &tip);
-    void _showTip();
 
     QSize sizeHint() const override;
 
@@ -30,6 +29,7 @@ protected:
     void mousePressEvent(QMouseEvent *) override;
 
 private:
+    void _showTip();
     int _count;
 };
 

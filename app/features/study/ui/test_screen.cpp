@@ -171,7 +171,7 @@ void TestScreen::buildBottom(int index, bool mcq) {
             const ParsedCard &parsed = _module.parsedCards()[index];
             const int correct = parsed.correctOption();
             const int screenHeight = window() ? window()->height() : height();
-            QWidget *options = TestViewBuilder::_buildMcqOptions(
+            QWidget *options = TestViewBuilder::buildMcqOptions(
                 parsed.options(), paper, screenHeight,
                 [m, correct](int i) {
                     if (!m->isFinishing()) m->handleMcqOptionTap(i, correct);
@@ -181,7 +181,7 @@ void TestScreen::buildBottom(int index, bool mcq) {
             QString answer;
             if (auto it = parsed.mcq->find("text"); it != parsed.mcq->end() && it->is_string())
                 answer = QString::fromStdString(it->get<std::string>());
-            QWidget *eye = TestViewBuilder::_buildEyeButton(
+            QWidget *eye = TestViewBuilder::buildEyeButton(
                 paper, [m, answer] { m->showMcqAnswerSheet(answer); }, _bottom);
             layout->addWidget(eye, 0, Qt::AlignHCenter);
         } else {

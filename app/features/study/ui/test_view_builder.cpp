@@ -409,7 +409,7 @@ QWidget *TestViewBuilder::buildCardFace(QWidget *content, bool hasImages, bool l
     return face;
 }
 
-QWidget *TestViewBuilder::_buildEyeButton(bool papercraft, std::function<void()> onTap, QWidget *parent) {
+QWidget *TestViewBuilder::buildEyeButton(bool papercraft, std::function<void()> onTap, QWidget *parent) {
     const QString label = currentText(&AppLocalizations::reviewAnswerLabel, "ANSWER");
     auto *button = new PaintedButton(
         [papercraft, label](QPainter &p, const QRectF &box, bool down) {
@@ -434,9 +434,9 @@ QWidget *TestViewBuilder::_buildEyeButton(bool papercraft, std::function<void()>
     return button;
 }
 
-QWidget *TestViewBuilder::_buildMcqOptions(const QStringList &options, bool papercraft, int screenHeight,
-                                           std::function<void(int)> onOption, QList<McqOptionTile *> *tiles,
-                                           QWidget *parent) {
+QWidget *TestViewBuilder::buildMcqOptions(const QStringList &options, bool papercraft, int screenHeight,
+                                          std::function<void(int)> onOption, QList<McqOptionTile *> *tiles,
+                                          QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("mcqOptions"));
     scroll->setFrameShape(QFrame::NoFrame);

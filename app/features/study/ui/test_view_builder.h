@@ -30,9 +30,6 @@ public:
 
     double press() const { return _press; }
     void setPress(double press);
-    void _onTapDown();
-    void _onTap();
-    void _onTapCancel();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -42,6 +39,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend struct JellyButtonTestAccess;
+
+    void _onTapDown();
+    void _onTap();
+    void _onTapCancel();
     void springBack();
     SessionIcon _icon;
     QColor _color;
@@ -91,12 +93,14 @@ public:
     static QWidget *buildCardFace(QWidget *content, bool hasImages, bool longText, bool isBack, bool papercraft,
                                   std::function<void()> onExpandImages, std::function<void()> onExpandText,
                                   QWidget *parent = nullptr);
+    static QWidget *buildEyeButton(bool papercraft, std::function<void()> onTap, QWidget *parent);
+    static QWidget *buildMcqOptions(const QStringList &options, bool papercraft, int screenHeight,
+                                    std::function<void(int)> onOption, QList<McqOptionTile *> *tiles, QWidget *parent);
+    static bool isLongText(const QString &text) { return text.size() > 150; }
+
+private:
     static QWidget *_buildAnswerHeader(bool papercraft, QWidget *parent);
     static QWidget *_buildExpandIcon(SessionIcon icon, bool papercraft, std::function<void()> onTap, QWidget *parent);
-    static QWidget *_buildEyeButton(bool papercraft, std::function<void()> onTap, QWidget *parent);
-    static QWidget *_buildMcqOptions(const QStringList &options, bool papercraft, int screenHeight,
-                                     std::function<void(int)> onOption, QList<McqOptionTile *> *tiles, QWidget *parent);
-    static bool isLongText(const QString &text) { return text.size() > 150; }
 };
 
 }  // namespace quillory

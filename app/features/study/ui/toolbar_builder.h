@@ -34,12 +34,14 @@ public:
     // A new toolbar in `slot`'s layout in place of `old` (null for none),
     // which goes.
     static QWidget *replaceToolbar(QWidget *old, const Args &args, QWidget *slot);
+    static bool isWide(int windowWidth) { return windowWidth > 600; }
+    static QColor chipColor(bool papercraft, bool isTest);
+
+private:
     static QWidget *_buildProgressChip(int cardIndex, bool papercraft, bool isTest, int cardCount, QWidget *parent);
     static QWidget *_buildToolbarButton(int icon, bool papercraft, std::function<void()> onTap, QWidget *parent,
                                         bool isActive = false);
     static QWidget *_buildAiTutorButton(bool papercraft, bool wide, std::function<void()> onTap, QWidget *parent);
-    static bool isWide(int windowWidth) { return windowWidth > 600; }
-    static QColor chipColor(bool papercraft, bool isTest);
 };
 
 }  // namespace quillory

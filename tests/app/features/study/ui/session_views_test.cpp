@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/features/study/ui/study_ui_access.h"
 #include "features/study/ui/failed_counter_badge.h"
 #include "features/study/ui/flying_star_widget.h"
 #include "features/study/ui/panel_drag_handler.h"
@@ -320,7 +321,7 @@ TEST(JellyButtonTest, SquashGlowAndSpreadAndTheActionBeforeTheWobble) {
     button = &owned;
     owned.show();
     owned.setPress(1);
-    owned._onTap();
+    JellyButtonTestAccess::onTap(owned);
     EXPECT_EQ(pressAtTap, 1);  // the action comes first
     double lowest = 1;
     EXPECT_TRUE(waitUntil([&] {

@@ -25,3 +25,4 @@
 // calls `PlannerScreenTestAccess::step(page, 1)`. No production code names
 // the struct, so a method that tests alone call needs no public name, and a
 // leading underscore always means "private".
+// scripts/count-members lists the public underscore methods left.

@@ -64,10 +64,12 @@ qint64 FocusUnfiled::focusSeconds() const {
 
 // ---- The parts ------------------------------------------------------------
 
-FocusParts::FocusParts(FocusProvider &face, AppContext &context, FocusProvider::Seams seams)
+FocusParts::FocusParts(FocusProvider &face, Clock &clock, SessionCleanup &sessionCleanup, Notices &notices,
+                       FocusProvider::Seams seams)
     : face(face),
-      context(context),
-      clock(context.clock()),
+      clock(clock),
+      sessionCleanup(sessionCleanup),
+      notices(notices),
       repo(seams.repository ? std::move(*seams.repository) : FocusRepository()),
       api(seams.api ? std::move(*seams.api) : FocusSyncApi::silent()),
       store(*this),
@@ -90,14 +92,16 @@ FocusParts::~FocusParts() = default;
 FocusProvider::FocusProvider(AppContext &context, QObject *parent) : FocusProvider(context, Seams{}, parent) {}
 
 FocusProvider::FocusProvider(AppContext &context, Seams seams, QObject *parent)
-    : QObject(parent), _parts(std::make_unique<FocusParts>(*this, context, std::move(seams))) {
-    _parts->cleanupId = context.sessionCleanup().registerAwaitedReset(
+    : QObject(parent),
+      _parts(std::make_unique<FocusParts>(*this, context.clock(), context.sessionCleanup(), context.notices(),
+                                          std::move(seams))) {
+    _parts->cleanupId = _parts->sessionCleanup.registerAwaitedReset(
         ResetStage::StateObjects, 40, QStringLiteral("focus"), [this] { return resetForLogout(); });
 }
 
 FocusProvider::~FocusProvider() {
     dispose();
-    _parts->context.sessionCleanup().unregisterReset(_parts->cleanupId);
+    _parts->sessionCleanup.unregisterReset(_parts->cleanupId);
 }
 
 void FocusProvider::setOnlineCheck(std::function<bool()> online) {

@@ -2,7 +2,6 @@
 // renaming and deleting labels.
 #include <algorithm>
 
-#include "app_context.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"
@@ -86,7 +85,7 @@ void FocusLabelBook::migrateRunLabels() {
 }
 
 void FocusLabelBook::_showLimitToast() {
-    _p.context.notices().showInfo(currentText(&AppLocalizations::focusLabelLimit, "You can have up to 60 labels."));
+    _p.notices.showInfo(currentText(&AppLocalizations::focusLabelLimit, "You can have up to 60 labels."));
 }
 
 QCoro::Task<std::optional<FocusLabel>> FocusLabelBook::create(QString name, QString color) {

@@ -22,7 +22,8 @@
 
 namespace quillory {
 
-class AppContext;
+class Notices;
+class SessionCleanup;
 class AppLocalizations;
 class AsyncEvent;
 class LocaleProvider;
@@ -482,14 +483,16 @@ private:
 // from outside, and each other.
 class FocusParts {
 public:
-    FocusParts(FocusProvider &face, AppContext &context, FocusProvider::Seams seams);
+    FocusParts(FocusProvider &face, Clock &clock, SessionCleanup &sessionCleanup, Notices &notices,
+               FocusProvider::Seams seams);
     ~FocusParts();
 
     bool isOnline() const { return !online || online(); }
 
     FocusProvider &face;
-    AppContext &context;
     Clock &clock;
+    SessionCleanup &sessionCleanup;
+    Notices &notices;
     FocusRepository repo;
     FocusSyncApi api;
     FocusSwitches switches;

@@ -5,7 +5,6 @@
 #include <exception>
 #include <limits>
 
-#include "app_context.h"
 #include "features/common/sync_errors.h"
 #include "features/common/sync_runner.h"
 #include "features/focus/focus_provider_parts.h"
@@ -35,7 +34,7 @@ QCoro::Task<SyncOutcome> FocusSyncPart::_syncOnce() {
     // Fails closed: without a known owner nothing of this store is uploaded.
     std::optional<bool> owner;
     try {
-        owner = co_await _p.context.sessionCleanup().isLocalDataOwner();
+        owner = co_await _p.sessionCleanup.isLocalDataOwner();
     } catch (...) {
         log(QStringLiteral("[Focus] owner check failed: ") + errorText(std::current_exception()));
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "app_context.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"
@@ -64,7 +63,7 @@ QCoro::Task<std::optional<FocusUnfiled>> FocusTimerOps::stopAndAsk(QString id) {
 void FocusTimerOps::showLimitToast() {
     if (_limitToastShown) return;
     _limitToastShown = true;
-    _p.context.notices().showInfo(currentText(&AppLocalizations::focusLimitReached, "You can have up to 100 timers."));
+    _p.notices.showInfo(currentText(&AppLocalizations::focusLimitReached, "You can have up to 100 timers."));
 }
 
 QCoro::Task<std::optional<FocusTimer>> FocusTimerOps::create(QString name, FocusNewTimer options) {

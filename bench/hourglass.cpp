@@ -166,7 +166,7 @@ void whereTheTimeGoes(const Face &face, const char *name) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         layout.apply(p);
-        HgDraw(art, layout, false)._core(p, state, flowing(t));
+        HgDraw(art, layout, false).stream(p, state, flowing(t));
     });
     const double collect =
         timed([&](double t) { hgCollectGrains(state, flowing(t), layout.pt / layout.scale, false); });

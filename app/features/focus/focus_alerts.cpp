@@ -8,9 +8,9 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
 #include "features/focus/focus_goals.h"
+#include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
@@ -217,20 +217,38 @@ QCoro::Task<std::optional<QString>> FocusAlertsMacos::takeTap() const {
 
 // ---- The controller's side ------------------------------------------------
 
-void FocusProvider::bindLocale(LocaleProvider *locale) {
-    if (_locale) disconnect(_locale, nullptr, this, nullptr);
+FocusAlertPlanner::FocusAlertPlanner(FocusParts &parts) : _p(parts) {
+    QObject::connect(&_p.switches.revision(), &IntNotifier::valueChanged, &_p.face, [this] { _onSwitches(); });
+}
+
+FocusAlertPlanner::~FocusAlertPlanner() = default;
+
+void FocusAlertPlanner::restore(QMap<FocusPermission, bool> switches, FocusGoalMap goalSlots) {
+    _switches = std::move(switches);
+    _goalSlots = std::move(goalSlots);
+}
+
+void FocusAlertPlanner::_onSwitches() {
+    if (_p.store.disposed || !_p.store.loaded) return;
+    _switches = _p.switches.load();
+    _p.store.refreshSideEffects();
+    replan();
+}
+
+void FocusAlertPlanner::bindLocale(LocaleProvider *locale) {
+    if (_locale) QObject::disconnect(_locale, nullptr, &_p.face, nullptr);
     _locale = locale;
-    if (locale) connect(locale, &LocaleProvider::changed, this, [this] { _onLocaleChanged(); });
+    if (locale) QObject::connect(locale, &LocaleProvider::changed, &_p.face, [this] { _onLocaleChanged(); });
     _onLocaleChanged();
 }
 
-void FocusProvider::_onLocaleChanged() {
+void FocusAlertPlanner::_onLocaleChanged() {
     if (!_locale) return;
     _setLocale(_locale->languageCode());
-    if (_loaded) _refreshSideEffects();
+    if (_p.store.loaded) _p.store.refreshSideEffects();
 }
 
-void FocusProvider::_loadLocaleFromPrefs() {
+void FocusAlertPlanner::loadLocaleFromPrefs() {
     if (_catalogue) return;
     try {
         _setLocale(LocaleProvider::getInitialLocale());
@@ -238,82 +256,83 @@ void FocusProvider::_loadLocaleFromPrefs() {
     }
 }
 
-void FocusProvider::_setLocale(const QString &code) {
+void FocusAlertPlanner::_setLocale(const QString &code) {
     std::unique_ptr<AppLocalizations> catalogue;
     try {
         catalogue = lookupAppLocalizations(code);
     } catch (...) {
         catalogue = lookupAppLocalizations(QStringLiteral("en"));
     }
-    _alertTexts = FocusAlertTexts::fromCatalogue(*catalogue);
+    _texts = FocusAlertTexts::fromCatalogue(*catalogue);
     _catalogue = std::move(catalogue);
 }
 
-bool FocusProvider::_on(FocusPermission permission) const {
-    return _switchValues.value(permission, true);
+bool FocusAlertPlanner::_on(FocusPermission permission) const {
+    return _switches.value(permission, true);
 }
 
-void FocusProvider::setExtraAlerts(QList<FocusAlertSpec> alerts) {
-    if (alerts.size() == _extraAlerts.size() && std::equal(alerts.begin(), alerts.end(), _extraAlerts.begin())) return;
-    _extraAlerts = std::move(alerts);
-    if (_loaded) _syncAlerts();
+void FocusAlertPlanner::setExtra(QList<FocusAlertSpec> alerts) {
+    if (alerts.size() == _extra.size() && std::equal(alerts.begin(), alerts.end(), _extra.begin())) return;
+    _extra = std::move(alerts);
+    if (_p.store.loaded) sync();
 }
 
-void FocusProvider::replanAlerts() {
-    if (!_disposed && _loaded) _syncAlerts(true);
+void FocusAlertPlanner::replan() {
+    if (!_p.store.disposed && _p.store.loaded) sync(true);
 }
 
-void FocusProvider::_syncAlerts(bool force) {
-    if (_disposed) return;
+void FocusAlertPlanner::sync(bool force) {
+    if (_p.store.disposed) return;
     // A job that waits has not read the timers yet: what it will plan
     // already holds this change, so the two are one job.
-    if (!_alertJobs.empty() && _alertJobs.back().generation == _generation)
-        _alertJobs.back().force = _alertJobs.back().force || force;
+    if (!_jobs.empty() && _jobs.back().generation == _p.store.generation)
+        _jobs.back().force = _jobs.back().force || force;
     else
-        _alertJobs.push_back(AlertJob{_generation, force});
-    if (_alertsRunning) return;
-    _alertsRunning = true;
+        _jobs.push_back(Job{_p.store.generation, force});
+    if (_running) return;
+    _running = true;
     // Starts on the next turn, so that the changes of one action (a timer
     // created and started, its permission granted) are planned together.
-    auto run = [](QPointer<FocusProvider> self) -> QCoro::Task<void> {
-        while (self && !self->_alertJobs.empty()) {
-            const AlertJob job = self->_alertJobs.front();
-            self->_alertJobs.pop_front();
+    // The section lives as long as the face the guard follows.
+    auto run = [](QPointer<FocusProvider> face, FocusAlertPlanner *self) -> QCoro::Task<void> {
+        while (face && !self->_jobs.empty()) {
+            const Job job = self->_jobs.front();
+            self->_jobs.pop_front();
             try {
-                co_await self->_runAlertJob(job);
+                co_await self->_runJob(job);
             } catch (...) {
                 log(QStringLiteral("[Focus] alerts failed: ") + errorText(std::current_exception()));
             }
         }
-        if (self) {
-            self->_alertsRunning = false;
-            Q_EMIT self->alertsIdle();
+        if (face) {
+            self->_running = false;
+            Q_EMIT face->alertsIdle();
         }
     };
     QMetaObject::invokeMethod(
-        this, [this, run] { detach(run(this), this, "[Focus] alerts"); }, Qt::QueuedConnection);
+        &_p.face, [this, run] { detach(run(&_p.face, this), &_p.face, "[Focus] alerts"); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<void> FocusProvider::flushAlerts() {
-    if (!_alertsRunning) co_return;
-    co_await waitForSignal(this, &FocusProvider::alertsIdle, nullptr, std::chrono::milliseconds(-1), _clock);
+QCoro::Task<void> FocusAlertPlanner::flush() {
+    if (!_running) co_return;
+    co_await waitForSignal(&_p.face, &FocusProvider::alertsIdle, nullptr, std::chrono::milliseconds(-1), _p.clock);
 }
 
-QCoro::Task<void> FocusProvider::_runAlertJob(AlertJob job) {
-    QPointer<FocusProvider> self = this;
-    if (job.generation != _generation || _disposed) co_return;
+QCoro::Task<void> FocusAlertPlanner::_runJob(Job job) {
+    QPointer<FocusProvider> self = &_p.face;
+    if (job.generation != _p.store.generation || _p.store.disposed) co_return;
     const FocusAlerts alerts;
-    if (!_alertsReset) {
+    if (!_reset) {
         // Alerts an earlier run or account left behind.
         co_await alerts.cancelAll();
         if (!self) co_return;
-        _scheduledAlerts.clear();
-        _alertsReset = true;
+        _scheduled.clear();
+        _reset = true;
     }
-    const qint64 now = _systemNowMs();
+    const qint64 now = _p.ticking.systemNowMs();
     QList<FocusAlertSpec> wanted;
-    if (_on(FocusPermission::notifications)) wanted = planFocusAlerts(now, _alertTexts, _cache.timers);
-    for (const FocusAlertSpec &extra : _extraAlerts)
+    if (_on(FocusPermission::notifications)) wanted = planFocusAlerts(now, _texts, _p.store.cache.timers);
+    for (const FocusAlertSpec &extra : _extra)
         if (extra.fireAtMs > now) wanted << extra;
     _pruneGoalSlots();
 
@@ -323,10 +342,10 @@ QCoro::Task<void> FocusProvider::_runAlertJob(AlertJob job) {
         if (!byId.contains(spec.id)) order << spec.id;
         byId.insert(spec.id, spec);
     }
-    const QStringList scheduled = _scheduledAlerts.keys();
+    const QStringList scheduled = _scheduled.keys();
     for (const QString &id : scheduled) {
         if (byId.contains(id)) continue;
-        const FocusAlertSpec gone = _scheduledAlerts.take(id);
+        const FocusAlertSpec gone = _scheduled.take(id);
         // One due within the grace is left to ring.
         if (now + FocusAlerts::cancelGraceMs < gone.fireAtMs) {
             co_await alerts.cancel(id);
@@ -334,21 +353,21 @@ QCoro::Task<void> FocusProvider::_runAlertJob(AlertJob job) {
         }
     }
     for (const QString &id : order) {
-        if (job.generation != _generation) co_return;
+        if (job.generation != _p.store.generation) co_return;
         const FocusAlertSpec spec = byId.value(id);
-        const auto known = _scheduledAlerts.constFind(id);
-        if (!job.force && known != _scheduledAlerts.constEnd() && *known == spec) continue;
+        const auto known = _scheduled.constFind(id);
+        if (!job.force && known != _scheduled.constEnd() && *known == spec) continue;
         const bool ok = co_await alerts.schedule(spec);
-        if (!self || job.generation != _generation) co_return;
+        if (!self || job.generation != _p.store.generation) co_return;
         if (ok)
-            _scheduledAlerts.insert(id, spec);
+            _scheduled.insert(id, spec);
         else
-            _scheduledAlerts.remove(id);
+            _scheduled.remove(id);
     }
 }
 
-void FocusProvider::_pruneGoalSlots() {
-    const QString yesterday = QDate::fromString(localDateOfMs(_systemNowMs()), QStringLiteral("yyyy-MM-dd"))
+void FocusAlertPlanner::_pruneGoalSlots() {
+    const QString yesterday = QDate::fromString(localDateOfMs(_p.ticking.systemNowMs()), QStringLiteral("yyyy-MM-dd"))
                                   .addDays(-1)
                                   .toString(QStringLiteral("yyyy-MM-dd"));
     FocusGoalMap kept;
@@ -356,20 +375,22 @@ void FocusProvider::_pruneGoalSlots() {
         if (it.key() >= yesterday) kept.insert(it.key(), it.value());
     if (kept == _goalSlots) return;
     _goalSlots = kept;
-    _queueSave([this, kept] { _repo.saveGoalSlots(kept); });
+    FocusRepository &repo = _p.repo;
+    _p.store.queueSave([&repo, kept] { repo.saveGoalSlots(kept); });
 }
 
-void FocusProvider::_cancelAllAlerts() {
-    if (_sideEffects.cancelAllAlerts) _sideEffects.cancelAllAlerts();
-    detach(FocusAlerts().cancelAll(), this, "[Focus] alerts");
+void FocusAlertPlanner::cancelAll() {
+    if (_p.sideEffects.cancelAllAlerts) _p.sideEffects.cancelAllAlerts();
+    detach(FocusAlerts().cancelAll(), &_p.face, "[Focus] alerts");
 }
 
-void FocusProvider::_resetAlerts() {
-    _extraAlerts.clear();
-    _scheduledAlerts.clear();
-    _alertsReset = false;
-    _alertJobs.clear();
-    _cancelAllAlerts();
+void FocusAlertPlanner::reset() {
+    _extra.clear();
+    _scheduled.clear();
+    _reset = false;
+    _jobs.clear();
+    _goalSlots.clear();
+    cancelAll();
 }
 
 }  // namespace quillory

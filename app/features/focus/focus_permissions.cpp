@@ -7,7 +7,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "features/focus/focus.provider.h"
+#include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "utils/app_lifecycle.h"
 #include "utils/async.h"
@@ -115,19 +115,14 @@ QCoro::Task<void> FocusPermissionsPlatform::waitForReturn() {
 
 // ---- The controller's side ------------------------------------------------
 
-void FocusProvider::_askPermissions(const FocusTimer &timer, bool run, bool goal) {
+void FocusTimerOps::askPermissions(const FocusTimer &timer, bool run, bool goal) {
     Q_UNUSED(goal);  // a goal alone needs nothing here
-    if (!_permissionNeeds || _disposed) return;
+    if (!_p.permissionNeeds || _p.store.disposed) return;
     FocusPermissionNeeds needs;
     needs.exact = run && timer.kind != FocusKind::stopwatch;
     needs.notif = needs.exact;
     needs.dnd = needs.exact && timer.phase == FocusPhase::focus;
-    if (!needs.isEmpty()) _permissionNeeds(needs);
-}
-
-void FocusProvider::permissionGranted(FocusPermission permission) {
-    Q_UNUSED(permission);
-    if (_loaded) replanAlerts();
+    if (!needs.isEmpty()) _p.permissionNeeds(needs);
 }
 
 }  // namespace quillory

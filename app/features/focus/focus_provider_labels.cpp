@@ -2,8 +2,7 @@
 // renaming and deleting labels.
 #include <algorithm>
 
-#include "app_context.h"
-#include "features/focus/focus.provider.h"
+#include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
@@ -13,37 +12,37 @@ namespace quillory {
 
 // ---- Labels ---------------------------------------------------------------
 
-std::optional<FocusLabel> FocusProvider::labelById(const std::optional<QString> &labelUgid) const {
+std::optional<FocusLabel> FocusLabelBook::byId(const std::optional<QString> &labelUgid) const {
     if (!labelUgid) return std::nullopt;
     for (const FocusLabel &l : _labels.labels)
         if (l.labelUgid == *labelUgid) return l;
     return std::nullopt;
 }
 
-std::optional<FocusLabel> FocusProvider::labelOf(const QString &timerUgid) const {
-    const auto timer = timerById(timerUgid);
-    return timer ? labelById(timer->runLabelUgid) : std::nullopt;
+std::optional<FocusLabel> FocusLabelBook::of(const QString &timerUgid) const {
+    const auto timer = _p.store.timerById(timerUgid);
+    return timer ? byId(timer->runLabelUgid) : std::nullopt;
 }
 
-void FocusProvider::_setLabelCache(FocusLabelCache cache) {
+void FocusLabelBook::set(FocusLabelCache cache) {
     _labels = std::move(cache);
-    _sortedLabels = sortFocusLabels(_labels.labels);
-    ++_labelsRevision;
+    _sorted = sortFocusLabels(_labels.labels);
+    ++_p.store.revisions.labels;
 }
 
-void FocusProvider::_changeLabels(FocusLabelCache cache) {
-    if (_disposed) return;
+void FocusLabelBook::_change(FocusLabelCache cache) {
+    if (_p.store.disposed) return;
     const bool needsSync =
         cache.dirty != _labels.dirty || cache.deletes != _labels.deletes || cache.labels != _labels.labels;
-    _setLabelCache(std::move(cache));
-    _persist(false, true);
-    Q_EMIT changed();
-    _pushMenuBar();
-    if (needsSync) _runner->schedule();
+    set(std::move(cache));
+    _p.store.persist(false, true);
+    Q_EMIT _p.face.changed();
+    _p.display.pushMenuBar();
+    if (needsSync) _p.sync.schedule();
 }
 
-FocusLabelCache FocusProvider::_touchLabel(const FocusLabelCache &cache, const QString &labelUgid) const {
-    const qint64 s = stampNow();
+FocusLabelCache FocusLabelBook::_touch(const FocusLabelCache &cache, const QString &labelUgid) const {
+    const qint64 s = _p.ticking.stampNow();
     QList<FocusLabel> labels = cache.labels;
     for (FocusLabel &l : labels) {
         if (l.labelUgid != labelUgid) continue;
@@ -54,53 +53,53 @@ FocusLabelCache FocusProvider::_touchLabel(const FocusLabelCache &cache, const Q
     return cache.copyWith({.labels = labels, .dirty = dirty});
 }
 
-bool FocusProvider::_touchUsedLabels(const QList<FocusSession> &sessions) {
+bool FocusLabelBook::touchUsed(const QList<FocusSession> &sessions) {
     QStringList ids;
     for (const FocusSession &s : sessions)
-        if (s.phase == FocusPhase::focus && s.labelUgid && labelById(s.labelUgid) && !ids.contains(*s.labelUgid))
+        if (s.phase == FocusPhase::focus && s.labelUgid && byId(s.labelUgid) && !ids.contains(*s.labelUgid))
             ids << *s.labelUgid;
     if (ids.isEmpty()) return false;
     FocusLabelCache cache = _labels;
-    for (const QString &id : ids) cache = _touchLabel(cache, id);
-    _setLabelCache(std::move(cache));
+    for (const QString &id : ids) cache = _touch(cache, id);
+    set(std::move(cache));
     return true;
 }
 
-void FocusProvider::_migrateRunLabels() {
+void FocusLabelBook::migrateRunLabels() {
     if (_labels.timerLabels.isEmpty()) return;
-    const qint64 s = stampNow();
-    QList<FocusTimer> list = _cache.timers;
-    FocusIdSet dirty = _cache.dirty;
+    const qint64 s = _p.ticking.stampNow();
+    QList<FocusTimer> list = _p.store.cache.timers;
+    FocusIdSet dirty = _p.store.cache.dirty;
     bool any = false;
     for (FocusTimer &t : list) {
         const auto it = _labels.timerLabels.constFind(t.timerUgid);
-        if (it == _labels.timerLabels.constEnd() || t.runLabelUgid || !labelById(*it)) continue;
+        if (it == _labels.timerLabels.constEnd() || t.runLabelUgid || !byId(*it)) continue;
         t = t.copyWith(
             {.clientUpdatedAtMs = t.clientUpdatedAtMs < s ? s : t.clientUpdatedAtMs + 1, .runLabelUgid = *it});
         dirty.insert(t.timerUgid);
         any = true;
     }
-    if (any) _cache = _cache.copyWith(std::move(list), std::move(dirty));
-    _setLabelCache(_labels.copyWith({.timerLabels = QMap<QString, QString>{}}));
-    _persist(false, true);
+    if (any) _p.store.cache = _p.store.cache.copyWith(std::move(list), std::move(dirty));
+    set(_labels.copyWith({.timerLabels = QMap<QString, QString>{}}));
+    _p.store.persist(false, true);
 }
 
-void FocusProvider::_showLabelLimitToast() {
-    _context.notices().showInfo(currentText(&AppLocalizations::focusLabelLimit, "You can have up to 60 labels."));
+void FocusLabelBook::_showLimitToast() {
+    _p.notices.showInfo(currentText(&AppLocalizations::focusLabelLimit, "You can have up to 60 labels."));
 }
 
-QCoro::Task<std::optional<FocusLabel>> FocusProvider::createLabel(QString name, QString color) {
-    co_await initialize();
-    if (!_loaded || _disposed) co_return std::nullopt;
+QCoro::Task<std::optional<FocusLabel>> FocusLabelBook::create(QString name, QString color) {
+    co_await _p.store.initialize();
+    if (!_p.store.loaded || _p.store.disposed) co_return std::nullopt;
     const auto clean = sanitizeLabelName(name);
     if (!clean) co_return std::nullopt;
     const auto existing = findFocusLabelByName(_labels.labels, *clean);
     if (existing) co_return existing;
-    if (!canCreateLabel()) {
-        _showLabelLimitToast();
+    if (!canCreate()) {
+        _showLimitToast();
         co_return std::nullopt;
     }
-    const qint64 s = stampNow();
+    const qint64 s = _p.ticking.stampNow();
     FocusLabel label;
     label.labelUgid = focus_support::newUgid();
     label.name = *clean;
@@ -111,34 +110,34 @@ QCoro::Task<std::optional<FocusLabel>> FocusProvider::createLabel(QString name, 
     labels << label;
     FocusIdSet dirty = _labels.dirty;
     dirty.insert(label.labelUgid);
-    _changeLabels(_labels.copyWith({.labels = labels, .dirty = dirty}));
+    _change(_labels.copyWith({.labels = labels, .dirty = dirty}));
     co_return label;
 }
 
-QCoro::Task<bool> FocusProvider::updateLabel(QString labelUgid, std::optional<QString> color, QString name) {
-    co_await initialize();
-    const auto label = labelById(labelUgid);
-    if (!label || _disposed) co_return false;
+QCoro::Task<bool> FocusLabelBook::update(QString labelUgid, std::optional<QString> color, QString name) {
+    co_await _p.store.initialize();
+    const auto label = byId(labelUgid);
+    if (!label || _p.store.disposed) co_return false;
     const auto clean = sanitizeLabelName(name);
     if (!clean) co_return false;
     const auto other = findFocusLabelByName(_labels.labels, *clean);
     if (other && other->labelUgid != labelUgid) co_return false;
     FocusLabel copy = label->copyWith({.name = *clean, .color = color});
     if (copy == *label) co_return true;
-    const qint64 s = stampNow();
+    const qint64 s = _p.ticking.stampNow();
     copy = copy.copyWith({.clientUpdatedAtMs = label->clientUpdatedAtMs < s ? s : label->clientUpdatedAtMs + 1});
     QList<FocusLabel> labels = _labels.labels;
     for (FocusLabel &l : labels)
         if (l.labelUgid == labelUgid) l = copy;
     FocusIdSet dirty = _labels.dirty;
     dirty.insert(labelUgid);
-    _changeLabels(_labels.copyWith({.labels = labels, .dirty = dirty}));
+    _change(_labels.copyWith({.labels = labels, .dirty = dirty}));
     co_return true;
 }
 
-QCoro::Task<void> FocusProvider::deleteLabel(QString labelUgid) {
-    co_await initialize();
-    if (!labelById(labelUgid) || _disposed) co_return;
+QCoro::Task<void> FocusLabelBook::remove(QString labelUgid) {
+    co_await _p.store.initialize();
+    if (!byId(labelUgid) || _p.store.disposed) co_return;
     QList<FocusLabel> labels = _labels.labels;
     labels.erase(
         std::remove_if(labels.begin(), labels.end(), [&](const FocusLabel &l) { return l.labelUgid == labelUgid; }),
@@ -147,11 +146,11 @@ QCoro::Task<void> FocusProvider::deleteLabel(QString labelUgid) {
     dirty.remove(labelUgid);
     FocusIdSet deletes = _labels.deletes;
     deletes.insert(labelUgid);
-    _changeLabels(_labels.copyWith({.labels = labels, .dirty = dirty, .deletes = deletes}));
-    TimerMap changed;
-    for (const FocusTimer &t : _cache.timers)
+    _change(_labels.copyWith({.labels = labels, .dirty = dirty, .deletes = deletes}));
+    FocusTimerMap changed;
+    for (const FocusTimer &t : _p.store.cache.timers)
         if (t.runLabelUgid == labelUgid) changed.append({t.timerUgid, t.copyWith({.clearRunLabel = true})});
-    if (!changed.isEmpty()) _commit(changed, {}, _systemNowMs());
+    if (!changed.isEmpty()) _p.store.commit(changed, {}, _p.ticking.systemNowMs());
 }
 
 }  // namespace quillory

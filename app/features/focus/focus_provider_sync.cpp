@@ -5,9 +5,9 @@
 #include <exception>
 #include <limits>
 
-#include "app_context.h"
 #include "features/common/sync_errors.h"
-#include "features/focus/focus.provider.h"
+#include "features/common/sync_runner.h"
+#include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "services/api.service.h"
 #include "services/session_cleanup.service.h"
@@ -21,32 +21,33 @@ using focus_support::signedIn;
 
 // ---- Sync -----------------------------------------------------------------
 
-QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
+QCoro::Task<SyncOutcome> FocusSyncPart::_syncOnce() {
     // The controller may go while the load is awaited; the load's own pass
     // starts without waiting.
-    QPointer<FocusProvider> self = this;
-    if (!_loaded) co_await initialize();
-    if (!self || _disposed || !_loaded) co_return SyncOutcome::skipped;
-    const int generation = _generation;
+    QPointer<FocusProvider> self = &_p.face;
+    if (!_p.store.loaded) co_await _p.store.initialize();
+    if (!self || _p.store.disposed || !_p.store.loaded) co_return SyncOutcome::skipped;
+    const int generation = _p.store.generation;
     const QString token = ApiService::token().value_or(QString());
     if (token.isEmpty()) co_return SyncOutcome::skipped;
 
     // Fails closed: without a known owner nothing of this store is uploaded.
     std::optional<bool> owner;
     try {
-        owner = co_await _context.sessionCleanup().isLocalDataOwner();
+        owner = co_await _p.sessionCleanup.isLocalDataOwner();
     } catch (...) {
         log(QStringLiteral("[Focus] owner check failed: ") + errorText(std::current_exception()));
     }
-    if (!self || !owner || !*owner || generation != _generation || _disposed) co_return SyncOutcome::skipped;
-    if (!_isOnline()) co_return SyncOutcome::offline;
+    if (!self || !owner || !*owner || generation != _p.store.generation || _p.store.disposed)
+        co_return SyncOutcome::skipped;
+    if (!_p.isOnline()) co_return SyncOutcome::offline;
 
-    const FocusSyncRequest batch = buildFocusSyncRequest(_cache, _pending, _labels);
-    const qint64 t0 = _systemNowMs();
+    const FocusSyncRequest batch = buildFocusSyncRequest(_p.store.cache, _p.store.pending, _p.labels.cache());
+    const qint64 t0 = _p.ticking.systemNowMs();
     std::optional<FocusSyncResponse> received;
     std::exception_ptr failure;
     try {
-        received = co_await _api.sync(batch);
+        received = co_await _p.api.sync(batch);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -67,24 +68,25 @@ QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
     }
     const FocusSyncResponse &reply = *received;
 
-    const qint64 t1 = _systemNowMs();
+    const qint64 t1 = _p.ticking.systemNowMs();
     // A slow trip says little about when the server read its clock.
     if (reply.serverNowMs)
-        setServerClock(t1 - t0 <= kMaxOffsetTripMs ? *reply.serverNowMs - (t0 + t1) / 2 : _serverOffsetMs,
-                       *reply.serverNowMs);
-    if (generation != _generation || _disposed || ApiService::token().value_or(QString()) != token)
+        _p.ticking.setServerClock(t1 - t0 <= FocusProvider::kMaxOffsetTripMs ? *reply.serverNowMs - (t0 + t1) / 2
+                                                                             : _p.ticking.serverOffsetMs(),
+                                  *reply.serverNowMs);
+    if (generation != _p.store.generation || _p.store.disposed || ApiService::token().value_or(QString()) != token)
         co_return SyncOutcome::skipped;
 
-    FocusMergeResult merged = mergeFocusSyncResponse(_cache, _pending, reply, batch);
-    const FocusLabelCache labels = mergeFocusLabels(_labels, reply.labels, batch);
+    FocusMergeResult merged = mergeFocusSyncResponse(_p.store.cache, _p.store.pending, reply, batch);
+    const FocusLabelCache labels = mergeFocusLabels(_p.labels.cache(), reply.labels, batch);
 
     // Undone deletes: the next upsert must be newer than the server's delete.
     QList<FocusTimer> timers = merged.cache.timers;
     for (const QString &id : batch.deletes) {
         if (!merged.cache.dirty.contains(id)) continue;
         for (FocusTimer &t : timers)
-            if (t.timerUgid == id && t.clientUpdatedAtMs <= _serverTimeSeenMs)
-                t = t.copyWith({.clientUpdatedAtMs = _serverTimeSeenMs + 1});
+            if (t.timerUgid == id && t.clientUpdatedAtMs <= _p.ticking.serverTimeSeenMs())
+                t = t.copyWith({.clientUpdatedAtMs = _p.ticking.serverTimeSeenMs() + 1});
     }
     merged.cache = merged.cache.copyWith(std::move(timers));
 
@@ -94,146 +96,76 @@ QCoro::Task<SyncOutcome> FocusProvider::_syncOnce() {
             if (t.runLabelUgid) out.insert(t.timerUgid, *t.runLabelUgid);
         return out;
     };
-    const bool runLabelsChanged = runLabels(_cache.timers) != runLabels(merged.cache.timers);
-    const bool labelsChanged = labels.labels != _labels.labels;
-    const bool historyDue = reply.sessionsClearedBeforeMs && *reply.sessionsClearedBeforeMs > _historyClearedBefore;
-    bool stateChanged =
-        !(merged.cache.timers == _cache.timers && merged.sessions.size() == _pending.size() && !labelsChanged) ||
-        historyDue;
+    const bool runLabelsChanged = runLabels(_p.store.cache.timers) != runLabels(merged.cache.timers);
+    const bool labelsChanged = labels.labels != _p.labels.cache().labels;
+    const bool historyDue =
+        reply.sessionsClearedBeforeMs && *reply.sessionsClearedBeforeMs > _p.history.clearedBefore();
+    bool stateChanged = !(merged.cache.timers == _p.store.cache.timers &&
+                          merged.sessions.size() == _p.store.pending.size() && !labelsChanged) ||
+                        historyDue;
 
-    _cache = std::move(merged.cache);
-    _pending = std::move(merged.sessions);
-    _foldDelivered(batch, reply);
-    if (historyDue) _applyHistoryCleared(*reply.sessionsClearedBeforeMs);
-    if (_applyScopeClears(reply.sessionScopeClears)) stateChanged = true;
-    if (runLabelsChanged) ++_labelsRevision;
-    const bool labelStoreChanged = labelsChanged || labels.dirty != _labels.dirty || labels.deletes != _labels.deletes;
-    if (labelStoreChanged) _setLabelCache(labels);
+    _p.store.cache = std::move(merged.cache);
+    _p.store.pending = std::move(merged.sessions);
+    _p.stats.foldDelivered(batch, reply);
+    if (historyDue) _p.history.applyCleared(*reply.sessionsClearedBeforeMs);
+    if (_p.history.applyScopeClears(reply.sessionScopeClears)) stateChanged = true;
+    if (runLabelsChanged) ++_p.store.revisions.labels;
+    const bool labelStoreChanged =
+        labelsChanged || labels.dirty != _p.labels.cache().dirty || labels.deletes != _p.labels.cache().deletes;
+    if (labelStoreChanged) _p.labels.set(labels);
 
     const bool sentFocus = std::any_of(batch.sessions.begin(), batch.sessions.end(),
                                        [](const FocusSession &s) { return s.phase == FocusPhase::focus; });
     if (sentFocus) {
-        ++_goalRefreshEpoch;
-        for (const FocusSession &s : batch.sessions)
-            if (s.completed && s.phase == FocusPhase::focus) _sentGoalSessions << s;
+        ++_p.store.revisions.goalRefreshEpoch;
+        _p.goals.noteSent(batch.sessions);
         stateChanged = true;
     }
     _applyStars(batch, reply);
-    bool sentTodo = false;
-    for (const FocusSession &s : batch.sessions)
-        if (s.phase == FocusPhase::focus && s.todoUgid) {
-            _sentTodoSessions << s;
-            sentTodo = true;
-        }
-    if (sentTodo) _scheduleTodoTotals();
-    if (merged.limitReached) _showLimitToast();
-    _setNow(_systemNowMs());
-    if (labelStoreChanged) _persist(false, true);
+    _p.todoTime.noteSent(batch.sessions);
+    if (merged.limitReached) _p.timers.showLimitToast();
+    _p.ticking.setNow(_p.ticking.systemNowMs());
+    if (labelStoreChanged) _p.store.persist(false, true);
 
-    if (!_catchUp()) {
-        _persist();
+    if (!_p.ticking.catchUp()) {
+        _p.store.persist();
         if (stateChanged) {
-            _updateTasksKey();
-            Q_EMIT changed();
-            _refreshSideEffects();
+            _p.tasks.updateKey();
+            Q_EMIT _p.face.changed();
+            _p.store.refreshSideEffects();
         }
     }
-    _detachDoneTasks();
+    _p.tasks.detachDone();
     co_return batch.more ? SyncOutcome::more : SyncOutcome::ok;
 }
 
-// Sessions the server took leave the queue; the statistics read before they
-// went out lack them, so they are added there, or a cached week would lose
-// them until its next read from the server.
-void FocusProvider::_foldDelivered(const FocusSyncRequest &batch, const FocusSyncResponse &reply) {
-    QSet<QString> still;
-    for (const FocusSession &s : _pending) still.insert(s.sessionUgid);
-    QList<FocusSession> taken;
-    for (const FocusSession &s : batch.sessions)
-        if (!still.contains(s.sessionUgid) && !reply.skipped.contains(s.sessionUgid)) taken << s;
-    if (taken.isEmpty() || _statsCache.isEmpty()) return;
-    QHash<QString, FocusLabel> labels;
-    for (const FocusLabel &l : _labels.labels) labels.insert(l.labelUgid, l);
-    QHash<QString, FocusTimer> timers;
-    for (const FocusTimer &t : _cache.timers) timers.insert(t.timerUgid, t);
-    const auto task = [this](const QString &id) { return this->task(id); };
-    for (auto it = _statsCache.begin(); it != _statsCache.end(); ++it) {
-        // The key is "from|to", or "from|to|label|timer" for a filtered read.
-        const QStringList parts = it.key().split(QLatin1Char('|'));
-        QList<FocusSession> matching;
-        for (const FocusSession &s : taken) {
-            if (parts.size() == 4) {
-                const QString &label = parts[2], &timer = parts[3];
-                if (!timer.isEmpty() && s.timerUgid != timer) continue;
-                if (label == QLatin1String("none") ? s.labelUgid.has_value() : !label.isEmpty() && s.labelUgid != label)
-                    continue;
-            }
-            matching << s;
-        }
-        if (matching.isEmpty()) continue;
-        it.value() = it.value().withPending(matching, labels, task, timers);
-        if (parts.size() == 2) {
-            const QString from = parts[0], to = parts[1];
-            const Json body = it.value().toJson();
-            _queueSave([this, from, to, body] {
-                try {
-                    _repo.saveStats(from, to, body);
-                } catch (const std::exception &e) {
-                    focus_support::log(QStringLiteral("[Focus] persist failed: ") + QString::fromUtf8(e.what()));
-                }
-            });
-        }
-    }
-}
-
-void FocusProvider::_applyStars(const FocusSyncRequest &batch, const FocusSyncResponse &reply) {
-    if (_disposed) return;
+void FocusSyncPart::_applyStars(const FocusSyncRequest &batch, const FocusSyncResponse &reply) {
+    if (_p.store.disposed) return;
     if (reply.stars) {
-        detach(UserStars::setServer(int(reply.stars->total)), this, "[Focus] stars");
+        detach(UserStars::setServer(int(reply.stars->total)), &_p.face, "[Focus] stars");
         return;
     }
     if (reply.sessionsAccepted > 0 && std::any_of(batch.sessions.begin(), batch.sessions.end(), focusSessionEarnsStars))
-        detach(refreshStarsTotal(), this, "[Focus] stars");
+        detach(_p.goals.refreshStarsTotal(), &_p.face, "[Focus] stars");
 }
 
-bool FocusProvider::_keepHeld(const QList<FocusSession> &kept) {
-    if (kept.size() == _held.size()) return false;
-    _held = kept;
-    QSet<QString> still;
-    for (const FocusSession &s : _held) still.insert(s.sessionUgid);
-    for (auto it = _heldAt.begin(); it != _heldAt.end();)
-        it = still.contains(it.key()) ? std::next(it) : _heldAt.erase(it);
-    _armHeldTimer();
-    return true;
-}
-
-bool FocusProvider::_removeSessions(const QSet<QString> &ids) {
-    auto without = [&](const QList<FocusSession> &list) {
-        QList<FocusSession> out;
-        for (const FocusSession &s : list)
-            if (!ids.contains(s.sessionUgid)) out << s;
-        return out;
-    };
-    _pending = without(_pending);
-    return _keepHeld(without(_held));
-}
-
-void FocusProvider::_applyHistoryCleared(qint64 ms) {
-    if (_historyClearedBefore >= ms) return;
-    _historyClearedBefore = ms;
-    ++_historyRevision;
-    _pending = dropClearedFocusSessions(_pending, ms);
-    const bool heldChanged = _keepHeld(dropClearedFocusSessions(_held, ms));
-    _goalTimeRemoved();
-    _todoTimeRemoved(true);
-    _queueSave([this, ms] {
-        _repo.saveHistoryClearedBefore(ms);
-        _repo.clearStatsCaches();
+void FocusHistory::applyCleared(qint64 ms) {
+    if (_clearedBefore >= ms) return;
+    _clearedBefore = ms;
+    ++_p.store.revisions.history;
+    _p.store.pending = dropClearedFocusSessions(_p.store.pending, ms);
+    const bool heldChanged = _p.store.keepHeld(dropClearedFocusSessions(_p.store.held, ms));
+    _p.goals.timeRemoved();
+    _p.todoTime.timeRemoved(true);
+    FocusRepository &repo = _p.repo;
+    _p.store.queueSave([&repo, ms] {
+        repo.saveHistoryClearedBefore(ms);
+        repo.clearStatsCaches();
     });
-    _persist(heldChanged);
+    _p.store.persist(heldChanged);
 }
 
-bool FocusProvider::_applyScopeClears(const std::optional<QList<FocusScopeClear>> &marks, bool own) {
+bool FocusHistory::applyScopeClears(const std::optional<QList<FocusScopeClear>> &marks, bool own) {
     if (!marks) return false;
     // The first list after a start or logout only cleans the queues: the
     // figures derived so far already left those sessions out.
@@ -246,146 +178,134 @@ bool FocusProvider::_applyScopeClears(const std::optional<QList<FocusScopeClear>
         fresh << m;
     }
     if (fresh.isEmpty()) return false;
-    const qsizetype before = _pending.size();
-    _pending = dropScopeClearedFocusSessions(_pending, fresh);
-    const bool heldChanged = _keepHeld(dropScopeClearedFocusSessions(_held, fresh));
-    const bool listsChanged = heldChanged || _pending.size() != before;
-    if (listsChanged) _persist(heldChanged);
+    const qsizetype before = _p.store.pending.size();
+    _p.store.pending = dropScopeClearedFocusSessions(_p.store.pending, fresh);
+    const bool heldChanged = _p.store.keepHeld(dropScopeClearedFocusSessions(_p.store.held, fresh));
+    const bool listsChanged = heldChanged || _p.store.pending.size() != before;
+    if (listsChanged) _p.store.persist(heldChanged);
     if (!own) return listsChanged;
-    _sentTodoSessions = dropScopeClearedFocusSessions(_sentTodoSessions, fresh);
-    ++_removalRevision;
-    _goalTimeRemoved();
-    _todoTimeRemoved();
-    _queueSave([this] { _repo.clearStatsCaches(); });
+    _p.todoTime.dropScopeCleared(fresh);
+    ++_p.store.revisions.removal;
+    _p.goals.timeRemoved();
+    _p.todoTime.timeRemoved();
+    FocusRepository &repo = _p.repo;
+    _p.store.queueSave([&repo] { repo.clearStatsCaches(); });
     return true;
 }
 
-void FocusProvider::_goalTimeRemoved() {
-    _sentGoalSessions.clear();
-    ++_goalRevision;
-    ++_goalRefreshEpoch;
+bool FocusHistory::_canAskServer() const {
+    return _p.store.loaded && !_p.store.disposed && signedIn() && _p.isOnline();
 }
 
-bool FocusProvider::_canAskServer() const {
-    return _loaded && !_disposed && signedIn() && _isOnline();
-}
-
-QCoro::Task<bool> FocusProvider::deleteSession(QString sessionUgid) {
-    QPointer<FocusProvider> self = this;
-    co_await initialize();
+QCoro::Task<bool> FocusHistory::deleteSession(QString sessionUgid) {
+    QPointer<FocusProvider> self = &_p.face;
+    co_await _p.store.initialize();
     if (!self || !_canAskServer() || !FocusLimits::isId(sessionUgid)) co_return false;
-    const int generation = _generation;
+    const int generation = _p.store.generation;
     QStringList ids;
     ids << sessionUgid;
     try {
-        co_await _api.deleteSessions(ids);
+        co_await _p.api.deleteSessions(ids);
     } catch (...) {
         log(QStringLiteral("[Focus] session delete failed: ") + errorText(std::current_exception()));
         co_return false;
     }
-    if (!self || generation != _generation || _disposed) co_return false;
+    if (!self || generation != _p.store.generation || _p.store.disposed) co_return false;
     QSet<QString> gone;
     gone.insert(sessionUgid);
-    const bool heldChanged = _removeSessions(gone);
-    ++_removalRevision;
-    _goalTimeRemoved();
-    _sentTodoSessions.erase(std::remove_if(_sentTodoSessions.begin(), _sentTodoSessions.end(),
-                                           [&](const FocusSession &s) { return s.sessionUgid == sessionUgid; }),
-                            _sentTodoSessions.end());
-    _todoTimeRemoved();
-    _persist(heldChanged);
-    Q_EMIT changed();
+    const bool heldChanged = _p.store.removeSessions(gone);
+    ++_p.store.revisions.removal;
+    _p.goals.timeRemoved();
+    _p.todoTime.dropSent(sessionUgid);
+    _p.todoTime.timeRemoved();
+    _p.store.persist(heldChanged);
+    Q_EMIT _p.face.changed();
     co_return true;
 }
 
-QCoro::Task<bool> FocusProvider::clearHistory() {
-    QPointer<FocusProvider> self = this;
-    co_await initialize();
+QCoro::Task<bool> FocusHistory::clear() {
+    QPointer<FocusProvider> self = &_p.face;
+    co_await _p.store.initialize();
     if (!self || !_canAskServer()) co_return false;
-    const int generation = _generation;
+    const int generation = _p.store.generation;
     QSet<QString> known;
-    for (const auto *list : {&_pending, &_held})
+    for (const auto *list : {&_p.store.pending, &_p.store.held})
         for (const FocusSession &s : *list) known.insert(s.sessionUgid);
     qint64 mark = 0;
     try {
-        mark = co_await _api.clearSessions();
+        mark = co_await _p.api.clearSessions();
     } catch (...) {
         log(QStringLiteral("[Focus] clear history failed: ") + errorText(std::current_exception()));
         co_return false;
     }
-    if (!self || generation != _generation || _disposed) co_return false;
+    if (!self || generation != _p.store.generation || _p.store.disposed) co_return false;
     // Sessions finished while the request was out stay.
-    const bool heldChanged = _removeSessions(known);
-    _applyHistoryCleared(std::max(mark, _historyClearedBefore + 1));
+    const bool heldChanged = _p.store.removeSessions(known);
+    applyCleared(std::max(mark, _clearedBefore + 1));
     Q_UNUSED(heldChanged);
-    _persist(true);
-    Q_EMIT changed();
+    _p.store.persist(true);
+    Q_EMIT _p.face.changed();
     co_return true;
 }
 
-QCoro::Task<std::optional<qint64>> FocusProvider::clearScope(std::optional<QString> labelUgid,
-                                                             std::optional<QString> timerUgid, bool unlabelled) {
-    QPointer<FocusProvider> self = this;
-    co_await initialize();
+QCoro::Task<std::optional<qint64>> FocusHistory::clearScope(std::optional<QString> labelUgid,
+                                                            std::optional<QString> timerUgid, bool unlabelled) {
+    QPointer<FocusProvider> self = &_p.face;
+    co_await _p.store.initialize();
     if (!self || !_canAskServer()) co_return std::nullopt;
     if (timerUgid || unlabelled) labelUgid.reset();
     // The scope as a mark that covers every session up to now.
     const FocusScopeClear scope{timerUgid.has_value(), timerUgid ? timerUgid : labelUgid,
                                 std::numeric_limits<qint64>::max()};
-    const int generation = _generation;
+    const int generation = _p.store.generation;
     QSet<QString> known;
-    for (const auto *list : {&_pending, &_held})
+    for (const auto *list : {&_p.store.pending, &_p.store.held})
         for (const FocusSession &s : *list)
             if (scope.covers(s)) known.insert(s.sessionUgid);
     std::optional<FocusSyncApi::ScopeCleared> answer;
     try {
-        answer = co_await _api.clearScope(timerUgid, labelUgid);
+        answer = co_await _p.api.clearScope(timerUgid, labelUgid);
     } catch (...) {
         log(QStringLiteral("[Focus] clear scope failed: ") + errorText(std::current_exception()));
         co_return std::nullopt;
     }
-    if (!self || generation != _generation || _disposed) co_return std::nullopt;
-    const qsizetype heldBefore = _held.size();
-    _removeSessions(known);
+    if (!self || generation != _p.store.generation || _p.store.disposed) co_return std::nullopt;
+    const qsizetype heldBefore = _p.store.held.size();
+    _p.store.removeSessions(known);
     QList<FocusScopeClear> marks;
     marks << answer->mark;
-    if (!_applyScopeClears(marks, true)) {
-        ++_removalRevision;
-        _goalTimeRemoved();
-        _todoTimeRemoved();
-        _queueSave([this] {
-            try {
-                _repo.clearStatsCaches();
-            } catch (const std::exception &e) {
-                log(QStringLiteral("[Focus] persist failed: ") + QString::fromUtf8(e.what()));
-            }
-        });
+    if (!applyScopeClears(marks, true)) {
+        ++_p.store.revisions.removal;
+        _p.goals.timeRemoved();
+        _p.todoTime.timeRemoved();
+        FocusRepository &repo = _p.repo;
+        _p.store.queueGuardedSave([&repo] { repo.clearStatsCaches(); });
     }
-    _persist(_held.size() != heldBefore);
-    Q_EMIT changed();
+    _p.store.persist(_p.store.held.size() != heldBefore);
+    Q_EMIT _p.face.changed();
     const qint64 deleted = answer->deleted;
     co_return deleted;
 }
 
-QCoro::Task<FocusRangeSessions> FocusProvider::loadRangeSessions(QString fromDate, QString toDate,
-                                                                 std::optional<QString> labelUgid,
-                                                                 std::optional<QString> timerUgid, bool unlabelled,
-                                                                 int maxCount) {
+QCoro::Task<FocusRangeSessions> FocusHistory::rangeSessions(QString fromDate, QString toDate,
+                                                            std::optional<QString> labelUgid,
+                                                            std::optional<QString> timerUgid, bool unlabelled,
+                                                            int maxCount) {
     const std::optional<QString> label = unlabelled ? std::optional<QString>(QStringLiteral("none")) : labelUgid;
-    QPointer<FocusProvider> self = this;
-    co_await initialize();
-    if (!self || _disposed) co_return FocusRangeSessions{};
-    const int generation = _generation;
+    QPointer<FocusProvider> self = &_p.face;
+    co_await _p.store.initialize();
+    if (!self || _p.store.disposed) co_return FocusRangeSessions{};
+    const int generation = _p.store.generation;
     QList<FocusSession> server;
     bool fromServer = false;
-    if (signedIn() && _isOnline()) {
+    if (signedIn() && _p.isOnline()) {
         // Queued sessions reach the server first.
-        co_await _runner->trigger();
-        if (!self || _disposed) co_return FocusRangeSessions{};
-        const int history = _historyRevision, removal = _removalRevision;
+        co_await _p.sync.trigger();
+        if (!self || _p.store.disposed) co_return FocusRangeSessions{};
+        const int history = _p.store.revisions.history, removal = _p.store.revisions.removal;
         try {
-            QList<FocusSession> answer = co_await _api.sessions(fromDate, toDate, maxCount, label, timerUgid);
-            if (self && history == _historyRevision && removal == _removalRevision) {
+            QList<FocusSession> answer = co_await _p.api.sessions(fromDate, toDate, maxCount, label, timerUgid);
+            if (self && history == _p.store.revisions.history && removal == _p.store.revisions.removal) {
                 server = std::move(answer);
                 fromServer = true;
             }
@@ -394,11 +314,11 @@ QCoro::Task<FocusRangeSessions> FocusProvider::loadRangeSessions(QString fromDat
         }
         if (!self) co_return FocusRangeSessions{};
     }
-    if (generation != _generation) co_return FocusRangeSessions{};
+    if (generation != _p.store.generation) co_return FocusRangeSessions{};
 
     QList<FocusSession> candidates;
-    for (auto it = _held.crbegin(); it != _held.crend(); ++it) candidates << *it;
-    for (auto it = _pending.crbegin(); it != _pending.crend(); ++it) candidates << *it;
+    for (auto it = _p.store.held.crbegin(); it != _p.store.held.crend(); ++it) candidates << *it;
+    for (auto it = _p.store.pending.crbegin(); it != _p.store.pending.crend(); ++it) candidates << *it;
     candidates << server;
     QSet<QString> seen;
     QList<FocusSession> out;
@@ -417,20 +337,53 @@ QCoro::Task<FocusRangeSessions> FocusProvider::loadRangeSessions(QString fromDat
     co_return result;
 }
 
-void FocusProvider::setServerClock(qint64 offsetMs, qint64 serverTimeMs) {
-    _serverOffsetMs = offsetMs;
-    _serverTimeSeenMs = std::max(_serverTimeSeenMs, serverTimeMs);
+void FocusHistory::reset() {
+    _clearedBefore = 0;
+    ++_p.store.revisions.history;
+    _scopeMarks.clear();
+    _scopesPrimed = false;
 }
 
-QCoro::Task<void> FocusProvider::syncNow(bool force) {
-    QPointer<FocusProvider> self = this;
-    co_await initialize();
-    if (!self || _disposed) co_return;
+// ---- The pass runner --------------------------------------------------------
+
+FocusSyncPart::FocusSyncPart(FocusParts &parts)
+    : _p(parts), _runner(std::make_unique<SyncRunner>([this] { return _syncOnce(); }, parts.clock)) {}
+
+FocusSyncPart::~FocusSyncPart() = default;
+
+void FocusSyncPart::schedule() {
+    _runner->schedule();
+}
+
+QFuture<void> FocusSyncPart::trigger(bool force) {
+    return _runner->trigger(force);
+}
+
+bool FocusSyncPart::passRunning() const {
+    return _runner->isRunning();
+}
+
+bool FocusSyncPart::passDue() const {
+    return _runner->hasDebounceTimer();
+}
+
+void FocusSyncPart::reset() {
+    _runner->reset();
+}
+
+void FocusSyncPart::dispose() {
+    _runner->dispose();
+}
+
+QCoro::Task<void> FocusSyncPart::syncNow(bool force) {
+    QPointer<FocusProvider> self = &_p.face;
+    co_await _p.store.initialize();
+    if (!self || _p.store.disposed) co_return;
     co_await _runner->trigger(force);
 }
 
-void FocusProvider::onOnline() {
-    if (_disposed || !_loaded) return;
+void FocusSyncPart::onOnline() {
+    if (_p.store.disposed || !_p.store.loaded) return;
     _runner->trigger(true);
 }
 

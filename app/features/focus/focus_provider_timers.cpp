@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app_context.h"
-#include "features/focus/focus.provider.h"
+#include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
@@ -15,162 +14,90 @@ namespace quillory {
 
 using focus_support::sameIgnoringStamp;
 
+namespace {
+
+QString timerFallbackName() {
+    return currentText(&AppLocalizations::focusPhaseFocus, "Focus");
+}
+
+}  // namespace
+
 // ---- Timer operations -----------------------------------------------------
 
-QCoro::Task<void> FocusProvider::_apply(QString id, FocusResult (*op)(const FocusTimer &, qint64), bool started) {
-    co_await initialize();
-    const auto timer = timerById(id);
-    if (!timer || _disposed) co_return;
-    const qint64 now = _systemNowMs();
+QCoro::Task<void> FocusTimerOps::apply(QString id, FocusResult (*op)(const FocusTimer &, qint64), bool started) {
+    co_await _p.store.initialize();
+    const auto timer = _p.store.timerById(id);
+    if (!timer || _p.store.disposed) co_return;
+    const qint64 now = _p.ticking.systemNowMs();
     const FocusResult result = op(*timer, now);
-    TimerMap changed;
+    FocusTimerMap changed;
     changed.append({id, result.timer});
-    _commit(changed, result.sessions, now);
+    _p.store.commit(changed, result.sessions, now);
     if (started && timer->state != FocusState::running && result.timer.state == FocusState::running)
-        _askPermissions(result.timer, true);
+        askPermissions(result.timer, true);
 }
 
-QCoro::Task<void> FocusProvider::start(QString id) {
-    co_await _apply(std::move(id), &FocusEngine::start, true);
-}
-QCoro::Task<void> FocusProvider::pause(QString id) {
-    co_await _apply(std::move(id), &FocusEngine::pause, false);
-}
-QCoro::Task<void> FocusProvider::resume(QString id) {
-    co_await _apply(std::move(id), &FocusEngine::resume, true);
-}
-QCoro::Task<void> FocusProvider::toggle(QString id) {
-    co_await _apply(std::move(id), &FocusEngine::toggle, true);
-}
-QCoro::Task<void> FocusProvider::stop(QString id) {
-    co_await _apply(std::move(id), &FocusEngine::stop, false);
-}
-QCoro::Task<void> FocusProvider::skip(QString id) {
-    co_await _apply(std::move(id), &FocusEngine::skip, false);
-}
-
-QCoro::Task<std::optional<FocusUnfiled>> FocusProvider::stopAndAsk(QString id) {
-    QPointer<FocusProvider> self = this;
-    co_await initialize();
+QCoro::Task<std::optional<FocusUnfiled>> FocusTimerOps::stopAndAsk(QString id) {
+    QPointer<FocusProvider> self = &_p.face;
+    co_await _p.store.initialize();
     if (!self) co_return std::nullopt;
-    const auto timer = timerById(id);
-    if (!timer || _disposed) co_return std::nullopt;
-    const qint64 now = _systemNowMs();
+    const auto timer = _p.store.timerById(id);
+    if (!timer || _p.store.disposed) co_return std::nullopt;
+    const qint64 now = _p.ticking.systemNowMs();
     const FocusResult result = FocusEngine::stop(*timer, now);
-    const bool unlabelled = !labelOf(id).has_value();
+    const bool unlabelled = !_p.labels.of(id).has_value();
     QList<FocusSession> ordinary, hold;
     for (const FocusSession &s : result.sessions) {
-        const bool held =
-            unlabelled && s.phase == FocusPhase::focus && !s.labelUgid && s.elapsedSeconds * 1000 >= kMinHeldMs;
+        const bool held = unlabelled && s.phase == FocusPhase::focus && !s.labelUgid &&
+                          s.elapsedSeconds * 1000 >= FocusProvider::kMinHeldMs;
         (held ? hold : ordinary) << s;
     }
-    TimerMap changed;
+    FocusTimerMap changed;
     changed.append({id, result.timer});
-    const QList<FocusSession> held = _commit(changed, ordinary, now, false, hold);
+    const QList<FocusSession> held = _p.store.commit(changed, ordinary, now, false, hold);
     if (held.isEmpty()) co_return std::nullopt;
     FocusUnfiled unfiled{held};
     co_return unfiled;
 }
 
-void FocusProvider::fileUnfiled(const FocusUnfiled &unfiled, std::optional<QString> labelUgid) {
-    _fileHeld(unfiled.sessionIds(), labelUgid);
-}
-
-bool FocusProvider::isUnfiled(const FocusUnfiled &unfiled) const {
-    const QSet<QString> ids = unfiled.sessionIds();
-    return std::any_of(_held.begin(), _held.end(), [&](const FocusSession &s) { return ids.contains(s.sessionUgid); });
-}
-
-void FocusProvider::_armHeldTimer() {
-    _clock.cancel(_heldTimer);
-    _heldTimer = 0;
-    if (_disposed || !_loaded || _held.isEmpty()) return;
-    const qint64 now = _systemNowMs();
-    qint64 due = std::numeric_limits<qint64>::max();
-    for (const FocusSession &s : _held) due = std::min(due, _heldAt.value(s.sessionUgid, now) + kHoldMs);
-    _heldTimer = _clock.callLater(std::max<qint64>(0, due - now), [this] {
-        _heldTimer = 0;
-        if (_disposed || !_loaded) return;
-        const qint64 at = _systemNowMs();
-        QSet<QString> due;
-        for (const FocusSession &s : _held)
-            if (at >= _heldAt.value(s.sessionUgid, at) + kHoldMs) due.insert(s.sessionUgid);
-        if (due.isEmpty())
-            _armHeldTimer();
-        else
-            _fileHeld(due, std::nullopt);
-    });
-}
-
-void FocusProvider::_fileHeld(const QSet<QString> &ids, const std::optional<QString> &labelUgid) {
-    if (_disposed || !_loaded) return;
-    QList<FocusSession> taken, kept;
-    for (const FocusSession &s : _held) (ids.contains(s.sessionUgid) ? taken : kept) << s;
-    if (taken.isEmpty()) return;
-    const auto label = labelById(labelUgid);
-    const std::optional<QString> labelId = label ? std::optional<QString>(label->labelUgid) : std::nullopt;
-    _held = kept;
-    for (const QString &id : ids) _heldAt.remove(id);
-    QSet<QString> known;
-    for (const FocusSession &s : _pending) known.insert(s.sessionUgid);
-    QList<FocusSession> copies;
-    for (const FocusSession &s : taken) {
-        if (known.contains(s.sessionUgid)) continue;
-        known.insert(s.sessionUgid);
-        copies << s.withLabel(labelId);
-    }
-    _pending << copies;
-    const bool touched = _touchUsedLabels(copies);
-    for (const FocusSession &s : copies) Q_EMIT sessionFiled(s);
-    _persist(true, label.has_value() || touched);
-    _armHeldTimer();
-    Q_EMIT changed();
-    if (label) _pushMenuBar();
-    _runner->schedule();
-}
-
-QString FocusProvider::_focusName() const {
-    return currentText(&AppLocalizations::focusPhaseFocus, "Focus");
-}
-
-void FocusProvider::_showLimitToast() {
+void FocusTimerOps::showLimitToast() {
     if (_limitToastShown) return;
     _limitToastShown = true;
-    _context.notices().showInfo(currentText(&AppLocalizations::focusLimitReached, "You can have up to 100 timers."));
+    _p.notices.showInfo(currentText(&AppLocalizations::focusLimitReached, "You can have up to 100 timers."));
 }
 
-QCoro::Task<std::optional<FocusTimer>> FocusProvider::createTimer(QString name, FocusNewTimer options) {
-    co_await initialize();
-    if (!_loaded || _disposed) co_return std::nullopt;
-    if (!canCreateTimer()) {
-        _showLimitToast();
+QCoro::Task<std::optional<FocusTimer>> FocusTimerOps::create(QString name, FocusNewTimer options) {
+    co_await _p.store.initialize();
+    if (!_p.store.loaded || _p.store.disposed) co_return std::nullopt;
+    if (!_p.face.canCreateTimer()) {
+        showLimitToast();
         co_return std::nullopt;
     }
-    const qint64 now = _systemNowMs();
+    const qint64 now = _p.ticking.systemNowMs();
     qint64 highest = 0;
-    for (const FocusTimer &t : _cache.timers) highest = std::max(highest, t.sortOrder);
-    const qint64 sortOrder = std::min(highest + kSortStep, kMaxSortOrder);
-    FocusTimer timer = FocusTimer::create(focus_support::newUgid(), sanitizeTimerName(name, _focusName()), options.kind,
-                                          sortOrder, now, options.settings);
+    for (const FocusTimer &t : _p.store.cache.timers) highest = std::max(highest, t.sortOrder);
+    const qint64 sortOrder = std::min(highest + FocusProvider::kSortStep, FocusProvider::kMaxSortOrder);
+    FocusTimer timer = FocusTimer::create(focus_support::newUgid(), sanitizeTimerName(name, timerFallbackName()),
+                                          options.kind, sortOrder, now, options.settings);
     if (options.start) timer = FocusEngine::start(timer, now).timer;
-    timer.clientUpdatedAtMs = stampNow();
-    QList<FocusTimer> list = _cache.timers;
+    timer.clientUpdatedAtMs = _p.ticking.stampNow();
+    QList<FocusTimer> list = _p.store.cache.timers;
     list << timer;
-    FocusIdSet dirty = _cache.dirty;
+    FocusIdSet dirty = _p.store.cache.dirty;
     dirty.insert(timer.timerUgid);
-    _cache = _cache.copyWith(std::move(list), std::move(dirty));
-    _setNow(now);
-    _persist();
-    _afterChange();
-    _askPermissions(timer, options.start, timer.hasGoal());
+    _p.store.cache = _p.store.cache.copyWith(std::move(list), std::move(dirty));
+    _p.ticking.setNow(now);
+    _p.store.persist();
+    _p.store.afterChange();
+    askPermissions(timer, options.start, timer.hasGoal());
     co_return timer;
 }
 
-QCoro::Task<void> FocusProvider::updateTimer(FocusTimer edited) {
-    co_await initialize();
-    const auto stored = timerById(edited.timerUgid);
-    if (!stored || _disposed) co_return;
-    const qint64 now = _systemNowMs();
+QCoro::Task<void> FocusTimerOps::update(FocusTimer edited) {
+    co_await _p.store.initialize();
+    const auto stored = _p.store.timerById(edited.timerUgid);
+    if (!stored || _p.store.disposed) co_return;
+    const qint64 now = _p.ticking.systemNowMs();
     const auto minimal = stored->minimalViewFor(edited.minimalView);
     const bool kindChanged = edited.kind != stored->kind;
     FocusTimer base = *stored;
@@ -181,7 +108,7 @@ QCoro::Task<void> FocusProvider::updateTimer(FocusTimer edited) {
         sessions = stopped.sessions;
     }
     FocusTimerChanges c;
-    c.name = sanitizeTimerName(edited.name, _focusName());
+    c.name = sanitizeTimerName(edited.name, timerFallbackName());
     if (edited.emoji)
         c.emoji = edited.emoji;
     else
@@ -222,88 +149,89 @@ QCoro::Task<void> FocusProvider::updateTimer(FocusTimer edited) {
     }
     next = next.normalized();
     if (sessions.isEmpty() && sameIgnoringStamp(next, *stored)) co_return;
-    TimerMap changed;
+    FocusTimerMap changed;
     changed.append({next.timerUgid, next});
-    _commit(changed, sessions, now);
-    if (next.hasGoal() && !stored->hasGoal()) _askPermissions(next, false, true);
+    _p.store.commit(changed, sessions, now);
+    if (next.hasGoal() && !stored->hasGoal()) askPermissions(next, false, true);
 }
 
-QCoro::Task<std::optional<FocusTimer>> FocusProvider::deleteTimer(QString id, bool keepRun) {
-    co_await initialize();
-    const auto stored = timerById(id);
-    if (!stored || _disposed) co_return std::nullopt;
-    const qint64 now = _systemNowMs();
+QCoro::Task<std::optional<FocusTimer>> FocusTimerOps::remove(QString id, bool keepRun) {
+    co_await _p.store.initialize();
+    const auto stored = _p.store.timerById(id);
+    if (!stored || _p.store.disposed) co_return std::nullopt;
+    const qint64 now = _p.ticking.systemNowMs();
     FocusResult result = keepRun ? FocusEngine::stop(*stored, now) : FocusEngine::reset(*stored, now);
     if (!keepRun) result.timer = result.timer.copyWith({.clearRunTodo = true});
-    IdMap runLabels, runTodos;
+    FocusIdMap runLabels, runTodos;
     runLabels.insert(id, stored->runLabelUgid);
     runTodos.insert(id, stored->runTodoUgid);
 
-    QList<FocusTimer> list = _cache.timers;
+    QList<FocusTimer> list = _p.store.cache.timers;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const FocusTimer &t) { return t.timerUgid == id; }),
                list.end());
-    FocusIdSet dirty = _cache.dirty;
+    FocusIdSet dirty = _p.store.cache.dirty;
     dirty.remove(id);
-    FocusIdSet deletes = _cache.deletes;
+    FocusIdSet deletes = _p.store.cache.deletes;
     deletes.insert(id);
-    _boundaryTasks.remove(id);
-    _cache = _cache.copyWith(std::move(list), std::move(dirty), std::move(deletes));
+    _p.tasks.forgetTimer(id);
+    _p.store.cache = _p.store.cache.copyWith(std::move(list), std::move(dirty), std::move(deletes));
 
-    const QList<FocusSession> added = _addSessions(result.sessions, runLabels, runTodos, {}, false);
-    const bool labelsChanged = _touchUsedLabels(added);
-    if (stored->runLabelUgid) ++_labelsRevision;
-    if (stored->runTodoUgid) ++_tasksRevision;
-    _setNow(now);
-    _persist(false, labelsChanged);
-    _afterChange();
+    const QList<FocusSession> added = _p.store.addSessions(result.sessions, runLabels, runTodos, {}, false);
+    const bool labelsChanged = _p.labels.touchUsed(added);
+    if (stored->runLabelUgid) ++_p.store.revisions.labels;
+    if (stored->runTodoUgid) ++_p.store.revisions.tasks;
+    _p.ticking.setNow(now);
+    _p.store.persist(false, labelsChanged);
+    _p.store.afterChange();
     FocusTimer out = result.timer;
     out.clientUpdatedAtMs = std::max(out.clientUpdatedAtMs, stored->clientUpdatedAtMs);
     co_return out;
 }
 
-QCoro::Task<bool> FocusProvider::restoreTimer(FocusTimer timer) {
-    co_await initialize();
-    if (!_loaded || _disposed) co_return false;
-    if (timerById(timer.timerUgid)) co_return true;
-    if (!canCreateTimer()) {
-        _showLimitToast();
+QCoro::Task<bool> FocusTimerOps::restore(FocusTimer timer) {
+    co_await _p.store.initialize();
+    if (!_p.store.loaded || _p.store.disposed) co_return false;
+    if (_p.store.timerById(timer.timerUgid)) co_return true;
+    if (!_p.face.canCreateTimer()) {
+        showLimitToast();
         co_return false;
     }
-    timer.clientUpdatedAtMs = std::max({stampNow(), _serverTimeSeenMs + 1, timer.clientUpdatedAtMs + 1});
-    QList<FocusTimer> list = _cache.timers;
+    timer.clientUpdatedAtMs =
+        std::max({_p.ticking.stampNow(), _p.ticking.serverTimeSeenMs() + 1, timer.clientUpdatedAtMs + 1});
+    QList<FocusTimer> list = _p.store.cache.timers;
     list << timer;
-    _sortTimers(list);
-    FocusIdSet dirty = _cache.dirty;
+    FocusStore::sortTimers(list);
+    FocusIdSet dirty = _p.store.cache.dirty;
     dirty.insert(timer.timerUgid);
-    FocusIdSet deletes = _cache.deletes;
+    FocusIdSet deletes = _p.store.cache.deletes;
     deletes.remove(timer.timerUgid);
-    _cache = _cache.copyWith(std::move(list), std::move(dirty), std::move(deletes));
-    _setNow(_systemNowMs());
-    _persist();
-    _afterChange();
+    _p.store.cache = _p.store.cache.copyWith(std::move(list), std::move(dirty), std::move(deletes));
+    _p.ticking.setNow(_p.ticking.systemNowMs());
+    _p.store.persist();
+    _p.store.afterChange();
     co_return true;
 }
 
-QCoro::Task<void> FocusProvider::setTimerLabel(QString id, std::optional<QString> labelUgid) {
-    co_await initialize();
-    const auto timer = timerById(id);
-    if (!timer || _disposed) co_return;
-    if (labelUgid && !labelById(labelUgid)) co_return;
+QCoro::Task<void> FocusTimerOps::setLabel(QString id, std::optional<QString> labelUgid) {
+    co_await _p.store.initialize();
+    const auto timer = _p.store.timerById(id);
+    if (!timer || _p.store.disposed) co_return;
+    if (labelUgid && !_p.labels.byId(labelUgid)) co_return;
     if (labelUgid == timer->runLabelUgid) co_return;
     FocusTimerChanges c;
     if (labelUgid)
         c.runLabelUgid = labelUgid;
     else
         c.clearRunLabel = true;
-    TimerMap changed;
+    FocusTimerMap changed;
     changed.append({id, timer->copyWith(c)});
-    _commit(changed, {}, _systemNowMs());
+    _p.store.commit(changed, {}, _p.ticking.systemNowMs());
 }
 
-QCoro::Task<void> FocusProvider::setTimerMinimalView(QString id, std::optional<QString> view) {
-    co_await initialize();
-    const auto timer = timerById(id);
-    if (!timer || _disposed) co_return;
+QCoro::Task<void> FocusTimerOps::setMinimalView(QString id, std::optional<QString> view) {
+    co_await _p.store.initialize();
+    const auto timer = _p.store.timerById(id);
+    if (!timer || _p.store.disposed) co_return;
     const auto value = timer->minimalViewFor(view);
     if (value == timer->minimalView) co_return;
     FocusTimerChanges c;
@@ -311,9 +239,9 @@ QCoro::Task<void> FocusProvider::setTimerMinimalView(QString id, std::optional<Q
         c.minimalView = value;
     else
         c.clearMinimalView = true;
-    TimerMap changed;
+    FocusTimerMap changed;
     changed.append({id, timer->copyWith(c)});
-    _commit(changed, {}, _systemNowMs());
+    _p.store.commit(changed, {}, _p.ticking.systemNowMs());
 }
 
 }  // namespace quillory

@@ -7,8 +7,8 @@
 
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
-#include "features/focus/focus.provider.h"
 #include "features/focus/focus.sync.h"
+#include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "utils/async.h"
 
@@ -239,57 +239,52 @@ FocusStats emptyFocusStats(const QString &from, const QString &to) {
 
 // ---- The controller's side ------------------------------------------------
 
-QCoro::Task<FocusStats> FocusProvider::loadStats(QString fromDate, QString toDate, FocusStatsQuery query) {
+QCoro::Task<FocusStats> FocusStatsPart::load(QString fromDate, QString toDate, FocusStatsQuery query) {
     const std::optional<QString> label =
         query.unlabelled ? std::optional<QString>(QStringLiteral("none")) : query.labelUgid;
-    return _loadStats(fromDate, label, query.refresh, query.timerUgid, toDate);
+    return _load(fromDate, label, query.refresh, query.timerUgid, toDate);
 }
 
-QCoro::Task<FocusStats> FocusProvider::_loadStats(QString fromDate, std::optional<QString> label, bool refresh,
-                                                  std::optional<QString> timer, QString toDate) {
-    QPointer<FocusProvider> self = this;
-    co_await initialize();
+QCoro::Task<FocusStats> FocusStatsPart::_load(QString fromDate, std::optional<QString> label, bool refresh,
+                                              std::optional<QString> timer, QString toDate) {
+    QPointer<FocusProvider> self = &_p.face;
+    co_await _p.store.initialize();
     if (!self) co_return emptyFocusStats(fromDate, toDate);
-    const int generation = _generation;
-    int history = _historyRevision;
+    const int generation = _p.store.generation;
+    int history = _p.store.revisions.history;
     const bool filtered = label || timer;
     const QString key = filtered ? fromDate + QLatin1Char('|') + toDate + QLatin1Char('|') + label.value_or(QString()) +
                                        QLatin1Char('|') + timer.value_or(QString())
                                  : fromDate + QLatin1Char('|') + toDate;
     std::optional<FocusStats> stats;
-    if (const auto it = _statsCache.constFind(key); it != _statsCache.constEnd()) stats = *it;
+    if (const auto it = _cache.constFind(key); it != _cache.constEnd()) stats = *it;
     if (!stats && !filtered) {
-        co_await flushSaves();
+        co_await _p.store.flushSaves();
         if (!self) co_return emptyFocusStats(fromDate, toDate);
         try {
-            if (const auto stored = _repo.loadStats(fromDate, toDate)) stats = FocusStats::fromJson(*stored);
+            if (const auto stored = _p.repo.loadStats(fromDate, toDate)) stats = FocusStats::fromJson(*stored);
         } catch (...) {
         }
     }
-    if (refresh && focus_support::signedIn() && _isOnline() && generation == _generation) {
+    if (refresh && focus_support::signedIn() && _p.isOnline() && generation == _p.store.generation) {
         try {
             // Queued sessions reach the server first.
-            co_await _runner->trigger();
+            co_await _p.sync.trigger();
             if (!self) co_return emptyFocusStats(fromDate, toDate);
-            const int historyBefore = _historyRevision, removalBefore = _removalRevision;
-            const Json answer = co_await _api.stats(fromDate, toDate, label, timer);
+            const int historyBefore = _p.store.revisions.history, removalBefore = _p.store.revisions.removal;
+            const Json answer = co_await _p.api.stats(fromDate, toDate, label, timer);
             if (!self) co_return emptyFocusStats(fromDate, toDate);
             FocusStats fresh = FocusStats::fromJson(answer);
-            if (generation == _generation) {
+            if (generation == _p.store.generation) {
                 history = historyBefore;
-                if (historyBefore == _historyRevision && removalBefore == _removalRevision) {
+                if (historyBefore == _p.store.revisions.history && removalBefore == _p.store.revisions.removal) {
                     stats = fresh;
                     if (!filtered) {
                         const Json body = fresh.toJson();
-                        _queueSave([this, fromDate, toDate, body] {
-                            try {
-                                _repo.saveStats(fromDate, toDate, body);
-                            } catch (const std::exception &e) {
-                                focus_support::log(QStringLiteral("[Focus] persist failed: ") +
-                                                   QString::fromUtf8(e.what()));
-                            }
-                        });
-                        co_await flushSaves();
+                        FocusRepository &repo = _p.repo;
+                        _p.store.queueGuardedSave(
+                            [&repo, fromDate, toDate, body] { repo.saveStats(fromDate, toDate, body); });
+                        co_await _p.store.flushSaves();
                         if (!self) co_return emptyFocusStats(fromDate, toDate);
                     }
                 }
@@ -300,28 +295,67 @@ QCoro::Task<FocusStats> FocusProvider::_loadStats(QString fromDate, std::optiona
     }
     // The controller may have gone while the request was out.
     if (!self) co_return emptyFocusStats(fromDate, toDate);
-    if (generation != _generation || _disposed) co_return emptyFocusStats(fromDate, toDate);
+    if (generation != _p.store.generation || _p.store.disposed) co_return emptyFocusStats(fromDate, toDate);
     // A history clear meanwhile: what was read before it counts no more.
-    if (history != _historyRevision) stats.reset();
+    if (history != _p.store.revisions.history) stats.reset();
     if (stats)
-        _statsCache.insert(key, *stats);
+        _cache.insert(key, *stats);
     else
         stats = emptyFocusStats(fromDate, toDate);
 
     QList<FocusSession> local;
-    for (const auto *list : {&_pending, &_held})
+    for (const auto *list : {&_p.store.pending, &_p.store.held})
         for (const FocusSession &s : *list) {
             if (timer && s.timerUgid != *timer) continue;
             if (label && (*label == QLatin1String("none") ? s.labelUgid.has_value() : s.labelUgid != label)) continue;
             local << s;
         }
     QHash<QString, FocusLabel> labels;
-    for (const FocusLabel &l : _labels.labels) labels.insert(l.labelUgid, l);
+    for (const FocusLabel &l : _p.labels.cache().labels) labels.insert(l.labelUgid, l);
     QHash<QString, FocusTimer> timers;
-    for (const FocusTimer &t : _cache.timers) timers.insert(t.timerUgid, t);
+    for (const FocusTimer &t : _p.store.cache.timers) timers.insert(t.timerUgid, t);
     const FocusStats out = stats->withPending(
-        local, labels, [this](const QString &id) { return task(id); }, timers);
+        local, labels, [this](const QString &id) { return _p.tasks.task(id); }, timers);
     co_return out;
+}
+
+// Sessions the server took leave the queue; the statistics read before they
+// went out lack them, so they are added there, or a cached week would lose
+// them until its next read from the server.
+void FocusStatsPart::foldDelivered(const FocusSyncRequest &batch, const FocusSyncResponse &reply) {
+    QSet<QString> still;
+    for (const FocusSession &s : _p.store.pending) still.insert(s.sessionUgid);
+    QList<FocusSession> taken;
+    for (const FocusSession &s : batch.sessions)
+        if (!still.contains(s.sessionUgid) && !reply.skipped.contains(s.sessionUgid)) taken << s;
+    if (taken.isEmpty() || _cache.isEmpty()) return;
+    QHash<QString, FocusLabel> labels;
+    for (const FocusLabel &l : _p.labels.cache().labels) labels.insert(l.labelUgid, l);
+    QHash<QString, FocusTimer> timers;
+    for (const FocusTimer &t : _p.store.cache.timers) timers.insert(t.timerUgid, t);
+    const auto task = [this](const QString &id) { return _p.tasks.task(id); };
+    for (auto it = _cache.begin(); it != _cache.end(); ++it) {
+        // The key is "from|to", or "from|to|label|timer" for a filtered read.
+        const QStringList parts = it.key().split(QLatin1Char('|'));
+        QList<FocusSession> matching;
+        for (const FocusSession &s : taken) {
+            if (parts.size() == 4) {
+                const QString &label = parts[2], &timer = parts[3];
+                if (!timer.isEmpty() && s.timerUgid != timer) continue;
+                if (label == QLatin1String("none") ? s.labelUgid.has_value() : !label.isEmpty() && s.labelUgid != label)
+                    continue;
+            }
+            matching << s;
+        }
+        if (matching.isEmpty()) continue;
+        it.value() = it.value().withPending(matching, labels, task, timers);
+        if (parts.size() == 2) {
+            const QString from = parts[0], to = parts[1];
+            const Json body = it.value().toJson();
+            FocusRepository &repo = _p.repo;
+            _p.store.queueGuardedSave([&repo, from, to, body] { repo.saveStats(from, to, body); });
+        }
+    }
 }
 
 }  // namespace quillory

@@ -6,7 +6,7 @@
 #include <QDBusPendingReply>
 #include <QPointer>
 
-#include "features/focus/focus.provider.h"
+#include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 
 namespace quillory {
@@ -107,14 +107,28 @@ void FreedesktopWakeLock::_release() {
 
 // ---- The controller's side ------------------------------------------------
 
-void FocusProvider::_updateWakelock() {
-    if (_sideEffects.updateWakelock) _sideEffects.updateWakelock();
-    _setWakelock(!_disposed && _focusScreenVisible && _keepScreenOn && _inFront && hasRunning());
+FocusDisplay::FocusDisplay(FocusParts &parts, std::unique_ptr<WakeLock> wakeLock)
+    : _p(parts), _wakeLock(std::move(wakeLock)) {}
+
+void FocusDisplay::pushMenuBar() {
+    if (_p.sideEffects.pushMenuBar) _p.sideEffects.pushMenuBar();
+    if (!_p.store.disposed) Q_EMIT _p.face.menuBarChanged();
 }
 
-void FocusProvider::_setWakelock(bool wanted) {
-    if (wanted == _wakelockApplied) return;
-    _wakelockApplied = wanted;
+void FocusDisplay::clearMenuBar() {
+    if (_p.sideEffects.clearMenuBar) _p.sideEffects.clearMenuBar();
+    Q_EMIT _p.face.menuBarCleared();
+}
+
+void FocusDisplay::updateWakelock() {
+    if (_p.sideEffects.updateWakelock) _p.sideEffects.updateWakelock();
+    _setWakelock(!_p.store.disposed && _p.ticking.focusScreenVisible() && _keepScreenOn && _p.ticking.inFront() &&
+                 _p.store.hasRunning());
+}
+
+void FocusDisplay::_setWakelock(bool wanted) {
+    if (wanted == _applied) return;
+    _applied = wanted;
     if (!_wakeLock) return;
     // No retry: the next change of what is wanted tries again.
     _wakeLock->setHeld(wanted, [](QString error) {
@@ -122,13 +136,14 @@ void FocusProvider::_setWakelock(bool wanted) {
     });
 }
 
-QCoro::Task<void> FocusProvider::setKeepScreenOn(bool on) {
+QCoro::Task<void> FocusDisplay::setKeepScreenOn(bool on) {
     if (on == _keepScreenOn) co_return;
     _keepScreenOn = on;
-    if (!_disposed) Q_EMIT changed();
-    _updateWakelock();
-    _queueSave([this, on] { _repo.saveKeepScreenOn(on); });
-    co_await flushSaves();
+    if (!_p.store.disposed) Q_EMIT _p.face.changed();
+    updateWakelock();
+    FocusRepository &repo = _p.repo;
+    _p.store.queueSave([&repo, on] { repo.saveKeepScreenOn(on); });
+    co_await _p.store.flushSaves();
 }
 
 }  // namespace quillory

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
@@ -42,7 +43,7 @@ TEST_F(FocusAlertsWindow, EachAlertJobLogsItsFailuresOnceAndAQuietClockSendsNoth
     options.start = true;
     const FocusTimer timer = *await(focus.createTimer(QStringLiteral("Reading"), options));
     settleStartedWork();
-    await(focus.flushAlerts());
+    await(FocusProviderTestAccess::flushAlerts(focus));
     EXPECT_EQ(count("[FocusAlerts] cancelAll failed: "), 1);
     // Each job tries all nine (none was ever accepted).
     const qsizetype afterStart = count("[FocusAlerts] schedule failed: ");
@@ -56,14 +57,14 @@ TEST_F(FocusAlertsWindow, EachAlertJobLogsItsFailuresOnceAndAQuietClockSendsNoth
     }
     await(focus.syncNow(true));
     settleStartedWork();
-    await(focus.flushAlerts());
+    await(FocusProviderTestAccess::flushAlerts(focus));
     EXPECT_EQ(count("[FocusAlerts] schedule failed: "), afterStart);
 
     // A pause wants nothing; the resume's job tries all nine again.
     await(focus.pause(timer.timerUgid));
     await(focus.resume(timer.timerUgid));
     settleStartedWork();
-    await(focus.flushAlerts());
+    await(FocusProviderTestAccess::flushAlerts(focus));
     EXPECT_EQ(count("[FocusAlerts] schedule failed: "), afterStart + 9);
     EXPECT_EQ(count("[FocusAlerts] cancelAll failed: "), 1);
 
@@ -73,7 +74,8 @@ TEST_F(FocusAlertsWindow, EachAlertJobLogsItsFailuresOnceAndAQuietClockSendsNoth
     await(focus.stop(timer.timerUgid));
     await(focus.syncNow(true));
     _env.clock().advance(FocusProvider::kTotalsDelayMs);
-    ASSERT_TRUE(waitUntil([&] { return !focus.todoTotalsPending(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        waitUntil([&] { return !FocusProviderTestAccess::todoTotalsPending(focus); }, std::chrono::seconds(30)));
     await(focus.flushSaves());
     EXPECT_EQ(focus.todoFocusSeconds(QStringLiteral("todo-0001")), 600);
     const auto stored = FocusRepository().loadTodoTotals();
@@ -84,7 +86,7 @@ TEST_F(FocusAlertsWindow, EachAlertJobLogsItsFailuresOnceAndAQuietClockSendsNoth
 
     // The permission question the starts raised is still open: answered here.
     if (auto *no = app.findChild<QPushButton *>(QStringLiteral("permission-ask-no"))) no->click();
-    await(focus.flushAlerts());
+    await(FocusProviderTestAccess::flushAlerts(focus));
     settleStartedWork();
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <algorithm>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app_context.h"
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
@@ -312,13 +313,13 @@ TEST_F(FocusPermissionsTest, StartingATimerAsksOnceAndAGrantReplansTheAlerts) {
     EXPECT_EQ(dialogsShown(), 1);
     EXPECT_TRUE(context().focusPermissionGuard().busy());
 
-    await(focus.flushAlerts());
+    await(FocusProviderTestAccess::flushAlerts(focus));
     const QStringList before = scheduled;
     ASSERT_FALSE(before.isEmpty());
     scheduled.clear();
     clickIfShown("permission-ask-yes");
     ASSERT_TRUE(waitUntil([&] { return !context().focusPermissionGuard().busy(); }));
-    await(focus.flushAlerts());
+    await(FocusProviderTestAccess::flushAlerts(focus));
     EXPECT_EQ(permissionCalls(), (QStringList{"permissionState", "permissionState", "permissionState",
                                               "requestPermission", "permissionState"}));
     // Forced: every wanted alert goes again under its same id.

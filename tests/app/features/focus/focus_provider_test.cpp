@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
 #include "features/goal/daily_goal.service.h"
@@ -156,13 +157,13 @@ TEST_F(FocusProviderTest, EditStampsNeverGoBackAndUnchangedEditsDoNothing) {
     EXPECT_EQ(current(t).clientUpdatedAtMs, first + 1);
 
     // An edit that changes nothing but the stamp: no stamp, no sync.
-    p.syncRunner().reset();
+    FocusProviderTestAccess::resetSync(p);
     const FocusTimer before = current(t);
     FocusTimer same = before;
     same.clientUpdatedAtMs += 500;
     test::await(p.updateTimer(same));
     EXPECT_EQ(current(t), before);
-    EXPECT_FALSE(p.syncRunner().hasDebounceTimer());
+    EXPECT_FALSE(FocusProviderTestAccess::syncDebounceArmed(p));
 }
 
 TEST_F(FocusProviderTest, EqualSortOrdersKeepTheirOrderAndAnEditedOrderMoves) {
@@ -231,7 +232,7 @@ TEST_F(FocusProviderTest, DeleteKeepsTheRunOnlyWhenAskedAndRestoreStampsAboveEve
         EXPECT_TRUE(p.cache().deletes.contains(t.timerUgid));
         EXPECT_FALSE(p.timerById(t.timerUgid));
 
-        p.setServerClock(0, clock().nowMs() + kHour);
+        FocusProviderTestAccess::setServerClock(p, 0, clock().nowMs() + kHour);
         ASSERT_TRUE(test::await(p.restoreTimer(*removed)));
         EXPECT_EQ(current(t).clientUpdatedAtMs, clock().nowMs() + kHour + 1);
         EXPECT_FALSE(p.cache().deletes.contains(t.timerUgid));
@@ -302,8 +303,8 @@ TEST_F(FocusProviderTest, LogoutWipesTheStoreBeforeTheNextUserLoads) {
     test::await(p.resetForLogout());
     EXPECT_EQ(p.generation(), generation + 1);
     EXPECT_FALSE(p.loaded());
-    EXPECT_FALSE(p.tickerArmed());
-    EXPECT_FALSE(p.boundaryArmed());
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(p));
+    EXPECT_FALSE(FocusProviderTestAccess::boundaryArmed(p));
     EXPECT_FALSE(Preferences::instance().contains(QLatin1String(FocusRepository::kCacheKey)));
     ApiService::setToken(QStringLiteral("token-b"));
     test::await(p.initialize());
@@ -355,7 +356,7 @@ TEST_F(FocusProviderTest, TicksAlignToTheWholeSecond) {
     QList<qint64> delays;
     clock().onArm([&](qint64 d) { delays << d; });
     p.attachTicker(&owner);
-    ASSERT_TRUE(p.tickerArmed());
+    ASSERT_TRUE(FocusProviderTestAccess::tickerArmed(p));
     EXPECT_TRUE(delays.contains(750));
     delays.clear();
     clock().advance(750);  // the tick, exactly on the second
@@ -367,22 +368,22 @@ TEST_F(FocusProviderTest, TickerRunsOnlyWithAnOwnerInFrontAndATimerRunning) {
     FocusProvider &p = loaded();
     const FocusTimer t = newTimer(p, true, 1500);
     int a = 0;
-    EXPECT_FALSE(p.tickerArmed());
-    EXPECT_TRUE(p.boundaryArmed());
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(p));
+    EXPECT_TRUE(FocusProviderTestAccess::boundaryArmed(p));
     p.attachTicker(&a);
     p.attachTicker(&a);
-    EXPECT_TRUE(p.tickerArmed());
+    EXPECT_TRUE(FocusProviderTestAccess::tickerArmed(p));
     p.didChangeAppLifecycleState(AppLifecycleState::Hidden);
-    EXPECT_FALSE(p.tickerArmed());
-    EXPECT_TRUE(p.boundaryArmed());
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(p));
+    EXPECT_TRUE(FocusProviderTestAccess::boundaryArmed(p));
     p.didChangeAppLifecycleState(AppLifecycleState::Resumed);
-    EXPECT_TRUE(p.tickerArmed());
+    EXPECT_TRUE(FocusProviderTestAccess::tickerArmed(p));
     test::await(p.pause(t.timerUgid));
-    EXPECT_FALSE(p.tickerArmed());
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(p));
     test::await(p.resume(t.timerUgid));
-    EXPECT_TRUE(p.tickerArmed());
+    EXPECT_TRUE(FocusProviderTestAccess::tickerArmed(p));
     p.detachTicker(&a);
-    EXPECT_FALSE(p.tickerArmed());
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(p));
 }
 
 TEST_F(FocusProviderTest, TwoOwnersShareOneTicker) {
@@ -393,15 +394,15 @@ TEST_F(FocusProviderTest, TwoOwnersShareOneTicker) {
     p.attachTicker(&a);
     const int armed = clock().pendingTimers();
     p.attachTicker(&b);
-    EXPECT_EQ(p.tickerOwnerCount(), 2);
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(p), 2);
     EXPECT_EQ(clock().pendingTimers(), armed);
     QSignalSpy ticks(&p.clock(), &FocusClock::valueChanged);
     clock().advance(3000);
     EXPECT_EQ(ticks.size(), 3);  // one a second, not two
     p.detachTicker(&a);
-    EXPECT_TRUE(p.tickerArmed());
+    EXPECT_TRUE(FocusProviderTestAccess::tickerArmed(p));
     p.detachTicker(&b);
-    EXPECT_FALSE(p.tickerArmed());
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(p));
 }
 
 TEST_F(FocusProviderTest, APhaseEndsTwentyMillisecondsAfterItsEnd) {
@@ -432,7 +433,7 @@ TEST_F(FocusProviderTest, AResumeAfterSuspendEndsEveryDuePhaseInOneCatchUp) {
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(current(t).clientUpdatedAtMs, stamp + 1);
     EXPECT_EQ(current(other).clientUpdatedAtMs, otherStamp + 1);
-    EXPECT_FALSE(p.syncRunner().hasDebounceTimer());  // synced at once
+    EXPECT_FALSE(FocusProviderTestAccess::syncDebounceArmed(p));  // synced at once
 }
 
 TEST_F(FocusProviderTest, ClockStepsEndNothingEarlyButEndDuePhasesAtTheStep) {
@@ -443,7 +444,7 @@ TEST_F(FocusProviderTest, ClockStepsEndNothingEarlyButEndDuePhasesAtTheStep) {
     steps->step();
     clock().advance(60'020);
     EXPECT_TRUE(p.pendingSessions().isEmpty());
-    EXPECT_TRUE(p.boundaryArmed());
+    EXPECT_TRUE(FocusProviderTestAccess::boundaryArmed(p));
     const qint64 stamp = current(t).clientUpdatedAtMs;
     test::await(p.pause(t.timerUgid));
     EXPECT_EQ(current(t).clientUpdatedAtMs, stamp + 1);
@@ -702,7 +703,7 @@ TEST_F(FocusProviderTest, HeldSessionsFileThemselvesTenMinutesAfterTheirOwnHold)
 TEST_F(FocusProviderTest, FilingTakesTheChosenLabelOnceAndAnUnknownOneAsNone) {
     FocusProvider &p = loaded();
     int pushes = 0;
-    p.sideEffects().pushMenuBar = [&] { ++pushes; };
+    FocusProviderTestAccess::sideEffects(p).pushMenuBar = [&] { ++pushes; };
     const auto label = test::await(p.createLabel(QStringLiteral("Maths"), QStringLiteral("#ff0000")));
     const FocusTimer t = newTimer(p, true, 1500);
     auto holdOne = [&] {

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QVariantMap>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "channels/binary_messenger.h"
@@ -56,7 +57,7 @@ protected:
         record(channels::kMenuBar, menuCalls);
     }
     void TearDown() override {
-        if (provider) test::await(provider->flushAlerts());
+        if (provider) test::await(FocusProviderTestAccess::flushAlerts(*provider));
         test::settleStartedWork();
         provider.reset();
         tasks.reset();
@@ -89,7 +90,7 @@ protected:
     }
     void settle() {
         test::settleStartedWork();
-        if (provider) test::await(provider->flushAlerts());
+        if (provider) test::await(FocusProviderTestAccess::flushAlerts(*provider));
     }
 
     FocusTimer pomodoro(qint64 focusSeconds = 1500, bool start = true, bool autoFocus = true) {

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <cstdio>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/common/sync_errors.h"
@@ -163,7 +164,7 @@ TEST_F(FocusSyncServerTest, SixHundredSessionsDrainInTwoPassesOneAfterTheOther) 
     EXPECT_TRUE(q.pendingSessions().isEmpty());
     EXPECT_EQ(storedSessions(), 600);
     // Idle afterwards: at most the debounce of a pass asked for.
-    EXPECT_EQ(_env.clock().pendingTimers(), q.syncRunner().hasDebounceTimer() ? 1 : 0);
+    EXPECT_EQ(_env.clock().pendingTimers(), FocusProviderTestAccess::syncDebounceArmed(q) ? 1 : 0);
 }
 
 TEST_F(FocusSyncServerTest, TheHundredFirstTimerStaysDirtyWithOneToast) {
@@ -305,7 +306,7 @@ TEST_F(FocusSyncServerTest, TheServerClockMovesStampsUnlessTheTripWasTooSlow) {
     sync();
     const qint64 offset = now.load() * 1000 - _env.clock().nowMs();
     EXPECT_GT(offset, kHour - 1000);
-    EXPECT_EQ(p.serverOffsetMs(), offset);
+    EXPECT_EQ(FocusProviderTestAccess::serverOffsetMs(p), offset);
     FocusTimer edit = current(t);
     edit.name = QStringLiteral("B");
     test::await(p.updateTimer(edit));
@@ -314,8 +315,8 @@ TEST_F(FocusSyncServerTest, TheServerClockMovesStampsUnlessTheTripWasTooSlow) {
     now += 3600;  // two hours ahead now, but the answer takes 10,001 ms
     during = [&] { _env.clock().jump(10'001); };
     sync();
-    EXPECT_EQ(p.serverOffsetMs(), offset);
-    EXPECT_EQ(p.serverTimeSeenMs(), now.load() * 1000);
+    EXPECT_EQ(FocusProviderTestAccess::serverOffsetMs(p), offset);
+    EXPECT_EQ(FocusProviderTestAccess::serverTimeSeenMs(p), now.load() * 1000);
 }
 
 // ---- a kill in the middle of a pass ----------------------------------------

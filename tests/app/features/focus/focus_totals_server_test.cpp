@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
@@ -37,7 +38,7 @@ protected:
     }
     void waitForTotals() {
         const QDeadlineTimer deadline(30'000);
-        while (provider->todoTotalsPending() && !deadline.hasExpired())
+        while (FocusProviderTestAccess::todoTotalsPending(*provider) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
 
@@ -55,7 +56,7 @@ TEST_F(FocusTotalsServerTest, TodoTotalsComeBackAfterAPassWithTodoSessionsWithou
     test::await(p.syncNow(true));
     EXPECT_TRUE(p.pendingSessions().isEmpty());
     EXPECT_EQ(p.todoFocusSeconds(QStringLiteral("todo-0001")), 600);  // sent, not read back yet
-    ASSERT_TRUE(p.todoTotalsPending());
+    ASSERT_TRUE(FocusProviderTestAccess::todoTotalsPending(p));
     _env.clock().advance(FocusProvider::kTotalsDelayMs);
     waitForTotals();
     EXPECT_EQ(p.todoFocusSeconds(QStringLiteral("todo-0001")), 600);  // the server's figure alone

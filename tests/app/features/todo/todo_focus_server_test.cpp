@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
@@ -134,7 +135,7 @@ TEST_F(TodoFocusServerTest, FocusSecondsOfATodoAreTheServersTotalsPlusAnUnsentSe
     int changes = 0;
     const qint64 before = TodoActions::focusSecondsOf(&view, &focus(), essay.todoUgid, [&] { ++changes; });
     const QDeadlineTimer deadline(30'000);
-    while (focus().todoTotalsPending() && !deadline.hasExpired())
+    while (FocusProviderTestAccess::todoTotalsPending(focus()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 seconds = TodoActions::focusSecondsOf(&view, &focus(), essay.todoUgid, [&] { ++changes; });
     EXPECT_EQ(seconds, 1800);

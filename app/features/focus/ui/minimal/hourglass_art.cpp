@@ -74,7 +74,7 @@ QCoro::Task<void> hgRunLoad(int id) {
     HgArtHolding &h = hgArtHolding();
     if (h.pendingLoad != id) {
         // Released while loading: nobody waits for this art.
-        if (art) HourglassArt::_dispose(*art);
+        if (art) HourglassArt::disposeImages(*art);
         co_return;
     }
     h.pendingLoad = 0;
@@ -83,7 +83,7 @@ QCoro::Task<void> hgRunLoad(int id) {
         h.art = std::move(art);
         HourglassArt::revision().bump();
     } else {
-        HourglassArt::_dispose(*art);
+        HourglassArt::disposeImages(*art);
     }
 }
 
@@ -197,7 +197,7 @@ void HourglassArt::release() {
     if (h.holders >= 1) --h.holders;
     if (h.holders >= 1) return;
     h.pendingLoad = 0;
-    if (std::unique_ptr<HourglassArt> art = std::move(h.art)) _dispose(*art);
+    if (std::unique_ptr<HourglassArt> art = std::move(h.art)) disposeImages(*art);
 }
 
 int HourglassArt::holders() {
@@ -225,7 +225,7 @@ int HourglassArt::imagesDisposed() {
     return hgArtHolding().imagesDisposed;
 }
 
-void HourglassArt::_dispose(HourglassArt &art) {
+void HourglassArt::disposeImages(HourglassArt &art) {
     for (QImage *image : {&art.glassImage, &art.glassLinesImage, &art.sandLitImage, &art.sandFlatImage,
                           &art.glassTintedImage, &art.reflectionImage, &art.spriteImage}) {
         if (image->isNull()) continue;
@@ -269,7 +269,7 @@ QCoro::Task<std::unique_ptr<HourglassArt>> HourglassArt::load(QString folder) {
     art->sandFlatImage = rgbaImage(materials.flat, kHgArtWidth, kHgArtHeight);
     if (art->sandLitImage.isNull() || art->sandFlatImage.isNull()) {
         qDebug().noquote() << "[Hourglass] art failed: the sand materials could not be made into images";
-        _dispose(*art);
+        disposeImages(*art);
         co_return std::unique_ptr<HourglassArt>();
     }
     art->glassTintedImage = _tint(art->glassImage);

@@ -88,14 +88,15 @@ public:
     // Straight RGBA bytes (rows of exactly width × 4) as a premultiplied
     // image; a null image when the bytes are too few.
     static QImage rgbaImage(const QByteArray &bytes, int width, int height);
+    // Lets go of the images, each once.
+    static void disposeImages(HourglassArt &art);
 
+private:
     // The glass tinted pale blue, the mirrored foot of the glass and the
     // grain sprite.
     static QImage _tint(const QImage &glass);
     static QImage _reflect(const QImage &glass);
     static QImage _sprite();
-    // Lets go of the images, each once.
-    static void _dispose(HourglassArt &art);
 };
 
 }  // namespace quillory

@@ -321,7 +321,7 @@ void HgDraw::sand(QPainter &p, const HgState &state, double alpha, const HgMask 
 
 // ---- Stream and grains ----------------------------------------------------------------
 
-void HgDraw::_core(QPainter &p, const HgState &state, const HgFrame &frame) const {
+void HgDraw::stream(QPainter &p, const HgState &state, const HgFrame &frame) const {
     const double t = frame.tMs / 1000;
     const double a = t - frame.flowStartMs / 1000;
     const double e = frame.tMs >= frame.flowStopMs ? t - frame.flowStopMs / 1000 : -1;
@@ -365,16 +365,16 @@ void HgDraw::_core(QPainter &p, const HgState &state, const HgFrame &frame) cons
     p.restore();
 }
 
-void HgDraw::_grains(QPainter &p, const HgState &state, const HgFrame &frame) const {
+void HgDraw::grains(QPainter &p, const HgState &state, const HgFrame &frame) const {
     hgDrawGrains(p, state, frame, _layout, _papercraft);
 }
 
 void HgDraw::moving(QPainter &p, const HgState &state, const HgFrame &frame) const {
-    _core(p, state, frame);
+    stream(p, state, frame);
     if (frame.noAnimation) return;
     // The grains stay inside the chamber by themselves (see hgDrawGrains):
     // no clip path to set up on every frame.
-    _grains(p, state, frame);
+    grains(p, state, frame);
 }
 
 // ---- Half-turn ------------------------------------------------------------------------

@@ -63,14 +63,11 @@ public:
     void glassOverSand(QPainter &p) const;
     // A mask is used for a thin upper sand (a crater below 40 units).
     void sand(QPainter &p, const HgState &state, double alpha = 1, const HgMask *mask = nullptr) const;
-    void _topThin(QPainter &p, const HgTopBody &body, const HgMask &mask) const;
-    void _softEllipse(QPainter &p, QRgb rgb, double centreY, double halfWidth, double halfHeight, double alpha,
-                      double middle) const;
     // The falling stream.
-    void _core(QPainter &p, const HgState &state, const HgFrame &frame) const;
+    void stream(QPainter &p, const HgState &state, const HgFrame &frame) const;
     // The stream, then the grains unless animations are off.
     void moving(QPainter &p, const HgState &state, const HgFrame &frame) const;
-    void _grains(QPainter &p, const HgState &state, const HgFrame &frame) const;
+    void grains(QPainter &p, const HgState &state, const HgFrame &frame) const;
     // The half-turn at `progress` 0..1.
     void flip(QPainter &p, double progress) const;
 
@@ -79,6 +76,9 @@ public:
     static double settleLevel(double angle);
 
 private:
+    void _topThin(QPainter &p, const HgTopBody &body, const HgMask &mask) const;
+    void _softEllipse(QPainter &p, QRgb rgb, double centreY, double halfWidth, double halfHeight, double alpha,
+                      double middle) const;
     // A draw at opacity `a` in blend mode `mode`, images filtered.
     void _alpha(QPainter &p, QPainter::CompositionMode mode, double a) const;
     void _stroke(QPainter &p, const QPainterPath &path, double width, const QColor &color,

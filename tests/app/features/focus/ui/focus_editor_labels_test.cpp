@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_delete.h"
@@ -245,14 +246,14 @@ TEST_F(FocusEditorLabelsTest, AnOpenSheetOverAnIdleFaceAddsNoTicker) {
     const FocusTimer t = pomodoro();
     nav->push(new FocusTimerFace(context(), t.timerUgid, {}));
     settleStartedWork();
-    const int owners = focus->tickerOwnerCount();
-    EXPECT_FALSE(focus->tickerArmed());
+    const int owners = FocusProviderTestAccess::tickerOwnerCount(*focus);
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(*focus));
     auto result = run(showFocusEditor(nav.get(), context(), t), nav.get());
     ASSERT_NE(editorShown(), nullptr);
     clock().advance(3000);
     settleStartedWork();
-    EXPECT_EQ(focus->tickerOwnerCount(), owners);
-    EXPECT_FALSE(focus->tickerArmed());
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), owners);
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(*focus));
     escape(editorShown());
 }
 

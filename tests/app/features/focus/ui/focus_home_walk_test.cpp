@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
@@ -77,7 +78,7 @@ TEST_F(FocusHomeWalkTest, TheIdlePillLeadsToAPomodoroTheServerHoldsAndTheMinimal
     FocusProvider &focus = app->context().focusProvider();
     ASSERT_TRUE(waitUntil([&] {
         settleStartedWork();
-        return !focus.syncRunner().isRunning();
+        return !FocusProviderTestAccess::syncRunning(focus);
     }));
     settleStartedWork(std::chrono::milliseconds(1000));
     QAbstractButton *start = nullptr;

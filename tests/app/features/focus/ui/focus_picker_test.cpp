@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
@@ -307,7 +308,7 @@ TEST_F(FocusPickerTest, PickerRowsShowKindLengthTaskAndALiveClock) {
     await(focus->pause(paused.timerUgid));
     await(focus->focusTask(running.timerUgid, kTodo));
     clock().advance(1000);
-    const int ownersBefore = focus->tickerOwnerCount();
+    const int ownersBefore = FocusProviderTestAccess::tickerOwnerCount(*focus);
 
     auto picked = std::make_shared<std::optional<FocusTimerPick>>();
     detach(
@@ -318,7 +319,7 @@ TEST_F(FocusPickerTest, PickerRowsShowKindLengthTaskAndALiveClock) {
     auto *sheet = find<FocusTimerPickerSheet>(QStringLiteral("focusTimerPicker"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->rowIds(), (QStringList{running.timerUgid, paused.timerUgid, watch.timerUgid, idle.timerUgid}));
-    EXPECT_EQ(focus->tickerOwnerCount(), ownersBefore + 1);
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), ownersBefore + 1);
 
     const AppLocalizations &l = focusTexts();
     const auto rowOf = [&](const FocusTimer &t) { return find<QWidget>(QStringLiteral("focus-pick-") + t.timerUgid); };
@@ -352,7 +353,7 @@ TEST_F(FocusPickerTest, PickerRowsShowKindLengthTaskAndALiveClock) {
     click(QStringLiteral("focus-pick-") + paused.timerUgid);
     ASSERT_TRUE(*picked);
     EXPECT_EQ(**picked, FocusTimerPick{paused.timerUgid});
-    EXPECT_EQ(focus->tickerOwnerCount(), ownersBefore);
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), ownersBefore);
 }
 
 TEST_F(FocusPickerTest, AnEmptyPickerHasOnlyTheNewTimerRowAndFollowsTheController) {

@@ -69,13 +69,23 @@ public:
     void cancel(TimerId id) override { _inner.cancel(id); }
 
     void clear() { _fired.clear(); }
-    // Firings of timers the focus controller or its sync runner armed. Every
-    // runner's count, which only makes the bound stricter.
+    // Firings of timers the focus controller (any of its sections) or its
+    // sync runner armed. Every runner's count, which only makes the bound
+    // stricter.
     int controllerWakeUps() const {
+        static const char *const kArmers[] = {
+            "quillory::FocusProvider::",  "quillory::FocusStore::",     "quillory::FocusTicking::",
+            "quillory::FocusTimerOps::",  "quillory::FocusLabelBook::", "quillory::FocusGoalWatch::",
+            "quillory::FocusTaskLinks::", "quillory::FocusTodoTime::",  "quillory::FocusSyncPart::",
+            "quillory::FocusHistory::",   "quillory::FocusStatsPart::", "quillory::FocusAlertPlanner::",
+            "quillory::FocusDisplay::",   "quillory::SyncRunner::"};
         int n = 0;
         for (const auto &[armedBy, count] : _fired)
-            if (armedBy.starts_with("quillory::FocusProvider::") || armedBy.starts_with("quillory::SyncRunner::"))
-                n += count;
+            for (const char *armer : kArmers)
+                if (armedBy.starts_with(armer)) {
+                    n += count;
+                    break;
+                }
         return n;
     }
     std::string report() const {

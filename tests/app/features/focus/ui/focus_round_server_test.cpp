@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
@@ -60,7 +61,7 @@ TEST_F(FocusRoundServerTest, ARoundFromPlayToTheCheerReachesTheServer) {
     // tap would send the running timer as soon as it returns.
     ASSERT_TRUE(waitUntil([&] {
         settleStartedWork();
-        return !focus.syncRunner().isRunning();
+        return !FocusProviderTestAccess::syncRunning(focus);
     }));
     FocusTimerFace *face = screen->face();
     ASSERT_NE(face, nullptr);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTime>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
@@ -78,30 +79,30 @@ TEST_F(FocusScreensTest, TickerOwnersFollowWhatIsOnShow) {
     // The wide screen and its face both own the ticker; both count as screens.
     ASSERT_TRUE(screen->wide());
     ASSERT_NE(screen->face(), nullptr);
-    EXPECT_EQ(focus->tickerOwnerCount(), 2);
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), 2);
     EXPECT_TRUE(focus->focusScreenVisible());
-    EXPECT_TRUE(focus->tickerArmed());
+    EXPECT_TRUE(FocusProviderTestAccess::tickerArmed(*focus));
 
     // Another page over the screen detaches both.
     n.push(new QWidget);
     settle();
-    EXPECT_EQ(focus->tickerOwnerCount(), 0);
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), 0);
     EXPECT_FALSE(focus->focusScreenVisible());
-    EXPECT_FALSE(focus->tickerArmed());
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(*focus));
     n.pop();
     settle();
-    EXPECT_EQ(focus->tickerOwnerCount(), 2);
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), 2);
 
     // Narrow: opening the timer pushes its face, which alone owns the ticker.
     n.resize(500, 780);
     settle();
     ASSERT_FALSE(screen->wide());
-    EXPECT_EQ(focus->tickerOwnerCount(), 1);  // the face of the wide layout is gone
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), 1);  // the face of the wide layout is gone
     screen->openTimer(t.timerUgid);
     settle();
     auto *faceScreen = qobject_cast<QWidget *>(n.currentRoute()->page());
     ASSERT_EQ(faceScreen->objectName(), "focusFaceScreen");
-    EXPECT_EQ(focus->tickerOwnerCount(), 1);
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), 1);
     EXPECT_TRUE(static_cast<FocusFaceScreen *>(faceScreen)->face()->ticker()->attached());
     EXPECT_FALSE(screen->ticker()->attached());
     EXPECT_TRUE(focus->focusScreenVisible());
@@ -111,7 +112,7 @@ TEST_F(FocusScreensTest, TickerOwnersFollowWhatIsOnShow) {
     n.removeRoute(n.currentRoute());
     settle();
     EXPECT_EQ(n.depth(), 0);
-    EXPECT_EQ(focus->tickerOwnerCount(), 0);
+    EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), 0);
     EXPECT_FALSE(focus->focusScreenVisible());
 }
 
@@ -125,13 +126,13 @@ TEST_F(FocusScreensTest, ARunningTimerTicksOnTheSecondAndAnIdleScreenSleeps) {
     clock().onArm([&](qint64) { ++wakeUps; });
     clock().advance(10'000);
     EXPECT_LE(wakeUps, 5);
-    EXPECT_FALSE(focus->tickerArmed());
+    EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(*focus));
     ASSERT_EQ(screen->tiles().size(), 1);
     EXPECT_FALSE(screen->tiles()[0]->ring()->breathing());
 
     await(focus->toggle(idle.timerUgid));
     settle();
-    ASSERT_TRUE(focus->tickerArmed());
+    ASSERT_TRUE(FocusProviderTestAccess::tickerArmed(*focus));
     // Asked again after each step: a rebuild of the list may replace a tile.
     const auto tile = [&]() -> FocusTimerTile * {
         const QList<FocusTimerTile *> tiles = screen->tiles();

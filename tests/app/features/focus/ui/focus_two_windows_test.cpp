@@ -4,6 +4,7 @@
 // real windows; pictures are written when QUILLORY_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
@@ -54,7 +55,7 @@ protected:
         EXPECT_TRUE(waitUntil(
             [&] {
                 settleStartedWork(std::chrono::milliseconds(50));
-                return focus.loaded() && !focus.syncRunner().isRunning();
+                return focus.loaded() && !FocusProviderTestAccess::syncRunning(focus);
             },
             std::chrono::seconds(20)));
         settleStartedWork();

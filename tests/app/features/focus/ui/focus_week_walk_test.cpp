@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QToolTip>
 
+#include "app/features/focus/focus_provider_access.h"
 #include "app/features/focus/focus_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
@@ -229,11 +230,11 @@ TEST_F(FocusWeekWalkTest, ChoosingKeepScreenOnAsksForTheWakeLockAndLogsItsFailur
     await(screen->quickStart());
     settleStartedWork();
     FocusProvider &focus = app->context().focusProvider();
-    EXPECT_FALSE(focus.wakelockWanted());
+    EXPECT_FALSE(FocusProviderTestAccess::wakelockWanted(focus));
     LogCapture log;
     screen->keepScreenOnButton()->click();
     EXPECT_TRUE(focus.keepScreenOn());
-    EXPECT_TRUE(focus.wakelockWanted());
+    EXPECT_TRUE(FocusProviderTestAccess::wakelockWanted(focus));
     // This session has no screen saver or login manager to grant it.
     const bool failed =
         waitUntil([&] { return !log.starting("[Focus] wakelock failed: ").isEmpty(); }, std::chrono::seconds(10));

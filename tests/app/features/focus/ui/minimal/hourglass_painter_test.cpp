@@ -235,7 +235,7 @@ TEST_F(HourglassPainterTest, TheWarmGlowGrowsWithTheFirstFivePercentOfSand) {
 TEST_F(HourglassPainterTest, TheStreamRunsFromTheNeckFallsAwayAfterTheStopAndStandsStillWithoutAnimations) {
     const HgStatePtr state = hgSandState(0.4);
     const auto stream = [&](const HgFrame &f) {
-        return layer([&](QPainter &p, const HgDraw &d) { d._core(p, *state, f); });
+        return layer([&](QPainter &p, const HgDraw &d) { d.stream(p, *state, f); });
     };
     HgFrame f = flowingAt(0.4);
     EXPECT_FALSE(isEmpty(stream(f)));
@@ -247,7 +247,7 @@ TEST_F(HourglassPainterTest, TheStreamRunsFromTheNeckFallsAwayAfterTheStopAndSta
     const QSize tall(1200, 3000);
     const HgLayout layout(tall);
     const auto wide = [&](const HgFrame &frame) {
-        return layer([&](QPainter &p, const HgDraw &d) { d._core(p, *state, frame); }, false, tall);
+        return layer([&](QPainter &p, const HgDraw &d) { d.stream(p, *state, frame); }, false, tall);
     };
     const auto colours = [&](const QImage &image) {
         std::set<QRgb> seen;
@@ -391,12 +391,12 @@ TEST(HourglassGrains, AreAPureFunctionOfTheFrameAndOnlyBounceOnAPile) {
 TEST_F(HourglassPainterTest, GrainsAreDrawnOnlyWithAnimationsOn) {
     const HgStatePtr state = hgSandState(0.4);
     HgFrame f = flowingAt(0.4);
-    const QImage moving = layer([&](QPainter &p, const HgDraw &d) { d._grains(p, *state, f); });
+    const QImage moving = layer([&](QPainter &p, const HgDraw &d) { d.grains(p, *state, f); });
     EXPECT_FALSE(isEmpty(moving));
     f.noAnimation = true;
-    EXPECT_TRUE(isEmpty(layer([&](QPainter &p, const HgDraw &d) { d._grains(p, *state, f); })));
+    EXPECT_TRUE(isEmpty(layer([&](QPainter &p, const HgDraw &d) { d.grains(p, *state, f); })));
     const QImage still = layer([&](QPainter &p, const HgDraw &d) { d.moving(p, *state, f); });
-    EXPECT_EQ(still, layer([&](QPainter &p, const HgDraw &d) { d._core(p, *state, f); }));
+    EXPECT_EQ(still, layer([&](QPainter &p, const HgDraw &d) { d.stream(p, *state, f); }));
 }
 
 }  // namespace

@@ -72,7 +72,6 @@ public:
     int doneTodayCount() const;
     // The default list, then the user lists in display order.
     const QList<TodoList> &lists();
-    std::optional<QString> _norm(const std::optional<QString> &listUgid);
     std::optional<QString> listOf(const TodoItem &item) { return _norm(item.listUgid); }
     QList<TodoList> userLists() const { return _lists; }
     std::optional<QString> selectedListFor(TodoSurface surface);
@@ -156,14 +155,6 @@ public:
     // request during a run waits for nothing and a logout lets the run go.
     static SyncRunner::Settings syncSettings();
 
-    // Internal steps, public for the tests of their rules.
-    qint64 _stamp(qint64 previous = 0);
-    bool _fits(int n, const TodoItem &sample) const;
-    std::optional<TodoList> _userList(const QString &listUgid) const;
-    void _replaceList(const TodoList &list);
-    qint64 _listAppendOrder(qint64 stamp);
-    void _applyListOrders(const QList<TodoList> &sequence, qint64 stamp);
-
 Q_SIGNALS:
     void changed();
     // A sync run ended (merged, failed or skipped after starting).
@@ -171,6 +162,18 @@ Q_SIGNALS:
     void loadFinished();
 
 private:
+    friend struct TodoProviderTestAccess;
+
+    // A list id the provider knows, else none (the default list).
+    std::optional<QString> _norm(const std::optional<QString> &listUgid);
+    // A stamp above every earlier one and above `previous`.
+    qint64 _stamp(qint64 previous = 0);
+    // Whether `n` more items like `sample` stay within the limits.
+    bool _fits(int n, const TodoItem &sample) const;
+    std::optional<TodoList> _userList(const QString &listUgid) const;
+    void _replaceList(const TodoList &list);
+    qint64 _listAppendOrder(qint64 stamp);
+    void _applyListOrders(const QList<TodoList> &sequence, qint64 stamp);
     QCoro::Task<void> _load();
     // One pass of the sync loop.
     QCoro::Task<SyncOutcome> _syncPass();

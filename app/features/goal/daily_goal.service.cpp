@@ -164,6 +164,10 @@ void DailyGoalService::_store() {
 SyncRunner::Settings DailyGoalService::refreshSettings() {
     SyncRunner::Settings s;
     s.debounceMs = kSoonMs;
+    // No back-off: a failed fetch lets the next refresh go at once, and one
+    // asked for during it follows it.
+    s.baseBackoffMs = s.maxBackoffMs = s.rejectedWaitMs = 0;
+    s.retryAfterRejected = true;
     // A soon refresh asked for before a fetch still runs after it.
     s.passServesDebounce = false;
     s.starterWaits = SyncRunner::Wait::run;
@@ -183,10 +187,10 @@ QCoro::Task<void> DailyGoalService::refresh(bool force) {
 
 QCoro::Task<SyncOutcome> DailyGoalService::_refreshPass() {
     QPointer<DailyGoalService> self = this;
-    // A re-run is a forced refresh of its own: load and sign-in count again.
-    co_await load();
-    if (!self || !_signedIn()) co_return SyncOutcome::skipped;
     try {
+        // A re-run is a forced refresh of its own: load and sign-in count again.
+        co_await load();
+        if (!self || !_signedIn()) co_return SyncOutcome::skipped;
         co_await _refresh();
     } catch (...) {
         if (self) goalLog(QStringLiteral("refresh failed: "), std::current_exception());

@@ -213,6 +213,9 @@ struct OwnerCase {
     // that joined it are finished: 0 at once, 1 after the pass, 2 after the re-run.
     int starterDoneAfter;
     int joinerDoneAfter;
+    // The back-off after one to six retriable passes, and after a refused one.
+    std::vector<qint64> windows;
+    qint64 rejectedWait;
 };
 
 void PrintTo(const OwnerCase &c, std::ostream *out) {
@@ -220,10 +223,12 @@ void PrintTo(const OwnerCase &c, std::ostream *out) {
 }
 
 std::vector<OwnerCase> ownerCases() {
+    const std::vector<qint64> twoToThirty{2000, 4000, 8000, 16000, 30000, 30000};
     return {
-        {"focus", SyncRunner::Settings{}, true, true, true, false, false, 2, 2},
-        {"todo", TodoProvider::syncSettings(), false, false, false, true, true, 1, 0},
-        {"goal", DailyGoalService::refreshSettings(), false, true, true, false, false, 2, 1},
+        {"focus", SyncRunner::Settings{}, true, true, true, false, false, 2, 2, twoToThirty, 30'000},
+        {"todo", TodoProvider::syncSettings(), false, false, false, true, true, 1, 0, twoToThirty, 30'000},
+        {"goal", DailyGoalService::refreshSettings(), false, true, true, true, false, 2, 1, std::vector<qint64>(6, 0),
+         0},
     };
 }
 
@@ -292,8 +297,8 @@ TEST_P(OwnerRunnerTest, RequestsDuringAPassGiveOneRerunAndTheirFuturesEndAsTheOw
     EXPECT_FALSE(runner.isRunning());
 }
 
-TEST_P(OwnerRunnerTest, RetriableFailuresBackOffTwoToThirtySecondsAndOkClearsThem) {
-    for (qint64 window : {2000, 4000, 8000, 16000, 30000, 30000}) {
+TEST_P(OwnerRunnerTest, RetriableFailuresBackOffAsTheOwnerSaysAndOkClearsThem) {
+    for (qint64 window : GetParam().windows) {
         pass.outcomes = {SyncOutcome::retriable};
         clock.advance(60'000);
         runner.trigger();
@@ -308,14 +313,14 @@ TEST_P(OwnerRunnerTest, RetriableFailuresBackOffTwoToThirtySecondsAndOkClearsThe
     EXPECT_EQ(runner.backoffUntil(), 0);
 }
 
-TEST_P(OwnerRunnerTest, ARefusedPassWaitsThirtySecondsAsTheOwnerCountsAndRetries) {
+TEST_P(OwnerRunnerTest, ARefusedPassWaitsCountsAndRetriesAsTheOwnerSays) {
     pass.hold = true;
     pass.outcomes = {SyncOutcome::rejected};
     runner.trigger();
     spin();
     runner.trigger();  // asked for again during the pass
     pass.release();
-    EXPECT_EQ(runner.backoffUntil() - clock.nowMs(), 30'000);
+    EXPECT_EQ(runner.backoffUntil() - clock.nowMs(), GetParam().rejectedWait);
     EXPECT_EQ(runner.failures(), GetParam().rejectedCounts ? 1 : 0);
     EXPECT_EQ(runner.hasRetryTimer(), GetParam().rejectedRetries);
     clock.advance(30'000);

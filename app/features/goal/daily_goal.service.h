@@ -18,7 +18,6 @@
 namespace quillory {
 
 class AppContext;
-class AsyncEvent;
 class FocusProvider;
 
 // One goal's progress now: seconds for minutes, cards for cards.

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 #include "utils/clock.h"
 
@@ -14,7 +15,20 @@ QFuture<void> completedFuture() {
     p.finish();
     return p.future();
 }
+
+std::shared_ptr<QPromise<void>> startedPromise() {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    return promise;
+}
 }  // namespace
+
+// One run of the loop: its end, and the end of the pass running in it.
+struct SyncRunner::Flight {
+    std::shared_ptr<QPromise<void>> run = startedPromise();
+    std::shared_ptr<QPromise<void>> pass = startedPromise();
+    bool forced = false;
+};
 
 SyncRunner::SyncRunner(Pass pass, Clock &clock, QObject *parent)
     : SyncRunner(std::move(pass), Settings{}, clock, parent) {}
@@ -38,34 +52,58 @@ void SyncRunner::schedule() {
     });
 }
 
+void SyncRunner::unschedule() {
+    cancelDebounce();
+}
+
+QFuture<void> SyncRunner::waitFor(Wait wait, Flight &flight) const {
+    switch (wait) {
+        case Wait::run:
+            return flight.run->future();
+        case Wait::pass:
+            return flight.pass->future();
+        case Wait::nothing:
+            break;
+    }
+    return completedFuture();
+}
+
 QFuture<void> SyncRunner::trigger(bool force) {
     if (_disposed) return completedFuture();
-    if (_inFlight) {
+    if (_flight) {
         _rerunRequested = true;
-        return *_inFlight;
+        return waitFor(_settings.joinerWaits, *_flight);
     }
     const qint64 remaining = _backoffUntil - _clock.nowMs();
-    if (force || remaining < 1) {
-        cancelDebounce();
+    if ((force && _settings.forceSkipsBackoff) || remaining < 1) {
+        if (_settings.passServesDebounce) cancelDebounce();
         cancelRetry();
-        auto promise = std::make_shared<QPromise<void>>();
-        promise->start();
-        _inFlight = promise->future();
-        QFuture<void> future = *_inFlight;
-        // Started on purpose and not awaited: the promise reports its end.
-        run(promise);
+        auto flight = std::make_shared<Flight>();
+        flight->forced = force;
+        _flight = flight;
+        QFuture<void> future = waitFor(_settings.starterWaits, *flight);
+        // Started on purpose and not awaited: the promises report its end.
+        run(flight);
         return future;
     }
     if (!_retryTimer) armRetry(remaining);
     return completedFuture();
 }
 
-QCoro::Task<void> SyncRunner::run(std::shared_ptr<QPromise<void>> promise) {
+QCoro::Task<void> SyncRunner::run(std::shared_ptr<Flight> flight) {
     QPointer<SyncRunner> self(this);
-    while (true) {
-        if (!self || self->_disposed) break;
+    // The runner may be gone or have let go of this run at any await.
+    auto current = [&] { return self && !self->_disposed && self->_flight == flight; };
+    bool first = true;
+    while (current()) {
+        if (!first) {
+            flight->pass->finish();
+            flight->pass = startedPromise();
+        }
+        first = false;
         self->_rerunRequested = false;
-        self->cancelDebounce();
+        if (self->_settings.passServesDebounce) self->cancelDebounce();
+        self->_passForced = std::exchange(flight->forced, false);
 
         SyncOutcome outcome = SyncOutcome::retriable;
         try {
@@ -74,8 +112,10 @@ QCoro::Task<void> SyncRunner::run(std::shared_ptr<QPromise<void>> promise) {
         } catch (...) {
             outcome = SyncOutcome::retriable;
         }
-        if (!self || self->_disposed) break;
+        if (!current()) break;
+        self->_passForced = false;
 
+        const Settings &s = self->_settings;
         bool again = false;
         switch (outcome) {
             case SyncOutcome::ok:
@@ -96,19 +136,23 @@ QCoro::Task<void> SyncRunner::run(std::shared_ptr<QPromise<void>> promise) {
                 break;
             case SyncOutcome::retriable:
             case SyncOutcome::rejected: {
-                self->_failures += 1;
-                const qint64 delay =
-                    outcome == SyncOutcome::rejected ? self->_settings.maxBackoffMs : self->backoffFor(self->_failures);
+                const bool rejected = outcome == SyncOutcome::rejected;
+                if (!rejected || s.rejectedCounts) self->_failures += 1;
+                const qint64 delay = rejected ? s.rejectedWaitMs : self->backoffFor(self->_failures);
                 self->_backoffUntil = self->_clock.nowMs() + delay;
-                if (self->_rerunRequested && outcome != SyncOutcome::rejected && !self->_retryTimer)
+                if (self->_rerunRequested && (!rejected || s.retryAfterRejected) && !self->_retryTimer)
                     self->armRetry(delay);
                 break;
             }
         }
         if (!again) break;
     }
-    if (self) self->_inFlight.reset();
-    promise->finish();
+    if (self && self->_flight == flight) {
+        self->_flight.reset();
+        self->_passForced = false;
+    }
+    flight->pass->finish();
+    flight->run->finish();
 }
 
 void SyncRunner::reset() {
@@ -117,6 +161,10 @@ void SyncRunner::reset() {
     _failures = 0;
     _backoffUntil = 0;
     _rerunRequested = false;
+    if (_settings.resetDropsRun) {
+        _flight.reset();
+        _passForced = false;
+    }
 }
 
 void SyncRunner::dispose() {
@@ -142,7 +190,7 @@ void SyncRunner::cancelRetry() {
 
 void SyncRunner::armRetry(qint64 delayMs) {
     QPointer<SyncRunner> self(this);
-    _retryTimer = _clock.callLater(delayMs, [self] {
+    _retryTimer = _clock.callLater(std::max<qint64>(0, delayMs), [self] {
         if (!self) return;
         self->_retryTimer = 0;
         self->trigger();

@@ -1,5 +1,6 @@
 #include "features/goal/daily_goal.service.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
 #include <algorithm>
@@ -50,7 +51,11 @@ QString goalMoodName(GoalMood mood) {
 }
 
 DailyGoalService::DailyGoalService(AppContext &context, QObject *parent)
-    : QObject(parent), _context(context), _clock(context.clock()), _api(context.api()) {
+    : QObject(parent),
+      _context(context),
+      _clock(context.clock()),
+      _api(context.api()),
+      _runner([this] { return _refreshPass(); }, refreshSettings(), _clock) {
     TestSyncService &answers = context.testSync();
     _lastAnswers = answers.answerCounts();
     connect(&answers, &TestSyncService::answerCountsChanged, this,
@@ -63,7 +68,6 @@ DailyGoalService::DailyGoalService(AppContext &context, QObject *parent)
 }
 
 DailyGoalService::~DailyGoalService() {
-    _clock.cancel(_soon);
     _clock.cancel(_midnight);
     if (_focusConnection) disconnect(_focusConnection);
     if (_goalPush) disconnect(_goalPush);
@@ -157,36 +161,41 @@ void DailyGoalService::_store() {
     Preferences::instance().setString(QLatin1String(kTodayKey), QString::fromStdString(copy.dump()));
 }
 
+SyncRunner::Settings DailyGoalService::refreshSettings() {
+    SyncRunner::Settings s;
+    s.debounceMs = kSoonMs;
+    // No back-off: a failed fetch lets the next refresh go at once, and one
+    // asked for during it follows it.
+    s.baseBackoffMs = s.maxBackoffMs = s.rejectedWaitMs = 0;
+    s.retryAfterRejected = true;
+    // A soon refresh asked for before a fetch still runs after it.
+    s.passServesDebounce = false;
+    s.starterWaits = SyncRunner::Wait::run;
+    s.joinerWaits = SyncRunner::Wait::pass;
+    return s;
+}
+
 QCoro::Task<void> DailyGoalService::refresh(bool force) {
     QPointer<DailyGoalService> self = this;
     co_await load();
     if (!self || !_signedIn()) co_return;
     const bool due = force || !_lastRefresh || _clock.nowMs() - *_lastRefresh >= kMinRefreshMs;
     if (!due) co_return;
-    if (_inFlight) {
-        _again = true;
-        QPointer<AsyncEvent> running = _inFlight;
-        if (!running->isFired())
-            co_await waitForSignal(running.data(), &AsyncEvent::fired, this, std::chrono::milliseconds(-1), _clock);
-        co_return;
-    }
-    auto *done = new AsyncEvent(this);
-    _inFlight = done;
-    std::exception_ptr failure;
+    // A request during a fetch asks for one forced fetch after it.
+    co_await _runner.trigger();
+}
+
+QCoro::Task<SyncOutcome> DailyGoalService::_refreshPass() {
+    QPointer<DailyGoalService> self = this;
     try {
+        // A re-run is a forced refresh of its own: load and sign-in count again.
+        co_await load();
+        if (!self || !_signedIn()) co_return SyncOutcome::skipped;
         co_await _refresh();
     } catch (...) {
-        failure = std::current_exception();
+        if (self) goalLog(QStringLiteral("refresh failed: "), std::current_exception());
     }
-    if (!self) co_return;
-    _inFlight = nullptr;
-    done->fire();
-    done->deleteLater();
-    if (failure) goalLog(QStringLiteral("refresh failed: "), failure);
-    if (_again) {
-        _again = false;
-        co_await refresh(true);
-    }
+    co_return SyncOutcome::ok;
 }
 
 void DailyGoalService::_refreshLogged(bool force) {
@@ -271,13 +280,7 @@ QCoro::Task<void> DailyGoalService::markSheetShown(QString day) {
 
 void DailyGoalService::_refreshSoon() {
     if (!_signedIn()) return;
-    _clock.cancel(_soon);
-    QPointer<DailyGoalService> self = this;
-    _soon = _clock.callLater(kSoonMs, [self] {
-        if (!self) return;
-        self->_soon = 0;
-        self->_refreshLogged(true);
-    });
+    _runner.schedule();
 }
 
 void DailyGoalService::_armMidnight() {
@@ -400,8 +403,7 @@ std::optional<FocusUserGoal> DailyGoalService::focusGoal() const {
 
 void DailyGoalService::resetForLogout() {
     ++_generation;
-    _clock.cancel(_soon);
-    _soon = 0;
+    _runner.unschedule();
     _goals.reset();
     _source = DailyGoalSource::defaults;
     _sourceKnown = false;

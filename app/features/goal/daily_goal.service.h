@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+#include "features/common/sync_runner.h"
 #include "features/decks/test_sync.service.h"
 #include "features/focus/focus_goals.h"
 #include "features/goal/daily_goal.api.h"
@@ -17,7 +18,6 @@
 namespace quillory {
 
 class AppContext;
-class AsyncEvent;
 class FocusProvider;
 
 // One goal's progress now: seconds for minutes, cards for cards.
@@ -89,6 +89,12 @@ public:
 
     void resetForLogout();
 
+    // The fetch loop's rules: bursts of activity wait 1.5 s for the last one
+    // and each keeps its own wait, a request during a fetch waits for that
+    // fetch alone, and there is no back-off (a failed fetch is logged and the
+    // next refresh goes at once).
+    static SyncRunner::Settings refreshSettings();
+
 Q_SIGNALS:
     void changed();
 
@@ -98,6 +104,8 @@ private:
         int pending = 0;
     };
     QCoro::Task<void> _refresh();
+    // One pass of the fetch loop: the day fetch once signed in.
+    QCoro::Task<SyncOutcome> _refreshPass();
     void _refreshLogged(bool force);
     void _refreshSoon();
     void _armMidnight();
@@ -118,8 +126,6 @@ private:
     bool _sourceKnown = false;
     std::optional<DailyGoalToday> _day;
     bool _loaded = false;
-    QPointer<AsyncEvent> _inFlight;
-    bool _again = false;
     std::optional<qint64> _lastRefresh;
     int _refreshCount = 0;
     int _generation = 0;
@@ -133,8 +139,8 @@ private:
     QMetaObject::Connection _goalPush;
     int _goalCounterBase = -1;
     int _serverCounterBase = -1;
-    ClockTimerId _soon = 0;
     ClockTimerId _midnight = 0;
+    SyncRunner _runner;
     int _cleanupId = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "features/todo/todo.provider.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QMetaObject>
 #include <QRegularExpression>
@@ -53,7 +54,8 @@ TodoProvider::TodoProvider(AppContext &context, Seams seams, QObject *parent)
       _token(seams.token ? seams.token : [] { return ApiService::token().value_or(QString()); }),
       _isOwner(seams.isLocalDataOwner ? seams.isLocalDataOwner : std::function<QCoro::Task<bool>()>([&context] {
           return context.sessionCleanup().isLocalDataOwner();
-      })) {
+      })),
+      _runner([this] { return _syncPass(); }, syncSettings(), _clock) {
     // Before the focus controller's (40): its todos read as gone by then.
     _cleanupId = context.sessionCleanup().registerReset(ResetStage::StateObjects, 30, QStringLiteral("todo"),
                                                         SessionCleanup::SyncReset([this] { resetForLogout(); }));
@@ -225,9 +227,7 @@ void TodoProvider::_showListLimitNotice(const QString &name) {
 
 void TodoProvider::resetForLogout() {
     ++_generation;
-    _clock.cancel(_changeTimer);
-    _clock.cancel(_retryTimer);
-    _changeTimer = _retryTimer = 0;
+    _runner.reset();
     _items.clear();
     _pendingDeletes.clear();
     _clearBuffer.clear();
@@ -242,9 +242,6 @@ void TodoProvider::resetForLogout() {
         _loadEvent->deleteLater();
         _loadEvent = nullptr;
     }
-    _syncing = _again = false;
-    _failures = 0;
-    _retryAt.reset();
     _lastSync.reset();
     _limitNoticeShown = false;
     _invalidate();
@@ -259,9 +256,7 @@ void TodoProvider::didChangeAppLifecycleState(AppLifecycleState state) {
 void TodoProvider::dispose() {
     if (_disposed) return;
     _disposed = true;
-    _clock.cancel(_changeTimer);
-    _clock.cancel(_retryTimer);
-    _changeTimer = _retryTimer = 0;
+    _runner.dispose();
     if (_observing) {
         disconnect(&AppLifecycle::instance(), nullptr, this, nullptr);
         _observing = false;
@@ -270,45 +265,49 @@ void TodoProvider::dispose() {
 
 // ---- Sync -----------------------------------------------------------------
 
+SyncRunner::Settings TodoProvider::syncSettings() {
+    SyncRunner::Settings s;
+    s.debounceMs = kChangeDelayMs;
+    s.baseBackoffMs = 2000;
+    s.maxBackoffMs = 30'000;
+    s.rejectedWaitMs = kRejectedWaitMs;
+    s.rejectedCounts = false;
+    s.retryAfterRejected = true;
+    s.forceSkipsBackoff = false;
+    // Each edit's own wait runs out even when a run went meanwhile.
+    s.passServesDebounce = false;
+    s.resetDropsRun = true;
+    s.starterWaits = SyncRunner::Wait::pass;
+    s.joinerWaits = SyncRunner::Wait::nothing;
+    return s;
+}
+
+std::optional<qint64> TodoProvider::retryAt() const {
+    const qint64 until = _runner.backoffUntil();
+    return until > 0 ? std::optional<qint64>(until) : std::nullopt;
+}
+
 QCoro::Task<void> TodoProvider::syncNow(bool force) {
     if (_disposed) co_return;
     if (!_loaded) {
         co_await ensureLoaded();
         co_return;
     }
-    co_await _run(force);
+    co_await _runner.trigger(force);
 }
 
-void TodoProvider::_armRetry(qint64 atMs) {
-    if (_retryTimer) return;
-    _retryTimer = _clock.callLater(std::max<qint64>(0, atMs - _now()), [this] {
-        _retryTimer = 0;
-        detach(syncNow(), this, "[Todo] retry");
-    });
-}
-
-void TodoProvider::_finishRun(int generation) {
-    if (generation != _generation) return;
-    _syncing = false;
-    Q_EMIT syncFinished();
-    if (_again && !_disposed) {
-        _again = false;
-        detach(syncNow(), this, "[Todo] again");
+QCoro::Task<SyncOutcome> TodoProvider::_syncPass() {
+    // The runner's timers come here directly: before loading, the load
+    // stands in for the pass (it ends with a forced run).
+    if (_disposed) co_return SyncOutcome::skipped;
+    if (!_loaded) {
+        detach(ensureLoaded(), this, "[Todo] load");
+        co_return SyncOutcome::skipped;
     }
-}
-
-QCoro::Task<void> TodoProvider::_run(bool force) {
-    if (_syncing) {
-        _again = true;
-        co_return;
-    }
+    const bool force = _runner.passForced();
     const qint64 now = _now();
-    if (_retryAt && now < *_retryAt) {
-        _armRetry(*_retryAt);
-        co_return;
-    }
     const QString token = _token();
-    if (token.isEmpty()) co_return;
+    if (token.isEmpty()) co_return SyncOutcome::skipped;
     QList<TodoItem> dirtyItems;
     for (const TodoItem &t : _items)
         if (t.dirty) dirtyItems << t;
@@ -317,22 +316,23 @@ QCoro::Task<void> TodoProvider::_run(bool force) {
         if (l.dirty) dirtyLists << l;
     const bool waiting =
         !dirtyItems.isEmpty() || !_pendingDeletes.isEmpty() || !dirtyLists.isEmpty() || !_pendingListDeletes.isEmpty();
-    if (!waiting && !force && _lastSync && now - *_lastSync < kRecentSyncMs) co_return;
+    if (!waiting && !force && _lastSync && now - *_lastSync < kRecentSyncMs) co_return SyncOutcome::skipped;
 
     const int generation = _generation;
-    _syncing = true;
     QPointer<TodoProvider> self = this;
+    // A started run ends by telling the listeners, unless a logout came first.
+    auto finish = [&self, generation](SyncOutcome outcome) {
+        if (self && generation == self->_generation) Q_EMIT self->syncFinished();
+        return outcome;
+    };
     bool owner = false;
     try {
         owner = co_await _isOwner();
     } catch (...) {
         if (self) _log(QStringLiteral("[Todo] owner check failed: ") + errorText(std::current_exception()));
     }
-    if (!self || generation != _generation) co_return;
-    if (!owner) {
-        _finishRun(generation);
-        co_return;
-    }
+    if (!self || generation != _generation) co_return SyncOutcome::skipped;
+    if (!owner) co_return finish(SyncOutcome::skipped);
 
     // Rows are built now; what changes while they are out stays dirty.
     QSet<QString> held;
@@ -382,42 +382,34 @@ QCoro::Task<void> TodoProvider::_run(bool force) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self) co_return SyncOutcome::skipped;
     if (failure) {
-        if (generation == _generation) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const TodoSyncException &e) {
-                _log(QStringLiteral("[Todo] sync failed: ") + e.toString());
-                const qint64 at = _now();
-                switch (e.failure()) {
-                    case TodoSyncFailure::retriable: {
-                        ++_failures;
-                        const int k = std::min(_failures, 5);
-                        _retryAt = at + std::min<qint64>(qint64(1) << k, 30) * 1000;
-                        break;
-                    }
-                    case TodoSyncFailure::rejected:
-                        _retryAt = at + kRejectedWaitMs;
-                        break;
-                    case TodoSyncFailure::offline:
-                    case TodoSyncFailure::aborted:
-                        break;
-                }
-                failure = nullptr;
-            } catch (...) {
+        if (generation != _generation) co_return SyncOutcome::skipped;
+        // The runner keeps the back-off: 2, 4, 8, 16 then 30 s for a
+        // retriable failure, 30 s for a refused request; none otherwise.
+        SyncOutcome outcome = SyncOutcome::skipped;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TodoSyncException &e) {
+            _log(QStringLiteral("[Todo] sync failed: ") + e.toString());
+            switch (e.failure()) {
+                case TodoSyncFailure::retriable:
+                    outcome = SyncOutcome::retriable;
+                    break;
+                case TodoSyncFailure::rejected:
+                    outcome = SyncOutcome::rejected;
+                    break;
+                case TodoSyncFailure::offline:
+                case TodoSyncFailure::aborted:
+                    break;
             }
-        } else {
-            failure = nullptr;
+        } catch (...) {
+            // Not one the client classified: logged, with no back-off.
+            _log(QStringLiteral("[Todo] sync failed: ") + errorText(std::current_exception()));
         }
-        _finishRun(generation);
-        if (failure) std::rethrow_exception(failure);
-        co_return;
+        co_return finish(outcome);
     }
-    if (generation != _generation || _disposed || _token() != token) {
-        _finishRun(generation);
-        co_return;
-    }
+    if (generation != _generation || _disposed || _token() != token) co_return finish(SyncOutcome::skipped);
 
     if (reply.serverNowMs) {
         _clockOffset = *reply.serverNowMs - _now();
@@ -438,16 +430,14 @@ QCoro::Task<void> TodoProvider::_run(bool force) {
             if (t.listUgid && refused.contains(*t.listUgid)) t.listUgid.reset();
     }
     _sentDeletes &= _pendingDeletes;
-    if (!held.isEmpty()) _again = true;
-    _failures = 0;
-    _retryAt.reset();
     _lastSync = _now();
     _invalidate();
     _persist();
     Q_EMIT changed();
     if (!merged.limitIds.isEmpty()) _showLimitNotice();
     if (!mergedLists.refused.isEmpty()) _showListLimitNotice(mergedLists.refused.first().name);
-    _finishRun(generation);
+    // Held items go in the next pass, started at once.
+    co_return finish(held.isEmpty() ? SyncOutcome::ok : SyncOutcome::more);
 }
 
 // ---- Views ----------------------------------------------------------------
@@ -551,11 +541,7 @@ void TodoProvider::_changed() {
     _invalidate();
     _persist();
     Q_EMIT changed();
-    _clock.cancel(_changeTimer);
-    _changeTimer = _clock.callLater(kChangeDelayMs, [this] {
-        _changeTimer = 0;
-        detach(syncNow(), this, "[Todo] change sync");
-    });
+    _runner.schedule();
 }
 
 void TodoProvider::_replace(const TodoItem &item) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "features/common/sync_runner.h"
 #include "features/todo/todo.model.h"
 #include "features/todo/todo.repository.h"
 #include "features/todo/todo.sync.h"
@@ -71,7 +72,6 @@ public:
     int doneTodayCount() const;
     // The default list, then the user lists in display order.
     const QList<TodoList> &lists();
-    std::optional<QString> _norm(const std::optional<QString> &listUgid);
     std::optional<QString> listOf(const TodoItem &item) { return _norm(item.listUgid); }
     QList<TodoList> userLists() const { return _lists; }
     std::optional<QString> selectedListFor(TodoSurface surface);
@@ -141,21 +141,19 @@ public:
     QSet<QString> sentDeletes() const { return _sentDeletes; }
     QSet<QString> pendingListDeletes() const { return _pendingListDeletes; }
     bool listsSynced() const { return _listsSynced; }
-    bool isSyncing() const { return _syncing; }
-    int failures() const { return _failures; }
-    std::optional<qint64> retryAt() const { return _retryAt; }
+    bool isSyncing() const { return _runner.isRunning(); }
+    int failures() const { return _runner.failures(); }
+    std::optional<qint64> retryAt() const;
     qint64 clockOffsetMs() const { return _clockOffset; }
     qint64 lastStamp() const { return _lastStamp; }
-    bool changeTimerArmed() const { return _changeTimer != 0; }
-    bool retryTimerArmed() const { return _retryTimer != 0; }
+    bool changeTimerArmed() const { return _runner.hasDebounceTimer(); }
+    bool retryTimerArmed() const { return _runner.hasRetryTimer(); }
 
-    // Internal steps, public for the tests of their rules.
-    qint64 _stamp(qint64 previous = 0);
-    bool _fits(int n, const TodoItem &sample) const;
-    std::optional<TodoList> _userList(const QString &listUgid) const;
-    void _replaceList(const TodoList &list);
-    qint64 _listAppendOrder(qint64 stamp);
-    void _applyListOrders(const QList<TodoList> &sequence, qint64 stamp);
+    // The sync loop's rules: edits wait 1.5 s for the last of a burst, no run
+    // starts before retry-at even when forced, a 4xx waits 30 s without
+    // counting as a failure and is retried when asked for meanwhile, a
+    // request during a run waits for nothing and a logout lets the run go.
+    static SyncRunner::Settings syncSettings();
 
 Q_SIGNALS:
     void changed();
@@ -164,10 +162,21 @@ Q_SIGNALS:
     void loadFinished();
 
 private:
+    friend struct TodoProviderTestAccess;
+
+    // A list id the provider knows, else none (the default list).
+    std::optional<QString> _norm(const std::optional<QString> &listUgid);
+    // A stamp above every earlier one and above `previous`.
+    qint64 _stamp(qint64 previous = 0);
+    // Whether `n` more items like `sample` stay within the limits.
+    bool _fits(int n, const TodoItem &sample) const;
+    std::optional<TodoList> _userList(const QString &listUgid) const;
+    void _replaceList(const TodoList &list);
+    qint64 _listAppendOrder(qint64 stamp);
+    void _applyListOrders(const QList<TodoList> &sequence, qint64 stamp);
     QCoro::Task<void> _load();
-    QCoro::Task<void> _run(bool force);
-    void _finishRun(int generation);
-    void _armRetry(qint64 atMs);
+    // One pass of the sync loop.
+    QCoro::Task<SyncOutcome> _syncPass();
     void _persist();
     void _persistSelection();
     void _invalidate();
@@ -211,13 +220,8 @@ private:
     qint64 _clockOffset = 0;
     qint64 _lastStamp = 0;
 
-    bool _syncing = false;
-    bool _again = false;
-    int _failures = 0;
-    std::optional<qint64> _retryAt;
+    SyncRunner _runner;
     std::optional<qint64> _lastSync;
-    ClockTimerId _retryTimer = 0;
-    ClockTimerId _changeTimer = 0;
 
     // Derived, dropped together by _invalidate.
     std::optional<QList<TodoItem>> _activeCache;

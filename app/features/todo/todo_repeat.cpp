@@ -139,22 +139,19 @@ QString TodoRepeat::yearEnd(const QString &day, bool jalali) {
     return _iso(out.y, out.m, out.d);
 }
 
-namespace {
-// Throws JalaliRangeError when the calendar cannot reach the day: a series
-// by days or weeks steps without the calendar, but each of its days is still
-// one the calendar has to show.
-void throwUnlessReachable(const QString &day, bool jalali) {
+// A series by days or weeks steps without the calendar, but each of its days
+// is still one the calendar has to show.
+void TodoRepeat::_throwUnlessReachable(const QString &day, bool jalali) {
     if (!jalali) return;
-    const TodoRepeat::Ymd g = TodoRepeat::_ymd(day);
-    TodoRepeat::gregorianToJalali(g.y, g.m, g.d);
+    const Ymd g = _ymd(day);
+    gregorianToJalali(g.y, g.m, g.d);
 }
-}  // namespace
 
 QStringList TodoRepeat::days(const QString &start, TodoRepeatRule rule, const QString &end, bool jalali) {
     QStringList out;
     if (!days::parseLocalDate(start)) return out;
     try {
-        throwUnlessReachable(start, jalali);
+        _throwUnlessReachable(start, jalali);
         if (rule == TodoRepeatRule::monthly) {
             for (int i = 0; out.size() < kMaxDates; ++i) {
                 const QString d = _addMonths(start, i, jalali);
@@ -180,7 +177,7 @@ QStringList TodoRepeat::days(const QString &start, TodoRepeatRule rule, const QS
 std::optional<QString> TodoRepeat::until(const QString &start, TodoRepeatSpan span, bool jalali) {
     if (!days::parseLocalDate(start)) return std::nullopt;
     try {
-        throwUnlessReachable(start, jalali);
+        _throwUnlessReachable(start, jalali);
         switch (span) {
             case TodoRepeatSpan::week1:
                 return addDays(start, 7);

@@ -50,19 +50,25 @@ struct TodoRepeat {
     // None when the start is no valid day or the calendar cannot reach it.
     static std::optional<QString> until(const QString &start, TodoRepeatSpan span, bool jalali);
     static QString addDays(const QString &day, int n);
-    static QString _addMonths(const QString &day, int n, bool jalali);
     static QString yearEnd(const QString &day, bool jalali);
-    // Throws std::invalid_argument "not a day: …" for anything else.
-    static Ymd _ymd(const QString &day);
-    static QString _iso(int y, int m, int d);
     static Ymd gregorianToJalali(int gy, int gm, int gd);
     static Ymd jalaliToGregorian(int jy, int jm, int jd);
     static int jalaliMonthLength(int jy, int jm);
+    static QString occurrenceId(const QString &seriesUgid, const QString &day);
+
+private:
+    friend struct TodoRepeatTestAccess;
+
+    static QString _addMonths(const QString &day, int n, bool jalali);
+    // Throws std::invalid_argument "not a day: …" for anything else.
+    static Ymd _ymd(const QString &day);
+    static QString _iso(int y, int m, int d);
     // Throws JalaliRangeError outside -61..3177.
     static JalCal _jalCal(int jy);
     static qint64 _g2d(int y, int m, int d);
     static Ymd _d2g(qint64 jdn);
-    static QString occurrenceId(const QString &seriesUgid, const QString &day);
+    // Throws JalaliRangeError when the calendar cannot reach the day.
+    static void _throwUnlessReachable(const QString &day, bool jalali);
 };
 
 }  // namespace quillory

@@ -129,7 +129,13 @@ protected:
 }  // namespace
 
 TodoHomeCard::TodoHomeCard(AppContext &app, std::function<void()> onOpenPage, QWidget *parent)
-    : QWidget(parent), _app(app), _todos(&app.todoProvider()), _onOpenPage(std::move(onOpenPage)) {
+    : QWidget(parent),
+      _app(app),
+      _todos(&app.todoProvider()),
+      _onOpenPage(std::move(onOpenPage)),
+      _ticks(
+          _todos, app.clock(), TodoTicks::Flush::offersUndo, [] { return todoTexts().todoMovedToArchive(); },
+          [this] { rebuild(); }) {
     setObjectName(QStringLiteral("todoHomeCard"));
     _palette = TodoPalette::of(app, this, [this] {
         _palette = TodoPalette::of(_app);
@@ -145,17 +151,8 @@ TodoHomeCard::TodoHomeCard(AppContext &app, std::function<void()> onOpenPage, QW
     rebuild();
 }
 
-TodoHomeCard::~TodoHomeCard() {
-    _app.clock().cancel(_undoTimer);
-    const QStringList ids = _leaving;
-    if (!ids.isEmpty() && _todos) {
-        QPointer<TodoProvider> todos = _todos;
-        QTimer::singleShot(0, todos, [todos, ids] {
-            if (!todos) return;
-            for (const QString &id : ids) todos->setCompleted(id, true);
-        });
-    }
-}
+// Rows still on their way out are completed right after, without undo (the ticks).
+TodoHomeCard::~TodoHomeCard() = default;
 
 std::optional<QString> TodoHomeCard::list() const {
     return _todos ? _todos->selectedListFor(TodoSurface::home) : std::nullopt;
@@ -221,7 +218,7 @@ void TodoHomeCard::rebuild() {
     }
     for (const TodoItem &item : rows) {
         const QString id = item.todoUgid;
-        const bool leaving = _leaving.contains(id);
+        const bool leaving = _ticks.isLeaving(id);
         auto *exit = new TodoExit(
             leaving,
             [self = QPointer<TodoHomeCard>(this), id] {
@@ -231,7 +228,7 @@ void TodoHomeCard::rebuild() {
         exit->setObjectName(QStringLiteral("todoHomeExit:") + id);
         _box->addWidget(exit);
     }
-    if (!_offer.isEmpty()) _box->addWidget(buildUndo(_inner));
+    if (_ticks.hasOffer()) _box->addWidget(buildUndo(_inner));
     _glass = new GlassContainer(_palette.roles(), _inner, QColor::fromRgba(0xFF60A5FA), this);
     layout()->addWidget(_glass);
     if (!_revealed || *_revealed != listUgid) {
@@ -360,7 +357,7 @@ QWidget *TodoHomeCard::buildUndo(QWidget *parent) {
     line->setContentsMargins(10, 4, 4, 4);
     line->setSpacing(8);
     line->addWidget(new CardGlyph(TodoIcon::checkCircle, TodoPalette::done(), 18, strip));
-    QLabel *text = todoPlainLabel(_offerMessage, _palette.font(13, QFont::Medium), _palette.text(), strip);
+    QLabel *text = todoPlainLabel(_ticks.offerMessage(), _palette.font(13, QFont::Medium), _palette.text(), strip);
     text->setObjectName(QStringLiteral("todoHomeUndoMessage"));
     text->setMinimumWidth(40);
     line->addWidget(text, 1);
@@ -401,9 +398,8 @@ void TodoHomeCard::pick(const std::optional<QString> &listUgid) {
 }
 
 void TodoHomeCard::tick(const QString &todoUgid) {
-    if (_leaving.contains(todoUgid)) return;
+    if (!_ticks.tick(todoUgid)) return;
     Haptics::lightImpact();
-    _leaving << todoUgid;
     // Only the shown card: a rebuilt one's rows linger until deleted.
     if (auto *exit = _glass ? _glass->findChild<TodoExit *>(QStringLiteral("todoHomeExit:") + todoUgid) : nullptr) {
         if (auto *box = exit->findChild<TodoCheckbox *>()) box->setTicked(true);
@@ -412,48 +408,22 @@ void TodoHomeCard::tick(const QString &todoUgid) {
 }
 
 void TodoHomeCard::finishTick(const QString &todoUgid) {
-    if (!_leaving.contains(todoUgid) || !_todos) return;
-    _leaving.removeAll(todoUgid);
-    if (const auto before = _todos->setCompleted(todoUgid, true))
-        offerUndo(todoTexts().todoMovedToArchive(), {*before});
+    _ticks.finish(todoUgid);
 }
 
 void TodoHomeCard::flushLeaving() {
-    const QStringList ids = _leaving;
-    _leaving.clear();
-    if (!_todos) return;
     // Each completion offers its own undo: after several, the last one stays.
-    for (const QString &id : ids)
-        if (const auto before = _todos->setCompleted(id, true)) offerUndo(todoTexts().todoMovedToArchive(), {*before});
+    _ticks.flush();
 }
 
 void TodoHomeCard::offerUndo(const QString &message, QList<TodoItem> items) {
-    _app.clock().cancel(_undoTimer);
-    _offer = std::move(items);
-    _offerMessage = message;
-    _undoTimer = _app.clock().callLater(4000, [self = QPointer<TodoHomeCard>(this)] {
-        if (!self) return;
-        self->_undoTimer = 0;
-        self->_offer.clear();
-        self->_offerMessage.clear();
-        self->rebuild();
-    });
-    rebuild();
+    _ticks.offerItems(message, std::move(items));
 }
 
 void TodoHomeCard::undoNow() {
-    if (_offer.isEmpty() || !_todos) return;
-    _app.clock().cancel(_undoTimer);
-    _undoTimer = 0;
+    if (!_ticks.hasOffer() || !_todos) return;
     Haptics::selectionClick();
-    const QList<TodoItem> items = _offer;
-    _offer.clear();
-    _offerMessage.clear();
-    if (items.size() == 1)
-        _todos->undo(items.first());
-    else
-        _todos->restoreMany(items);
-    rebuild();
+    _ticks.undoNow();
 }
 
 void TodoHomeCard::openPage() {

@@ -10,6 +10,7 @@
 
 #include "features/todo/todo.model.h"
 #include "features/todo/todo_palette.h"
+#include "features/todo/todo_ticks.h"
 
 class QLabel;
 class QScrollArea;
@@ -31,9 +32,9 @@ public:
 
     std::optional<QString> list() const;
     bool narrow() const { return _narrow; }
-    const QStringList &leaving() const { return _leaving; }
+    const QStringList &leaving() const { return _ticks.leaving(); }
     // The undo pill's message, empty when none shows.
-    QString undoMessage() const { return _offerMessage; }
+    QString undoMessage() const { return _ticks.offerMessage(); }
     QStringList shownIds() const;
 
     void pick(const std::optional<QString> &listUgid);
@@ -61,10 +62,7 @@ private:
     QPointer<TodoProvider> _todos;
     std::function<void()> _onOpenPage;
     TodoPalette _palette;
-    QStringList _leaving;
-    QList<TodoItem> _offer;
-    QString _offerMessage;
-    quint64 _undoTimer = 0;
+    TodoTicks _ticks;
     std::optional<std::optional<QString>> _revealed;
     bool _narrow = false;
     QWidget *_inner = nullptr;

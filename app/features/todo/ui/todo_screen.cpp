@@ -214,7 +214,13 @@ private:
 }  // namespace
 
 TodoScreen::TodoScreen(AppContext &app, std::function<void()> onOpenCalendar, QWidget *parent)
-    : QWidget(parent), _app(app), _todos(&app.todoProvider()), _onOpenCalendar(std::move(onOpenCalendar)) {
+    : QWidget(parent),
+      _app(app),
+      _todos(&app.todoProvider()),
+      _onOpenCalendar(std::move(onOpenCalendar)),
+      _ticks(
+          _todos, app.clock(), TodoTicks::Flush::quiet, [] { return todoTexts().todoMovedToArchive(); },
+          [this] { syncUndoBar(); }) {
     setObjectName(QStringLiteral("todoScreen"));
     _palette = TodoPalette::of(app, this, [this] {
         _palette = TodoPalette::of(_app);
@@ -241,18 +247,8 @@ TodoScreen::TodoScreen(AppContext &app, std::function<void()> onOpenCalendar, QW
     rebuild();
 }
 
-TodoScreen::~TodoScreen() {
-    _app.clock().cancel(_undoTimer);
-    // Rows still on their way out are completed right after, without undo.
-    const QStringList ids = _leaving;
-    if (!ids.isEmpty() && _todos) {
-        QPointer<TodoProvider> todos = _todos;
-        QTimer::singleShot(0, todos, [todos, ids] {
-            if (!todos) return;
-            for (const QString &id : ids) todos->setCompleted(id, true);
-        });
-    }
-}
+// Rows still on their way out are completed right after, without undo (the ticks).
+TodoScreen::~TodoScreen() = default;
 
 std::optional<QString> TodoScreen::list() const {
     return _todos ? _todos->selectedListFor(TodoSurface::page) : std::nullopt;
@@ -564,7 +560,7 @@ QWidget *TodoScreen::buildActive() {
     };
     QList<QWidget *> rows;
     for (const TodoItem &item : items) {
-        const bool leaving = _leaving.contains(item.todoUgid);
+        const bool leaving = _ticks.isLeaving(item.todoUgid);
         auto *box = new QWidget;
         auto *grid = new QGridLayout(box);
         grid->setContentsMargins(0, 0, 0, 0);
@@ -579,9 +575,7 @@ QWidget *TodoScreen::buildActive() {
         auto *exit = new TodoExit(
             leaving,
             [self = QPointer<TodoScreen>(this), id] {
-                if (!self || !self->_leaving.contains(id)) return;
-                self->_leaving.removeAll(id);
-                self->complete(id);
+                if (self) self->_ticks.finish(id);
             },
             box);
         exit->setObjectName(QStringLiteral("todoExit:") + id);
@@ -632,16 +626,12 @@ void TodoScreen::setArchive(bool archive) {
 }
 
 void TodoScreen::flushLeaving() {
-    const QStringList ids = _leaving;
-    _leaving.clear();
-    if (!_todos) return;
-    for (const QString &id : ids) _todos->setCompleted(id, true);
+    _ticks.flush();
 }
 
 void TodoScreen::tickOff(const QString &todoUgid) {
-    if (_leaving.contains(todoUgid)) return;
+    if (!_ticks.tick(todoUgid)) return;
     Haptics::lightImpact();
-    _leaving << todoUgid;
     if (TodoTile *tile = tileOf(todoUgid))
         if (auto *box = tile->findChild<TodoCheckbox *>()) box->setTicked(true);
     if (auto *exit = _body ? _body->findChild<TodoExit *>(QStringLiteral("todoExit:") + todoUgid) : nullptr)
@@ -649,13 +639,7 @@ void TodoScreen::tickOff(const QString &todoUgid) {
 }
 
 void TodoScreen::complete(const QString &todoUgid) {
-    if (!_todos) return;
-    const auto before = _todos->setCompleted(todoUgid, true);
-    if (!before) return;
-    const TodoItem earlier = *before;
-    showUndo(todoTexts().todoMovedToArchive(), [this, earlier] {
-        if (_todos) _todos->undo(earlier);
-    });
+    _ticks.complete(todoUgid);
 }
 
 void TodoScreen::reopen(const QString &todoUgid) {
@@ -784,12 +768,16 @@ QCoro::Task<void> TodoScreen::editList(TodoList list) {
 // ---- Undo bar -------------------------------------------------------------
 
 void TodoScreen::showUndo(const QString &message, std::function<void()> restore) {
+    _ticks.offer(message, std::move(restore));
+}
+
+void TodoScreen::syncUndoBar() {
     // One offer at a time: a new one lets the old one lapse.
     hideUndo();
+    if (!_ticks.hasOffer()) return;
     const AppLocalizations &l = todoTexts();
-    _restore = std::move(restore);
     auto *bar = new TodoUndoBar(
-        _palette, message, l.pdfEditorUndo(), [this] { undoNow(); }, this);
+        _palette, _ticks.offerMessage(), l.pdfEditorUndo(), [this] { undoNow(); }, this);
     _undoText = bar->messageLabel();
     _undo = bar;
     placeUndo();
@@ -797,17 +785,9 @@ void TodoScreen::showUndo(const QString &message, std::function<void()> restore)
     bar->raise();
     QAccessibleEvent alert(_undoText, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
-    _undoTimer = _app.clock().callLater(4000, [self = QPointer<TodoScreen>(this)] {
-        if (!self) return;
-        self->_undoTimer = 0;
-        self->hideUndo();
-    });
 }
 
 void TodoScreen::hideUndo() {
-    _app.clock().cancel(_undoTimer);
-    _undoTimer = 0;
-    _restore = nullptr;
     if (_undo) {
         _undo->hide();
         _undo->deleteLater();
@@ -821,9 +801,7 @@ QString TodoScreen::undoMessage() const {
 }
 
 void TodoScreen::undoNow() {
-    std::function<void()> restore = std::move(_restore);
-    hideUndo();
-    if (restore) restore();
+    _ticks.undoNow();
 }
 
 void TodoScreen::placeUndo() {

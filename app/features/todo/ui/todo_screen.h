@@ -11,6 +11,7 @@
 #include "features/todo/todo.model.h"
 #include "features/todo/todo_palette.h"
 #include "features/todo/todo_repeat.h"
+#include "features/todo/todo_ticks.h"
 
 class QLabel;
 class QScrollArea;
@@ -35,7 +36,7 @@ public:
 
     bool showsArchive() const { return _archive; }
     std::optional<QString> list() const;
-    const QStringList &leaving() const { return _leaving; }
+    const QStringList &leaving() const { return _ticks.leaving(); }
     TodoAddField *addField() const { return _add; }
     ReorderableList *activeList() const { return _rows; }
     TodoTile *tileOf(const QString &todoUgid) const;
@@ -77,6 +78,8 @@ private:
     QCoro::Task<bool> confirmDelete(TodoItem item);
     void removeConfirmed(const QString &todoUgid);
     void showUndo(const QString &message, std::function<void()> restore);
+    // Shows the bar of the offer there is now, or none.
+    void syncUndoBar();
     void hideUndo();
     void placeUndo();
     bool room() const;
@@ -86,7 +89,7 @@ private:
     std::function<void()> _onOpenCalendar;
     TodoPalette _palette;
     bool _archive = false;
-    QStringList _leaving;
+    TodoTicks _ticks;
     QHash<QString, TodoSeriesScope> _scopes;
     // Confirmed deletes whose rows are still sliding out.
     QStringList _dismissing;
@@ -105,8 +108,6 @@ private:
     ReorderableList *_rows = nullptr;
     QWidget *_undo = nullptr;
     QLabel *_undoText = nullptr;
-    std::function<void()> _restore;
-    quint64 _undoTimer = 0;
     int _archiveSize = 0;
 };
 

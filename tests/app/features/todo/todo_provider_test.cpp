@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "app/features/todo/todo_provider_access.h"
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
 #include "features/todo/todo.provider.h"
@@ -83,10 +84,10 @@ TEST_F(TodoProviderTest, ADayThatIsNoDayIsHeldAsNoneByEveryEdit) {
 TEST_F(TodoProviderTest, StampsGrowStrictlyAndFollowTheRecordsOwn) {
     TodoProvider &p = make();
     const qint64 t0 = clock().nowMs();
-    EXPECT_EQ(p._stamp(), t0);
+    EXPECT_EQ(TodoProviderTestAccess::stamp(p), t0);
     clock().jump(-100);
-    EXPECT_EQ(p._stamp(), t0 + 1);
-    EXPECT_EQ(p._stamp(t0 + 5000), t0 + 5001);
+    EXPECT_EQ(TodoProviderTestAccess::stamp(p), t0 + 1);
+    EXPECT_EQ(TodoProviderTestAccess::stamp(p, t0 + 5000), t0 + 5001);
     EXPECT_EQ(p.lastStamp(), t0 + 2);
 }
 
@@ -198,13 +199,13 @@ TEST_F(TodoProviderTest, LogoutEmptiesItAllAndALoadInFlightIsDropped) {
 TEST_F(TodoProviderTest, LimitsFitAndTheNoticeShowsOnceUntilReArmed) {
     TodoProvider &p = make();
     const TodoItem sample = test::todo(QStringLiteral("todo-0001"), QStringLiteral("abc"));
-    EXPECT_TRUE(p._fits(0, sample));
-    EXPECT_TRUE(p._fits(5000, sample));
-    EXPECT_FALSE(p._fits(5001, sample));
+    EXPECT_TRUE(TodoProviderTestAccess::fits(p, 0, sample));
+    EXPECT_TRUE(TodoProviderTestAccess::fits(p, 5000, sample));
+    EXPECT_FALSE(TodoProviderTestAccess::fits(p, 5001, sample));
     TodoItem big = sample;
     big.notes = QString(1'000'000, QLatin1Char('x'));
-    EXPECT_TRUE(p._fits(1, big));
-    EXPECT_FALSE(p._fits(2, big));
+    EXPECT_TRUE(TodoProviderTestAccess::fits(p, 1, big));
+    EXPECT_FALSE(TodoProviderTestAccess::fits(p, 2, big));
 }
 
 TEST_F(TodoProviderTest, AJalaliYearOutOfRangeAnswersNoDate) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/features/todo/todo_repeat_access.h"
 #include "support/app_test.h"
 
 using namespace quillory;
@@ -60,17 +61,17 @@ TEST(TodoRepeatJalali, ConversionsAndYearEnds) {
     EXPECT_EQ(Rep::yearEnd(QStringLiteral("2025-03-21"), true), QStringLiteral("2026-03-20"));
     EXPECT_EQ(Rep::yearEnd(QStringLiteral("2025-03-21"), false), QStringLiteral("2025-12-31"));
     // Round trips over several leap cycles.
-    for (qint64 jdn = Rep::_g2d(2020, 1, 1); jdn < Rep::_g2d(2040, 1, 1); jdn += 17) {
-        const auto g = Rep::_d2g(jdn);
+    for (qint64 jdn = TodoRepeatTestAccess::g2d(2020, 1, 1); jdn < TodoRepeatTestAccess::g2d(2040, 1, 1); jdn += 17) {
+        const auto g = TodoRepeatTestAccess::d2g(jdn);
         const auto j = Rep::gregorianToJalali(g.y, g.m, g.d);
         ASSERT_EQ(Rep::jalaliToGregorian(j.y, j.m, j.d), g) << jdn;
     }
 }
 
 TEST(TodoRepeatJalali, AYearOutOfRangeNeverEscapes) {
-    EXPECT_THROW(Rep::_jalCal(3178), JalaliRangeError);
-    EXPECT_THROW(Rep::_jalCal(-62), JalaliRangeError);
-    EXPECT_NO_THROW(Rep::_jalCal(3177));
+    EXPECT_THROW(TodoRepeatTestAccess::jalCal(3178), JalaliRangeError);
+    EXPECT_THROW(TodoRepeatTestAccess::jalCal(-62), JalaliRangeError);
+    EXPECT_NO_THROW(TodoRepeatTestAccess::jalCal(3177));
     EXPECT_TRUE(
         Rep::days(QStringLiteral("9000-01-01"), TodoRepeatRule::monthly, QStringLiteral("9001-01-01"), true).isEmpty());
     EXPECT_EQ(Rep::until(QStringLiteral("9000-01-01"), TodoRepeatSpan::yearEnd, true), std::nullopt);
@@ -88,7 +89,7 @@ TEST(TodoRepeatSpans, EndDays) {
         EXPECT_EQ(Rep::until(QStringLiteral("2024-01-01"), c.span, false), QString::fromLatin1(c.expected));
     EXPECT_EQ(Rep::until(QStringLiteral("2024-01-31"), TodoRepeatSpan::month1, false), QStringLiteral("2024-02-29"));
     EXPECT_EQ(Rep::addDays(QStringLiteral("2025-03-01"), -1), QStringLiteral("2025-02-28"));
-    EXPECT_THROW(Rep::_ymd(QStringLiteral("2025-13-01")), std::invalid_argument);
+    EXPECT_THROW(TodoRepeatTestAccess::ymd(QStringLiteral("2025-13-01")), std::invalid_argument);
 }
 
 }  // namespace

@@ -86,7 +86,6 @@ const QStringList kKnownDomainViews = {
     "features/planner/planner_header_buttons.cpp -> features/common/ui/focus_palette.h",
     "features/planner/planner_header_buttons.cpp -> features/focus/ui/focus_icons.h",
     "features/planner/planner_header_buttons.h -> QAbstractButton",
-    "features/planner/planner_model.cpp -> features/focus/ui/focus_style.h",
     "features/store/update_pill.h -> QWidget",
     "features/todo/todo_actions.cpp -> features/focus/ui/focus_timer_picker.h",
     "features/todo/todo_palette.cpp -> QWidget",

@@ -69,14 +69,14 @@ const QStringList kKnownUpwardIncludes = {
 // Domain files at a feature's top that still include a widget header or a
 // feature's ui/. This table only shrinks, as the one above.
 const QStringList kKnownDomainViews = {
-    "features/goal/goal_timer_row.cpp -> QLabel",
-    "features/goal/goal_timer_row.cpp -> QLayout",
-    "features/goal/goal_timer_row.cpp -> QVBoxLayout",
-    "features/goal/goal_timer_row.cpp -> features/focus/ui/focus_sheet.h",
-    "features/goal/goal_timer_row.cpp -> features/focus/ui/pomodoro_clock.painter.h",
-    "features/goal/goal_timer_row.h -> QAbstractButton",
-    "features/goal/goal_timer_row.h -> QWidget",
-    "features/goal/goal_timer_row.h -> features/focus/ui/focus_style.h",
+    "features/goal/ui/goal_timer_row.cpp -> QLabel",
+    "features/goal/ui/goal_timer_row.cpp -> QLayout",
+    "features/goal/ui/goal_timer_row.cpp -> QVBoxLayout",
+    "features/goal/ui/goal_timer_row.cpp -> features/focus/ui/focus_sheet.h",
+    "features/goal/ui/goal_timer_row.cpp -> features/focus/ui/pomodoro_clock.painter.h",
+    "features/goal/ui/goal_timer_row.h -> QAbstractButton",
+    "features/goal/ui/goal_timer_row.h -> QWidget",
+    "features/goal/ui/goal_timer_row.h -> features/focus/ui/focus_style.h",
     "features/menu_bar/menu_bar_panel_binder.cpp -> QWidget",
     "features/menu_bar/menu_bar_panel_binder.cpp -> features/focus/ui/focus_style.h",
     "features/menu_bar/menu_bar_panel_binder.cpp -> features/menu_bar/ui/panel_binder_views.h",

@@ -12,7 +12,7 @@
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_timer_manager.h"
 #include "features/focus/ui/focus_timer_picker.h"
-#include "features/goal/goal_timer_row.h"
+#include "features/goal/ui/goal_timer_row.h"
 #include "features/planner/planner_header_buttons.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_palette.h"

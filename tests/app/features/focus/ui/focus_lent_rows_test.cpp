@@ -10,7 +10,7 @@
 #include "config/ai_options_service.h"
 #include "features/focus/focus_timer.model.h"
 #include "features/focus/ui/focus_style.h"
-#include "features/goal/goal_timer_row.h"
+#include "features/goal/ui/goal_timer_row.h"
 #include "features/planner/planner_header_buttons.h"
 #include "features/todo/todo_palette.h"
 #include "l10n/app_localizations.h"

@@ -13,7 +13,7 @@
 #include "features/focus/ui/focus_timer_manager.h"
 #include "features/focus/ui/focus_timer_picker.h"
 #include "features/goal/ui/goal_timer_row.h"
-#include "features/planner/planner_header_buttons.h"
+#include "features/planner/ui/planner_header_buttons.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_palette.h"
 #include "l10n/app_localizations.h"

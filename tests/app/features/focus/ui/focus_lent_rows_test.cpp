@@ -11,7 +11,7 @@
 #include "features/focus/focus_timer.model.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/ui/goal_timer_row.h"
-#include "features/planner/planner_header_buttons.h"
+#include "features/planner/ui/planner_header_buttons.h"
 #include "features/todo/todo_palette.h"
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"

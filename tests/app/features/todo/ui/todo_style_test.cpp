@@ -13,7 +13,7 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "support/animation_frames.h"

@@ -88,7 +88,7 @@ const QStringList kKnownDomainViews = {
     "features/planner/ui/planner_header_buttons.h -> QAbstractButton",
     "features/store/update_pill.h -> QWidget",
     "features/todo/ui/todo_actions.cpp -> features/focus/ui/focus_timer_picker.h",
-    "features/todo/todo_palette.cpp -> QWidget",
+    "features/todo/ui/todo_palette.cpp -> QWidget",
 };
 
 // A Qt Widgets header, as the installed Qt has it.

@@ -15,7 +15,7 @@
 #include "features/goal/ui/goal_timer_row.h"
 #include "features/planner/ui/planner_header_buttons.h"
 #include "features/todo/todo.provider.h"
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 #include "l10n/app_localizations.h"
 #include "look/focus_totals_look.h"
 #include "support/manual_clock.h"

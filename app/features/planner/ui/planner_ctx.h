@@ -15,7 +15,7 @@
 #include "features/planner/planner_model.h"
 #include "features/planner/planner_settings.h"
 #include "features/todo/todo.model.h"
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 
 class QPainter;
 

@@ -12,7 +12,7 @@
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/ui/goal_timer_row.h"
 #include "features/planner/ui/planner_header_buttons.h"
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 #include "l10n/app_localizations.h"
 #include "support/app_test.h"
 

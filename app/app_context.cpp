@@ -34,7 +34,7 @@
 #include "features/media/video_player.provider.h"
 #include "features/menu_bar/focus_menu_bar_feed.h"
 #include "features/menu_bar/menu_bar.service.h"
-#include "features/menu_bar/menu_bar_panel_binder.h"
+#include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/notebooks/note.provider.h"
 #include "features/planner/planner.provider.h"
 #include "features/planner/ui/planner_hooks.h"

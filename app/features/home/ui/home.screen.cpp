@@ -27,7 +27,7 @@
 #include "features/home/ui/tablet_navigation_rail.h"
 #include "features/home/ui/top_bar.h"
 #include "features/home/version_check.service.h"
-#include "features/menu_bar/menu_bar_panel_binder.h"
+#include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/reminders/reengagement_notification.service.h"
 #include "features/reminders/study_reminder.service.h"

@@ -86,7 +86,7 @@ const QStringList kKnownDomainViews = {
     "features/planner/ui/planner_header_buttons.cpp -> features/common/ui/focus_palette.h",
     "features/planner/ui/planner_header_buttons.cpp -> features/focus/ui/focus_icons.h",
     "features/planner/ui/planner_header_buttons.h -> QAbstractButton",
-    "features/store/update_pill.h -> QWidget",
+    "features/store/ui/update_pill.h -> QWidget",
     "features/todo/ui/todo_actions.cpp -> features/focus/ui/focus_timer_picker.h",
     "features/todo/ui/todo_palette.cpp -> QWidget",
 };

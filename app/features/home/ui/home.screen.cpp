@@ -32,7 +32,7 @@
 #include "features/reminders/reengagement_notification.service.h"
 #include "features/reminders/study_reminder.service.h"
 #include "features/settings/ui/settings.widget.h"
-#include "features/store/update_pill.h"
+#include "features/store/ui/update_pill.h"
 #include "features/text_actions/text_actions.service.h"
 #include "features/todo/ui/todo_home_card.h"
 #include "l10n/app_localizations.h"

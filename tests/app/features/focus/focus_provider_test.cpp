@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app_context.h"
+#include "features/common/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/goal/daily_goal.service.h"
 #include "focus_test_support.h"
@@ -17,7 +18,6 @@
 #include "services/notices.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
-#include "services/user_stars.service.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 #include "support/test_child.h"

@@ -367,6 +367,10 @@ TextActionsService &AppContext::textActions() {
     return *_textActions;
 }
 
+AnswerCountSource &AppContext::answerCounts() {
+    return testSync();
+}
+
 TestSyncService &AppContext::testSync() {
     if (!_testSync) {
         TestSyncService::Seams seams;

@@ -62,9 +62,7 @@ const HandedDown kContextForFeatures{QStringLiteral("features/"), QStringLiteral
 // Upward includes between features that stand today, being turned around.
 // This table only shrinks: an upward include not in it fails, and so does an
 // entry that no longer occurs (delete it when its include goes).
-const QStringList kKnownUpwardIncludes = {
-    "features/goal/daily_goal.service.h -> features/decks/test_sync.service.h",
-};
+const QStringList kKnownUpwardIncludes = {};
 
 // A Qt Widgets header, as the installed Qt has it.
 bool isQtWidgetsHeader(const QString &include) {

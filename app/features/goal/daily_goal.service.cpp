@@ -51,9 +51,9 @@ QString goalMoodName(GoalMood mood) {
 
 DailyGoalService::DailyGoalService(AppContext &context, QObject *parent)
     : QObject(parent), _context(context), _clock(context.clock()), _api(context.api()) {
-    TestSyncService &answers = context.testSync();
+    AnswerCountSource &answers = context.answerCounts();
     _lastAnswers = answers.answerCounts();
-    connect(&answers, &TestSyncService::answerCountsChanged, this,
+    connect(&answers, &AnswerCountSource::answerCountsChanged, this,
             [this](TestAnswerCounts counts) { _onAnswers(counts); });
     QPointer<DailyGoalService> self = this;
     _cleanupId = context.sessionCleanup().registerReset(ResetStage::StateObjects, 80, QStringLiteral("daily goal"),
@@ -76,7 +76,7 @@ bool DailyGoalService::_signedIn() const {
 }
 
 TestAnswerCounts DailyGoalService::_answers() const {
-    return _context.testSync().answerCounts();
+    return _context.answerCounts().answerCounts();
 }
 
 // ---- Focus binding -------------------------------------------------------------

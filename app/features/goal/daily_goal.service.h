@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "features/decks/test_sync.service.h"
+#include "features/common/answer_counts.h"
 #include "features/focus/focus_goals.h"
 #include "features/goal/daily_goal.api.h"
 #include "features/goal/daily_goal.model.h"

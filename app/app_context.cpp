@@ -13,6 +13,8 @@
 #include "channels/binary_messenger.h"
 #include "feature_pages.h"
 #include "features/cloud/cloud_files.provider.h"
+#include "features/common/imageloader.service.h"
+#include "features/common/user_stars.service.h"
 #include "features/decks/box_sync.service.h"
 #include "features/decks/full_sync.service.h"
 #include "features/decks/test_sync.service.h"
@@ -34,7 +36,7 @@
 #include "features/media/video_player.provider.h"
 #include "features/menu_bar/focus_menu_bar_feed.h"
 #include "features/menu_bar/menu_bar.service.h"
-#include "features/menu_bar/menu_bar_panel_binder.h"
+#include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/notebooks/note.provider.h"
 #include "features/planner/planner.provider.h"
 #include "features/planner/ui/planner_hooks.h"
@@ -57,13 +59,11 @@
 #include "services/api.service.h"
 #include "services/connection.service.h"
 #include "services/database.service.h"
-#include "services/imageloader.service.h"
 #include "services/notices.h"
 #include "services/outbox.service.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/deck.store.h"
-#include "services/user_stars.service.h"
 #include "ui/navigator.h"
 #include "utils/app_dirs.h"
 #include "utils/app_lifecycle.h"
@@ -365,6 +365,10 @@ TextActionsService &AppContext::textActions() {
                                                             std::move(hooks));
     }
     return *_textActions;
+}
+
+AnswerCountSource &AppContext::answerCounts() {
+    return testSync();
 }
 
 TestSyncService &AppContext::testSync() {

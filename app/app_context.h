@@ -32,6 +32,7 @@ class AudioPlayerProvider;
 class VideoPlayerProvider;
 class Clock;
 class Notices;
+class AnswerCountSource;
 class ApiClient;
 struct ApiCredentials;
 class GoogleSignInService;
@@ -115,6 +116,8 @@ public:
     // The queue of test answers and finishes, bound to the connection object,
     // the refresh ticks and both wipes.
     TestSyncService &testSync();
+    // The same queue's answer counts, as the daily goal follows them.
+    AnswerCountSource &answerCounts();
     // The daily study reminder's keys and their change counter.
     StudyReminderPrefs &studyReminderPrefs();
     // Whether the island opens when the daily goal is reached.

@@ -1,12 +1,12 @@
 #include "app_main.h"
 
 #include "app_context.h"
+#include "features/home/open_with.service.h"
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "quillory_app.h"
 #include "services/keychain_credential_store.h"
-#include "services/open_with.service.h"
 #include "ui/idle_pausable_loops.h"
 #include "utils/diagnostics.h"
 #include "utils/idle_gate.h"

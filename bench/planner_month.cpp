@@ -15,7 +15,7 @@
 
 #include "features/common/day_keys.h"
 #include "features/planner/planner_frame.h"
-#include "features/planner/planner_model.h"
+#include "features/planner/ui/planner_ctx.h"
 #include "features/planner/ui/planner_views_month.h"
 
 namespace {

@@ -15,7 +15,7 @@
 namespace quillory {
 
 namespace {
-Served<std::shared_ptr<Preferences>> &servedStores() {
+Served<std::shared_ptr<Preferences>> &servedPreferences() {
     static Served<std::shared_ptr<Preferences>> stores;
     return stores;
 }
@@ -26,20 +26,20 @@ Preferences::Preferences(QString path) : _path(std::move(path)) {
 }
 
 Preferences &Preferences::instance() {
-    return *servedStores().get("Preferences::instance");
+    return *servedPreferences().get("Preferences::instance");
 }
 
 void Preferences::serve(const void *owner, std::shared_ptr<Preferences> store) {
-    servedStores().serve(owner,
-                         [store = std::move(store)]() mutable -> std::shared_ptr<Preferences> & { return store; });
+    servedPreferences().serve(owner,
+                              [store = std::move(store)]() mutable -> std::shared_ptr<Preferences> & { return store; });
 }
 
 void Preferences::stopServing(const void *owner) {
-    servedStores().stop(owner);
+    servedPreferences().stop(owner);
 }
 
 std::shared_ptr<Preferences> Preferences::current() {
-    if (std::shared_ptr<Preferences> *served = servedStores().find()) return *served;
+    if (std::shared_ptr<Preferences> *served = servedPreferences().find()) return *served;
     return std::make_shared<Preferences>(defaultStoragePath());
 }
 

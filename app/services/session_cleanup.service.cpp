@@ -49,12 +49,12 @@ struct SessionCleanup::State {
 
 namespace {
 
-using StatePtr = std::shared_ptr<SessionCleanup::State>;
+using CleanupStatePtr = std::shared_ptr<SessionCleanup::State>;
 
 constexpr int kAttempts = 3;
 
 // Runs the resets of one stage in order; each failure is logged and skipped.
-QCoro::Task<void> runStage(StatePtr state, ResetStage stage, bool await) {
+QCoro::Task<void> runStage(CleanupStatePtr state, ResetStage stage, bool await) {
     std::vector<Entry> entries;
     for (const auto &e : state->registry)
         if (e.stage == stage) entries.push_back(e);
@@ -85,7 +85,7 @@ QCoro::Task<void> invokeQuietly(QString channel, QString method, QString failure
     }
 }
 
-QCoro::Task<void> cancelScheduledNotifications(StatePtr state, bool includeDaily) {
+QCoro::Task<void> cancelScheduledNotifications(CleanupStatePtr state, bool includeDaily) {
     if (includeDaily) {
         co_await invokeQuietly(channels::kNotification, QStringLiteral("cancelNotification"),
                                QStringLiteral("[Notification] Cancel error:"));
@@ -98,20 +98,20 @@ QCoro::Task<void> cancelScheduledNotifications(StatePtr state, bool includeDaily
     co_await runStage(state, ResetStage::Notifications, true);
 }
 
-QCoro::Task<void> resetStateObjects(StatePtr state, bool logout) {
+QCoro::Task<void> resetStateObjects(CleanupStatePtr state, bool logout) {
     co_await runStage(state, ResetStage::StateObjects, false);
     if (logout) co_await runStage(state, ResetStage::PanelLogout, true);
     // The menu bar forgets what it was last sent.
     co_await runStage(state, ResetStage::MenuBar, true);
 }
 
-QCoro::Task<void> resetBridges(StatePtr state) {
+QCoro::Task<void> resetBridges(CleanupStatePtr state) {
     co_await runStage(state, ResetStage::Bridges, false);
 }
 
 // Empties the tables and checks that no queued work is left. True when both
 // queues are confirmed empty.
-QCoro::Task<bool> clearDatabase(StatePtr state) {
+QCoro::Task<bool> clearDatabase(CleanupStatePtr state) {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         try {
             co_await state->db.clearAllTables();
@@ -143,7 +143,7 @@ void wipeFiles() {
     }
 }
 
-QCoro::Task<bool> wipeLocalStoreAndFiles(StatePtr state) {
+QCoro::Task<bool> wipeLocalStoreAndFiles(CleanupStatePtr state) {
     const bool queuesEmpty = co_await clearDatabase(state);
     co_await runStage(state, ResetStage::ImageCaches, false);
     co_await runStage(state, ResetStage::TempFiles, false);
@@ -191,7 +191,7 @@ void markTodayActive(const SessionCleanup::State &state) {
 
 // Between two sign-ins of different accounts: the previous account's data
 // goes, credentials and device settings stay. True when the queues are empty.
-QCoro::Task<bool> wipeAccountData(StatePtr state) {
+QCoro::Task<bool> wipeAccountData(CleanupStatePtr state) {
     co_await resetStateObjects(state, false);
     co_await resetBridges(state);
     co_await cancelScheduledNotifications(state, false);
@@ -354,7 +354,7 @@ QCoro::Task<bool> SessionCleanup::isLocalDataOwner() {
 }
 
 QCoro::Task<void> SessionCleanup::ensureLocalDataOwner() {
-    const StatePtr state = _state;
+    const CleanupStatePtr state = _state;
     try {
         const auto owner = SessionCleanupService::ownerOf(ApiService::token().value_or(QString()));
         if (!owner || owner->isEmpty()) co_return;
@@ -378,7 +378,7 @@ QCoro::Task<void> SessionCleanup::ensureLocalDataOwner() {
 }
 
 QCoro::Task<bool> SessionCleanup::wipe() {
-    const StatePtr state = _state;
+    const CleanupStatePtr state = _state;
     qDebug().noquote() << "[SessionCleanup] wiping session state…";
     bool clean = true;
     try {
@@ -408,7 +408,7 @@ QCoro::Task<bool> SessionCleanup::wipe() {
 }
 
 QCoro::Task<bool> SessionCleanup::clearLocalAccount() {
-    const StatePtr state = _state;
+    const CleanupStatePtr state = _state;
     bool clean = co_await wipe();
     // One step; a failure is logged and the next step runs all the same.
     const auto step = [&clean](const char *name, const std::function<bool()> &work) {

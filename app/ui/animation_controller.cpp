@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 namespace quillory {
@@ -68,6 +69,9 @@ QEasingCurve bounceOut() {
 }  // namespace Curves
 
 AnimationController::AnimationController(int durationMs, QObject *parent) : QObject(parent), _durationMs(durationMs) {}
+
+AnimationController::AnimationController(int durationMs, const AnimationClock &pace, QObject *parent)
+    : QObject(parent), _pace(pace), _durationMs(durationMs) {}
 
 AnimationController::~AnimationController() {
     if (_animation) _animation->stop();
@@ -136,7 +140,10 @@ void AnimationController::run(qreal target, int durationMs, const QEasingCurve &
         });
     }
     _animation->stop();
-    const int ms = durationMs >= 0 ? durationMs : int(std::lround(_durationMs * std::abs(target - _value)));
+    int ms = durationMs >= 0 ? durationMs : int(std::lround(_durationMs * std::abs(target - _value)));
+    // A run keeps at least a millisecond at any pace, so its end still comes
+    // as an animation's, after the caller has returned.
+    if (ms > 0) ms = std::max(1, _pace.scaled(ms));
     if (ms <= 0 || target == _value) {
         apply(target);
         setStatus(target >= 1 ? Status::Completed : target <= 0 ? Status::Dismissed : direction);

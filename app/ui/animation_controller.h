@@ -3,6 +3,8 @@
 #include <QEasingCurve>
 #include <QObject>
 
+#include "ui/animation_clock.h"
+
 class QVariantAnimation;
 
 namespace quillory {
@@ -27,12 +29,16 @@ QEasingCurve bounceOut();
 
 // A value that runs between 0 and 1 over a duration: forward, reverse, to a
 // target, or repeating. Owned by the view that animates; deleting it stops it.
+// Its durations are at the pace of the `AnimationClock` it is given (real
+// time without one); its frames come from Qt's one animation timer, which a
+// test's manual clock steps, so motion runs on the clock the pace reads.
 class AnimationController : public QObject {
     Q_OBJECT
 public:
     enum class Status { Dismissed, Forward, Reverse, Completed };
 
     explicit AnimationController(int durationMs, QObject *parent = nullptr);
+    AnimationController(int durationMs, const AnimationClock &pace, QObject *parent = nullptr);
     ~AnimationController() override;
 
     qreal value() const { return _value; }
@@ -40,8 +46,10 @@ public:
     void setValue(qreal value);
     Status status() const { return _status; }
     bool isAnimating() const;
+    // At real time; each run takes it at the pace.
     int duration() const { return _durationMs; }
     void setDuration(int durationMs) { _durationMs = durationMs; }
+    const AnimationClock &pace() const { return _pace; }
 
     // Run to 1 (or 0) over the part of the duration that is left.
     void forward();
@@ -64,6 +72,7 @@ private:
     void apply(qreal value);
 
     QVariantAnimation *_animation = nullptr;
+    AnimationClock _pace;
     int _durationMs;
     qreal _value = 0;
     Status _status = Status::Dismissed;

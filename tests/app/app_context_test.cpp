@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "features/common/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "providers/connection.provider.h"
 #include "services/api.service.h"
@@ -18,7 +19,6 @@
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
 #include "services/stores/outbox.store.h"
-#include "services/user_stars.service.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/manual_clock.h"

@@ -62,35 +62,7 @@ const HandedDown kContextForFeatures{QStringLiteral("features/"), QStringLiteral
 // Upward includes between features that stand today, being turned around.
 // This table only shrinks: an upward include not in it fails, and so does an
 // entry that no longer occurs (delete it when its include goes).
-const QStringList kKnownUpwardIncludes = {
-    "features/goal/daily_goal.service.h -> features/decks/test_sync.service.h",
-};
-
-// Domain files at a feature's top that still include a widget header or a
-// feature's ui/. This table only shrinks, as the one above.
-const QStringList kKnownDomainViews = {
-    "features/goal/goal_timer_row.cpp -> QLabel",
-    "features/goal/goal_timer_row.cpp -> QLayout",
-    "features/goal/goal_timer_row.cpp -> QVBoxLayout",
-    "features/goal/goal_timer_row.cpp -> features/focus/ui/focus_sheet.h",
-    "features/goal/goal_timer_row.cpp -> features/focus/ui/pomodoro_clock.painter.h",
-    "features/goal/goal_timer_row.h -> QAbstractButton",
-    "features/goal/goal_timer_row.h -> QWidget",
-    "features/goal/goal_timer_row.h -> features/focus/ui/focus_style.h",
-    "features/menu_bar/menu_bar_panel_binder.cpp -> QWidget",
-    "features/menu_bar/menu_bar_panel_binder.cpp -> features/focus/ui/focus_style.h",
-    "features/menu_bar/menu_bar_panel_binder.cpp -> features/menu_bar/ui/panel_binder_views.h",
-    "features/menu_bar/menu_bar_panel_binder.cpp -> features/todo/ui/todo_style.h",
-    "features/menu_bar/menu_bar_panel_binder.h -> features/focus/ui/focus_permission_dialog.h",
-    "features/menu_bar/menu_bar_panel_binder.h -> features/todo/ui/todo_editor_sheet.h",
-    "features/planner/planner_header_buttons.cpp -> features/common/ui/focus_palette.h",
-    "features/planner/planner_header_buttons.cpp -> features/focus/ui/focus_icons.h",
-    "features/planner/planner_header_buttons.h -> QAbstractButton",
-    "features/planner/planner_model.cpp -> features/focus/ui/focus_style.h",
-    "features/store/update_pill.h -> QWidget",
-    "features/todo/todo_actions.cpp -> features/focus/ui/focus_timer_picker.h",
-    "features/todo/todo_palette.cpp -> QWidget",
-};
+const QStringList kKnownUpwardIncludes = {};
 
 // A Qt Widgets header, as the installed Qt has it.
 bool isQtWidgetsHeader(const QString &include) {
@@ -230,11 +202,9 @@ TEST(IncludeRulesTest, EveryRoomIncludesOnlyFloorsBelowIt) {
 // The table of exceptions is for features alone: the floors below them
 // have none.
 TEST(IncludeRulesTest, OnlyFeaturesHaveKnownExceptions) {
-    for (const QStringList *table : {&kKnownUpwardIncludes, &kKnownDomainViews}) {
-        for (const QString &entry : *table) {
-            EXPECT_TRUE(entry.startsWith(QLatin1String("features/"))) << entry.toStdString();
-            EXPECT_FALSE(entry.startsWith(QLatin1String("features/common/"))) << entry.toStdString();
-        }
+    for (const QString &entry : kKnownUpwardIncludes) {
+        EXPECT_TRUE(entry.startsWith(QLatin1String("features/"))) << entry.toStdString();
+        EXPECT_FALSE(entry.startsWith(QLatin1String("features/common/"))) << entry.toStdString();
     }
 }
 
@@ -245,11 +215,8 @@ TEST(IncludeRulesTest, DomainCodeAtAFeaturesTopIncludesNoView) {
     EXPECT_FALSE(isQtWidgetsHeader(QStringLiteral("QString")));
     const FloorScan scan =
         scanFloors(kAppRoot, floorOrder(), kContextForFeatures, kKnownUpwardIncludes, &isQtWidgetsHeader);
-    const QStringList unexpected = minus(scan.domainViews, kKnownDomainViews);
-    EXPECT_TRUE(unexpected.isEmpty()) << "domain files that include a view:\n" << lines(unexpected);
-    const QStringList gone = minus(kKnownDomainViews, scan.domainViews);
-    EXPECT_TRUE(gone.isEmpty()) << "known domain views that no longer occur (delete them from the table):\n"
-                                << lines(gone);
+    EXPECT_TRUE(scan.domainViews.isEmpty()) << "domain files that include a view (move them to ui/):\n"
+                                            << lines(scan.domainViews);
 }
 
 // The scan itself, on small trees.

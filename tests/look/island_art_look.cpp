@@ -12,7 +12,7 @@
 #include "features/goal/island/island_layout.h"
 #include "features/goal/island/island_model.h"
 #include "features/goal/island/island_state.h"
-#include "features/goal/island/island_surface.h"
+#include "features/goal/ui/island/island_surface.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 

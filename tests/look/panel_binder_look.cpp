@@ -12,7 +12,7 @@
 #include "config/app_fonts.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_wakelock.h"
-#include "features/menu_bar/menu_bar_panel_binder.h"
+#include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/todo/todo.provider.h"
 #include "l10n/app_localizations.h"

@@ -28,7 +28,7 @@
 #include "features/focus/ui/focus_permission_dialog.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/home/ui/home.screen.h"
-#include "features/menu_bar/menu_bar_panel_binder.h"
+#include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/reminders/mac_reminder.model.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/reminders/reengagement_notification.service.h"

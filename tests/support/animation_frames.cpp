@@ -91,4 +91,19 @@ void AnimationFrames::timerEvent(QTimerEvent *event) {
         QAnimationDriver::timerEvent(event);
 }
 
+bool stepAnimationsUntil(const std::function<bool()> &done, std::chrono::milliseconds limit) {
+    AnimationFrames &frames = AnimationFrames::instance();
+    const bool held = frames.stepped();
+    frames.takeControl();
+    // As in stepFor: animations just started get Qt's timer going first.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    bool hit = done();
+    for (qint64 spent = 0; !hit && spent < limit.count(); spent += AnimationFrames::kFrameMs) {
+        frames.step(AnimationFrames::kFrameMs);
+        hit = done();
+    }
+    if (!held) frames.release();
+    return hit;
+}
+
 }  // namespace quillory::test

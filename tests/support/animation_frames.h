@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
 
 namespace quillory::test {
 
@@ -80,5 +81,10 @@ inline void driveAnimations(ManualClock &clock) {
 inline void stepAnimations(std::chrono::milliseconds span) {
     AnimationFrames::instance().stepFor(span.count());
 }
+
+// Steps the animations a frame (16 ms) at a time until `done` holds, for at
+// most `limit` of their time, and says whether it does: where a test would
+// wait for an animation to reach a point.
+bool stepAnimationsUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 }  // namespace quillory::test

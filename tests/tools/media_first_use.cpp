@@ -18,9 +18,9 @@
 #include <cstring>
 #include <iostream>
 
+#include "features/media/media.h"
 #include "features/study/tts_utils.h"
 #include "features/study/ui/audio_utils.h"
-#include "services/media.h"
 #include "services/preferences.h"
 #include "utils/async.h"
 

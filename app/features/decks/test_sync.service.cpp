@@ -244,7 +244,7 @@ struct TestSyncService::Write {
 
 TestSyncService::TestSyncService(Clock &clock, std::unique_ptr<TestSyncTransport> transport,
                                  std::unique_ptr<TestActionStore> store, Seams seams, QObject *parent)
-    : QObject(parent),
+    : AnswerCountSource(parent),
       _clock(clock),
       _transport(std::move(transport)),
       _store(std::move(store)),

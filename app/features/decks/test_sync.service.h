@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "features/common/answer_counts.h"
 #include "services/api.service.h"
 #include "utils/app_lifecycle.h"
 #include "utils/clock_fwd.h"
@@ -132,17 +133,11 @@ private:
     std::optional<Json> _report;
 };
 
-struct TestAnswerCounts {
-    int pending = 0;   // queued answers of all decks
-    int recorded = 0;  // answers recorded since the process started
-    bool operator==(const TestAnswerCounts &) const = default;
-};
-
 // The durable queue of test answers and finishes: stored until the server
 // confirms them, sent one at a time, each deck's answers before its finish,
 // with per-deck back-off, and checked with the server before an uncertain
 // one is sent again. One per app context.
-class TestSyncService : public QObject {
+class TestSyncService : public AnswerCountSource {
     Q_OBJECT
 public:
     struct Seams {
@@ -177,7 +172,7 @@ public:
     void reset();
 
     const QMap<QString, int> &boxCounts() const { return _boxCounts; }
-    TestAnswerCounts answerCounts() const { return _answerCounts; }
+    TestAnswerCounts answerCounts() const override { return _answerCounts; }
 
     // Wakes the loop; completes when the loop it started or joined ends.
     QCoro::Task<void> drain();
@@ -201,7 +196,6 @@ public:
 
 Q_SIGNALS:
     void boxCountsChanged();
-    void answerCountsChanged(TestAnswerCounts counts);
 
 private:
     enum class StepKind { SendAnswer, SendFinish, CheckFinish, CheckAnswers };

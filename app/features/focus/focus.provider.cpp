@@ -15,12 +15,12 @@
 #include <limits>
 
 #include "app_context.h"
+#include "features/common/activity_streak.service.h"
+#include "features/common/user_stars.service.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"
-#include "services/activity_streak.service.h"
 #include "services/session_cleanup.service.h"
-#include "services/user_stars.service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 

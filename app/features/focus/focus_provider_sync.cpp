@@ -7,11 +7,12 @@
 
 #include "features/common/sync_errors.h"
 #include "features/common/sync_runner.h"
+#include "features/common/user_stars.service.h"
+#include "features/focus/focus.provider.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "services/api.service.h"
 #include "services/session_cleanup.service.h"
-#include "services/user_stars.service.h"
 #include "utils/async.h"
 
 namespace quillory {

@@ -56,9 +56,9 @@ DailyGoalService::DailyGoalService(AppContext &context, QObject *parent)
       _clock(context.clock()),
       _api(context.api()),
       _runner([this] { return _refreshPass(); }, refreshSettings(), _clock) {
-    TestSyncService &answers = context.testSync();
+    AnswerCountSource &answers = context.answerCounts();
     _lastAnswers = answers.answerCounts();
-    connect(&answers, &TestSyncService::answerCountsChanged, this,
+    connect(&answers, &AnswerCountSource::answerCountsChanged, this,
             [this](TestAnswerCounts counts) { _onAnswers(counts); });
     QPointer<DailyGoalService> self = this;
     _cleanupId = context.sessionCleanup().registerReset(ResetStage::StateObjects, 80, QStringLiteral("daily goal"),
@@ -80,7 +80,7 @@ bool DailyGoalService::_signedIn() const {
 }
 
 TestAnswerCounts DailyGoalService::_answers() const {
-    return _context.testSync().answerCounts();
+    return _context.answerCounts().answerCounts();
 }
 
 // ---- Focus binding -------------------------------------------------------------

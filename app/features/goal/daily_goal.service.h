@@ -8,8 +8,8 @@
 #include <QString>
 #include <optional>
 
+#include "features/common/answer_counts.h"
 #include "features/common/sync_runner.h"
-#include "features/decks/test_sync.service.h"
 #include "features/focus/focus_goals.h"
 #include "features/goal/daily_goal.api.h"
 #include "features/goal/daily_goal.model.h"

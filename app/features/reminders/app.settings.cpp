@@ -2,9 +2,9 @@
 
 #include <QDebug>
 
+#include "features/reminders/notification.service.h"
 #include "features/reminders/reengagement_notification.service.h"
 #include "features/reminders/study_reminder.service.h"
-#include "services/notification.service.h"
 #include "services/preferences.h"
 
 namespace quillory {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "features/reminders/notification.service.h"
 #include "l10n/app_localizations.h"
-#include "services/notification.service.h"
 #include "services/preferences.h"
 
 namespace quillory {

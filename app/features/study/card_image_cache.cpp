@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "app_context.h"
-#include "services/imageloader.service.h"
+#include "features/common/imageloader.service.h"
 #include "utils/async.h"
 
 namespace quillory {

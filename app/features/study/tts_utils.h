@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "services/media.h"
+#include "features/media/media.h"
 
 namespace quillory {
 

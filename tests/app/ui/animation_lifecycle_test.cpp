@@ -15,40 +15,76 @@ namespace {
 using Status = AnimationController::Status;
 
 TEST(AnimationController, RunsForwardAndBackWithStatusAndJumpsWhenSet) {
-    AnimationController c(40);
+    test::ManualClock clock;
+    test::driveAnimations(clock);
+    AnimationController c(40, AnimationClock(clock));
     QSignalSpy status(&c, &AnimationController::statusChanged);
     c.forward();
     EXPECT_EQ(c.status(), Status::Forward);
-    ASSERT_TRUE(test::waitUntil([&] { return c.status() == Status::Completed; }));
+    clock.advance(40);
+    EXPECT_EQ(c.status(), Status::Completed);
     EXPECT_DOUBLE_EQ(c.value(), 1.0);
     c.reverse();
-    ASSERT_TRUE(test::waitUntil([&] { return c.status() == Status::Dismissed; }));
+    clock.advance(40);
+    EXPECT_EQ(c.status(), Status::Dismissed);
     EXPECT_DOUBLE_EQ(c.value(), 0.0);
     c.setValue(0.25);
     EXPECT_DOUBLE_EQ(c.value(), 0.25);
     EXPECT_FALSE(c.isAnimating());
     c.animateTo(0.75, 30, Curves::easeOutCubic());
-    ASSERT_TRUE(test::waitUntil([&] { return !c.isAnimating(); }));
+    clock.advance(30);
+    EXPECT_FALSE(c.isAnimating());
     EXPECT_DOUBLE_EQ(c.value(), 0.75);
 }
 
+// Durations are at the pace of the controller's animation clock; at any pace
+// a run still ends as an animation, after the call that started it.
+TEST(AnimationController, RunsAtThePaceOfItsAnimationClock) {
+    test::ManualClock clock;
+    test::driveAnimations(clock);
+    AnimationController half(100, AnimationClock(clock, 0.5));
+    half.forward();
+    clock.advance(40);
+    EXPECT_EQ(half.status(), Status::Forward);
+    clock.advance(10);
+    EXPECT_EQ(half.status(), Status::Completed);
+    EXPECT_EQ(half.duration(), 100);
+
+    AnimationController still(100, AnimationClock(clock, 0));
+    still.forward();
+    EXPECT_EQ(still.status(), Status::Forward);
+    clock.advance(1);
+    EXPECT_EQ(still.status(), Status::Completed);
+
+    AnimationController real(100);
+    EXPECT_EQ(&real.pace().clock(), &systemClock());
+    EXPECT_DOUBLE_EQ(real.pace().scale(), 1.0);
+}
+
 TEST(AnimationController, RepeatKeepsRunningUntilStopped) {
-    AnimationController c(20);
+    test::ManualClock clock;
+    test::driveAnimations(clock);
+    AnimationController c(20, AnimationClock(clock));
     c.repeat(true);
-    ASSERT_TRUE(test::waitUntil([&] { return c.status() == Status::Reverse; }));
-    ASSERT_TRUE(test::waitUntil([&] { return c.status() == Status::Forward; }));
+    EXPECT_EQ(c.status(), Status::Forward);
+    clock.advance(20);
+    EXPECT_EQ(c.status(), Status::Reverse);
+    clock.advance(20);
+    EXPECT_EQ(c.status(), Status::Forward);
     c.stop();
     const qreal frozen = c.value();
-    test::stepAnimations(std::chrono::milliseconds(40));
+    clock.advance(40);
     EXPECT_DOUBLE_EQ(c.value(), frozen);
 
     // One that stands at its end heads back rather than sitting there.
-    AnimationController full(20);
+    AnimationController full(20, AnimationClock(clock));
     full.setValue(1.0);
     full.repeat(true);
     EXPECT_EQ(full.status(), Status::Reverse);
-    ASSERT_TRUE(test::waitUntil([&] { return full.value() < 0.5; }));
-    ASSERT_TRUE(test::waitUntil([&] { return full.status() == Status::Forward; }));
+    clock.advance(12);
+    EXPECT_LT(full.value(), 0.5);
+    clock.advance(8);
+    EXPECT_EQ(full.status(), Status::Forward);
 }
 
 TEST(Curves, EndPointsAndShape) {
@@ -88,6 +124,8 @@ TEST(AppLifecycle, FollowsTheWatchedWindow) {
 }
 
 TEST(IdlePausableLoops, LoopsRestWhileIdleAndStartOnReturn) {
+    test::ManualClock clock;
+    test::driveAnimations(clock);
     IdleActivity gate;
     IdlePausableLoops loops(nullptr, gate);
     AnimationController resting(50), freezing(50);
@@ -111,11 +149,13 @@ TEST(IdlePausableLoops, LoopsRestWhileIdleAndStartOnReturn) {
         freezing.repeat();
     });
     EXPECT_EQ(freezingStarts, 1);  // gate open: starts now
-    ASSERT_TRUE(test::waitUntil([&] { return freezing.value() > 0.1; }));
+    clock.advance(16);
+    EXPECT_GT(freezing.value(), 0.1);
 
     gate.setActive(false);
     EXPECT_FALSE(freezing.isAnimating());  // frozen where it stood
-    ASSERT_TRUE(test::waitUntil([&] { return !resting.isAnimating(); }));
+    clock.advance(300);
+    EXPECT_FALSE(resting.isAnimating());
     EXPECT_DOUBLE_EQ(resting.value(), 0.5);  // eased to its rest value
 
     loops.cancelIdleLoop(&freezing);

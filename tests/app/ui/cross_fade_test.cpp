@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 
 namespace quillory::test {
@@ -35,7 +37,10 @@ TEST(CrossFade, LiesOverTheOldLookLetsClicksThroughAndGoes) {
     QSignalSpy clicks(chip, &QPushButton::clicked);
     QTest::mouseClick(strip.childAt(100, 20), Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 1);
-    EXPECT_TRUE(waitUntil([&] { return strip.findChild<QLabel *>("crossFade") == nullptr; }));
+    stepAnimations(std::chrono::milliseconds(120));
+    // The picture goes once the fade ends (a deferred delete).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(strip.findChild<QLabel *>("crossFade"), nullptr);
 }
 
 }  // namespace

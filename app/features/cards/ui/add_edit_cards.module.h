@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "features/cards/add_edit_cards_rules.h"
-#include "services/image.service.h"
+#include "features/cards/image.service.h"
 
 class QPlainTextEdit;
 class QScrollArea;

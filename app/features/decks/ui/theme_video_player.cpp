@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "features/decks/ui/theme_asset_image.h"
-#include "services/media.h"
+#include "features/media/media.h"
 #include "ui/visibility_detector.h"
 #include "utils/async.h"
 #include "utils/idle_gate.h"

@@ -22,7 +22,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_sheet.h"
-#include "features/goal/goal_timer_row.h"
+#include "features/goal/ui/goal_timer_row.h"
 #include "features/goal/ui/goal_ui.h"
 #include "l10n/app_localizations.h"
 #include "services/api.service.h"

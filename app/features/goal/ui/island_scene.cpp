@@ -14,7 +14,7 @@
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_images.h"
 #include "features/goal/island/island_look.h"
-#include "features/goal/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer.h"
 #include "providers/theme.provider.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"

@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "features/common/user_stars.service.h"
 #include "features/focus/ui/focus_top_bar_timer.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
-#include "services/user_stars.service.h"
 #include "utils/async.h"
 
 namespace quillory {

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 
 class QLabel;
 class QAbstractButton;

@@ -16,7 +16,7 @@
 #include "features/planner/planner.provider.h"
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/todo.provider.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
 #include "l10n/app_localizations.h"

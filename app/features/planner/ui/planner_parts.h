@@ -15,7 +15,7 @@
 #include "features/planner/planner_label_guess.h"
 #include "features/planner/planner_settings.h"
 #include "features/planner/ui/planner_views.h"
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 
 namespace quillory {
 

@@ -13,7 +13,7 @@
 #include "features/planner/planner_events.h"
 #include "features/planner/planner_feed_links.h"
 #include "features/planner/planner_settings.h"
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 #include "utils/clock_fwd.h"
 
 class QAbstractButton;

@@ -23,7 +23,7 @@
 #include "config/look.h"
 #include "features/common/day_keys.h"
 #include "features/planner/planner_calendar_client.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "features/planner/planner_model.h"
+#include "features/planner/ui/planner_ctx.h"
 #include "features/planner/ui/planner_day_text.h"
 #include "features/todo/ui/todo_style.h"
 #include "widgets/common/adaptive_draggable.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "features/planner/planner_model.h"
+#include "features/planner/ui/planner_ctx.h"
 
 namespace quillory {
 

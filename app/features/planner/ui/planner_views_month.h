@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "features/planner/planner_model.h"
+#include "features/planner/ui/planner_ctx.h"
 #include "features/planner/ui/planner_views.h"
 
 class QTimer;

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "features/focus/focus_stats.h"
-#include "features/planner/planner_model.h"
+#include "features/planner/ui/planner_ctx.h"
 
 class QVBoxLayout;
 

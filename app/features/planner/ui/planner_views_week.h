@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "features/focus/focus_stats.h"
-#include "features/planner/planner_model.h"
+#include "features/planner/ui/planner_ctx.h"
 #include "features/planner/ui/planner_views_day.h"
 
 class QGridLayout;

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 
 namespace quillory {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "features/todo/todo.model.h"
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 
 class QWidget;
 

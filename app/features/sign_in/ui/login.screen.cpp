@@ -81,15 +81,15 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _pace(context.animationClock()),
-      _monitorPicture(new AnimationController(timed(600), this)),
-      _phonePicture(new AnimationController(timed(600), this)),
-      _tabletPicture(new AnimationController(timed(600), this)),
-      _buttons(new AnimationController(timed(900), this)),
-      _phase2FadeOut(new AnimationController(timed(800), this)),
-      _phase3FadeOut(new AnimationController(timed(800), this)),
-      _phase3SlideUp(new AnimationController(timed(800), this)),
-      _phase4FadeOut(new AnimationController(timed(800), this)),
-      _wideFadeOut(new AnimationController(timed(800), this)) {
+      _monitorPicture(new AnimationController(600, _pace, this)),
+      _phonePicture(new AnimationController(600, _pace, this)),
+      _tabletPicture(new AnimationController(600, _pace, this)),
+      _buttons(new AnimationController(900, _pace, this)),
+      _phase2FadeOut(new AnimationController(800, _pace, this)),
+      _phase3FadeOut(new AnimationController(800, _pace, this)),
+      _phase3SlideUp(new AnimationController(800, _pace, this)),
+      _phase4FadeOut(new AnimationController(800, _pace, this)),
+      _wideFadeOut(new AnimationController(800, _pace, this)) {
     setObjectName(QStringLiteral("login"));
     for (const char *path : kPaths) _urls << legalBaseUrl() + QString::fromLatin1(path);
 

@@ -88,8 +88,6 @@ private:
     void layoutWide(int bottomTop);
     void openLegal(int index);
     QString fontFamily() const;
-    // A duration of the introduction at the screen's pace.
-    int timed(int ms) const { return qMax(1, _pace.scaled(ms)); }
 
     AppContext &_context;
     // The context's pace when the screen was made: the introduction, its

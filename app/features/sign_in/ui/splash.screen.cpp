@@ -9,11 +9,11 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
+#include "features/common/activity_streak.service.h"
 #include "features/sign_in/user_info.service.h"
 #include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
 #include "providers/locale.provider.h"
-#include "services/activity_streak.service.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/notices.h"

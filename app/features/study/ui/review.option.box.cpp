@@ -15,13 +15,13 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "features/common/imageloader.service.h"
 #include "features/study/ui/review.module.h"
 #include "l10n/app_localizations.h"
 #include "providers/connection.provider.h"
 #include "services/api.service.h"
 #include "services/api_paths.h"
 #include "services/database.service.h"
-#include "services/imageloader.service.h"
 #include "services/sqlite/sqlite.h"
 #include "services/stores/deck.store.h"
 #include "ui/animation_controller.h"

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "features/todo/todo.model.h"
-#include "features/todo/todo_palette.h"
 #include "features/todo/todo_repeat.h"
 #include "features/todo/ui/todo_hooks.h"
+#include "features/todo/ui/todo_palette.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -16,7 +16,7 @@
 #include "features/focus/ui/focus_label_picker.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/todo/todo.provider.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_style.h"

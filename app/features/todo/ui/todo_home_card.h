@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "features/todo/todo.model.h"
-#include "features/todo/todo_palette.h"
 #include "features/todo/todo_ticks.h"
+#include "features/todo/ui/todo_palette.h"
 
 class QLabel;
 class QScrollArea;

@@ -25,7 +25,7 @@
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
 #include "features/todo/todo.provider.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "services/text.service.h"

@@ -11,6 +11,7 @@
 
 #include "app/features/focus/focus_provider_access.h"
 #include "app_context.h"
+#include "features/common/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/goal/daily_goal.service.h"
 #include "focus_test_support.h"
@@ -18,7 +19,6 @@
 #include "services/notices.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
-#include "services/user_stars.service.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 #include "support/test_child.h"

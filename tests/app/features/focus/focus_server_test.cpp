@@ -2,11 +2,11 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/common/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
 #include "services/api.service.h"
 #include "services/session_cleanup.service.h"
-#include "services/user_stars.service.h"
 #include "store.h"
 #include "support/manual_clock.h"
 

@@ -10,6 +10,7 @@
 #include "app/features/goal/goal_views_support.h"
 #include "app_context.h"
 #include "l10n/app_localizations.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "ui/motion_prefs.h"
 
@@ -140,7 +141,7 @@ TEST_F(GoalUiTest, TheBarAnimatesChangesUnlessMotionIsReduced) {
     bar.show();
     bar.setValue(0.75, false, false);
     EXPECT_LT(bar.shown(), 0.75);
-    EXPECT_TRUE(waitUntil([&] { return bar.shown() == 0.75; }));
+    EXPECT_TRUE(stepAnimationsUntil([&] { return bar.shown() == 0.75; }));
 
     MotionPrefs::setOverride(true);
     bar.setValue(1.5, true, false);  // clamped

@@ -12,7 +12,7 @@
 #include "features/focus/focus_wakelock.h"
 #include "features/menu_bar/focus_menu_bar_feed.h"
 #include "features/menu_bar/menu_bar.service.h"
-#include "features/menu_bar/menu_bar_panel_binder.h"
+#include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/todo/todo.provider.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"

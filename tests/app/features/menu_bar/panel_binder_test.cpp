@@ -13,7 +13,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_wakelock.h"
 #include "features/menu_bar/menu_bar.service.h"
-#include "features/menu_bar/menu_bar_panel_binder.h"
+#include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/reminders/study_reminder.service.h"
 #include "features/todo/todo.provider.h"

@@ -12,7 +12,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus.repository.h"
 #include "features/todo/todo.provider.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_style.h"
 #include "store.h"
 #include "support/manual_clock.h"

@@ -27,10 +27,9 @@ const QPixmap &logo() {
 }  // namespace
 
 // With motion off every step lands at once: the name and motto stand as
-// they end.
-int AnimatedBranding::scaled(int ms) const {
-    if (MotionPrefs::reduceMotion()) return 0;
-    return qMax(1, _pace.scaled(ms));
+// they end. Otherwise the controllers run it at the pace.
+int AnimatedBranding::moving(int ms) const {
+    return MotionPrefs::reduceMotion() ? 0 : ms;
 }
 
 AnimatedBranding::AnimatedBranding(QString fontFamily, std::chrono::milliseconds startDelay, qreal mottoRiseDistance,
@@ -41,10 +40,10 @@ AnimatedBranding::AnimatedBranding(QString fontFamily, std::chrono::milliseconds
       _startDelay(startDelay),
       _mottoRise(mottoRiseDistance),
       _scale(scale),
-      _logoFadeController(new AnimationController(scaled(700), this)),
-      _logoSlideRightController(new AnimationController(scaled(900), this)),
-      _logoSlideLeftController(new AnimationController(scaled(1000), this)),
-      _mottoSlideUpController(new AnimationController(scaled(800), this)) {
+      _logoFadeController(new AnimationController(moving(700), _pace, this)),
+      _logoSlideRightController(new AnimationController(moving(900), _pace, this)),
+      _logoSlideLeftController(new AnimationController(moving(1000), _pace, this)),
+      _mottoSlideUpController(new AnimationController(moving(800), _pace, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(50 * scale));
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -56,7 +56,7 @@ private:
     void slideLeft();
     void rise();
 
-    int scaled(int ms) const;
+    int moving(int ms) const;
 
     AnimationClock _pace;
     QString _fontFamily;

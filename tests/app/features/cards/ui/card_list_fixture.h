@@ -12,9 +12,9 @@
 #include "app/features/decks/ui/deck_ui_fixture.h"
 #include "app_context.h"
 #include "features/cards/ui/manage.module.h"
+#include "features/common/imageloader.service.h"
 #include "seed.h"
 #include "services/database.service.h"
-#include "services/imageloader.service.h"
 #include "services/stores/deck.store.h"
 
 namespace quillory::test {

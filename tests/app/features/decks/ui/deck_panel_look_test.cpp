@@ -18,6 +18,7 @@
 #include "features/home/ui/home_decks_tab.h"
 #include "quillory_app.h"
 #include "seed.h"
+#include "support/animation_frames.h"
 #include "support/look_check.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -148,7 +149,7 @@ TEST_P(DeckPanelLook, PanelSheetsAndPages) {
             editor = qobject_cast<AddEditBox *>(app.navigator().currentRoute()->page());
             return editor != nullptr;
         }));
-        ASSERT_TRUE(waitUntil([&] { return editor->graphicsEffect() == nullptr; }));  // faded in
+        ASSERT_TRUE(stepAnimationsUntil([&] { return editor->graphicsEffect() == nullptr; }));  // faded in
         if (!edit) {
             // With no subject yet, the preview's hand stands above its hint.
             QWidget *preview = nullptr;

@@ -236,7 +236,7 @@ TEST_F(DeckVisualsLook, CountdownInItsStates) {
             auto *view = new TimeTillTest(context(), in, &s);
             view->setGeometry(0, 30, 700, 60);
             view->show();
-            ASSERT_TRUE(waitUntil([&] { return view->pillOpacity() == 1.0; }, std::chrono::seconds(10)));
+            ASSERT_TRUE(stepAnimationsUntil([&] { return view->pillOpacity() == 1.0; }, std::chrono::seconds(10)));
             settleAnimations(std::chrono::milliseconds(100));
             const QImage picture = windowPicture(s);
             EXPECT_TRUE(isDrawn(picture, name));

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "features/decks/ui/theme_asset_image.h"
-#include "services/media.h"
+#include "features/media/media.h"
 #include "support/app_test.h"
 #include "ui/visibility_detector.h"
 #include "utils/app_dirs.h"

@@ -4,16 +4,16 @@
 
 #include <QJsonDocument>
 #include <QLabel>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include "config/ai_options_service.h"
 #include "features/focus/focus_timer.model.h"
 #include "features/focus/ui/focus_style.h"
-#include "features/goal/goal_timer_row.h"
-#include "features/planner/planner_header_buttons.h"
-#include "features/todo/todo_palette.h"
+#include "features/goal/ui/goal_timer_row.h"
+#include "features/planner/ui/planner_header_buttons.h"
+#include "features/todo/ui/todo_palette.h"
 #include "l10n/app_localizations.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 
 namespace quillory::test {
@@ -177,7 +177,7 @@ TEST(PlannerHeaderButtons, LabelButtonsReadTheirLabelAndSquareButtonsShowTheirSt
     panel.setActive(true);
     EXPECT_EQ(panel.iconColor(), palette.text());
     // The fill fades over 200 ms to the brand at 22 % (16 % on paper).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.fillColor() == focusAlpha(palette.brand(), 0.22); }, 10000));
+    EXPECT_TRUE(test::stepAnimationsUntil([&] { return panel.fillColor() == focusAlpha(palette.brand(), 0.22); }));
     EXPECT_EQ(panel.outlineColor(), focusAlpha(palette.brand(), 0.6));
     panel.click();
     EXPECT_EQ(taps, 3);

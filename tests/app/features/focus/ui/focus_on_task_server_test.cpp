@@ -9,7 +9,7 @@
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
 #include "features/todo/todo.provider.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "store.h"
 #include "support/manual_clock.h"
 #include "ui/navigator.h"

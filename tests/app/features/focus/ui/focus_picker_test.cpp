@@ -20,7 +20,7 @@
 #include "features/focus/ui/focus_timer_picker.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
 #include "features/todo/todo.provider.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "l10n/app_localizations.h"
 #include "services/api.service.h"
 #include "support/app_test.h"

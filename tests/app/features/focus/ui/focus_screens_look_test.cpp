@@ -77,10 +77,10 @@ protected:
         FocusCelebrationOverlay *overlay = face.celebration();
         overlay->play(c);
         // Mid-way, when the chip has risen and the confetti flies.
-        ASSERT_TRUE(waitUntil([&] { return overlay->show()->value() >= 0.3; }));
+        ASSERT_TRUE(stepAnimationsUntil([&] { return overlay->show()->value() >= 0.3; }));
         const QByteArray part = "focus-cheer-" + focusCheerName(c.cheer).toLatin1();
         EXPECT_TRUE(looksDrawn(*nav, name, {{part.constData(), {120, 30}}}));
-        ASSERT_TRUE(waitUntil([&] { return !overlay->current(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(stepAnimationsUntil([&] { return !overlay->current(); }, std::chrono::seconds(5)));
     }
 
     std::unique_ptr<Navigator> nav;

@@ -10,7 +10,7 @@
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_images.h"
 #include "features/goal/island/island_look.h"
-#include "features/goal/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 

@@ -1,7 +1,7 @@
 // The island renderer on the shipped art: frames that repeat exactly, the
 // reveal's timeline on a clock the test moves, which pictures each new part
 // records again, and the drawing rules' edge cases.
-#include "features/goal/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_images.h"
-#include "features/goal/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer.h"
 #include "providers/theme.provider.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"

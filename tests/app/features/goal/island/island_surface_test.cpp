@@ -1,4 +1,4 @@
-#include "features/goal/island/island_surface.h"
+#include "features/goal/ui/island/island_surface.h"
 
 #include <gtest/gtest.h>
 

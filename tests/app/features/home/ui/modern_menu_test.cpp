@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "ui/animation_controller.h"
 #include "ui/idle_pausable_loops.h"
@@ -79,7 +80,7 @@ TEST_F(ModernMenuTest, RocketLoopIsRegisteredOnlyWhileTheThemeIsFantasy) {
 
     // Away from the machine the rocket settles half way and starts again on return.
     IdleActivity::instance().setActive(false);
-    EXPECT_TRUE(test::waitUntil([&] { return !rocket->isAnimating(); }));
+    EXPECT_TRUE(test::stepAnimationsUntil([&] { return !rocket->isAnimating(); }));
     EXPECT_DOUBLE_EQ(rocket->value(), 0.5);
     theme("default");
     rocket->setValue(0.1);

@@ -4,6 +4,7 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/common/user_stars.service.h"
 #include "features/home/ui/home.screen.h"
 #include "features/home/ui/tablet_navigation_rail.h"
 #include "features/reminders/reengagement_notification.service.h"
@@ -12,7 +13,6 @@
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
-#include "services/user_stars.service.h"
 #include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/look_check.h"

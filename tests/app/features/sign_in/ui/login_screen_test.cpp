@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -27,6 +26,7 @@
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/http_fixture.h"
 #include "support/look_check.h"
@@ -104,6 +104,16 @@ protected:
         screen->resize(size);
         screen->show();
         return screen;
+    }
+    // Moves the test's clock, and with it the timeline's steps and the
+    // frames, `step` at a time until `done` holds, for at most `limit`.
+    bool advanceUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 30s, qint64 step = 16) {
+        test::driveAnimations(clock());
+        for (qint64 spent = 0; !done(); spent += step) {
+            if (spent >= limit.count()) return false;
+            clock().advance(step);
+        }
+        return true;
     }
     test::HttpFixture _http;
     AppContext _context;
@@ -199,10 +209,12 @@ TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
         EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("loginButtons"))->isEnabled());
         EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("loginSkip"))->isVisible());
     }
-    // 14.3 s wide and 22.2 s narrow, run at a hundredth of the time.
-    _context.animationClock().setScale(0.01);
-    auto wide = open({1100, 780});
-    auto narrow = open({500, 580});
+    // 14.3 s wide and 22.2 s narrow, run at a hundredth of the time on the
+    // test's clock.
+    test::driveAnimations(clock());
+    context().animationClock().setScale(0.01);
+    auto wide = openIn(context(), {1100, 780});
+    auto narrow = openIn(context(), {500, 580});
     EXPECT_FALSE(narrow->isWide());
     std::optional<bool> narrowRunningAtWideEnd;
     {
@@ -210,10 +222,10 @@ TEST_F(LoginScreenTest, IntroductionEndsBySkipOrByTheTimelineOfTheLayout) {
             if (!wide->introductionRunning() && !narrowRunningAtWideEnd)
                 narrowRunningAtWideEnd = narrow->introductionRunning();
         });
-        ASSERT_TRUE(test::waitUntil([&] { return !wide->introductionRunning(); }));
+        ASSERT_TRUE(advanceUntil([&] { return !wide->introductionRunning(); }));
     }
     EXPECT_EQ(narrowRunningAtWideEnd, true);
-    EXPECT_TRUE(test::waitUntil([&] { return !narrow->introductionRunning(); }));
+    EXPECT_TRUE(advanceUntil([&] { return !narrow->introductionRunning(); }));
 }
 
 // What the screen shows of its introduction at one moment.
@@ -361,15 +373,16 @@ TEST_F(LoginScreenTest, PhoneIntroductionPlaysItsPhasesInTurn) {
 }
 
 TEST_F(LoginScreenTest, EndOfTheIntroductionIsChosenAtTheFirstFrame) {
-    _context.animationClock().setScale(0.01);
-    auto screen = open({500, 900});
+    test::driveAnimations(clock());
+    context().animationClock().setScale(0.01);
+    auto screen = openIn(context(), {500, 900});
     QCoreApplication::processEvents();  // the first frame: the timeline is set
     screen->resize(1100, 780);
     ASSERT_TRUE(screen->isWide());
     // The wide finale comes at 14.3 s, the buttons only at the phone's 22.2 s.
-    ASSERT_TRUE(test::waitUntil([&] { return screen->wideFinaleShown(); }));
+    ASSERT_TRUE(advanceUntil([&] { return screen->wideFinaleShown(); }));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("loginFinale"))->isVisible());
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->introductionRunning(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !screen->introductionRunning(); }));
     EXPECT_TRUE(screen->phase4Shown());
     EXPECT_TRUE(screen->phoneFinaleShown());
 }
@@ -569,26 +582,27 @@ namespace {
 
 // Plays the introduction in both layouts: at each of its moments every
 // layout is drawn with its sign-in buttons in view, and the wide one ends on
-// its closing picture. Its steps and motion run four times as fast, alike,
-// unless pictures are kept: those are taken at real speed.
+// its closing picture. Its steps and motion run on the test's clock, four
+// times as fast unless pictures are kept: those are taken at full length.
 TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
     registerAppFonts();
     const QString language = qEnvironmentVariable("QUILLORY_SCREENSHOT_LANGUAGE", QStringLiteral("en"));
-    _context.localeProvider().setLocale(language);
+    test::driveAnimations(clock());
+    context().localeProvider().setLocale(language);
     const qreal pace = qEnvironmentVariableIsEmpty("QUILLORY_SCREENSHOT_DIR") ? 0.25 : 1.0;
-    _context.animationClock().setScale(pace);
-    auto wide = open({1100, 780});
-    auto narrow = open({500, 900});
-    auto portrait = open({800, 1000});
+    context().animationClock().setScale(pace);
+    auto wide = openIn(context(), {1100, 780});
+    auto narrow = openIn(context(), {500, 900});
+    auto portrait = openIn(context(), {800, 1000});
     const std::pair<const char *, LoginScreen *> layouts[] = {
         {"wide", wide.get()}, {"phone", narrow.get()}, {"portrait", portrait.get()}};
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock().nowMs();
     const std::pair<int, const char *> moments[] = {{1000, "1s"}, {1700, "1s7"},   {3000, "3s"},   {5000, "5s"},
                                                     {9000, "9s"}, {13800, "13s8"}, {16500, "16s"}, {23500, "finale"}};
     for (const auto &[ms, moment] : moments) {
         const qint64 at = qRound64(ms * pace);
-        test::waitUntil([&] { return clock.elapsed() >= at; }, std::chrono::milliseconds(at + 1000));
+        // Frames 50 ms apart: the pictures need the moments, not every frame.
+        advanceUntil([&] { return clock().nowMs() - start >= at; }, std::chrono::milliseconds(at + 1000), 50);
         for (const auto &[layout, screen] : layouts) {
             const QString name =
                 QStringLiteral("login_%1_%2_%3").arg(QLatin1String(layout), language, QLatin1String(moment));
@@ -598,9 +612,8 @@ TEST_F(LoginScreenTest, RendersTheIntroductionInBothLayouts) {
     }
     EXPECT_TRUE(
         test::looksDrawn(*wide, QStringLiteral("login_wide_%1_finale").arg(language), {{"loginFinale", {200, 100}}}));
-    // The phone's timeline ends at 22.2 s of its 23.5; on a loaded machine
-    // its last steps may still be on their way.
-    EXPECT_TRUE(test::waitUntil([&] { return !narrow->introductionRunning(); }, 3s));
+    // The phone's timeline ends at 22.2 s of its 23.5.
+    EXPECT_TRUE(advanceUntil([&] { return !narrow->introductionRunning(); }, 3s));
 }
 
 }  // namespace

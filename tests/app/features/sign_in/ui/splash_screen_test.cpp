@@ -13,11 +13,11 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
+#include "features/common/activity_streak.service.h"
 #include "features/sign_in/ui/splash.screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
 #include "providers/locale.provider.h"
-#include "services/activity_streak.service.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/notices.h"

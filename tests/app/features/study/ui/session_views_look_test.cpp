@@ -21,6 +21,7 @@
 #include "features/study/ui/toolbar_builder.h"
 #include "l10n/app_localizations.h"
 #include "seed.h"
+#include "support/animation_frames.h"
 #include "support/look_check.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
@@ -176,7 +177,7 @@ TEST_P(SessionViewsLook, StudyHiddenAndOpen) {
     EXPECT_TRUE(looksDrawn(*module, name("study-hidden"),
                            {{"reveal_hint", {300, 40}}, {"studyToggle", {60, 60}}, {"editButton", {30, 30}}}));
     showAnswer();
-    ASSERT_TRUE(waitUntil([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
+    ASSERT_TRUE(stepAnimationsUntil([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
     settleStartedWork();
     EXPECT_TRUE(looksDrawn(*module, name("study-open"), {{"answer_panel", {300, 200}}, {"studyNext", {60, 60}}}));
 }
@@ -184,7 +185,7 @@ TEST_P(SessionViewsLook, StudyHiddenAndOpen) {
 TEST_P(SessionViewsLook, PapercraftStudy) {
     open("d1", "Study", "papercraft");
     showAnswer();
-    ASSERT_TRUE(waitUntil([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
+    ASSERT_TRUE(stepAnimationsUntil([&] { return std::abs(module->slideController().value() - 0.2) < 1e-9; }));
     settleStartedWork();
     EXPECT_TRUE(looksDrawn(*module, name("study-papercraft"), {{"answer_panel", {300, 200}}}));
 }

@@ -13,7 +13,7 @@
 
 #include "app/features/todo/todo_test_support.h"
 #include "app_context.h"
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/app_localizations.h"
 #include "support/animation_frames.h"
@@ -209,9 +209,9 @@ TEST_F(TodoPartsTest, TheRunningDotIsSteadyWithReducedMotionAndRestsWhileIdle) {
     TodoBlink blink(9);
     blink.show();
     EXPECT_TRUE(blink.running());
-    ASSERT_TRUE(test::waitUntil([&] { return blink.value() < 0.9; }));
+    ASSERT_TRUE(quillory::test::stepAnimationsUntil([&] { return blink.value() < 0.9; }));
     IdleActivity::instance().setActive(false);
-    ASSERT_TRUE(test::waitUntil([&] { return blink.value() > 0.999; }));
+    ASSERT_TRUE(quillory::test::stepAnimationsUntil([&] { return blink.value() > 0.999; }));
     quillory::test::stepAnimations(std::chrono::milliseconds(50));  // the rest animation's last frame
     const int paints = blink.paints();
     quillory::test::stepAnimations(std::chrono::milliseconds(400));
@@ -234,7 +234,7 @@ TEST_F(TodoPartsTest, ExitRunsToItsEndOrIsCalledBack) {
         false, [&] { ++finished; }, child);
     const int full = child->sizeHint().height();
     exit.setLeaving(true);
-    ASSERT_TRUE(test::waitUntil([&] { return exit.value() < 0.9; }));
+    ASSERT_TRUE(quillory::test::stepAnimationsUntil([&] { return exit.value() < 0.9; }));
     exit.setLeaving(false);
     EXPECT_EQ(exit.height(), full) << "back to full size at once";
     quillory::test::stepAnimations(std::chrono::milliseconds(350));

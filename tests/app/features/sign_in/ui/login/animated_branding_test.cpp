@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <vector>
 
 #include "l10n/app_localizations.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 
@@ -22,21 +21,24 @@ protected:
         AppTest::SetUp();
         AppLocalizations::setCurrentLocale(QStringLiteral("en"));
     }
-    // The 4.6 s sequence in under half a second.
-    static AnimationClock fast() { return AnimationClock(Clock::system(), 0.1); }
+    // The 4.6 s sequence at a tenth of its time, on the test's clock: the
+    // steps wait on it and the fades' frames follow it.
+    AnimationClock fast() {
+        test::driveAnimations(clock());
+        return AnimationClock(clock(), 0.1);
+    }
     struct Sample {
         int phase;
         AnimatedBranding::Layers layers;
     };
-    // Samples the strip on every pass of the event loop until it rests.
-    static std::vector<Sample> play(AnimatedBranding &strip) {
+    // Samples the strip every 8 ms of the clock until it rests.
+    std::vector<Sample> play(AnimatedBranding &strip) {
         std::vector<Sample> samples;
-        QDeadlineTimer deadline(5s);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();  // the start, posted on show
+        for (qint64 spent = 0; spent <= 5000; spent += 8) {
             samples.push_back({strip.phase(), strip.layers()});
             if (strip.phase() == 4) break;
-            QThread::usleep(500);
+            clock().advance(8);
         }
         return samples;
     }
@@ -103,7 +105,7 @@ TEST_F(AnimatedBrandingTest, NameSlidesOutThenGivesWayToTheMotto) {
 
 // The steps wait on the test's clock; the fades play at a tenth of their time.
 TEST_F(AnimatedBrandingTest, WaitsForItsStartDelayAndLeavesNoStepBehindWhenRemoved) {
-    auto *strip = new AnimatedBranding(QStringLiteral("LexendDeca"), 2000ms, 0, 1.0, AnimationClock(clock(), 0.1));
+    auto *strip = new AnimatedBranding(QStringLiteral("LexendDeca"), 2000ms, 0, 1.0, fast());
     strip->resize(400, 50);
     strip->show();
     ASSERT_TRUE(test::waitUntil([&] { return clock().pendingTimers() == 1; })) << "the start delay is armed";
@@ -111,7 +113,8 @@ TEST_F(AnimatedBrandingTest, WaitsForItsStartDelayAndLeavesNoStepBehindWhenRemov
     EXPECT_EQ(strip->phase(), 0);
     EXPECT_EQ(strip->layers().logoOpacity, 0);
     clock().advance(1);
-    ASSERT_TRUE(test::waitUntil([&] { return strip->phase() == 1; }, 3s));
+    clock().advance(70);  // the logo's fade
+    ASSERT_EQ(strip->phase(), 1);
     // Between phases the next step waits on the clock; removing the strip
     // takes it along, so nothing runs for a strip that is gone.
     ASSERT_EQ(clock().pendingTimers(), 1);

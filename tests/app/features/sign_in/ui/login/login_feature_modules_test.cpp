@@ -1,11 +1,13 @@
 #include <QPointer>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 
 #include "features/sign_in/ui/login/ai_card_generator_animation.h"
 #include "features/sign_in/ui/login/learning_analytics_animation.h"
 #include "features/sign_in/ui/login/spaced_repetition_animation.h"
+#include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 #include "ui/animation_controller.h"
@@ -18,6 +20,20 @@ using Status = AnimationController::Status;
 
 class LoginFeatureModules : public test::AppTest {
 protected:
+    // The modules' steps wait on the test's clock and their frames follow it.
+    void SetUp() override {
+        AppTest::SetUp();
+        test::driveAnimations(clock());
+        pace = AnimationClock(clock());
+    }
+    // Moves the clock a frame at a time until `done` holds, for at most `limit`.
+    bool advanceUntil(const std::function<bool()> &done, std::chrono::milliseconds limit) {
+        for (qint64 spent = 0; !done(); spent += 16) {
+            if (spent >= limit.count()) return false;
+            clock().advance(16);
+        }
+        return true;
+    }
     // Modules made from now on run at `pace` (real time unless a test says).
     template <typename Module>
     std::unique_ptr<Module> shown(std::chrono::milliseconds delay, qreal scale = 1.0) {
@@ -34,9 +50,9 @@ TEST_F(LoginFeatureModules, StartAfterTheFirstFrameAndTheirDelay) {
     auto immediate = shown<LearningAnalyticsAnimation>(0ms);
     auto delayed = shown<AiCardGeneratorAnimation>(150ms);
     EXPECT_FALSE(immediate->hasStarted());  // nothing before the first frame
-    ASSERT_TRUE(test::waitUntil([&] { return immediate->fadeInController().status() == Status::Forward; }, 500ms));
+    ASSERT_TRUE(advanceUntil([&] { return immediate->fadeInController().status() == Status::Forward; }, 500ms));
     EXPECT_FALSE(delayed->hasStarted());
-    ASSERT_TRUE(test::waitUntil([&] { return delayed->hasStarted(); }, 1s));
+    ASSERT_TRUE(advanceUntil([&] { return delayed->hasStarted(); }, 1s));
     EXPECT_EQ(delayed->fadeInController().status(), Status::Forward);
     EXPECT_FALSE(hidden.hasStarted());  // never shown, never started
 }
@@ -48,7 +64,7 @@ TEST_F(LoginFeatureModules, RemovalStopsEverythingAndLeavesNoStepBehind) {
         std::function<bool(LoginFeatureModule &)> reached;
     };
     // The steps wait on the test's clock, which counts what is still to come.
-    pace = AnimationClock(clock(), 0.1);
+    pace.setScale(0.1);
     const int before = clock().pendingTimers();
     // During the start delay; between the title and the graphs (their own
     // delays pending). The start at 0 ms falls due at once.
@@ -58,7 +74,7 @@ TEST_F(LoginFeatureModules, RemovalStopsEverythingAndLeavesNoStepBehind) {
                                    return m.titleController().status() == Status::Completed;
                                }}}) {
         auto module = shown<SpacedRepetitionAnimation>(c.delay);
-        ASSERT_TRUE(test::waitUntil([&] { return c.reached(*module); }, 1s)) << c.when;
+        ASSERT_TRUE(advanceUntil([&] { return c.reached(*module); }, 1s)) << c.when;
         EXPECT_GT(clock().pendingTimers(), before) << c.when;
         EXPECT_EQ(clock().pendingTimers() - before, module->pendingStepCount()) << c.when;
         QList<QPointer<const AnimationController>> controllers{&module->fadeInController(), &module->titleController()};
@@ -86,7 +102,7 @@ TEST_F(LoginFeatureModules, SpacedRepetitionRunsItsGraphsOnceInTurn) {
         QObject::connect(&module->graphController(i), &AnimationController::statusChanged, [&started, i](Status s) {
             if (s == Status::Forward) started << i;
         });
-    ASSERT_TRUE(test::waitUntil(
+    ASSERT_TRUE(advanceUntil(
         [&] {
             return module->graphController(1).status() == Status::Completed &&
                    module->graphController(2).status() == Status::Completed;
@@ -118,9 +134,9 @@ TEST_F(LoginFeatureModules, AnalyticsTurnsTheChartWhenTheWavesStopAndDriftsFullT
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(LearningAnalyticsAnimation::tagAppearance(i, module->tagsValue()), 1) << i;
     });
-    ASSERT_TRUE(test::waitUntil([&] { return module->waveController().isAnimating(); }, 1s));
+    ASSERT_TRUE(advanceUntil([&] { return module->waveController().isAnimating(); }, 1s));
     EXPECT_EQ(module->morphController().status(), Status::Dismissed);  // 1.5 s after the title
-    ASSERT_TRUE(test::waitUntil([&] { return checkedTags && module->floatController().value() > 0; }, 2s));
+    ASSERT_TRUE(advanceUntil([&] { return checkedTags && module->floatController().value() > 0; }, 2s));
     EXPECT_TRUE(checkedMorph);
 
     // Fully shown tags sit at their places, drifting on small ellipses out of step.
@@ -165,10 +181,10 @@ TEST_F(LoginFeatureModules, CardGeneratorPopsTheCardAndKeepsItFlipping) {
         EXPECT_EQ(module->cardController().status(), Status::Dismissed);  // 800 ms later
         EXPECT_FALSE(module->glowController().isAnimating());
     });
-    ASSERT_TRUE(test::waitUntil([&] { return module->cardController().isAnimating(); }, 2s));
+    ASSERT_TRUE(advanceUntil([&] { return module->cardController().isAnimating(); }, 2s));
     EXPECT_TRUE(checkedSources);
     EXPECT_TRUE(module->glowController().isAnimating());  // together with the card
-    ASSERT_TRUE(test::waitUntil([&] { return module->flipController().isAnimating(); }, 1s));
+    ASSERT_TRUE(advanceUntil([&] { return module->flipController().isAnimating(); }, 1s));
     EXPECT_LE(mostOpaque, 1.0);
     EXPECT_DOUBLE_EQ(module->cardScale(), 1.0);
     // The pop overshoots (elastic). Probed along its progress: the frames a

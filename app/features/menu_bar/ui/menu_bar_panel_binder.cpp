@@ -1,4 +1,4 @@
-#include "features/menu_bar/menu_bar_panel_binder.h"
+#include "features/menu_bar/ui/menu_bar_panel_binder.h"
 
 #include <QDateTime>
 #include <QDebug>

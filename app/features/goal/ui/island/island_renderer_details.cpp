@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "features/goal/island/island_images.h"
-#include "features/goal/island/island_renderer.h"
-#include "features/goal/island/island_renderer_frame.h"
+#include "features/goal/ui/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer_frame.h"
 
 namespace quillory {
 

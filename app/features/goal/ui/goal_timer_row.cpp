@@ -1,4 +1,4 @@
-#include "features/goal/goal_timer_row.h"
+#include "features/goal/ui/goal_timer_row.h"
 
 #include <QEvent>
 #include <QFontMetrics>

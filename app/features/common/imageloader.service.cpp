@@ -1,4 +1,4 @@
-#include "services/imageloader.service.h"
+#include "features/common/imageloader.service.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

@@ -8,7 +8,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "services/media.h"
+#include "features/media/media.h"
 
 namespace quillory {
 

@@ -1,13 +1,13 @@
 // The renderer's frame, its camera and halos, the comet of a reveal, the
 // caches per part count and scale, and the reveal's timeline.
-#include "features/goal/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer.h"
 
 #include <QDebug>
 #include <QSet>
 #include <cmath>
 
 #include "features/goal/island/island_images.h"
-#include "features/goal/island/island_renderer_frame.h"
+#include "features/goal/ui/island/island_renderer_frame.h"
 
 namespace quillory {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 
 class QVariantAnimation;
 

@@ -1,4 +1,4 @@
-#include "features/todo/todo_palette.h"
+#include "features/todo/ui/todo_palette.h"
 
 #include <QObject>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "services/notification.service.h"
+#include "features/reminders/notification.service.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "features/store/update_pill.h"
+#include "features/store/ui/update_pill.h"
 
 namespace quillory {
 

@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "features/goal/island/island_images.h"
-#include "features/goal/island/island_renderer.h"
-#include "features/goal/island/island_renderer_frame.h"
+#include "features/goal/ui/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer_frame.h"
 
 namespace quillory {
 

@@ -3,8 +3,8 @@
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "services/notification.service.h"
-#include "services/open_with.service.h"
+#include "features/home/open_with.service.h"
+#include "features/reminders/notification.service.h"
 #include "support/app_test.h"
 
 namespace quillory {

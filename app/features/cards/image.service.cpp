@@ -1,4 +1,4 @@
-#include "services/image.service.h"
+#include "features/cards/image.service.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>

@@ -1,4 +1,4 @@
-#include "services/media.h"
+#include "features/media/media.h"
 
 #include <dlfcn.h>
 

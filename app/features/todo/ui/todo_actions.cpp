@@ -1,4 +1,4 @@
-#include "features/todo/todo_actions.h"
+#include "features/todo/ui/todo_actions.h"
 
 #include <QPointer>
 

@@ -21,7 +21,7 @@
 #include "features/goal/island/island_look.h"
 #include "features/goal/island/island_model.h"
 #include "features/goal/island/island_state.h"
-#include "features/goal/island/island_surface.h"
+#include "features/goal/ui/island/island_surface.h"
 
 namespace quillory {
 

@@ -2,7 +2,7 @@
 
 // The values one frame of the renderer hands its drawing pieces; private to
 // the renderer's sources.
-#include "features/goal/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer.h"
 
 namespace quillory {
 

@@ -1,4 +1,4 @@
-#include "features/planner/planner_header_buttons.h"
+#include "features/planner/ui/planner_header_buttons.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "services/open_with.service.h"
+#include "features/home/open_with.service.h"
 
 #include <QDebug>
 #include <QFileInfo>

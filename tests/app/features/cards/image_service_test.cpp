@@ -7,7 +7,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include "services/image.service.h"
+#include "features/cards/image.service.h"
 #include "support/app_test.h"
 
 namespace quillory::test {

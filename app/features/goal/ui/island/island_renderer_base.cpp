@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "features/goal/island/island_images.h"
-#include "features/goal/island/island_renderer.h"
+#include "features/goal/ui/island/island_renderer.h"
 
 namespace quillory {
 

@@ -1,4 +1,4 @@
-#include "services/user_stars.service.h"
+#include "features/common/user_stars.service.h"
 
 #include "services/preferences.h"
 #include "utils/served.h"

@@ -1,4 +1,4 @@
-#include "services/activity_streak.service.h"
+#include "features/common/activity_streak.service.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,0 +1,7 @@
+#include "features/common/answer_counts.h"
+
+namespace quillory {
+
+AnswerCountSource::~AnswerCountSource() = default;
+
+}  // namespace quillory

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "features/menu_bar/menu_bar_timer.h"
+#include "channels/menu_bar_messages.h"
 
 namespace quillory {
 

@@ -1,4 +1,4 @@
-#include "features/menu_bar/menu_bar_timer.h"
+#include "channels/menu_bar_messages.h"
 
 namespace quillory {
 

@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "channel_args.h"
 #include "channels/binary_messenger.h"
+#include "channels/channel_args.h"
 #include "channels/channel_names.h"
 #include "panel_controller.h"
 #include "update_check.h"

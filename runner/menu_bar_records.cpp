@@ -3,7 +3,7 @@
 #include <QVariantMap>
 #include <cmath>
 
-#include "channel_args.h"
+#include "channels/channel_args.h"
 
 namespace quillory::runner {
 

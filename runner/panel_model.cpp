@@ -14,7 +14,7 @@
 #include <QSettings>
 #include <cmath>
 
-#include "channel_args.h"
+#include "channels/channel_args.h"
 #include "menu_bar_controller.h"
 #include "utils/clock.h"
 

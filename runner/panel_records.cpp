@@ -1,6 +1,6 @@
 #include "panel_records.h"
 
-#include "channel_args.h"
+#include "channels/channel_args.h"
 
 namespace quillory::runner {
 

@@ -56,7 +56,7 @@ public:
 
     void setLabels(const QVariantMap &arguments);
     void setAudio(const QVariantMap &arguments);
-    void setTimers(const QVariantList &timers, const QVariantList &labels);
+    void setTimers(const MenuBarTimers &message);
     void setSession(bool signedIn);
     void clear();
 

@@ -501,7 +501,7 @@ void PanelModel::setTimerError(const std::optional<QString> &text) {
 
 QList<MenuBarTimer> PanelModel::sortedTimers() const {
     QList<MenuBarTimer> running, other, idle;
-    for (const MenuBarTimer &t : _timers) (t.running() ? running : t.idle() ? idle : other) << t;
+    for (const MenuBarTimer &t : _timers) (isRunning(t) ? running : isIdle(t) ? idle : other) << t;
     return running + other + idle;
 }
 
@@ -511,7 +511,7 @@ QList<MenuBarTimer> PanelModel::listedTimers() const {
     QList<MenuBarTimer> out;
     int idle = 0;
     for (const MenuBarTimer &t : sorted) {
-        if (!t.idle() || (_timerDraft && _timerDraft->id == t.id) || _recentTimerId == t.id) {
+        if (!isIdle(t) || (_timerDraft && _timerDraft->id == t.id) || _recentTimerId == t.id) {
             out << t;
         } else if (++idle <= 5) {
             out << t;
@@ -527,46 +527,41 @@ QString PanelModel::moreTimersLabel() const {
 
 int PanelModel::activeCount() const {
     int n = 0;
-    for (const MenuBarTimer &t : _timers) n += !t.idle();
+    for (const MenuBarTimer &t : _timers) n += !isIdle(t);
     return n;
 }
 
 QString PanelModel::timeText(const MenuBarTimer &timer) const {
-    double ms;
-    if (!timer.running() || !timer.anchorMs)
-        ms = timer.frozenMs;
-    else
-        ms = timer.countdown ? *timer.anchorMs - double(_now) : double(_now) - *timer.anchorMs;
-    return MenuBarController::format(std::max(0.0, ms), timer.countdown);
+    return MenuBarController::format(std::max(0.0, timeAt(timer, double(_now))), countsDown(timer));
 }
 
 std::optional<QString> PanelModel::subtitle(const MenuBarTimer &timer) const {
     QStringList parts;
-    if (timer.kind == QLatin1String("pomodoro") && !timer.phase.isEmpty())
+    if (timer.kind == MenuBarTimerKind::pomodoro && !timer.phase.isEmpty())
         parts << (timer.rounds >= 1
                       ? timer.phase + kDot + QString::number(timer.round) + u'/' + QString::number(timer.rounds)
                       : timer.phase);
-    if (!timer.idle() && !timer.running()) parts << label(QStringLiteral("paused"));
+    if (!isIdle(timer) && !isRunning(timer)) parts << label(QStringLiteral("paused"));
     if (parts.isEmpty()) return std::nullopt;
     return parts.join(kDot);
 }
 
 QString PanelModel::status(const MenuBarTimer &timer) const {
-    const QString kindText = label(timer.kind);
+    const QString kindText = label(menuBarTimerKindName(timer.kind));
     const auto minutesText = [this](qint64 n) {
         return filled(QStringLiteral("minutes"), QStringLiteral("minutes"), QString::number(n));
     };
-    if (timer.idle()) {
-        if (timer.kind == QLatin1String("pomodoro") && !timer.phaseKey.isEmpty() &&
+    if (isIdle(timer)) {
+        if (timer.kind == MenuBarTimerKind::pomodoro && !timer.phaseKey.isEmpty() &&
             timer.phaseKey != QLatin1String("focus") && !timer.phase.isEmpty() && timer.totalMs > 0)
             return timer.phase + kDot + minutesText(qint64(std::round(timer.totalMs / 60000.0)));
-        if (timer.kind != QLatin1String("stopwatch") && timer.focusMinutes > 0)
+        if (timer.kind != MenuBarTimerKind::stopwatch && timer.focusMinutes > 0)
             return minutesText(timer.focusMinutes) + kDot + kindText;
         return kindText;
     }
     const std::optional<QString> sub = subtitle(timer);
     if (!sub) return kindText;
-    if (timer.kind == QLatin1String("pomodoro")) return *sub;
+    if (timer.kind == MenuBarTimerKind::pomodoro) return *sub;
     return *sub + kDot + kindText;
 }
 
@@ -577,7 +572,7 @@ void PanelModel::stopTicker() {
 void PanelModel::updateTicker() {
     const MenuBarTimer *pick = nullptr;
     for (const MenuBarTimer &t : _timers) {
-        if (!t.running()) continue;
+        if (!isRunning(t)) continue;
         if (!pick || (_shownId && t.id == *_shownId && pick->id != *_shownId)) pick = &t;
     }
     if (!(_visible && pick && !_menuTracking)) {
@@ -585,7 +580,7 @@ void PanelModel::updateTicker() {
         return;
     }
     if (_ticker) return;
-    const double next = pick->msToNextChange(double(_clock.nowMs()));
+    const double next = msToNextChange(*pick, double(_clock.nowMs()));
     const qint64 delay = std::isfinite(next) ? qint64(std::ceil(next)) + 10 : 1010;
     QPointer<PanelModel> self = this;
     _ticker = _clock.callLater(delay, [self] {
@@ -662,7 +657,7 @@ void PanelModel::confirmDeleteLabel() {
 }
 
 void PanelModel::requestDeleteTimer(const MenuBarTimer &timer) {
-    if (timer.idle()) {
+    if (isIdle(timer)) {
         deleteTimer(timer);
         return;
     }
@@ -770,10 +765,11 @@ void PanelModel::editTimer(const MenuBarTimer &timer) {
     _labelPickTimerId.reset();
     _confirmDeleteLabelId.reset();
     _timerError.reset();
+    const QString kind = menuBarTimerKindName(timer.kind);
     const int minutes =
-        timer.focusMinutes < 1 ? defaultMinutes(timer.kind) : int(std::min<qint64>(timer.focusMinutes, 1 << 30));
-    const QString custom = presets(timer.kind).contains(minutes) ? QString() : QString::number(minutes);
-    _timerDraft = PanelTimerDraft{timer.id, timer.kind, timer.name, minutes, custom};
+        timer.focusMinutes < 1 ? defaultMinutes(kind) : int(std::min<qint64>(timer.focusMinutes, 1 << 30));
+    const QString custom = presets(kind).contains(minutes) ? QString() : QString::number(minutes);
+    _timerDraft = PanelTimerDraft{timer.id, kind, timer.name, minutes, custom};
     Q_EMIT timersChanged();
 }
 
@@ -788,7 +784,7 @@ bool PanelModel::timerDraftLengthEditable() const {
     if (!_timerDraft || _timerDraft->kind == QLatin1String("stopwatch")) return false;
     if (!_timerDraft->id) return true;
     const MenuBarTimer *timer = pushedTimer(*_timerDraft->id);
-    return timer && timer->idle();
+    return timer && isIdle(*timer);
 }
 
 bool PanelModel::timerDraftMinutesInvalid() const {
@@ -1076,7 +1072,7 @@ void PanelModel::deleteTask(const PanelTask &task) {
 
 QList<MenuBarTimer> PanelModel::focusPickTimers() const {
     QList<MenuBarTimer> out = _timers;
-    const auto group = [](const MenuBarTimer &t) { return t.running() ? 0 : t.idle() ? 2 : 1; };
+    const auto group = [](const MenuBarTimer &t) { return isRunning(t) ? 0 : isIdle(t) ? 2 : 1; };
     std::stable_sort(out.begin(), out.end(), [&](const MenuBarTimer &a, const MenuBarTimer &b) {
         if (group(a) != group(b)) return group(a) < group(b);
         return a.usedAtMs > b.usedAtMs;
@@ -1085,18 +1081,18 @@ QList<MenuBarTimer> PanelModel::focusPickTimers() const {
 }
 
 QString PanelModel::focusPickTitle(const MenuBarTimer &timer) const {
-    QString name = timer.name.isEmpty() ? label(timer.kind) : timer.name;
+    QString name = timer.name.isEmpty() ? label(menuBarTimerKindName(timer.kind)) : timer.name;
     if (!timer.emoji.isEmpty()) name = timer.emoji + u' ' + name;
-    if (timer.idle()) return name;
-    return name + kDot + (timer.running() ? timeText(timer) : label(QStringLiteral("paused")));
+    if (isIdle(timer)) return name;
+    return name + kDot + (isRunning(timer) ? timeText(timer) : label(QStringLiteral("paused")));
 }
 
 void PanelModel::focusTask(const PanelTask &task, const MenuBarTimer &on) {
-    if (!on.idle() && on.taskId == task.id) {
+    if (!isIdle(on) && on.taskId == task.id) {
         selectTab(PanelTab::timers);
         return;
     }
-    if (!on.idle()) {
+    if (!isIdle(on)) {
         commitTaskEdit();
         _datePickTaskId.reset();
         _taskError.reset();
@@ -1130,7 +1126,7 @@ QString PanelModel::focusConfirmText(const PanelTask &task) const {
     QString name;
     if (_focusConfirm)
         if (const MenuBarTimer *t = pushedTimer(_focusConfirm->timerId))
-            name = t->name.isEmpty() ? label(t->kind) : t->name;
+            name = t->name.isEmpty() ? label(menuBarTimerKindName(t->kind)) : t->name;
     return label(QStringLiteral("focusStartOverBody"))
         .replace(QStringLiteral("{timer}"), name)
         .replace(QStringLiteral("{task}"), task.title);

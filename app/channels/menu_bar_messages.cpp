@@ -1,73 +1,177 @@
 #include "channels/menu_bar_messages.h"
 
+#include <QVariantList>
+
+#include "channels/channel_args.h"
+
 namespace quillory {
 
 namespace {
 
-const char *timerModeName(MenuBarTimerMode m) {
-    return m == MenuBarTimerMode::stopwatch ? "stopwatch" : "countdown";
+QString textOr(const QVariantMap &m, const char *key, const QString &fallback = {}) {
+    return args::text(m, QLatin1String(key)).value_or(fallback);
 }
-const char *timerKindName(MenuBarTimerKind k) {
-    switch (k) {
-        case MenuBarTimerKind::pomodoro:
-            return "pomodoro";
-        case MenuBarTimerKind::stopwatch:
-            return "stopwatch";
-        case MenuBarTimerKind::countdown:
-            return "countdown";
-    }
-    return "pomodoro";
+
+qint64 integerOr(const QVariantMap &m, const char *key) {
+    return args::integer(m, QLatin1String(key)).value_or(0);
 }
-const char *timerStateName(MenuBarTimerState s) {
-    switch (s) {
-        case MenuBarTimerState::idle:
-            return "idle";
-        case MenuBarTimerState::running:
-            return "running";
-        case MenuBarTimerState::paused:
-            return "paused";
-    }
-    return "idle";
+
+QVariant nullable(const std::optional<QString> &s) {
+    return s ? QVariant(*s) : QVariant::fromValue(nullptr);
 }
-Json menuText(const QString &s) {
-    return Json(s.toStdString());
-}
-Json menuOptText(const std::optional<QString> &s) {
-    return s ? menuText(*s) : Json(nullptr);
+
+// A list with anything but maps in it reads as empty, as a list of another
+// kind would.
+QVariantList mapsIn(const QVariant &value) {
+    if (value.typeId() != QMetaType::QVariantList) return {};
+    const QVariantList list = value.toList();
+    for (const QVariant &item : list)
+        if (item.typeId() != QMetaType::QVariantMap) return {};
+    return list;
 }
 
 }  // namespace
 
-Json MenuBarTimer::toMap() const {
-    Json m = Json::object();
-    m["id"] = menuText(id);
-    m["label"] = menuText(label);
-    m["mode"] = timerModeName(mode);
-    m["running"] = running;
-    m["anchorEpochMs"] = anchorEpochMs ? Json(*anchorEpochMs) : Json(nullptr);
-    m["frozenMs"] = frozenMs;
-    m["name"] = menuText(name);
-    m["emoji"] = menuText(emoji);
-    m["color"] = menuOptText(color);
-    m["kind"] = timerKindName(kind);
-    m["state"] = timerStateName(state);
-    m["totalMs"] = totalMs;
-    m["phase"] = menuText(phase);
-    m["round"] = round;
-    m["rounds"] = rounds;
-    m["focusMinutes"] = focusMinutes;
-    m["phaseKey"] = menuText(phaseKey);
+QString menuBarTimerModeName(MenuBarTimerMode mode) {
+    return mode == MenuBarTimerMode::stopwatch ? QStringLiteral("stopwatch") : QStringLiteral("countdown");
+}
+
+QString menuBarTimerKindName(MenuBarTimerKind kind) {
+    switch (kind) {
+        case MenuBarTimerKind::stopwatch:
+            return QStringLiteral("stopwatch");
+        case MenuBarTimerKind::countdown:
+            return QStringLiteral("countdown");
+        case MenuBarTimerKind::pomodoro:
+            break;
+    }
+    return QStringLiteral("pomodoro");
+}
+
+QString menuBarTimerStateName(MenuBarTimerState state) {
+    switch (state) {
+        case MenuBarTimerState::running:
+            return QStringLiteral("running");
+        case MenuBarTimerState::paused:
+            return QStringLiteral("paused");
+        case MenuBarTimerState::idle:
+            break;
+    }
+    return QStringLiteral("idle");
+}
+
+std::optional<MenuBarTimerKind> menuBarTimerKindFromName(const QString &name) {
+    for (MenuBarTimerKind k : {MenuBarTimerKind::pomodoro, MenuBarTimerKind::stopwatch, MenuBarTimerKind::countdown})
+        if (name == menuBarTimerKindName(k)) return k;
+    return std::nullopt;
+}
+
+std::optional<MenuBarTimerState> menuBarTimerStateFromName(const QString &name) {
+    for (MenuBarTimerState s : {MenuBarTimerState::idle, MenuBarTimerState::running, MenuBarTimerState::paused})
+        if (name == menuBarTimerStateName(s)) return s;
+    return std::nullopt;
+}
+
+QVariantMap MenuBarTimer::toMap() const {
+    QVariantMap m{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("label"), label},
+        {QStringLiteral("mode"), menuBarTimerModeName(mode)},
+        {QStringLiteral("running"), running},
+        {QStringLiteral("anchorEpochMs"),
+         anchorEpochMs ? QVariant::fromValue<qint64>(*anchorEpochMs) : QVariant::fromValue(nullptr)},
+        {QStringLiteral("frozenMs"), QVariant::fromValue<qint64>(frozenMs)},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("emoji"), emoji},
+        {QStringLiteral("color"), nullable(color)},
+        {QStringLiteral("kind"), menuBarTimerKindName(kind)},
+        {QStringLiteral("state"), menuBarTimerStateName(state)},
+        {QStringLiteral("totalMs"), QVariant::fromValue<qint64>(totalMs)},
+        {QStringLiteral("phase"), phase},
+        {QStringLiteral("round"), QVariant::fromValue<qint64>(round)},
+        {QStringLiteral("rounds"), QVariant::fromValue<qint64>(rounds)},
+        {QStringLiteral("focusMinutes"), QVariant::fromValue<qint64>(focusMinutes)},
+        {QStringLiteral("phaseKey"), phaseKey},
+    };
     if (!tagName.isEmpty()) {
-        m["tagId"] = menuText(tagId);
-        m["tagName"] = menuText(tagName);
-        m["tagColor"] = menuOptText(tagColor);
+        m.insert(QStringLiteral("tagId"), tagId);
+        m.insert(QStringLiteral("tagName"), tagName);
+        m.insert(QStringLiteral("tagColor"), nullable(tagColor));
     }
     if (!taskTitle.isEmpty()) {
-        m["taskId"] = menuText(taskId);
-        m["taskTitle"] = menuText(taskTitle);
+        m.insert(QStringLiteral("taskId"), taskId);
+        m.insert(QStringLiteral("taskTitle"), taskTitle);
     }
-    if (usedAtMs > 0) m["usedAtMs"] = usedAtMs;
+    if (usedAtMs > 0) m.insert(QStringLiteral("usedAtMs"), QVariant::fromValue<qint64>(usedAtMs));
     return m;
+}
+
+std::optional<MenuBarTimer> MenuBarTimer::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    const std::optional<QString> id = args::text(m, QStringLiteral("id"));
+    if (!id) return std::nullopt;
+    MenuBarTimer t;
+    t.id = *id;
+    t.label = textOr(m, "label");
+    t.name = textOr(m, "name", t.label);
+    t.emoji = textOr(m, "emoji");
+    t.color = args::text(m, QStringLiteral("color"));
+    const bool stopwatch = args::text(m, QStringLiteral("mode")) == QStringLiteral("stopwatch");
+    t.mode = stopwatch ? MenuBarTimerMode::stopwatch : MenuBarTimerMode::countdown;
+    t.kind = menuBarTimerKindFromName(textOr(m, "kind"))
+                 .value_or(stopwatch ? MenuBarTimerKind::stopwatch : MenuBarTimerKind::countdown);
+    const std::optional<bool> running = args::boolean(m, QStringLiteral("running"));
+    t.state = menuBarTimerStateFromName(textOr(m, "state"))
+                  .value_or(running.value_or(false) ? MenuBarTimerState::running : MenuBarTimerState::paused);
+    t.running = running.value_or(t.state == MenuBarTimerState::running);
+    t.anchorEpochMs = args::integer(m, QStringLiteral("anchorEpochMs"));
+    t.frozenMs = integerOr(m, "frozenMs");
+    t.totalMs = integerOr(m, "totalMs");
+    t.phase = textOr(m, "phase");
+    t.round = integerOr(m, "round");
+    t.rounds = integerOr(m, "rounds");
+    t.focusMinutes = integerOr(m, "focusMinutes");
+    t.phaseKey = textOr(m, "phaseKey");
+    t.tagId = textOr(m, "tagId");
+    t.tagName = textOr(m, "tagName");
+    t.tagColor = args::text(m, QStringLiteral("tagColor"));
+    t.taskId = textOr(m, "taskId");
+    t.taskTitle = textOr(m, "taskTitle");
+    t.usedAtMs = integerOr(m, "usedAtMs");
+    return t;
+}
+
+QVariantMap MenuBarLabel::toMap() const {
+    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("color"), nullable(color)}};
+}
+
+std::optional<MenuBarLabel> MenuBarLabel::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    const std::optional<QString> id = args::text(m, QStringLiteral("id"));
+    if (!id || id->isEmpty()) return std::nullopt;
+    return MenuBarLabel{*id, textOr(m, "name"), args::text(m, QStringLiteral("color"))};
+}
+
+QVariantMap MenuBarTimers::toMap() const {
+    QVariantList list;
+    for (const MenuBarTimer &t : timers) list << t.toMap();
+    QVariantMap body{{QStringLiteral("timers"), list}};
+    if (!labels.isEmpty()) {
+        QVariantList out;
+        for (const MenuBarLabel &l : labels) out << l.toMap();
+        body.insert(QStringLiteral("labels"), out);
+    }
+    return body;
+}
+
+MenuBarTimers MenuBarTimers::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    MenuBarTimers out;
+    for (const QVariant &t : mapsIn(m.value(QStringLiteral("timers"))))
+        if (auto record = MenuBarTimer::fromMap(t)) out.timers << *record;
+    for (const QVariant &l : mapsIn(m.value(QStringLiteral("labels"))))
+        if (auto record = MenuBarLabel::fromMap(l)) out.labels << *record;
+    return out;
 }
 
 }  // namespace quillory

@@ -244,8 +244,8 @@ TEST_F(PanelModelTest, LeavingTasksSavesAnOpenTitleEdit) {
 
 TEST_F(PanelModelTest, AnOpenMenuStopsTheTickerAndClosingItRefreshesTheTime) {
     signIn();
-    runner::MenuBarTimer running = timer(QStringLiteral("t"), QStringLiteral("running"));
-    running.anchorMs = double(clock().nowMs() + 60'500);
+    MenuBarTimer running = timer(QStringLiteral("t"), QStringLiteral("running"));
+    running.anchorEpochMs = clock().nowMs() + 60'500;
     pushTimers({running});
     model->setVisible(true);
     EXPECT_TRUE(model->tickerArmed());

@@ -6,7 +6,6 @@
 namespace quillory::test {
 namespace {
 
-using runner::MenuBarTimer;
 using runner::PanelTab;
 using runner::PanelTask;
 using runner::PanelUndo;
@@ -224,7 +223,7 @@ TEST_F(PanelModelTest, TheFocusMenuListsRunningThenPausedThenIdleMostRecentFirst
     r2.usedAtMs = 900;
     r2.name.clear();
     r2.emoji = QStringLiteral("🍅");
-    r2.anchorMs = double(clock().nowMs() + 90'000);
+    r2.anchorEpochMs = clock().nowMs() + 90'000;
     const MenuBarTimer p = timer(QStringLiteral("p"), QStringLiteral("paused"));
     const MenuBarTimer i = timer(QStringLiteral("i"));
     pushTimers({i, r1, p, r2});

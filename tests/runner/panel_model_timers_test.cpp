@@ -6,7 +6,6 @@
 namespace quillory::test {
 namespace {
 
-using runner::MenuBarTimer;
 using runner::PanelModel;
 using runner::PanelTab;
 using runner::PanelTimerDraft;
@@ -80,15 +79,15 @@ TEST_F(PanelModelTest, RowTextsFollowKindStateAndPhase) {
 
 TEST_F(PanelModelTest, TheShownTimeIsTheTrayTimeAtTheModelsNow) {
     model->setVisible(true);
-    const double now = double(model->now());
+    const qint64 now = model->now();
     struct Case {
         const char *kind;
-        double anchorOffset;
+        qint64 anchorOffset;
         const char *text;
     } cases[] = {{"countdown", -200, "0:00"}, {"countdown", 61'200, "1:02"}, {"stopwatch", -61'900, "1:01"}};
     for (const Case &c : cases) {
         MenuBarTimer t = timer(QStringLiteral("t"), QStringLiteral("running"), QString::fromLatin1(c.kind));
-        t.anchorMs = now + c.anchorOffset;
+        t.anchorEpochMs = now + c.anchorOffset;
         EXPECT_EQ(model->timeText(t), QString::fromLatin1(c.text)) << c.kind << c.anchorOffset;
     }
     MenuBarTimer paused = timer(QStringLiteral("p"), QStringLiteral("paused"));
@@ -98,7 +97,7 @@ TEST_F(PanelModelTest, TheShownTimeIsTheTrayTimeAtTheModelsNow) {
 
 TEST_F(PanelModelTest, TheTickerFiresJustAfterEachChangeOfTheShownSecond) {
     MenuBarTimer countdown = timer(QStringLiteral("c"), QStringLiteral("running"));
-    countdown.anchorMs = double(clock().nowMs() + 10'300);
+    countdown.anchorEpochMs = clock().nowMs() + 10'300;
     QList<qint64> armed;
     clock().onArm([&](qint64 delay) { armed << delay; });
     pushTimers({countdown});

@@ -73,18 +73,18 @@ protected:
     }
     void signIn() { model->setSignedIn(true); }
 
-    static runner::MenuBarTimer timer(const QString &id, const QString &state = QStringLiteral("idle"),
-                                      const QString &kind = QStringLiteral("countdown")) {
-        runner::MenuBarTimer t;
+    static MenuBarTimer timer(const QString &id, const QString &state = QStringLiteral("idle"),
+                              const QString &kind = QStringLiteral("countdown")) {
+        MenuBarTimer t;
         t.id = id;
         t.name = id;
         t.label = id;
-        t.state = state;
-        t.kind = kind;
-        t.countdown = kind != QLatin1String("stopwatch");
+        t.state = menuBarTimerStateFromName(state).value_or(MenuBarTimerState::paused);
+        t.kind = menuBarTimerKindFromName(kind).value_or(MenuBarTimerKind::countdown);
+        t.mode = kind == QLatin1String("stopwatch") ? MenuBarTimerMode::stopwatch : MenuBarTimerMode::countdown;
         return t;
     }
-    void pushTimers(const QList<runner::MenuBarTimer> &timers, const QList<runner::MenuBarLabel> &labels = {}) {
+    void pushTimers(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels = {}) {
         model->setTimers(timers, std::nullopt, labels);
     }
     static QVariantMap task(const QString &id, QVariantMap extra = {}) {

@@ -33,6 +33,33 @@ QVariant jsonToVariant(const Json &value) {
     return map;
 }
 
+Json variantToJson(const QVariant &value) {
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            return value.toBool();
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return value.toLongLong();
+        case QMetaType::Double:
+            return value.toDouble();
+        case QMetaType::QString:
+            return value.toString().toStdString();
+        case QMetaType::QVariantList: {
+            Json list = Json::array();
+            for (const QVariant &item : value.toList()) list.push_back(variantToJson(item));
+            return list;
+        }
+        case QMetaType::QVariantMap: {
+            Json map = Json::object();
+            const QVariantMap m = value.toMap();
+            for (auto it = m.cbegin(); it != m.cend(); ++it) map[it.key().toStdString()] = variantToJson(it.value());
+            return map;
+        }
+        default:
+            return nullptr;
+    }
+}
+
 namespace {
 
 std::string menuBarText(const QString &s) {
@@ -123,19 +150,7 @@ std::optional<std::string> MenuBarService::lastSent(const QString &method) const
 }
 
 Json MenuBarService::payload(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels) {
-    Json body = Json::object();
-    Json list = Json::array();
-    for (const MenuBarTimer &t : timers) list.push_back(t.toMap());
-    body["timers"] = std::move(list);
-    if (!labels.isEmpty()) {
-        Json out = Json::array();
-        for (const MenuBarLabel &l : labels)
-            out.push_back({{"id", l.id.toStdString()},
-                           {"name", l.name.toStdString()},
-                           {"color", l.color ? Json(l.color->toStdString()) : Json(nullptr)}});
-        body["labels"] = std::move(out);
-    }
-    return body;
+    return variantToJson(MenuBarTimers{timers, labels}.toMap());
 }
 
 void MenuBarService::setLabels(const Json &labels, bool rtl) {

@@ -8,17 +8,21 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "channels/menu_bar_messages.h"
 
 namespace quillory {
 
+using Json = nlohmann::ordered_json;
+
 class AppLocalizations;
 class AudioPlayerProvider;
 class BinaryMessenger;
 class LocaleProvider;
 
+enum class MenuBarTimerAction { pause, resume, stop, start, skip };
 enum class MenuBarAudioAction { toggle, next, previous, close };
 
 // What the audio item shows.
@@ -146,5 +150,7 @@ private:
 
 // Ordered JSON to the channel's values (maps lose their order there).
 QVariant jsonToVariant(const Json &value);
+// The channel's values as JSON (maps in key order).
+Json variantToJson(const QVariant &value);
 
 }  // namespace quillory

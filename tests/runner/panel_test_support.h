@@ -9,6 +9,16 @@
 #include "panel_model.h"
 #include "support/app_test.h"
 
+namespace quillory::runner {
+
+// What the panel tests read of the model's inner state.
+struct PanelModelTestAccess {
+    static bool tickerArmed(const PanelModel &model) { return model._timerTab._ticker != 0; }
+    static int cachedFormatters(const PanelModel &model) { return model._dates.cached(); }
+};
+
+}  // namespace quillory::runner
+
 namespace quillory::test {
 
 // A panel model on the test's manual clock and its own settings file, whose
@@ -97,7 +107,7 @@ protected:
         model->setTasks(extra);
     }
     runner::PanelTask row(const QString &id) const {
-        for (const runner::PanelTask &t : model->tasks())
+        for (const runner::PanelTask &t : model->taskTab().tasks())
             if (t.id == id) return t;
         ADD_FAILURE() << "no row " << id.toStdString();
         return {};

@@ -223,15 +223,11 @@ void MenuBarController::setLabels(const QVariantMap &arguments) {
 }
 
 void MenuBarController::setAudio(const QVariantMap &arguments) {
-    if (args::boolean(arguments, QStringLiteral("visible")).value_or(false)) {
-        _audio = AudioState{args::text(arguments, QStringLiteral("title")).value_or(QString()),
-                            args::boolean(arguments, QStringLiteral("playing")).value_or(false),
-                            args::boolean(arguments, QStringLiteral("hasNext")).value_or(false),
-                            args::boolean(arguments, QStringLiteral("hasPrevious")).value_or(false)};
+    _audio = MenuBarAudio::fromMap(arguments);
+    if (_audio) {
         ensureAudioItem();
         rebuildAudioMenu();
     } else {
-        _audio.reset();
         removeAudioItem();
     }
 }

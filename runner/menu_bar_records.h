@@ -23,13 +23,6 @@ double timeAt(const MenuBarTimer &t, double nowMs);
 // change by itself.
 double msToNextChange(const MenuBarTimer &t, double nowMs);
 
-struct AudioState {
-    QString title;
-    bool playing = false;
-    bool hasNext = false;
-    bool hasPrevious = false;
-};
-
 inline constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // "m:ss" below an hour, "h:mm:ss" from there; a countdown rounds up to the

@@ -19,22 +19,14 @@ PanelReminders::~PanelReminders() {
 }
 
 void PanelReminders::apply(const QVariantMap &payload) {
-    const QVariant studyValue = payload.value(QStringLiteral("study"));
+    const MenuBarReminders pushed = MenuBarReminders::fromMap(payload);
     bool changed = false;
-    if (studyValue.typeId() == QMetaType::QVariantMap && !_studyWork) {
-        const QVariantMap s = studyValue.toMap();
-        const PanelStudyReminder pushed{args::boolean(s, QStringLiteral("enabled")).value_or(false),
-                                        int(args::integer(s, QStringLiteral("hour")).value_or(10)),
-                                        int(args::integer(s, QStringLiteral("minute")).value_or(30))};
-        changed |= assign(_study, pushed);
-    }
-    QList<PanelReminder> rows;
-    for (const QVariant &item : panel::mapsIn(payload.value(QStringLiteral("items"))))
-        if (auto r = PanelReminder::fromMap(item)) rows << *r;
-    changed |= assign(_reminders, rows);
-    changed |= assign(_permission,
-                      args::text(payload, QStringLiteral("permission")).value_or(QStringLiteral("notDetermined")));
-    changed |= assign(_maxReminders, args::integer(payload, QStringLiteral("max")).value_or(20));
+    // A study time still being sent wins over the push; so does a push without one.
+    if (payload.value(QStringLiteral("study")).typeId() == QMetaType::QVariantMap && !_studyWork)
+        changed |= assign(_study, pushed.study);
+    changed |= assign(_reminders, pushed.items);
+    changed |= assign(_permission, pushed.permission);
+    changed |= assign(_maxReminders, pushed.max);
     if (changed) Q_EMIT _model.remindersChanged();
 }
 
@@ -55,7 +47,7 @@ void PanelReminders::clearAccount() {
 
 void PanelReminders::clearPushed() {
     _reminders.clear();
-    _study = PanelStudyReminder{};
+    _study = MenuBarStudyReminder{};
     _permission = QStringLiteral("notDetermined");
 }
 
@@ -86,7 +78,7 @@ void PanelReminders::newReminder() {
     Q_EMIT _model.remindersChanged();
 }
 
-void PanelReminders::edit(const PanelReminder &reminder) {
+void PanelReminders::edit(const MenuBarReminder &reminder) {
     const QDate today = _model.localNow().date();
     _reminderError.reset();
     _reminderDraft = PanelReminderDraft{reminder.id,
@@ -130,7 +122,7 @@ void PanelReminders::saveDraft() {
     });
 }
 
-void PanelReminders::toggleReminder(const PanelReminder &reminder, bool enabled) {
+void PanelReminders::toggleReminder(const MenuBarReminder &reminder, bool enabled) {
     setReminderError(std::nullopt);
     _model.sendGuarded(QStringLiteral("reminderToggle"),
                        {{QStringLiteral("id"), reminder.id}, {QStringLiteral("enabled"), enabled}},
@@ -139,7 +131,7 @@ void PanelReminders::toggleReminder(const PanelReminder &reminder, bool enabled)
                        });
 }
 
-void PanelReminders::deleteReminder(const PanelReminder &reminder) {
+void PanelReminders::deleteReminder(const MenuBarReminder &reminder) {
     const QString id = reminder.id;
     if (_reminderDraft && _reminderDraft->id == id) setReminderDraft(std::nullopt);
     _model.sendGuarded(QStringLiteral("reminderDelete"), {{QStringLiteral("id"), id}}, [this, id](Reply reply) {
@@ -159,7 +151,7 @@ void PanelReminders::undoReminder() {
 void PanelReminders::setStudyTime(const QDateTime &picked) {
     if (picked.isValid()) {
         const QTime time = picked.toLocalTime().time();
-        PanelStudyReminder study = _study;
+        MenuBarStudyReminder study = _study;
         study.hour = time.hour();
         study.minute = time.minute();
         if (assign(_study, study)) Q_EMIT _model.remindersChanged();
@@ -173,7 +165,7 @@ void PanelReminders::sendStudy(qint64 afterMs) {
     _studyWork = _clock.callLater(afterMs, [self, this] {
         if (!self) return;
         _studyWork = 0;
-        const PanelStudyReminder study = _study;
+        const MenuBarStudyReminder study = _study;
         setReminderError(std::nullopt);
         self->sendGuarded(QStringLiteral("studyReminderSet"),
                           {{QStringLiteral("enabled"), study.enabled},
@@ -202,7 +194,7 @@ QString PanelReminders::timeText(int hour, int minute) const {
     return _model._dates.time(date(_clock.nowMs(), hour, minute));
 }
 
-QString PanelReminders::summary(const PanelReminder &reminder) const {
+QString PanelReminders::summary(const MenuBarReminder &reminder) const {
     const QString time = timeText(int(reminder.hour), int(reminder.minute));
     QString text;
     if (reminder.freq == QLatin1String("weekly")) {

@@ -26,9 +26,9 @@ public:
     PanelReminders(const PanelReminders &) = delete;
     PanelReminders &operator=(const PanelReminders &) = delete;
 
-    const PanelStudyReminder &study() const { return _study; }
+    const MenuBarStudyReminder &study() const { return _study; }
     void setStudyEnabled(bool enabled);
-    const QList<PanelReminder> &reminders() const { return _reminders; }
+    const QList<MenuBarReminder> &reminders() const { return _reminders; }
     const QString &permission() const { return _permission; }
     qint64 maxReminders() const { return _maxReminders; }
     const std::optional<PanelReminderDraft> &reminderDraft() const { return _reminderDraft; }
@@ -36,11 +36,11 @@ public:
     const std::optional<QString> &reminderError() const { return _reminderError; }
 
     void newReminder();
-    void edit(const PanelReminder &reminder);
+    void edit(const MenuBarReminder &reminder);
     bool draftTextValid() const;
     void saveDraft();
-    void toggleReminder(const PanelReminder &reminder, bool enabled);
-    void deleteReminder(const PanelReminder &reminder);
+    void toggleReminder(const MenuBarReminder &reminder, bool enabled);
+    void deleteReminder(const MenuBarReminder &reminder);
     void undoReminder();
     void setStudyTime(const QDateTime &picked);
     void sendStudy(qint64 afterMs);
@@ -48,7 +48,7 @@ public:
     // Today at the time, local zone; a time skipped by a clock change moves forward.
     static QDateTime date(qint64 nowMs, int hour, int minute);
     QString timeText(int hour, int minute) const;
-    QString summary(const PanelReminder &reminder) const;
+    QString summary(const MenuBarReminder &reminder) const;
     QString weekdayName(int weekday) const;
     QString shortWeekday(int weekday) const;
     // Weekday numbers from `first` (Qt's numbering, as the panel's).
@@ -68,8 +68,8 @@ private:
 
     PanelModel &_model;
     Clock &_clock;
-    PanelStudyReminder _study;
-    QList<PanelReminder> _reminders;
+    MenuBarStudyReminder _study;
+    QList<MenuBarReminder> _reminders;
     QString _permission = QStringLiteral("notDetermined");
     qint64 _maxReminders = 20;
     std::optional<PanelReminderDraft> _reminderDraft;

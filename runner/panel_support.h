@@ -3,7 +3,6 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 #include <optional>
 
@@ -30,14 +29,6 @@ inline bool refused(const std::optional<QVariantMap> &reply) {
 inline std::optional<QString> messageOf(const std::optional<QVariantMap> &reply) {
     if (!reply) return std::nullopt;
     return args::text(*reply, QStringLiteral("message"));
-}
-
-inline QVariantList mapsIn(const QVariant &value) {
-    if (value.typeId() != QMetaType::QVariantList) return {};
-    QVariantList out;
-    for (const QVariant &item : value.toList())
-        if (item.typeId() == QMetaType::QVariantMap) out << item;
-    return out;
 }
 
 // White space and line breaks off both ends.

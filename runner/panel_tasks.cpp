@@ -20,20 +20,16 @@ PanelTasks::~PanelTasks() {
 }
 
 void PanelTasks::apply(const QVariantMap &payload) {
-    QList<PanelTask> rows;
-    for (const QVariant &item : panel::mapsIn(payload.value(QStringLiteral("items"))))
-        if (auto t = PanelTask::fromMap(item)) rows << *t;
-    QList<PanelTaskList> lists;
-    for (const QVariant &item : panel::mapsIn(payload.value(QStringLiteral("lists"))))
-        if (auto l = PanelTaskList::fromMap(item)) lists << *l;
+    const MenuBarTasks pushed = MenuBarTasks::fromMap(payload);
+    const QList<MenuBarTask> &rows = pushed.items;
     assign(_tasks, rows);
-    assign(_taskLists, lists);
-    assign(_taskListId, args::text(payload, QStringLiteral("listId")).value_or(QString()));
-    _taskTotal = args::integer(payload, QStringLiteral("total")).value_or(rows.size());
-    _doneToday = args::integer(payload, QStringLiteral("doneToday")).value_or(0);
-    _doneTodayLabel = args::text(payload, QStringLiteral("doneTodayLabel")).value_or(QString());
+    assign(_taskLists, pushed.lists);
+    assign(_taskListId, pushed.listId);
+    _taskTotal = pushed.total;
+    _doneToday = pushed.doneToday;
+    _doneTodayLabel = pushed.doneTodayLabel;
     QSet<QString> ids;
-    for (const PanelTask &t : rows) ids.insert(t.id);
+    for (const MenuBarTask &t : rows) ids.insert(t.id);
     for (auto it = _completing.begin(); it != _completing.end();)
         it = ids.contains(*it) || _pendingCompletes.contains(*it) ? std::next(it) : _completing.erase(it);
     if (_editingTaskId && !ids.contains(*_editingTaskId)) {
@@ -109,8 +105,8 @@ void PanelTasks::setTaskError(const std::optional<QString> &text) {
     if (assign(_taskError, text)) Q_EMIT _model.tasksChanged();
 }
 
-const PanelTask *PanelTasks::row(const QString &id) const {
-    for (const PanelTask &t : _tasks)
+const MenuBarTask *PanelTasks::row(const QString &id) const {
+    for (const MenuBarTask &t : _tasks)
         if (t.id == id) return &t;
     return nullptr;
 }
@@ -161,7 +157,7 @@ void PanelTasks::showAddedNotice(const QString &title) {
     });
 }
 
-void PanelTasks::toggleTask(const PanelTask &task) {
+void PanelTasks::toggleTask(const MenuBarTask &task) {
     if (const auto it = _pendingCompletes.find(task.id); it != _pendingCompletes.end()) {
         _clock.cancel(*it);
         _pendingCompletes.erase(it);
@@ -177,7 +173,7 @@ void PanelTasks::toggleTask(const PanelTask &task) {
     Q_EMIT _model.tasksChanged();
 }
 
-void PanelTasks::sendComplete(const PanelTask &task) {
+void PanelTasks::sendComplete(const MenuBarTask &task) {
     if (!_pendingCompletes.remove(task.id)) return;
     const QString id = task.id;
     _model.sendGuarded(QStringLiteral("taskComplete"), {{QStringLiteral("id"), id}}, [this, id](Reply reply) {
@@ -193,8 +189,8 @@ void PanelTasks::flushCompletes() {
     const QHash<QString, Clock::TimerId> waiting = _pendingCompletes;
     for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
         _clock.cancel(it.value());
-        if (const PanelTask *found = row(it.key()))
-            sendComplete(PanelTask(*found));
+        if (const MenuBarTask *found = row(it.key()))
+            sendComplete(MenuBarTask(*found));
         else
             _pendingCompletes.remove(it.key());
     }
@@ -208,7 +204,7 @@ void PanelTasks::undoTask() {
     _model.sendBare(QStringLiteral("taskUndo"), {{QStringLiteral("id"), record->id}});
 }
 
-void PanelTasks::beginTaskEdit(const PanelTask &task) {
+void PanelTasks::beginTaskEdit(const MenuBarTask &task) {
     if (_editingTaskId == task.id) return;
     commitTaskEdit();
     _datePickTaskId.reset();
@@ -226,11 +222,11 @@ void PanelTasks::commitTaskEdit(const std::optional<QString> &id) {
     _editingTaskText.clear();
     Q_EMIT _model.tasksChanged();
     if (text.isEmpty()) return;
-    if (const PanelTask *t = row(edited))
-        if (text != t->title) updateTask(PanelTask(*t), {{QStringLiteral("title"), text}});
+    if (const MenuBarTask *t = row(edited))
+        if (text != t->title) updateTask(MenuBarTask(*t), {{QStringLiteral("title"), text}});
 }
 
-void PanelTasks::updateTask(const PanelTask &task, QVariantMap fields) {
+void PanelTasks::updateTask(const MenuBarTask &task, QVariantMap fields) {
     fields.insert(QStringLiteral("id"), task.id);
     setTaskError(std::nullopt);
     _model.sendGuarded(QStringLiteral("taskUpdate"), fields, [this](Reply reply) {
@@ -238,7 +234,7 @@ void PanelTasks::updateTask(const PanelTask &task, QVariantMap fields) {
     });
 }
 
-void PanelTasks::openDatePicker(const PanelTask &task) {
+void PanelTasks::openDatePicker(const MenuBarTask &task) {
     commitTaskEdit();
     const std::optional<QDate> due = task.dueDate ? panel::posixDay(*task.dueDate) : std::nullopt;
     _datePickValue = due.value_or(_model.localNow().date());
@@ -250,11 +246,12 @@ void PanelTasks::saveDatePick() {
     if (!_datePickTaskId) return;
     const QString id = *std::exchange(_datePickTaskId, std::nullopt);
     Q_EMIT _model.tasksChanged();
-    if (const PanelTask *t = row(id))
-        updateTask(PanelTask(*t), {{QStringLiteral("dueDate"), _datePickValue.toString(QStringLiteral("yyyy-MM-dd"))}});
+    if (const MenuBarTask *t = row(id))
+        updateTask(MenuBarTask(*t),
+                   {{QStringLiteral("dueDate"), _datePickValue.toString(QStringLiteral("yyyy-MM-dd"))}});
 }
 
-void PanelTasks::deleteTask(const PanelTask &task) {
+void PanelTasks::deleteTask(const MenuBarTask &task) {
     const QString id = task.id;
     if (const auto it = _pendingCompletes.find(id); it != _pendingCompletes.end()) {
         _clock.cancel(*it);
@@ -296,7 +293,7 @@ QString PanelTasks::focusPickTitle(const MenuBarTimer &timer) const {
            (isRunning(timer) ? _model.timerTab().timeText(timer) : _model.label(QStringLiteral("paused")));
 }
 
-void PanelTasks::focusTask(const PanelTask &task, const MenuBarTimer &on) {
+void PanelTasks::focusTask(const MenuBarTask &task, const MenuBarTimer &on) {
     if (!isIdle(on) && on.taskId == task.id) {
         _model.selectTab(PanelTab::timers);
         return;
@@ -331,7 +328,7 @@ void PanelTasks::confirmFocusTask() {
     sendFocusTask(question.taskId, {{QStringLiteral("timer_id"), question.timerId}});
 }
 
-QString PanelTasks::focusConfirmText(const PanelTask &task) const {
+QString PanelTasks::focusConfirmText(const MenuBarTask &task) const {
     QString name;
     if (_focusConfirm)
         if (const MenuBarTimer *t = _model.timerTab().pushedTimer(_focusConfirm->timerId))
@@ -341,7 +338,7 @@ QString PanelTasks::focusConfirmText(const PanelTask &task) const {
         .replace(QStringLiteral("{task}"), task.title);
 }
 
-std::optional<QString> PanelTasks::dueLabel(const PanelTask &task) const {
+std::optional<QString> PanelTasks::dueLabel(const MenuBarTask &task) const {
     if (!task.dueDays || !task.dueDate) return std::nullopt;
     if (*task.dueDays == 0) return _model.label(QStringLiteral("today"));
     if (*task.dueDays == 1) return _model.label(QStringLiteral("tomorrow"));

@@ -30,11 +30,11 @@ public:
     PanelTasks(const PanelTasks &) = delete;
     PanelTasks &operator=(const PanelTasks &) = delete;
 
-    const QList<PanelTask> &tasks() const { return _tasks; }
+    const QList<MenuBarTask> &tasks() const { return _tasks; }
     qint64 taskTotal() const { return _taskTotal; }
     qint64 doneToday() const { return _doneToday; }
     const QString &doneTodayLabel() const { return _doneTodayLabel; }
-    const QList<PanelTaskList> &taskLists() const { return _taskLists; }
+    const QList<MenuBarTaskList> &taskLists() const { return _taskLists; }
     const QString &taskListId() const { return _taskListId; }
     const QString &taskDraft() const { return _taskDraft; }
     void setTaskDraft(const QString &text);
@@ -53,22 +53,22 @@ public:
 
     void selectTaskList(const QString &id);
     void addTask();
-    void toggleTask(const PanelTask &task);
+    void toggleTask(const MenuBarTask &task);
     void flushCompletes();
     void undoTask();
-    void beginTaskEdit(const PanelTask &task);
+    void beginTaskEdit(const MenuBarTask &task);
     void commitTaskEdit(const std::optional<QString> &id = std::nullopt);
-    void updateTask(const PanelTask &task, QVariantMap fields);
-    void openDatePicker(const PanelTask &task);
+    void updateTask(const MenuBarTask &task, QVariantMap fields);
+    void openDatePicker(const MenuBarTask &task);
     void saveDatePick();
-    void deleteTask(const PanelTask &task);
+    void deleteTask(const MenuBarTask &task);
     QList<MenuBarTimer> focusPickTimers() const;
     QString focusPickTitle(const MenuBarTimer &timer) const;
-    void focusTask(const PanelTask &task, const MenuBarTimer &on);
+    void focusTask(const MenuBarTask &task, const MenuBarTimer &on);
     void sendFocusTask(const QString &taskId, QVariantMap arguments);
     void confirmFocusTask();
-    QString focusConfirmText(const PanelTask &task) const;
-    std::optional<QString> dueLabel(const PanelTask &task) const;
+    QString focusConfirmText(const MenuBarTask &task) const;
+    std::optional<QString> dueLabel(const MenuBarTask &task) const;
     QString moreTasksLabel() const;
 
 private:
@@ -80,18 +80,18 @@ private:
     bool handleEscape();
     void clearAccount();
     void clearPushed();
-    void sendComplete(const PanelTask &task);
+    void sendComplete(const MenuBarTask &task);
     void showAddedNotice(const QString &title);
     void setTaskError(const std::optional<QString> &text);
-    const PanelTask *row(const QString &id) const;
+    const MenuBarTask *row(const QString &id) const;
 
     PanelModel &_model;
     Clock &_clock;
-    QList<PanelTask> _tasks;
+    QList<MenuBarTask> _tasks;
     qint64 _taskTotal = 0;
     qint64 _doneToday = 0;
     QString _doneTodayLabel;
-    QList<PanelTaskList> _taskLists;
+    QList<MenuBarTaskList> _taskLists;
     QString _taskListId;
     QString _taskDraft;
     std::optional<QString> _taskError;

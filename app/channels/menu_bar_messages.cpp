@@ -20,14 +20,31 @@ QVariant nullable(const std::optional<QString> &s) {
     return s ? QVariant(*s) : QVariant::fromValue(nullptr);
 }
 
-// A list with anything but maps in it reads as empty, as a list of another
-// kind would.
-QVariantList mapsIn(const QVariant &value) {
+// The timers' rule: a list with anything but maps in it reads as empty, as
+// a list of another kind would.
+QVariantList mapsOnly(const QVariant &value) {
     if (value.typeId() != QMetaType::QVariantList) return {};
     const QVariantList list = value.toList();
     for (const QVariant &item : list)
         if (item.typeId() != QMetaType::QVariantMap) return {};
     return list;
+}
+
+// The other lists' rule: what is not a map is left out.
+QVariantList mapsIn(const QVariant &value) {
+    if (value.typeId() != QMetaType::QVariantList) return {};
+    QVariantList out;
+    for (const QVariant &item : value.toList())
+        if (item.typeId() == QMetaType::QVariantMap) out << item;
+    return out;
+}
+
+QVariant wide(qint64 n) {
+    return QVariant::fromValue<qint64>(n);
+}
+
+QVariant nullable(const std::optional<qint64> &n) {
+    return n ? wide(*n) : QVariant::fromValue(nullptr);
 }
 
 }  // namespace
@@ -167,11 +184,141 @@ QVariantMap MenuBarTimers::toMap() const {
 MenuBarTimers MenuBarTimers::fromMap(const QVariant &value) {
     const QVariantMap m = args::asMap(value);
     MenuBarTimers out;
-    for (const QVariant &t : mapsIn(m.value(QStringLiteral("timers"))))
+    for (const QVariant &t : mapsOnly(m.value(QStringLiteral("timers"))))
         if (auto record = MenuBarTimer::fromMap(t)) out.timers << *record;
-    for (const QVariant &l : mapsIn(m.value(QStringLiteral("labels"))))
+    for (const QVariant &l : mapsOnly(m.value(QStringLiteral("labels"))))
         if (auto record = MenuBarLabel::fromMap(l)) out.labels << *record;
     return out;
+}
+
+QVariantMap MenuBarTask::toMap() const {
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("priority"), wide(priority)},
+            {QStringLiteral("dueDate"), nullable(dueDate)},
+            {QStringLiteral("dueDays"), nullable(dueDays)},
+            {QStringLiteral("overdue"), overdue}};
+}
+
+std::optional<MenuBarTask> MenuBarTask::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    const auto id = args::text(m, QStringLiteral("id"));
+    if (!id) return std::nullopt;
+    MenuBarTask t;
+    t.id = *id;
+    t.title = textOr(m, "title");
+    t.priority = integerOr(m, "priority");
+    t.dueDate = args::text(m, QStringLiteral("dueDate"));
+    t.dueDays = args::integer(m, QStringLiteral("dueDays"));
+    t.overdue = args::boolean(m, QStringLiteral("overdue")).value_or(false);
+    return t;
+}
+
+QVariantMap MenuBarTaskList::toMap() const {
+    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("count"), wide(count)}};
+}
+
+std::optional<MenuBarTaskList> MenuBarTaskList::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    const auto id = args::text(m, QStringLiteral("id"));
+    if (!id) return std::nullopt;
+    return MenuBarTaskList{*id, textOr(m, "name"), integerOr(m, "count")};
+}
+
+QVariantMap MenuBarTasks::toMap() const {
+    QVariantList rows;
+    for (const MenuBarTask &t : items) rows << t.toMap();
+    QVariantList all;
+    for (const MenuBarTaskList &l : lists) all << l.toMap();
+    return {{QStringLiteral("items"), rows},
+            {QStringLiteral("total"), wide(total)},
+            {QStringLiteral("doneToday"), wide(doneToday)},
+            {QStringLiteral("doneTodayLabel"), doneTodayLabel},
+            {QStringLiteral("lists"), all},
+            {QStringLiteral("listId"), listId}};
+}
+
+MenuBarTasks MenuBarTasks::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    MenuBarTasks out;
+    for (const QVariant &item : mapsIn(m.value(QStringLiteral("items"))))
+        if (auto t = MenuBarTask::fromMap(item)) out.items << *t;
+    for (const QVariant &item : mapsIn(m.value(QStringLiteral("lists"))))
+        if (auto l = MenuBarTaskList::fromMap(item)) out.lists << *l;
+    out.listId = textOr(m, "listId");
+    out.total = args::integer(m, QStringLiteral("total")).value_or(out.items.size());
+    out.doneToday = integerOr(m, "doneToday");
+    out.doneTodayLabel = textOr(m, "doneTodayLabel");
+    return out;
+}
+
+QVariantMap MenuBarReminder::toMap() const {
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("freq"), freq},
+            {QStringLiteral("hour"), wide(hour)},
+            {QStringLiteral("minute"), wide(minute)},
+            {QStringLiteral("weekday"), nullable(weekday)},
+            {QStringLiteral("day"), nullable(day)},
+            {QStringLiteral("enabled"), enabled}};
+}
+
+std::optional<MenuBarReminder> MenuBarReminder::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    const auto id = args::text(m, QStringLiteral("id"));
+    if (!id) return std::nullopt;
+    MenuBarReminder r;
+    r.id = *id;
+    r.text = textOr(m, "text");
+    r.freq = textOr(m, "freq", QStringLiteral("daily"));
+    r.hour = args::integer(m, QStringLiteral("hour")).value_or(9);
+    r.minute = integerOr(m, "minute");
+    r.weekday = args::integer(m, QStringLiteral("weekday"));
+    r.day = args::integer(m, QStringLiteral("day"));
+    r.enabled = args::boolean(m, QStringLiteral("enabled")).value_or(true);
+    return r;
+}
+
+QVariantMap MenuBarReminders::toMap() const {
+    QVariantList rows;
+    for (const MenuBarReminder &r : items) rows << r.toMap();
+    return {{QStringLiteral("study"), QVariantMap{{QStringLiteral("enabled"), study.enabled},
+                                                  {QStringLiteral("hour"), wide(study.hour)},
+                                                  {QStringLiteral("minute"), wide(study.minute)}}},
+            {QStringLiteral("items"), rows},
+            {QStringLiteral("permission"), permission},
+            {QStringLiteral("max"), wide(max)}};
+}
+
+MenuBarReminders MenuBarReminders::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    MenuBarReminders out;
+    const QVariantMap s = args::asMap(m.value(QStringLiteral("study")));
+    out.study = {args::boolean(s, QStringLiteral("enabled")).value_or(false),
+                 int(args::integer(s, QStringLiteral("hour")).value_or(10)),
+                 int(args::integer(s, QStringLiteral("minute")).value_or(30))};
+    for (const QVariant &item : mapsIn(m.value(QStringLiteral("items"))))
+        if (auto r = MenuBarReminder::fromMap(item)) out.items << *r;
+    out.permission = textOr(m, "permission", QStringLiteral("notDetermined"));
+    out.max = args::integer(m, QStringLiteral("max")).value_or(20);
+    return out;
+}
+
+QVariantMap MenuBarAudio::toMessage(const std::optional<MenuBarAudio> &audio) {
+    if (!audio) return {{QStringLiteral("visible"), false}};
+    return {{QStringLiteral("visible"), true},
+            {QStringLiteral("title"), audio->title},
+            {QStringLiteral("playing"), audio->playing},
+            {QStringLiteral("hasNext"), audio->hasNext},
+            {QStringLiteral("hasPrevious"), audio->hasPrevious}};
+}
+
+std::optional<MenuBarAudio> MenuBarAudio::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    if (!args::boolean(m, QStringLiteral("visible")).value_or(false)) return std::nullopt;
+    return MenuBarAudio{textOr(m, "title"), args::boolean(m, QStringLiteral("playing")).value_or(false),
+                        args::boolean(m, QStringLiteral("hasNext")).value_or(false),
+                        args::boolean(m, QStringLiteral("hasPrevious")).value_or(false)};
 }
 
 }  // namespace quillory

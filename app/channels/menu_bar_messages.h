@@ -85,4 +85,97 @@ struct MenuBarTimers {
     bool operator==(const MenuBarTimers &) const = default;
 };
 
+// ---- "setTasks": the panel's open tasks of one list, and every list.
+
+struct MenuBarTask {
+    QString id;
+    QString title;
+    qint64 priority = 0;
+    std::optional<QString> dueDate;  // yyyy-MM-dd
+    std::optional<qint64> dueDays;   // from today; negative: past
+    bool overdue = false;
+
+    QVariantMap toMap() const;
+    // Nothing without a text "id".
+    static std::optional<MenuBarTask> fromMap(const QVariant &value);
+    bool operator==(const MenuBarTask &) const = default;
+};
+
+struct MenuBarTaskList {
+    QString id;  // empty for the default list
+    QString name;
+    qint64 count = 0;
+
+    QVariantMap toMap() const;
+    static std::optional<MenuBarTaskList> fromMap(const QVariant &value);
+    bool operator==(const MenuBarTaskList &) const = default;
+};
+
+struct MenuBarTasks {
+    QList<MenuBarTask> items;
+    qint64 total = 0;
+    qint64 doneToday = 0;
+    QString doneTodayLabel;
+    QList<MenuBarTaskList> lists;
+    QString listId;
+
+    QVariantMap toMap() const;
+    // Entries that are not readable records are left out; a missing total
+    // is the number of items.
+    static MenuBarTasks fromMap(const QVariant &value);
+    bool operator==(const MenuBarTasks &) const = default;
+};
+
+// ---- "setReminders": the study reminder and the user's own reminders.
+
+struct MenuBarStudyReminder {
+    bool enabled = false;
+    int hour = 10;
+    int minute = 30;
+    bool operator==(const MenuBarStudyReminder &) const = default;
+};
+
+// Weekdays count 1 = Monday … 7 = Sunday.
+struct MenuBarReminder {
+    QString id;
+    QString text;
+    QString freq = QStringLiteral("daily");  // daily, weekly or monthly
+    qint64 hour = 9;
+    qint64 minute = 0;
+    std::optional<qint64> weekday;
+    std::optional<qint64> day;
+    bool enabled = true;
+
+    QVariantMap toMap() const;
+    // Nothing without a text "id".
+    static std::optional<MenuBarReminder> fromMap(const QVariant &value);
+    bool operator==(const MenuBarReminder &) const = default;
+};
+
+struct MenuBarReminders {
+    MenuBarStudyReminder study;
+    QList<MenuBarReminder> items;
+    QString permission = QStringLiteral("notDetermined");
+    qint64 max = 20;
+
+    QVariantMap toMap() const;
+    // Entries that are not readable records are left out.
+    static MenuBarReminders fromMap(const QVariant &value);
+    bool operator==(const MenuBarReminders &) const = default;
+};
+
+// ---- "setAudio": the audio item, or {"visible": false} when none.
+
+struct MenuBarAudio {
+    QString title;
+    bool playing = false;
+    bool hasNext = false;
+    bool hasPrevious = false;
+
+    static QVariantMap toMessage(const std::optional<MenuBarAudio> &audio);
+    // Nothing unless "visible" is true.
+    static std::optional<MenuBarAudio> fromMap(const QVariant &value);
+    bool operator==(const MenuBarAudio &) const = default;
+};
+
 }  // namespace quillory

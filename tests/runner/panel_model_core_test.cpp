@@ -51,7 +51,7 @@ TEST_F(PanelModelTest, LabelsFallBackToTheDefaultsThenTheKeyAndRepeatedPushesCha
     EXPECT_EQ(model->label(QStringLiteral("quit")), QStringLiteral("Quit Quillory"));
     EXPECT_EQ(model->label(QStringLiteral("noSuchKey")), QStringLiteral("noSuchKey"));
 
-    runner::PanelTask dated;
+    MenuBarTask dated;
     dated.dueDays = 5;
     dated.dueDate = QStringLiteral("2020-03-04");
     ASSERT_TRUE(model->taskTab().dueLabel(dated));

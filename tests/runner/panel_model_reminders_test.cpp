@@ -7,9 +7,7 @@ namespace quillory::test {
 namespace {
 
 using runner::PanelModel;
-using runner::PanelReminder;
 using runner::PanelReminderDraft;
-using runner::PanelStudyReminder;
 using runner::PanelTab;
 
 class PanelRemindersTest : public PanelModelTest {
@@ -28,11 +26,11 @@ TEST_F(PanelRemindersTest, PushedRemindersTakeTheirDefaults) {
                                                 QVariantMap{{QStringLiteral("text"), QStringLiteral("x")}}}}});
     ASSERT_EQ(model->reminderTab().reminders().size(), 1);
     EXPECT_EQ(model->reminderTab().reminders()[0],
-              (PanelReminder{QStringLiteral("r"), QString(), QStringLiteral("daily"), 9, 0, std::nullopt, std::nullopt,
-                             true}));
+              (MenuBarReminder{QStringLiteral("r"), QString(), QStringLiteral("daily"), 9, 0, std::nullopt,
+                               std::nullopt, true}));
     EXPECT_EQ(model->reminderTab().maxReminders(), 20);
     EXPECT_EQ(model->reminderTab().permission(), QStringLiteral("notDetermined"));
-    EXPECT_EQ(model->reminderTab().study(), (PanelStudyReminder{false, 10, 30}));
+    EXPECT_EQ(model->reminderTab().study(), (MenuBarStudyReminder{false, 10, 30}));
     model->setReminders({{QStringLiteral("max"), 5}, {QStringLiteral("permission"), QStringLiteral("denied")}});
     EXPECT_EQ(model->reminderTab().limitText(), QStringLiteral("You can have up to 5 reminders"));
     EXPECT_EQ(model->reminderTab().permission(), QStringLiteral("denied"));
@@ -50,7 +48,7 @@ TEST_F(PanelRemindersTest, ANewDraftStartsOnTheNextHourToday) {
     EXPECT_EQ(model->reminderTab().reminderDraft()->day, 3);
 
     // A weekly reminder pushed without its day gets today's, and sends it.
-    PanelReminder weekly{
+    MenuBarReminder weekly{
         QStringLiteral("w"), QStringLiteral("Gym"), QStringLiteral("weekly"), 7, 15, std::nullopt, std::nullopt, true};
     model->reminderTab().edit(weekly);
     EXPECT_EQ(model->reminderTab().reminderDraft()->weekday, 3);
@@ -118,7 +116,7 @@ TEST_F(PanelRemindersTest, OneSaveAtATimeAndALaterEditorStaysOpen) {
 
     model->reminderTab().saveDraft();
     model->reminderTab().edit(
-        PanelReminder{QStringLiteral("other"), QStringLiteral("Other"), QStringLiteral("daily"), 9, 0, {}, {}, true});
+        MenuBarReminder{QStringLiteral("other"), QStringLiteral("Other"), QStringLiteral("daily"), 9, 0, {}, {}, true});
     release(QStringLiteral("reminderSave"), ok());
     ASSERT_TRUE(model->reminderTab().reminderDraft());
     EXPECT_EQ(model->reminderTab().reminderDraft()->id, QStringLiteral("other"));
@@ -129,7 +127,7 @@ TEST_F(PanelRemindersTest, OneSaveAtATimeAndALaterEditorStaysOpen) {
 }
 
 TEST_F(PanelRemindersTest, TogglingDeletingAndUndoing) {
-    const PanelReminder r{QStringLiteral("r"), QStringLiteral("Read"), QStringLiteral("daily"), 9, 0, {}, {}, true};
+    const MenuBarReminder r{QStringLiteral("r"), QStringLiteral("Read"), QStringLiteral("daily"), 9, 0, {}, {}, true};
     answers[QStringLiteral("reminderToggle")] = refused();
     model->reminderTab().toggleReminder(r, false);
     EXPECT_EQ(last(QStringLiteral("reminderToggle"))->arguments,
@@ -163,13 +161,13 @@ TEST_F(PanelRemindersTest, TheStudyTimeIsSentOnceItRestsAndPushesWaitForIt) {
     }
     // A push meanwhile does not undo the user's change.
     model->setReminders({{QStringLiteral("study"), study(true, 10, 30)}});
-    EXPECT_EQ(model->reminderTab().study(), (PanelStudyReminder{true, 7, 33}));
+    EXPECT_EQ(model->reminderTab().study(), (MenuBarStudyReminder{true, 7, 33}));
     EXPECT_TRUE(sent.isEmpty());
     clock().advance(400);
     ASSERT_EQ(actions(), QStringList{QStringLiteral("studyReminderSet")});
     EXPECT_EQ(sent[0].arguments, study(true, 7, 33));
     model->setReminders({{QStringLiteral("study"), study(true, 7, 35)}});
-    EXPECT_EQ(model->reminderTab().study(), (PanelStudyReminder{true, 7, 35}));
+    EXPECT_EQ(model->reminderTab().study(), (MenuBarStudyReminder{true, 7, 35}));
 
     // Refused: the switch goes off with the message.
     answers[QStringLiteral("studyReminderSet")] = refused(QStringLiteral("Notifications are off"));
@@ -186,9 +184,9 @@ TEST_F(PanelRemindersTest, TheStudyTimeIsSentOnceItRestsAndPushesWaitForIt) {
 }
 
 TEST_F(PanelRemindersTest, SummariesAndWeekdaysInThePanelLanguage) {
-    const PanelReminder weekly{QStringLiteral("w"), QString(), QStringLiteral("weekly"), 9, 5, 1, {}, true};
-    const PanelReminder monthly{QStringLiteral("m"), QString(), QStringLiteral("monthly"), 9, 5, {}, 15, true};
-    const PanelReminder hourly{QStringLiteral("h"), QString(), QStringLiteral("hourly"), 9, 5, {}, {}, true};
+    const MenuBarReminder weekly{QStringLiteral("w"), QString(), QStringLiteral("weekly"), 9, 5, 1, {}, true};
+    const MenuBarReminder monthly{QStringLiteral("m"), QString(), QStringLiteral("monthly"), 9, 5, {}, 15, true};
+    const MenuBarReminder hourly{QStringLiteral("h"), QString(), QStringLiteral("hourly"), 9, 5, {}, {}, true};
     const QString time = model->reminderTab().timeText(9, 5);
     EXPECT_TRUE(time.startsWith(QStringLiteral("9:05"))) << time.toStdString();
     EXPECT_EQ(model->reminderTab().summary(weekly), QStringLiteral("Every Monday · ") + time);

@@ -7,7 +7,6 @@ namespace quillory::test {
 namespace {
 
 using runner::PanelTab;
-using runner::PanelTask;
 using runner::PanelUndo;
 
 TEST_F(PanelModelTest, PushedRowsAreReadLeniently) {
@@ -15,7 +14,7 @@ TEST_F(PanelModelTest, PushedRowsAreReadLeniently) {
                QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}}, QStringLiteral("not a map")});
     ASSERT_EQ(model->taskTab().tasks().size(), 1);
     EXPECT_EQ(model->taskTab().tasks()[0],
-              (PanelTask{QStringLiteral("a"), QString(), 0, std::nullopt, std::nullopt, false}));
+              (MenuBarTask{QStringLiteral("a"), QString(), 0, std::nullopt, std::nullopt, false}));
     EXPECT_EQ(model->taskTab().taskTotal(), 1);
     EXPECT_EQ(model->taskTab().moreTasksLabel(), QStringLiteral("+0 more"));
     pushTasks({task(QStringLiteral("a"))}, {{QStringLiteral("total"), 9}, {QStringLiteral("doneToday"), 2}});
@@ -145,14 +144,14 @@ TEST_F(PanelModelTest, DueTextsAndThePickersDay) {
                  {std::nullopt, thisYear, std::nullopt},
                  {5, QStringLiteral("next week"), std::nullopt}};
     for (const Case &c : cases) {
-        PanelTask t;
+        MenuBarTask t;
         t.dueDays = c.days;
         t.dueDate = c.date;
         EXPECT_EQ(model->taskTab().dueLabel(t), c.text) << c.date.value_or(QStringLiteral("-")).toStdString();
     }
     // The digits stay Latin in Arabic.
     model->setLabels(model->labels(), true, QStringLiteral("ar"));
-    PanelTask arabic;
+    MenuBarTask arabic;
     arabic.dueDays = 5;
     arabic.dueDate = QStringLiteral("2020-03-04");
     EXPECT_TRUE(model->taskTab().dueLabel(arabic)->contains(QStringLiteral("2020")));

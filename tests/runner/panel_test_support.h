@@ -106,8 +106,8 @@ protected:
         extra.insert(QStringLiteral("items"), items);
         model->setTasks(extra);
     }
-    runner::PanelTask row(const QString &id) const {
-        for (const runner::PanelTask &t : model->taskTab().tasks())
+    MenuBarTask row(const QString &id) const {
+        for (const MenuBarTask &t : model->taskTab().tasks())
             if (t.id == id) return t;
         ADD_FAILURE() << "no row " << id.toStdString();
         return {};

@@ -60,72 +60,6 @@ Json variantToJson(const QVariant &value) {
     }
 }
 
-namespace {
-
-std::string menuBarText(const QString &s) {
-    return s.toStdString();
-}
-
-Json menuBarOptional(const std::optional<int> &v) {
-    return v ? Json(*v) : Json(nullptr);
-}
-
-}  // namespace
-
-Json MenuBarTask::toMap() const {
-    Json out = Json::object();
-    out["id"] = menuBarText(id);
-    out["title"] = menuBarText(title);
-    out["priority"] = priority;
-    out["dueDate"] = dueDate ? Json(menuBarText(*dueDate)) : Json(nullptr);
-    out["dueDays"] = menuBarOptional(dueDays);
-    out["overdue"] = dueDays.has_value() && *dueDays < 0;
-    return out;
-}
-
-Json MenuBarTaskList::toMap() const {
-    return Json{{"id", menuBarText(id)}, {"name", menuBarText(name)}, {"count", count}};
-}
-
-Json MenuBarTasks::toMap() const {
-    Json out = Json::object();
-    Json list = Json::array();
-    for (const MenuBarTask &t : items) list.push_back(t.toMap());
-    out["items"] = std::move(list);
-    out["total"] = total;
-    out["doneToday"] = doneToday;
-    out["doneTodayLabel"] = menuBarText(doneTodayLabel);
-    Json all = Json::array();
-    for (const MenuBarTaskList &l : lists) all.push_back(l.toMap());
-    out["lists"] = std::move(all);
-    out["listId"] = menuBarText(listId);
-    return out;
-}
-
-Json MenuBarReminder::toMap() const {
-    Json out = Json::object();
-    out["id"] = menuBarText(id);
-    out["text"] = menuBarText(text);
-    out["freq"] = menuBarText(freq);
-    out["hour"] = hour;
-    out["minute"] = minute;
-    out["weekday"] = menuBarOptional(weekday);
-    out["day"] = menuBarOptional(day);
-    out["enabled"] = enabled;
-    return out;
-}
-
-Json MenuBarReminders::toMap() const {
-    Json out = Json::object();
-    out["study"] = Json{{"enabled", studyEnabled}, {"hour", studyHour}, {"minute", studyMinute}};
-    Json list = Json::array();
-    for (const MenuBarReminder &r : items) list.push_back(r.toMap());
-    out["items"] = std::move(list);
-    out["permission"] = menuBarText(permission);
-    out["max"] = max;
-    return out;
-}
-
 MenuBarService::MenuBarService(BinaryMessenger *out, BinaryMessenger *in, QObject *parent)
     : QObject(parent),
       _out(out ? out : &BinaryMessenger::instance()),
@@ -134,10 +68,10 @@ MenuBarService::MenuBarService(BinaryMessenger *out, BinaryMessenger *in, QObjec
 
 const QHash<QString, std::string> &MenuBarService::initial() {
     static const QHash<QString, std::string> table{
-        {QStringLiteral("setAudio"), Json{{"visible", false}}.dump()},
+        {QStringLiteral("setAudio"), variantToJson(MenuBarAudio::toMessage(std::nullopt)).dump()},
         {QStringLiteral("setTimers"), payload({}, {}).dump()},
-        {QStringLiteral("setTasks"), MenuBarTasks{}.toMap().dump()},
-        {QStringLiteral("setReminders"), MenuBarReminders{}.toMap().dump()},
+        {QStringLiteral("setTasks"), variantToJson(MenuBarTasks{}.toMap()).dump()},
+        {QStringLiteral("setReminders"), variantToJson(MenuBarReminders{}.toMap()).dump()},
         {QStringLiteral("setSession"), Json{{"signedIn", false}}.dump()},
     };
     return table;
@@ -160,17 +94,7 @@ void MenuBarService::setLabels(const Json &labels, bool rtl) {
 }
 
 void MenuBarService::setAudio(const std::optional<MenuBarAudio> &audio) {
-    Json body = Json::object();
-    if (audio) {
-        body["visible"] = true;
-        body["title"] = menuBarText(audio->title);
-        body["playing"] = audio->playing;
-        body["hasNext"] = audio->hasNext;
-        body["hasPrevious"] = audio->hasPrevious;
-    } else {
-        body["visible"] = false;
-    }
-    _send(QStringLiteral("setAudio"), body);
+    _send(QStringLiteral("setAudio"), variantToJson(MenuBarAudio::toMessage(audio)));
 }
 
 void MenuBarService::setTimers(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels) {
@@ -178,11 +102,11 @@ void MenuBarService::setTimers(const QList<MenuBarTimer> &timers, const QList<Me
 }
 
 void MenuBarService::setTasks(const MenuBarTasks &tasks) {
-    _send(QStringLiteral("setTasks"), tasks.toMap());
+    _send(QStringLiteral("setTasks"), variantToJson(tasks.toMap()));
 }
 
 void MenuBarService::setReminders(const MenuBarReminders &reminders) {
-    _send(QStringLiteral("setReminders"), reminders.toMap());
+    _send(QStringLiteral("setReminders"), variantToJson(reminders.toMap()));
 }
 
 void MenuBarService::setSession(bool signedIn) {

@@ -213,4 +213,69 @@ TEST(MenuBarMessages, TheTimerListDropsWhatItCannotRead) {
     EXPECT_EQ(MenuBarTimers::fromMap(QStringLiteral("no map")), MenuBarTimers{});
 }
 
+TEST(MenuBarMessages, TasksRemindersAndAudioComeBackWhole) {
+    MenuBarTasks tasks;
+    tasks.items = {{QStringLiteral("a"), QStringLiteral("Essay"), 3, QStringLiteral("2026-12-15"), -3, true},
+                   {QStringLiteral("b"), QStringLiteral("Read"), 0, std::nullopt, std::nullopt, false}};
+    tasks.total = 12;
+    tasks.doneToday = 2;
+    tasks.doneTodayLabel = QStringLiteral("2 done today");
+    tasks.lists = {{QString(), QStringLiteral("Tasks"), 10}, {QStringLiteral("l-1"), QStringLiteral("School"), 2}};
+    tasks.listId = QStringLiteral("l-1");
+    EXPECT_EQ(MenuBarTasks::fromMap(overTheWire(tasks.toMap())), tasks);
+    EXPECT_EQ(MenuBarTasks::fromMap(overTheWire(MenuBarTasks{}.toMap())), MenuBarTasks{});
+
+    MenuBarReminders reminders;
+    reminders.study = {true, 7, 45};
+    reminders.items = {
+        {QStringLiteral("r1"), QStringLiteral("Water"), QStringLiteral("daily"), 8, 0, std::nullopt, std::nullopt,
+         true},
+        {QStringLiteral("r2"), QStringLiteral("Review"), QStringLiteral("weekly"), 18, 30, 7, std::nullopt, false},
+        {QStringLiteral("r3"), QStringLiteral("Rent"), QStringLiteral("monthly"), 9, 5, std::nullopt, 28, true}};
+    reminders.permission = QStringLiteral("authorized");
+    reminders.max = 3;
+    EXPECT_EQ(MenuBarReminders::fromMap(overTheWire(reminders.toMap())), reminders);
+
+    const MenuBarAudio audio{QStringLiteral("lecture.mp3"), true, false, true};
+    EXPECT_EQ(MenuBarAudio::fromMap(overTheWire(MenuBarAudio::toMessage(audio))), audio);
+    EXPECT_EQ(MenuBarAudio::toMessage(std::nullopt), (QVariantMap{{QStringLiteral("visible"), false}}));
+    EXPECT_FALSE(MenuBarAudio::fromMap(overTheWire(MenuBarAudio::toMessage(std::nullopt))));
+}
+
+TEST(MenuBarMessages, TheOtherReadersTakeDefaultsForWhatTheyCannotRead) {
+    const MenuBarTasks tasks = MenuBarTasks::fromMap(overTheWire(QVariantMap{
+        {QStringLiteral("items"),
+         QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
+                                  {QStringLiteral("priority"), 2.7},
+                                  {QStringLiteral("dueDays"), QStringLiteral("3")},
+                                  {QStringLiteral("dueDate"), 20261215}},
+                      QStringLiteral("not a task"), QVariantMap{{QStringLiteral("title"), QStringLiteral("no id")}}}},
+        {QStringLiteral("lists"), QStringLiteral("not a list")},
+        {QStringLiteral("doneToday"), QStringLiteral("2")}}));
+    EXPECT_EQ(tasks.items,
+              (QList<MenuBarTask>{{QStringLiteral("a"), QString(), 2, std::nullopt, std::nullopt, false}}));
+    EXPECT_EQ(tasks.total, 1);  // none sent: the rows
+    EXPECT_EQ(tasks.doneToday, 0);
+    EXPECT_TRUE(tasks.lists.isEmpty());
+
+    const MenuBarReminders reminders = MenuBarReminders::fromMap(overTheWire(QVariantMap{
+        {QStringLiteral("items"),
+         QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("r")}, {QStringLiteral("weekday"), 3.0}}}},
+        {QStringLiteral("study"), QVariantMap{{QStringLiteral("hour"), 6}}},
+        {QStringLiteral("max"), QStringLiteral("x")},
+        {QStringLiteral("permission"), false}}));
+    MenuBarReminder reminder;
+    reminder.id = QStringLiteral("r");
+    reminder.weekday = 3;
+    EXPECT_EQ(reminders.items, QList<MenuBarReminder>{reminder});  // daily at 9:00, on
+    EXPECT_EQ(reminders.study, (MenuBarStudyReminder{false, 6, 30}));
+    EXPECT_EQ(reminders.max, 20);
+    EXPECT_EQ(reminders.permission, QStringLiteral("notDetermined"));
+
+    for (const QVariant &sent : {QVariant(QVariantMap{{QStringLiteral("title"), QStringLiteral("x")}}),
+                                 QVariant(QVariantMap{{QStringLiteral("visible"), QStringLiteral("true")}}),
+                                 QVariant(QStringLiteral("visible"))})
+        EXPECT_FALSE(MenuBarAudio::fromMap(overTheWire(sent)));
+}
+
 }  // namespace

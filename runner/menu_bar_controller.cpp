@@ -202,7 +202,7 @@ MethodResult MenuBarController::handle(const MethodCall &call) {
     } else if (m == QLatin1String("setReminders")) {
         if (_panel) _panel->model().setReminders(a);
     } else if (m == QLatin1String("setSession"))
-        setSession(args::boolean(a, QStringLiteral("signedIn")).value_or(false));
+        setSession(MenuBarSession::fromMap(a).signedIn);
     else if (m == QLatin1String("showMainWindow"))
         showMainWindow();
     else if (m == QLatin1String("clear"))

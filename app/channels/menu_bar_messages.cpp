@@ -321,4 +321,12 @@ std::optional<MenuBarAudio> MenuBarAudio::fromMap(const QVariant &value) {
                         args::boolean(m, QStringLiteral("hasPrevious")).value_or(false)};
 }
 
+QVariantMap MenuBarSession::toMap() const {
+    return {{QStringLiteral("signedIn"), signedIn}};
+}
+
+MenuBarSession MenuBarSession::fromMap(const QVariant &value) {
+    return {args::boolean(args::asMap(value), QStringLiteral("signedIn")).value_or(false)};
+}
+
 }  // namespace quillory

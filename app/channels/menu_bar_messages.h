@@ -178,4 +178,15 @@ struct MenuBarAudio {
     bool operator==(const MenuBarAudio &) const = default;
 };
 
+// ---- "setSession": whether an account is signed in.
+
+struct MenuBarSession {
+    bool signedIn = false;
+
+    QVariantMap toMap() const;
+    // Signed out unless "signedIn" is true.
+    static MenuBarSession fromMap(const QVariant &value);
+    bool operator==(const MenuBarSession &) const = default;
+};
+
 }  // namespace quillory

@@ -72,7 +72,7 @@ const QHash<QString, std::string> &MenuBarService::initial() {
         {QStringLiteral("setTimers"), payload({}, {}).dump()},
         {QStringLiteral("setTasks"), variantToJson(MenuBarTasks{}.toMap()).dump()},
         {QStringLiteral("setReminders"), variantToJson(MenuBarReminders{}.toMap()).dump()},
-        {QStringLiteral("setSession"), Json{{"signedIn", false}}.dump()},
+        {QStringLiteral("setSession"), variantToJson(MenuBarSession{}.toMap()).dump()},
     };
     return table;
 }
@@ -110,7 +110,7 @@ void MenuBarService::setReminders(const MenuBarReminders &reminders) {
 }
 
 void MenuBarService::setSession(bool signedIn) {
-    _send(QStringLiteral("setSession"), Json{{"signedIn", signedIn}});
+    _send(QStringLiteral("setSession"), variantToJson(MenuBarSession{signedIn}.toMap()));
 }
 
 QCoro::Task<void> MenuBarService::showMainWindow() {

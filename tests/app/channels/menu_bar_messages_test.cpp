@@ -272,6 +272,10 @@ TEST(MenuBarMessages, TheOtherReadersTakeDefaultsForWhatTheyCannotRead) {
     EXPECT_EQ(reminders.max, 20);
     EXPECT_EQ(reminders.permission, QStringLiteral("notDetermined"));
 
+    for (const bool signedIn : {false, true})
+        EXPECT_EQ(MenuBarSession::fromMap(overTheWire(MenuBarSession{signedIn}.toMap())).signedIn, signedIn);
+    EXPECT_FALSE(MenuBarSession::fromMap(QVariantMap{{QStringLiteral("signedIn"), 1}}).signedIn);
+
     for (const QVariant &sent : {QVariant(QVariantMap{{QStringLiteral("title"), QStringLiteral("x")}}),
                                  QVariant(QVariantMap{{QStringLiteral("visible"), QStringLiteral("true")}}),
                                  QVariant(QStringLiteral("visible"))})

@@ -26,7 +26,7 @@ PanelModel::PanelModel(Clock &clock, QSettings &settings, QObject *parent)
         if (reply) reply(std::nullopt);
     };
     _now = _clock.nowMs();
-    _taskTab._datePickValue = localNow().date();
+    _taskTab._datePickValue = panel::localNow(_clock).date();
     _tab = tabFromName(_settings.value(kTabKey).toString()).value_or(PanelTab::timers);
     const QVariant pinned = _settings.value(kPinnedKey);
     _pinned = pinned.isValid() && pinned.toBool();
@@ -81,10 +81,6 @@ void PanelModel::setLabels(const QHash<QString, QString> &labels, bool rtl, cons
 QString PanelModel::label(const QString &key) const {
     if (const auto it = _labels.constFind(key); it != _labels.cend()) return *it;
     return MenuBarController::defaultLabels().value(key, key);
-}
-
-QString PanelModel::filled(const QString &key, const QString &placeholder, const QString &value) const {
-    return label(key).replace(u'{' + placeholder + u'}', value);
 }
 
 void PanelModel::setSignedIn(bool signedIn) {
@@ -303,10 +299,6 @@ void PanelModel::reportHeights(double panel, double body, double chrome) {
         }
     }
     if (changed) Q_EMIT heightsChanged();
-}
-
-QDateTime PanelModel::localNow() const {
-    return QDateTime::fromMSecsSinceEpoch(_clock.nowMs());
 }
 
 }  // namespace quillory::runner

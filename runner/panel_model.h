@@ -77,7 +77,6 @@ public:
     std::optional<QString> refusal(const Reply &reply) const;
     std::optional<PanelUndo> undo() const;
     std::optional<PanelUndo> undoOf(PanelTab tab) const;
-    void setUndo(const std::optional<PanelUndo> &record, PanelTab tab);
     void showUndo(const PanelUndo &record);
     // The toast's button: the undo of the current tab's record.
     void takeUndo();
@@ -131,13 +130,12 @@ private:
     // Sends with the account generation kept; `handler` runs only within it.
     void sendGuarded(const QString &action, const QVariantMap &arguments, ReplyHandler handler);
     void sendBare(const QString &action, const QVariantMap &arguments, ReplyHandler handler = {});
-    QString filled(const QString &key, const QString &placeholder, const QString &value) const;
+    void setUndo(const std::optional<PanelUndo> &record, PanelTab tab);
     void cancelUndo(PanelTab tab);
     // Takes the tab's undo record, its toast and its timeout away.
     std::optional<PanelUndo> popUndo(PanelTab tab);
     void setNow(qint64 ms);
     void closeLeftTab(PanelTab left);
-    QDateTime localNow() const;
 
     Clock &_clock;
     QSettings &_settings;

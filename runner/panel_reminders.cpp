@@ -64,7 +64,7 @@ void PanelReminders::setReminderError(const std::optional<QString> &text) {
 }
 
 void PanelReminders::newReminder() {
-    const QDateTime now = _model.localNow();
+    const QDateTime now = panel::localNow(_clock);
     const QDate today = now.date();
     const int hour = now.isValid() ? now.time().hour() : 8;
     _reminderError.reset();
@@ -79,7 +79,7 @@ void PanelReminders::newReminder() {
 }
 
 void PanelReminders::edit(const MenuBarReminder &reminder) {
-    const QDate today = _model.localNow().date();
+    const QDate today = panel::localNow(_clock).date();
     _reminderError.reset();
     _reminderDraft = PanelReminderDraft{reminder.id,
                                         reminder.text,
@@ -231,7 +231,8 @@ QList<int> PanelReminders::weekdayOrder() const {
 }
 
 QString PanelReminders::limitText() const {
-    return _model.filled(QStringLiteral("reminderLimit"), QStringLiteral("count"), QString::number(_maxReminders));
+    return panel::filled(_model.label(QStringLiteral("reminderLimit")), QStringLiteral("count"),
+                         QString::number(_maxReminders));
 }
 
 void PanelReminders::openNotificationSettings() {

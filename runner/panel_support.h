@@ -2,11 +2,13 @@
 
 #include <QChar>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
 
 #include "channels/channel_args.h"
+#include "utils/clock.h"
 
 // What the panel model's sections share: change-tracking assignment, the
 // reading of replies and pushes, and the panel's text rules.
@@ -29,6 +31,15 @@ inline bool refused(const std::optional<QVariantMap> &reply) {
 inline std::optional<QString> messageOf(const std::optional<QVariantMap> &reply) {
     if (!reply) return std::nullopt;
     return args::text(*reply, QStringLiteral("message"));
+}
+
+// A label with its "{placeholder}" filled in.
+inline QString filled(QString label, const QString &placeholder, const QString &value) {
+    return label.replace(u'{' + placeholder + u'}', value);
+}
+
+inline QDateTime localNow(Clock &clock) {
+    return QDateTime::fromMSecsSinceEpoch(clock.nowMs());
 }
 
 // White space and line breaks off both ends.

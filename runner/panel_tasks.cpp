@@ -237,7 +237,7 @@ void PanelTasks::updateTask(const MenuBarTask &task, QVariantMap fields) {
 void PanelTasks::openDatePicker(const MenuBarTask &task) {
     commitTaskEdit();
     const std::optional<QDate> due = task.dueDate ? panel::posixDay(*task.dueDate) : std::nullopt;
-    _datePickValue = due.value_or(_model.localNow().date());
+    _datePickValue = due.value_or(panel::localNow(_clock).date());
     _datePickTaskId = task.id;
     Q_EMIT _model.tasksChanged();
 }
@@ -345,12 +345,12 @@ std::optional<QString> PanelTasks::dueLabel(const MenuBarTask &task) const {
     const std::optional<QDate> day = panel::posixDay(*task.dueDate);
     if (!day) return std::nullopt;
     const QString skeleton =
-        day->year() == _model.localNow().date().year() ? QStringLiteral("MMMd") : QStringLiteral("yMMMd");
+        day->year() == panel::localNow(_clock).date().year() ? QStringLiteral("MMMd") : QStringLiteral("yMMMd");
     return _model._dates.format(skeleton, *day);
 }
 
 QString PanelTasks::moreTasksLabel() const {
-    return _model.filled(QStringLiteral("moreTasks"), QStringLiteral("count"),
+    return panel::filled(_model.label(QStringLiteral("moreTasks")), QStringLiteral("count"),
                          QString::number(std::max<qint64>(0, _taskTotal - _tasks.size())));
 }
 

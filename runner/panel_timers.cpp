@@ -156,7 +156,7 @@ QList<MenuBarTimer> PanelTimers::listedTimers() const {
 }
 
 QString PanelTimers::moreTimersLabel() const {
-    return _model.filled(QStringLiteral("moreTasks"), QStringLiteral("count"),
+    return panel::filled(_model.label(QStringLiteral("moreTasks")), QStringLiteral("count"),
                          QString::number(_timers.size() - listedTimers().size()));
 }
 
@@ -184,7 +184,7 @@ std::optional<QString> PanelTimers::subtitle(const MenuBarTimer &timer) const {
 QString PanelTimers::status(const MenuBarTimer &timer) const {
     const QString kindText = _model.label(menuBarTimerKindName(timer.kind));
     const auto minutesText = [this](qint64 n) {
-        return _model.filled(QStringLiteral("minutes"), QStringLiteral("minutes"), QString::number(n));
+        return panel::filled(_model.label(QStringLiteral("minutes")), QStringLiteral("minutes"), QString::number(n));
     };
     if (isIdle(timer)) {
         if (timer.kind == MenuBarTimerKind::pomodoro && !timer.phaseKey.isEmpty() &&

@@ -213,11 +213,10 @@ MethodResult MenuBarController::handle(const MethodCall &call) {
 }
 
 void MenuBarController::setLabels(const QVariantMap &arguments) {
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        if (it.value().typeId() == QMetaType::QString && !it.value().toString().isEmpty())
-            _labels.insert(it.key(), it.value().toString());
-    _rightToLeft = args::boolean(arguments, QStringLiteral("rtl")).value_or(false);
-    if (_panel) _panel->model().setLabels(_labels, _rightToLeft, args::text(arguments, QStringLiteral("lang")));
+    const MenuBarTexts pushed = MenuBarTexts::fromMap(arguments);
+    _labels.insert(pushed.texts);
+    _rightToLeft = pushed.rtl;
+    if (_panel) _panel->model().setLabels(_labels, _rightToLeft, pushed.lang());
     rebuildAudioMenu();
     updateMainItem();
 }

@@ -329,4 +329,28 @@ MenuBarSession MenuBarSession::fromMap(const QVariant &value) {
     return {args::boolean(args::asMap(value), QStringLiteral("signedIn")).value_or(false)};
 }
 
+QVariantMap MenuBarTexts::toMap() const {
+    QVariantMap out;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) out.insert(it.key(), it.value());
+    out.insert(QStringLiteral("rtl"), rtl);
+    return out;
+}
+
+MenuBarTexts MenuBarTexts::fromMap(const QVariant &value) {
+    const QVariantMap m = args::asMap(value);
+    MenuBarTexts out;
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        if (it.key() != QLatin1String("rtl") && it.value().typeId() == QMetaType::QString &&
+            !it.value().toString().isEmpty())
+            out.texts.insert(it.key(), it.value().toString());
+    out.rtl = args::boolean(m, QStringLiteral("rtl")).value_or(false);
+    return out;
+}
+
+std::optional<QString> MenuBarTexts::lang() const {
+    const auto it = texts.constFind(QStringLiteral("lang"));
+    if (it == texts.cend()) return std::nullopt;
+    return *it;
+}
+
 }  // namespace quillory

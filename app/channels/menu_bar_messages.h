@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -187,6 +188,20 @@ struct MenuBarSession {
     // Signed out unless "signedIn" is true.
     static MenuBarSession fromMap(const QVariant &value);
     bool operator==(const MenuBarSession &) const = default;
+};
+
+// ---- "setLabels": the menu's and the panel's texts in the App's language
+// (its code under "lang") and the direction.
+
+struct MenuBarTexts {
+    QHash<QString, QString> texts;
+    bool rtl = false;
+
+    QVariantMap toMap() const;
+    // Texts that are empty or not texts are left out, and so is "rtl".
+    static MenuBarTexts fromMap(const QVariant &value);
+    std::optional<QString> lang() const;
+    bool operator==(const MenuBarTexts &) const = default;
 };
 
 }  // namespace quillory

@@ -88,9 +88,14 @@ Json MenuBarService::payload(const QList<MenuBarTimer> &timers, const QList<Menu
 }
 
 void MenuBarService::setLabels(const Json &labels, bool rtl) {
-    Json body = labels.is_object() ? labels : Json::object();
-    body["rtl"] = rtl;
-    _send(QStringLiteral("setLabels"), body);
+    MenuBarTexts message;
+    message.rtl = rtl;
+    if (labels.is_object())
+        for (auto it = labels.begin(); it != labels.end(); ++it)
+            if (it.value().is_string())
+                message.texts.insert(QString::fromStdString(it.key()),
+                                     QString::fromStdString(it.value().get<std::string>()));
+    _send(QStringLiteral("setLabels"), variantToJson(message.toMap()));
 }
 
 void MenuBarService::setAudio(const std::optional<MenuBarAudio> &audio) {

@@ -272,6 +272,17 @@ TEST(MenuBarMessages, TheOtherReadersTakeDefaultsForWhatTheyCannotRead) {
     EXPECT_EQ(reminders.max, 20);
     EXPECT_EQ(reminders.permission, QStringLiteral("notDetermined"));
 
+    const MenuBarTexts texts{
+        {{QStringLiteral("quit"), QStringLiteral("Beenden")}, {QStringLiteral("lang"), QStringLiteral("de")}}, true};
+    EXPECT_EQ(MenuBarTexts::fromMap(overTheWire(texts.toMap())), texts);
+    EXPECT_EQ(texts.lang(), QStringLiteral("de"));
+    const MenuBarTexts odd =
+        MenuBarTexts::fromMap(overTheWire(QVariantMap{{QStringLiteral("quit"), QString()},
+                                                      {QStringLiteral("open"), 3},
+                                                      {QStringLiteral("rtl"), QStringLiteral("yes")}}));
+    EXPECT_EQ(odd, MenuBarTexts{});
+    EXPECT_FALSE(odd.lang());
+
     for (const bool signedIn : {false, true})
         EXPECT_EQ(MenuBarSession::fromMap(overTheWire(MenuBarSession{signedIn}.toMap())).signedIn, signedIn);
     EXPECT_FALSE(MenuBarSession::fromMap(QVariantMap{{QStringLiteral("signedIn"), 1}}).signedIn);

@@ -11,8 +11,8 @@
 #include <QSet>
 #include <cstdio>
 
-#include "channel_args.h"
 #include "channels/binary_messenger.h"
+#include "channels/channel_args.h"
 #include "channels/channel_names.h"
 
 namespace quillory::runner {

@@ -5,8 +5,8 @@
 #include <QStandardPaths>
 #include <cmath>
 
-#include "channel_args.h"
 #include "channels/binary_messenger.h"
+#include "channels/channel_args.h"
 #include "channels/channel_names.h"
 #include "notification_center.h"
 #include "utils/clock.h"

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QSet>
 
-#include "channel_args.h"
 #include "channels/binary_messenger.h"
+#include "channels/channel_args.h"
 #include "channels/channel_names.h"
 #include "notification_center.h"
 

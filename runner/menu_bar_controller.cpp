@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "channel_args.h"
 #include "channels/binary_messenger.h"
+#include "channels/channel_args.h"
 #include "channels/channel_names.h"
 #include "panel_controller.h"
 #include "update_check.h"
@@ -36,14 +36,6 @@ QList<int> graphemeStarts(const QString &text) {
 }
 
 // A list of maps, or an empty list for anything else.
-QVariantList listOfMaps(const QVariant &value) {
-    if (value.typeId() != QMetaType::QVariantList) return {};
-    const QVariantList list = value.toList();
-    for (const QVariant &item : list)
-        if (item.typeId() != QMetaType::QVariantMap) return {};
-    return list;
-}
-
 QColor panelInk() {
     return QGuiApplication::palette().color(QPalette::WindowText);
 }
@@ -204,13 +196,13 @@ MethodResult MenuBarController::handle(const MethodCall &call) {
     else if (m == QLatin1String("setAudio"))
         setAudio(a);
     else if (m == QLatin1String("setTimers"))
-        setTimers(listOfMaps(a.value(QStringLiteral("timers"))), listOfMaps(a.value(QStringLiteral("labels"))));
+        setTimers(MenuBarTimers::fromMap(a));
     else if (m == QLatin1String("setTasks")) {
         if (_panel) _panel->model().setTasks(a);
     } else if (m == QLatin1String("setReminders")) {
         if (_panel) _panel->model().setReminders(a);
     } else if (m == QLatin1String("setSession"))
-        setSession(args::boolean(a, QStringLiteral("signedIn")).value_or(false));
+        setSession(MenuBarSession::fromMap(a).signedIn);
     else if (m == QLatin1String("showMainWindow"))
         showMainWindow();
     else if (m == QLatin1String("clear"))
@@ -221,41 +213,32 @@ MethodResult MenuBarController::handle(const MethodCall &call) {
 }
 
 void MenuBarController::setLabels(const QVariantMap &arguments) {
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        if (it.value().typeId() == QMetaType::QString && !it.value().toString().isEmpty())
-            _labels.insert(it.key(), it.value().toString());
-    _rightToLeft = args::boolean(arguments, QStringLiteral("rtl")).value_or(false);
-    if (_panel) _panel->model().setLabels(_labels, _rightToLeft, args::text(arguments, QStringLiteral("lang")));
+    const MenuBarTexts pushed = MenuBarTexts::fromMap(arguments);
+    _labels.insert(pushed.texts);
+    _rightToLeft = pushed.rtl;
+    if (_panel) _panel->model().setLabels(_labels, _rightToLeft, pushed.lang());
     rebuildAudioMenu();
     updateMainItem();
 }
 
 void MenuBarController::setAudio(const QVariantMap &arguments) {
-    if (args::boolean(arguments, QStringLiteral("visible")).value_or(false)) {
-        _audio = AudioState{args::text(arguments, QStringLiteral("title")).value_or(QString()),
-                            args::boolean(arguments, QStringLiteral("playing")).value_or(false),
-                            args::boolean(arguments, QStringLiteral("hasNext")).value_or(false),
-                            args::boolean(arguments, QStringLiteral("hasPrevious")).value_or(false)};
+    _audio = MenuBarAudio::fromMap(arguments);
+    if (_audio) {
         ensureAudioItem();
         rebuildAudioMenu();
     } else {
-        _audio.reset();
         removeAudioItem();
     }
 }
 
-void MenuBarController::setTimers(const QVariantList &timers, const QVariantList &labels) {
-    _timers.clear();
-    for (const QVariant &t : timers)
-        if (auto record = MenuBarTimer::fromMap(t)) _timers << *record;
-    _focusLabels.clear();
-    for (const QVariant &l : labels)
-        if (auto record = MenuBarLabel::fromMap(l)) _focusLabels << *record;
+void MenuBarController::setTimers(const MenuBarTimers &message) {
+    _timers = message.timers;
+    _focusLabels = message.labels;
     const double nowSeconds = double(_clock.nowMs()) / 1000.0;
     QSet<QString> ids;
     for (const MenuBarTimer &t : std::as_const(_timers)) {
         ids.insert(t.id);
-        if (t.running()) {
+        if (isRunning(t)) {
             if (!_runningSince.contains(t.id)) _runningSince.insert(t.id, nowSeconds);
         } else {
             _runningSince.remove(t.id);
@@ -290,7 +273,7 @@ void MenuBarController::clear() {
 bool MenuBarController::keepsAppAlive() const {
     if (_signedIn) return true;
     for (const MenuBarTimer &t : _timers)
-        if (!t.idle()) return true;
+        if (!isIdle(t)) return true;
     return _audioItem != nullptr;
 }
 
@@ -367,11 +350,11 @@ void MenuBarController::openApp(const std::optional<QString> &section) {
 std::optional<MenuBarTimer> MenuBarController::shownTimer() const {
     if (_chosenId)
         for (const MenuBarTimer &t : _timers)
-            if (t.id == *_chosenId && !t.idle()) return t;
+            if (t.id == *_chosenId && !isIdle(t)) return t;
     const MenuBarTimer *best = nullptr;
     double bestSince = 0;
     for (const MenuBarTimer &t : _timers) {
-        if (!t.running()) continue;
+        if (!isRunning(t)) continue;
         const double since = _runningSince.value(t.id, 0);
         if (!best || since > bestSince) {
             best = &t;
@@ -380,7 +363,7 @@ std::optional<MenuBarTimer> MenuBarController::shownTimer() const {
     }
     if (best) return *best;
     for (const MenuBarTimer &t : _timers)
-        if (!t.idle()) return t;
+        if (!isIdle(t)) return t;
     return std::nullopt;
 }
 
@@ -402,12 +385,12 @@ TrayLook MenuBarController::look() const {
     look.title = _title;
     const std::optional<MenuBarTimer> shown = shownTimer();
     if (!shown) return look;
-    if (shown->running() && !shown->tagName.isEmpty()) {
+    if (isRunning(*shown) && !shown->tagName.isEmpty()) {
         look.mark = TrayLook::Mark::tag;
         look.tagColor = TrayArt::parseColor(shown->tagColor.value_or(QString()))
                             .value_or(QGuiApplication::palette().color(QPalette::PlaceholderText));
     } else {
-        look.mark = shown->running() ? TrayLook::Mark::running : TrayLook::Mark::paused;
+        look.mark = isRunning(*shown) ? TrayLook::Mark::running : TrayLook::Mark::paused;
     }
     return look;
 }
@@ -441,7 +424,7 @@ void MenuBarController::updateMainItem() {
     const std::optional<MenuBarTimer> shown = shownTimer();
     QString title;
     if (shown) {
-        title = format(std::max(0.0, shown->timeAt(double(_clock.nowMs()))), shown->countdown);
+        title = format(std::max(0.0, timeAt(*shown, double(_clock.nowMs()))), countsDown(*shown));
         if (!shown->tagName.isEmpty()) {
             QString tag = shown->tagName;
             const QList<int> starts = graphemeStarts(tag);
@@ -470,8 +453,8 @@ void MenuBarController::scheduleTick() {
     stopTick();
     if (!_mainItem) return;
     const std::optional<MenuBarTimer> shown = shownTimer();
-    if (!shown || !shown->running()) return;
-    const double next = shown->msToNextChange(double(_clock.nowMs()));
+    if (!shown || !isRunning(*shown)) return;
+    const double next = msToNextChange(*shown, double(_clock.nowMs()));
     if (!std::isfinite(next)) return;
     _tickDelay = qint64(std::ceil(next)) + 10;
     _tickArmed = true;
@@ -488,9 +471,9 @@ void MenuBarController::updateActivity() {
     ProcessActivity::Options wanted = ProcessActivity::Options::none;
     QString reason;
     for (const MenuBarTimer &t : std::as_const(_timers)) {
-        if (!t.running()) continue;
-        const bool round = (t.kind == QLatin1String("pomodoro") && t.phaseKey == QLatin1String("focus")) ||
-                           t.kind == QLatin1String("countdown");
+        if (!isRunning(t)) continue;
+        const bool round = (t.kind == MenuBarTimerKind::pomodoro && t.phaseKey == QLatin1String("focus")) ||
+                           t.kind == MenuBarTimerKind::countdown;
         if (round) {
             wanted = ProcessActivity::Options::preventSleep;
             reason = kRunningReason;
@@ -525,7 +508,7 @@ void MenuBarController::rebuildContextMenu(QMenu &menu) {
                QStringLiteral("checkForUpdates"));
     QList<MenuBarTimer> active;
     for (const MenuBarTimer &t : std::as_const(_timers))
-        if (!t.idle()) active << t;
+        if (!isIdle(t)) active << t;
     if (!active.isEmpty()) {
         QMenu *sub = menu.addMenu(text(QStringLiteral("showInMenuBar")));
         sub->setLayoutDirection(menu.layoutDirection());

@@ -56,7 +56,7 @@ public:
 
     void setLabels(const QVariantMap &arguments);
     void setAudio(const QVariantMap &arguments);
-    void setTimers(const QVariantList &timers, const QVariantList &labels);
+    void setTimers(const MenuBarTimers &message);
     void setSession(bool signedIn);
     void clear();
 
@@ -88,7 +88,7 @@ public:
     bool rightToLeft() const { return _rightToLeft; }
     const std::optional<QString> &chosenId() const { return _chosenId; }
     const QHash<QString, double> &runningSince() const { return _runningSince; }
-    const std::optional<AudioState> &audio() const { return _audio; }
+    const std::optional<MenuBarAudio> &audio() const { return _audio; }
     bool signedIn() const { return _signedIn; }
     // Delay of the armed tick, or -1 when none is armed.
     qint64 tickDelayMs() const { return _tickArmed ? _tickDelay : -1; }
@@ -126,7 +126,7 @@ private:
     QPointer<QWidget> _window;
     QHash<QString, QString> _labels;
     bool _rightToLeft = false;
-    std::optional<AudioState> _audio;
+    std::optional<MenuBarAudio> _audio;
     QList<MenuBarTimer> _timers;
     QList<MenuBarLabel> _focusLabels;
     std::optional<QString> _chosenId;

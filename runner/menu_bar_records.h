@@ -1,68 +1,27 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 #include <limits>
-#include <optional>
+
+#include "channels/menu_bar_messages.h"
 
 namespace quillory::runner {
 
-// One timer as the UI program last pushed it; lenient: a field that is
-// missing or of another kind takes its default.
-struct MenuBarTimer {
-    QString id;
-    QString label;
-    QString name;
-    QString emoji;
-    std::optional<QString> color;
-    bool countdown = true;
-    QString kind;
-    QString state;
-    std::optional<double> anchorMs;
-    double frozenMs = 0;
-    double totalMs = 0;
-    QString phase;
-    qint64 round = 0;
-    qint64 rounds = 0;
-    qint64 focusMinutes = 0;
-    QString phaseKey;
-    QString tagId;
-    QString tagName;
-    std::optional<QString> tagColor;
-    QString taskId;
-    QString taskTitle;
-    double usedAtMs = 0;
-
-    // Nothing when the map has no text "id".
-    static std::optional<MenuBarTimer> fromMap(const QVariant &value);
-
-    bool running() const { return state == QLatin1String("running"); }
-    bool idle() const { return state == QLatin1String("idle"); }
-    // Milliseconds shown at `nowMs` (not floored).
-    double timeAt(double nowMs) const;
-    // Milliseconds until the shown text next changes; infinity when it
-    // does not change by itself.
-    double msToNextChange(double nowMs) const;
-
-    bool operator==(const MenuBarTimer &) const = default;
-};
-
-struct MenuBarLabel {
-    QString id;
-    QString name;
-    std::optional<QString> color;
-
-    // Nothing unless "id" is a non-empty text.
-    static std::optional<MenuBarLabel> fromMap(const QVariant &value);
-    bool operator==(const MenuBarLabel &) const = default;
-};
-
-struct AudioState {
-    QString title;
-    bool playing = false;
-    bool hasNext = false;
-    bool hasPrevious = false;
-};
+// The runner's clock maths over the channel's timer record.
+inline bool isRunning(const MenuBarTimer &t) {
+    return t.state == MenuBarTimerState::running;
+}
+inline bool isIdle(const MenuBarTimer &t) {
+    return t.state == MenuBarTimerState::idle;
+}
+inline bool countsDown(const MenuBarTimer &t) {
+    return t.mode == MenuBarTimerMode::countdown;
+}
+// Milliseconds shown at `nowMs` (not floored).
+double timeAt(const MenuBarTimer &t, double nowMs);
+// Milliseconds until the shown text next changes; infinity when it does not
+// change by itself.
+double msToNextChange(const MenuBarTimer &t, double nowMs);
 
 inline constexpr double kNever = std::numeric_limits<double>::infinity();
 

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "channels/menu_bar_messages.h"
+
 namespace quillory::runner {
 
 enum class PanelTab { timers, tasks, reminders };
@@ -33,47 +35,10 @@ struct PanelTimerDraft {
     bool operator==(const PanelTimerDraft &) const = default;
 };
 
-struct PanelTask {
-    QString id;
-    QString title;
-    qint64 priority = 0;
-    std::optional<QString> dueDate;
-    std::optional<qint64> dueDays;
-    bool overdue = false;
-
-    // Nothing without a text "id".
-    static std::optional<PanelTask> fromMap(const QVariant &value);
-    bool operator==(const PanelTask &) const = default;
-};
-
-struct PanelTaskList {
-    QString id;
-    QString name;
-    qint64 count = 0;
-
-    static std::optional<PanelTaskList> fromMap(const QVariant &value);
-    bool operator==(const PanelTaskList &) const = default;
-};
-
 struct PanelFocusConfirm {
     QString taskId;
     QString timerId;
     bool operator==(const PanelFocusConfirm &) const = default;
-};
-
-// Weekdays count 1 = Monday … 7 = Sunday.
-struct PanelReminder {
-    QString id;
-    QString text;
-    QString freq = QStringLiteral("daily");
-    qint64 hour = 9;
-    qint64 minute = 0;
-    std::optional<qint64> weekday;
-    std::optional<qint64> day;
-    bool enabled = true;
-
-    static std::optional<PanelReminder> fromMap(const QVariant &value);
-    bool operator==(const PanelReminder &) const = default;
 };
 
 struct PanelReminderDraft {
@@ -85,13 +50,6 @@ struct PanelReminderDraft {
     int weekday = 1;
     int day = 1;
     bool operator==(const PanelReminderDraft &) const = default;
-};
-
-struct PanelStudyReminder {
-    bool enabled = false;
-    int hour = 10;
-    int minute = 30;
-    bool operator==(const PanelStudyReminder &) const = default;
 };
 
 }  // namespace quillory::runner

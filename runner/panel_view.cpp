@@ -402,8 +402,8 @@ void PanelView::refresh() {
         return PanelSegments::Item{tab, title, QString::fromLatin1(symbol), badge,
                                    title + QStringLiteral(" (Ctrl+%1)").arg(shortcut)};
     };
-    _tabs->setItems({item(PanelTab::timers, "timersTab", "timer", _model.activeCount(), 1),
-                     item(PanelTab::tasks, "tasksTab", "checklist", int(_model.taskTotal()), 2),
+    _tabs->setItems({item(PanelTab::timers, "timersTab", "timer", _model.timerTab().activeCount(), 1),
+                     item(PanelTab::tasks, "tasksTab", "checklist", int(_model.taskTab().taskTotal()), 2),
                      item(PanelTab::reminders, "remindersTab", "bell", 0, 3)},
                     _model.tab(), rtl);
 

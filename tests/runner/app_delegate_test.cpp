@@ -145,7 +145,10 @@ TEST_F(RunnerStartTest, ClosingTheWindowHidesItAndTheTimerKeepsTheProcess) {
     runner::AppDelegate delegate(clock());
     delegate.applicationDidFinishLaunching();
     runner::MainWindow *w = delegate.mainWindow();
-    delegate.menuBar().setTimers({QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}}}, {});
+    MenuBarTimer paused;
+    paused.id = QStringLiteral("a");
+    paused.state = MenuBarTimerState::paused;
+    delegate.menuBar().setTimers({{paused}, {}});
     w->close();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(delegate.menuBar().keepsAppAlive());

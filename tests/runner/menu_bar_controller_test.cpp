@@ -16,7 +16,6 @@ namespace quillory::test {
 namespace {
 
 using runner::MenuBarController;
-using runner::MenuBarTimer;
 
 QVariantMap timer(const QString &id, QVariantMap extra = {}) {
     QVariantMap m{{QStringLiteral("id"), id}, {QStringLiteral("label"), id.toUpper()}};
@@ -82,37 +81,37 @@ TEST(MenuBarTimerRecord, MissingFieldsTakeTheirDefaults) {
         QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("label"), QStringLiteral("Focus")}});
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->name, QStringLiteral("Focus"));
-    EXPECT_TRUE(plain->countdown);
-    EXPECT_EQ(plain->kind, QStringLiteral("countdown"));
-    EXPECT_EQ(plain->state, QStringLiteral("paused"));
-    EXPECT_FALSE(plain->anchorMs);
+    EXPECT_EQ(plain->mode, MenuBarTimerMode::countdown);
+    EXPECT_EQ(plain->kind, MenuBarTimerKind::countdown);
+    EXPECT_EQ(plain->state, MenuBarTimerState::paused);
+    EXPECT_FALSE(plain->anchorEpochMs);
     EXPECT_EQ(plain->frozenMs, 0);
     const auto stopwatch =
         MenuBarTimer::fromMap(timer(QStringLiteral("s"), {{QStringLiteral("mode"), QStringLiteral("stopwatch")},
                                                           {QStringLiteral("running"), true}}));
-    EXPECT_EQ(stopwatch->kind, QStringLiteral("stopwatch"));
-    EXPECT_FALSE(stopwatch->countdown);
-    EXPECT_EQ(stopwatch->state, QStringLiteral("running"));
+    EXPECT_EQ(stopwatch->kind, MenuBarTimerKind::stopwatch);
+    EXPECT_EQ(stopwatch->mode, MenuBarTimerMode::stopwatch);
+    EXPECT_EQ(stopwatch->state, MenuBarTimerState::running);
     EXPECT_EQ(MenuBarTimer::fromMap(timer(QStringLiteral("i"), {{QStringLiteral("state"), QStringLiteral("idle")},
                                                                 {QStringLiteral("running"), true}}))
                   ->state,
-              QStringLiteral("idle"));
+              MenuBarTimerState::idle);
     EXPECT_FALSE(MenuBarTimer::fromMap(QVariantMap{{QStringLiteral("id"), 3}}));
     EXPECT_EQ(MenuBarTimer::fromMap(timer(QStringLiteral("r"), {{QStringLiteral("round"), 2.9}}))->round, 2);
 }
 
 TEST(MenuBarTimerRecord, TheNextChangeComesWithTheNextVisibleSecond) {
     MenuBarTimer t;
-    t.state = QStringLiteral("running");
-    t.anchorMs = 100'000;
-    EXPECT_EQ(t.msToNextChange(100'000 - 90'500), 500);
-    EXPECT_EQ(t.msToNextChange(100'000 - 3'000), 1000);
-    EXPECT_TRUE(std::isinf(t.msToNextChange(100'000)));
-    t.countdown = false;
-    EXPECT_EQ(t.msToNextChange(100'000 + 59'999), 1);
-    EXPECT_EQ(t.msToNextChange(100'000 - 5), 1000);
-    t.state = QStringLiteral("paused");
-    EXPECT_TRUE(std::isinf(t.msToNextChange(100'000)));
+    t.state = MenuBarTimerState::running;
+    t.anchorEpochMs = 100'000;
+    EXPECT_EQ(runner::msToNextChange(t, 100'000 - 90'500), 500);
+    EXPECT_EQ(runner::msToNextChange(t, 100'000 - 3'000), 1000);
+    EXPECT_TRUE(std::isinf(runner::msToNextChange(t, 100'000)));
+    t.mode = MenuBarTimerMode::stopwatch;
+    EXPECT_EQ(runner::msToNextChange(t, 100'000 + 59'999), 1);
+    EXPECT_EQ(runner::msToNextChange(t, 100'000 - 5), 1000);
+    t.state = MenuBarTimerState::paused;
+    EXPECT_TRUE(std::isinf(runner::msToNextChange(t, 100'000)));
 }
 
 TEST_F(MenuBarControllerTest, LabelsMergeAndTheDirectionFollowsTheLastPush) {

@@ -51,11 +51,11 @@ TEST_F(PanelModelTest, LabelsFallBackToTheDefaultsThenTheKeyAndRepeatedPushesCha
     EXPECT_EQ(model->label(QStringLiteral("quit")), QStringLiteral("Quit Quillory"));
     EXPECT_EQ(model->label(QStringLiteral("noSuchKey")), QStringLiteral("noSuchKey"));
 
-    runner::PanelTask dated;
+    MenuBarTask dated;
     dated.dueDays = 5;
     dated.dueDate = QStringLiteral("2020-03-04");
-    ASSERT_TRUE(model->dueLabel(dated));
-    EXPECT_EQ(model->cachedFormatters(), 1);
+    ASSERT_TRUE(model->taskTab().dueLabel(dated));
+    EXPECT_EQ(runner::PanelModelTestAccess::cachedFormatters(*model), 1);
     QSignalSpy changes(model.get(), &PanelModel::labelsChanged);
     model->setLabels(pushed, false, QStringLiteral("de"));
     EXPECT_EQ(changes.count(), 0);
@@ -63,9 +63,9 @@ TEST_F(PanelModelTest, LabelsFallBackToTheDefaultsThenTheKeyAndRepeatedPushesCha
     model->setLabels(pushed, true, QString());
     EXPECT_TRUE(model->rtl());
     EXPECT_EQ(model->lang(), QStringLiteral("de"));
-    EXPECT_EQ(model->cachedFormatters(), 1);
+    EXPECT_EQ(runner::PanelModelTestAccess::cachedFormatters(*model), 1);
     model->setLabels(pushed, true, QStringLiteral("fr"));
-    EXPECT_EQ(model->cachedFormatters(), 0);
+    EXPECT_EQ(runner::PanelModelTestAccess::cachedFormatters(*model), 0);
 }
 
 TEST_F(PanelModelTest, OnlyABooleanFalseOkIsARefusal) {
@@ -90,28 +90,28 @@ TEST_F(PanelModelTest, RepliesAfterASignOutOrAClearChangeNothing) {
     pushTasks({task(QStringLiteral("a")), task(QStringLiteral("b"))});
     pushTimers({timer(QStringLiteral("t"))});
     held = {QStringLiteral("taskDelete"), QStringLiteral("taskUpdate"), QStringLiteral("timerDelete")};
-    model->deleteTask(row(QStringLiteral("a")));
-    model->updateTask(row(QStringLiteral("b")), {{QStringLiteral("priority"), 2}});
-    model->deleteTimer(timer(QStringLiteral("t")));
-    EXPECT_TRUE(model->busy().contains(QStringLiteral("t")));
+    model->taskTab().deleteTask(row(QStringLiteral("a")));
+    model->taskTab().updateTask(row(QStringLiteral("b")), {{QStringLiteral("priority"), 2}});
+    model->timerTab().deleteTimer(timer(QStringLiteral("t")));
+    EXPECT_TRUE(model->timerTab().busy().contains(QStringLiteral("t")));
     model->setSignedIn(false);
     release(QStringLiteral("taskDelete"), ok());
     release(QStringLiteral("taskUpdate"), refused(QStringLiteral("no")));
     release(QStringLiteral("timerDelete"), ok());
-    EXPECT_FALSE(model->taskError());
+    EXPECT_FALSE(model->taskTab().taskError());
     EXPECT_FALSE(model->undoOf(PanelTab::tasks));
     EXPECT_FALSE(model->undoOf(PanelTab::timers));
     // The busy mark goes whatever happened.
-    EXPECT_FALSE(model->busy().contains(QStringLiteral("t")));
+    EXPECT_FALSE(model->timerTab().busy().contains(QStringLiteral("t")));
 
     signIn();
     held = {QStringLiteral("taskDelete")};
-    model->deleteTask(row(QStringLiteral("b")));
+    model->taskTab().deleteTask(row(QStringLiteral("b")));
     model->reset();
     release(QStringLiteral("taskDelete"), refused(QStringLiteral("no")));
-    EXPECT_FALSE(model->taskError());
+    EXPECT_FALSE(model->taskTab().taskError());
     EXPECT_FALSE(model->signedIn());
-    EXPECT_TRUE(model->tasks().isEmpty());
+    EXPECT_TRUE(model->taskTab().tasks().isEmpty());
 }
 
 TEST_F(PanelModelTest, EachTabKeepsOneUndoRecordForFiveSecondsFromItsLatest) {
@@ -121,11 +121,11 @@ TEST_F(PanelModelTest, EachTabKeepsOneUndoRecordForFiveSecondsFromItsLatest) {
     pushTimers({timer(QStringLiteral("t"))});
     answers[QStringLiteral("taskDelete")] = ok();
     answers[QStringLiteral("timerDelete")] = ok();
-    model->deleteTask(row(QStringLiteral("a")));
+    model->taskTab().deleteTask(row(QStringLiteral("a")));
     clock().advance(2000);
-    model->deleteTimer(timer(QStringLiteral("t")));
+    model->timerTab().deleteTimer(timer(QStringLiteral("t")));
     clock().advance(1000);
-    model->deleteTask(row(QStringLiteral("b")));
+    model->taskTab().deleteTask(row(QStringLiteral("b")));
     ASSERT_TRUE(model->undo());
     EXPECT_EQ(model->undo()->id, QStringLiteral("b"));
     EXPECT_EQ(model->undo()->text, QStringLiteral("Task deleted"));
@@ -145,41 +145,41 @@ TEST_F(PanelModelTest, EscapeClosesTheInnermostThingOfTheCurrentTabOnly) {
     signIn();
     pushTimers({timer(QStringLiteral("t"), QStringLiteral("running"))},
                {{QStringLiteral("l"), QStringLiteral("L"), std::nullopt}});
-    model->newTimer();
-    model->openLabelPicker(timer(QStringLiteral("t")));
-    model->setConfirmDeleteLabelId(QStringLiteral("l"));
+    model->timerTab().newTimer();
+    model->timerTab().openLabelPicker(timer(QStringLiteral("t")));
+    model->timerTab().setConfirmDeleteLabelId(QStringLiteral("l"));
     EXPECT_TRUE(model->handleEscape());
-    EXPECT_FALSE(model->confirmDeleteLabelId());
-    EXPECT_TRUE(model->labelPickTimerId());
+    EXPECT_FALSE(model->timerTab().confirmDeleteLabelId());
+    EXPECT_TRUE(model->timerTab().labelPickTimerId());
     EXPECT_TRUE(model->handleEscape());
-    EXPECT_FALSE(model->labelPickTimerId());
-    model->requestDeleteTimer(model->timers().constFirst());
+    EXPECT_FALSE(model->timerTab().labelPickTimerId());
+    model->timerTab().requestDeleteTimer(model->timerTab().timers().constFirst());
     EXPECT_TRUE(model->handleEscape());
-    EXPECT_FALSE(model->confirmDeleteTimerId());
-    model->newTimer();
+    EXPECT_FALSE(model->timerTab().confirmDeleteTimerId());
+    model->timerTab().newTimer();
     EXPECT_TRUE(model->handleEscape());
-    EXPECT_FALSE(model->timerDraft());
+    EXPECT_FALSE(model->timerTab().timerDraft());
     EXPECT_FALSE(model->handleEscape());
 
     model->selectTab(PanelTab::tasks);
     pushTasks({task(QStringLiteral("a"))});
     EXPECT_FALSE(model->handleEscape());
-    model->setTaskDraft(QStringLiteral("milk"));
-    model->beginTaskEdit(row(QStringLiteral("a")));
-    model->setEditingTaskText(QStringLiteral("changed"));
+    model->taskTab().setTaskDraft(QStringLiteral("milk"));
+    model->taskTab().beginTaskEdit(row(QStringLiteral("a")));
+    model->taskTab().setEditingTaskText(QStringLiteral("changed"));
     EXPECT_TRUE(model->handleEscape());
-    EXPECT_FALSE(model->editingTaskId());
-    EXPECT_EQ(model->taskDraft(), QStringLiteral("milk"));
+    EXPECT_FALSE(model->taskTab().editingTaskId());
+    EXPECT_EQ(model->taskTab().taskDraft(), QStringLiteral("milk"));
     EXPECT_TRUE(model->handleEscape());
-    EXPECT_EQ(model->taskDraft(), QString());
+    EXPECT_EQ(model->taskTab().taskDraft(), QString());
     EXPECT_FALSE(model->handleEscape());
     // Discarded: nothing was sent for the edit.
     EXPECT_FALSE(last(QStringLiteral("taskUpdate")));
 
     model->selectTab(PanelTab::reminders);
-    model->newReminder();
+    model->reminderTab().newReminder();
     EXPECT_TRUE(model->handleEscape());
-    EXPECT_FALSE(model->reminderDraft());
+    EXPECT_FALSE(model->reminderTab().reminderDraft());
     EXPECT_FALSE(model->handleEscape());
 }
 
@@ -187,14 +187,14 @@ TEST_F(PanelModelTest, TabAndNewItemCommandsNeedASignedInUser) {
     model->selectTab(PanelTab::tasks);
     EXPECT_EQ(model->tab(), PanelTab::timers);
     model->newItemForTab();
-    EXPECT_FALSE(model->timerDraft());
+    EXPECT_FALSE(model->timerTab().timerDraft());
     signIn();
     model->selectTab(PanelTab::tasks);
     model->selectTab(PanelTab::tasks);
     EXPECT_EQ(model->focusRequest(), 2);
     model->setTab(PanelTab::timers);
     model->newItemForTab();
-    EXPECT_TRUE(model->timerDraft());
+    EXPECT_TRUE(model->timerTab().timerDraft());
 
     // At the limit, Ctrl-N on Reminders opens nothing.
     model->selectTab(PanelTab::reminders);
@@ -202,10 +202,10 @@ TEST_F(PanelModelTest, TabAndNewItemCommandsNeedASignedInUser) {
     for (int i = 0; i < 3; ++i) items << QVariantMap{{QStringLiteral("id"), QString::number(i)}};
     model->setReminders({{QStringLiteral("items"), items}, {QStringLiteral("max"), 3}});
     model->newItemForTab();
-    EXPECT_FALSE(model->reminderDraft());
+    EXPECT_FALSE(model->reminderTab().reminderDraft());
     model->setReminders({{QStringLiteral("items"), items}, {QStringLiteral("max"), 4}});
     model->newItemForTab();
-    EXPECT_TRUE(model->reminderDraft());
+    EXPECT_TRUE(model->reminderTab().reminderDraft());
 }
 
 TEST_F(PanelModelTest, HidingSendsAWaitingCompletionAtOnceAndClosesTheQuestions) {
@@ -214,15 +214,15 @@ TEST_F(PanelModelTest, HidingSendsAWaitingCompletionAtOnceAndClosesTheQuestions)
     pushTasks({task(QStringLiteral("a")), task(QStringLiteral("b"))});
     pushTimers({timer(QStringLiteral("t"), QStringLiteral("running"))});
     model->setVisible(true);
-    model->toggleTask(row(QStringLiteral("a")));
-    model->openDatePicker(row(QStringLiteral("b")));
-    model->setTaskDraft(QStringLiteral("kept"));
-    model->newReminder();
+    model->taskTab().toggleTask(row(QStringLiteral("a")));
+    model->taskTab().openDatePicker(row(QStringLiteral("b")));
+    model->taskTab().setTaskDraft(QStringLiteral("kept"));
+    model->reminderTab().newReminder();
     model->setVisible(false);
     EXPECT_EQ(actions(), QStringList{QStringLiteral("taskComplete")});
-    EXPECT_FALSE(model->datePickTaskId());
-    EXPECT_EQ(model->taskDraft(), QStringLiteral("kept"));
-    EXPECT_TRUE(model->reminderDraft());
+    EXPECT_FALSE(model->taskTab().datePickTaskId());
+    EXPECT_EQ(model->taskTab().taskDraft(), QStringLiteral("kept"));
+    EXPECT_TRUE(model->reminderTab().reminderDraft());
     model->setVisible(false);
     clock().advance(2000);
     EXPECT_EQ(actions(), QStringList{QStringLiteral("taskComplete")});
@@ -232,35 +232,35 @@ TEST_F(PanelModelTest, LeavingTasksSavesAnOpenTitleEdit) {
     signIn();
     model->selectTab(PanelTab::tasks);
     pushTasks({task(QStringLiteral("a"))});
-    model->beginTaskEdit(row(QStringLiteral("a")));
-    model->setEditingTaskText(QStringLiteral("  New title \n"));
+    model->taskTab().beginTaskEdit(row(QStringLiteral("a")));
+    model->taskTab().setEditingTaskText(QStringLiteral("  New title \n"));
     model->selectTab(PanelTab::timers);
     ASSERT_TRUE(last(QStringLiteral("taskUpdate")));
     EXPECT_EQ(last(QStringLiteral("taskUpdate"))->arguments,
               (QVariantMap{{QStringLiteral("id"), QStringLiteral("a")},
                            {QStringLiteral("title"), QStringLiteral("New title")}}));
-    EXPECT_FALSE(model->editingTaskId());
+    EXPECT_FALSE(model->taskTab().editingTaskId());
 }
 
 TEST_F(PanelModelTest, AnOpenMenuStopsTheTickerAndClosingItRefreshesTheTime) {
     signIn();
-    runner::MenuBarTimer running = timer(QStringLiteral("t"), QStringLiteral("running"));
-    running.anchorMs = double(clock().nowMs() + 60'500);
+    MenuBarTimer running = timer(QStringLiteral("t"), QStringLiteral("running"));
+    running.anchorEpochMs = clock().nowMs() + 60'500;
     pushTimers({running});
     model->setVisible(true);
-    EXPECT_TRUE(model->tickerArmed());
+    EXPECT_TRUE(runner::PanelModelTestAccess::tickerArmed(*model));
     QMenu menu;
     menu.show();
     EXPECT_TRUE(model->menuTracking());
-    EXPECT_FALSE(model->tickerArmed());
+    EXPECT_FALSE(runner::PanelModelTestAccess::tickerArmed(*model));
     clock().advance(3000);
     const qint64 before = model->now();
     menu.hide();
     EXPECT_FALSE(model->menuTracking());
     EXPECT_GT(model->now(), before);
-    EXPECT_TRUE(model->tickerArmed());
+    EXPECT_TRUE(runner::PanelModelTestAccess::tickerArmed(*model));
     model->setVisible(false);
-    EXPECT_FALSE(model->tickerArmed());
+    EXPECT_FALSE(runner::PanelModelTestAccess::tickerArmed(*model));
 }
 
 TEST_F(PanelModelTest, HeightsChangeOnlyByMoreThanHalfAPoint) {

@@ -6,7 +6,6 @@
 namespace quillory::test {
 namespace {
 
-using runner::MenuBarTimer;
 using runner::PanelModel;
 using runner::PanelTab;
 using runner::PanelTimerDraft;
@@ -22,20 +21,20 @@ TEST_F(PanelModelTest, TimersRunFirstThenPausedThenIdleAndIdleOnesAreCutAtFive) 
                 timer(QStringLiteral("r1"), QStringLiteral("running")),
                 timer(QStringLiteral("x"), QStringLiteral("odd")),
                 timer(QStringLiteral("r2"), QStringLiteral("running")), timer(QStringLiteral("i2"))});
-    EXPECT_EQ(ids(model->sortedTimers()), QStringList({"r1", "r2", "p1", "x", "i1", "i2"}));
-    EXPECT_EQ(model->activeCount(), 4);
-    EXPECT_EQ(model->subtitle(model->timers()[3]), QStringLiteral("Paused"));
+    EXPECT_EQ(ids(model->timerTab().sortedTimers()), QStringList({"r1", "r2", "p1", "x", "i1", "i2"}));
+    EXPECT_EQ(model->timerTab().activeCount(), 4);
+    EXPECT_EQ(model->timerTab().subtitle(model->timerTab().timers()[3]), QStringLiteral("Paused"));
 
     QList<MenuBarTimer> idle;
     for (int i = 1; i <= 7; ++i) idle << timer(QStringLiteral("t%1").arg(i));
     pushTimers(idle);
-    EXPECT_EQ(model->listedTimers().size(), 5);
-    EXPECT_EQ(model->moreTimersLabel(), QStringLiteral("+2 more"));
-    model->editTimer(idle[6]);
-    EXPECT_EQ(ids(model->listedTimers()), QStringList({"t1", "t2", "t3", "t4", "t5", "t7"}));
-    EXPECT_EQ(model->moreTimersLabel(), QStringLiteral("+1 more"));
-    model->setShowAllIdle(true);
-    EXPECT_EQ(model->listedTimers().size(), 7);
+    EXPECT_EQ(model->timerTab().listedTimers().size(), 5);
+    EXPECT_EQ(model->timerTab().moreTimersLabel(), QStringLiteral("+2 more"));
+    model->timerTab().editTimer(idle[6]);
+    EXPECT_EQ(ids(model->timerTab().listedTimers()), QStringList({"t1", "t2", "t3", "t4", "t5", "t7"}));
+    EXPECT_EQ(model->timerTab().moreTimersLabel(), QStringLiteral("+1 more"));
+    model->timerTab().setShowAllIdle(true);
+    EXPECT_EQ(model->timerTab().listedTimers().size(), 7);
 }
 
 TEST_F(PanelModelTest, RowTextsFollowKindStateAndPhase) {
@@ -75,40 +74,40 @@ TEST_F(PanelModelTest, RowTextsFollowKindStateAndPhase) {
         {make("paused", "countdown", [](MenuBarTimer &) {}), "Paused · Countdown"},
         {make("running", "countdown", [](MenuBarTimer &) {}), "Countdown"},
     };
-    for (const Case &c : cases) EXPECT_EQ(model->status(c.timer), QString::fromUtf8(c.status)) << c.status;
+    for (const Case &c : cases) EXPECT_EQ(model->timerTab().status(c.timer), QString::fromUtf8(c.status)) << c.status;
 }
 
 TEST_F(PanelModelTest, TheShownTimeIsTheTrayTimeAtTheModelsNow) {
     model->setVisible(true);
-    const double now = double(model->now());
+    const qint64 now = model->now();
     struct Case {
         const char *kind;
-        double anchorOffset;
+        qint64 anchorOffset;
         const char *text;
     } cases[] = {{"countdown", -200, "0:00"}, {"countdown", 61'200, "1:02"}, {"stopwatch", -61'900, "1:01"}};
     for (const Case &c : cases) {
         MenuBarTimer t = timer(QStringLiteral("t"), QStringLiteral("running"), QString::fromLatin1(c.kind));
-        t.anchorMs = now + c.anchorOffset;
-        EXPECT_EQ(model->timeText(t), QString::fromLatin1(c.text)) << c.kind << c.anchorOffset;
+        t.anchorEpochMs = now + c.anchorOffset;
+        EXPECT_EQ(model->timerTab().timeText(t), QString::fromLatin1(c.text)) << c.kind << c.anchorOffset;
     }
     MenuBarTimer paused = timer(QStringLiteral("p"), QStringLiteral("paused"));
     paused.frozenMs = 90'000;
-    EXPECT_EQ(model->timeText(paused), QStringLiteral("1:30"));
+    EXPECT_EQ(model->timerTab().timeText(paused), QStringLiteral("1:30"));
 }
 
 TEST_F(PanelModelTest, TheTickerFiresJustAfterEachChangeOfTheShownSecond) {
     MenuBarTimer countdown = timer(QStringLiteral("c"), QStringLiteral("running"));
-    countdown.anchorMs = double(clock().nowMs() + 10'300);
+    countdown.anchorEpochMs = clock().nowMs() + 10'300;
     QList<qint64> armed;
     clock().onArm([&](qint64 delay) { armed << delay; });
     pushTimers({countdown});
-    EXPECT_FALSE(model->tickerArmed());  // hidden
+    EXPECT_FALSE(runner::PanelModelTestAccess::tickerArmed(*model));  // hidden
     model->setVisible(true);
     ASSERT_EQ(armed.size(), 1);
     EXPECT_EQ(armed[0], 310);
     clock().advance(310);
     EXPECT_EQ(model->now(), clock().nowMs());
-    EXPECT_EQ(model->timeText(countdown), QStringLiteral("0:10"));
+    EXPECT_EQ(model->timerTab().timeText(countdown), QStringLiteral("0:10"));
     ASSERT_EQ(armed.size(), 2);
     EXPECT_EQ(armed[1], 1000);
     // A push does not re-arm a scheduled ticker.
@@ -122,31 +121,31 @@ TEST_F(PanelModelTest, RowActionsMarkTheRowBusyUntilAnyReply) {
     signIn();
     pushTimers({timer(QStringLiteral("t"), QStringLiteral("running"))});
     held = {QStringLiteral("timerPause")};
-    model->timerAction(QStringLiteral("timerPause"), model->timers()[0]);
-    EXPECT_TRUE(model->busy().contains(QStringLiteral("t")));
+    model->timerTab().timerAction(QStringLiteral("timerPause"), model->timerTab().timers()[0]);
+    EXPECT_TRUE(model->timerTab().busy().contains(QStringLiteral("t")));
     EXPECT_EQ(last(QStringLiteral("timerPause"))->arguments,
               (QVariantMap{{QStringLiteral("id"), QStringLiteral("t")}}));
     release(QStringLiteral("timerPause"), refused(QStringLiteral("nope")));
-    EXPECT_FALSE(model->busy().contains(QStringLiteral("t")));
-    EXPECT_FALSE(model->timerError());
+    EXPECT_FALSE(model->timerTab().busy().contains(QStringLiteral("t")));
+    EXPECT_FALSE(model->timerTab().timerError());
 }
 
 TEST_F(PanelModelTest, AQuickStartRefusedWithoutMessageShowsNoErrorAndFreesTheButton) {
     held = {QStringLiteral("timerQuick")};
-    model->quickStart(QStringLiteral("countdown"), 15);
-    model->quickStart(QStringLiteral("pomodoro"));
+    model->timerTab().quickStart(QStringLiteral("countdown"), 15);
+    model->timerTab().quickStart(QStringLiteral("pomodoro"));
     EXPECT_EQ(actions(), QStringList{QStringLiteral("timerQuick")});
     EXPECT_EQ(last(QStringLiteral("timerQuick"))->arguments,
               (QVariantMap{{QStringLiteral("kind"), QStringLiteral("countdown")}, {QStringLiteral("minutes"), 15}}));
-    EXPECT_TRUE(model->quickBusy());
+    EXPECT_TRUE(model->timerTab().quickBusy());
     release(QStringLiteral("timerQuick"), refused());
-    EXPECT_FALSE(model->quickBusy());
-    EXPECT_FALSE(model->timerError());
-    model->quickStart(QStringLiteral("stopwatch"));
+    EXPECT_FALSE(model->timerTab().quickBusy());
+    EXPECT_FALSE(model->timerTab().timerError());
+    model->timerTab().quickStart(QStringLiteral("stopwatch"));
     EXPECT_EQ(last(QStringLiteral("timerQuick"))->arguments,
               (QVariantMap{{QStringLiteral("kind"), QStringLiteral("stopwatch")}}));
     release(QStringLiteral("timerQuick"), refused(QStringLiteral("Limit reached")));
-    EXPECT_EQ(model->timerError(), QStringLiteral("Limit reached"));
+    EXPECT_EQ(model->timerTab().timerError(), QStringLiteral("Limit reached"));
 }
 
 TEST_F(PanelModelTest, PickingALabelSendsOnlyAChange) {
@@ -154,49 +153,49 @@ TEST_F(PanelModelTest, PickingALabelSendsOnlyAChange) {
     labelled.tagId = QStringLiteral("math");
     const MenuBarTimer plain = timer(QStringLiteral("b"));
     pushTimers({labelled, plain}, {{QStringLiteral("math"), QStringLiteral("Math"), std::nullopt}});
-    model->openLabelPicker(labelled);
-    model->pickLabel(labelled, QStringLiteral("math"));
-    model->pickLabel(plain, std::nullopt);
+    model->timerTab().openLabelPicker(labelled);
+    model->timerTab().pickLabel(labelled, QStringLiteral("math"));
+    model->timerTab().pickLabel(plain, std::nullopt);
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_FALSE(model->labelPickTimerId());
-    model->pickLabel(labelled, std::nullopt);
+    EXPECT_FALSE(model->timerTab().labelPickTimerId());
+    model->timerTab().pickLabel(labelled, std::nullopt);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].action, QStringLiteral("timerLabel"));
     EXPECT_EQ(sent[0].arguments,
               (QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("labelId"), QString()}}));
     // Deleting a label: a refusal shows.
     answers[QStringLiteral("labelDelete")] = refused(QStringLiteral("In use"));
-    model->setConfirmDeleteLabelId(QStringLiteral("math"));
-    model->confirmDeleteLabel();
+    model->timerTab().setConfirmDeleteLabelId(QStringLiteral("math"));
+    model->timerTab().confirmDeleteLabel();
     EXPECT_EQ(last(QStringLiteral("labelDelete"))->arguments,
               (QVariantMap{{QStringLiteral("id"), QStringLiteral("math")}}));
-    EXPECT_EQ(model->timerError(), QStringLiteral("In use"));
+    EXPECT_EQ(model->timerTab().timerError(), QStringLiteral("In use"));
 }
 
 TEST_F(PanelModelTest, DeletingAskForARunningTimerAndNotForAnIdleOne) {
     answers[QStringLiteral("timerDelete")] = ok();
     pushTimers({timer(QStringLiteral("idle")), timer(QStringLiteral("run"), QStringLiteral("running"))});
-    model->requestDeleteTimer(model->timers()[0]);
+    model->timerTab().requestDeleteTimer(model->timerTab().timers()[0]);
     EXPECT_EQ(actions(), QStringList{QStringLiteral("timerDelete")});
     ASSERT_TRUE(model->undo());
     EXPECT_EQ(model->undo()->text, QStringLiteral("Timer deleted"));
-    model->requestDeleteTimer(model->timers()[1]);
-    EXPECT_EQ(model->confirmDeleteTimerId(), QStringLiteral("run"));
+    model->timerTab().requestDeleteTimer(model->timerTab().timers()[1]);
+    EXPECT_EQ(model->timerTab().confirmDeleteTimerId(), QStringLiteral("run"));
     EXPECT_EQ(sent.size(), 1);
     // Gone in a push before the confirmation: nothing is sent.
     pushTimers({timer(QStringLiteral("idle"))});
-    EXPECT_FALSE(model->confirmDeleteTimerId());
-    model->setConfirmDeleteTimerId(QStringLiteral("run"));
-    model->confirmDeleteTimer();
+    EXPECT_FALSE(model->timerTab().confirmDeleteTimerId());
+    model->timerTab().setConfirmDeleteTimerId(QStringLiteral("run"));
+    model->timerTab().confirmDeleteTimer();
     EXPECT_EQ(sent.size(), 1);
-    EXPECT_FALSE(model->confirmDeleteTimerId());
+    EXPECT_FALSE(model->timerTab().confirmDeleteTimerId());
 
     // Undo restores; the restored timer stays listed among cut idle ones.
     answers[QStringLiteral("timerRestore")] = ok();
     model->takeUndo();
     EXPECT_EQ(last(QStringLiteral("timerRestore"))->arguments,
               (QVariantMap{{QStringLiteral("id"), QStringLiteral("idle")}}));
-    EXPECT_EQ(model->recentTimerId(), QStringLiteral("idle"));
+    EXPECT_EQ(model->timerTab().recentTimerId(), QStringLiteral("idle"));
     EXPECT_FALSE(model->undo());
 }
 
@@ -205,23 +204,23 @@ TEST_F(PanelModelTest, APushClosesWhatBelongedToVanishedTimersAndLabels) {
     const MenuBarTimer a = timer(QStringLiteral("a"), QStringLiteral("running"));
     const MenuBarTimer b = timer(QStringLiteral("b"));
     pushTimers({a, b}, {{QStringLiteral("l"), QStringLiteral("L"), std::nullopt}});
-    model->editTimer(b);
-    model->setConfirmDeleteTimerId(QStringLiteral("a"));
-    model->setLabelPickTimerId(QStringLiteral("a"));
-    model->setConfirmDeleteLabelId(QStringLiteral("l"));
+    model->timerTab().editTimer(b);
+    model->timerTab().setConfirmDeleteTimerId(QStringLiteral("a"));
+    model->timerTab().setLabelPickTimerId(QStringLiteral("a"));
+    model->timerTab().setConfirmDeleteLabelId(QStringLiteral("l"));
     pushTasks({task(QStringLiteral("task"))});
-    model->setFocusConfirm(runner::PanelFocusConfirm{QStringLiteral("task"), QStringLiteral("a")});
+    model->taskTab().setFocusConfirm(runner::PanelFocusConfirm{QStringLiteral("task"), QStringLiteral("a")});
     pushTimers({b});
-    EXPECT_TRUE(model->timerDraft());
-    EXPECT_FALSE(model->confirmDeleteTimerId());
-    EXPECT_FALSE(model->labelPickTimerId());
-    EXPECT_FALSE(model->confirmDeleteLabelId());
-    EXPECT_FALSE(model->focusConfirm());
+    EXPECT_TRUE(model->timerTab().timerDraft());
+    EXPECT_FALSE(model->timerTab().confirmDeleteTimerId());
+    EXPECT_FALSE(model->timerTab().labelPickTimerId());
+    EXPECT_FALSE(model->timerTab().confirmDeleteLabelId());
+    EXPECT_FALSE(model->taskTab().focusConfirm());
     pushTimers({});
-    EXPECT_FALSE(model->timerDraft());
-    model->newTimer();
+    EXPECT_FALSE(model->timerTab().timerDraft());
+    model->timerTab().newTimer();
     pushTimers({});
-    EXPECT_TRUE(model->timerDraft());
+    EXPECT_TRUE(model->timerTab().timerDraft());
 }
 
 TEST(PanelTimerMinutes, TypedLengthsReadInThreeDigitSets) {
@@ -236,15 +235,15 @@ TEST(PanelTimerMinutes, TypedLengthsReadInThreeDigitSets) {
                  {u"+5", {}},           {u"", {}},
                  {u"4 5", {}},          {u"\n", {}}};
     for (const Case &c : cases)
-        EXPECT_EQ(PanelModel::parseMinutes(QString::fromUtf16(c.text)), c.minutes)
+        EXPECT_EQ(runner::PanelTimers::parseMinutes(QString::fromUtf16(c.text)), c.minutes)
             << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST_F(PanelModelTest, TheEditorsLengthIsThePresetUnlessOneIsTyped) {
-    model->newTimer();
-    auto draft = *model->timerDraft();
+    model->timerTab().newTimer();
+    auto draft = *model->timerTab().timerDraft();
     EXPECT_EQ(draft, (PanelTimerDraft{std::nullopt, QStringLiteral("pomodoro"), QString(), 25, QString()}));
-    EXPECT_EQ(model->timerDraftMinutes(), 25);
+    EXPECT_EQ(model->timerTab().timerDraftMinutes(), 25);
     struct Case {
         const char *typed;
         bool invalid;
@@ -253,35 +252,35 @@ TEST_F(PanelModelTest, TheEditorsLengthIsThePresetUnlessOneIsTyped) {
         {"", false, 25}, {"   ", false, 25}, {"\n", true, std::nullopt}, {"40", false, 40}, {"0", true, std::nullopt}};
     for (const Case &c : cases) {
         draft.customText = QString::fromLatin1(c.typed);
-        model->setTimerDraft(draft);
-        EXPECT_EQ(model->timerDraftMinutesInvalid(), c.invalid) << c.typed;
-        EXPECT_EQ(model->timerDraftMinutes(), c.minutes) << c.typed;
-        EXPECT_EQ(model->timerDraftValid(), c.minutes.has_value()) << c.typed;
+        model->timerTab().setTimerDraft(draft);
+        EXPECT_EQ(model->timerTab().timerDraftMinutesInvalid(), c.invalid) << c.typed;
+        EXPECT_EQ(model->timerTab().timerDraftMinutes(), c.minutes) << c.typed;
+        EXPECT_EQ(model->timerTab().timerDraftValid(), c.minutes.has_value()) << c.typed;
     }
     // Kind switch: the default length unless one is typed.
     draft.customText.clear();
-    model->setTimerDraft(draft);
-    model->setTimerDraftKind(QStringLiteral("countdown"));
-    EXPECT_EQ(model->timerDraft()->minutes, 10);
-    draft = *model->timerDraft();
+    model->timerTab().setTimerDraft(draft);
+    model->timerTab().setTimerDraftKind(QStringLiteral("countdown"));
+    EXPECT_EQ(model->timerTab().timerDraft()->minutes, 10);
+    draft = *model->timerTab().timerDraft();
     draft.customText = QStringLiteral("40");
-    model->setTimerDraft(draft);
-    model->setTimerDraftKind(QStringLiteral("pomodoro"));
-    EXPECT_EQ(model->timerDraftMinutes(), 40);
+    model->timerTab().setTimerDraft(draft);
+    model->timerTab().setTimerDraftKind(QStringLiteral("pomodoro"));
+    EXPECT_EQ(model->timerTab().timerDraftMinutes(), 40);
     // A second new-timer press keeps what was typed.
-    model->newTimer();
-    EXPECT_EQ(model->timerDraft()->customText, QStringLiteral("40"));
+    model->timerTab().newTimer();
+    EXPECT_EQ(model->timerTab().timerDraft()->customText, QStringLiteral("40"));
 
     MenuBarTimer countdown = timer(QStringLiteral("c"));
-    model->editTimer(countdown);
-    EXPECT_EQ(model->timerDraft()->minutes, 10);
-    EXPECT_EQ(model->timerDraft()->customText, QString());
+    model->timerTab().editTimer(countdown);
+    EXPECT_EQ(model->timerTab().timerDraft()->minutes, 10);
+    EXPECT_EQ(model->timerTab().timerDraft()->customText, QString());
     MenuBarTimer pomodoro = timer(QStringLiteral("p"), QStringLiteral("idle"), QStringLiteral("pomodoro"));
     pomodoro.focusMinutes = 50;
-    model->editTimer(pomodoro);
-    EXPECT_EQ(model->timerDraft()->customText, QStringLiteral("50"));
-    model->setTimerDraftKind(QStringLiteral("countdown"));
-    EXPECT_EQ(model->timerDraft()->kind, QStringLiteral("pomodoro"));
+    model->timerTab().editTimer(pomodoro);
+    EXPECT_EQ(model->timerTab().timerDraft()->customText, QStringLiteral("50"));
+    model->timerTab().setTimerDraftKind(QStringLiteral("countdown"));
+    EXPECT_EQ(model->timerTab().timerDraft()->kind, QStringLiteral("pomodoro"));
 }
 
 TEST_F(PanelModelTest, SavingSendsOnlyWhatChanged) {
@@ -291,59 +290,59 @@ TEST_F(PanelModelTest, SavingSendsOnlyWhatChanged) {
     pushTimers({stopwatch, running});
     answers[QStringLiteral("timerUpdate")] = ok();
 
-    model->editTimer(stopwatch);
-    EXPECT_FALSE(model->timerDraftLengthEditable());
-    EXPECT_TRUE(model->timerDraftValid());
-    auto draft = *model->timerDraft();
+    model->timerTab().editTimer(stopwatch);
+    EXPECT_FALSE(model->timerTab().timerDraftLengthEditable());
+    EXPECT_TRUE(model->timerTab().timerDraftValid());
+    auto draft = *model->timerTab().timerDraft();
     draft.name = QStringLiteral(" Lab ");
-    model->setTimerDraft(draft);
-    model->saveTimerDraft(false);
+    model->timerTab().setTimerDraft(draft);
+    model->timerTab().saveTimerDraft(false);
     EXPECT_EQ(
         last(QStringLiteral("timerUpdate"))->arguments,
         (QVariantMap{{QStringLiteral("id"), QStringLiteral("s")}, {QStringLiteral("name"), QStringLiteral("Lab")}}));
-    EXPECT_FALSE(model->timerDraft());
+    EXPECT_FALSE(model->timerTab().timerDraft());
 
     // Running: the length is not editable; nothing changed sends nothing.
-    model->editTimer(running);
-    draft = *model->timerDraft();
+    model->timerTab().editTimer(running);
+    draft = *model->timerTab().timerDraft();
     draft.customText = QStringLiteral("45");
     draft.name = QStringLiteral("  ");
-    model->setTimerDraft(draft);
-    model->saveTimerDraft(false);
+    model->timerTab().setTimerDraft(draft);
+    model->timerTab().saveTimerDraft(false);
     EXPECT_EQ(sent.size(), 1);
-    EXPECT_FALSE(model->timerDraft());
+    EXPECT_FALSE(model->timerTab().timerDraft());
 }
 
 TEST_F(PanelModelTest, ACreateIsOneSaveAtATimeAndARefusalKeepsTheEditor) {
     held = {QStringLiteral("timerCreate")};
-    model->newTimer();
-    auto draft = *model->timerDraft();
+    model->timerTab().newTimer();
+    auto draft = *model->timerTab().timerDraft();
     draft.customText = QStringLiteral("\u0663\u0660");
-    model->setTimerDraft(draft);
-    model->saveTimerDraft(true);
-    model->saveTimerDraft(true);
+    model->timerTab().setTimerDraft(draft);
+    model->timerTab().saveTimerDraft(true);
+    model->timerTab().saveTimerDraft(true);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].arguments, (QVariantMap{{QStringLiteral("kind"), QStringLiteral("pomodoro")},
                                               {QStringLiteral("name"), QString()},
                                               {QStringLiteral("start"), true},
                                               {QStringLiteral("minutes"), 30}}));
     release(QStringLiteral("timerCreate"), refused());
-    EXPECT_EQ(model->timerError(), QStringLiteral("An error occurred"));
-    EXPECT_EQ(model->timerDraft(), draft);
-    model->saveTimerDraft(false);
+    EXPECT_EQ(model->timerTab().timerError(), QStringLiteral("An error occurred"));
+    EXPECT_EQ(model->timerTab().timerDraft(), draft);
+    model->timerTab().saveTimerDraft(false);
     release(QStringLiteral("timerCreate"), ok({{QStringLiteral("id"), QStringLiteral("new")}}));
-    EXPECT_EQ(model->recentTimerId(), QStringLiteral("new"));
-    EXPECT_FALSE(model->timerDraft());
-    EXPECT_FALSE(model->savingTimerDraft());
+    EXPECT_EQ(model->timerTab().recentTimerId(), QStringLiteral("new"));
+    EXPECT_FALSE(model->timerTab().timerDraft());
+    EXPECT_FALSE(model->timerTab().savingTimerDraft());
 
     // An editor opened for another timer meanwhile stays open.
     pushTimers({timer(QStringLiteral("other"))});
-    model->newTimer();
-    model->saveTimerDraft(false);
-    model->editTimer(model->timers()[0]);
+    model->timerTab().newTimer();
+    model->timerTab().saveTimerDraft(false);
+    model->timerTab().editTimer(model->timerTab().timers()[0]);
     release(QStringLiteral("timerCreate"), ok());
-    ASSERT_TRUE(model->timerDraft());
-    EXPECT_EQ(model->timerDraft()->id, QStringLiteral("other"));
+    ASSERT_TRUE(model->timerTab().timerDraft());
+    EXPECT_EQ(model->timerTab().timerDraft()->id, QStringLiteral("other"));
 }
 
 }  // namespace

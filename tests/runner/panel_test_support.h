@@ -9,6 +9,16 @@
 #include "panel_model.h"
 #include "support/app_test.h"
 
+namespace quillory::runner {
+
+// What the panel tests read of the model's inner state.
+struct PanelModelTestAccess {
+    static bool tickerArmed(const PanelModel &model) { return model._timerTab._ticker != 0; }
+    static int cachedFormatters(const PanelModel &model) { return model._dates.cached(); }
+};
+
+}  // namespace quillory::runner
+
 namespace quillory::test {
 
 // A panel model on the test's manual clock and its own settings file, whose
@@ -73,18 +83,18 @@ protected:
     }
     void signIn() { model->setSignedIn(true); }
 
-    static runner::MenuBarTimer timer(const QString &id, const QString &state = QStringLiteral("idle"),
-                                      const QString &kind = QStringLiteral("countdown")) {
-        runner::MenuBarTimer t;
+    static MenuBarTimer timer(const QString &id, const QString &state = QStringLiteral("idle"),
+                              const QString &kind = QStringLiteral("countdown")) {
+        MenuBarTimer t;
         t.id = id;
         t.name = id;
         t.label = id;
-        t.state = state;
-        t.kind = kind;
-        t.countdown = kind != QLatin1String("stopwatch");
+        t.state = menuBarTimerStateFromName(state).value_or(MenuBarTimerState::paused);
+        t.kind = menuBarTimerKindFromName(kind).value_or(MenuBarTimerKind::countdown);
+        t.mode = kind == QLatin1String("stopwatch") ? MenuBarTimerMode::stopwatch : MenuBarTimerMode::countdown;
         return t;
     }
-    void pushTimers(const QList<runner::MenuBarTimer> &timers, const QList<runner::MenuBarLabel> &labels = {}) {
+    void pushTimers(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels = {}) {
         model->setTimers(timers, std::nullopt, labels);
     }
     static QVariantMap task(const QString &id, QVariantMap extra = {}) {
@@ -96,8 +106,8 @@ protected:
         extra.insert(QStringLiteral("items"), items);
         model->setTasks(extra);
     }
-    runner::PanelTask row(const QString &id) const {
-        for (const runner::PanelTask &t : model->tasks())
+    MenuBarTask row(const QString &id) const {
+        for (const MenuBarTask &t : model->taskTab().tasks())
             if (t.id == id) return t;
         ADD_FAILURE() << "no row " << id.toStdString();
         return {};

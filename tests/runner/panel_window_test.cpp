@@ -122,25 +122,25 @@ TEST_F(PanelWindowTest, ChannelPushesReachThePanelAndItsPickReachesTheTray) {
                                                               {QStringLiteral("state"), QStringLiteral("running")}},
                                                   QVariantMap{{QStringLiteral("id"), QStringLiteral("b")},
                                                               {QStringLiteral("state"), QStringLiteral("paused")}}}}});
-    EXPECT_EQ(model().timers().size(), 2);
-    EXPECT_EQ(model().shownId(), QStringLiteral("a"));
+    EXPECT_EQ(model().timerTab().timers().size(), 2);
+    EXPECT_EQ(model().timerTab().shownId(), QStringLiteral("a"));
     model().onShowInMenuBar(QStringLiteral("b"));
     EXPECT_EQ(menuBar->shownTimer()->id, QStringLiteral("b"));
-    EXPECT_EQ(model().shownId(), QStringLiteral("b"));
+    EXPECT_EQ(model().timerTab().shownId(), QStringLiteral("b"));
     push(QStringLiteral("setTasks"),
          {{QStringLiteral("items"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("t")}}}}});
     push(QStringLiteral("setReminders"), {{QStringLiteral("max"), 3}});
-    EXPECT_EQ(model().tasks().size(), 1);
-    EXPECT_EQ(model().maxReminders(), 3);
+    EXPECT_EQ(model().taskTab().tasks().size(), 1);
+    EXPECT_EQ(model().reminderTab().maxReminders(), 3);
 
     // Signing out drops the open editing but keeps the pushed rows; a clear empties them.
-    model().newReminder();
+    model().reminderTab().newReminder();
     push(QStringLiteral("setSession"), {{QStringLiteral("signedIn"), false}});
-    EXPECT_FALSE(model().reminderDraft());
-    EXPECT_EQ(model().tasks().size(), 1);
+    EXPECT_FALSE(model().reminderTab().reminderDraft());
+    EXPECT_EQ(model().taskTab().tasks().size(), 1);
     push(QStringLiteral("clear"), {});
-    EXPECT_TRUE(model().tasks().isEmpty());
-    EXPECT_TRUE(model().timers().isEmpty());
+    EXPECT_TRUE(model().taskTab().tasks().isEmpty());
+    EXPECT_TRUE(model().timerTab().timers().isEmpty());
     EXPECT_EQ(model().label(QStringLiteral("undo")), QStringLiteral("Annuler"));
 }
 
@@ -194,12 +194,12 @@ TEST_F(PanelWindowTest, TheWindowFollowsTheMeasuredHeightKeepingItsTop) {
 TEST_F(PanelWindowTest, EscapeClosesTheEditorFirstThenThePanelButNotWhileAFieldComposes) {
     signIn();
     panel().show();
-    model().newTimer();
+    model().timerTab().newTimer();
     key(window(), Qt::Key_Escape);
-    EXPECT_FALSE(model().timerDraft());
+    EXPECT_FALSE(model().timerTab().timerDraft());
     EXPECT_TRUE(panel().isShown());
 
-    model().newTimer();
+    model().timerTab().newTimer();
     auto *field = new QLineEdit(window());
     field->show();
     field->setFocus();
@@ -208,12 +208,12 @@ TEST_F(PanelWindowTest, EscapeClosesTheEditorFirstThenThePanelButNotWhileAFieldC
     QInputMethodEvent composing(QStringLiteral("ni"), {});
     QApplication::sendEvent(field, &composing);
     key(field, Qt::Key_Escape);
-    EXPECT_TRUE(model().timerDraft());
+    EXPECT_TRUE(model().timerTab().timerDraft());
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("你"));
     QApplication::sendEvent(field, &committed);
     key(field, Qt::Key_Escape);
-    EXPECT_FALSE(model().timerDraft());
+    EXPECT_FALSE(model().timerTab().timerDraft());
     delete field;
     key(window(), Qt::Key_Escape);
     EXPECT_FALSE(panel().isShown());
@@ -228,7 +228,7 @@ TEST_F(PanelWindowTest, CommandKeysWorkByScanCodeOnOtherLayouts) {
     key(window(), Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(model().tab(), PanelTab::timers);
     key(window(), 0x0442, Qt::ControlModifier, 57);  // "n"
-    EXPECT_TRUE(model().timerDraft());
+    EXPECT_TRUE(model().timerTab().timerDraft());
     key(window(), Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(model().tab(), PanelTab::timers);
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "features/menu_bar/menu_bar_timer.h"
+#include "channels/menu_bar_messages.h"
 
 namespace quillory {
 

@@ -33,70 +33,31 @@ QVariant jsonToVariant(const Json &value) {
     return map;
 }
 
-namespace {
-
-std::string menuBarText(const QString &s) {
-    return s.toStdString();
-}
-
-Json menuBarOptional(const std::optional<int> &v) {
-    return v ? Json(*v) : Json(nullptr);
-}
-
-}  // namespace
-
-Json MenuBarTask::toMap() const {
-    Json out = Json::object();
-    out["id"] = menuBarText(id);
-    out["title"] = menuBarText(title);
-    out["priority"] = priority;
-    out["dueDate"] = dueDate ? Json(menuBarText(*dueDate)) : Json(nullptr);
-    out["dueDays"] = menuBarOptional(dueDays);
-    out["overdue"] = dueDays.has_value() && *dueDays < 0;
-    return out;
-}
-
-Json MenuBarTaskList::toMap() const {
-    return Json{{"id", menuBarText(id)}, {"name", menuBarText(name)}, {"count", count}};
-}
-
-Json MenuBarTasks::toMap() const {
-    Json out = Json::object();
-    Json list = Json::array();
-    for (const MenuBarTask &t : items) list.push_back(t.toMap());
-    out["items"] = std::move(list);
-    out["total"] = total;
-    out["doneToday"] = doneToday;
-    out["doneTodayLabel"] = menuBarText(doneTodayLabel);
-    Json all = Json::array();
-    for (const MenuBarTaskList &l : lists) all.push_back(l.toMap());
-    out["lists"] = std::move(all);
-    out["listId"] = menuBarText(listId);
-    return out;
-}
-
-Json MenuBarReminder::toMap() const {
-    Json out = Json::object();
-    out["id"] = menuBarText(id);
-    out["text"] = menuBarText(text);
-    out["freq"] = menuBarText(freq);
-    out["hour"] = hour;
-    out["minute"] = minute;
-    out["weekday"] = menuBarOptional(weekday);
-    out["day"] = menuBarOptional(day);
-    out["enabled"] = enabled;
-    return out;
-}
-
-Json MenuBarReminders::toMap() const {
-    Json out = Json::object();
-    out["study"] = Json{{"enabled", studyEnabled}, {"hour", studyHour}, {"minute", studyMinute}};
-    Json list = Json::array();
-    for (const MenuBarReminder &r : items) list.push_back(r.toMap());
-    out["items"] = std::move(list);
-    out["permission"] = menuBarText(permission);
-    out["max"] = max;
-    return out;
+Json variantToJson(const QVariant &value) {
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            return value.toBool();
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return value.toLongLong();
+        case QMetaType::Double:
+            return value.toDouble();
+        case QMetaType::QString:
+            return value.toString().toStdString();
+        case QMetaType::QVariantList: {
+            Json list = Json::array();
+            for (const QVariant &item : value.toList()) list.push_back(variantToJson(item));
+            return list;
+        }
+        case QMetaType::QVariantMap: {
+            Json map = Json::object();
+            const QVariantMap m = value.toMap();
+            for (auto it = m.cbegin(); it != m.cend(); ++it) map[it.key().toStdString()] = variantToJson(it.value());
+            return map;
+        }
+        default:
+            return nullptr;
+    }
 }
 
 MenuBarService::MenuBarService(BinaryMessenger *out, BinaryMessenger *in, QObject *parent)
@@ -107,11 +68,11 @@ MenuBarService::MenuBarService(BinaryMessenger *out, BinaryMessenger *in, QObjec
 
 const QHash<QString, std::string> &MenuBarService::initial() {
     static const QHash<QString, std::string> table{
-        {QStringLiteral("setAudio"), Json{{"visible", false}}.dump()},
+        {QStringLiteral("setAudio"), variantToJson(MenuBarAudio::toMessage(std::nullopt)).dump()},
         {QStringLiteral("setTimers"), payload({}, {}).dump()},
-        {QStringLiteral("setTasks"), MenuBarTasks{}.toMap().dump()},
-        {QStringLiteral("setReminders"), MenuBarReminders{}.toMap().dump()},
-        {QStringLiteral("setSession"), Json{{"signedIn", false}}.dump()},
+        {QStringLiteral("setTasks"), variantToJson(MenuBarTasks{}.toMap()).dump()},
+        {QStringLiteral("setReminders"), variantToJson(MenuBarReminders{}.toMap()).dump()},
+        {QStringLiteral("setSession"), variantToJson(MenuBarSession{}.toMap()).dump()},
     };
     return table;
 }
@@ -123,39 +84,22 @@ std::optional<std::string> MenuBarService::lastSent(const QString &method) const
 }
 
 Json MenuBarService::payload(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels) {
-    Json body = Json::object();
-    Json list = Json::array();
-    for (const MenuBarTimer &t : timers) list.push_back(t.toMap());
-    body["timers"] = std::move(list);
-    if (!labels.isEmpty()) {
-        Json out = Json::array();
-        for (const MenuBarLabel &l : labels)
-            out.push_back({{"id", l.id.toStdString()},
-                           {"name", l.name.toStdString()},
-                           {"color", l.color ? Json(l.color->toStdString()) : Json(nullptr)}});
-        body["labels"] = std::move(out);
-    }
-    return body;
+    return variantToJson(MenuBarTimers{timers, labels}.toMap());
 }
 
 void MenuBarService::setLabels(const Json &labels, bool rtl) {
-    Json body = labels.is_object() ? labels : Json::object();
-    body["rtl"] = rtl;
-    _send(QStringLiteral("setLabels"), body);
+    MenuBarTexts message;
+    message.rtl = rtl;
+    if (labels.is_object())
+        for (auto it = labels.begin(); it != labels.end(); ++it)
+            if (it.value().is_string())
+                message.texts.insert(QString::fromStdString(it.key()),
+                                     QString::fromStdString(it.value().get<std::string>()));
+    _send(QStringLiteral("setLabels"), variantToJson(message.toMap()));
 }
 
 void MenuBarService::setAudio(const std::optional<MenuBarAudio> &audio) {
-    Json body = Json::object();
-    if (audio) {
-        body["visible"] = true;
-        body["title"] = menuBarText(audio->title);
-        body["playing"] = audio->playing;
-        body["hasNext"] = audio->hasNext;
-        body["hasPrevious"] = audio->hasPrevious;
-    } else {
-        body["visible"] = false;
-    }
-    _send(QStringLiteral("setAudio"), body);
+    _send(QStringLiteral("setAudio"), variantToJson(MenuBarAudio::toMessage(audio)));
 }
 
 void MenuBarService::setTimers(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels) {
@@ -163,15 +107,15 @@ void MenuBarService::setTimers(const QList<MenuBarTimer> &timers, const QList<Me
 }
 
 void MenuBarService::setTasks(const MenuBarTasks &tasks) {
-    _send(QStringLiteral("setTasks"), tasks.toMap());
+    _send(QStringLiteral("setTasks"), variantToJson(tasks.toMap()));
 }
 
 void MenuBarService::setReminders(const MenuBarReminders &reminders) {
-    _send(QStringLiteral("setReminders"), reminders.toMap());
+    _send(QStringLiteral("setReminders"), variantToJson(reminders.toMap()));
 }
 
 void MenuBarService::setSession(bool signedIn) {
-    _send(QStringLiteral("setSession"), Json{{"signedIn", signedIn}});
+    _send(QStringLiteral("setSession"), variantToJson(MenuBarSession{signedIn}.toMap()));
 }
 
 QCoro::Task<void> MenuBarService::showMainWindow() {

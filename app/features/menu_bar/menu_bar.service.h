@@ -8,75 +8,22 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 
-#include "features/menu_bar/menu_bar_timer.h"
+#include "channels/menu_bar_messages.h"
 
 namespace quillory {
+
+using Json = nlohmann::ordered_json;
 
 class AppLocalizations;
 class AudioPlayerProvider;
 class BinaryMessenger;
 class LocaleProvider;
 
+enum class MenuBarTimerAction { pause, resume, stop, start, skip };
 enum class MenuBarAudioAction { toggle, next, previous, close };
-
-// What the audio item shows.
-struct MenuBarAudio {
-    QString title;
-    bool playing = false;
-    bool hasNext = false;
-    bool hasPrevious = false;
-};
-
-// One open task of the panel's list.
-struct MenuBarTask {
-    QString id;
-    QString title;
-    int priority = 0;
-    std::optional<QString> dueDate;
-    std::optional<int> dueDays;
-    Json toMap() const;
-};
-
-struct MenuBarTaskList {
-    QString id;  // empty for the default list
-    QString name;
-    int count = 0;
-    Json toMap() const;
-};
-
-struct MenuBarTasks {
-    QList<MenuBarTask> items;
-    int total = 0;
-    int doneToday = 0;
-    QString doneTodayLabel;
-    QList<MenuBarTaskList> lists;
-    QString listId;
-    Json toMap() const;
-};
-
-struct MenuBarReminder {
-    QString id;
-    QString text;
-    QString freq;
-    int hour = 0;
-    int minute = 0;
-    std::optional<int> weekday;
-    std::optional<int> day;
-    bool enabled = true;
-    Json toMap() const;
-};
-
-struct MenuBarReminders {
-    bool studyEnabled = false;
-    int studyHour = 10;
-    int studyMinute = 30;
-    QList<MenuBarReminder> items;
-    QString permission = QStringLiteral("notDetermined");
-    int max = 20;
-    Json toMap() const;
-};
 
 // The App's only sender on the runner's menu-bar channel: six kinds of
 // snapshot, each sent only when it differs from the last one handed to the
@@ -146,5 +93,7 @@ private:
 
 // Ordered JSON to the channel's values (maps lose their order there).
 QVariant jsonToVariant(const Json &value);
+// The channel's values as JSON (maps in key order).
+Json variantToJson(const QVariant &value);
 
 }  // namespace quillory

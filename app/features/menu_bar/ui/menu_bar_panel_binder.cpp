@@ -219,6 +219,7 @@ void MenuBarPanelBinder::_pushTasks() {
         task.priority = std::clamp(t.priority, 0, 3);
         task.dueDate = t.dueDate;
         if (t.dueDate) task.dueDays = dueInDays(*t.dueDate, now);
+        task.overdue = task.dueDays && *task.dueDays < 0;
         tasks.items << task;
     }
     tasks.total = int(open.size());
@@ -241,9 +242,7 @@ void MenuBarPanelBinder::_sendReminders() {
     const StudyReminder study = _study.load();
     if (counter != _pushCounter || epoch != _epoch || !_attached) return;
     MenuBarReminders out;
-    out.studyEnabled = study.enabled;
-    out.studyHour = study.time.hour();
-    out.studyMinute = study.time.minute();
+    out.study = {study.enabled, study.time.hour(), study.time.minute()};
     for (const MacReminder &r : _store.items()) {
         MenuBarReminder item;
         item.id = r.id;

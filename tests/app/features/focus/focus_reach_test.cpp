@@ -550,18 +550,21 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     test::await(p.resume(t.timerUgid));
     settle();
 
-    const Json running = focusMenuBarTimers(p)[0].toMap();
-    EXPECT_EQ(running["mode"], "stopwatch");
-    EXPECT_EQ(running["running"], true);
-    EXPECT_EQ(running["anchorEpochMs"], start + 300'000);
-    EXPECT_EQ(running["frozenMs"], 0);
-    EXPECT_FALSE(running.contains("tagId"));
-    EXPECT_FALSE(running.contains("taskId"));
-    std::vector<std::string> keys;
-    for (auto it = running.begin(); it != running.end(); ++it) keys.push_back(it.key());
-    const std::vector<std::string> expected{"id",    "label", "mode",   "running",      "anchorEpochMs", "frozenMs",
-                                            "name",  "emoji", "color",  "kind",         "state",         "totalMs",
-                                            "phase", "round", "rounds", "focusMinutes", "phaseKey",      "usedAtMs"};
+    const QVariantMap running = focusMenuBarTimers(p)[0].toMap();
+    EXPECT_EQ(running.value(QStringLiteral("mode")), QStringLiteral("stopwatch"));
+    EXPECT_EQ(running.value(QStringLiteral("running")), true);
+    EXPECT_EQ(running.value(QStringLiteral("anchorEpochMs")), QVariant::fromValue<qint64>(start + 300'000));
+    EXPECT_EQ(running.value(QStringLiteral("frozenMs")), QVariant::fromValue<qint64>(0));
+    EXPECT_FALSE(running.contains(QStringLiteral("tagId")));
+    EXPECT_FALSE(running.contains(QStringLiteral("taskId")));
+    const QStringList keys = running.keys();
+    QStringList expected{QStringLiteral("id"),           QStringLiteral("label"),         QStringLiteral("mode"),
+                         QStringLiteral("running"),      QStringLiteral("anchorEpochMs"), QStringLiteral("frozenMs"),
+                         QStringLiteral("name"),         QStringLiteral("emoji"),         QStringLiteral("color"),
+                         QStringLiteral("kind"),         QStringLiteral("state"),         QStringLiteral("totalMs"),
+                         QStringLiteral("phase"),        QStringLiteral("round"),         QStringLiteral("rounds"),
+                         QStringLiteral("focusMinutes"), QStringLiteral("phaseKey"),      QStringLiteral("usedAtMs")};
+    expected.sort();
     EXPECT_EQ(keys, expected);
     const QVariantMap sent = menuCalls.last().args;
     EXPECT_FALSE(sent.contains(QStringLiteral("labels")));
@@ -578,10 +581,10 @@ TEST_F(FocusReachTest, MenuBarMapsAStopwatchAndSendsOnlyChanges) {
     EXPECT_EQ(menuCalls.size(), withLabel);
 
     test::await(p.pause(t.timerUgid));
-    const Json paused = focusMenuBarTimers(p)[0].toMap();
-    EXPECT_EQ(paused["running"], false);
-    EXPECT_TRUE(paused["anchorEpochMs"].is_null());
-    EXPECT_EQ(paused["frozenMs"], 65'000);
+    const QVariantMap paused = focusMenuBarTimers(p)[0].toMap();
+    EXPECT_EQ(paused.value(QStringLiteral("running")), false);
+    EXPECT_EQ(paused.value(QStringLiteral("anchorEpochMs")).typeId(), QMetaType::Nullptr);
+    EXPECT_EQ(paused.value(QStringLiteral("frozenMs")), QVariant::fromValue<qint64>(65'000));
 
     test::await(p.resetForLogout());
     settle();

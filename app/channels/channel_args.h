@@ -5,7 +5,7 @@
 #include <QVariantMap>
 #include <optional>
 
-namespace quillory::runner::args {
+namespace quillory::args {
 
 // Strict readers of channel arguments: a value of another kind counts as
 // missing (a number sent as text is no number).
@@ -54,4 +54,4 @@ inline QVariantMap asMap(const QVariant &v) {
     return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
 }
 
-}  // namespace quillory::runner::args
+}  // namespace quillory::args

@@ -9,7 +9,7 @@
 #include "features/goal/daily_goal.service.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/planner/planner.provider.h"
-#include "features/planner/planner_header_buttons.h"
+#include "features/planner/ui/planner_header_buttons.h"
 #include "features/planner/ui/planner_decision_banner.h"
 #include "features/planner/ui/planner_parts.h"
 #include "features/planner/ui/planner_screen.h"

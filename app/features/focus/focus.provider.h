@@ -32,7 +32,7 @@
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class FocusTexts;
 class AsyncEvent;
 class LocaleProvider;
 
@@ -495,7 +495,7 @@ private:
 
     // Alerts.
     QPointer<LocaleProvider> _locale;
-    std::unique_ptr<AppLocalizations> _catalogue;
+    std::unique_ptr<FocusTexts> _catalogue;
     FocusAlertTexts _alertTexts;
     QHash<QString, FocusAlertSpec> _scheduledAlerts;
     bool _alertsReset = false;

@@ -11,7 +11,7 @@
 #include "config/app_fonts.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
 #include "ui/text_width.h"

@@ -14,7 +14,7 @@
 
 namespace quillory {
 
-class AppLocalizations;
+class MenuBarTexts;
 class AudioPlayerProvider;
 class BinaryMessenger;
 class LocaleProvider;
@@ -120,8 +120,8 @@ public:
 
     static Json payload(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels);
     // The whole label table of a language: the menu's nine, then the panel's.
-    static Json labels(const AppLocalizations &l);
-    static Json panelLabels(const AppLocalizations &l);
+    static Json labels(const MenuBarTexts &l);
+    static Json panelLabels(const MenuBarTexts &l);
 
     // The text last handed to the channel for a method (tests of the de-duplication).
     std::optional<std::string> lastSent(const QString &method) const;

@@ -22,7 +22,7 @@ class QPainter;
 
 namespace quillory {
 
-class AppLocalizations;
+class TodoTexts;
 class Clock;
 class FocusProvider;
 class PlannerCalendar;
@@ -83,7 +83,7 @@ struct PlannerCtx {
     static constexpr QRgb kUnknownCalendarColor = 0xFF8EA2CC;
 
     TodoPalette palette;
-    const AppLocalizations *l10n = nullptr;
+    const TodoTexts *l10n = nullptr;
     QString language = QStringLiteral("en");
     PlannerLayout layout = PlannerLayout::desktop;
     PlannerSettings settings;

@@ -24,7 +24,7 @@
 #include "features/focus/ui/focus_sheet.h"
 #include "features/goal/goal_timer_row.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "services/api.service.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
@@ -40,7 +40,7 @@ const GoalLimits &GoalLimits::of(DailyGoalKind kind) {
     return kind == DailyGoalKind::minutes ? minutes : cards;
 }
 
-QString goalValueText(const AppLocalizations &l, DailyGoalKind kind, int value, const QString &languageCode) {
+QString goalValueText(const FocusTexts &l, DailyGoalKind kind, int value, const QString &languageCode) {
     QString text;
     if (kind == DailyGoalKind::cards) {
         text = l.goalCardsValue(value);
@@ -51,7 +51,7 @@ QString goalValueText(const AppLocalizations &l, DailyGoalKind kind, int value, 
     return days::localDigits(text, languageCode);
 }
 
-GoalEditorError goalRejectionError(const AppLocalizations &l, const DailyGoalRejected &rejected,
+GoalEditorError goalRejectionError(const FocusTexts &l, const DailyGoalRejected &rejected,
                                    const QString &languageCode) {
     const bool cards = rejected.goal == DailyGoalKind::cards;
     GoalEditorError out;
@@ -477,7 +477,7 @@ GoalEditor::GoalEditor(DailyGoalService *service, FocusProvider *focus, FocusPal
     setObjectName(QStringLiteral("goalEditor"));
     setMinimumWidth(420);
     _palette.wrap(this);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
 
     // Start from the known goals, else the defaults, inside the limits.
     const DailyGoals start = _service ? _service->goals() : DailyGoals::defaults();
@@ -574,7 +574,7 @@ GoalEditor::~GoalEditor() {
 }
 
 QWidget *GoalEditor::_section(DailyGoalKind kind) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QString name = dailyGoalKindName(kind);
     const bool minutes = kind == DailyGoalKind::minutes;
     auto *s = new Section;
@@ -711,7 +711,7 @@ void GoalEditor::_refreshTimers() {
 
 void GoalEditor::_refreshSubtitle() {
     if (!_header->subtitle()) return;
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const bool derived = _service && _service->sourceKnown() && _service->source() == DailyGoalSource::derived;
     _header->subtitle()->setText(derived ? l.goalDerivedHint() : l.goalEditorHintTwo());
 }
@@ -722,7 +722,7 @@ void GoalEditor::_setError(std::optional<GoalEditorError> error) {
 }
 
 void GoalEditor::_refresh() {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     for (Section *s : std::as_const(_sections)) {
         const bool minutes = s->kind == DailyGoalKind::minutes;
         const bool on = minutes ? _focusOn : _cardsOn;

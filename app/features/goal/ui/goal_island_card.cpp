@@ -19,7 +19,7 @@
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
 #include "features/goal/ui/home_tile.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/haptics.h"
 #include "ui/soft_paint.h"
 #include "utils/async.h"
@@ -127,7 +127,7 @@ private:
 
 QString GoalIslandTile::statusLine(const DailyGoalService *service, const DailyGoalLiveDay *live,
                                    const QString &languageCode) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     if (live && live->reached) return l.goalReachedShort();
     const GoalMood mood = service ? service->mood() : GoalMood::happy;
     if (mood == GoalMood::sad || mood == GoalMood::sadder) return goalMoodLine(l, mood, false);
@@ -234,7 +234,7 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
 }
 
 void GoalIslandTile::_build() {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     DailyGoalService *service = _in.service;
     std::optional<DailyGoalLiveDay> live;
     if (service) live = service->live(_in.source ? _in.source->clock() : std::nullopt);

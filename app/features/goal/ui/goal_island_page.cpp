@@ -20,7 +20,7 @@
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
@@ -156,7 +156,7 @@ GoalIslandPage::GoalIslandPage(IslandSceneSeams seams, Inputs inputs, QWidget *p
     : QWidget(parent), _in(std::move(inputs)) {
     setObjectName(QStringLiteral("goal-island-page"));
     const ThemeRoles &roles = Theme::paperOrDark(_in.paper);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -317,7 +317,7 @@ GoalIslandPage::GoalIslandPage(IslandSceneSeams seams, Inputs inputs, QWidget *p
 }
 
 void GoalIslandPage::_build() {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const ThemeRoles &roles = Theme::paperOrDark(_in.paper);
     const QString &lang = _in.languageCode;
     DailyGoalService *service = _in.service;

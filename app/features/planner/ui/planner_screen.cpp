@@ -42,7 +42,7 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_screen.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "ui/frame_ticker.h"
 #include "ui/haptics.h"
@@ -212,7 +212,7 @@ QWidget *viewSwitch(const TodoPalette &palette, PlannerView current, std::functi
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const std::pair<PlannerView, QString> segments[] = {{PlannerView::day, l.plannerDay()},
                                                         {PlannerView::week, l.plannerWeek()},
                                                         {PlannerView::month, l.plannerMonth()}};
@@ -672,7 +672,7 @@ void PlannerScreen::_build() {
 }
 
 QWidget *PlannerScreen::_buildBanners(const std::optional<QString> &decision, bool planTime) {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -709,7 +709,7 @@ QWidget *PlannerScreen::_buildBanners(const std::optional<QString> &decision, bo
 }
 
 QWidget *PlannerScreen::_buildHeader(const QString &title, bool offerSidePanel, bool hasReports) {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const bool phone = _layout == PlannerLayout::phone;
     auto *header = new QWidget(_page);
     header->setObjectName(QStringLiteral("plannerHeader"));
@@ -1210,7 +1210,7 @@ QCoro::Task<void> PlannerScreen::_open(TodoItem todo) {
     const auto result = co_await showTodoEditor(this, _app, todo);
     if (!self || !result) co_return;
     const TodoItem current = _todos.byId(todo.todoUgid).value_or(todo);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     switch (*result) {
         case TodoEditorResult::deleted:
             if (const auto removed = _todos.deleteItem(current.todoUgid)) {

@@ -24,8 +24,8 @@
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_list_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/haptics.h"
@@ -313,7 +313,7 @@ void TodoScreen::rebuild() {
 }
 
 QWidget *TodoScreen::buildHeader() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto listUgid = list();
     auto *row = new QWidget(_column);
     row->setObjectName(QStringLiteral("todoScreenHeader"));
@@ -370,7 +370,7 @@ QWidget *TodoScreen::buildHeader() {
 }
 
 QWidget *TodoScreen::buildTabs() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto selected = list();
     _tabStrip = new QScrollArea(_column);
     _tabStrip->setObjectName(QStringLiteral("todoListTabs"));
@@ -454,7 +454,7 @@ void TodoScreen::revealTab() {
 }
 
 QWidget *TodoScreen::buildSegments() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto listUgid = list();
     auto *box = new QWidget(_column);
     box->setObjectName(QStringLiteral("todoSegments"));
@@ -541,7 +541,7 @@ TodoTile *TodoScreen::tileFor(const TodoItem &item, bool ticked, bool archive) {
 }
 
 QWidget *TodoScreen::buildActive() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const QList<TodoItem> items = _todos->activeIn(list());
     if (items.isEmpty()) return emptyState(int(TodoIcon::checklist), l.todoEmptyActive(), l.todoAddTask());
     auto *scroll = new QScrollArea(_column);
@@ -596,7 +596,7 @@ QWidget *TodoScreen::buildActive() {
 }
 
 QWidget *TodoScreen::buildArchive() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const QList<TodoItem> items = _todos->archiveIn(list());
     if (items.isEmpty()) return emptyState(int(TodoIcon::archive), l.todoArchiveEmpty(), QString());
     auto *scroll = new QScrollArea(_column);
@@ -740,7 +740,7 @@ QCoro::Task<void> TodoScreen::edit(TodoItem item) {
 QCoro::Task<void> TodoScreen::deleteAll() {
     if (!_todos) co_return;
     QPointer<TodoScreen> self(this);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto listUgid = list();
     QSet<QString> ids;
     for (const TodoItem &t : _todos->items())
@@ -761,7 +761,7 @@ QCoro::Task<void> TodoScreen::deleteAll() {
 QCoro::Task<void> TodoScreen::clearArchive() {
     if (!_todos) co_return;
     QPointer<TodoScreen> self(this);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const bool sure = co_await showTodoConfirm(this, _palette, l.todoClearArchive(), l.todoClearArchiveConfirm());
     if (!self || !sure || !_todos) co_return;
     Haptics::mediumImpact();
@@ -786,7 +786,7 @@ QCoro::Task<void> TodoScreen::editList(TodoList list) {
 void TodoScreen::showUndo(const QString &message, std::function<void()> restore) {
     // One offer at a time: a new one lets the old one lapse.
     hideUndo();
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     _restore = std::move(restore);
     auto *bar = new TodoUndoBar(
         _palette, message, l.pdfEditorUndo(), [this] { undoNow(); }, this);

@@ -19,7 +19,7 @@
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_ui.h"
 #include "features/home/ui/home.screen.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "quillory_app.h"
 #include "support/look_check.h"
 #include "support/manual_clock.h"

@@ -13,7 +13,7 @@
 #include "features/goal/goal_timer_row.h"
 #include "features/planner/planner_header_buttons.h"
 #include "features/todo/todo_palette.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "support/app_test.h"
 
 namespace quillory::test {
@@ -154,7 +154,7 @@ TEST(GoalTimerRow, ARowAtItsSizeHintShowsItsWholeName) {
 
 TEST(PlannerHeaderButtons, LabelButtonsReadTheirLabelAndSquareButtonsShowTheirState) {
     const TodoPalette palette = TodoPalette::make(false, false, QStringLiteral("en"));
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     int taps = 0;
     PlannerLabelButton settings(
         palette, PlannerIcon::tune, l.plannerSettingsShort(), [&] { ++taps; }, l.plannerSettings());

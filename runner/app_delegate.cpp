@@ -19,7 +19,7 @@
 #include "channels/method_channel.h"
 #include "config/api_config.h"
 #include "focus_alerts.h"
-#include "l10n/texts/menu_bar_texts.h"
+#include "l10n/texts/shared_texts.h"
 #include "local_reminders.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
@@ -121,7 +121,7 @@ void AppDelegate::showUpdateResult(const QString &text) {
         // The version named in it comes from the service.
         _updateDialog->setTextFormat(Qt::PlainText);
     }
-    const MenuBarTexts *language = MenuBarTexts::current();
+    const SharedTexts *language = SharedTexts::current();
     _updateDialog->setLayoutDirection(language && isRtl(language->localeName()) ? Qt::RightToLeft : Qt::LeftToRight);
     _updateDialog->setText(text);
     _updateDialog->show();

@@ -13,7 +13,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/text_actions/text_actions.service.h"
-#include "l10n/texts/menu_bar_texts.h"
+#include "l10n/texts/shared_texts.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "providers/locale.provider.h"
@@ -168,7 +168,7 @@ TEST_F(RunnerStartTest, TheUpdateCheckAsksTheServiceOnceAndSaysWhatItFoundInTheI
         {"not JSON", 200, "<html>", "Could not check for updates. Try again later."},
         {"server error", 500, R"({"error":"down"})", "Could not check for updates. Try again later."},
     };
-    MenuBarTexts::setCurrentLocale(QStringLiteral("en"));
+    SharedTexts::setCurrentLocale(QStringLiteral("en"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         http.reply("GET", "/v1/version", c.status, c.body);
@@ -198,12 +198,12 @@ TEST_F(RunnerStartTest, TheUpdateCheckAsksTheServiceOnceAndSaysWhatItFoundInTheI
     };
     for (const auto &l : languages) {
         SCOPED_TRACE(l.language);
-        MenuBarTexts::setCurrentLocale(QString::fromLatin1(l.language));
+        SharedTexts::setCurrentLocale(QString::fromLatin1(l.language));
         EXPECT_EQ(runner::UpdateCheck::menuTitle(), QString::fromUtf8(l.menu));
         EXPECT_EQ(runner::UpdateCheck::message(newer, QStringLiteral("1.9.2")), QString::fromUtf8(l.available));
         EXPECT_EQ(runner::UpdateCheck::message({}, QStringLiteral("1.9.2")), QString::fromUtf8(l.failed));
     }
-    MenuBarTexts::setCurrentLocale(QStringLiteral("en"));
+    SharedTexts::setCurrentLocale(QStringLiteral("en"));
 }
 
 TEST_F(RunnerStartTest, TheUpdateResultShowsInOneDialogThatBlocksNothingAndTakesNoMarkup) {
@@ -218,10 +218,10 @@ TEST_F(RunnerStartTest, TheUpdateResultShowsInOneDialogThatBlocksNothingAndTakes
     EXPECT_EQ(delegate.updateDialog(), dialog);
     EXPECT_EQ(dialog->text(), QStringLiteral("Quillory 1.0 is the newest version."));
     for (const char *language : {"de", "ar"}) {
-        MenuBarTexts::setCurrentLocale(QString::fromLatin1(language));
+        SharedTexts::setCurrentLocale(QString::fromLatin1(language));
         delegate.showUpdateResult(runner::UpdateCheck::message({true, true, QStringLiteral("2.0.0")}, "1.9.2"));
         EXPECT_TRUE(test::looksDrawn(*dialog, QStringLiteral("update-check-dialog-") + QLatin1String(language)));
         EXPECT_EQ(dialog->layoutDirection(), language == std::string_view("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     }
-    MenuBarTexts::setCurrentLocale(QStringLiteral("en"));
+    SharedTexts::setCurrentLocale(QStringLiteral("en"));
 }

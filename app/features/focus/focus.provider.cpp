@@ -15,7 +15,7 @@
 
 #include "app_context.h"
 #include "features/focus/focus_support.h"
-#include "l10n/texts/focus_texts.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/activity_streak.service.h"
 #include "services/session_cleanup.service.h"
 #include "services/user_stars.service.h"

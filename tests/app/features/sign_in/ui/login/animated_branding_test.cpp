@@ -7,7 +7,7 @@
 #include <QThread>
 #include <vector>
 
-#include "l10n/texts/sign_in_texts.h"
+#include "l10n/texts/shared_texts.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 
@@ -20,7 +20,7 @@ class AnimatedBrandingTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        SignInTexts::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
     }
     // The 4.6 s sequence in under half a second.
     static AnimationClock fast() { return AnimationClock(Clock::system(), 0.1); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "l10n/texts/settings_texts.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/notification.service.h"
 #include "services/preferences.h"
 
@@ -21,7 +21,7 @@ StudyReminder StudyReminderPrefs::load() const {
     return r;
 }
 
-QCoro::Task<bool> StudyReminderPrefs::set(bool enabled, qint64 hour, qint64 minute, const SettingsTexts &catalogue) {
+QCoro::Task<bool> StudyReminderPrefs::set(bool enabled, qint64 hour, qint64 minute, const SharedTexts &catalogue) {
     const QTime time(int(std::clamp<qint64>(hour, 0, 23)), int(std::clamp<qint64>(minute, 0, 59)));
     // Read before the first wait: the catalogue may not outlive it.
     const QString title = catalogue.dailyReminderNotificationTitle();

@@ -30,11 +30,12 @@ ARG_TYPES = {'String', 'int', 'Object'}
 # recompiles only the files that include its area. A file includes the area
 # of its folder (the folders each area serves are named below); a key used in
 # several areas' folders belongs to the lowest area they all build on, or to
-# shared. Every area builds on shared; an area listed with others has their
-# keys too (the menu bar shows the focus timers, the todos and the settings).
+# shared. Every area builds on shared; an area listed with others would have
+# their keys too (and recompile with them).
 AREAS = OrderedDict([
     ('shared', []),      # everything outside the areas below, features/common
-    ('focus', []),       # features/focus, goal, reports
+    ('focus', []),       # features/focus, reports
+    ('goal', []),        # features/goal
     ('todo', []),        # features/todo, planner
     ('settings', []),    # features/settings, text_actions, reminders
     ('decks', []),       # features/decks
@@ -42,7 +43,7 @@ AREAS = OrderedDict([
     ('study', []),       # features/study, review
     ('home', []),        # features/home
     ('sign_in', []),     # features/sign_in
-    ('menu_bar', ['focus', 'todo', 'settings']),  # features/menu_bar, runner
+    ('menu_bar', []),    # features/menu_bar, runner
 ])
 KEY_RE = re.compile(r'^[a-z][A-Za-z0-9_]*$')
 PLACEHOLDER_RE = re.compile(r'\{([A-Za-z0-9_]+)\}')

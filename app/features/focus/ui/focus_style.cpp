@@ -116,7 +116,7 @@ QList<FocusFunName> focusFunNameList(const QString &joined) {
     return out;
 }
 
-QList<FocusFunName> focusFunNameList(const FocusTexts &l) {
+QList<FocusFunName> focusFunNameList(const SharedTexts &l) {
     return focusFunNameList(l.focusFunNames());
 }
 
@@ -132,7 +132,7 @@ FocusFunName pickFocusFunName(const QList<FocusFunName> &list, const QStringList
     return candidates[int(generator.bounded(quint32(candidates.size())))];
 }
 
-FocusFunName pickFocusFunName(const FocusTexts &l, const QStringList &inUse) {
+FocusFunName pickFocusFunName(const SharedTexts &l, const QStringList &inUse) {
     return pickFocusFunName(focusFunNameList(l), inUse, l.focusKindPomodoro());
 }
 

@@ -45,9 +45,9 @@ struct FocusFunName {
     QString name;
     bool operator==(const FocusFunName &) const = default;
 };
-QList<FocusFunName> focusFunNameList(const FocusTexts &l);
+QList<FocusFunName> focusFunNameList(const SharedTexts &l);
 QList<FocusFunName> focusFunNameList(const QString &joinedNames);
-FocusFunName pickFocusFunName(const FocusTexts &l, const QStringList &inUse);
+FocusFunName pickFocusFunName(const SharedTexts &l, const QStringList &inUse);
 FocusFunName pickFocusFunName(const QList<FocusFunName> &list, const QStringList &inUse, const QString &fallbackName);
 // Creates and starts a pomodoro with a fun name; none when the controller
 // refused.

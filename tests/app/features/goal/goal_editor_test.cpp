@@ -11,7 +11,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/goal/goal_timer_row.h"
 #include "features/goal/ui/goal_editor_sheet.h"
-#include "l10n/texts/focus_texts.h"
+#include "l10n/texts/goal_texts.h"
 #include "support/focus_ui_test.h"
 #include "support/manual_clock.h"
 
@@ -22,8 +22,8 @@ class GoalEditorTest : public FocusUiTest {
 protected:
     void SetUp() override {
         FocusUiTest::SetUp();
-        FocusTexts::setCurrentLocale(QStringLiteral("en"));
-        l = FocusTexts::current();
+        GoalTexts::setCurrentLocale(QStringLiteral("en"));
+        l = GoalTexts::current();
     }
     void TearDown() override {
         service.reset();
@@ -50,7 +50,7 @@ protected:
         }
     }
     static constexpr const char *kBoth = R"({"focus":{"on":true,"target":60},"cards":{"on":true,"target":50}})";
-    const FocusTexts *l = nullptr;
+    const GoalTexts *l = nullptr;
     std::unique_ptr<DailyGoalService> service;
     QList<FocusTimer> timers;
 };

@@ -9,7 +9,7 @@
 
 #include "app/features/goal/goal_views_support.h"
 #include "app_context.h"
-#include "l10n/texts/focus_texts.h"
+#include "l10n/texts/goal_texts.h"
 #include "support/app_test.h"
 #include "ui/motion_prefs.h"
 
@@ -30,9 +30,9 @@ protected:
         live.reached = value >= target;
         return live;
     }
-    const FocusTexts &en() {
-        FocusTexts::setCurrentLocale(QStringLiteral("en"));
-        return *FocusTexts::current();
+    const GoalTexts &en() {
+        GoalTexts::setCurrentLocale(QStringLiteral("en"));
+        return *GoalTexts::current();
     }
 };
 

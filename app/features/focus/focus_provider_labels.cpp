@@ -6,7 +6,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_support.h"
 #include "l10n/current_text.h"
-#include "l10n/texts/focus_texts.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/notices.h"
 
 namespace quillory {
@@ -86,7 +86,7 @@ void FocusProvider::_migrateRunLabels() {
 }
 
 void FocusProvider::_showLabelLimitToast() {
-    _context.notices().showInfo(currentText(&FocusTexts::focusLabelLimit, "You can have up to 60 labels."));
+    _context.notices().showInfo(currentText(&SharedTexts::focusLabelLimit, "You can have up to 60 labels."));
 }
 
 QCoro::Task<std::optional<FocusLabel>> FocusProvider::createLabel(QString name, QString color) {

@@ -7,7 +7,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_support.h"
 #include "l10n/current_text.h"
-#include "l10n/texts/focus_texts.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/notices.h"
 #include "utils/clock.h"
 
@@ -130,13 +130,13 @@ void FocusProvider::_fileHeld(const QSet<QString> &ids, const std::optional<QStr
 }
 
 QString FocusProvider::_focusName() const {
-    return currentText(&FocusTexts::focusPhaseFocus, "Focus");
+    return currentText(&SharedTexts::focusPhaseFocus, "Focus");
 }
 
 void FocusProvider::_showLimitToast() {
     if (_limitToastShown) return;
     _limitToastShown = true;
-    _context.notices().showInfo(currentText(&FocusTexts::focusLimitReached, "You can have up to 100 timers."));
+    _context.notices().showInfo(currentText(&SharedTexts::focusLimitReached, "You can have up to 100 timers."));
 }
 
 QCoro::Task<std::optional<FocusTimer>> FocusProvider::createTimer(QString name, FocusNewTimer options) {

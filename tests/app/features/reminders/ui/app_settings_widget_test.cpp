@@ -17,7 +17,7 @@
 #include "features/settings/ui/settings.screens.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/catalogue_runtime.h"
-#include "l10n/texts/settings_texts.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
@@ -171,12 +171,12 @@ TEST_F(AppSettingsWidgetTest, ALanguageChangeSchedulesTheNewTextsBeforeSwitching
     AppSettingsWidget *w = open();
     await(w->changeLanguage(QStringLiteral("de")));
     ASSERT_TRUE(calls.contains("scheduleNotification@en"));
-    EXPECT_EQ(scheduled.value("title").toString(), SettingsTexts::lookup("de")->dailyReminderNotificationTitle());
+    EXPECT_EQ(scheduled.value("title").toString(), SharedTexts::lookup("de")->dailyReminderNotificationTitle());
     EXPECT_EQ(context().localeProvider().languageCode(), QStringLiteral("de"));
     EXPECT_EQ(prefs().getString("app_language"), QStringLiteral("de"));
     EXPECT_EQ(prefs().getString("ai_language", "en"), QStringLiteral("en"));  // not the AI language
     EXPECT_EQ(w->languageRow()->look().value, QStringLiteral("Deutsch"));
-    EXPECT_EQ(w->reminderRow()->look().title, SettingsTexts::lookup("de")->appSettingsDailyReminder());
+    EXPECT_EQ(w->reminderRow()->look().title, SharedTexts::lookup("de")->appSettingsDailyReminder());
 }
 
 TEST_F(AppSettingsWidgetTest, TwoInstancesFollowEachOther) {

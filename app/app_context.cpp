@@ -51,8 +51,8 @@
 #include "features/text_actions/text_actions.service.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_focus_tasks.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -624,8 +624,7 @@ void AppContext::connectionBackOnline() {
 // service and the queues go out.
 void AppContext::storeRepaired() {
     qWarning().noquote() << "[DB] the local store was damaged and has been replaced";
-    notices().showError(
-        currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened."));
+    notices().showError(currentText(&SharedTexts::splashLocalDataUnavailable, "The local data could not be opened."));
     _storeReplaced = true;
     fullSync().runAgain();
     if (_testSync) detach(_testSync->drain(), this, "Store repaired: test answers");

@@ -20,7 +20,7 @@
 #include "config/api_config.h"
 #include "features/media/media.h"
 #include "focus_alerts.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "local_reminders.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
@@ -121,7 +121,7 @@ void AppDelegate::showUpdateResult(const QString &text) {
         // The version named in it comes from the service.
         _updateDialog->setTextFormat(Qt::PlainText);
     }
-    const AppLocalizations *language = AppLocalizations::current();
+    const SharedTexts *language = SharedTexts::current();
     _updateDialog->setLayoutDirection(language && isRtl(language->localeName()) ? Qt::RightToLeft : Qt::LeftToRight);
     _updateDialog->setText(text);
     _updateDialog->show();

@@ -213,7 +213,7 @@ MethodResult MenuBarController::handle(const MethodCall &call) {
 }
 
 void MenuBarController::setLabels(const QVariantMap &arguments) {
-    const MenuBarTexts pushed = MenuBarTexts::fromMap(arguments);
+    const MenuBarLabelTable pushed = MenuBarLabelTable::fromMap(arguments);
     _labels.insert(pushed.texts);
     _rightToLeft = pushed.rtl;
     if (_panel) _panel->model().setLabels(_labels, _rightToLeft, pushed.lang());

@@ -6,8 +6,8 @@
 #include <QNetworkRequest>
 #include <QVersionNumber>
 
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/menu_bar_texts.h"
 #include "utils/async.h"
 
 namespace quillory::runner {
@@ -41,16 +41,16 @@ QCoro::Task<UpdateCheck::Result> UpdateCheck::check() {
 }
 
 QString UpdateCheck::menuTitle() {
-    return currentText(&AppLocalizations::updateCheckMenu, "Check for Updates…");
+    return currentText(&MenuBarTexts::updateCheckMenu, "Check for Updates…");
 }
 
 QString UpdateCheck::message(const Result &result, const QString &current) {
     if (!result.reached)
-        return currentText(&AppLocalizations::updateCheckFailed, "Could not check for updates. Try again later.");
+        return currentText(&MenuBarTexts::updateCheckFailed, "Could not check for updates. Try again later.");
     if (result.newer)
-        return currentText(&AppLocalizations::updateCheckAvailable,
-                           "Quillory {latest} is available (you have {current}).", result.latest, current);
-    return currentText(&AppLocalizations::updateCheckUpToDate, "Quillory {current} is the newest version.", current);
+        return currentText(&MenuBarTexts::updateCheckAvailable, "Quillory {latest} is available (you have {current}).",
+                           result.latest, current);
+    return currentText(&MenuBarTexts::updateCheckUpToDate, "Quillory {current} is the newest version.", current);
 }
 
 }  // namespace quillory::runner

@@ -329,16 +329,16 @@ MenuBarSession MenuBarSession::fromMap(const QVariant &value) {
     return {args::boolean(args::asMap(value), QStringLiteral("signedIn")).value_or(false)};
 }
 
-QVariantMap MenuBarTexts::toMap() const {
+QVariantMap MenuBarLabelTable::toMap() const {
     QVariantMap out;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) out.insert(it.key(), it.value());
     out.insert(QStringLiteral("rtl"), rtl);
     return out;
 }
 
-MenuBarTexts MenuBarTexts::fromMap(const QVariant &value) {
+MenuBarLabelTable MenuBarLabelTable::fromMap(const QVariant &value) {
     const QVariantMap m = args::asMap(value);
-    MenuBarTexts out;
+    MenuBarLabelTable out;
     for (auto it = m.cbegin(); it != m.cend(); ++it)
         if (it.key() != QLatin1String("rtl") && it.value().typeId() == QMetaType::QString &&
             !it.value().toString().isEmpty())
@@ -347,7 +347,7 @@ MenuBarTexts MenuBarTexts::fromMap(const QVariant &value) {
     return out;
 }
 
-std::optional<QString> MenuBarTexts::lang() const {
+std::optional<QString> MenuBarLabelTable::lang() const {
     const auto it = texts.constFind(QStringLiteral("lang"));
     if (it == texts.cend()) return std::nullopt;
     return *it;

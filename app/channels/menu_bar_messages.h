@@ -193,15 +193,15 @@ struct MenuBarSession {
 // ---- "setLabels": the menu's and the panel's texts in the App's language
 // (its code under "lang") and the direction.
 
-struct MenuBarTexts {
+struct MenuBarLabelTable {
     QHash<QString, QString> texts;
     bool rtl = false;
 
     QVariantMap toMap() const;
     // Texts that are empty or not texts are left out, and so is "rtl".
-    static MenuBarTexts fromMap(const QVariant &value);
+    static MenuBarLabelTable fromMap(const QVariant &value);
     std::optional<QString> lang() const;
-    bool operator==(const MenuBarTexts &) const = default;
+    bool operator==(const MenuBarLabelTable &) const = default;
 };
 
 }  // namespace quillory

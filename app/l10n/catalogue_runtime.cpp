@@ -271,8 +271,9 @@ QString fill(const char *utf8, Args args) {
 
 }  // namespace l10n
 
-AppLocalizations::AppLocalizations(const l10n::LanguageTable &table)
-    : _table(&table), _localeName(QString::fromLatin1(table.code)) {}
+l10n::TextsBase::TextsBase(const LanguageTable &table) : _table(&table), _localeName(QString::fromLatin1(table.code)) {}
+
+l10n::TextsBase::~TextsBase() = default;
 
 AppLocalizations::~AppLocalizations() = default;
 
@@ -286,7 +287,7 @@ const AppLocalizations *AppLocalizations::current() {
     return gCurrent.load();
 }
 
-void AppLocalizations::setCurrentLocale(const QString &locale) {
+void l10n::TextsBase::setCurrentLocale(const QString &locale) {
     const ParsedLocale parsed = parseLocale(locale);
     const int index = lookupIndex(parsed.language);
     if (index < 0) throw UnsupportedLocaleError(parsed.text);
@@ -295,23 +296,23 @@ void AppLocalizations::setCurrentLocale(const QString &locale) {
     gCurrent.store(gInstalled[size_t(index)].get());
 }
 
-void AppLocalizations::clearCurrentLocale() {
+void l10n::TextsBase::clearCurrentLocale() {
     gCurrent.store(nullptr);
 }
 
 // A text not yet translated in this language is the English one, built by the
 // English rules.
-QString AppLocalizations::text(int key) const {
+QString l10n::TextsBase::text(int key) const {
     const char *t = _table->texts[key];
     return QString::fromUtf8(t ? t : l10n::kTableEn.texts[key]);
 }
 
-QString AppLocalizations::format(int key, std::initializer_list<QString> args) const {
+QString l10n::TextsBase::format(int key, std::initializer_list<QString> args) const {
     const char *t = _table->texts[key];
     return l10n::fill(t ? t : l10n::kTableEn.texts[key], args);
 }
 
-QString AppLocalizations::plural(int key, int slot, int count, std::initializer_list<QString> args) const {
+QString l10n::TextsBase::plural(int key, int slot, int count, std::initializer_list<QString> args) const {
     const l10n::PluralForms &forms = _table->plurals[slot];
     if (forms.other) return l10n::fill(l10n::choosePluralForm(forms, count, _localeName), args);
     if (const char *single = _table->texts[key]) return l10n::fill(single, args);
@@ -320,25 +321,25 @@ QString AppLocalizations::plural(int key, int slot, int count, std::initializer_
     return l10n::fill(l10n::kTableEn.texts[key], args);
 }
 
-bool AppLocalizations::hasKey(const QString &key) {
+bool l10n::TextsBase::hasKey(const QString &key) {
     return keyIndexOf(key) >= 0;
 }
 
-QStringList AppLocalizations::keyNames() {
+QStringList l10n::TextsBase::keyNames() {
     QStringList names;
     names.reserve(l10n::kKeyCount);
     for (int i = 0; i < l10n::kKeyCount; ++i) names << QString::fromLatin1(l10n::kKeys[i].name);
     return names;
 }
 
-bool AppLocalizations::isTranslated(const QString &key) const {
+bool l10n::TextsBase::isTranslated(const QString &key) const {
     const int i = keyIndexOf(key);
     if (i < 0) return false;
     const int slot = l10n::kKeys[i].pluralSlot;
     return _table->texts[i] != nullptr || (slot >= 0 && _table->plurals[slot].other != nullptr);
 }
 
-QString AppLocalizations::byName(const QString &key, const QStringList &args) const {
+QString l10n::TextsBase::byName(const QString &key, const QStringList &args) const {
     const int i = keyIndexOf(key);
     if (i < 0) return {};
     const l10n::KeyInfo &info = l10n::kKeys[i];

@@ -2,7 +2,7 @@
 
 // What the generated catalogue stands on: the storage of one language's
 // texts, the errors of the lookup and the language helpers. Screens include
-// "l10n/app_localizations.h", which includes this.
+// the texts of their area ("l10n/texts/<area>_texts.h"), which include this.
 
 #include <QString>
 #include <QStringList>
@@ -89,6 +89,48 @@ extern const KeyInfo kKeys[];
 extern const LanguageTable kTableEn;
 
 QString objectText(const QVariant &value);
+
+// What every area's texts read: one language's table. Each area of the
+// catalogue is a class of its own (l10n/texts/<area>_texts.h); a catalogue is
+// all of them at once, over this one virtual base.
+class TextsBase {
+public:
+    virtual ~TextsBase();
+    TextsBase(const TextsBase &) = delete;
+    TextsBase &operator=(const TextsBase &) = delete;
+
+    // Canonical language code of this catalogue ("en", "de", ...).
+    const QString &localeName() const { return _localeName; }
+
+    // Installs the catalogue of a language app-wide; throws
+    // UnsupportedLocaleError for a language outside the 16.
+    static void setCurrentLocale(const QString &locale);
+    static void clearCurrentLocale();
+
+    // Text of a key given by name, arguments as texts in declaration order
+    // (the count of a plural key as decimal digits). A null QString for an
+    // unknown key.
+    QString byName(const QString &key, const QStringList &args = {}) const;
+    static bool hasKey(const QString &key);
+    static QStringList keyNames();
+    // Whether this language stores its own text for a key (not the English
+    // stand-in of a text not yet translated).
+    bool isTranslated(const QString &key) const;
+
+protected:
+    // Only the language's own class, the most derived, builds the base with
+    // its table.
+    TextsBase() = default;
+    explicit TextsBase(const LanguageTable &table);
+
+    QString text(int key) const;
+    QString format(int key, std::initializer_list<QString> args) const;
+    QString plural(int key, int slot, int count, std::initializer_list<QString> args) const;
+
+private:
+    const LanguageTable *_table = nullptr;
+    QString _localeName;
+};
 
 // Which plural form a count takes: exact 0/1/2 first, then the CLDR category
 // of the language with its fallbacks. Returns the chosen text (never null when

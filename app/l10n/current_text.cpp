@@ -4,16 +4,7 @@
 
 namespace quillory {
 
-QString currentText(QString (AppLocalizations::*getter)() const, const char *fallback) {
-    const AppLocalizations *l10n = AppLocalizations::current();
-    return l10n ? (l10n->*getter)() : QString::fromUtf8(fallback);
-}
-
 namespace current_text_detail {
-
-const AppLocalizations *installed() {
-    return AppLocalizations::current();
-}
 
 QString filled(const char *fallback, const QStringList &args) {
     QString out = QString::fromUtf8(fallback);
@@ -38,7 +29,7 @@ const AppLocalizations &currentTexts() {
     return *english;
 }
 
-const AppLocalizations &deckTexts() {
+const DecksTexts &deckTexts() {
     return currentTexts();
 }
 

@@ -8,13 +8,9 @@
 namespace quillory {
 
 class AppLocalizations;
-
-// A text of the current interface language; `fallback` (UTF-8) while no
-// catalogue is installed, as in tests of a lone screen.
-QString currentText(QString (AppLocalizations::*getter)() const, const char *fallback);
+class DecksTexts;
 
 namespace current_text_detail {
-const AppLocalizations *installed();
 // `fallback` with its {…} placeholders filled by `args` in order.
 QString filled(const char *fallback, const QStringList &args);
 inline QString argText(const QString &value) {
@@ -26,12 +22,20 @@ requires std::is_arithmetic_v<Number> QString argText(Number value) {
 }
 }  // namespace current_text_detail
 
+// A text of the current interface language; `fallback` (UTF-8) while no
+// catalogue is installed, as in tests of a lone screen. The getter is a key of
+// an area's texts (&FocusTexts::focusRoundOf).
+template <typename Texts>
+QString currentText(QString (Texts::*getter)() const, const char *fallback) {
+    if (const Texts *texts = Texts::current()) return (texts->*getter)();
+    return QString::fromUtf8(fallback);
+}
+
 // The same for a text with arguments, given as the getter takes them.
-template <typename... Params, typename... Args>
+template <typename Texts, typename... Params, typename... Args>
 requires(sizeof...(Params) > 0 && sizeof...(Params) == sizeof...(Args)) QString
-    currentText(QString (AppLocalizations::*getter)(Params...) const, const char *fallback, Args &&...args) {
-    if (const AppLocalizations *l10n = current_text_detail::installed())
-        return (l10n->*getter)(std::forward<Args>(args)...);
+    currentText(QString (Texts::*getter)(Params...) const, const char *fallback, Args &&...args) {
+    if (const Texts *texts = Texts::current()) return (texts->*getter)(std::forward<Args>(args)...);
     return current_text_detail::filled(fallback, {current_text_detail::argText(args)...});
 }
 
@@ -40,6 +44,6 @@ requires(sizeof...(Params) > 0 && sizeof...(Params) == sizeof...(Args)) QString
 const AppLocalizations &currentTexts();
 
 // The decks' name for currentTexts().
-const AppLocalizations &deckTexts();
+const DecksTexts &deckTexts();
 
 }  // namespace quillory

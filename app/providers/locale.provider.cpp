@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/preferences.h"
 
 namespace quillory {
@@ -66,7 +66,7 @@ void LocaleProvider::applyLanguage() {
     // frame itself stays left to right and screens mirror through AppDirection.
     QGuiApplication::setLayoutDirection(isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     try {
-        AppLocalizations::setCurrentLocale(_code);
+        SharedTexts::setCurrentLocale(_code);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Locale] catalogue not installed:" << e.what();
     }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 
 namespace quillory {
 
@@ -68,7 +68,7 @@ QString fixedText(const char *key) {
 QString fixedText(const char *key, const QStringList &args) {
     // The catalogue of the current language first; this table only covers a
     // catalogue that is not installed yet or lacks the key.
-    const AppLocalizations *catalogue = AppLocalizations::current();
+    const SharedTexts *catalogue = SharedTexts::current();
     if (catalogue) {
         const QString text = catalogue->byName(QString::fromUtf8(key), args);
         if (!text.isNull()) return text;

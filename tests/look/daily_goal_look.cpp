@@ -16,7 +16,7 @@
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"
 #include "support/look_check.h"
@@ -148,7 +148,7 @@ TEST_P(DailyGoalLook, ProgressRowsAndMascots) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setSpacing(24);
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     StoredGoalDay day;
     day.focusMinutes = 95;
     day.cardsDone = 20;

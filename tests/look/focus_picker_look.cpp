@@ -16,7 +16,7 @@
 #include "features/planner/ui/planner_header_buttons.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_palette.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "look/focus_totals_look.h"
 #include "support/manual_clock.h"
 #include "utils/async.h"
@@ -131,7 +131,7 @@ TEST_P(FocusTotalsLook, TimerPickerManagerAndStartOver) {
 
 TEST_P(FocusTotalsLook, GoalTimerRowsAndPlannerHeader) {
     const FocusPalette palette = FocusPalette::of(context());
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const auto timerOf = [](const char *id, const QString &name, std::optional<QString> emoji) {
         FocusTimer t;
         t.timerUgid = QString::fromLatin1(id);

@@ -12,7 +12,7 @@
 #include "features/goal/ui/goal_island_page.h"
 #include "features/goal/ui/goal_reached_sheet.h"
 #include "features/goal/ui/island/island_renderer.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/focus_ui_test.h"

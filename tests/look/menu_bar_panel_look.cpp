@@ -8,7 +8,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/menu_bar/menu_bar.service.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/menu_bar_texts.h"
 #include "menu_bar_controller.h"
 #include "panel_controller.h"
 #include "panel_view.h"
@@ -23,7 +23,7 @@ namespace {
 using runner::PanelTab;
 
 QVariantMap labelsOf(const QString &locale) {
-    const auto language = lookupAppLocalizations(locale);
+    const auto language = MenuBarTexts::lookup(locale);
     QVariantMap out;
     const auto table = MenuBarService::labels(*language);
     for (const auto &[key, value] : table.items())

@@ -40,7 +40,7 @@
 #include "features/study/ui/main.module.h"
 #include "features/study/ui/report_dialog.h"
 #include "features/study/ui/review.module.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "quillory_app.h"
 #include "seed.h"
@@ -125,7 +125,7 @@ protected:
         AppServerTest::SetUp();
         registerAppFonts();
         lang = QString::fromLatin1(GetParam());
-        AppLocalizations::setCurrentLocale(lang);
+        SharedTexts::setCurrentLocale(lang);
         nlohmann::json cards = nlohmann::json::array();
         cards.push_back({{"card_ugid", "c-long"},
                          {"card_top", side(longText(ar()))},
@@ -159,7 +159,7 @@ protected:
         nav.reset();
         settleStartedWork();
         MotionPrefs::setOverride(std::nullopt);
-        AppLocalizations::clearCurrentLocale();
+        SharedTexts::clearCurrentLocale();
         AppServerTest::TearDown();
     }
     bool ar() const { return lang == QLatin1String("ar"); }

@@ -15,7 +15,7 @@
 #include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/todo/todo.provider.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/menu_bar_texts.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
@@ -87,7 +87,7 @@ TEST_P(PanelBinderDialogsLook, TheRemindersQuestionOverTheMainWindow) {
         [&] { return (dialog = nav->findChild<QWidget *>(QStringLiteral("focusPermissionDialog"))) != nullptr; }));
     settleStartedWork(std::chrono::milliseconds(600));  // the fade-in
     EXPECT_TRUE(raised->contains(QStringLiteral("showMainWindow")));
-    const auto l = lookupAppLocalizations(language);
+    const auto l = MenuBarTexts::lookup(language);
     auto *title = dialog->findChild<QLabel *>(QStringLiteral("focusPermissionTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), l->menuBarRemindersTab());

@@ -14,7 +14,7 @@
 #include "features/planner/ui/planner_screen.h"
 #include "features/todo/todo.repository.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"
 #include "support/look_check.h"

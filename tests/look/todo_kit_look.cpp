@@ -13,7 +13,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/focus_ui_test.h"
@@ -163,7 +163,7 @@ TEST_P(TodoKitLook, RowsSwipesSheetsQuestionsAndLeftovers) {
         column->setContentsMargins(18, 4, 18, 18);
         column->setSpacing(12);
         TodoTextField::Settings s;
-        s.hint = AppLocalizations::current()->todoAddHint();
+        s.hint = SharedTexts::current()->todoAddHint();
         auto *title = new TodoTextField(pal, s, body);
         title->setText(tr("Essay outline", "مخطط المقال"));
         column->addWidget(title);

@@ -15,7 +15,7 @@
 #include "features/todo/ui/todo_list_sheet.h"
 #include "features/todo/ui/todo_screen.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/focus_ui_test.h"

@@ -13,7 +13,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/text_actions/text_actions.service.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "providers/locale.provider.h"
@@ -171,7 +171,7 @@ TEST_F(RunnerStartTest, TheUpdateCheckAsksTheServiceOnceAndSaysWhatItFoundInTheI
         {"not JSON", 200, "<html>", "Could not check for updates. Try again later."},
         {"server error", 500, R"({"error":"down"})", "Could not check for updates. Try again later."},
     };
-    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    SharedTexts::setCurrentLocale(QStringLiteral("en"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         http.reply("GET", "/v1/version", c.status, c.body);
@@ -201,12 +201,12 @@ TEST_F(RunnerStartTest, TheUpdateCheckAsksTheServiceOnceAndSaysWhatItFoundInTheI
     };
     for (const auto &l : languages) {
         SCOPED_TRACE(l.language);
-        AppLocalizations::setCurrentLocale(QString::fromLatin1(l.language));
+        SharedTexts::setCurrentLocale(QString::fromLatin1(l.language));
         EXPECT_EQ(runner::UpdateCheck::menuTitle(), QString::fromUtf8(l.menu));
         EXPECT_EQ(runner::UpdateCheck::message(newer, QStringLiteral("1.9.2")), QString::fromUtf8(l.available));
         EXPECT_EQ(runner::UpdateCheck::message({}, QStringLiteral("1.9.2")), QString::fromUtf8(l.failed));
     }
-    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    SharedTexts::setCurrentLocale(QStringLiteral("en"));
 }
 
 TEST_F(RunnerStartTest, TheUpdateResultShowsInOneDialogThatBlocksNothingAndTakesNoMarkup) {
@@ -221,10 +221,10 @@ TEST_F(RunnerStartTest, TheUpdateResultShowsInOneDialogThatBlocksNothingAndTakes
     EXPECT_EQ(delegate.updateDialog(), dialog);
     EXPECT_EQ(dialog->text(), QStringLiteral("Quillory 1.0 is the newest version."));
     for (const char *language : {"de", "ar"}) {
-        AppLocalizations::setCurrentLocale(QString::fromLatin1(language));
+        SharedTexts::setCurrentLocale(QString::fromLatin1(language));
         delegate.showUpdateResult(runner::UpdateCheck::message({true, true, QStringLiteral("2.0.0")}, "1.9.2"));
         EXPECT_TRUE(test::looksDrawn(*dialog, QStringLiteral("update-check-dialog-") + QLatin1String(language)));
         EXPECT_EQ(dialog->layoutDirection(), language == std::string_view("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     }
-    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    SharedTexts::setCurrentLocale(QStringLiteral("en"));
 }

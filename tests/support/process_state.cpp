@@ -4,13 +4,13 @@
 #include <QPixmapCache>
 #include <QStringList>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 
 namespace quillory::test {
 
 namespace {
 QString installedCatalogue() {
-    const AppLocalizations *current = AppLocalizations::current();
+    const SharedTexts *current = SharedTexts::current();
     return current ? current->localeName() : QString();
 }
 }  // namespace
@@ -27,9 +27,9 @@ ProcessState ProcessState::take() {
 
 void ProcessState::restore() const {
     if (_catalogue.isEmpty())
-        AppLocalizations::clearCurrentLocale();
+        SharedTexts::clearCurrentLocale();
     else if (installedCatalogue() != _catalogue)
-        AppLocalizations::setCurrentLocale(_catalogue);
+        SharedTexts::setCurrentLocale(_catalogue);
     if (QGuiApplication::layoutDirection() != _direction) QGuiApplication::setLayoutDirection(_direction);
     if (!(QApplication::font() == _font)) QApplication::setFont(_font);
     if (!(QApplication::palette() == _palette)) QApplication::setPalette(_palette);

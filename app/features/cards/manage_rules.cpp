@@ -8,8 +8,8 @@
 
 #include "features/cards/add_edit_cards_rules.h"
 #include "features/cards/card_images.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/cards_texts.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/stores/deck.store.h"
@@ -226,14 +226,14 @@ int sectionOrder(const QString &key) {
 }
 
 QString sectionName(const QString &key) {
-    using Getter = QString (AppLocalizations::*)() const;
+    using Getter = QString (CardsTexts::*)() const;
     static const std::pair<Getter, const char *> names[] = {
-        {&AppLocalizations::manageSectionStartingOut, "Starting Out"},
-        {&AppLocalizations::manageSectionAfterFirstTest, "After First Test"},
-        {&AppLocalizations::manageSectionGettingBetter, "Getting Better"},
-        {&AppLocalizations::manageSectionAlmostThere, "Almost There"},
-        {&AppLocalizations::manageSectionMastered, "Mastered"},
-        {&AppLocalizations::manageSectionArchived, "Archived"}};
+        {&CardsTexts::manageSectionStartingOut, "Starting Out"},
+        {&CardsTexts::manageSectionAfterFirstTest, "After First Test"},
+        {&CardsTexts::manageSectionGettingBetter, "Getting Better"},
+        {&CardsTexts::manageSectionAlmostThere, "Almost There"},
+        {&CardsTexts::manageSectionMastered, "Mastered"},
+        {&CardsTexts::manageSectionArchived, "Archived"}};
     const auto &[getter, english] = names[sectionOrder(key) - 1];
     return currentText(getter, english);
 }
@@ -432,7 +432,7 @@ QCoro::Task<bool> deleteCardEverywhere(QString cardUgid, std::shared_ptr<Databas
 
 QString cardCountText(int count) {
     // A count reads in the language's plural form ("1 card", "2 cards").
-    if (const AppLocalizations *l10n = AppLocalizations::current()) return l10n->goalCardsValue(count);
+    if (const CardsTexts *l10n = CardsTexts::current()) return l10n->goalCardsValue(count);
     return count == 1 ? QStringLiteral("1 card") : QStringLiteral("%1 cards").arg(count);
 }
 

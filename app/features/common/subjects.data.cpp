@@ -1,7 +1,7 @@
 #include "features/common/subjects.data.h"
 
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/shared_texts.h"
 
 namespace quillory {
 
@@ -9,50 +9,50 @@ namespace {
 
 const QList<Subject> &table() {
     static const QList<Subject> subjects = {
-        {"english", "Languages", &AppLocalizations::libraryLangEnglish},
-        {"french", "Languages", &AppLocalizations::libraryLangFrench},
-        {"german", "Languages", &AppLocalizations::libraryLangGerman},
-        {"chinese", "Languages", &AppLocalizations::subjectsChinese},
-        {"spanish", "Languages", &AppLocalizations::libraryLangSpanish},
-        {"arabic", "Languages", &AppLocalizations::subjectsArabic},
-        {"japanese", "Languages", &AppLocalizations::subjectsJapanese},
-        {"russian", "Languages", &AppLocalizations::subjectsRussian},
-        {"italian", "Languages", &AppLocalizations::subjectsItalian},
-        {"turkish", "Languages", &AppLocalizations::subjectsTurkish},
-        {"dutch", "Languages", &AppLocalizations::subjectsDutch},
-        {"swedish", "Languages", &AppLocalizations::subjectsSwedish},
-        {"greek", "Languages", &AppLocalizations::subjectsGreek},
-        {"korean", "Languages", &AppLocalizations::subjectsKorean},
-        {"elvish", "Languages", &AppLocalizations::subjectsElvish},
-        {"norsk", "Languages", &AppLocalizations::subjectsNorwegian},
-        {"law", "SocialScience", &AppLocalizations::subjectsLaw},
-        {"politics", "SocialScience", &AppLocalizations::subjectsPolitics},
-        {"philosophy", "SocialScience", &AppLocalizations::subjectsPhilosophy},
-        {"religion", "SocialScience", &AppLocalizations::subjectsReligion},
-        {"psychology", "SocialScience", &AppLocalizations::subjectsPsychology},
-        {"sociology", "SocialScience", &AppLocalizations::subjectsSociology},
-        {"math", "Science", &AppLocalizations::subjectsMath},
-        {"physics", "Science", &AppLocalizations::subjectsPhysics},
-        {"chemistry", "Science", &AppLocalizations::subjectsChemistry},
-        {"biology", "Science", &AppLocalizations::subjectsBiology},
-        {"astronomy", "Science", &AppLocalizations::subjectsAstronomy},
-        {"computer", "Science", &AppLocalizations::subjectsComputer},
-        {"engineering", "Science", &AppLocalizations::subjectsTech},
-        {"electronic", "Science", &AppLocalizations::subjectsElectronics},
-        {"medicine", "Health", &AppLocalizations::subjectsMedicine},
-        {"fitness", "Health", &AppLocalizations::subjectsFitness},
-        {"economics", "SocialScience", &AppLocalizations::subjectsEconomics},
-        {"management", "SocialScience", &AppLocalizations::subjectsManagement},
-        {"environment", "SocialScience", &AppLocalizations::subjectsEco},
-        {"geography", "SocialScience", &AppLocalizations::subjectsGeography},
-        {"history", "SocialScience", &AppLocalizations::subjectsHistory},
-        {"languages", "Languages", &AppLocalizations::subjectsLinguistics},
-        {"literature", "SocialScience", &AppLocalizations::subjectsLiterature},
-        {"art", "Arts", &AppLocalizations::categoryArts},
-        {"design", "Arts", &AppLocalizations::subjectsDesign},
-        {"film", "Arts", &AppLocalizations::subjectsCinema},
-        {"music", "Arts", &AppLocalizations::subjectsMusic},
-        {"culinary", "Arts", &AppLocalizations::subjectsCulinary},
+        {"english", "Languages", &SharedTexts::libraryLangEnglish},
+        {"french", "Languages", &SharedTexts::libraryLangFrench},
+        {"german", "Languages", &SharedTexts::libraryLangGerman},
+        {"chinese", "Languages", &SharedTexts::subjectsChinese},
+        {"spanish", "Languages", &SharedTexts::libraryLangSpanish},
+        {"arabic", "Languages", &SharedTexts::subjectsArabic},
+        {"japanese", "Languages", &SharedTexts::subjectsJapanese},
+        {"russian", "Languages", &SharedTexts::subjectsRussian},
+        {"italian", "Languages", &SharedTexts::subjectsItalian},
+        {"turkish", "Languages", &SharedTexts::subjectsTurkish},
+        {"dutch", "Languages", &SharedTexts::subjectsDutch},
+        {"swedish", "Languages", &SharedTexts::subjectsSwedish},
+        {"greek", "Languages", &SharedTexts::subjectsGreek},
+        {"korean", "Languages", &SharedTexts::subjectsKorean},
+        {"elvish", "Languages", &SharedTexts::subjectsElvish},
+        {"norsk", "Languages", &SharedTexts::subjectsNorwegian},
+        {"law", "SocialScience", &SharedTexts::subjectsLaw},
+        {"politics", "SocialScience", &SharedTexts::subjectsPolitics},
+        {"philosophy", "SocialScience", &SharedTexts::subjectsPhilosophy},
+        {"religion", "SocialScience", &SharedTexts::subjectsReligion},
+        {"psychology", "SocialScience", &SharedTexts::subjectsPsychology},
+        {"sociology", "SocialScience", &SharedTexts::subjectsSociology},
+        {"math", "Science", &SharedTexts::subjectsMath},
+        {"physics", "Science", &SharedTexts::subjectsPhysics},
+        {"chemistry", "Science", &SharedTexts::subjectsChemistry},
+        {"biology", "Science", &SharedTexts::subjectsBiology},
+        {"astronomy", "Science", &SharedTexts::subjectsAstronomy},
+        {"computer", "Science", &SharedTexts::subjectsComputer},
+        {"engineering", "Science", &SharedTexts::subjectsTech},
+        {"electronic", "Science", &SharedTexts::subjectsElectronics},
+        {"medicine", "Health", &SharedTexts::subjectsMedicine},
+        {"fitness", "Health", &SharedTexts::subjectsFitness},
+        {"economics", "SocialScience", &SharedTexts::subjectsEconomics},
+        {"management", "SocialScience", &SharedTexts::subjectsManagement},
+        {"environment", "SocialScience", &SharedTexts::subjectsEco},
+        {"geography", "SocialScience", &SharedTexts::subjectsGeography},
+        {"history", "SocialScience", &SharedTexts::subjectsHistory},
+        {"languages", "Languages", &SharedTexts::subjectsLinguistics},
+        {"literature", "SocialScience", &SharedTexts::subjectsLiterature},
+        {"art", "Arts", &SharedTexts::categoryArts},
+        {"design", "Arts", &SharedTexts::subjectsDesign},
+        {"film", "Arts", &SharedTexts::subjectsCinema},
+        {"music", "Arts", &SharedTexts::subjectsMusic},
+        {"culinary", "Arts", &SharedTexts::subjectsCulinary},
     };
     return subjects;
 }
@@ -80,7 +80,7 @@ int SubjectsData::indexOf(const QString &id) {
 QString SubjectsData::getLocalizedTitle(const QString &id) {
     const int i = indexOf(id);
     if (i < 0) return id;
-    return (deckTexts().*table()[i].title)();
+    return (SharedTexts::texts().*table()[i].title)();
 }
 
 QList<Subject> SubjectsData::inCategory(const QString &category) {
@@ -92,7 +92,7 @@ QList<Subject> SubjectsData::inCategory(const QString &category) {
 }
 
 QString SubjectsData::categoryLabel(const QString &category) {
-    const AppLocalizations &l = deckTexts();
+    const SharedTexts &l = SharedTexts::texts();
     if (category == QLatin1String("All")) return l.categoryAll();
     if (category == QLatin1String("Languages")) return l.categoryLanguages();
     if (category == QLatin1String("Science")) return l.categoryScience();
@@ -103,8 +103,8 @@ QString SubjectsData::categoryLabel(const QString &category) {
 }
 
 QString SubjectsData::deckCategoryLabel(const QString &category) {
-    if (category == QLatin1String("Archive")) return deckTexts().homeArchive();
-    if (category == QLatin1String("All")) return deckTexts().categoryAll();
+    if (category == QLatin1String("Archive")) return SharedTexts::texts().homeArchive();
+    if (category == QLatin1String("All")) return SharedTexts::texts().categoryAll();
     return getLocalizedTitle(category);
 }
 

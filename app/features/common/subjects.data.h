@@ -6,12 +6,12 @@
 
 namespace quillory {
 
-class AppLocalizations;
+class SharedTexts;
 
 struct Subject {
     QString id;        // lower case, also the picture's name
     QString category;  // a key of SubjectsData::categoryKeys() but "All"
-    QString (AppLocalizations::*title)() const;
+    QString (SharedTexts::*title)() const;
 };
 
 // The 44 deck subjects in their fixed order and the editor's categories.

@@ -8,7 +8,7 @@
 #include "features/decks/box_sync.service.h"
 #include "features/decks/deck_requests.h"
 #include "features/decks/sync_banner.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
 #include "services/preferences.h"
@@ -19,9 +19,9 @@ namespace quillory {
 
 namespace {
 
-const AppLocalizations &texts() {
-    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    return *AppLocalizations::current();
+const DecksTexts &texts() {
+    if (!DecksTexts::current()) DecksTexts::setCurrentLocale(QStringLiteral("en"));
+    return *DecksTexts::current();
 }
 
 QCoro::Task<void> fetchCardsOf(DeckStore &db, QString boxUgid) {
@@ -113,7 +113,7 @@ QCoro::Task<void> DataHandlers::merge(bool showSyncMessage) {
     auto self = shared_from_this();
     // Gone with its screen: the services behind the seams may be gone too.
     if (!mounted()) co_return;
-    const AppLocalizations &l = texts();
+    const DecksTexts &l = texts();
     const bool firstSync = _state->isFirstSync;
     bool failed = false;
     QString failure;

@@ -19,7 +19,7 @@
 #include "features/common/user_stars.service.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/session_cleanup.service.h"
 #include "utils/async.h"
 #include "utils/clock.h"

@@ -31,7 +31,7 @@
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class FocusTexts;
 class AsyncEvent;
 class LocaleProvider;
 

@@ -12,7 +12,7 @@
 #include "features/focus/focus_goals.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "providers/locale.provider.h"
 #include "utils/async.h"
 
@@ -45,9 +45,9 @@ size_t qHash(const FocusAlertSpec &spec, size_t seed) noexcept {
 
 namespace focus_alert_plan {
 
-using Getter = QString (AppLocalizations::*)() const;
+using Getter = QString (FocusTexts::*)() const;
 
-QStringList linesOf(const AppLocalizations &catalogue, std::initializer_list<Getter> getters) {
+QStringList linesOf(const FocusTexts &catalogue, std::initializer_list<Getter> getters) {
     QStringList out;
     for (Getter g : getters) out << (catalogue.*g)();
     return out;
@@ -55,43 +55,42 @@ QStringList linesOf(const AppLocalizations &catalogue, std::initializer_list<Get
 
 }  // namespace focus_alert_plan
 
-QStringList focusRoundDoneLines(const AppLocalizations &catalogue) {
+QStringList focusRoundDoneLines(const FocusTexts &catalogue) {
     return focus_alert_plan::linesOf(
-        catalogue,
-        {
-            &AppLocalizations::focusDoneLine01, &AppLocalizations::focusDoneLine02, &AppLocalizations::focusDoneLine03,
-            &AppLocalizations::focusDoneLine04, &AppLocalizations::focusDoneLine05, &AppLocalizations::focusDoneLine06,
-            &AppLocalizations::focusDoneLine07, &AppLocalizations::focusDoneLine08, &AppLocalizations::focusDoneLine09,
-            &AppLocalizations::focusDoneLine10, &AppLocalizations::focusDoneLine11, &AppLocalizations::focusDoneLine12,
-            &AppLocalizations::focusDoneLine13, &AppLocalizations::focusDoneLine14, &AppLocalizations::focusDoneLine15,
-            &AppLocalizations::focusDoneLine16, &AppLocalizations::focusDoneLine17, &AppLocalizations::focusDoneLine18,
-            &AppLocalizations::focusDoneLine19, &AppLocalizations::focusDoneLine20, &AppLocalizations::focusDoneLine21,
-            &AppLocalizations::focusDoneLine22, &AppLocalizations::focusDoneLine23, &AppLocalizations::focusDoneLine24,
-        });
+        catalogue, {
+                       &FocusTexts::focusDoneLine01, &FocusTexts::focusDoneLine02, &FocusTexts::focusDoneLine03,
+                       &FocusTexts::focusDoneLine04, &FocusTexts::focusDoneLine05, &FocusTexts::focusDoneLine06,
+                       &FocusTexts::focusDoneLine07, &FocusTexts::focusDoneLine08, &FocusTexts::focusDoneLine09,
+                       &FocusTexts::focusDoneLine10, &FocusTexts::focusDoneLine11, &FocusTexts::focusDoneLine12,
+                       &FocusTexts::focusDoneLine13, &FocusTexts::focusDoneLine14, &FocusTexts::focusDoneLine15,
+                       &FocusTexts::focusDoneLine16, &FocusTexts::focusDoneLine17, &FocusTexts::focusDoneLine18,
+                       &FocusTexts::focusDoneLine19, &FocusTexts::focusDoneLine20, &FocusTexts::focusDoneLine21,
+                       &FocusTexts::focusDoneLine22, &FocusTexts::focusDoneLine23, &FocusTexts::focusDoneLine24,
+                   });
 }
 
-QStringList focusBreakDoneLines(const AppLocalizations &catalogue) {
+QStringList focusBreakDoneLines(const FocusTexts &catalogue) {
     return focus_alert_plan::linesOf(catalogue, {
-                                                    &AppLocalizations::focusBreakDoneLine01,
-                                                    &AppLocalizations::focusBreakDoneLine02,
-                                                    &AppLocalizations::focusBreakDoneLine03,
-                                                    &AppLocalizations::focusBreakDoneLine04,
-                                                    &AppLocalizations::focusBreakDoneLine05,
-                                                    &AppLocalizations::focusBreakDoneLine06,
-                                                    &AppLocalizations::focusBreakDoneLine07,
-                                                    &AppLocalizations::focusBreakDoneLine08,
-                                                    &AppLocalizations::focusBreakDoneLine09,
-                                                    &AppLocalizations::focusBreakDoneLine10,
-                                                    &AppLocalizations::focusBreakDoneLine11,
-                                                    &AppLocalizations::focusBreakDoneLine12,
-                                                    &AppLocalizations::focusBreakDoneLine13,
-                                                    &AppLocalizations::focusBreakDoneLine14,
-                                                    &AppLocalizations::focusBreakDoneLine15,
-                                                    &AppLocalizations::focusBreakDoneLine16,
+                                                    &FocusTexts::focusBreakDoneLine01,
+                                                    &FocusTexts::focusBreakDoneLine02,
+                                                    &FocusTexts::focusBreakDoneLine03,
+                                                    &FocusTexts::focusBreakDoneLine04,
+                                                    &FocusTexts::focusBreakDoneLine05,
+                                                    &FocusTexts::focusBreakDoneLine06,
+                                                    &FocusTexts::focusBreakDoneLine07,
+                                                    &FocusTexts::focusBreakDoneLine08,
+                                                    &FocusTexts::focusBreakDoneLine09,
+                                                    &FocusTexts::focusBreakDoneLine10,
+                                                    &FocusTexts::focusBreakDoneLine11,
+                                                    &FocusTexts::focusBreakDoneLine12,
+                                                    &FocusTexts::focusBreakDoneLine13,
+                                                    &FocusTexts::focusBreakDoneLine14,
+                                                    &FocusTexts::focusBreakDoneLine15,
+                                                    &FocusTexts::focusBreakDoneLine16,
                                                 });
 }
 
-FocusAlertTexts FocusAlertTexts::fromCatalogue(const AppLocalizations &c) {
+FocusAlertTexts FocusAlertTexts::fromCatalogue(const FocusTexts &c) {
     FocusAlertTexts t;
     t.focusDone = c.focusAlertFocusDone();
     t.breakDone = c.focusAlertBreakDone();
@@ -257,11 +256,11 @@ void FocusAlertPlanner::loadLocaleFromPrefs() {
 }
 
 void FocusAlertPlanner::_setLocale(const QString &code) {
-    std::unique_ptr<AppLocalizations> catalogue;
+    std::unique_ptr<FocusTexts> catalogue;
     try {
-        catalogue = lookupAppLocalizations(code);
+        catalogue = FocusTexts::lookup(code);
     } catch (...) {
-        catalogue = lookupAppLocalizations(QStringLiteral("en"));
+        catalogue = FocusTexts::lookup(QStringLiteral("en"));
     }
     _texts = FocusAlertTexts::fromCatalogue(*catalogue);
     _catalogue = std::move(catalogue);

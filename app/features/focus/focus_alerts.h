@@ -11,7 +11,7 @@
 
 namespace quillory {
 
-class AppLocalizations;
+class FocusTexts;
 class BinaryMessenger;
 
 enum class FocusAlertKind { alarm, goal };
@@ -46,12 +46,12 @@ struct FocusAlertTexts {
     QStringList roundDoneLines;
     QStringList breakDoneLines;
 
-    static FocusAlertTexts fromCatalogue(const AppLocalizations &catalogue);
+    static FocusAlertTexts fromCatalogue(const FocusTexts &catalogue);
     QString phaseName(FocusPhase phase) const;
 };
 
-QStringList focusRoundDoneLines(const AppLocalizations &catalogue);
-QStringList focusBreakDoneLines(const AppLocalizations &catalogue);
+QStringList focusRoundDoneLines(const FocusTexts &catalogue);
+QStringList focusBreakDoneLines(const FocusTexts &catalogue);
 
 // Trimmed emoji, a space and the name; the name alone without an emoji.
 QString focusTimerTitle(const FocusTimer &timer);

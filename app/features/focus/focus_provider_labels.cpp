@@ -4,8 +4,8 @@
 
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/notices.h"
 
 namespace quillory {
@@ -85,7 +85,7 @@ void FocusLabelBook::migrateRunLabels() {
 }
 
 void FocusLabelBook::_showLimitToast() {
-    _p.notices.showInfo(currentText(&AppLocalizations::focusLabelLimit, "You can have up to 60 labels."));
+    _p.notices.showInfo(currentText(&SharedTexts::focusLabelLimit, "You can have up to 60 labels."));
 }
 
 QCoro::Task<std::optional<FocusLabel>> FocusLabelBook::create(QString name, QString color) {

@@ -19,12 +19,13 @@
 #include <optional>
 
 #include "features/focus/focus.provider.h"
+#include "l10n/texts/focus_texts.h"
 
 namespace quillory {
 
 class Notices;
 class SessionCleanup;
-class AppLocalizations;
+class FocusTexts;
 class AsyncEvent;
 class LocaleProvider;
 class SyncRunner;
@@ -446,7 +447,7 @@ private:
     QMap<FocusPermission, bool> _switches;
     FocusGoalMap _goalSlots;
     QPointer<LocaleProvider> _locale;
-    std::unique_ptr<AppLocalizations> _catalogue;
+    std::unique_ptr<FocusTexts> _catalogue;
     FocusAlertTexts _texts;
     QHash<QString, FocusAlertSpec> _scheduled;
     bool _reset = false;

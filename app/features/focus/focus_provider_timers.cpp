@@ -5,8 +5,8 @@
 
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/notices.h"
 #include "utils/clock.h"
 
@@ -17,7 +17,7 @@ using focus_support::sameIgnoringStamp;
 namespace {
 
 QString timerFallbackName() {
-    return currentText(&AppLocalizations::focusPhaseFocus, "Focus");
+    return currentText(&SharedTexts::focusPhaseFocus, "Focus");
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<FocusUnfiled>> FocusTimerOps::stopAndAsk(QString id) {
 void FocusTimerOps::showLimitToast() {
     if (_limitToastShown) return;
     _limitToastShown = true;
-    _p.notices.showInfo(currentText(&AppLocalizations::focusLimitReached, "You can have up to 100 timers."));
+    _p.notices.showInfo(currentText(&SharedTexts::focusLimitReached, "You can have up to 100 timers."));
 }
 
 QCoro::Task<std::optional<FocusTimer>> FocusTimerOps::create(QString name, FocusNewTimer options) {

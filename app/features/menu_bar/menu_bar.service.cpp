@@ -10,7 +10,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "features/media/audio_player.provider.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/menu_bar_texts.h"
 #include "providers/locale.provider.h"
 #include "utils/async.h"
 
@@ -88,7 +88,7 @@ Json MenuBarService::payload(const QList<MenuBarTimer> &timers, const QList<Menu
 }
 
 void MenuBarService::setLabels(const Json &labels, bool rtl) {
-    MenuBarTexts message;
+    MenuBarLabelTable message;
     message.rtl = rtl;
     if (labels.is_object())
         for (auto it = labels.begin(); it != labels.end(); ++it)
@@ -206,7 +206,7 @@ QCoro::Task<QVariant> MenuBarService::_onAction(QVariantMap arguments) {
     co_return QVariantMap{{QStringLiteral("ok"), false}};
 }
 
-Json MenuBarService::panelLabels(const AppLocalizations &l) {
+Json MenuBarService::panelLabels(const MenuBarTexts &l) {
     const auto t = [](const QString &s) { return s.toStdString(); };
     Json o = Json::object();
     o["quit"] = t(l.menuBarQuit());
@@ -314,7 +314,7 @@ Json MenuBarService::panelLabels(const AppLocalizations &l) {
     return o;
 }
 
-Json MenuBarService::labels(const AppLocalizations &l) {
+Json MenuBarService::labels(const MenuBarTexts &l) {
     const auto t = [](const QString &s) { return s.toStdString(); };
     Json o = Json::object();
     o["openApp"] = t(l.menuBarOpenApp());
@@ -341,7 +341,7 @@ void MenuBarService::_pushLabels() {
     if (!_locale) return;
     try {
         const QString code = LocaleProvider::canonicalCode(_locale->languageCode());
-        const std::unique_ptr<AppLocalizations> catalogue = lookupAppLocalizations(code);
+        const std::unique_ptr<MenuBarTexts> catalogue = MenuBarTexts::lookup(code);
         Json table = labels(*catalogue);
         table["lang"] = code.toStdString();
         setLabels(table, _locale->isRTL());

@@ -17,7 +17,7 @@ namespace quillory {
 
 using Json = nlohmann::ordered_json;
 
-class AppLocalizations;
+class MenuBarTexts;
 class AudioPlayerProvider;
 class BinaryMessenger;
 class LocaleProvider;
@@ -67,8 +67,8 @@ public:
 
     static Json payload(const QList<MenuBarTimer> &timers, const QList<MenuBarLabel> &labels);
     // The whole label table of a language: the menu's nine, then the panel's.
-    static Json labels(const AppLocalizations &l);
-    static Json panelLabels(const AppLocalizations &l);
+    static Json labels(const MenuBarTexts &l);
+    static Json panelLabels(const MenuBarTexts &l);
 
     // The text last handed to the channel for a method (tests of the de-duplication).
     std::optional<std::string> lastSent(const QString &method) const;

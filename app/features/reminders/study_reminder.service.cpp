@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "features/reminders/notification.service.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/preferences.h"
 
 namespace quillory {
@@ -21,7 +21,7 @@ StudyReminder StudyReminderPrefs::load() const {
     return r;
 }
 
-QCoro::Task<bool> StudyReminderPrefs::set(bool enabled, qint64 hour, qint64 minute, const AppLocalizations &catalogue) {
+QCoro::Task<bool> StudyReminderPrefs::set(bool enabled, qint64 hour, qint64 minute, const SharedTexts &catalogue) {
     const QTime time(int(std::clamp<qint64>(hour, 0, 23)), int(std::clamp<qint64>(minute, 0, 59)));
     // Read before the first wait: the catalogue may not outlive it.
     const QString title = catalogue.dailyReminderNotificationTitle();

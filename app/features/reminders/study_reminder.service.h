@@ -7,7 +7,7 @@
 
 namespace quillory {
 
-class AppLocalizations;
+class SharedTexts;
 class Preferences;
 
 namespace study_reminder_keys {
@@ -38,7 +38,7 @@ public:
     // Clamps the time, stores the three keys and brings the daily notification
     // in line. Turning it on needs the notification permission: without it
     // nothing is stored and the answer is false.
-    QCoro::Task<bool> set(bool enabled, qint64 hour, qint64 minute, const AppLocalizations &catalogue);
+    QCoro::Task<bool> set(bool enabled, qint64 hour, qint64 minute, const SharedTexts &catalogue);
     void notifyChanged() { _revision.bump(); }
     IntNotifier &revision() { return _revision; }
 

@@ -1,6 +1,6 @@
 #include "features/settings/ai_card_settings.h"
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "services/preferences.h"
 
 namespace quillory::ai_card_settings {
@@ -39,7 +39,7 @@ const QStringList &cardImageStyles() {
     return kStyles;
 }
 
-QString cardImageStyleName(const AppLocalizations &l, const QString &code) {
+QString cardImageStyleName(const SettingsTexts &l, const QString &code) {
     if (code == QLatin1String("gaming")) return l.cardImageStyleGaming();
     if (code == QLatin1String("anime")) return l.cardImageStyleAnime();
     if (code == QLatin1String("animation")) return l.cardImageStyleAnimation();

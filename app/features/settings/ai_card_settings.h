@@ -7,7 +7,7 @@
 
 namespace quillory {
 
-class AppLocalizations;
+class SettingsTexts;
 class Preferences;
 
 // The AI card preferences and their tables, as their readers see them.
@@ -26,7 +26,7 @@ QString aiLanguageName(const QString &code);
 // The eleven picture styles, "default" first, in the style sheet's order.
 const QStringList &cardImageStyles();
 // The style's name in `l`; the default style's for any unknown code.
-QString cardImageStyleName(const AppLocalizations &l, const QString &code);
+QString cardImageStyleName(const SettingsTexts &l, const QString &code);
 // The style's preview picture (a resource path).
 QString cardImageStylePreview(const QString &code);
 

@@ -9,7 +9,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "utils/async.h"
@@ -63,11 +63,11 @@ QString languageIn(const QJsonObject &record, const char *key, const QString &fa
 }
 
 // The catalogue of a language; English when it cannot be had.
-std::unique_ptr<AppLocalizations> catalogueOf(const QString &code) {
+std::unique_ptr<SettingsTexts> catalogueOf(const QString &code) {
     try {
-        return lookupAppLocalizations(code);
+        return SettingsTexts::lookup(code);
     } catch (...) {
-        return lookupAppLocalizations(QStringLiteral("en"));
+        return SettingsTexts::lookup(QStringLiteral("en"));
     }
 }
 
@@ -218,7 +218,7 @@ QJsonObject TextActionsService::readPrefs() const {
 }
 
 QVariantMap TextActionsService::apiFailure(const ApiException &error, const QString &action,
-                                           const AppLocalizations &l) const {
+                                           const SettingsTexts &l) const {
     const std::optional<int> status = error.status();
     const QString message = error.message();
     if (status == 400 &&
@@ -261,7 +261,7 @@ QVariantMap TextActionsService::apiFailure(const ApiException &error, const QStr
 QCoro::Task<QVariantMap> TextActionsService::run(QString action, QString text) {
     QPointer<TextActionsService> self(this);
     const int generation = ++_generation;
-    const std::unique_ptr<AppLocalizations> l = catalogueOf(appLanguage());
+    const std::unique_ptr<SettingsTexts> l = catalogueOf(appLanguage());
     if (!actions().contains(action)) co_return failure(QStringLiteral("invalid"), l->errorOccurred());
     text = text.trimmed();
     if (text.isEmpty()) co_return failure(QStringLiteral("empty"), l->textActionEmpty());
@@ -362,7 +362,7 @@ QCoro::Task<QVariantMap> TextActionsService::run(QString action, QString text) {
 
 QCoro::Task<QVariantMap> TextActionsService::save(std::optional<QString> boxUgid, QVariant cards) {
     QPointer<TextActionsService> self(this);
-    const std::unique_ptr<AppLocalizations> l = catalogueOf(appLanguage());
+    const std::unique_ptr<SettingsTexts> l = catalogueOf(appLanguage());
     if (token().isEmpty()) co_return failure(QStringLiteral("signedOut"), l->textActionSignIn());
     if (!boxUgid || boxUgid->isEmpty()) co_return failure(QStringLiteral("box"), l->textActionNoBoxes());
     const QString box = *boxUgid;

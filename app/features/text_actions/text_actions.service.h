@@ -14,7 +14,7 @@
 
 namespace quillory {
 
-class AppLocalizations;
+class SettingsTexts;
 class BinaryMessenger;
 class Clock;
 class LocaleProvider;
@@ -116,7 +116,7 @@ private:
     QCoro::Task<bool> waitForToken();
     QCoro::Task<void> askCapabilities();
     QCoro::Task<void> send(QString method);
-    QVariantMap apiFailure(const ApiException &error, const QString &action, const AppLocalizations &l) const;
+    QVariantMap apiFailure(const ApiException &error, const QString &action, const SettingsTexts &l) const;
     QJsonObject readPrefs() const;
     void installHandler();
 

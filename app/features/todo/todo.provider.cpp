@@ -12,8 +12,8 @@
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/todo/todo_rules.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/api.service.h"
 #include "services/notices.h"
 #include "services/session_cleanup.service.h"
@@ -210,12 +210,12 @@ void TodoProvider::_showLimitNotice() {
     if (_limitNoticeShown) return;
     _limitNoticeShown = true;
     _context.notices().showInfo(
-        currentText(&AppLocalizations::todoLimitReached, "Task limit reached. Delete old tasks to add more."),
+        currentText(&SharedTexts::todoLimitReached, "Task limit reached. Delete old tasks to add more."),
         std::chrono::seconds(4), Notices::Kind::Info);
 }
 
 void TodoProvider::_showListLimitNotice(const QString &name) {
-    const AppLocalizations *l10n = AppLocalizations::current();
+    const SharedTexts *l10n = SharedTexts::current();
     const QString text = l10n ? l10n->todoListLimitReached(name)
                               : QStringLiteral("List limit reached: \u201C") + name +
                                     QStringLiteral("\u201D wasn\u2019t saved. Its to-dos are in Tasks.");

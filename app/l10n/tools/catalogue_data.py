@@ -24,6 +24,27 @@ CLDR_CATEGORIES = {
 EXACT_FORMS = {'zero', 'one', 'two'}
 ALL_FORMS = ['zero', 'one', 'two', 'few', 'many', 'other']
 ARG_TYPES = {'String', 'int', 'Object'}
+
+# Message keys by area. Each key names its area in keys.json; each area's keys
+# are a class of their own (l10n/texts/<area>_texts.h), so that a new key
+# recompiles only the files that include its area. A file includes the area
+# of its folder (the folders each area serves are named below); a key used in
+# several areas' folders belongs to the lowest area they all build on, or to
+# shared. Every area builds on shared; an area listed with others would have
+# their keys too (and recompile with them).
+AREAS = OrderedDict([
+    ('shared', []),      # everything outside the areas below, features/common
+    ('focus', []),       # features/focus, reports
+    ('goal', []),        # features/goal
+    ('todo', []),        # features/todo, planner
+    ('settings', []),    # features/settings, text_actions, reminders
+    ('decks', []),       # features/decks
+    ('cards', []),       # features/cards
+    ('study', []),       # features/study, review
+    ('home', []),        # features/home
+    ('sign_in', []),     # features/sign_in
+    ('menu_bar', []),    # features/menu_bar, runner
+])
 KEY_RE = re.compile(r'^[a-z][A-Za-z0-9_]*$')
 PLACEHOLDER_RE = re.compile(r'\{([A-Za-z0-9_]+)\}')
 
@@ -103,6 +124,8 @@ def structural_errors(keys, langs):
                 errors.append('%s: shares the text of %s, whose arguments differ' % (name, src))
             elif code == 'en' and langs['en'].get(name) != langs['en'].get(src):
                 errors.append('en: %s must hold the text of %s' % (name, src))
+        if k.get('area') not in AREAS:
+            errors.append('%s: area %r is none of %s' % (name, k.get('area'), ', '.join(AREAS)))
         if 'plural' in k:
             counts = [a for a in k['args'] if a['name'] == k['plural']]
             if not counts or counts[0]['type'] != 'int':

@@ -3,7 +3,8 @@
 
 Reads catalogue/keys.json (every key with its arguments) and one
 catalogue/<code>.json per language, and writes into the output folder:
-  l10n/app_localizations.h          the class every screen includes
+  l10n/texts/<area>_texts.h         the keys of one area, what a screen includes
+  l10n/app_localizations.h          the whole catalogue, built on every area
   l10n/app_localizations.cpp        the accessors (one small function per key)
   l10n/app_localizations_<code>.cpp one table per language
 
@@ -73,64 +74,112 @@ def class_name(code):
     return 'AppLocalizations' + code[0].upper() + code[1:]
 
 
-def gen_header(keys):
+def area_class(area):
+    return ''.join(part[0].upper() + part[1:] for part in area.split('_')) + 'Texts'
+
+
+def area_header(area):
+    return 'l10n/texts/%s_texts.h' % area
+
+
+def declaration(k):
+    args = ', '.join('%s%s' % (CPP_TYPES[a['type']], param_name(a['name'])) for a in k['args'])
+    return '    QString %s(%s) const;' % (k['key'], args)
+
+
+def shared_redeclarations(w, keys):
+    # Declared again in each class, so that &FocusTexts::commonBack is a member
+    # of FocusTexts (a pointer to a member of the virtual base converts to no
+    # other class) and no class reaches a shared key by two ways.
+    w('')
+    w('    // The shared keys (SharedTexts), as members of this class.')
+    for k in keys:
+        if k['area'] == 'shared':
+            w(declaration(k))
+
+
+def gen_area_header(area, keys):
     lines = []
     w = lines.append
+    cn = area_class(area)
+    bases = data.AREAS[area] or (['shared'] if area != 'shared' else [])
     w('// Generated from app/l10n/catalogue by app/l10n/tools/gen_catalogue.py. Do not edit.')
     w('#pragma once')
     w('')
-    w('#include "l10n/catalogue_runtime.h"')
+    if bases:
+        for b in bases:
+            w('#include "%s"' % area_header(b))
+    else:
+        w('#include <memory>')
+        w('')
+        w('#include "l10n/catalogue_runtime.h"')
+    w('')
+    w('namespace quillory {')
+    w('')
+    w('// The %s texts of the message catalogue (keys.json entries of area' % area.replace('_', ' '))
+    w('// "%s"); every installed catalogue is one of these.' % area)
+    if bases:
+        w('class %s : %s {' % (cn, ', '.join('public virtual %s' % area_class(b) for b in bases)))
+    else:
+        w('class %s : public virtual l10n::TextsBase {' % cn)
+    w('public:')
+    w('    // As AppLocalizations::of and ::current.')
+    w('    static const %s &of(const QWidget *context);' % cn)
+    w('    static const %s *current();' % cn)
+    w('    // The installed catalogue; English while none is installed (currentTexts()).')
+    w('    static const %s &texts();' % cn)
+    w('    // As lookupAppLocalizations.')
+    w('    static std::unique_ptr<%s> lookup(const QString &locale);' % cn)
+    w('')
+    for k in keys:
+        if k['area'] == area:
+            w(declaration(k))
+    if area != 'shared':
+        shared_redeclarations(w, keys)
+    w('')
+    w('protected:')
+    w('    %s() = default;' % cn)
+    w('};')
+    w('')
+    w('}  // namespace quillory')
+    w('')
+    return '\n'.join(lines)
+
+
+def gen_header(keys):
+    lines = []
+    w = lines.append
+    leaves = [a for a in data.AREAS if a != 'shared' and not any(a in data.AREAS[b] for b in data.AREAS)]
+    w('// Generated from app/l10n/catalogue by app/l10n/tools/gen_catalogue.py. Do not edit.')
+    w('#pragma once')
+    w('')
+    w('// The whole catalogue. A screen includes the texts of its own area')
+    w('// (l10n/texts/<area>_texts.h) instead, so that a new key of another area')
+    w('// leaves it as it is.')
+    for a in leaves:
+        w('#include "%s"' % area_header(a))
     w('')
     w('namespace quillory {')
     w('')
     w('// The message catalogue of one interface language. Obtain it with')
     w('// AppLocalizations::of() inside the view tree or lookupAppLocalizations()')
-    w('// outside it; every key is a getter, or a method taking its arguments.')
-    w('class AppLocalizations {')
+    w('// outside it; every key is a getter, or a method taking its arguments,')
+    w('// of the area class that holds it.')
+    w('class AppLocalizations : %s {' % ', '.join('public virtual %s' % area_class(a) for a in leaves))
     w('public:')
-    w('    virtual ~AppLocalizations();')
+    w('    ~AppLocalizations() override;')
     w('    AppLocalizations(const AppLocalizations &) = delete;')
     w('    AppLocalizations &operator=(const AppLocalizations &) = delete;')
-    w('')
-    w('    // Canonical language code of this catalogue ("en", "de", ...).')
-    w('    const QString &localeName() const { return _localeName; }')
     w('')
     w('    // The catalogue installed for the app (setCurrentLocale); throws')
     w('    // MissingLocalizationsError while none is installed.')
     w('    static const AppLocalizations &of(const QWidget *context);')
     w('    static const AppLocalizations *current();')
-    w('    // Installs the catalogue of a language app-wide; throws')
-    w('    // UnsupportedLocaleError for a language outside the 16.')
-    w('    static void setCurrentLocale(const QString &locale);')
-    w('    static void clearCurrentLocale();')
     w('')
-    w('    // Text of a key given by name, arguments as texts in declaration order')
-    w('    // (the count of a plural key as decimal digits). A null QString for an')
-    w('    // unknown key.')
-    w('    QString byName(const QString &key, const QStringList &args = {}) const;')
-    w('    static bool hasKey(const QString &key);')
-    w('    static QStringList keyNames();')
-    w('    // Whether this language stores its own text for a key (not the English')
-    w('    // stand-in of a text not yet translated).')
-    w('    bool isTranslated(const QString &key) const;')
-    w('')
-    for i, k in enumerate(keys):
-        args = ', '.join('%s%s' % (CPP_TYPES[a['type']], param_name(a['name'])) for a in k['args'])
-        if k['args']:
-            w('    QString %s(%s) const;' % (k['key'], args))
-        else:
-            w('    QString %s() const;' % k['key'])
+    shared_redeclarations(w, keys)
     w('')
     w('protected:')
-    w('    explicit AppLocalizations(const l10n::LanguageTable &table);')
-    w('')
-    w('private:')
-    w('    QString text(int key) const;')
-    w('    QString format(int key, std::initializer_list<QString> args) const;')
-    w('    QString plural(int key, int slot, int count, std::initializer_list<QString> args) const;')
-    w('')
-    w('    const l10n::LanguageTable *_table;')
-    w('    QString _localeName;')
+    w('    AppLocalizations() = default;')
     w('};')
     w('')
     for code in data.LANGUAGES:
@@ -140,7 +189,7 @@ def gen_header(keys):
         w('    %s();' % cn)
         w('};')
     w('')
-    w('} // namespace quillory')
+    w('}  // namespace quillory')
     w('')
     return '\n'.join(lines)
 
@@ -153,7 +202,17 @@ def gen_accessors(keys):
     w('')
     w('#include <QVariant>')
     w('')
+    w('#include "l10n/current_text.h"')
+    w('')
     w('namespace quillory {')
+    w('')
+    for area in data.AREAS:
+        cn = area_class(area)
+        w('const %s &%s::of(const QWidget *context) { return AppLocalizations::of(context); }' % (cn, cn))
+        w('const %s *%s::current() { return AppLocalizations::current(); }' % (cn, cn))
+        w('const %s &%s::texts() { return currentTexts(); }' % (cn, cn))
+        w('std::unique_ptr<%s> %s::lookup(const QString &locale) { return lookupAppLocalizations(locale); }'
+          % (cn, cn))
     w('')
     w('namespace l10n {')
     w('const int kKeyCount = %d;' % len(keys))
@@ -171,24 +230,28 @@ def gen_accessors(keys):
     w('};')
     w('} // namespace l10n')
     w('')
+    classes = [area_class(a) for a in data.AREAS if a != 'shared'] + ['AppLocalizations']
     slot = 0
     for i, k in enumerate(keys):
+        owners = [area_class(k['area'])] + (classes if k['area'] == 'shared' else [])
         params = ', '.join('%s%s' % (CPP_TYPES[a['type']], param_name(a['name'])) for a in k['args'])
         vals = []
         for a in k['args']:
             p = param_name(a['name'])
             vals.append({'String': p, 'int': 'QString::number(%s)' % p,
                          'Object': 'l10n::objectText(%s)' % p}[a['type']])
-        if not k['args']:
-            w('QString AppLocalizations::%s() const { return text(%d); }' % (k['key'], i))
-        elif 'plural' in k:
-            count = param_name(k['plural'])
-            w('QString AppLocalizations::%s(%s) const { return plural(%d, %d, %s, {%s}); }'
-              % (k['key'], params, i, slot, count, ', '.join(vals)))
+        for owner in owners:
+            if not k['args']:
+                w('QString %s::%s() const { return text(%d); }' % (owner, k['key'], i))
+            elif 'plural' in k:
+                count = param_name(k['plural'])
+                w('QString %s::%s(%s) const { return plural(%d, %d, %s, {%s}); }'
+                  % (owner, k['key'], params, i, slot, count, ', '.join(vals)))
+            else:
+                w('QString %s::%s(%s) const { return format(%d, {%s}); }'
+                  % (owner, k['key'], params, i, ', '.join(vals)))
+        if 'plural' in k:
             slot += 1
-        else:
-            w('QString AppLocalizations::%s(%s) const { return format(%d, {%s}); }'
-              % (k['key'], params, i, ', '.join(vals)))
     w('')
     w('} // namespace quillory')
     w('')
@@ -231,7 +294,7 @@ def gen_language(code, keys, texts):
     w('const LanguageTable kTable%s = {"%s", kTexts, kPlurals};' % (cn[len('AppLocalizations'):], code))
     w('} // namespace l10n')
     w('')
-    w('%s::%s() : AppLocalizations(l10n::kTable%s) {}' % (cn, cn, cn[len('AppLocalizations'):]))
+    w('%s::%s() : l10n::TextsBase(l10n::kTable%s) {}' % (cn, cn, cn[len('AppLocalizations'):]))
     w('')
     w('} // namespace quillory')
     w('')
@@ -242,7 +305,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--data', required=True)
     ap.add_argument('--out', required=True)
+    ap.add_argument('--areas', help='the areas the build expects, comma separated')
     opts = ap.parse_args()
+    if opts.areas is not None and opts.areas.split(',') != list(data.AREAS):
+        print('catalogue: the build lists the areas %s, catalogue_data.py %s'
+              % (opts.areas, ','.join(data.AREAS)), file=sys.stderr)
+        sys.exit(1)
     keys, langs = data.load(opts.data)
     errors = data.structural_errors(keys, langs)
     if errors:
@@ -251,6 +319,9 @@ def main():
         sys.exit(1)
     out = os.path.join(opts.out, 'l10n')
     os.makedirs(out, exist_ok=True)
+    os.makedirs(os.path.join(out, 'texts'), exist_ok=True)
+    for area in data.AREAS:
+        write_if_changed(os.path.join(opts.out, area_header(area)), gen_area_header(area, keys))
     write_if_changed(os.path.join(out, 'app_localizations.h'), gen_header(keys))
     write_if_changed(os.path.join(out, 'app_localizations.cpp'), gen_accessors(keys))
     texts = data.resolved(keys, langs)

@@ -23,8 +23,8 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/preferences.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
@@ -230,7 +230,7 @@ LegalWebView::LegalWebView(const QString &title, const QString &url, QNetworkAcc
     row->setSpacing(4);
     auto *back = new BarButton(BarButton::Back, bar);
     back->setObjectName(QStringLiteral("legalBack"));
-    back->setToolTip(currentText(&AppLocalizations::commonBack, "Back"));
+    back->setToolTip(currentText(&SharedTexts::commonBack, "Back"));
     row->addWidget(back);
     auto *heading = new QLabel(bar);
     heading->setObjectName(QStringLiteral("legalTitle"));
@@ -246,7 +246,7 @@ LegalWebView::LegalWebView(const QString &title, const QString &url, QNetworkAcc
     row->addWidget(heading, 1);
     auto *share = new BarButton(BarButton::Share, bar);
     share->setObjectName(QStringLiteral("legalShare"));
-    share->setToolTip(currentText(&AppLocalizations::stepShare, "Share"));
+    share->setToolTip(currentText(&SharedTexts::stepShare, "Share"));
     row->addWidget(share);
     auto *browser = new BarButton(BarButton::OpenInBrowser, bar);
     browser->setObjectName(QStringLiteral("legalOpenInBrowser"));
@@ -386,7 +386,7 @@ void LegalWebView::setLoading(bool loading) {
 void LegalWebView::shareUrl() {
     // No share sheet on the Linux desktop: the address goes to the clipboard.
     if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(_url);
-    ToastService::showSuccess(this, currentText(&AppLocalizations::legalLinkCopied, "Link copied to the clipboard"));
+    ToastService::showSuccess(this, currentText(&SharedTexts::legalLinkCopied, "Link copied to the clipboard"));
 }
 
 void LegalWebView::openInBrowser() {

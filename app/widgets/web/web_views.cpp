@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/shared_texts.h"
 #include "ui/navigator.h"
 #include "ui/sign_in_backdrop.h"
 #include "widgets/common/bar_button.h"
@@ -60,7 +60,7 @@ public:
         column->setContentsMargins(8, 8, 8, 8);
         auto *row = new QHBoxLayout;
         auto *back = new BarButton(BarButton::Back, this);
-        back->setToolTip(currentText(&AppLocalizations::commonBack, "Back"));
+        back->setToolTip(currentText(&SharedTexts::commonBack, "Back"));
         connect(back, &QToolButton::clicked, this, [this] {
             if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop()) navigator->pop();
         });

@@ -272,15 +272,15 @@ TEST(MenuBarMessages, TheOtherReadersTakeDefaultsForWhatTheyCannotRead) {
     EXPECT_EQ(reminders.max, 20);
     EXPECT_EQ(reminders.permission, QStringLiteral("notDetermined"));
 
-    const MenuBarTexts texts{
+    const MenuBarLabelTable texts{
         {{QStringLiteral("quit"), QStringLiteral("Beenden")}, {QStringLiteral("lang"), QStringLiteral("de")}}, true};
-    EXPECT_EQ(MenuBarTexts::fromMap(overTheWire(texts.toMap())), texts);
+    EXPECT_EQ(MenuBarLabelTable::fromMap(overTheWire(texts.toMap())), texts);
     EXPECT_EQ(texts.lang(), QStringLiteral("de"));
-    const MenuBarTexts odd =
-        MenuBarTexts::fromMap(overTheWire(QVariantMap{{QStringLiteral("quit"), QString()},
-                                                      {QStringLiteral("open"), 3},
-                                                      {QStringLiteral("rtl"), QStringLiteral("yes")}}));
-    EXPECT_EQ(odd, MenuBarTexts{});
+    const MenuBarLabelTable odd =
+        MenuBarLabelTable::fromMap(overTheWire(QVariantMap{{QStringLiteral("quit"), QString()},
+                                                           {QStringLiteral("open"), 3},
+                                                           {QStringLiteral("rtl"), QStringLiteral("yes")}}));
+    EXPECT_EQ(odd, MenuBarLabelTable{});
     EXPECT_FALSE(odd.lang());
 
     for (const bool signedIn : {false, true})

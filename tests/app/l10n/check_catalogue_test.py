@@ -10,10 +10,10 @@ import catalogue_data as data  # noqa: E402
 import check_catalogue  # noqa: E402
 
 KEYS = [
-    {'key': 'title', 'args': []},
-    {'key': 'roundOf', 'args': [{'name': '0', 'type': 'int'}, {'name': '1', 'type': 'int'}]},
-    {'key': 'cardsPerDay', 'args': [{'name': 'count', 'type': 'int'}], 'plural': 'count'},
-    {'key': 'settings', 'args': [], 'sameAs': 'title'},
+    {'key': 'title', 'area': 'shared', 'args': []},
+    {'key': 'roundOf', 'area': 'focus', 'args': [{'name': '0', 'type': 'int'}, {'name': '1', 'type': 'int'}]},
+    {'key': 'cardsPerDay', 'area': 'decks', 'args': [{'name': 'count', 'type': 'int'}], 'plural': 'count'},
+    {'key': 'settings', 'area': 'settings', 'args': [], 'sameAs': 'title'},
 ]
 
 
@@ -57,6 +57,15 @@ class CheckerTest(unittest.TestCase):
             mutate(langs)
             errors = data.structural_errors(KEYS, langs)
             self.assertTrue(any(expected in e for e in errors), '%s: %s' % (name, errors))
+
+    def test_a_key_names_a_known_area(self):
+        for area, expected in [(None, "title: area None is none of shared"), ('focs', "title: area 'focs'")]:
+            keys = copy.deepcopy(KEYS)
+            keys[0].pop('area')
+            if area:
+                keys[0]['area'] = area
+            errors = data.structural_errors(keys, catalogue())
+            self.assertTrue(any(expected in e for e in errors), '%s: %s' % (area, errors))
 
     def test_an_arabic_form_may_drop_the_count_if_another_keeps_it(self):
         langs = catalogue()

@@ -32,12 +32,16 @@ private:
     QLocale _locale;
 };
 
-// Every name the screens use for the lookup answers the same catalogue.
+// Every name the screens use for the lookup answers the same catalogue (as
+// texts of one area or another of it).
 struct NamedLookup {
     const char *name;
-    const AppLocalizations &(*lookup)();
+    const l10n::TextsBase &(*lookup)();
 };
-const NamedLookup kLookups[] = {{"currentTexts", currentTexts}, {"deckTexts", deckTexts}};
+const NamedLookup kLookups[] = {
+    {"currentTexts", []() -> const l10n::TextsBase & { return currentTexts(); }},
+    {"deckTexts", []() -> const l10n::TextsBase & { return deckTexts(); }},
+};
 
 TEST_F(TextLookup, AnswersTheInstalledCatalogueElseEnglishAndChangesNothing) {
     struct Case {
@@ -61,12 +65,12 @@ TEST_F(TextLookup, AnswersTheInstalledCatalogueElseEnglishAndChangesNothing) {
         const AppLocalizations *installed = AppLocalizations::current();
         for (const NamedLookup &named : kLookups) {
             const std::string where = std::string(named.name) + " with " + (c.installed ? c.installed : "none");
-            const AppLocalizations &texts = named.lookup();
+            const l10n::TextsBase &texts = named.lookup();
             EXPECT_EQ(texts.localeName(), QLatin1String(c.answer)) << where;
             if (installed)
-                EXPECT_EQ(&texts, installed) << where;
+                EXPECT_EQ(&texts, static_cast<const l10n::TextsBase *>(installed)) << where;
             else
-                EXPECT_EQ(texts.ok(), english->ok()) << where;
+                EXPECT_EQ(texts.byName(QStringLiteral("ok")), english->ok()) << where;
             EXPECT_EQ(AppLocalizations::current(), installed) << where;
             EXPECT_EQ(QLocale(), c.locale) << where;
         }

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "ui/toast.service.h"
@@ -20,7 +20,7 @@ class LocalizedOverlaysTest : public test::AppTest, public ::testing::WithParamI
 protected:
     void TearDown() override {
         ToastService::hideCurrentToast();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         test::AppTest::TearDown();
     }
@@ -28,10 +28,10 @@ protected:
 
 TEST_P(LocalizedOverlaysTest, QuotaDialogAndToastUseTheCurrentLanguage) {
     const QString code = QString::fromLatin1(GetParam());
-    AppLocalizations::setCurrentLocale(code);
+    SharedTexts::setCurrentLocale(code);
     const bool rtl = isRtl(code);
     QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const auto catalogue = lookupAppLocalizations(code);
+    const auto catalogue = SharedTexts::lookup(code);
 
     QWidget window;
     window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);

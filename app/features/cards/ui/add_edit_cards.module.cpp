@@ -42,8 +42,8 @@
 #include "features/cards/ui/wait_dialog.h"
 #include "features/common/imageloader.service.h"
 #include "features/settings/ai_card_settings.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/cards_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -709,11 +709,10 @@ public:
         if (paper)
             label = _front ? QStringLiteral("FRONT") : QStringLiteral("BACK");
         else if (collapsed)
-            label = _front ? currentText(&AppLocalizations::cardFront, "FRONT")
-                           : currentText(&AppLocalizations::cardBack, "BACK");
+            label = _front ? currentText(&CardsTexts::cardFront, "FRONT") : currentText(&CardsTexts::cardBack, "BACK");
         else
-            label = _front ? currentText(&AppLocalizations::cardFrontOfCard, "FRONT OF CARD")
-                           : currentText(&AppLocalizations::cardBackOfCard, "BACK OF CARD");
+            label = _front ? currentText(&CardsTexts::cardFrontOfCard, "FRONT OF CARD")
+                           : currentText(&CardsTexts::cardBackOfCard, "BACK OF CARD");
 
         // The text field's look.
         QFont fieldFont = font();
@@ -723,13 +722,13 @@ public:
             fieldFont.setPixelSize(18);
             pal.setColor(QPalette::Text, QColor("#2C1810"));
             pal.setColor(QPalette::PlaceholderText, withAlpha(kInk, 0.7));
-            _text->setHint(_front ? currentText(&AppLocalizations::cardHintTypeHere, "Type here...")
-                                  : currentText(&AppLocalizations::cardHintTypeAnswer, "Type answer here..."));
+            _text->setHint(_front ? currentText(&CardsTexts::cardHintTypeHere, "Type here...")
+                                  : currentText(&CardsTexts::cardHintTypeAnswer, "Type answer here..."));
         } else {
             fieldFont.setPixelSize(collapsed ? 15 : 20);
             pal.setColor(QPalette::Text, Qt::white);
             pal.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 110));
-            _text->setHint(currentText(&AppLocalizations::cardTypeHere, "Type here"));
+            _text->setHint(currentText(&CardsTexts::cardTypeHere, "Type here"));
         }
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Window, Qt::transparent);
@@ -1083,8 +1082,8 @@ AddEditCardsModule::AddEditCardsModule(AppContext &context, Inputs inputs, QWidg
     _bottomBar = new QWidget(this);
     _bottomBar->setObjectName(QStringLiteral("cardEditorBottomBar"));
     _saveButton = new GradientButton("cardSaveButton", _bottomBar);
-    _saveButton->setText(isEditMode() ? currentText(&AppLocalizations::cardUpdateCard, "Update Card")
-                                      : currentText(&AppLocalizations::cardAddCard, "Add Card"));
+    _saveButton->setText(isEditMode() ? currentText(&CardsTexts::cardUpdateCard, "Update Card")
+                                      : currentText(&CardsTexts::cardAddCard, "Add Card"));
     connect(_saveButton, &QAbstractButton::clicked, this, [this] {
         if (!_isSaving) detach(addCard(), this, "card save");
     });
@@ -1168,8 +1167,8 @@ bool AddEditCardsModule::activeSideIsFront() const {
 
 QString AddEditCardsModule::savingText() const {
     if (!_isSaving || _uploadDone >= _uploadTotal) return {};
-    return currentText(&AppLocalizations::cardImageUploading, "Uploading picture {current} of {total}…",
-                       _uploadDone + 1, _uploadTotal);
+    return currentText(&CardsTexts::cardImageUploading, "Uploading picture {current} of {total}…", _uploadDone + 1,
+                       _uploadTotal);
 }
 
 void AddEditCardsModule::rebuild() {
@@ -1278,7 +1277,7 @@ void AddEditCardsModule::toastError(const QString &message) {
 }
 
 void AddEditCardsModule::showImagesLimit() {
-    toast(currentText(&AppLocalizations::cardImagesLimit, "Up to 4 images per side"), int(ToastIcon::Info));
+    toast(currentText(&CardsTexts::cardImagesLimit, "Up to 4 images per side"), int(ToastIcon::Info));
 }
 
 bool AddEditCardsModule::isSideFull(bool front) const {
@@ -1337,8 +1336,7 @@ QCoro::Task<void> AddEditCardsModule::handleImageSelection(bool front) {
         }
         if (!results.isEmpty()) addPickedImages(front, results, epoch);
     } catch (const std::exception &) {
-        if (self)
-            toastError(currentText(&AppLocalizations::cardImageProcessFailed, "Failed to process generated image"));
+        if (self) toastError(currentText(&CardsTexts::cardImageProcessFailed, "Failed to process generated image"));
     }
     if (!self) co_return;
     _processingSide.reset();
@@ -1364,8 +1362,7 @@ QCoro::Task<void> AddEditCardsModule::attachImageBytes(bool front, QList<ByteSou
         }
         addPickedImages(front, results, epoch);
     } catch (const std::exception &) {
-        if (self)
-            toastError(currentText(&AppLocalizations::cardImageProcessFailed, "Failed to process generated image"));
+        if (self) toastError(currentText(&CardsTexts::cardImageProcessFailed, "Failed to process generated image"));
     }
     if (!self) co_return;
     _processingSide.reset();
@@ -1419,11 +1416,11 @@ void AddEditCardsModule::pictureUploaded() {
 QCoro::Task<void> AddEditCardsModule::addCard() {
     const bool edit = isEditMode();
     if (text(true).isEmpty() && _frontImages.isEmpty()) {
-        toastError(currentText(&AppLocalizations::cardEnterFront, "Please enter the front side of the card"));
+        toastError(currentText(&CardsTexts::cardEnterFront, "Please enter the front side of the card"));
         co_return;
     }
     if (text(false).isEmpty() && _backImages.isEmpty()) {
-        toastError(currentText(&AppLocalizations::cardEnterBack, "Please enter the back side of the card"));
+        toastError(currentText(&CardsTexts::cardEnterBack, "Please enter the back side of the card"));
         co_return;
     }
     QPointer<AddEditCardsModule> self(this);
@@ -1444,8 +1441,8 @@ QCoro::Task<void> AddEditCardsModule::addCard() {
     auto uploaded = [self] {
         if (self) self->pictureUploaded();
     };
-    const QString failedText = edit ? currentText(&AppLocalizations::cardUpdateFailed, "Failed to update card")
-                                    : currentText(&AppLocalizations::cardAddFailed, "Failed to add card");
+    const QString failedText = edit ? currentText(&CardsTexts::cardUpdateFailed, "Failed to update card")
+                                    : currentText(&CardsTexts::cardAddFailed, "Failed to add card");
 
     bool done = false;
     QStringList frontRefs, backRefs;
@@ -1458,7 +1455,7 @@ QCoro::Task<void> AddEditCardsModule::addCard() {
         const std::exception_ptr error = std::current_exception();
         if (self)
             toastError(rules::noAnswer(error)
-                           ? currentText(&AppLocalizations::cardImageUploadFailed,
+                           ? currentText(&CardsTexts::cardImageUploadFailed,
                                          "The picture couldn't be uploaded. Please check your connection "
                                          "and try again.")
                            : failedText);
@@ -1513,8 +1510,8 @@ QCoro::Task<void> AddEditCardsModule::addCard() {
         }
     }
     if (done && self) {
-        toast(edit ? currentText(&AppLocalizations::cardUpdatedSuccess, "Card updated successfully")
-                   : currentText(&AppLocalizations::cardAddedSuccess, "Card added successfully"),
+        toast(edit ? currentText(&CardsTexts::cardUpdatedSuccess, "Card updated successfully")
+                   : currentText(&CardsTexts::cardAddedSuccess, "Card added successfully"),
               int(ToastIcon::Success));
         if (!edit) {
             ++_intakeEpoch;
@@ -1542,8 +1539,8 @@ QCoro::Task<bool> AddEditCardsModule::showRemoveCardDialog() {
     RemoveCardPrompt prompt;
     prompt.front = rules::previewText(text(true));
     prompt.back = rules::previewText(text(false));
-    prompt.frontLabel = currentText(&AppLocalizations::cardFront, "FRONT");
-    prompt.backLabel = currentText(&AppLocalizations::cardBack, "BACK");
+    prompt.frontLabel = currentText(&CardsTexts::cardFront, "FRONT");
+    prompt.backLabel = currentText(&CardsTexts::cardBack, "BACK");
     prompt.direction = layoutDirection();
     prompt.frontName = QStringLiteral("cardRemoveFrontPreview");
     prompt.backName = QStringLiteral("cardRemoveBackPreview");
@@ -1574,11 +1571,10 @@ QCoro::Task<void> AddEditCardsModule::removeCard() {
         spinner->setFixedSize(40, 40);
         spinner->setPaper(false);
         spinner->setBusy(true);
-        auto *title = new QLabel(currentText(&AppLocalizations::cardRemoving, "Removing Card..."));
+        auto *title = new QLabel(currentText(&CardsTexts::cardRemoving, "Removing Card..."));
         title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
         title->setAlignment(Qt::AlignCenter);
-        auto *wait =
-            new QLabel(currentText(&AppLocalizations::cardRemovingWait, "Please wait while we remove your card"));
+        auto *wait = new QLabel(currentText(&CardsTexts::cardRemovingWait, "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
         wait->setStyleSheet(QStringLiteral("color:rgba(255,255,255,180);"));
         _progressDialog = showWaitDialog(this, box, spinner, title, wait);
@@ -1588,10 +1584,10 @@ QCoro::Task<void> AddEditCardsModule::removeCard() {
     if (!self) co_return;
     if (_progressDialog) _progressDialog->close();
     if (ok) {
-        toast(currentText(&AppLocalizations::cardRemovedSuccess, "Card removed successfully"), int(ToastIcon::Success));
+        toast(currentText(&CardsTexts::cardRemovedSuccess, "Card removed successfully"), int(ToastIcon::Success));
         if (onSaved) onSaved();
     } else {
-        toastError(currentText(&AppLocalizations::cardRemoveFailed, "Failed to remove card"));
+        toastError(currentText(&CardsTexts::cardRemoveFailed, "Failed to remove card"));
     }
 }
 
@@ -1602,30 +1598,29 @@ QCoro::Task<void> AddEditCardsModule::reportAnswerFailure(std::exception_ptr err
             co_await QuotaExhaustedDialog::showForLimit(this, rules::errorData(error));
             co_return;
         case F::Timeout:
-            toastError(currentText(&AppLocalizations::cardRequestTimeout, "Request timed out. Please try again."));
+            toastError(currentText(&CardsTexts::cardRequestTimeout, "Request timed out. Please try again."));
             break;
         case F::Network:
-            toastError(
-                currentText(&AppLocalizations::cardNetworkError, "Network error. Please check your connection."));
+            toastError(currentText(&CardsTexts::cardNetworkError, "Network error. Please check your connection."));
             break;
         case F::Auth:
-            toastError(currentText(&AppLocalizations::cardAuthFailed, "Authentication failed. Please login again."));
+            toastError(currentText(&CardsTexts::cardAuthFailed, "Authentication failed. Please login again."));
             break;
         case F::TooManyRequests:
-            toastError(currentText(&AppLocalizations::cardTooManyRequests, "Too many requests. Please wait a moment."));
+            toastError(currentText(&CardsTexts::cardTooManyRequests, "Too many requests. Please wait a moment."));
             break;
         case F::Server:
-            toastError(currentText(&AppLocalizations::cardServerError, "Server error. Please try again later."));
+            toastError(currentText(&CardsTexts::cardServerError, "Server error. Please try again later."));
             break;
         case F::Generic:
-            toastError(currentText(&AppLocalizations::cardContentGenFailed, "Failed to generate content"));
+            toastError(currentText(&CardsTexts::cardContentGenFailed, "Failed to generate content"));
             break;
     }
 }
 
 QCoro::Task<void> AddEditCardsModule::generateWithAI() {
     if (text(true).isEmpty() && _frontImages.isEmpty() && _backImages.isEmpty()) {
-        toastError(currentText(&AppLocalizations::cardEnterFrontFirst, "Please enter text in the front side first"));
+        toastError(currentText(&CardsTexts::cardEnterFrontFirst, "Please enter text in the front side first"));
         co_return;
     }
     QPointer<AddEditCardsModule> self(this);
@@ -1638,8 +1633,7 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
     request.cardUgid = _inputs.cardUgid;
     _isGeneratingAnswer = true;
     rebuild();
-    toast(currentText(&AppLocalizations::cardGeneratingContent, "Generating content with AI..."),
-          int(ToastIcon::Sparkle));
+    toast(currentText(&CardsTexts::cardGeneratingContent, "Generating content with AI..."), int(ToastIcon::Sparkle));
 
     const std::shared_ptr<QTemporaryDir> keep = _tempDir;
     auto uploaded = [self] {
@@ -1657,9 +1651,9 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
             if (self)
                 toastError(
                     rules::noAnswer(std::current_exception())
-                        ? currentText(&AppLocalizations::cardImageUploadFailed,
+                        ? currentText(&CardsTexts::cardImageUploadFailed,
                                       "The picture couldn't be uploaded. Please check your connection and try again.")
-                        : currentText(&AppLocalizations::cardContentGenFailed, "Failed to generate content"));
+                        : currentText(&CardsTexts::cardContentGenFailed, "Failed to generate content"));
         }
     }
     if (uploadsDone && self) {
@@ -1674,10 +1668,10 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
                 if (answer) {
                     setText(false, answer->back);
                     if (answer->front && text(true).trimmed().isEmpty()) setText(true, *answer->front);
-                    toast(currentText(&AppLocalizations::cardContentGenerated, "Content generated successfully"),
+                    toast(currentText(&CardsTexts::cardContentGenerated, "Content generated successfully"),
                           int(ToastIcon::Success));
                 } else {
-                    toastError(currentText(&AppLocalizations::cardInvalidResponse, "Invalid response from AI service"));
+                    toastError(currentText(&CardsTexts::cardInvalidResponse, "Invalid response from AI service"));
                 }
             }
         } catch (const std::exception &) {
@@ -1699,7 +1693,7 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
 QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
     const QString question = text(true);
     if (question.isEmpty()) {
-        toastError(currentText(&AppLocalizations::cardEnterFrontFirst, "Please enter text in the front side first"));
+        toastError(currentText(&CardsTexts::cardEnterFrontFirst, "Please enter text in the front side first"));
         co_return;
     }
     QPointer<AddEditCardsModule> self(this);
@@ -1708,7 +1702,7 @@ QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
                                          ai_card_settings::aiMode(prefs), ai_card_settings::readCardImageStyle(prefs));
     _isGeneratingImage = true;
     rebuild();
-    toast(currentText(&AppLocalizations::cardGeneratingImage, "Generating image with AI..."), int(ToastIcon::Sparkle));
+    toast(currentText(&CardsTexts::cardGeneratingImage, "Generating image with AI..."), int(ToastIcon::Sparkle));
     std::exception_ptr failure;
     try {
         ApiRequestOptions options;
@@ -1722,19 +1716,19 @@ QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
         const rules::GeneratedPicture picture = rules::generatedPicture(reply);
         switch (picture.outcome) {
             case Outcome::NoData:
-                toastError(currentText(&AppLocalizations::cardImageGenFailed, "Failed to generate image"));
+                toastError(currentText(&CardsTexts::cardImageGenFailed, "Failed to generate image"));
                 break;
             case Outcome::NoPicture:
-                toastError(currentText(&AppLocalizations::cardNoImageGenerated, "No image generated"));
+                toastError(currentText(&CardsTexts::cardNoImageGenerated, "No image generated"));
                 break;
             case Outcome::Undecodable:
-                toastError(currentText(&AppLocalizations::cardImageProcessFailed, "Failed to process generated image"));
+                toastError(currentText(&CardsTexts::cardImageProcessFailed, "Failed to process generated image"));
                 break;
             case Outcome::Picture:
                 addGenerated(_frontImages, picture.bytes);
                 addGenerated(_backImages, picture.bytes);
                 rebuild();
-                toast(currentText(&AppLocalizations::cardImageGenerated, "Image generated successfully"),
+                toast(currentText(&CardsTexts::cardImageGenerated, "Image generated successfully"),
                       int(ToastIcon::Success));
                 break;
         }
@@ -1747,14 +1741,14 @@ QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
         } else {
             switch (rules::pictureFailure(failure)) {
                 case rules::PictureFailure::TooSlow:
-                    toastError(currentText(&AppLocalizations::cardImageGenSlow,
-                                           "The picture took too long. Please try again."));
+                    toastError(
+                        currentText(&CardsTexts::cardImageGenSlow, "The picture took too long. Please try again."));
                     break;
                 case rules::PictureFailure::NoInternet:
-                    toastError(currentText(&AppLocalizations::loginNoInternet, "No internet connection"));
+                    toastError(currentText(&CardsTexts::loginNoInternet, "No internet connection"));
                     break;
                 case rules::PictureFailure::Failed:
-                    toastError(currentText(&AppLocalizations::cardImageGenFailed, "Failed to generate image"));
+                    toastError(currentText(&CardsTexts::cardImageGenFailed, "Failed to generate image"));
                     break;
             }
         }

@@ -26,8 +26,8 @@
 #include "features/cards/ui/wait_dialog.h"
 #include "features/common/imageloader.service.h"
 #include "features/decks/ui/dialoghandler.box.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/cards_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -336,12 +336,12 @@ int ManageModule::currentCardCount() const {
 }
 
 QString ManageModule::headerText() const {
-    using Getter = QString (AppLocalizations::*)() const;
+    using Getter = QString (CardsTexts::*)() const;
     static const QHash<QByteArray, std::pair<Getter, const char *>> titles = {
-        {"manageSearchInCategories", {&AppLocalizations::manageSearchInCategories, "Search in Categories"}},
-        {"manageSearchResults", {&AppLocalizations::manageSearchResults, "Search Results"}},
-        {"manageAllCards", {&AppLocalizations::manageAllCards, "All Cards"}},
-        {"manageFilteredCards", {&AppLocalizations::manageFilteredCards, "Filtered Cards"}}};
+        {"manageSearchInCategories", {&CardsTexts::manageSearchInCategories, "Search in Categories"}},
+        {"manageSearchResults", {&CardsTexts::manageSearchResults, "Search Results"}},
+        {"manageAllCards", {&CardsTexts::manageAllCards, "All Cards"}},
+        {"manageFilteredCards", {&CardsTexts::manageFilteredCards, "Filtered Cards"}}};
     const auto [getter, english] = titles.value(card_list::headerTitleKey(_isSearching, !_selectedFilters.isEmpty()));
     const QString title = currentText(getter, english);
     return _paper ? QStringLiteral("📋 ") + title : title;
@@ -560,13 +560,13 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
         QLabel *icon = iconDisc(64, QColor(229, 62, 62, 45), [sign](QPainter &p) {
             MenuIcons::draw(p, sign, QPointF(32, 32), 30, QColor("#E53E3E"));
         });
-        const QString removing = currentText(&AppLocalizations::cardRemoving, "Removing Card...");
+        const QString removing = currentText(&CardsTexts::cardRemoving, "Removing Card...");
         auto *title = plainLabel(_paper ? QStringLiteral("✂️ ") + removing : removing);
         title->setFont(quillory::font(18, QFont::Bold, look.fontFamily));
         title->setAlignment(Qt::AlignCenter);
-        auto *wait = plainLabel(
-            _paper ? currentText(&AppLocalizations::manageRemovingPaper, "Removing from your paper collection...")
-                   : currentText(&AppLocalizations::cardRemovingWait, "Please wait while we remove your card"));
+        auto *wait =
+            plainLabel(_paper ? currentText(&CardsTexts::manageRemovingPaper, "Removing from your paper collection...")
+                              : currentText(&CardsTexts::cardRemovingWait, "Please wait while we remove your card"));
         wait->setAlignment(Qt::AlignCenter);
         wait->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
         _progressDialog = showWaitDialog(this, box, icon, title, wait);
@@ -576,11 +576,10 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
     if (!self || _isDisposed) co_return;
     closeProgress();
     if (!ok) {
-        ToastService::show(this, currentText(&AppLocalizations::cardRemoveFailed, "Failed to remove card"),
-                           ToastIcon::Error);
+        ToastService::show(this, currentText(&CardsTexts::cardRemoveFailed, "Failed to remove card"), ToastIcon::Error);
         co_return;
     }
-    ToastService::show(this, currentText(&AppLocalizations::cardRemovedSuccess, "Card removed successfully"),
+    ToastService::show(this, currentText(&CardsTexts::cardRemovedSuccess, "Card removed successfully"),
                        ToastIcon::Success);
     co_await loadCardsAsync();
 }
@@ -614,9 +613,9 @@ void ManageModule::build() {
         emblem->setPixmap(disc);
         emblem->setAlignment(Qt::AlignCenter);
         column->addWidget(emblem);
-        auto *text = plainLabel(
-            _paper ? currentText(&AppLocalizations::manageOrganizingPaperCards, "Organizing your paper cards...")
-                   : currentText(&AppLocalizations::manageLoadingCards, "Loading cards..."));
+        auto *text =
+            plainLabel(_paper ? currentText(&CardsTexts::manageOrganizingPaperCards, "Organizing your paper cards...")
+                              : currentText(&CardsTexts::manageLoadingCards, "Loading cards..."));
         text->setObjectName(QStringLiteral("cardListLoadingText"));
         text->setAlignment(Qt::AlignCenter);
         text->setFont(quillory::font(16, QFont::DemiBold, look.fontFamily));
@@ -662,9 +661,8 @@ void ManageModule::build() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         auto *chart = new TurningIcon(kIcons + QStringLiteral("chart.svg"), 20, look.accent, header);
-        auto *title =
-            plainLabel(_paper ? currentText(&AppLocalizations::managePaperStatistics, "📊 Paper Stack Statistics")
-                              : currentText(&AppLocalizations::manageStatistics, "Statistics"));
+        auto *title = plainLabel(_paper ? currentText(&CardsTexts::managePaperStatistics, "📊 Paper Stack Statistics")
+                                        : currentText(&CardsTexts::manageStatistics, "Statistics"));
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         title->setFont(quillory::font(15, QFont::DemiBold, look.fontFamily));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
@@ -716,10 +714,9 @@ void ManageModule::build() {
     _searchField->setObjectName(QStringLiteral("cardListSearch"));
     _searchField->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
     _searchField->setPlaceholderText(
-        _paper ? QStringLiteral("📝 ") + currentText(&AppLocalizations::manageSearchPaperFuzzy,
+        _paper ? QStringLiteral("📝 ") + currentText(&CardsTexts::manageSearchPaperFuzzy,
                                                     "Search your paper cards... (e.g., \"aple\" finds \"apple\")")
-               : currentText(&AppLocalizations::manageSearchHintFuzzy,
-                             "Search cards... (e.g., \"aple\" finds \"apple\")"));
+               : currentText(&CardsTexts::manageSearchHintFuzzy, "Search cards... (e.g., \"aple\" finds \"apple\")"));
     _searchField->addAction(QIcon(MenuIcons::tinted(kIcons + QStringLiteral("search.svg"), 18, look.mutedText, 2.0)),
                             QLineEdit::LeadingPosition);
     _searchField->setMinimumHeight(44);
@@ -729,7 +726,7 @@ void ManageModule::build() {
                                     .arg(css(panel), css(ink), css(look.border), css(look.accent)));
     _clearButton = new QToolButton(_searchField);
     _clearButton->setObjectName(QStringLiteral("cardListClearSearch"));
-    _clearButton->setToolTip(currentText(&AppLocalizations::manageClearSearch, "Clear Search"));
+    _clearButton->setToolTip(currentText(&CardsTexts::manageClearSearch, "Clear Search"));
     _clearButton->setCursor(Qt::PointingHandCursor);
     _clearButton->setIcon(QIcon(MenuIcons::tinted(kDeckIcons + QStringLiteral("close.svg"), 16, look.mutedText, 2.0)));
     _clearButton->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
@@ -871,7 +868,7 @@ void ManageModule::build() {
         _emptyLine->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
         _emptyLine->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(_emptyLine);
-        auto *clear = new QPushButton(currentText(&AppLocalizations::manageClearSearch, "Clear Search"));
+        auto *clear = new QPushButton(currentText(&CardsTexts::manageClearSearch, "Clear Search"));
         clear->setObjectName(QStringLiteral("cardListEmptyClear"));
         clear->setCursor(Qt::PointingHandCursor);
         clear->setFont(quillory::font(14, QFont::DemiBold, look.fontFamily));
@@ -898,12 +895,12 @@ void ManageModule::build() {
         icon->setPixmap(MenuIcons::tinted(kIcons + QStringLiteral("error.svg"), 56, look.roles->danger, 2.0));
         icon->setAlignment(Qt::AlignCenter);
         rows->addWidget(icon);
-        auto *title = plainLabel(currentText(&AppLocalizations::commonSomethingWentWrong, "Something went wrong"));
+        auto *title = plainLabel(currentText(&CardsTexts::commonSomethingWentWrong, "Something went wrong"));
         title->setAlignment(Qt::AlignCenter);
         title->setFont(quillory::font(18, QFont::DemiBold, look.fontFamily));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(css(ink)));
         rows->addWidget(title);
-        auto *line = plainLabel(currentText(&AppLocalizations::commonPleaseTryAgain, "Please try again"));
+        auto *line = plainLabel(currentText(&CardsTexts::commonPleaseTryAgain, "Please try again"));
         line->setAlignment(Qt::AlignCenter);
         line->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
         rows->addWidget(line);
@@ -936,13 +933,12 @@ void ManageModule::showState() {
         _emptyIcon->setPixmap(MenuIcons::tinted(
             _isSearching ? kIcons + QStringLiteral("search_off.svg") : kDeckIcons + QStringLiteral("cards.svg"), 64,
             look.mutedText, 2.0));
-        _emptyTitle->setText(_isSearching
-                                 ? currentText(&AppLocalizations::manageNoCardsFound, "No cards found")
-                                 : currentText(&AppLocalizations::manageNoCardsInBox, "No cards in this deck"));
+        _emptyTitle->setText(_isSearching ? currentText(&CardsTexts::manageNoCardsFound, "No cards found")
+                                          : currentText(&CardsTexts::manageNoCardsInBox, "No cards in this deck"));
         _emptyLine->setText(
-            _isSearching ? currentText(&AppLocalizations::manageTryDifferentOrClear,
-                                       "Try a different search term or clear the search")
-                         : currentText(&AppLocalizations::manageAddCardsToStart, "Add some cards to get started"));
+            _isSearching
+                ? currentText(&CardsTexts::manageTryDifferentOrClear, "Try a different search term or clear the search")
+                : currentText(&CardsTexts::manageAddCardsToStart, "Add some cards to get started"));
         _emptyClear->setVisible(_isSearching);
         body->setCurrentWidget(_empty);
     } else {
@@ -963,7 +959,7 @@ void ManageModule::refreshStatistics() {
     rows->setContentsMargins(0, 6, 0, 4);
     rows->setSpacing(0);
     if (!_statisticsLoaded) {
-        auto *waiting = plainLabel(currentText(&AppLocalizations::manageLoadingStatistics, "Loading statistics..."));
+        auto *waiting = plainLabel(currentText(&CardsTexts::manageLoadingStatistics, "Loading statistics..."));
         waiting->setObjectName(QStringLiteral("cardListStatisticsLoading"));
         waiting->setFont(quillory::font(13, QFont::Normal, look.fontFamily));
         waiting->setStyleSheet(QStringLiteral("color:%1;").arg(css(look.mutedText)));
@@ -1063,7 +1059,7 @@ void ManageModule::refreshFilterRow() {
         };
         if (!_selectedFilters.isEmpty()) {
             const QColor red(_paper ? "#D32F2F" : "#FF6B6B");
-            auto *clear = chip(QStringLiteral("✕ ") + currentText(&AppLocalizations::manageClear, "Clear"), red, true,
+            auto *clear = chip(QStringLiteral("✕ ") + currentText(&CardsTexts::manageClear, "Clear"), red, true,
                                "cardListClearChip");
             clear->setStyleSheet(clear->styleSheet() + QStringLiteral("QPushButton{color:%1;}").arg(css(red)));
             connect(clear, &QPushButton::clicked, this, &ManageModule::clearAllFilters);
@@ -1111,7 +1107,7 @@ void ManageModule::refreshList(bool initial, qsizetype from) {
         try {
             item = buildCardItem(_displayedCards[i]);
         } catch (...) {
-            auto *broken = plainLabel(currentText(&AppLocalizations::manageErrorLoadingCard, "Error loading card"));
+            auto *broken = plainLabel(currentText(&CardsTexts::manageErrorLoadingCard, "Error loading card"));
             broken->setObjectName(QStringLiteral("cardListBrokenItem"));
             broken->setAlignment(Qt::AlignCenter);
             broken->setMinimumHeight(60);
@@ -1163,12 +1159,12 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
         front = card_list::decodeSide(card.cardTop);
         back = card_list::decodeSide(card.cardBottom);
     } catch (...) {
-        const QString broken = currentText(&AppLocalizations::manageErrorLoadingContent, "Error loading content");
+        const QString broken = currentText(&CardsTexts::manageErrorLoadingContent, "Error loading content");
         front = {broken, {}};
         back = {broken, {}};
     }
-    const QString frontTitle = currentText(&AppLocalizations::cardFrontOfCard, "FRONT OF CARD");
-    const QString backTitle = currentText(&AppLocalizations::cardBackOfCard, "BACK OF CARD");
+    const QString frontTitle = currentText(&CardsTexts::cardFrontOfCard, "FRONT OF CARD");
+    const QString backTitle = currentText(&CardsTexts::cardBackOfCard, "BACK OF CARD");
     column->addWidget(buildCardSide(_paper ? QStringLiteral("📝 ") + frontTitle : frontTitle, front, true));
     column->addWidget(buildCardSide(_paper ? QStringLiteral("📄 ") + backTitle : backTitle, back, false));
     return item;
@@ -1203,7 +1199,7 @@ QWidget *ManageModule::buildCardSide(const QString &title, const card_list::Deco
         column->addWidget(cardListPictures(_context, side.images, _inputs.boxUgid, look, panel));
     if (!side.text.isEmpty()) column->addWidget(buildRichTextContent(side.text));
     if (side.text.isEmpty() && side.images.isEmpty()) {
-        auto *none = plainLabel(currentText(&AppLocalizations::reviewNoContent, "No content"));
+        auto *none = plainLabel(currentText(&CardsTexts::reviewNoContent, "No content"));
         none->setObjectName(QStringLiteral("cardListNoContent"));
         QFont italic = quillory::font(13, QFont::Normal, look.fontFamily);
         italic.setItalic(true);

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "features/cards/ui/icon_disc.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/cards_texts.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/menu_icons.h"
 #include "widgets/common/modal_sheet.h"
@@ -53,13 +53,13 @@ QWidget *buildDialog(QWidget *context, const DeckLook &look, const RemoveCardPro
     column->addWidget(iconDisc(56, QColor(229, 62, 62, 50), [](QPainter &p) {
         MenuIcons::draw(p, QStringLiteral(":/images/card_list/error.svg"), QPointF(28, 28), 28, QColor("#FF6B6B"));
     }));
-    auto *title = plainLabel(currentText(&AppLocalizations::cardRemoveTitle, "Remove Card?"));
+    auto *title = plainLabel(currentText(&CardsTexts::cardRemoveTitle, "Remove Card?"));
     title->setObjectName(prompt.names + QStringLiteral("Title"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(quillory::font(20, QFont::Bold, look.fontFamily));
     column->addWidget(title);
     auto *desc =
-        plainLabel(currentText(&AppLocalizations::cardRemoveDesc,
+        plainLabel(currentText(&CardsTexts::cardRemoveDesc,
                                "This action cannot be undone. The card will be permanently removed from your deck."));
     desc->setWordWrap(true);
     desc->setAlignment(Qt::AlignCenter);
@@ -89,14 +89,14 @@ QWidget *buildDialog(QWidget *context, const DeckLook &look, const RemoveCardPro
     }
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *cancel = new QPushButton(currentText(&AppLocalizations::commonCancel, "Cancel"));
+    auto *cancel = new QPushButton(currentText(&CardsTexts::commonCancel, "Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFont(quillory::font(15, QFont::Normal, look.fontFamily));
     cancel->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;"
                                          "border-radius:12px;padding:12px;}")
                               .arg(css(ink), css(withAlpha(ink, 110))));
-    auto *remove = new QPushButton(currentText(&AppLocalizations::stepRemove, "Remove"));
+    auto *remove = new QPushButton(currentText(&CardsTexts::stepRemove, "Remove"));
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setCursor(Qt::PointingHandCursor);
     remove->setFont(quillory::font(15, QFont::DemiBold, look.fontFamily));

@@ -18,7 +18,7 @@
 #include "features/decks/ui/module_factory.h"
 #include "features/decks/ui/offline_layout.h"
 #include "features/settings/test.settings.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
@@ -210,7 +210,7 @@ void ActionButtonsLayout::rebuild() {
 }
 
 QWidget *ActionButtonsLayout::buildNarrow(bool locked) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const int width = windowWidth();
     const int button = int(0.28 * width);
     auto *area = new QWidget(this);
@@ -308,7 +308,7 @@ QWidget *ActionButtonsLayout::_buildTabletButton(const QString &icon, bool paper
 }
 
 QWidget *ActionButtonsLayout::_buildTabletLayout(bool locked) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const bool paper = _context.themeProvider().themeName() == AppThemes::kPapercraft;
     auto *holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("wideActions"));

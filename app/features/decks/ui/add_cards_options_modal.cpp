@@ -10,7 +10,7 @@
 #include "config/app_themes.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/fancy_option_button.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -108,7 +108,7 @@ OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char 
 OverlayEntry *AddCardsOptionsModal::show(AppContext &app, const nlohmann::ordered_json &boxData,
                                          const nlohmann::ordered_json &boxInfo, QWidget *context,
                                          std::function<void()> onRefresh) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const QString boxUgid = deck::text(boxData, "box_ugid");
     const QString boxTheme = deck::text(boxInfo, "boxTheme");
     QPointer<QWidget> from = context;

@@ -18,7 +18,7 @@
 #include "config/app_themes.h"
 #include "features/common/subjects.data.h"
 #include "features/decks/ui/theme_asset_image.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -282,7 +282,7 @@ void AddEditBox::close(const QVariant &result) {
 }
 
 QCoro::Task<void> AddEditBox::handleSave() {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const QString title = _title->text();
     if (title.isEmpty()) {
         ToastService::showError(this, l.boxEnterName());
@@ -470,7 +470,7 @@ QWidget *AddEditBox::buildPreview(QWidget *parent) {
 
 QPushButton *AddEditBox::buildSaveButton(QWidget *parent, bool compact) {
     const DeckLook look = DeckLook::of(_context);
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const QString state = saveButtonState(compact);
     auto *button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("saveDeckButton"));
@@ -505,7 +505,7 @@ QPushButton *AddEditBox::buildSaveButton(QWidget *parent, bool compact) {
 
 void AddEditBox::rebuild() {
     const DeckLook look = DeckLook::of(_context);
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const bool wide = isWide();
     const bool edit = isEditMode();
     const bool hadFocus = _title->hasFocus();

@@ -5,7 +5,7 @@
 
 #include "features/decks/deck_removal.service.h"
 #include "features/decks/ui/box_confirm_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "ui/toast.service.h"
 #include "widgets/common/deck_look.h"

@@ -11,7 +11,7 @@
 #include "app_context.h"
 #include "features/decks/ui/time_till_test.h"
 #include "features/settings/test.settings.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "services/api_paths.h"
@@ -186,7 +186,7 @@ BalanceCardsSettingDialog::BalanceCardsSettingDialog(AppContext &context, QStrin
     _palette = DeckSheetPalette::of(_themeName, _languageCode);
     setAttribute(Qt::WA_TranslucentBackground);
     setLayoutDirection(context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 30, 24, 24);
@@ -251,7 +251,7 @@ QWidget *BalanceCardsSettingDialog::_buildToggleOption(const QString &title, con
 }
 
 QWidget *BalanceCardsSettingDialog::_buildBalanceSlider() {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     auto *block = new QWidget(this);
     block->setObjectName(QStringLiteral("balanceBlock"));
     auto *column = new QVBoxLayout(block);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/modal_sheet.h"
 
@@ -69,7 +69,7 @@ private:
 }  // namespace
 
 QWidget *buildBoxConfirmSheet(BoxConfirmAction action, const QString &deckTitle, const DeckLook &look) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const bool del = action == BoxConfirmAction::Delete;
     const Gradient g = actionGradient(action, look);
 

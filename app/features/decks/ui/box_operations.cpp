@@ -7,7 +7,7 @@
 #include "features/decks/deck_removal.service.h"
 #include "features/decks/ui/box_confirm_sheet.h"
 #include "features/decks/ui/home_main_widget.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"

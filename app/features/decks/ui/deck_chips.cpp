@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "ui/haptics.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/menu_icons.h"

@@ -11,7 +11,7 @@
 
 #include "config/app_themes.h"
 #include "config/look.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"
 #include "widgets/common/modal_sheet.h"

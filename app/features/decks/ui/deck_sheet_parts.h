@@ -18,7 +18,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class OverlayEntry;
-class AppLocalizations;
+class DecksTexts;
 
 // The deck screen's settings sheets' view of the theme roles.
 struct DeckSheetPalette {

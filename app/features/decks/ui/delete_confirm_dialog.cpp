@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/modal_sheet.h"
 
@@ -13,7 +13,7 @@ namespace quillory {
 
 QWidget *DeleteConfirmDialog::build(bool papercraft, const QString &languageCode, const QString &message,
                                     const QString &extraWarning) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const DeckLook look = DeckLook::make(papercraft, languageCode);
     auto *dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("deleteConfirmDialog"));

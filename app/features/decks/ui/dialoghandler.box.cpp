@@ -12,7 +12,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/decks/ui/module_factory.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"
 #include "services/stores/deck.store.h"
@@ -80,8 +80,8 @@ void DialogHandlerBox::setDialogEntry(OverlayEntry *entry) {
     _entry = entry;
 }
 
-QString DialogHandlerBox::formattedTitle(const AppLocalizations &l, const QString &type,
-                                         const std::optional<QString> &level, const QString &boxTitle, bool editsCard) {
+QString DialogHandlerBox::formattedTitle(const DecksTexts &l, const QString &type, const std::optional<QString> &level,
+                                         const QString &boxTitle, bool editsCard) {
     const QString title = shortTitle(boxTitle);
     if (type == QLatin1String("addedit")) return editsCard ? l.dialogEditCard(title) : l.dialogAddTo(title);
     if (type == QLatin1String("main")) {

@@ -12,7 +12,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class DecksTexts;
 class ElidedLabel;
 class OverlayEntry;
 
@@ -49,7 +49,7 @@ public:
     QString titleText() const;
 
     // The title bar text for `type` (the long-title and level rules).
-    static QString formattedTitle(const AppLocalizations &l, const QString &type,
+    static QString formattedTitle(const DecksTexts &l, const QString &type,
                                   const std::optional<QString> &mainButtonLevel, const QString &boxTitle,
                                   bool editsCard);
 

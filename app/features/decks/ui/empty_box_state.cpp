@@ -9,7 +9,7 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/menu_icons.h"
@@ -61,7 +61,7 @@ EmptyBoxState::EmptyBoxState(AppContext &context, QWidget *parent) : QWidget(par
     setObjectName(QStringLiteral("emptyBoxState"));
     const DeckLook look = DeckLook::of(context);
     const QString theme = context.themeProvider().themeName();
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 0, 24, 0);
     column->addStretch(1);

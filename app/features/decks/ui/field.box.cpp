@@ -23,7 +23,7 @@
 #include "features/decks/ui/main_content_widget.h"
 #include "features/decks/ui/papercraft_background_painter.h"
 #include "features/decks/ui/time_till_test.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
@@ -201,7 +201,7 @@ OverlayEntry *FieldBox::addCards() {
 }
 
 OverlayEntry *FieldBox::_showBoxOptions() {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     QPointer<FieldBox> self = this;
     return showDeckOptionSheet(_context, this, "deckOptionsSheet", deck::text(_boxData, "box_title"),
                                l.boxManageYourBox(),

@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
 #include "widgets/common/deck_look.h"
@@ -44,7 +44,7 @@ FolderDialog::FolderDialog(std::optional<Folder> folder, FolderCreateOperation c
     setObjectName(QStringLiteral("folderDialog"));
     look.applyDirection(this);
     _selectedColor = _folder ? _folder->color() : QColor::fromRgba(0xFF6366F1);
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 0, 16, 16);
@@ -144,7 +144,7 @@ void FolderDialog::selectColor(QRgb color) {
 }
 
 void FolderDialog::refresh() {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const QString ring = _paper ? QStringLiteral("#4E342E") : QStringLiteral("white");
     for (QPushButton *dot : std::as_const(_dots)) {
         const QRgb colour = dot->property("rgb").toUInt();
@@ -211,7 +211,7 @@ QCoro::Task<void> FolderDialog::handleSave() {
 }
 
 QCoro::Task<std::optional<bool>> FolderDialog::confirmDelete(QWidget *context, const DeckLook &look) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     auto *dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("folderDeleteConfirm"));
     dialog->setAttribute(Qt::WA_StyledBackground);

@@ -27,7 +27,7 @@
 #include "features/decks/ui/page_slider.h"
 #include "features/decks/ui/theme_asset_image.h"
 #include "features/decks/ui/ui_builders.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
@@ -645,7 +645,7 @@ QWidget *HomeMainWidget::_buildSheetOption(const QString &objectName, const QStr
 
 QCoro::Task<void> HomeMainWidget::_showAddOptionsSheet() {
     const DeckLook look = DeckLook::of(_context);
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("addOptionsSheet"));
     sheet->setLayoutDirection(rightToLeftLanguage(look.language) ? Qt::RightToLeft : Qt::LeftToRight);

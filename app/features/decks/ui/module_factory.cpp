@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "ui/overlay_host.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/menu_icons.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "features/decks/ui/deck_chips.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/menu_icons.h"
@@ -27,7 +27,7 @@ const QColor kRed(0xE5, 0x39, 0x35);
 
 QWidget *buildMoveToFolderSheet(const Json &deck, const QList<Folder> &folders, const DeckLook &look,
                                 std::function<void(std::optional<QString>)> onMove) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("moveToFolderSheet"));
     look.applyDirection(sheet);

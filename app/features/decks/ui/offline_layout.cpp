@@ -9,7 +9,7 @@
 
 #include "app_context.h"
 #include "features/decks/ui/dialoghandler.box.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "widgets/common/deck_look.h"
 #include "widgets/common/menu_icons.h"

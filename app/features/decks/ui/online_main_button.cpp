@@ -12,7 +12,7 @@
 #include "features/decks/test_sync.service.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/time_till_test.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -111,7 +111,7 @@ void OnlineMainButton::syncPulse() {
 }
 
 QString OnlineMainButton::label() const {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const auto &level = _inputs.mainButtonLevel;
     if (!level) return l.boxNoCardsToReview();
     if (*level == QLatin1String("Start")) return l.boxStart();

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "features/decks/ui/deck_sheet_parts.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"
 #include "utils/field_box_theme_utils.h"
@@ -70,7 +70,7 @@ QColor PapercraftPieChartPainter::sliceColor(int position) {
 }
 
 QString PapercraftPieChartPainter::sliceLabel(int position) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     switch (position) {
         case 1:
             return l.chartNewCards();
@@ -202,7 +202,7 @@ OverlayEntry *PapercraftChartWidget::_showSectionDetails(const QString &label, q
                                                          const QColor &color) {
     OverlayHost *host = OverlayHost::of(this);
     if (!host) return nullptr;
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     auto *card = new DetailsCard;
     card->setObjectName(QStringLiteral("sectionDetails"));
     card->setMinimumWidth(300);

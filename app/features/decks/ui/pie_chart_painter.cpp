@@ -9,7 +9,7 @@
 
 #include "features/decks/ui/deck_sheet_parts.h"
 #include "features/decks/ui/time_till_test.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/overlay_host.h"
 #include "utils/clock.h"
@@ -118,7 +118,7 @@ QPair<QColor, QColor> PieChartPainter::_getGradientColors(const QString &themeMo
 }
 
 QString PieChartPainter::_getSectionTitle(const QString &key) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     if (key == QLatin1String("section_one")) return l.manageSectionStartingOut();
     if (key == QLatin1String("section_2")) return l.chartAfterFirstTest();
     if (key == QLatin1String("section_3")) return l.manageSectionGettingBetter();

@@ -32,7 +32,7 @@
 #include "features/decks/ui/theme_asset_image.h"
 #include "features/decks/ui/theme_video_player.h"
 #include "features/decks/ui/time_till_test.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
@@ -598,7 +598,7 @@ void TabletBoxListPanel::rebuildList(const DeckLook &look) {
 QMenu *TabletBoxListPanel::showBoxMenu(Json deck, QPoint global) {
     Haptics::selectionClick();
     const DeckLook look = DeckLook::of(_context);
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("deckMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);

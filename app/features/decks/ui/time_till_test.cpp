@@ -14,7 +14,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/decks/ui/balance_cards_setting_dialog.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "ui/animation_controller.h"
@@ -36,7 +36,7 @@ constexpr int kGap = 2;
 constexpr qreal kRadius = 22;
 constexpr int kFadeMs = 500;
 
-const AppLocalizations &texts() {
+const DecksTexts &texts() {
     return deckTexts();
 }
 
@@ -134,7 +134,7 @@ TimeTillTest::TimeTillTest(AppContext &context, Inputs inputs, QWidget *parent)
 
 void TimeTillTest::placeZones() {
     const bool shown = !_inputs.timeLastFinish.isEmpty() || _isTestReady;
-    const AppLocalizations &l = till_test::texts();
+    const DecksTexts &l = till_test::texts();
     _leftZone->setGeometry(leftHalf().toAlignedRect());
     _rightZone->setGeometry(rightHalf().toAlignedRect());
     _leftZone->setAccessibleName(l.testIntervalSettings());
@@ -264,7 +264,7 @@ QString TimeTillTest::languageCode() const {
 }
 
 QString TimeTillTest::labelText() const {
-    const AppLocalizations &l = till_test::texts();
+    const DecksTexts &l = till_test::texts();
     if (_isTestReady) return l.testReady();
     if (_remainingTime.isEmpty()) return {};
     const QString time =
@@ -502,7 +502,7 @@ TestIntervalSettings::TestIntervalSettings(AppContext &context, QString boxUgid,
     _palette = DeckSheetPalette::of(_themeName, _languageCode);
     setAttribute(Qt::WA_TranslucentBackground);
     setLayoutDirection(context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-    const AppLocalizations &l = till_test::texts();
+    const DecksTexts &l = till_test::texts();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 30, 24, 24);

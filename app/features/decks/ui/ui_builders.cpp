@@ -19,7 +19,7 @@
 #include "features/decks/ui/home_main_widget.h"
 #include "features/decks/ui/move_folder_sheet.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
 #include "services/preferences.h"
 #include "ui/haptics.h"
@@ -403,7 +403,7 @@ QScrollArea *UIBuilders::buildBoxList(HomeMainWidget &list, QWidget *parent) {
 
 QWidget *UIBuilders::buildBoxOptionsSheet(HomeMainWidget &list, const Json &deck) {
     const DeckLook look = DeckLook::of(list.context());
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("boxOptionsSheet"));
     look.applyDirection(sheet);

@@ -17,7 +17,7 @@
 #include "features/focus/ui/minimal/minimal_view_setting.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/settings/ui/settings_routes.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/haptics.h"
@@ -48,7 +48,7 @@ struct RowText {
     QString title, hint;
 };
 
-RowText rowText(const AppLocalizations &l, FocusPermission permission) {
+RowText rowText(const FocusTexts &l, FocusPermission permission) {
     switch (permission) {
         case FocusPermission::exactAlarms:
             return {FocusPermissionIcon::alarmClock, l.settingsExactAlarms(), l.settingsExactAlarmsHint()};
@@ -116,7 +116,7 @@ bool FocusAlarmSettings::shown(const FocusPermissionsPlatform &platform) {
 FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, FocusPermissionsPlatform *platform)
     : QWidget(parent), _context(context), _platform(platform ? platform : &context.focusPermissions()) {
     setObjectName(QStringLiteral("focusAlarmSettings"));
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QString language = context.localeProvider().languageCode();
     _paper = context.themeProvider().themeName() == AppThemes::kPapercraft;
     setLayoutDirection(context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -191,7 +191,7 @@ void FocusAlarmSettings::_load() {
 }
 
 void FocusAlarmSettings::_redraw() {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QString language = _context.localeProvider().languageCode();
     const QString font =
         _paper ? AppThemes::getFontFamily(language, QStringLiteral("LucidaGrande")) : QStringLiteral("LexendDeca");

@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
@@ -159,7 +159,7 @@ FocusCelebrationChip::FocusCelebrationChip(QWidget *parent) : QWidget(parent) {
 void FocusCelebrationChip::setContent(const FocusCelebration &c, const FocusPalette &palette) {
     _c = c;
     _palette = palette;
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     _title = c.cheer == FocusCheer::goal    ? l.focusGoalReachedTitle()
              : c.cheer == FocusCheer::cycle ? l.focusCycleDoneTitle()
                                             : QString();

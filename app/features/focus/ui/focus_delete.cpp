@@ -12,7 +12,7 @@
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
 #include "widgets/common/modal_sheet.h"
@@ -53,7 +53,7 @@ QString focusDeleteChoiceName(FocusDeleteChoice choice) {
 
 QCoro::Task<std::optional<FocusDeleteChoice>> showFocusDeleteChoice(QWidget *context, QString name,
                                                                     FocusPalette palette, QString title) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusDeleteChoice"));
     content->setMinimumWidth(340);

@@ -26,7 +26,7 @@
 #include "features/focus/ui/focus_swatch.h"
 #include "features/focus/ui/minimal/minimal_view_setting.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
@@ -208,7 +208,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
                          QString initialName, std::function<void(const FocusTimer &)> onCreated, QWidget *parent)
     : QWidget(parent), _focus(focus), _timer(std::move(timer)), _palette(palette), _onCreated(std::move(onCreated)) {
     setObjectName(QStringLiteral("focusEditor"));
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     QStringList names;
     for (const FocusTimer &t : focus.timers()) names << t.name;
     _fun = pickFocusFunName(l, names);
@@ -625,7 +625,7 @@ QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context, 
 
 QCoro::Task<bool> showFocusConfirm(QWidget *context, QString action, QString message, FocusPalette palette,
                                    QString title, std::optional<QColor> actionColor) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusConfirm"));
     content->setMinimumWidth(320);

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "features/focus/ui/focus_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
 
@@ -126,7 +126,7 @@ void FocusGoalBadge::setBadge(int streakDays, bool goalMet, const FocusPalette &
     }
     _tick->setVisible(_met);
     _chip->setVisible(_streak >= 1);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     QStringList spoken;
     if (_met) spoken << l.focusGoalReachedToday();
     if (_streak >= 1) spoken << l.focusGoalStreakDays(_streak);

@@ -11,7 +11,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_support.h"
 #include "features/focus/ui/focus_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "services/preferences.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
@@ -141,7 +141,7 @@ void FocusKeepScreenOnButton::_toggle() {
         setDealtWith(_focus, true);
         _markHintShown();
     }
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     ToastService::show(this, next ? l.focusKeepScreenOnEnabled() : l.focusKeepScreenOff(), ToastIcon::None,
                        std::chrono::milliseconds(kToastMs));
 }

@@ -20,7 +20,7 @@
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_swatch.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
 #include "ui/layout_retire.h"
@@ -270,7 +270,7 @@ void FocusLabelPicker::showEvent(QShowEvent *event) {
 
 void FocusLabelPicker::_rebuild() {
     if (!_focus) return;
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QList<FocusLabel> labels = _focus->sortedLabels();
     _shownLabels = labels;
     const QString query = _search->text();
@@ -451,7 +451,7 @@ QCoro::Task<void> askFocusLabel(QWidget *context, AppContext &app, FocusUnfiled 
     QPointer<FocusProvider> controller(&focus);
     QPointer<QWidget> view(context);
     const FocusPalette palette = FocusPalette::of(app);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusAskSheet"));
     content->setMinimumWidth(380);
@@ -505,7 +505,7 @@ QCoro::Task<void> askFocusLabel(QWidget *context, AppContext &app, FocusUnfiled 
 
 QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPalette palette, FocusLabel label) {
     QPointer<FocusProvider> controller(&focus);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusLabelEditor"));
     auto *column = new QVBoxLayout(content);
@@ -609,7 +609,7 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPa
 QCoro::Task<void> showFocusLabelManager(QWidget *context, AppContext &app) {
     FocusProvider &focus = app.focusProvider();
     const FocusPalette palette = FocusPalette::of(app);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusLabelManager"));
     content->setMinimumWidth(380);
@@ -738,7 +738,7 @@ void FocusLabelBar::_rebuild() {
     _built = key;
     auto *row = static_cast<QHBoxLayout *>(layout());
     retireLayout(row);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const std::optional<FocusLabel> current = _focus->labelById(key.current);
     const QString id = _timerUgid;
     QPointer<FocusProvider> focus = _focus;

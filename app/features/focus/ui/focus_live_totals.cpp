@@ -12,7 +12,7 @@
 #include "features/focus/ui/focus_clock_text.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_week_card.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 
@@ -79,7 +79,7 @@ void FocusLiveTotals::setPalette(const FocusPalette &palette) {
 }
 
 void FocusLiveTotals::_restyle() {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QString captions[3] = {l.todoToday(), l.plannerThisWeek(), l.reportsDailyAverage()};
     for (int i = 0; i < 3; ++i) {
         _captions[i]->setText(captions[i]);

@@ -16,7 +16,7 @@
 #include "features/focus/focus_support.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
 #include "widgets/common/modal_sheet.h"
@@ -99,7 +99,7 @@ void FocusPermissionGlyph::paintEvent(QPaintEvent *) {
     paintFocusPermissionIcon(p, _icon, QRectF(rect()), _color);
 }
 
-FocusPermissionTexts focusPermissionTexts(const AppLocalizations &l, FocusPermission permission) {
+FocusPermissionTexts focusPermissionTexts(const FocusTexts &l, FocusPermission permission) {
     switch (permission) {
         case FocusPermission::exactAlarms:
             return {l.focusPermExactBody(), FocusPermissionIcon::alarmClock, l.focusPermExactTitle()};
@@ -114,7 +114,7 @@ FocusPermissionTexts focusPermissionTexts(const AppLocalizations &l, FocusPermis
 // `palette`: the papercraft look or the dark one, in the language's direction.
 QCoro::Task<bool> showPermissionAskDialog(QWidget *context, FocusPalette palette, QString body,
                                           FocusPermissionIcon icon, QString title) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusPermissionDialog"));
     content->setFixedWidth(380);

@@ -16,7 +16,7 @@ class QPainter;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class FocusTexts;
 class FocusSwitches;
 struct FocusPalette;
 
@@ -42,7 +42,7 @@ struct FocusPermissionTexts {
     FocusPermissionIcon icon = FocusPermissionIcon::ringingBell;
     QString title;
 };
-FocusPermissionTexts focusPermissionTexts(const AppLocalizations &catalogue, FocusPermission permission);
+FocusPermissionTexts focusPermissionTexts(const FocusTexts &catalogue, FocusPermission permission);
 
 // The explanation before the system's own question: true only when the user
 // chose "Allow".

@@ -36,7 +36,7 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "providers/theme.provider.h"
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
@@ -98,7 +98,7 @@ FocusPlayButton::FocusPlayButton(std::function<void()> onTap, QWidget *parent)
 void FocusPlayButton::setTimer(const FocusTimer &timer, const QColor &color) {
     _running = timer.state == FocusState::running;
     _color = color;
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QString label = _running                            ? l.menuBarPause()
                           : timer.state == FocusState::paused ? l.menuBarResume()
                                                               : l.focusStart();
@@ -207,7 +207,7 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
                                           "QMenu::item:selected{background:%4;border-radius:8px;}")
                                .arg(Theme::css(_palette.dialogBackground()), Theme::css(_palette.sheetBorder()),
                                     Theme::css(_palette.text()), Theme::css(_palette.tile())));
-        const AppLocalizations &l = focusTexts();
+        const FocusTexts &l = focusTexts();
         QAction *edit = menu.addAction(l.focusEditTimer());
         QAction *remove = menu.addAction(l.focusDeleteTimer());
         QAction *chosen = menu.exec(_menu->mapToGlobal(QPoint(0, _menu->height())));
@@ -227,7 +227,7 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
 }
 
 QString FocusTimerTile::statusOf(const FocusTimer &t) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     if (t.kind == FocusKind::pomodoro && t.state != FocusState::paused)
         return focusStateLabel(l, t) + QStringLiteral(" · ") + QString::number(focusCycleRound(t)) + QLatin1Char('/') +
                QString::number(t.roundsBeforeLongBreak);
@@ -501,7 +501,7 @@ QWidget *FocusScreen::_buildEmpty() {
     col->setSpacing(14);
     auto *icon = new PomodoroClockIcon(72, _palette.paper);
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     auto *text = new QLabel(l.focusEmptyTimers());
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
@@ -590,7 +590,7 @@ void FocusScreen::_rebuild(bool force) {
         return;
     }
     _shownKey = key;
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     _palette.wrap(this);
 
     // App bar.

@@ -17,7 +17,7 @@
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/minimal/minimal_view_setting.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
@@ -77,7 +77,7 @@ private:
 
 QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
     const FocusPalette palette = FocusPalette::of(context);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     QPointer<QWidget> self(screen);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("focusSettingsSheet"));

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "features/focus/ui/focus_icons.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "utils/device_helper.h"
 #include "widgets/common/modal_sheet.h"
 

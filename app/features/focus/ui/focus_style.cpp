@@ -14,8 +14,8 @@
 #include "config/look.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/focus_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/haptics.h"
@@ -49,7 +49,7 @@ QColor focusAccentOf(const FocusPalette &palette, const FocusTimer &timer) {
     return focusRingColors(palette, timer).first;
 }
 
-QString formatFocusDuration(const AppLocalizations &l, qint64 seconds) {
+QString formatFocusDuration(const SharedTexts &l, qint64 seconds) {
     seconds = std::max<qint64>(0, seconds);
     const qint64 hours = seconds / 3600;
     const qint64 minutes = (seconds / 60) % 60;
@@ -116,7 +116,7 @@ QList<FocusFunName> focusFunNameList(const QString &joined) {
     return out;
 }
 
-QList<FocusFunName> focusFunNameList(const AppLocalizations &l) {
+QList<FocusFunName> focusFunNameList(const SharedTexts &l) {
     return focusFunNameList(l.focusFunNames());
 }
 
@@ -132,7 +132,7 @@ FocusFunName pickFocusFunName(const QList<FocusFunName> &list, const QStringList
     return candidates[int(generator.bounded(quint32(candidates.size())))];
 }
 
-FocusFunName pickFocusFunName(const AppLocalizations &l, const QStringList &inUse) {
+FocusFunName pickFocusFunName(const SharedTexts &l, const QStringList &inUse) {
     return pickFocusFunName(focusFunNameList(l), inUse, l.focusKindPomodoro());
 }
 
@@ -148,7 +148,7 @@ QCoro::Task<std::optional<FocusTimer>> startFunPomodoro(FocusProvider &focus) {
     co_return co_await focus.createTimer(fun.name, options);
 }
 
-QString focusKindName(const AppLocalizations &l, FocusKind kind) {
+QString focusKindName(const FocusTexts &l, FocusKind kind) {
     switch (kind) {
         case FocusKind::pomodoro:
             return l.focusKindPomodoro();
@@ -160,7 +160,7 @@ QString focusKindName(const AppLocalizations &l, FocusKind kind) {
     return l.focusKindPomodoro();
 }
 
-QString focusPhaseName(const AppLocalizations &l, FocusPhase phase) {
+QString focusPhaseName(const FocusTexts &l, FocusPhase phase) {
     switch (phase) {
         case FocusPhase::focus:
             return l.focusPhaseFocus();
@@ -172,13 +172,13 @@ QString focusPhaseName(const AppLocalizations &l, FocusPhase phase) {
     return l.focusPhaseFocus();
 }
 
-QString focusStateLabel(const AppLocalizations &l, const FocusTimer &timer) {
+QString focusStateLabel(const FocusTexts &l, const FocusTimer &timer) {
     if (timer.state == FocusState::paused) return l.focusPausedLabel();
     if (timer.kind == FocusKind::pomodoro) return focusPhaseName(l, timer.phase);
     return focusKindName(l, timer.kind);
 }
 
-QString focusKindSummary(const AppLocalizations &l, const FocusTimer &timer) {
+QString focusKindSummary(const FocusTexts &l, const FocusTimer &timer) {
     const QString kind = focusKindName(l, timer.kind);
     if (timer.kind == FocusKind::stopwatch) return kind;
     return kind + QStringLiteral(" · ") + formatFocusDuration(l, timer.focusSeconds);
@@ -196,8 +196,8 @@ int focusRoundsDone(const FocusTimer &timer) {
     return focusCycleRound(timer) - 1 + (timer.phase != FocusPhase::focus ? 1 : 0);
 }
 
-const AppLocalizations &focusTexts() {
-    return currentTexts();
+const FocusTexts &focusTexts() {
+    return FocusTexts::texts();
 }
 
 QString focusLocalNumber(qint64 value, const QString &languageCode) {

@@ -13,7 +13,8 @@
 
 namespace quillory {
 
-class AppLocalizations;
+class FocusTexts;
+class SharedTexts;
 class FocusProvider;
 
 // The accent of a phase: the solid colour and its lighter end.
@@ -23,7 +24,7 @@ std::pair<QColor, QColor> focusRingColors(const FocusPalette &palette, const Foc
 QColor focusAccentOf(const FocusPalette &palette, const FocusTimer &timer);
 
 // Durations and clocks.
-QString formatFocusDuration(const AppLocalizations &l, qint64 seconds);
+QString formatFocusDuration(const SharedTexts &l, qint64 seconds);
 // mm:ss under an hour, h:mm:ss from an hour on; `roundUp` counts a started
 // second as whole.
 QString formatFocusClock(qint64 ms, bool roundUp);
@@ -44,19 +45,19 @@ struct FocusFunName {
     QString name;
     bool operator==(const FocusFunName &) const = default;
 };
-QList<FocusFunName> focusFunNameList(const AppLocalizations &l);
+QList<FocusFunName> focusFunNameList(const SharedTexts &l);
 QList<FocusFunName> focusFunNameList(const QString &joinedNames);
-FocusFunName pickFocusFunName(const AppLocalizations &l, const QStringList &inUse);
+FocusFunName pickFocusFunName(const SharedTexts &l, const QStringList &inUse);
 FocusFunName pickFocusFunName(const QList<FocusFunName> &list, const QStringList &inUse, const QString &fallbackName);
 // Creates and starts a pomodoro with a fun name; none when the controller
 // refused.
 QCoro::Task<std::optional<FocusTimer>> startFunPomodoro(FocusProvider &focus);
 
 // Texts of a timer.
-QString focusKindName(const AppLocalizations &l, FocusKind kind);
-QString focusPhaseName(const AppLocalizations &l, FocusPhase phase);
-QString focusStateLabel(const AppLocalizations &l, const FocusTimer &timer);
-QString focusKindSummary(const AppLocalizations &l, const FocusTimer &timer);
+QString focusKindName(const FocusTexts &l, FocusKind kind);
+QString focusPhaseName(const FocusTexts &l, FocusPhase phase);
+QString focusStateLabel(const FocusTexts &l, const FocusTimer &timer);
+QString focusKindSummary(const FocusTexts &l, const FocusTimer &timer);
 int focusRoundsDone(const FocusTimer &timer);
 // The round within the current cycle, 1-based.
 int focusCycleRound(const FocusTimer &timer);
@@ -69,7 +70,7 @@ struct FocusListKey {
     bool operator!=(const FocusListKey &other) const { return !(*this == other); }
 };
 
-// The focus screens' name for currentTexts(): the installed catalogue, else English.
-const AppLocalizations &focusTexts();
+// The focus screens' name for FocusTexts::texts(): the installed catalogue, else English.
+const FocusTexts &focusTexts();
 
 }  // namespace quillory

@@ -16,7 +16,7 @@
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "services/text.service.h"
 #include "utils/async.h"
 #include "widgets/common/elided_label.h"

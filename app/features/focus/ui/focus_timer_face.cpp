@@ -26,7 +26,7 @@
 #include "features/focus/ui/focus_ticker.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/text.service.h"
@@ -323,7 +323,7 @@ void FocusTimerFace::_styleClock() {
 void FocusTimerFace::_restyle() {
     if (!_timer) return;
     const FocusTimer &t = *_timer;
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QColor accent = focusAccentOf(_palette, t);
     const auto colors = focusRingColors(_palette, t);
     _palette.wrap(this);

@@ -16,7 +16,7 @@
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_task_line.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "utils/async.h"
 #include "widgets/common/elided_label.h"
 
@@ -52,7 +52,7 @@ private:
 }  // namespace
 
 QString FocusTimerManagerSheet::summaryOf(const FocusTimer &timer) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QString kind = focusKindName(l, timer.kind);
     if (timer.kind == FocusKind::stopwatch) return kind;
     return formatFocusDuration(l, timer.focusSeconds) + QStringLiteral(" · ") + kind;
@@ -106,7 +106,7 @@ QWidget *FocusTimerManagerSheet::_empty() {
 }
 
 QWidget *FocusTimerManagerSheet::_row(const FocusTimer &timer) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const FocusTimerRow parts = focusTimerRow(QStringLiteral("focus-timers-manage-") + timer.timerUgid, timer,
                                               summaryOf(timer), _palette, kBadge, 54, _rows);
     QPushButton *row = parts.row;

@@ -20,7 +20,7 @@
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_task_line.h"
 #include "features/focus/ui/focus_ticker.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
 #include "widgets/common/elided_label.h"
@@ -120,7 +120,7 @@ void FocusTimerPickerSheet::_rebuild() {
 }
 
 QWidget *FocusTimerPickerSheet::_row(const FocusTimer &timer) {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const FocusTimerRow parts = focusTimerRow(QStringLiteral("focus-pick-") + timer.timerUgid, timer,
                                               focusKindSummary(l, timer), _palette, timer_picker::kBadge, 58, _rows);
     QPushButton *row = parts.row;
@@ -206,7 +206,7 @@ QCoro::Task<void> focusOnTask(QWidget *context, AppContext &app, std::optional<Q
     if (!view || !focus) co_return;
     const std::optional<FocusTimerPick> pick = co_await showFocusTimerPicker(view, app);
     if (!pick || !view || !focus) co_return;
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
 
     if (!pick->timerUgid) {
         // A new timer, named after the todo's label when it has one.

@@ -10,7 +10,7 @@
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_ticker.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "providers/theme.provider.h"
 #include "ui/button_keys.h"
 #include "ui/haptics.h"
@@ -72,7 +72,7 @@ void FocusTopBarTimer::_onProvider(bool force) {
     if (!force && _key && *_key == key) return;
     _key = key;
     _timer = key.timers.isEmpty() ? std::nullopt : std::optional<FocusTimer>(key.timers.constFirst());
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const bool active_ = _timer.has_value();
     _clock->setVisible(active_);
     _clockArea->setVisible(active_);

@@ -15,7 +15,7 @@
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "providers/locale.provider.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
@@ -127,7 +127,7 @@ QCoro::Task<void> FocusWeekCard::_load(bool refresh) {
 
 QString FocusWeekCard::summary() const {
     if (!_loaded) return {};
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     if (_seconds <= 0) return l.focusWeekNone();
     const QString language = _context.localeProvider().languageCode();
     QString text = days::localDigits(formatFocusDuration(l, _seconds), language);
@@ -141,7 +141,7 @@ QString FocusWeekCard::summary() const {
 }
 
 void FocusWeekCard::_refreshTexts() {
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QString summaryText = summary();
     QStringList parts{l.plannerThisWeek()};
     if (!summaryText.isEmpty()) parts << summaryText;
@@ -193,7 +193,7 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
     paintFocusIcon(p, FocusIcon::insights, badge.adjusted(9, 9, -9, -9), _palette.brand());
 
     // The end: the reports title, at most a third of the window, and the chevron.
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const QFont endFont = quillory::font(13, QFont::Medium, _palette.font);
     const QFontMetricsF endMetrics(endFont);
     const qreal screenThird = (window() ? window()->width() : w) / 3.0;

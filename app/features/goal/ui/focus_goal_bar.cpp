@@ -15,7 +15,7 @@
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/focus_goal_source.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "utils/async.h"
@@ -210,7 +210,7 @@ FocusGoalBar::FocusGoalBar(DailyGoalService *service, FocusGoalSource *source, F
     setMaximumWidth(720 + 2 * kGlow);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _palette.wrap(this);
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     const QColor ink = barInk(_palette.paper);
 
     auto *outer = new QVBoxLayout(this);
@@ -267,7 +267,7 @@ void FocusGoalBar::setTextScale(double scale) {
 void FocusGoalBar::_build(std::optional<qint64> nowMs) {
     if (!_service) return;
     _shownAt = nowMs;
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     const DailyGoalLiveDay day = _service->live(nowMs);
     _reached = day.reached;
     static_cast<GoalGuideStar *>(_star)->setReached(day.reached);

@@ -24,7 +24,7 @@
 #include "features/focus/ui/focus_sheet.h"
 #include "features/goal/ui/goal_timer_row.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "services/api.service.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
@@ -40,7 +40,7 @@ const GoalLimits &GoalLimits::of(DailyGoalKind kind) {
     return kind == DailyGoalKind::minutes ? minutes : cards;
 }
 
-QString goalValueText(const AppLocalizations &l, DailyGoalKind kind, int value, const QString &languageCode) {
+QString goalValueText(const GoalTexts &l, DailyGoalKind kind, int value, const QString &languageCode) {
     QString text;
     if (kind == DailyGoalKind::cards) {
         text = l.goalCardsValue(value);
@@ -51,8 +51,7 @@ QString goalValueText(const AppLocalizations &l, DailyGoalKind kind, int value, 
     return days::localDigits(text, languageCode);
 }
 
-GoalEditorError goalRejectionError(const AppLocalizations &l, const DailyGoalRejected &rejected,
-                                   const QString &languageCode) {
+GoalEditorError goalRejectionError(const GoalTexts &l, const DailyGoalRejected &rejected, const QString &languageCode) {
     const bool cards = rejected.goal == DailyGoalKind::cards;
     GoalEditorError out;
     out.goal = rejected.code == QLatin1String("both_off") ? DailyGoalKind::minutes
@@ -477,7 +476,7 @@ GoalEditor::GoalEditor(DailyGoalService *service, FocusProvider *focus, FocusPal
     setObjectName(QStringLiteral("goalEditor"));
     setMinimumWidth(420);
     _palette.wrap(this);
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
 
     // Start from the known goals, else the defaults, inside the limits.
     const DailyGoals start = _service ? _service->goals() : DailyGoals::defaults();
@@ -574,7 +573,7 @@ GoalEditor::~GoalEditor() {
 }
 
 QWidget *GoalEditor::_section(DailyGoalKind kind) {
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     const QString name = dailyGoalKindName(kind);
     const bool minutes = kind == DailyGoalKind::minutes;
     auto *s = new Section;
@@ -628,7 +627,8 @@ QWidget *GoalEditor::_section(DailyGoalKind kind) {
         },
         [this, kind, limits](int d) {
             const int now = kind == DailyGoalKind::minutes ? _minutes : _cards;
-            return goalValueText(focusTexts(), kind, std::clamp(now + d * limits.step, limits.min, limits.max), _lang);
+            return goalValueText(GoalTexts::texts(), kind, std::clamp(now + d * limits.step, limits.min, limits.max),
+                                 _lang);
         },
         s->body);
     body->addWidget(s->stepper);
@@ -711,7 +711,7 @@ void GoalEditor::_refreshTimers() {
 
 void GoalEditor::_refreshSubtitle() {
     if (!_header->subtitle()) return;
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     const bool derived = _service && _service->sourceKnown() && _service->source() == DailyGoalSource::derived;
     _header->subtitle()->setText(derived ? l.goalDerivedHint() : l.goalEditorHintTwo());
 }
@@ -722,7 +722,7 @@ void GoalEditor::_setError(std::optional<GoalEditorError> error) {
 }
 
 void GoalEditor::_refresh() {
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     for (Section *s : std::as_const(_sections)) {
         const bool minutes = s->kind == DailyGoalKind::minutes;
         const bool on = minutes ? _focusOn : _cardsOn;
@@ -774,7 +774,7 @@ void GoalEditor::save() {
     if (_busy) return;
     if (_focusOn && _scope == DailyGoalScope::timer && !_timer) {
         Haptics::heavyImpact();
-        _setError(GoalEditorError{focusTexts().goalPickTimer(), DailyGoalKind::minutes});
+        _setError(GoalEditorError{GoalTexts::texts().goalPickTimer(), DailyGoalKind::minutes});
         return;
     }
     _busy = true;
@@ -793,9 +793,9 @@ QCoro::Task<void> GoalEditor::_save(DailyGoals goals) {
         co_await service->save(std::move(goals));
     } catch (const DailyGoalRejected &refusal) {
         rejected = true;
-        failed = goalRejectionError(focusTexts(), refusal, self ? self->_lang : QString());
+        failed = goalRejectionError(GoalTexts::texts(), refusal, self ? self->_lang : QString());
     } catch (const std::exception &) {
-        failed = GoalEditorError{focusTexts().goalSaveFailed(), DailyGoalKind::minutes};
+        failed = GoalEditorError{GoalTexts::texts().goalSaveFailed(), DailyGoalKind::minutes};
     }
     // Closed meanwhile: the outcome shows nowhere (a save still took effect).
     if (!self || !self->isVisible()) co_return;

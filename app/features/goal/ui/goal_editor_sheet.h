@@ -21,7 +21,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class GoalTexts;
 class FocusProvider;
 class FocusSegments;
 class GoalTimerRows;
@@ -34,15 +34,14 @@ struct GoalLimits {
 };
 
 // "1 h 45 min", "2 h", "45 min", "120 cards", in the language's digits.
-QString goalValueText(const AppLocalizations &l, DailyGoalKind kind, int value, const QString &languageCode);
+QString goalValueText(const GoalTexts &l, DailyGoalKind kind, int value, const QString &languageCode);
 
 // The line a refusal of the server shows, and the section it shows in.
 struct GoalEditorError {
     QString message;
     DailyGoalKind goal = DailyGoalKind::minutes;
 };
-GoalEditorError goalRejectionError(const AppLocalizations &l, const DailyGoalRejected &rejected,
-                                   const QString &languageCode);
+GoalEditorError goalRejectionError(const GoalTexts &l, const DailyGoalRejected &rejected, const QString &languageCode);
 
 // The on/off control of a goal section, in the brand colour when on.
 class GoalSwitch : public QAbstractButton {

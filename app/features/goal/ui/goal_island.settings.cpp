@@ -7,7 +7,7 @@
 #include "app_context.h"
 #include "features/goal/goal_sheet_switch.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/app_direction.h"
@@ -36,7 +36,7 @@ void GoalIslandSettings::load() {
 }
 
 void GoalIslandSettings::redraw() {
-    const AppLocalizations &l = settingsTexts();
+    const GoalTexts &l = GoalTexts::texts();
     const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
     const QString language = _context.localeProvider().languageCode();
     _section->setLook(paper, language);

@@ -19,7 +19,7 @@
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
 #include "features/goal/ui/home_tile.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "ui/haptics.h"
 #include "ui/soft_paint.h"
 #include "utils/async.h"
@@ -127,7 +127,7 @@ private:
 
 QString GoalIslandTile::statusLine(const DailyGoalService *service, const DailyGoalLiveDay *live,
                                    const QString &languageCode) {
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     if (live && live->reached) return l.goalReachedShort();
     const GoalMood mood = service ? service->mood() : GoalMood::happy;
     if (mood == GoalMood::sad || mood == GoalMood::sadder) return goalMoodLine(l, mood, false);
@@ -167,7 +167,7 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
         row->addWidget(new GoalGlyphView(GoalGlyph::landscape, 18, roles.islandAccent, _header));
         auto *title = new ShadowedLabel(roles.islandShadow, _header);
         title->setObjectName(QStringLiteral("home-island-title"));
-        title->setText(focusTexts().goalIsland());
+        title->setText(GoalTexts::texts().goalIsland());
         QFont f = quillory::font(14, QFont::DemiBold, _in.fontFamily);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
         title->setFont(f);
@@ -191,7 +191,7 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
         belowRow->addWidget(_mascot, 0, Qt::AlignBottom);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        _line = new QLabel(focusTexts().goalReachedShort(), below);
+        _line = new QLabel(GoalTexts::texts().goalReachedShort(), below);
         _line->setObjectName(QStringLiteral("home-island-large-line"));
         _line->setTextFormat(Qt::PlainText);
         _line->setFont(quillory::font(12.5, QFont::Bold, _in.fontFamily));
@@ -223,7 +223,7 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
         row->addWidget(_line, 1);
         bodyColumn->addLayout(row);
         auto *icon = new GoalGlyphView(GoalGlyph::landscape, 20, roles.islandAccent);
-        auto *tile = new HomeTile(_in.paper, icon, focusTexts().goalIsland(), body, {},
+        auto *tile = new HomeTile(_in.paper, icon, GoalTexts::texts().goalIsland(), body, {},
                                   QStringLiteral("home-island-small-frame"), _in.fontFamily, this);
         tile->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(tile);
@@ -234,7 +234,7 @@ GoalIslandTile::GoalIslandTile(IslandSceneSeams seams, Inputs inputs, QWidget *p
 }
 
 void GoalIslandTile::_build() {
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     DailyGoalService *service = _in.service;
     std::optional<DailyGoalLiveDay> live;
     if (service) live = service->live(_in.source ? _in.source->clock() : std::nullopt);

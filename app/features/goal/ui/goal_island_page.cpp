@@ -20,7 +20,7 @@
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
@@ -96,7 +96,7 @@ void GoalHistoryStrip::setDays(QList<DailyGoalDay> days, const QString &today, c
 
 QString GoalHistoryStrip::summary() const {
     const int reached = int(std::count_if(_days.begin(), _days.end(), [](const DailyGoalDay &d) { return d.reached; }));
-    return days::localDigits(focusTexts().goalHistorySummary(reached, int(_days.size())), _lang);
+    return days::localDigits(GoalTexts::texts().goalHistorySummary(reached, int(_days.size())), _lang);
 }
 
 int GoalHistoryStrip::heightForWidth(int width) const {
@@ -156,7 +156,7 @@ GoalIslandPage::GoalIslandPage(IslandSceneSeams seams, Inputs inputs, QWidget *p
     : QWidget(parent), _in(std::move(inputs)) {
     setObjectName(QStringLiteral("goal-island-page"));
     const ThemeRoles &roles = Theme::paperOrDark(_in.paper);
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -317,7 +317,7 @@ GoalIslandPage::GoalIslandPage(IslandSceneSeams seams, Inputs inputs, QWidget *p
 }
 
 void GoalIslandPage::_build() {
-    const AppLocalizations &l = focusTexts();
+    const GoalTexts &l = GoalTexts::texts();
     const ThemeRoles &roles = Theme::paperOrDark(_in.paper);
     const QString &lang = _in.languageCode;
     DailyGoalService *service = _in.service;

@@ -22,8 +22,8 @@
 #include "features/goal/goal_sheet_switch.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/goal_texts.h"
 #include "services/api.service.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
@@ -263,7 +263,7 @@ int goalReachedPart(const DailyGoalService &service) {
 }
 
 QString GoalReachedSheet::lineText(int part, const QString &languageCode) {
-    return days::localDigits(focusTexts().goalReachedLine(std::clamp(part, 1, 300), 300), languageCode);
+    return days::localDigits(GoalTexts::texts().goalReachedLine(std::clamp(part, 1, 300), 300), languageCode);
 }
 
 GoalReachedSheet::GoalReachedSheet(IslandSceneSeams seams, Look look, int part, std::function<void()> seeIsland,
@@ -290,7 +290,7 @@ GoalReachedSheet::GoalReachedSheet(IslandSceneSeams seams, Look look, int part, 
     _scene->setAccessibleName(QString());
     column->addWidget(_scene);
 
-    _title = new QLabel(focusTexts().goalReachedTitle(), this);
+    _title = new QLabel(GoalTexts::texts().goalReachedTitle(), this);
     _title->setObjectName(QStringLiteral("goal-sheet-title"));
     _title->setTextFormat(Qt::PlainText);
     _title->setAlignment(Qt::AlignCenter);
@@ -314,7 +314,7 @@ GoalReachedSheet::GoalReachedSheet(IslandSceneSeams seams, Look look, int part, 
 
     _see = new PillButton(this);
     _see->setObjectName(QStringLiteral("goal-sheet-see"));
-    _see->setText(focusTexts().goalSeeIsland());
+    _see->setText(GoalTexts::texts().goalSeeIsland());
     _see->setFill(roles.goalOpen);
     _see->setInk(roles.onGoalOpen);
     _see->setFont(quillory::font(15, QFont::DemiBold, _look.fontFamily));
@@ -335,7 +335,7 @@ GoalReachedSheet::GoalReachedSheet(IslandSceneSeams seams, Look look, int part, 
     });
     _close = new PillButton(this);
     _close->setObjectName(QStringLiteral("goal-sheet-close"));
-    _close->setText(focusTexts().commonClose());
+    _close->setText(GoalTexts::texts().commonClose());
     _close->setFill(Qt::transparent);
     _close->setInk(roles.goalInk);
     _close->setFont(quillory::font(15, QFont::DemiBold, _look.fontFamily));

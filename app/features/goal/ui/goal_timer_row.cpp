@@ -11,7 +11,7 @@
 #include "config/app_fonts.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
 #include "ui/text_width.h"
@@ -152,7 +152,7 @@ void GoalTimerRows::setTimers(const QList<FocusTimer> &timers, const std::option
         delete item;
     }
     if (timers.isEmpty()) {
-        auto *none = new QLabel(focusTexts().goalNoTimers(), this);
+        auto *none = new QLabel(SharedTexts::texts().goalNoTimers(), this);
         none->setObjectName(QStringLiteral("goalNoTimers"));
         none->setTextFormat(Qt::PlainText);
         none->setWordWrap(true);

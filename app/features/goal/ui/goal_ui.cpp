@@ -17,7 +17,7 @@
 #include "config/look.h"
 #include "features/common/day_keys.h"
 #include "features/focus/ui/focus_icons.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "providers/locale.provider.h"
 #include "ui/motion_prefs.h"
 #include "widgets/common/elided_label.h"
@@ -47,13 +47,13 @@ QString goalAmount(DailyGoalKind kind, qint64 amount, const QString &languageCod
     return days::localDigits(text, languageCode);
 }
 
-QString goalProgressText(const AppLocalizations &l, const DailyGoalLive &live, const QString &languageCode) {
+QString goalProgressText(const GoalTexts &l, const DailyGoalLive &live, const QString &languageCode) {
     const QString a = goalAmount(live.goal.kind, live.value, languageCode);
     const QString b = goalAmount(live.goal.kind, live.target, languageCode);
     return live.goal.kind == DailyGoalKind::cards ? l.goalCardsOf(a, b) : l.homeGoalOf(a, b);
 }
 
-QString goalMoodLine(const AppLocalizations &l, GoalMood mood, bool reached) {
+QString goalMoodLine(const GoalTexts &l, GoalMood mood, bool reached) {
     switch (mood) {
         case GoalMood::sadder:
             return l.goalMascotSadder();
@@ -248,7 +248,7 @@ GoalProgressBar *GoalProgressRows::bar(DailyGoalKind kind) const {
     return row ? row->bar : nullptr;
 }
 
-void GoalProgressRows::setDay(const AppLocalizations &l, const DailyGoalLiveDay &day, const QString &languageCode) {
+void GoalProgressRows::setDay(const GoalTexts &l, const DailyGoalLiveDay &day, const QString &languageCode) {
     const double fontSize = _look.fontSize > 0 ? _look.fontSize : (_look.large ? 20 : 14);
     const double barHeight = _look.barHeight > 0 ? _look.barHeight : (_look.large ? 10 : 6);
     const QList<DailyGoalLive> rows = day.rows();
@@ -471,7 +471,7 @@ void GoalGlyphView::paintEvent(QPaintEvent *) {
     paintGoalGlyph(p, _glyph, rect(), _color, layoutDirection());
 }
 
-QString goalSummary(const AppLocalizations &l, const DailyGoal &goal, const QString &languageCode,
+QString goalSummary(const GoalTexts &l, const DailyGoal &goal, const QString &languageCode,
                     const std::optional<QString> &timerName) {
     QString line;
     if (goal.kind == DailyGoalKind::cards) {
@@ -489,7 +489,7 @@ QString goalSummary(const AppLocalizations &l, const DailyGoal &goal, const QStr
     return line;
 }
 
-QStringList goalSummaries(const AppLocalizations &l, const DailyGoals &goals, const QString &languageCode,
+QStringList goalSummaries(const GoalTexts &l, const DailyGoals &goals, const QString &languageCode,
                           const std::optional<QString> &timerName) {
     QStringList out;
     if (goals.focus.on) out << goalSummary(l, goals.focus, languageCode, timerName);

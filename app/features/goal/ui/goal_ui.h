@@ -17,7 +17,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class GoalTexts;
 
 // The goal service of the app, or none without one (views take it as an
 // optional input so they can be shown without a service).
@@ -30,8 +30,8 @@ QString goalLocale(AppContext *context);
 // language's digits.
 QString goalAmount(DailyGoalKind kind, qint64 amount, const QString &languageCode);
 // "20 of 50 cards", "1:15 of 1:00".
-QString goalProgressText(const AppLocalizations &l, const DailyGoalLive &live, const QString &languageCode);
-QString goalMoodLine(const AppLocalizations &l, GoalMood mood, bool reached);
+QString goalProgressText(const GoalTexts &l, const DailyGoalLive &live, const QString &languageCode);
+QString goalMoodLine(const GoalTexts &l, GoalMood mood, bool reached);
 // The goal's own colours (no theme role means them), on the papercraft
 // look or the dark one: green when reached, else amber.
 QColor goalStateColor(bool paper, bool reached);
@@ -81,7 +81,7 @@ public:
     ~GoalProgressRows() override;
 
     // Updates the rows in place so a running bar animation carries on.
-    void setDay(const AppLocalizations &l, const DailyGoalLiveDay &day, const QString &languageCode);
+    void setDay(const GoalTexts &l, const DailyGoalLiveDay &day, const QString &languageCode);
     void setLook(Look look);
     int rowCount() const;
     QLabel *text(DailyGoalKind kind) const;
@@ -147,9 +147,9 @@ private:
 
 // One summary line per goal that is on, focus first: "1 h 30 min of focus a
 // day · Study", "50 cards a day".
-QString goalSummary(const AppLocalizations &l, const DailyGoal &goal, const QString &languageCode,
+QString goalSummary(const GoalTexts &l, const DailyGoal &goal, const QString &languageCode,
                     const std::optional<QString> &timerName = std::nullopt);
-QStringList goalSummaries(const AppLocalizations &l, const DailyGoals &goals, const QString &languageCode,
+QStringList goalSummaries(const GoalTexts &l, const DailyGoals &goals, const QString &languageCode,
                           const std::optional<QString> &timerName = std::nullopt);
 
 }  // namespace quillory

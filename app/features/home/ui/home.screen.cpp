@@ -37,7 +37,7 @@
 #include "features/store/ui/update_pill.h"
 #include "features/text_actions/text_actions.service.h"
 #include "features/todo/ui/todo_home_card.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/home_texts.h"
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
@@ -63,13 +63,13 @@ QString currentToken() {
     return ApiService::token().value_or(QString());
 }
 
-const AppLocalizations &texts() {
-    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    return *AppLocalizations::current();
+const HomeTexts &texts() {
+    if (!HomeTexts::current()) HomeTexts::setCurrentLocale(QStringLiteral("en"));
+    return *HomeTexts::current();
 }
 
 QString tabName(int tab) {
-    const AppLocalizations &l = texts();
+    const HomeTexts &l = texts();
     switch (tab) {
         case HomeScreen::Library:
             return l.navLibrary();
@@ -498,7 +498,7 @@ QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {
 QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() {
     if (!OverlayHost::of(this)) co_return false;
     const bool paper = isPaper(_context);
-    const AppLocalizations &l = texts();
+    const HomeTexts &l = texts();
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("reengagementDialog"));
     card->setMaximumWidth(340);

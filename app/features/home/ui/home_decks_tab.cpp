@@ -9,7 +9,7 @@
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/field.box.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/home_texts.h"
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/deck_look.h"
@@ -87,7 +87,7 @@ QWidget *HomeDecksTab::buildEmptyDetailView(bool papercraft) {
     auto *sign = new QLabel(view);
     sign->setPixmap(MenuIcons::tinted(QStringLiteral(":/images/deck/touch.svg"), 64, faint, 2.0));
     sign->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(deckTexts().tabletSelectBoxToStart(), view);
+    auto *text = new QLabel(HomeTexts::texts().tabletSelectBoxToStart(), view);
     text->setObjectName(QStringLiteral("emptyDetailText"));
     text->setAlignment(Qt::AlignCenter);
     text->setFont(quillory::font(16, QFont::Normal, DeckLook::of(_context).fontFamily));

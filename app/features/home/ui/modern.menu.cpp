@@ -13,7 +13,7 @@
 #include "config/look.h"
 #include "features/home/ui/nav_look.h"
 #include "features/home/ui/offline_badge.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/home_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/animation_controller.h"
@@ -66,9 +66,9 @@ QFont menuFont(const QString &family, qreal size, QFont::Weight weight) {
     return f;
 }
 
-const AppLocalizations &texts() {
-    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    return *AppLocalizations::current();
+const HomeTexts &texts() {
+    if (!HomeTexts::current()) HomeTexts::setCurrentLocale(QStringLiteral("en"));
+    return *HomeTexts::current();
 }
 
 }  // namespace modern_menu
@@ -453,7 +453,7 @@ void ModernMenu::rebuild() {
                                                   : "LexendDeca";
     _fontFamily = AppThemes::getFontFamily(_context.localeProvider().languageCode(), QLatin1String(own));
 
-    const AppLocalizations &l = modern_menu::texts();
+    const HomeTexts &l = modern_menu::texts();
     const QString labels[kButtonCount] = {l.navNotebooks(), l.navFlashcards(), l.navCloudShort(), l.navTodos()};
     static const char *const icons[4][kButtonCount] = {
         {"book", "cards", "cloud", "checklist"},                                   // default

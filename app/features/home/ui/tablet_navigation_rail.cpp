@@ -11,7 +11,7 @@
 #include "config/app_themes.h"
 #include "features/home/ui/nav_look.h"
 #include "features/home/ui/offline_badge.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/home_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/animation_controller.h"
@@ -63,7 +63,7 @@ QColor selectedColor(Look look) {
 }
 
 QString label(int item) {
-    const AppLocalizations *l = AppLocalizations::current();
+    const HomeTexts *l = HomeTexts::current();
     switch (item) {
         case 0:
             return l ? l->navHome() : QStringLiteral("Home");
@@ -348,7 +348,7 @@ void TabletNavigationRail::restyle() {
     }
     _settings->configure(navigation_rail::picture(navigation_rail::kSettingsIcons[row]),
                          _look == Look::Papercraft ? 28 : 24, navigation_rail::label(-1));
-    _offline->setToolTip(AppLocalizations::current() ? AppLocalizations::current()->navOffline() : QString());
+    _offline->setToolTip(HomeTexts::current() ? HomeTexts::current()->navOffline() : QString());
     _offline->setAccessibleName(_offline->toolTip());
     update();
 }

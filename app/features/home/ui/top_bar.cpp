@@ -10,7 +10,7 @@
 #include "app_context.h"
 #include "features/common/user_stars.service.h"
 #include "features/focus/ui/focus_top_bar_timer.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -121,8 +121,8 @@ void TopBar::restyle() {
         ->setStyleSheet(paper ? QStringLiteral("#starChip{background:rgba(0,0,0,20);border-radius:14px;}")
                               : QStringLiteral("#starChip{background:rgba(255,255,255,28);border-radius:14px;}"));
     if (_settings) {
-        _settings->setToolTip(AppLocalizations::current() ? AppLocalizations::current()->commonSettings()
-                                                          : QStringLiteral("Settings"));
+        _settings->setToolTip(SharedTexts::current() ? SharedTexts::current()->commonSettings()
+                                                     : QStringLiteral("Settings"));
         _settings->setStyleSheet(
             QStringLiteral("QToolButton{border-radius:17px;background:%1;color:%2;font-size:18px;}")
                 .arg(paper ? QStringLiteral("rgba(0,0,0,20)") : QStringLiteral("rgba(255,255,255,30)"),

@@ -21,7 +21,7 @@
 #include "features/reminders/study_reminder.service.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/menu_bar_texts.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "utils/async.h"
@@ -142,13 +142,13 @@ bool MenuBarPanelBinder::_signedIn() const {
     return _attached && !_token().isEmpty();
 }
 
-const AppLocalizations &MenuBarPanelBinder::_l10n() {
+const MenuBarTexts &MenuBarPanelBinder::_l10n() {
     const QString code = _locale ? LocaleProvider::canonicalCode(_locale->languageCode()) : QStringLiteral("en");
     if (!_catalogue || _catalogueCode != code) {
         try {
-            _catalogue = lookupAppLocalizations(code);
+            _catalogue = MenuBarTexts::lookup(code);
         } catch (...) {
-            _catalogue = lookupAppLocalizations(QStringLiteral("en"));
+            _catalogue = MenuBarTexts::lookup(QStringLiteral("en"));
         }
         _catalogueCode = code;
     }
@@ -206,7 +206,7 @@ void MenuBarPanelBinder::_pushAll() {
 void MenuBarPanelBinder::_pushTasks() {
     if (!_attached || !_todo) return;
     TodoProvider &todo = *_todo;
-    const AppLocalizations &l = _l10n();
+    const MenuBarTexts &l = _l10n();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(_clock.nowMs());
     const auto listId = todo.selectedListFor(TodoSurface::panel);
     const QList<TodoItem> open = todo.activeIn(listId);
@@ -358,7 +358,7 @@ QCoro::Task<bool> MenuBarPanelBinder::_askNotifications(bool study) {
     if (!self || epoch != _epoch) co_return false;
     QPointer<QWidget> where = _seams.rootContext ? _seams.rootContext() : nullptr;
     if (!where) co_return false;
-    const AppLocalizations &l = _l10n();
+    const MenuBarTexts &l = _l10n();
     FocusAskOptions options;
     options.platform = platform;
     if (study) {
@@ -528,7 +528,7 @@ QCoro::Task<void> MenuBarPanelBinder::_openEditor(QString taskId) {
     const auto shown = co_await _seams.showEditor(where, *task);
     if (!self || epoch != _epoch || !where || !_todo || !shown) co_return;
     QPointer<TodoProvider> todo = _todo;
-    const AppLocalizations &l = _l10n();
+    const MenuBarTexts &l = _l10n();
     switch (*shown) {
         case TodoEditorResult::deleted:
             if (const auto removed = todo->deleteItem(taskId)) {
@@ -608,7 +608,7 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(QString kind, QVariant min
     QPointer<FocusProvider> focus = _focus;
     co_await focus->initialize();
     if (!self || !focus) co_return panelFail();
-    const AppLocalizations &l = _l10n();
+    const MenuBarTexts &l = _l10n();
     const QList<FocusTimer> timers = focus->timers();
     QStringList names;
     for (const FocusTimer &t : timers) names << t.name;
@@ -701,7 +701,7 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_createTimer(QVariantMap args) {
     QPointer<FocusProvider> focus = _focus;
     co_await focus->initialize();
     if (!self || !focus) co_return panelFail();
-    const AppLocalizations &l = _l10n();
+    const MenuBarTexts &l = _l10n();
     const QVariant nameValue = args.value(QStringLiteral("name"));
     QString name = nameValue.typeId() == QMetaType::QString ? nameValue.toString().trimmed() : QString();
     std::optional<QString> emoji;

@@ -21,7 +21,7 @@ class QWidget;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class MenuBarTexts;
 class Clock;
 class FocusPermissionsPlatform;
 class FocusProvider;
@@ -86,7 +86,7 @@ Q_SIGNALS:
 private:
     bool _signedIn() const;
     QString _token() const;
-    const AppLocalizations &_l10n();
+    const MenuBarTexts &_l10n();
     void _unlisten();
     void _pushAll();
     void _pushTasks();
@@ -141,7 +141,7 @@ private:
     QHash<QString, FocusTimer> _undoTimers;
     QList<int> _syncQueue;  // the epoch each queued sync was asked in
     bool _syncRunning = false;
-    std::unique_ptr<AppLocalizations> _catalogue;
+    std::unique_ptr<MenuBarTexts> _catalogue;
     QString _catalogueCode;
     QList<QMetaObject::Connection> _listeners;
 };

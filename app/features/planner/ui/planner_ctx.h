@@ -16,12 +16,13 @@
 #include "features/planner/planner_settings.h"
 #include "features/todo/todo.model.h"
 #include "features/todo/ui/todo_palette.h"
+#include "l10n/texts/todo_texts.h"
 
 class QPainter;
 
 namespace quillory {
 
-class AppLocalizations;
+class TodoTexts;
 class Clock;
 class FocusProvider;
 class PlannerCalendar;
@@ -46,7 +47,7 @@ struct PlannerCtx {
     static constexpr QRgb kUnknownCalendarColor = 0xFF8EA2CC;
 
     TodoPalette palette;
-    const AppLocalizations *l10n = nullptr;
+    const TodoTexts *l10n = nullptr;
     QString language = QStringLiteral("en");
     PlannerLayout layout = PlannerLayout::desktop;
     PlannerSettings settings;

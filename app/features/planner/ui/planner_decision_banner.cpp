@@ -7,7 +7,7 @@
 
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "services/text.service.h"
 
 namespace quillory {
@@ -47,7 +47,7 @@ PlannerDecisionBanner::PlannerDecisionBanner(const TodoPalette &palette, const Q
     // As wide as it may be, so the text wraps over the width, not in a column.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _palette.wrap(this);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 8, 12);
     row->setSpacing(12);

@@ -19,7 +19,7 @@
 #include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "ui/layout_retire.h"
@@ -76,7 +76,7 @@ PlannerQuickAdd::PlannerQuickAdd(PlannerQuickAddSeams seams, QString day, QStrin
       _onBlur(std::move(onBlur)),
       _compact(compact) {
     setObjectName(QStringLiteral("plannerQuickAdd"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &palette = _seams.palette;
     auto *ring = new LabelRing(compact ? 13 : 16, nullptr);
     ring->setObjectName(QStringLiteral("plannerQuickAddRing"));
@@ -427,7 +427,7 @@ PlannerDatePicker::PlannerDatePicker(PlannerCalendar &calendar, const TodoPalett
       _onPick(std::move(onPick)) {
     setObjectName(QStringLiteral("plannerDatePicker"));
     _anchor = days::isValidPlannerDay(_due) ? *_due : _today;
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 14);
     column->setSpacing(6);

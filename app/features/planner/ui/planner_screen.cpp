@@ -29,7 +29,7 @@
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_screen.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "utils/async.h"
 #include "utils/clock.h"

@@ -17,7 +17,7 @@
 #include "features/review/ui/review_pages.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -208,7 +208,7 @@ QCoro::Task<void> PlannerTodoActions::open(TodoItem todo) {
     const auto result = co_await showTodoEditor(&s, s._app, todo);
     if (!self || !result) co_return;
     const TodoItem current = s._todos.byId(todo.todoUgid).value_or(todo);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     switch (*result) {
         case TodoEditorResult::deleted:
             if (const auto removed = s._todos.deleteItem(current.todoUgid)) {

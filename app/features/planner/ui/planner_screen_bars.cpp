@@ -5,7 +5,7 @@
 #include "features/planner/ui/planner_screen.h"
 #include "features/planner/ui/planner_screen_sections.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "ui/frame_ticker.h"
 #include "utils/clock.h"
 #include "utils/device_helper.h"

@@ -21,7 +21,7 @@
 #include "features/review/review_week.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "ui/text_width.h"
 #include "utils/async.h"
 
@@ -136,7 +136,7 @@ QWidget *plannerViewSwitch(const TodoPalette &palette, PlannerView current, std:
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const std::pair<PlannerView, QString> segments[] = {{PlannerView::day, l.plannerDay()},
                                                         {PlannerView::week, l.plannerWeek()},
                                                         {PlannerView::month, l.plannerMonth()}};
@@ -181,7 +181,7 @@ private:
 QWidget *PlannerPageParts::banners(const std::optional<QString> &decision, bool planTime) {
     PlannerScreen &s = _screen;
     const TodoPalette &palette = s._palette;
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -220,7 +220,7 @@ QWidget *PlannerPageParts::banners(const std::optional<QString> &decision, bool 
 QWidget *PlannerPageParts::header(QWidget *parent, const QString &title, bool offerSidePanel, bool hasReports) {
     PlannerScreen &s = _screen;
     const TodoPalette &palette = s._palette;
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const bool phone = s._layout == PlannerLayout::phone;
     auto *header = new QWidget(parent);
     header->setObjectName(QStringLiteral("plannerHeader"));

@@ -18,7 +18,7 @@
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "services/preferences.h"
 #include "ui/focus_ring.h"
 #include "ui/haptics.h"
@@ -43,7 +43,7 @@ QString plannerErrorCode(const QString &code) {
     return known.contains(code) ? code : QStringLiteral("generic");
 }
 
-QString plannerErrorText(const AppLocalizations &l, const QString &code, int max) {
+QString plannerErrorText(const TodoTexts &l, const QString &code, int max) {
     const QString c = plannerErrorCode(code);
     if (c == QLatin1String("invalid_url")) return l.plannerErrorInvalidUrl();
     if (c == QLatin1String("blocked_address")) return l.plannerErrorBlockedAddress();
@@ -299,7 +299,7 @@ void PlannerChoice::choose(const QString &value) {
 PlannerFeedSection::PlannerFeedSection(PlannerSettingsSeams seams, QWidget *parent)
     : QWidget(parent), _seams(std::move(seams)), _planner(&_seams.planner) {
     setObjectName(QStringLiteral("plannerFeedSection"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &palette = _seams.palette;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -398,7 +398,7 @@ void PlannerFeedSection::cancelReset() {
 }
 
 void PlannerFeedSection::_rebuild() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &palette = _seams.palette;
     auto *inner = qobject_cast<QVBoxLayout *>(_body->layout());
     retireLayout(inner);
@@ -523,7 +523,7 @@ void PlannerFeedSection::_rebuild() {
 PlannerSubscriptionsSection::PlannerSubscriptionsSection(PlannerSettingsSeams seams, QWidget *parent)
     : QWidget(parent), _seams(std::move(seams)), _planner(&_seams.planner) {
     setObjectName(QStringLiteral("plannerSubscriptionsSection"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &palette = _seams.palette;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -676,7 +676,7 @@ QCoro::Task<void> PlannerSubscriptionsSection::remove(QString subUgid) {
 }
 
 void PlannerSubscriptionsSection::_rebuildRows() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &palette = _seams.palette;
     auto *rows = qobject_cast<QVBoxLayout *>(_rows->layout());
     retireLayout(rows);
@@ -737,7 +737,7 @@ void PlannerSubscriptionsSection::_rebuildRows() {
 PlannerSettingsBody::PlannerSettingsBody(PlannerSettingsSeams seams, QWidget *parent)
     : QWidget(parent), _seams(std::move(seams)), _planner(&_seams.planner) {
     setObjectName(QStringLiteral("plannerSettings"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 18);
     column->setSpacing(8);
@@ -789,7 +789,7 @@ void PlannerSettingsBody::_save(const PlannerSettings &settings) {
 
 void PlannerSettingsBody::_rebuild() {
     if (!_planner) return;
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &palette = _seams.palette;
     const PlannerSettings now = settings();
     const QStringList supported = _planner->supportedCalendars();

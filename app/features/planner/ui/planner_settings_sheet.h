@@ -23,7 +23,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class TodoTexts;
 class PlannerProvider;
 class TodoFilledButton;
 class TodoTextField;
@@ -44,7 +44,7 @@ struct PlannerSettingsSeams {
 };
 
 // The text of a subscription's error code; "limit" names the maximum.
-QString plannerErrorText(const AppLocalizations &l, const QString &code, int max);
+QString plannerErrorText(const TodoTexts &l, const QString &code, int max);
 // The code itself when known, else "generic".
 QString plannerErrorCode(const QString &code);
 

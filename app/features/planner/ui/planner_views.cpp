@@ -25,7 +25,7 @@
 #include "features/planner/planner_calendar_client.h"
 #include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
@@ -170,7 +170,7 @@ PlannerTaskCircle::PlannerTaskCircle(const TodoItem &task, std::optional<QColor>
     setFixedSize(hitSize, hitSize);
     setCursor(Qt::PointingHandCursor);
     setCheckable(false);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     setAccessibleName(_state == State::open ? l.todoMarkDone() : l.todoMarkNotDone());
     setToolTip(accessibleName());
     setProperty("checked-state", _state == State::done);
@@ -490,7 +490,7 @@ void PlannerGoalStreak::setStreak(int streak, bool reachedToday) {
 void PlannerGoalStreak::_apply(int streak, bool reachedToday) {
     const QString key =
         (reachedToday ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') + QString::number(streak);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     setText(streak < 1 ? l.plannerGoalStreakStart() : l.plannerGoalStreak(streak));
     setAccessibleName(text());
     _icon = reachedToday ? TodoIcon::checkCircle : streak < 1 ? TodoIcon::flag : TodoIcon::timer;

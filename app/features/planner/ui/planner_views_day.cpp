@@ -10,7 +10,7 @@
 #include "features/focus/ui/focus_style.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "ui/haptics.h"
 
 namespace quillory {
@@ -186,7 +186,7 @@ PlannerLeftovers::PlannerLeftovers(const PlannerCtx &ctx, const QList<TodoItem> 
                                    QWidget *parent)
     : QWidget(parent), _palette(ctx.palette) {
     setObjectName(QStringLiteral("plannerLeftovers"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &pal = ctx.palette;
     const QColor accent = plannerAmber(pal);
     const QColor marker = Theme::alpha(pal.text(), 0.35);
@@ -291,7 +291,7 @@ PlannerDayView::PlannerDayView(const PlannerCtx &ctx, const QString &day, const 
                                QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("plannerView-day"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &pal = ctx.palette;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

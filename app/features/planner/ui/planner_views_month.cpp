@@ -18,7 +18,7 @@
 #include "features/planner/ui/planner_views.h"
 #include "features/planner/ui/planner_views_day.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "services/text.service.h"
 #include "ui/haptics.h"
 #include "utils/clock.h"
@@ -64,7 +64,7 @@ PlannerMonthView::PlannerMonthView(const PlannerCtx &ctx, const QMap<QString, Pl
         setFixedSize(0, 0);
         return;
     }
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &pal = ctx.palette;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -14,7 +14,7 @@
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 
 namespace quillory {
 
@@ -64,7 +64,7 @@ public:
     ReviewEntry(const TodoPalette &palette, std::function<void()> open, qreal px, QColor hint, QWidget *parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("planner-review"));
-        const AppLocalizations &l = todoTexts();
+        const TodoTexts &l = todoTexts();
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
@@ -93,7 +93,7 @@ PlannerReviewBox::PlannerReviewBox(const PlannerCtx &ctx, std::function<void()> 
                                    QWidget *parent)
     : QWidget(parent), _palette(ctx.palette) {
     setObjectName(QStringLiteral("plannerReviewBox"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &pal = ctx.palette;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
@@ -161,7 +161,7 @@ void PlannerUndatedPanel::_rebuild() {
         _content->hide();
         _content->deleteLater();
     }
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const PlannerCtx &ctx = _ctx;
     const TodoPalette &pal = ctx.palette;
     const QList<TodoList> lists = _todos->lists();

@@ -12,7 +12,7 @@
 #include "features/focus/ui/focus_style.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 
 namespace quillory {
 
@@ -73,7 +73,7 @@ PlannerWeekBox::PlannerWeekBox(const PlannerCtx &ctx, const QString &day, const 
                                const PlannerQuickAddMaker &quickAdd, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("plannerWeekBox-") + day);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &pal = ctx.palette;
     const bool today = day == ctx.today;
     auto *outer = new QVBoxLayout(this);
@@ -283,7 +283,7 @@ private:
     QColor _color;
 };
 
-QString focusAmount(const AppLocalizations &l, qint64 seconds) {
+QString focusAmount(const TodoTexts &l, qint64 seconds) {
     seconds = std::max<qint64>(0, seconds);
     if (seconds < 3600) return l.focusMinutes(int(seconds / 60));
     return l.focusHoursMinutes(int(seconds / 3600), int(seconds % 3600 / 60));
@@ -295,7 +295,7 @@ PlannerWeekSummary::PlannerWeekSummary(const PlannerCtx &ctx, const PlannerRange
                                        const QList<FocusStatsLabel> &focusByLabel, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("plannerWeekSummary"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const TodoPalette &pal = ctx.palette;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -393,7 +393,7 @@ void PlannerWeekCards::_rebuild() {
         _content->hide();
         _content->deleteLater();
     }
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const PlannerCtx &ctx = _ctx;
     const TodoPalette &pal = ctx.palette;
     _content = new QWidget(this);

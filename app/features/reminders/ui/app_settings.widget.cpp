@@ -22,7 +22,7 @@
 #include "features/reminders/reengagement_notification.service.h"
 #include "features/reminders/study_reminder.service.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "utils/async.h"
@@ -134,7 +134,7 @@ QPushButton *sheetTextButton(const QString &text, const QString &name, const QCo
 }  // namespace
 
 QCoro::Task<std::optional<QTime>> showReminderTimePicker(QWidget *context, AppContext &app, QTime current) {
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const bool paper = settings_look::isPaper(app.themeProvider().themeName());
     const QString language = app.localeProvider().languageCode();
     const QString family = settings_look::fontFamily(language, paper);
@@ -261,7 +261,7 @@ void AppSettingsWidget::rescheduleOnOpen() {
     QPointer<AppSettingsWidget> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
-        const AppLocalizations &l = settingsTexts();
+        const SettingsTexts &l = settingsTexts();
         detach(scheduleDailyNotification(self->_settings.dailyReminderTime, l.dailyReminderNotificationTitle(),
                                          l.dailyReminderNotificationBody()),
                self, "[Settings] reminder on opening");
@@ -269,7 +269,7 @@ void AppSettingsWidget::rescheduleOnOpen() {
 }
 
 void AppSettingsWidget::redraw() {
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
     const QString language = _context.localeProvider().languageCode();
     const QString family = settings_look::fontFamily(language, paper);
@@ -318,7 +318,7 @@ QCoro::Task<void> AppSettingsWidget::save(SettingsData record, bool withTexts) {
     QPointer<AppSettingsWidget> self(this);
     std::optional<QString> title, body;
     if (withTexts) {
-        const AppLocalizations &l = settingsTexts();
+        const SettingsTexts &l = settingsTexts();
         title = l.dailyReminderNotificationTitle();
         body = l.dailyReminderNotificationBody();
     }
@@ -331,7 +331,7 @@ QCoro::Task<void> AppSettingsWidget::save(SettingsData record, bool withTexts) {
 QCoro::Task<void> AppSettingsWidget::setReminder(bool on) {
     QPointer<AppSettingsWidget> self(this);
     if (on) {
-        const AppLocalizations &l = settingsTexts();
+        const SettingsTexts &l = settingsTexts();
         FocusAskOptions options;
         options.icon = FocusPermissionIcon::ringingBellOutlined;
         options.title = l.reminderDialogTitle();
@@ -368,7 +368,7 @@ QCoro::Task<void> AppSettingsWidget::setGamification(bool on) {
 QCoro::Task<void> AppSettingsWidget::setReengagement(bool on) {
     QPointer<AppSettingsWidget> self(this);
     if (on) {
-        const AppLocalizations &l = settingsTexts();
+        const SettingsTexts &l = settingsTexts();
         FocusAskOptions options;
         options.icon = FocusPermissionIcon::ringingBell;
         options.title = l.reengagementDialogTitle();
@@ -400,7 +400,7 @@ QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
     try {
         // The notifications already carry the new language's texts when the
         // app switches.
-        std::shared_ptr<AppLocalizations> chosen = lookupAppLocalizations(code);
+        std::shared_ptr<SettingsTexts> chosen = SettingsTexts::lookup(code);
         if (shown.dailyReminderEnabled)
             co_await scheduleDailyNotification(shown.dailyReminderTime, chosen->dailyReminderNotificationTitle(),
                                                chosen->dailyReminderNotificationBody());

@@ -6,7 +6,7 @@
 
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 
 namespace quillory {
 
@@ -16,7 +16,7 @@ QWidget *productivityPageHeader(const TodoPalette &palette, const QString &title
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    auto *back = new TodoTextButton(TodoIcon::chevronBack, todoTexts().commonBack(), palette.brand(),
+    auto *back = new TodoTextButton(TodoIcon::chevronBack, SharedTexts::texts().commonBack(), palette.brand(),
                                     palette.font(14, QFont::DemiBold), header);
     back->setObjectName(QStringLiteral("pageBack"));
     QObject::connect(back, &QAbstractButton::clicked, header, [onBack = std::move(onBack)] {
@@ -33,7 +33,7 @@ ReportsView::ReportsView(const TodoPalette &palette, std::function<void()> onBac
     palette.wrap(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, bottomPadding);
-    column->addWidget(productivityPageHeader(palette, todoTexts().reportsTitle(), std::move(onBack), this));
+    column->addWidget(productivityPageHeader(palette, SharedTexts::texts().reportsTitle(), std::move(onBack), this));
     column->addStretch(1);
 }
 

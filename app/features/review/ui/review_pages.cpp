@@ -7,7 +7,7 @@
 #include "features/reports/ui/reports_view.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/study_texts.h"
 #include "ui/navigator.h"
 #include "utils/async.h"
 
@@ -29,7 +29,7 @@ QCoro::Task<void> openReviewScreen(QWidget *from, TodoPalette palette, QString w
     column->setContentsMargins(0, 0, 0, 0);
     QPointer<Navigator> navigator(nav);
     column->addWidget(productivityPageHeader(
-        palette, todoTexts().reviewTitle(),
+        palette, StudyTexts::texts().reviewTitle(),
         [navigator] {
             if (navigator) navigator->pop();
         },

@@ -13,7 +13,7 @@
 #include "app_context.h"
 #include "config/look.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -146,7 +146,7 @@ AccountManagerWidget::AccountManagerWidget(AppContext &context, QWidget *parent)
 void AccountManagerWidget::restyle() {
     const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
     const QString family = settings_look::fontFamily(_context.localeProvider().languageCode(), paper);
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     static_cast<AccountTile *>(_logout)->setLook(paper, family, l.settingsLogOut(), l.settingsLoggingOut());
     static_cast<AccountTile *>(_delete)->setLook(paper, family, l.settingsDeleteAccount(), l.settingsDeletingAccount());
 }
@@ -195,7 +195,7 @@ QCoro::Task<bool> AccountManagerWidget::confirmDeletion() {
     const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
     const QString family = settings_look::fontFamily(_context.localeProvider().languageCode(), paper);
     const ThemeRoles &r = settings_look::roles(paper);
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     auto *dialog = new SettingsSheetSurface(paper, false);
     dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
     dialog->setFixedWidth(400);

@@ -14,7 +14,7 @@
 #include "config/look.h"
 #include "features/settings/ui/ai_card_settings_rows.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -59,7 +59,7 @@ const Json &member(const Json &object, const char *key) {
 
 }  // namespace
 
-QList<Window> windowsOf(const Json &allowance, const AppLocalizations &texts) {
+QList<Window> windowsOf(const Json &allowance, const SettingsTexts &texts) {
     const QList<double> daily = seriesOf(allowance, "dailyCounts");
     const Json &weekly = member(allowance, "weekly");
     const Json &monthly = member(allowance, "monthly");
@@ -647,7 +647,7 @@ void AISettingsWidget::rebuildUsage() {
         const auto it = data.find(key);
         return it == data.end() ? none : *it;
     };
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const qint64 now = _context.clock().nowMs();
     auto *ai = new WindowsCard(l.aiUsageAIGeneration(), member("aiGeneration"), kPurple, {}, look, _usage);
     ai->setObjectName(QStringLiteral("aiUsageGeneration"));

@@ -14,7 +14,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class SettingsTexts;
 class AiCardSettingsRows;
 class SettingsSection;
 
@@ -34,7 +34,7 @@ struct Window {
 
 // The windows with a limit of an allowance, in the order 24 hours, 7 days,
 // 30 days.
-QList<Window> windowsOf(const Json &allowance, const AppLocalizations &texts);
+QList<Window> windowsOf(const Json &allowance, const SettingsTexts &texts);
 // A window's share in percent: 100 when the limit is 0 or less or reached;
 // a small use shows as 0.1 to 0.9.
 double percentOf(double used, double limit);

@@ -15,7 +15,7 @@
 #include "config/look.h"
 #include "features/settings/ai_card_settings.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/preferences.h"
@@ -222,7 +222,7 @@ private:
 }  // namespace
 
 QCoro::Task<std::optional<QString>> showCardImageStyleSheet(QWidget *context, AppContext &app, QString current) {
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const bool paper = settings_look::isPaper(app.themeProvider().themeName());
     const QString family = settings_look::fontFamily(app.localeProvider().languageCode(), paper);
     const ThemeRoles &r = settings_look::roles(paper);
@@ -320,7 +320,7 @@ void AiCardSettingsRows::load() {
 }
 
 void AiCardSettingsRows::redraw() {
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
     const QString family = settings_look::fontFamily(_context.localeProvider().languageCode(), paper);
     SettingsValueLook language;
@@ -361,7 +361,7 @@ QCoro::Task<void> AiCardSettingsRows::pickLanguage() {
 
 QCoro::Task<void> AiCardSettingsRows::pickMode() {
     QPointer<AiCardSettingsRows> self(this);
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const QList<AiPickerOption> options = {
         {QStringLiteral("normal"), l.aiModeNormal(), l.aiModeNormalDescription()},
         {QStringLiteral("minimal"), l.aiModeMinimal(), l.aiModeMinimalDescription()},
@@ -384,7 +384,7 @@ QCoro::Task<void> AiCardSettingsRows::pickStyle() {
     save(ai_card_settings::kStyleKey, _style);
 }
 
-AiCardRowsSection::AiCardRowsSection(AppContext &context, QString (AppLocalizations::*heading)() const, QWidget *parent)
+AiCardRowsSection::AiCardRowsSection(AppContext &context, QString (SettingsTexts::*heading)() const, QWidget *parent)
     : QWidget(parent), _context(context), _heading(heading) {
     setObjectName(QStringLiteral("aiRowsSection"));
     _section = SettingsSection::filling(this);

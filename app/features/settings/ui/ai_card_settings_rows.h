@@ -9,7 +9,7 @@
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class SettingsTexts;
 class SettingsSection;
 class SettingsValueRow;
 enum class SettingsIcon;
@@ -56,14 +56,14 @@ private:
 // The AI rows as a section of their own, under `heading`.
 class AiCardRowsSection : public QWidget {
 public:
-    AiCardRowsSection(AppContext &context, QString (AppLocalizations::*heading)() const, QWidget *parent = nullptr);
+    AiCardRowsSection(AppContext &context, QString (SettingsTexts::*heading)() const, QWidget *parent = nullptr);
     AiCardSettingsRows *rows() const { return _rows; }
 
 private:
     void redraw();
 
     AppContext &_context;
-    QString (AppLocalizations::*_heading)() const;
+    QString (SettingsTexts::*_heading)() const;
     SettingsSection *_section;
     AiCardSettingsRows *_rows;
 };

@@ -4,7 +4,7 @@
 #include "features/settings/ui/settings_kit.h"
 #include "features/settings/ui/settings_pages.h"
 #include "features/settings/ui/settings_routes.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 
 namespace quillory {
 

@@ -12,7 +12,7 @@
 #include "config/api_config.h"
 #include "config/look.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/preferences.h"
@@ -115,7 +115,7 @@ void LegalLinksWidget::restyle() {
     const QString language = _context.localeProvider().languageCode();
     const QString family = settings_look::fontFamily(language, paper);
     const bool rtl = _context.localeProvider().isRTL();
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     _body = new QWidget(this);
     _body->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(_body);

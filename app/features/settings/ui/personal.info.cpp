@@ -14,7 +14,7 @@
 #include "app_context.h"
 #include "config/look.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
@@ -153,7 +153,7 @@ void PersonalInfoWidget::restyle() {
     const QString language = _context.localeProvider().languageCode();
     const QString family = settings_look::fontFamily(language, paper);
     const ThemeRoles &r = settings_look::roles(paper);
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     _section->setLook(paper, language);
     _section->setHeading(l.settingsAccountSettings());
     for (QWidget *w : _iconRows) {

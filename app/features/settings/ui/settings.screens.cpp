@@ -17,7 +17,7 @@
 #include "features/settings/ui/settings_pages.h"
 #include "features/settings/ui/settings_routes.h"
 #include "features/settings/ui/test_settings.widget.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/motion_prefs.h"
@@ -126,7 +126,7 @@ AISettingsScreen::AISettingsScreen(AppContext &context, QWidget *parent)
 FlashcardSettingsScreen::FlashcardSettingsScreen(AppContext &context, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().settingsFlashcardTitle(); },
-          {new AiCardRowsSection(context, &AppLocalizations::flashcardAiSection), new TestSettingsWidget(context)},
+          {new AiCardRowsSection(context, &SettingsTexts::flashcardAiSection), new TestSettingsWidget(context)},
           parent) {
     setObjectName(QStringLiteral("flashcardSettingsScreen"));
 }

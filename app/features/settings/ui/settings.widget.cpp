@@ -17,7 +17,7 @@
 #include "features/settings/ui/settings_pages.h"
 #include "features/settings/ui/settings_routes.h"
 #include "features/settings/ui/test_settings.widget.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/haptics.h"
@@ -36,7 +36,7 @@ bool drawsOwnBackground(const QString &theme) {
 
 struct SheetEntry {
     const char *name;
-    QString (AppLocalizations::*label)() const;
+    QString (SettingsTexts::*label)() const;
     SettingsIcon icon;
     QRgb color;
     const char *route;
@@ -44,15 +44,15 @@ struct SheetEntry {
 
 // The entries' own colours, one per topic.
 const SheetEntry kEntries[] = {
-    {"ai", &AppLocalizations::settingsBottomSheetAI, SettingsIcon::thinkingHead, 0xFF818CF8, settings_routes::kAi},
-    {"flashcards", &AppLocalizations::settingsFlashcardTitle, SettingsIcon::cards, 0xFF4ADE80,
+    {"ai", &SettingsTexts::settingsBottomSheetAI, SettingsIcon::thinkingHead, 0xFF818CF8, settings_routes::kAi},
+    {"flashcards", &SettingsTexts::settingsFlashcardTitle, SettingsIcon::cards, 0xFF4ADE80,
      settings_routes::kFlashcards},
-    {"extension", &AppLocalizations::settingsExtensionTitle, SettingsIcon::puzzle, 0xFF38BDF8,
+    {"extension", &SettingsTexts::settingsExtensionTitle, SettingsIcon::puzzle, 0xFF38BDF8,
      settings_routes::kExtension},
-    {"language", &AppLocalizations::settingsBottomSheetLanguage, SettingsIcon::globe, 0xFF61E4DC,
+    {"language", &SettingsTexts::settingsBottomSheetLanguage, SettingsIcon::globe, 0xFF61E4DC,
      settings_routes::kLanguage},
-    {"app", &AppLocalizations::settingsBottomSheetAppSettings, SettingsIcon::gear, 0xFFF97316, settings_routes::kApp},
-    {"account", &AppLocalizations::settingsBottomSheetAccount, SettingsIcon::person, 0xFFFBBF24,
+    {"app", &SettingsTexts::settingsBottomSheetAppSettings, SettingsIcon::gear, 0xFFF97316, settings_routes::kApp},
+    {"account", &SettingsTexts::settingsBottomSheetAccount, SettingsIcon::person, 0xFFFBBF24,
      settings_routes::kAccount},
 };
 

@@ -12,13 +12,13 @@
 
 #include "config/app_themes.h"
 #include "config/look.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/settings_texts.h"
 
 namespace quillory {
 
-const AppLocalizations &settingsTexts() {
-    return currentTexts();
+const SettingsTexts &settingsTexts() {
+    return SettingsTexts::texts();
 }
 
 // ---- Glyphs -------------------------------------------------------------------

@@ -14,11 +14,11 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppLocalizations;
+class SettingsTexts;
 struct ThemeRoles;
 
-// The settings screens' name for currentTexts(): the installed catalogue, else English.
-const AppLocalizations &settingsTexts();
+// The settings screens' name for SettingsTexts::texts(): the installed catalogue, else English.
+const SettingsTexts &settingsTexts();
 
 // The glyphs of the settings rows, drawn in one stroke style.
 enum class SettingsIcon {

@@ -11,8 +11,8 @@
 #include "app_context.h"
 #include "config/look.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/navigator.h"
@@ -113,7 +113,7 @@ void SettingsScaffold::retranslate() {
     pal.setColor(QPalette::WindowText, r.ink);
     _title->setPalette(pal);
     static_cast<SettingsBackButton *>(_back)->color = r.ink;
-    _back->setToolTip(currentText(&AppLocalizations::commonBack, "Back"));
+    _back->setToolTip(currentText(&SharedTexts::commonBack, "Back"));
     _back->setAccessibleName(_back->toolTip());
     update();
 }

@@ -7,7 +7,7 @@
 #include "app_context.h"
 #include "features/settings/test.settings.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/app_direction.h"
@@ -49,7 +49,7 @@ void TestSettingsWidget::handleBackCardTtsToggle(bool on) {
 }
 
 void TestSettingsWidget::redraw() {
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
     const QString language = _context.localeProvider().languageCode();
     _section->setLook(paper, language);

@@ -10,8 +10,8 @@
 
 #include "app_context.h"
 #include "config/app_themes.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "ui/navigator.h"
@@ -113,14 +113,14 @@ LanguageSelectionScreen::LanguageSelectionScreen(AppContext &context, QWidget *p
 void LanguageSelectionScreen::restyle() {
     const QString code = _context.localeProvider().languageCode();
     _skip->setFont(fontFor(code, 14));
-    _skip->setText(currentText(&AppLocalizations::commonSkip, "Skip"));
+    _skip->setText(currentText(&SignInTexts::commonSkip, "Skip"));
     _icon->setFont(fontFor(QStringLiteral("zh"), 40, QFont::Bold));
     _title->setFont(fontFor(code, 24, QFont::Bold));
-    _title->setText(currentText(&AppLocalizations::languageSelectTitle, "Select Your Language"));
+    _title->setText(currentText(&SignInTexts::languageSelectTitle, "Select Your Language"));
     _subtitle->setFont(fontFor(code, 14));
-    _subtitle->setText(currentText(&AppLocalizations::languageSelectSubtitle, "Choose your preferred language"));
+    _subtitle->setText(currentText(&SignInTexts::languageSelectSubtitle, "Choose your preferred language"));
     _continue->setFont(fontFor(code, 16, QFont::DemiBold));
-    _continue->setText(currentText(&AppLocalizations::boxContinue, "Continue"));
+    _continue->setText(currentText(&SignInTexts::boxContinue, "Continue"));
     _continue->setEnabled(!_selected.isEmpty());
     restyleRows();
 }

@@ -18,8 +18,8 @@
 #include "features/sign_in/ui/login/learning_analytics_animation.h"
 #include "features/sign_in/ui/login/spaced_repetition_animation.h"
 #include "features/sign_in/ui/login_parts.view.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "providers/locale.provider.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
@@ -183,10 +183,10 @@ void LoginScreen::restyle() {
         button->setFont(fontOf(family, 16, QFont::DemiBold));
         button->setLayoutDirection(direction);
     }
-    _google->setText(currentText(&AppLocalizations::loginContinueGoogle, "Continue with Google"));
-    _apple->setText(currentText(&AppLocalizations::loginContinueApple, "Continue with Apple"));
-    const QString labels[3] = {currentText(&AppLocalizations::loginPrivacyPolicy, "Privacy Policy"),
-                               currentText(&AppLocalizations::loginTermsConditions, "Terms and Conditions"),
+    _google->setText(currentText(&SignInTexts::loginContinueGoogle, "Continue with Google"));
+    _apple->setText(currentText(&SignInTexts::loginContinueApple, "Continue with Apple"));
+    const QString labels[3] = {currentText(&SignInTexts::loginPrivacyPolicy, "Privacy Policy"),
+                               currentText(&SignInTexts::loginTermsConditions, "Terms and Conditions"),
                                QStringLiteral("EULA")};
     for (int i = 0; i < 3; ++i) {
         _links[i]->setText(labels[i]);
@@ -197,7 +197,7 @@ void LoginScreen::restyle() {
     }
     _legal->setLinkFont(fontOf(family, 12, QFont::Normal));
     _skip->setFont(fontOf(family, 14, QFont::Normal));
-    _skip->setText(currentText(&AppLocalizations::commonSkip, "Skip"));
+    _skip->setText(currentText(&SignInTexts::commonSkip, "Skip"));
     _skip->adjustSize();
     relayout();
 }
@@ -481,7 +481,7 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
         // a connection failure too; a cut page never replaces the stored copy.
         if (page.transportFailed()) {
             qDebug().noquote() << "[Login] legal pages not fetched:" << page.error;
-            ToastService::showError(self, currentText(&AppLocalizations::loginNoInternet, "No internet connection"),
+            ToastService::showError(self, currentText(&SignInTexts::loginNoInternet, "No internet connection"),
                                     std::chrono::milliseconds(5000));
             break;
         }
@@ -537,21 +537,21 @@ void LoginScreen::showSignInFailure(SignInFailure kind, bool apple) {
         case SignInFailure::Silent:
             return;
         case SignInFailure::NoInternet:
-            ToastService::showError(this, currentText(&AppLocalizations::loginNoInternet, "No internet connection"));
+            ToastService::showError(this, currentText(&SignInTexts::loginNoInternet, "No internet connection"));
             return;
         case SignInFailure::AppleReconnect:
             ToastService::showError(
-                this, currentText(&AppLocalizations::loginAppleReconnect, "We couldn't identify your Apple account."));
+                this, currentText(&SignInTexts::loginAppleReconnect, "We couldn't identify your Apple account."));
             return;
         case SignInFailure::AppleNotAvailable:
             ToastService::showError(
-                this, currentText(&AppLocalizations::loginAppleNotAvailable, "Apple Sign In is not available."));
+                this, currentText(&SignInTexts::loginAppleNotAvailable, "Apple Sign In is not available."));
             return;
         case SignInFailure::Unable:
-            ToastService::showError(this, apple ? currentText(&AppLocalizations::loginUnableApple,
-                                                              "Unable to sign in with Apple. Please try again.")
-                                                : currentText(&AppLocalizations::loginUnableToSignIn,
-                                                              "Unable to sign in. Please try again."));
+            ToastService::showError(
+                this,
+                apple ? currentText(&SignInTexts::loginUnableApple, "Unable to sign in with Apple. Please try again.")
+                      : currentText(&SignInTexts::loginUnableToSignIn, "Unable to sign in. Please try again."));
             return;
     }
 }

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "config/app_themes.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "ui/animation_controller.h"
 
 namespace quillory {
@@ -162,10 +162,9 @@ QFont LoginFinale::nameFont() const {
 
 QSize LoginFinale::sizeHint() const {
     const QFontMetrics closing(closingFont()), name(nameFont());
-    const int w =
-        std::max({int(120 * _scale),
-                  closing.horizontalAdvance(currentText(&AppLocalizations::closingMessage, "Start Your Journey")),
-                  name.horizontalAdvance(currentText(&AppLocalizations::appName, "Quillory"))});
+    const int w = std::max({int(120 * _scale),
+                            closing.horizontalAdvance(currentText(&SignInTexts::closingMessage, "Start Your Journey")),
+                            name.horizontalAdvance(currentText(&SignInTexts::appName, "Quillory"))});
     const int h = qRound(84 * _scale + 20 * _scale + 8 * _scale) + closing.height() + name.height();
     return {w + 8, h};
 }
@@ -207,12 +206,12 @@ void LoginFinale::paintEvent(QPaintEvent *) {
     p.setPen(Qt::white);
     const int closingHeight = QFontMetrics(closing).height();
     p.drawText(QRectF(0, y, full.width(), closingHeight), Qt::AlignCenter | Qt::TextSingleLine,
-               currentText(&AppLocalizations::closingMessage, "Start Your Journey"));
+               currentText(&SignInTexts::closingMessage, "Start Your Journey"));
     y += closingHeight + 8 * _scale;
     p.setFont(name);
     p.setPen(QColor(255, 255, 255, 178));
     p.drawText(QRectF(0, y, full.width(), QFontMetrics(name).height()), Qt::AlignCenter | Qt::TextSingleLine,
-               currentText(&AppLocalizations::appName, "Quillory"));
+               currentText(&SignInTexts::appName, "Quillory"));
 }
 
 FoldBand::FoldBand(QWidget *parent) : QWidget(parent), _effect(new QGraphicsOpacityEffect(this)) {

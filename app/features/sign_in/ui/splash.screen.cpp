@@ -11,8 +11,8 @@
 #include "config/app_themes.h"
 #include "features/common/activity_streak.service.h"
 #include "features/sign_in/user_info.service.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
@@ -82,7 +82,7 @@ void SplashScreen::restyle() {
     QPalette p = _title->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     _title->setPalette(p);
-    _title->setText(currentText(&AppLocalizations::appName, "Quillory"));
+    _title->setText(currentText(&SignInTexts::appName, "Quillory"));
     place();
 }
 
@@ -142,14 +142,13 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         co_await _context.database().database();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] local database failed to open:" << e.what();
-        problems << currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened.");
+        problems << currentText(&SignInTexts::splashLocalDataUnavailable, "The local data could not be opened.");
     }
     try {
         co_await ActivityStreakService::markTodayAsActive(clock);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
-        problems << currentText(&AppLocalizations::splashStreakNotCounted,
-                                "Today could not be counted in your streak.");
+        problems << currentText(&SignInTexts::splashStreakNotCounted, "Today could not be counted in your streak.");
     }
     if (!mounted()) co_return;
     _problems << problems;
@@ -165,7 +164,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         co_await waitMinimum();
         if (!mounted()) co_return;
         if (outcome == SplashOutcome::KeychainError)
-            _problems << currentText(&AppLocalizations::splashSignInUnreadable,
+            _problems << currentText(&SignInTexts::splashSignInUnreadable,
                                      "Your saved sign-in could not be read. Please sign in again.");
         navigateToLogin(outcome);
         co_return;
@@ -229,7 +228,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
             navigateToLogin(outcome);
             break;
         case Next::OfflineHome:
-            _problems.prepend(currentText(&AppLocalizations::offlineMode, "Entering offline mode"));
+            _problems.prepend(currentText(&SignInTexts::offlineMode, "Entering offline mode"));
             _offline = true;
             navigateToHome(outcome);
             break;

@@ -18,8 +18,8 @@
 
 #include "features/sign_in/google_sign_in.service.h"
 #include "features/sign_in/web_sign_in.service.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "utils/async.h"
 #include "widgets/common/bar_button.h"
 #include "widgets/common/loading_ring.h"
@@ -66,11 +66,11 @@ WebSignInView::WebSignInView(QNetworkAccessManager &network, WebSignInTiming tim
     auto *row = new QHBoxLayout(bar);
     auto *back = new BarButton(BarButton::Back, bar);
     back->setObjectName(QStringLiteral("webSignInBack"));
-    back->setToolTip(currentText(&AppLocalizations::commonBack, "Back"));
+    back->setToolTip(currentText(&SignInTexts::commonBack, "Back"));
     row->addWidget(back);
     auto *title = new QLabel(bar);
     title->setTextFormat(Qt::PlainText);
-    const AppLocalizations *l10n = AppLocalizations::current();
+    const SignInTexts *l10n = SignInTexts::current();
     title->setText(l10n ? l10n->loginSignInWithApple() : QStringLiteral("Sign in with Apple"));
     row->addWidget(title, 1);
     column->addWidget(bar);

@@ -12,8 +12,8 @@
 #include "features/study/ui/card_text.h"
 #include "features/study/ui/session_icons.h"
 #include "features/study/ui/stable_image_widget.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/study_texts.h"
 #include "widgets/common/card_image_gallery.h"
 
 namespace quillory {
@@ -78,7 +78,7 @@ QWidget *ContentBuilder::makeCardPictures(const Pictures &pictures, QWidget *par
 }
 
 QWidget *ContentBuilder::errorContent(QWidget *parent) {
-    auto *label = new QLabel(currentText(&AppLocalizations::reviewErrorDisplaying, "Error displaying content"), parent);
+    auto *label = new QLabel(currentText(&StudyTexts::reviewErrorDisplaying, "Error displaying content"), parent);
     label->setObjectName(QStringLiteral("contentError"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
@@ -111,7 +111,7 @@ QWidget *ContentBuilder::buildColumn(const Pictures &pictures, const QString &te
         auto *body = new CardText(text, true, QColor(0x4E, 0x34, 0x2E), papercraft, std::nullopt, column);
         layout->addWidget(body);
     } else if (pictures.references.isEmpty()) {
-        auto *none = new QLabel(currentText(&AppLocalizations::reviewNoContent, "No content"), column);
+        auto *none = new QLabel(currentText(&StudyTexts::reviewNoContent, "No content"), column);
         none->setObjectName(QStringLiteral("noContent"));
         none->setTextFormat(Qt::PlainText);
         none->setAlignment(Qt::AlignCenter);

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/study_texts.h"
 #include "ui/button_keys.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
@@ -30,20 +30,20 @@ std::optional<QColor> FailedCounterBadge::colorFor(int failedCount) {
 }
 
 QStringList FailedCounterBadge::tips() {
-    return {currentText(&AppLocalizations::tipAssociations, "Create associations with things you already know"),
-            currentText(&AppLocalizations::tipSpacedRepetition, "Review at increasing intervals"),
-            currentText(&AppLocalizations::tipWriteMultiple, "Write it down multiple times"),
-            currentText(&AppLocalizations::tipMnemonic, "Use a mnemonic device or acronym"),
-            currentText(&AppLocalizations::tipTeach, "Try teaching this to someone else"),
-            currentText(&AppLocalizations::tipMindMap, "Create a mind map or visual diagram"),
-            currentText(&AppLocalizations::tipRecord, "Record yourself saying it aloud"),
-            currentText(&AppLocalizations::tipBreakDown, "Break it into smaller chunks"),
-            currentText(&AppLocalizations::tipActiveRecall, "Test yourself without looking"),
-            currentText(&AppLocalizations::tipVisualCues, "Use visual cues or images")};
+    return {currentText(&StudyTexts::tipAssociations, "Create associations with things you already know"),
+            currentText(&StudyTexts::tipSpacedRepetition, "Review at increasing intervals"),
+            currentText(&StudyTexts::tipWriteMultiple, "Write it down multiple times"),
+            currentText(&StudyTexts::tipMnemonic, "Use a mnemonic device or acronym"),
+            currentText(&StudyTexts::tipTeach, "Try teaching this to someone else"),
+            currentText(&StudyTexts::tipMindMap, "Create a mind map or visual diagram"),
+            currentText(&StudyTexts::tipRecord, "Record yourself saying it aloud"),
+            currentText(&StudyTexts::tipBreakDown, "Break it into smaller chunks"),
+            currentText(&StudyTexts::tipActiveRecall, "Test yourself without looking"),
+            currentText(&StudyTexts::tipVisualCues, "Use visual cues or images")};
 }
 
 QString FailedCounterBadge::tipMessage(int failedCount, const QString &tip) {
-    const AppLocalizations *l = AppLocalizations::current();
+    const StudyTexts *l = StudyTexts::current();
     const QString first =
         l ? l->failedCounterMessage(failedCount) : QStringLiteral("You've missed this card %1 times").arg(failedCount);
     const QString second = l ? l->failedCounterTip(tip) : QStringLiteral("Tip: %1").arg(tip);

@@ -4,8 +4,8 @@
 #include <QSvgRenderer>
 #include <algorithm>
 
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/study_texts.h"
 
 namespace quillory {
 
@@ -43,9 +43,9 @@ void SwipeHintOverlay::paintEvent(QPaintEvent *) {
         QString text;
         double x;  // 0 left edge, 0.5 centre, 1 right edge
     };
-    QList<Item> items{{"left_arrow", currentText(&AppLocalizations::hintIDontKnow, "I don't know"), 0.0}};
-    if (!_flipped) items.append({"tap_icon", currentText(&AppLocalizations::hintTap, "Tap!"), 0.5});
-    items.append({"right_arrow", currentText(&AppLocalizations::hintIKnow, "I know"), 1.0});
+    QList<Item> items{{"left_arrow", currentText(&StudyTexts::hintIDontKnow, "I don't know"), 0.0}};
+    if (!_flipped) items.append({"tap_icon", currentText(&StudyTexts::hintTap, "Tap!"), 0.5});
+    items.append({"right_arrow", currentText(&StudyTexts::hintIKnow, "I know"), 1.0});
     QFont font(_paper ? QStringLiteral("LucidaGrande") : QStringLiteral("Flower"));
     font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});
     // Text scaling is capped at 1.3 by the fixed pixel size.

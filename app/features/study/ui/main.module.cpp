@@ -40,7 +40,7 @@
 #include "features/study/ui/swipe_card_controller.h"
 #include "features/study/ui/test_screen.h"
 #include "features/study/ui/test_view_builder.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/study_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/preferences.h"
@@ -66,9 +66,9 @@ const QColor kPaperAccent(0x6D, 0x4C, 0x41);
 const QColor kPaperBackground(0xF5, 0xEC, 0xD7);
 const QColor kDarkPage(0x14, 0x12, 0x1F);
 
-const AppLocalizations &texts() {
-    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    return *AppLocalizations::current();
+const StudyTexts &texts() {
+    if (!StudyTexts::current()) StudyTexts::setCurrentLocale(QStringLiteral("en"));
+    return *StudyTexts::current();
 }
 
 QString ugidOf(const nlohmann::ordered_json &card) {
@@ -660,7 +660,7 @@ void MainModule::rebuild() {
     // session in a window of its own has the dark page itself.
     const QColor page = paper ? kPaperBackground : parentWidget() ? QColor(Qt::transparent) : kDarkPage;
     setStyleSheet(QStringLiteral("#mainModule { background: %1; }").arg(Theme::css(page)));
-    const AppLocalizations &l = texts();
+    const StudyTexts &l = texts();
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : QColor(Qt::white);
 
     for (Spinner *spinner : _loadingPage->findChildren<Spinner *>()) {

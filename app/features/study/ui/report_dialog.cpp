@@ -14,7 +14,7 @@
 #include "app_context.h"
 #include "config/app_themes.h"
 #include "features/study/ui/confetti.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/study_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/animation_controller.h"
@@ -246,7 +246,7 @@ QColor tinted(QColor c, int alpha) {
 
 class ReportContent : public QWidget {
 public:
-    ReportContent(const ReportValues &values, const ReportLook &look, const AppLocalizations &l,
+    ReportContent(const ReportValues &values, const ReportLook &look, const StudyTexts &l,
                   std::function<void()> onContinue)
         : _look(look) {
         setObjectName(QStringLiteral("reportDialog"));
@@ -362,9 +362,9 @@ private:
     QList<Part> _parts;
 };
 
-const AppLocalizations &texts() {
-    if (!AppLocalizations::current()) AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    return *AppLocalizations::current();
+const StudyTexts &texts() {
+    if (!StudyTexts::current()) StudyTexts::setCurrentLocale(QStringLiteral("en"));
+    return *StudyTexts::current();
 }
 
 QList<QColor> confettiColours(bool paper) {

@@ -20,7 +20,7 @@
 #include "features/cards/card_images.h"
 #include "features/study/tts_utils.h"
 #include "features/study/ui/stable_image_widget.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/study_texts.h"
 #include "services/api.service.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
@@ -235,7 +235,7 @@ public:
                          paper ? QStringLiteral("rgba(141,110,99,120)") : QStringLiteral("rgba(255,255,255,50)")));
             auto *column = new QVBoxLayout(_answer);
             column->setContentsMargins(0, 0, 0, 0);
-            auto *header = new QLabel(QStringLiteral("💡 ") + deckTexts().reviewAnswerLabel(), _answer);
+            auto *header = new QLabel(QStringLiteral("💡 ") + StudyTexts::texts().reviewAnswerLabel(), _answer);
             header->setObjectName(QStringLiteral("reviewAnswerHeader"));
             header->setTextFormat(Qt::PlainText);
             header->setAlignment(Qt::AlignCenter);
@@ -382,7 +382,7 @@ ReviewModule::ReviewModule(AppContext &context, Inputs inputs, QWidget *parent)
         });
         _speakerButton = speaker;
     }
-    auto *hint = new QLabel(QStringLiteral("↑\n") + deckTexts().reviewSwipeForNext(), this);
+    auto *hint = new QLabel(QStringLiteral("↑\n") + StudyTexts::texts().reviewSwipeForNext(), this);
     hint->setObjectName(QStringLiteral("reviewSwipeHint"));
     hint->setTextFormat(Qt::PlainText);
     hint->setAlignment(Qt::AlignCenter);
@@ -394,7 +394,7 @@ ReviewModule::ReviewModule(AppContext &context, Inputs inputs, QWidget *parent)
     _hint = hint;
 
     if (_cards.isEmpty()) {
-        auto *message = new QLabel(deckTexts().reviewNoContent(), this);
+        auto *message = new QLabel(StudyTexts::texts().reviewNoContent(), this);
         message->setObjectName(QStringLiteral("reviewEmpty"));
         message->setAlignment(Qt::AlignCenter);
         message->setStyleSheet(
@@ -822,7 +822,7 @@ QWidget *ReviewCardPage::buildSection(ReviewModule *module, const nlohmann::orde
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(label);
     } else if (images.isEmpty()) {
-        auto *none = new QLabel(deckTexts().reviewNoContent(), body);
+        auto *none = new QLabel(StudyTexts::texts().reviewNoContent(), body);
         none->setObjectName(QStringLiteral("reviewNoContent"));
         none->setAlignment(Qt::AlignCenter);
         none->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -17,7 +17,7 @@
 #include "app_context.h"
 #include "features/common/imageloader.service.h"
 #include "features/study/ui/review.module.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/study_texts.h"
 #include "providers/connection.provider.h"
 #include "services/api.service.h"
 #include "services/api_paths.h"
@@ -52,7 +52,7 @@ int intOf(const QVariant &value) {
 }
 
 QString labelOf(const QString &id) {
-    const AppLocalizations &t = deckTexts();
+    const StudyTexts &t = StudyTexts::texts();
     if (id == QLatin1String("fromlibrary")) return t.reviewFromLibrary();
     if (id == QLatin1String("newOrChallenging")) return t.reviewNewOrChallenging();
     if (id == QLatin1String("learningProgress")) return t.reviewLearningProgress();
@@ -219,7 +219,7 @@ AnimatedStartButton::AnimatedStartButton(bool paper, QWidget *parent)
     setObjectName(QStringLiteral("reviewStart"));
     setFixedHeight(50);
     setCursor(Qt::PointingHandCursor);
-    setText(deckTexts().reviewStartReview());
+    setText(StudyTexts::texts().reviewStartReview());
     connect(_pulse, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -416,7 +416,7 @@ void ReviewOptionBox::build() {
     auto *header = new QHBoxLayout;
     auto *back = new QPushButton(_content);
     back->setObjectName(QStringLiteral("reviewBack"));
-    back->setToolTip(deckTexts().commonBack());
+    back->setToolTip(StudyTexts::texts().commonBack());
     back->setCursor(Qt::PointingHandCursor);
     back->setFixedSize(40, 40);
     back->setIcon(QIcon(MenuIcons::tinted(QStringLiteral(":/images/deck/back.svg"), 22, look.text, 2.0)));
@@ -426,13 +426,13 @@ void ReviewOptionBox::build() {
                             .arg(Theme::css(look.surface)));
     connect(back, &QPushButton::clicked, this, &ReviewOptionBox::closeModal);
     header->addWidget(back);
-    auto *title = makeLabel(deckTexts().reviewSmartReview(), 24, QFont::Bold, look.text);
+    auto *title = makeLabel(StudyTexts::texts().reviewSmartReview(), 24, QFont::Bold, look.text);
     title->setObjectName(QStringLiteral("reviewTitle"));
     header->addWidget(title, 1);
     column->addLayout(header);
     column->addSpacing(8);
 
-    auto *description = makeLabel(deckTexts().reviewDescription(), 14, QFont::Normal, look.mutedText);
+    auto *description = makeLabel(StudyTexts::texts().reviewDescription(), 14, QFont::Normal, look.mutedText);
     description->setObjectName(QStringLiteral("reviewDescription"));
     description->setContentsMargins(14, 12, 14, 12);
     description->setStyleSheet(
@@ -488,7 +488,7 @@ void ReviewOptionBox::build() {
     column->addWidget(_slider);
     column->addSpacing(12);
 
-    auto *heading = makeLabel(deckTexts().reviewSelectCategories(), 16, QFont::DemiBold, look.text);
+    auto *heading = makeLabel(StudyTexts::texts().reviewSelectCategories(), 16, QFont::DemiBold, look.text);
     heading->setObjectName(QStringLiteral("reviewHeading"));
     column->addWidget(heading);
 
@@ -591,8 +591,8 @@ void ReviewOptionBox::handleCategoryToggle(const QString &category) {
 
 void ReviewOptionBox::refresh() {
     const int whole = int(_seconds);
-    _timeLine->setText(deckTexts().reviewTimePerCard(whole));
-    _sliderValue->setText(QStringLiteral("%1 %2").arg(whole).arg(deckTexts().reviewSec()));
+    _timeLine->setText(StudyTexts::texts().reviewTimePerCard(whole));
+    _sliderValue->setText(QStringLiteral("%1 %2").arg(whole).arg(StudyTexts::texts().reviewSec()));
     _spinner->setVisible(_loading);
     for (ReviewCategoryTile *tile : _tiles) {
         tile->setVisible(!_loading);
@@ -672,7 +672,7 @@ QCoro::Task<void> ReviewOptionBox::fetchCardsData() {
         if (!self) co_return;
         _loading = false;
         refresh();
-        ToastService::showError(this, deckTexts().reviewFailedToLoad());
+        ToastService::showError(this, StudyTexts::texts().reviewFailedToLoad());
         Q_EMIT loaded();
     }
 }
@@ -680,7 +680,7 @@ QCoro::Task<void> ReviewOptionBox::fetchCardsData() {
 void ReviewOptionBox::handleStartReview() {
     const QList<Card> filtered = getFilteredCards();
     if (_selected.isEmpty() || filtered.isEmpty()) {
-        ToastService::showError(this, deckTexts().reviewSelectCategory());
+        ToastService::showError(this, StudyTexts::texts().reviewSelectCategory());
         return;
     }
     _starting = true;

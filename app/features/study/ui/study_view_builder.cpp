@@ -14,8 +14,8 @@
 #include "features/study/parsed_card.h"
 #include "features/study/ui/content_builder.h"
 #include "features/study/ui/toolbar_builder.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/study_texts.h"
 #include "ui/animation_controller.h"
 
 namespace quillory {
@@ -330,7 +330,7 @@ void StudyScreen::refreshToggle() {
     QWidget *old = _toggle;
     _toggle = StudyViewBuilder::buildStudyControlButton(
         hide ? SessionIcon::visibilityOff : SessionIcon::visibility,
-        hide ? currentText(&AppLocalizations::studyHide, "Hide") : currentText(&AppLocalizations::studyShow, "Show"),
+        hide ? currentText(&StudyTexts::studyHide, "Hide") : currentText(&StudyTexts::studyShow, "Show"),
         [m = &_module] { m->toggleAnswerView(); }, _paper, _controls, true);
     _toggle->setObjectName(QStringLiteral("studyToggle"));
     if (old) {
@@ -383,11 +383,11 @@ void StudyScreen::refresh() {
     const bool rtl = _module.viewDirection() == Qt::RightToLeft;
     _controls->setLayoutDirection(_module.viewDirection());
     _previous = StudyViewBuilder::buildStudyControlButton(
-        rtl ? SessionIcon::arrowForward : SessionIcon::arrowBack,
-        currentText(&AppLocalizations::studyPrevious, "Previous"), [m] { m->stepStudy(-1); }, _paper, _controls);
+        rtl ? SessionIcon::arrowForward : SessionIcon::arrowBack, currentText(&StudyTexts::studyPrevious, "Previous"),
+        [m] { m->stepStudy(-1); }, _paper, _controls);
     _previous->setObjectName(QStringLiteral("studyPrevious"));
     _next = StudyViewBuilder::buildStudyControlButton(
-        rtl ? SessionIcon::arrowBack : SessionIcon::arrowForward, currentText(&AppLocalizations::studyNext, "Next"),
+        rtl ? SessionIcon::arrowBack : SessionIcon::arrowForward, currentText(&StudyTexts::studyNext, "Next"),
         [m] { m->stepStudy(1); }, _paper, _controls);
     _next->setObjectName(QStringLiteral("studyNext"));
     row->addStretch(1);

@@ -9,8 +9,8 @@
 #include <numbers>
 
 #include "config/look.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/study_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
@@ -536,8 +536,8 @@ void SwipeCard::paintFeedback(QPainter &p, double prog, bool right) {
     clip.addRoundedRect(QRectF(rect()), swipe::kRadius, swipe::kRadius);
     p.fillPath(clip, tint);
 
-    const QString text = right ? currentText(&AppLocalizations::hintIKnow, "I know")
-                               : currentText(&AppLocalizations::hintIDontKnow, "I don't know");
+    const QString text =
+        right ? currentText(&StudyTexts::hintIKnow, "I know") : currentText(&StudyTexts::hintIDontKnow, "I don't know");
     QFont font = quillory::font(26, QFont::Black,
                                 _config.isPapercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     font.setFamilies({font.family(), QStringLiteral("NotoSansArabic")});

@@ -15,8 +15,8 @@
 #include "config/look.h"
 #include "features/study/ui/card_text.h"
 #include "features/study/ui/paper_lines_painter.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/study_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/button_keys.h"
 #include "ui/haptics.h"
@@ -322,7 +322,7 @@ void McqOptionTile::paintEvent(QPaintEvent *) {
 
 QWidget *TestViewBuilder::_buildAnswerHeader(bool papercraft, QWidget *parent) {
     const QColor accent = papercraft ? QColor(0x8B, 0x45, 0x13) : QColor(0x9F, 0x7D, 0xFF);
-    const QString label = currentText(&AppLocalizations::reviewAnswerLabel, "ANSWER");
+    const QString label = currentText(&StudyTexts::reviewAnswerLabel, "ANSWER");
     auto *header = new PaintedButton(
         [accent, label, papercraft](QPainter &p, const QRectF &box, bool) {
             QLinearGradient line(box.left(), 0, box.right(), 0);
@@ -410,7 +410,7 @@ QWidget *TestViewBuilder::buildCardFace(QWidget *content, bool hasImages, bool l
 }
 
 QWidget *TestViewBuilder::buildEyeButton(bool papercraft, std::function<void()> onTap, QWidget *parent) {
-    const QString label = currentText(&AppLocalizations::reviewAnswerLabel, "ANSWER");
+    const QString label = currentText(&StudyTexts::reviewAnswerLabel, "ANSWER");
     auto *button = new PaintedButton(
         [papercraft, label](QPainter &p, const QRectF &box, bool down) {
             const QColor ink = papercraft ? QColor(0x4E, 0x34, 0x2E) : QColor(Qt::white);

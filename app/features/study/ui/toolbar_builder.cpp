@@ -9,8 +9,8 @@
 #include "features/study/ui/color_tag_button.h"
 #include "features/study/ui/failed_counter_badge.h"
 #include "features/study/ui/session_icons.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/study_texts.h"
 
 namespace quillory {
 
@@ -91,7 +91,7 @@ QWidget *StudyToolbar::_buildToolbarButton(int icon, bool papercraft, std::funct
 }
 
 QWidget *StudyToolbar::_buildAiTutorButton(bool papercraft, bool wide, std::function<void()> onTap, QWidget *parent) {
-    const QString label = wide ? currentText(&AppLocalizations::noteAiTutor, "AI Tutor") : QString();
+    const QString label = wide ? currentText(&StudyTexts::noteAiTutor, "AI Tutor") : QString();
     QFont font = quillory::font(13, QFont::Bold, papercraft ? QStringLiteral("LucidaGrande") : QStringLiteral("Exo2"));
     auto *button = new PaintedButton(
         [label, font](QPainter &p, const QRectF &box, bool down) {

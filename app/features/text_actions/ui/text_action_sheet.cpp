@@ -21,7 +21,7 @@
 #include "features/text_actions/ui/layout_clear.h"
 #include "features/text_actions/ui/text_action_icons.h"
 #include "features/text_actions/ui/text_selection_actions.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/text.service.h"
@@ -174,7 +174,7 @@ void TextActionSheet::fitTo(int windowHeight) {
 void TextActionSheet::restyle() {
     const ThemeRoles &r = roles();
     setLayoutDirection(_context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     _icon->setPixmap(textActionQIcon(textActionIconOf(_action), 24, r.sheetAccent).pixmap(24, 24));
     _title->setFont(quillory::font(17, QFont::DemiBold, family()));
     QPalette pal = _title->palette();
@@ -394,7 +394,7 @@ QWidget *TextActionSheet::sourceText() {
 
 QWidget *TextActionSheet::draftFields(int index) {
     const ThemeRoles &r = roles();
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     auto *box = new QWidget;
     auto *fields = new QVBoxLayout(box);
     fields->setContentsMargins(0, 0, 0, 0);
@@ -436,7 +436,7 @@ QWidget *TextActionSheet::draftFields(int index) {
 
 QWidget *TextActionSheet::deckRow() {
     const ThemeRoles &r = roles();
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("textActionDeckRow"));
     auto *line = new QHBoxLayout(row);
@@ -487,7 +487,7 @@ QWidget *TextActionSheet::deckRow() {
 
 void TextActionSheet::rebuildBody() {
     const ThemeRoles &r = roles();
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("textActionBody"));
     body->setAutoFillBackground(false);
@@ -629,7 +629,7 @@ void TextActionSheet::rebuildFooter() {
     _error = nullptr;
     _button = nullptr;
     const ThemeRoles &r = roles();
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     _footerLayout->addStretch(1);
     _error = plainLabel(QString(), quillory::font(13, QFont::Normal, family()), r.error, _footer);
     _error->setObjectName(QStringLiteral("textActionSaveError"));
@@ -688,7 +688,7 @@ void TextActionSheet::updateFooter() {
     }
     if (!_button) return;
     if (_phase == Phase::card || _phase == Phase::cards) {
-        const AppLocalizations &l = settingsTexts();
+        const SettingsTexts &l = settingsTexts();
         _button->setText(_phase == Phase::cards ? l.textActionSaveCount(QString::number(toSaveCount()))
                                                 : l.commonSave());
         _button->setEnabled(canSave());

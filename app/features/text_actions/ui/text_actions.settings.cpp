@@ -19,7 +19,7 @@
 #include "features/settings/ui/settings_kit.h"
 #include "features/text_actions/text_actions.service.h"
 #include "features/text_actions/ui/layout_clear.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/motion_prefs.h"
@@ -171,7 +171,7 @@ public:
     MenuPreview(ActionsLook look, QWidget *parent) : QWidget(parent), _look(std::move(look)) {
         setObjectName(QStringLiteral("textActionsMenuPreview"));
         setFixedHeight(4 * 28 + 16 + 8);
-        const AppLocalizations &l = settingsTexts();
+        const SettingsTexts &l = settingsTexts();
         for (const QString &t :
              {l.textActionMakeCard(), l.textActionMakeCards(), l.textActionExplain(), l.textActionTranslate()})
             _entries << (_look.rtl ? t + QStringLiteral(" – Quillory") : QStringLiteral("Quillory: ") + t);
@@ -434,7 +434,7 @@ void TextActionsSettingsWidget::reveal() {
 
 void TextActionsSettingsWidget::rebuild() {
     const ActionsLook look = lookOf(_context);
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const bool menu = _service.settingsVisible();
     setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
     _heading->setFont(quillory::font(

@@ -16,7 +16,7 @@
 #include "features/text_actions/ui/layout_clear.h"
 #include "features/text_actions/ui/text_action_icons.h"
 #include "features/text_actions/ui/text_action_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 
@@ -108,7 +108,7 @@ const QStringList &TextSelectionActions::actions() {
     return all;
 }
 
-QString TextSelectionActions::label(const AppLocalizations &l, const QString &action) {
+QString TextSelectionActions::label(const SettingsTexts &l, const QString &action) {
     if (action == QLatin1String("explain")) return l.textActionExplain();
     if (action == QLatin1String("translate")) return l.textActionTranslate();
     if (action == QLatin1String("makeCards")) return l.textActionMakeCards();
@@ -118,7 +118,7 @@ QString TextSelectionActions::label(const AppLocalizations &l, const QString &ac
 QList<QAction *> TextSelectionActions::menuItems(QMenu *menu, QWidget *context, AppContext &app,
                                                  std::function<void()> closeMenu,
                                                  std::function<QString()> selectedText) {
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     QList<QAction *> items;
     QPointer<QWidget> target(context);
     for (const QString &action : actions()) {
@@ -195,7 +195,7 @@ int TextSelectionBar::available() const {
 
 int TextSelectionBar::fullWidth() const {
     const QFontMetricsF metrics(quillory::font(kDesktopLabelPx, QFont::Medium, font().family()));
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     qreal width = 36;
     for (const QString &action : TextSelectionActions::actions())
         width += metrics.horizontalAdvance(TextSelectionActions::label(l, action)) + 40;
@@ -216,7 +216,7 @@ void TextSelectionBar::rebuild() {
     clearLayoutNow(row);
     _buttons.clear();
     _natural.clear();
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     const bool touch = isTouch();
     const QFont labelFont = quillory::font(touch ? kTouchLabelPx : kDesktopLabelPx, QFont::Medium, font().family());
     const auto add = [&](TextActionIcon icon, const QString &name, bool labelled, std::function<void()> press) {

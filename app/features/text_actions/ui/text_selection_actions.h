@@ -17,7 +17,7 @@ class QMenu;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class SettingsTexts;
 
 // The text actions offered on text selected inside the app: the menu items,
 // the one routine that runs an action on a selection (the runner's text
@@ -27,7 +27,7 @@ class TextSelectionActions {
 public:
     // In the order every menu and bar shows them.
     static const QStringList &actions();
-    static QString label(const AppLocalizations &l, const QString &action);
+    static QString label(const SettingsTexts &l, const QString &action);
 
     // The four actions, then the settings entry, as actions of `menu`. Each
     // reads the selection through `selectedText`, calls `closeMenu`, then runs.

@@ -20,9 +20,9 @@
 
 #include "config/look.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/todo_texts.h"
 #include "services/text.service.h"
 #include "ui/focus_ring.h"
 #include "ui/haptics.h"
@@ -34,8 +34,8 @@ namespace quillory {
 
 namespace {
 
-const AppLocalizations *texts() {
-    return AppLocalizations::current();
+const TodoTexts *texts() {
+    return TodoTexts::current();
 }
 
 // A painted rounded box: the sheet card, the confirm dialog.
@@ -79,8 +79,8 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, 
 
 // ---- Buttons and shared pieces --------------------------------------------
 
-const AppLocalizations &todoTexts() {
-    return currentTexts();
+const TodoTexts &todoTexts() {
+    return TodoTexts::texts();
 }
 
 QLabel *todoPlainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
@@ -237,7 +237,7 @@ QWidget *todoSheetHeader(const TodoPalette &palette, const QString &title, QWidg
     QLabel *head = plainLabel(title, palette.font(19, QFont::Bold), palette.text(), row);
     head->setObjectName(QStringLiteral("todoSheetTitle"));
     line->addWidget(head, 1);
-    const AppLocalizations *l = texts();
+    const TodoTexts *l = texts();
     auto *close =
         new TodoIconButton(TodoIcon::close, palette.dim(), l ? l->commonClose() : QStringLiteral("Close"), row);
     close->setObjectName(QStringLiteral("todoSheetClose"));
@@ -513,7 +513,7 @@ void TodoTextField::paintEvent(QPaintEvent *) {
 QCoro::Task<bool> showTodoConfirm(QWidget *context, const TodoPalette &palette, const QString &title,
                                   const QString &message) {
     QPointer<QWidget> caller(context);
-    const AppLocalizations *l = texts();
+    const TodoTexts *l = texts();
     auto *card = new TodoCard(palette.sheet(), palette.sheetBorder(), 20);
     card->setObjectName(QStringLiteral("todoConfirm"));
     card->setFixedWidth(360);
@@ -712,7 +712,7 @@ TodoLeftoverRow::TodoLeftoverRow(const TodoPalette &palette, std::function<void(
                                  std::function<void()> onAnotherDay, std::function<void()> onWontDo, QWidget *parent)
     : QWidget(parent), _amber(palette.dueToday()) {
     setObjectName(QStringLiteral("todoLeftoverRow"));
-    const AppLocalizations *l = texts();
+    const TodoTexts *l = texts();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 8);
     column->setSpacing(6);

@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AppContext;
-class AppLocalizations;
+class TodoTexts;
 class Clock;
 class FocusProvider;
 class TodoProvider;
@@ -154,8 +154,8 @@ private:
     QPointer<QObject> _animation;
 };
 
-// The to-do screens' name for currentTexts(): the installed catalogue, else English.
-const AppLocalizations &todoTexts();
+// The to-do screens' name for TodoTexts::texts(): the installed catalogue, else English.
+const TodoTexts &todoTexts();
 
 // A label that shows its text as it is, never as markup.
 QLabel *todoPlainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);

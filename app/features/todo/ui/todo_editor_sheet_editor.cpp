@@ -20,8 +20,8 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
@@ -56,7 +56,7 @@ QString spanName(TodoRepeatSpan span) {
     return {};
 }
 
-QString spanText(const AppLocalizations &l, TodoRepeatSpan span) {
+QString spanText(const TodoTexts &l, TodoRepeatSpan span) {
     switch (span) {
         case TodoRepeatSpan::week1:
             return l.todoRepeat1Week();
@@ -136,7 +136,7 @@ public:
 QCoro::Task<std::optional<TodoSeriesScope>> askTodoSeriesScope(QWidget *context, const TodoPalette &palette,
                                                                bool forDelete) {
     QPointer<QWidget> caller(context);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("todoSeriesScope"));
     auto *column = new QVBoxLayout(card);
@@ -240,7 +240,7 @@ TodoEditor::TodoEditor(TodoEditorSeams seams, const TodoPalette &palette, TodoIt
         const int weekStart = int(QLocale(_seams.languageCode).firstDayOfWeek()) % 7;
         _jalali = _seams.planner.jalali(_seams.languageCode, weekStart);
     }
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 16);
     column->setSpacing(12);
@@ -454,7 +454,7 @@ QWidget *TodoEditor::pillRow(const QString &caption, QList<QWidget *> pills, boo
 
 void TodoEditor::rebuild() {
     if (!_body) return;
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     TodoProvider &todos = _seams.todos;
     QList<QWidget *> old = _body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *w : old) {

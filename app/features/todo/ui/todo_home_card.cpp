@@ -18,7 +18,7 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
@@ -178,7 +178,7 @@ QStringList TodoHomeCard::shownIds() const {
 void TodoHomeCard::rebuild() {
     if (!_todos) return;
     _narrow = computeNarrow();
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto listUgid = list();
     if (_glass) {
         _glass->hide();
@@ -240,7 +240,7 @@ void TodoHomeCard::rebuild() {
 }
 
 QWidget *TodoHomeCard::buildHeader(QWidget *parent) {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("todoHomeHeader"));
     auto *line = new QHBoxLayout(row);
@@ -283,7 +283,7 @@ QWidget *TodoHomeCard::buildHeader(QWidget *parent) {
 }
 
 QWidget *TodoHomeCard::buildStrip(QWidget *parent) {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto picked = list();
     _strip = new QScrollArea(parent);
     _strip->setObjectName(QStringLiteral("todoHomeStrip"));
@@ -351,7 +351,7 @@ QWidget *TodoHomeCard::buildRow(const TodoItem &item, bool ticked, QWidget *pare
 }
 
 QWidget *TodoHomeCard::buildUndo(QWidget *parent) {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *strip = new UndoStrip(parent);
     auto *line = new QHBoxLayout(strip);
     line->setContentsMargins(10, 4, 4, 4);
@@ -437,7 +437,7 @@ QCoro::Task<void> TodoHomeCard::edit(TodoItem item) {
     QPointer<TodoHomeCard> self(this);
     const auto result = co_await showTodoEditor(this, _app, item);
     if (!self || !result || !_todos) co_return;
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     switch (*result) {
         case TodoEditorResult::completed:
             if (const auto before = _todos->setCompleted(item.todoUgid, true))

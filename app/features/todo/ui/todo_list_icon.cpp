@@ -6,7 +6,7 @@
 
 #include "features/common/subjects.data.h"
 #include "features/todo/todo.model.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 
 namespace quillory {
 
@@ -14,33 +14,33 @@ namespace {
 
 struct Named {
     const char *name;
-    QString (AppLocalizations::*label)() const;
+    QString (TodoTexts::*label)() const;
 };
 
 const QList<Named> &languages() {
     static const QList<Named> names = {
-        {"en", &AppLocalizations::subjectsEnglish},    {"de", &AppLocalizations::libraryLangGerman},
-        {"fr", &AppLocalizations::libraryLangFrench},  {"es", &AppLocalizations::libraryLangSpanish},
-        {"it", &AppLocalizations::subjectsItalian},    {"nl", &AppLocalizations::subjectsDutch},
-        {"sv", &AppLocalizations::subjectsSwedish},    {"no", &AppLocalizations::subjectsNorwegian},
-        {"el", &AppLocalizations::subjectsGreek},      {"ru", &AppLocalizations::subjectsRussian},
-        {"tr", &AppLocalizations::subjectsTurkish},    {"ar", &AppLocalizations::subjectsArabic},
-        {"fa", &AppLocalizations::libraryLangPersian}, {"zh", &AppLocalizations::subjectsChinese},
-        {"ja", &AppLocalizations::subjectsJapanese},   {"ko", &AppLocalizations::subjectsKorean},
+        {"en", &TodoTexts::subjectsEnglish},    {"de", &TodoTexts::libraryLangGerman},
+        {"fr", &TodoTexts::libraryLangFrench},  {"es", &TodoTexts::libraryLangSpanish},
+        {"it", &TodoTexts::subjectsItalian},    {"nl", &TodoTexts::subjectsDutch},
+        {"sv", &TodoTexts::subjectsSwedish},    {"no", &TodoTexts::subjectsNorwegian},
+        {"el", &TodoTexts::subjectsGreek},      {"ru", &TodoTexts::subjectsRussian},
+        {"tr", &TodoTexts::subjectsTurkish},    {"ar", &TodoTexts::subjectsArabic},
+        {"fa", &TodoTexts::libraryLangPersian}, {"zh", &TodoTexts::subjectsChinese},
+        {"ja", &TodoTexts::subjectsJapanese},   {"ko", &TodoTexts::subjectsKorean},
     };
     return names;
 }
 
 const QList<Named> &general() {
     static const QList<Named> names = {
-        {"tasks", &AppLocalizations::todoIconTasks},       {"personal", &AppLocalizations::todoIconPersonal},
-        {"work", &AppLocalizations::todoIconWork},         {"home", &AppLocalizations::todoIconHome},
-        {"shopping", &AppLocalizations::todoIconShopping}, {"health", &AppLocalizations::categoryHealth},
-        {"money", &AppLocalizations::todoIconMoney},       {"travel", &AppLocalizations::todoIconTravel},
-        {"ideas", &AppLocalizations::todoIconIdeas},       {"exam", &AppLocalizations::todoIconExam},
-        {"goals", &AppLocalizations::todoIconGoals},       {"reading", &AppLocalizations::todoIconReading},
-        {"code", &AppLocalizations::todoIconCode},         {"shield", &AppLocalizations::todoIconShield},
-        {"report", &AppLocalizations::todoIconReport},     {"together", &AppLocalizations::todoIconTogether},
+        {"tasks", &TodoTexts::todoIconTasks},       {"personal", &TodoTexts::todoIconPersonal},
+        {"work", &TodoTexts::todoIconWork},         {"home", &TodoTexts::todoIconHome},
+        {"shopping", &TodoTexts::todoIconShopping}, {"health", &TodoTexts::categoryHealth},
+        {"money", &TodoTexts::todoIconMoney},       {"travel", &TodoTexts::todoIconTravel},
+        {"ideas", &TodoTexts::todoIconIdeas},       {"exam", &TodoTexts::todoIconExam},
+        {"goals", &TodoTexts::todoIconGoals},       {"reading", &TodoTexts::todoIconReading},
+        {"code", &TodoTexts::todoIconCode},         {"shield", &TodoTexts::todoIconShield},
+        {"report", &TodoTexts::todoIconReport},     {"together", &TodoTexts::todoIconTogether},
     };
     return names;
 }
@@ -98,7 +98,7 @@ QString TodoListIcons::assetFor(const QString &iconId) {
     return QStringLiteral("assets/icons/%1/%2.svg").arg(QLatin1String(folder), name);
 }
 
-QString todoListIconLabel(const AppLocalizations &l, const QString &iconId) {
+QString todoListIconLabel(const TodoTexts &l, const QString &iconId) {
     const auto [family, name] = split(iconId);
     if (family == QLatin1String("subject")) return SubjectsData::getLocalizedTitle(name);
     const QList<Named> *table = family == QLatin1String("lang")      ? &languages()
@@ -110,7 +110,7 @@ QString todoListIconLabel(const AppLocalizations &l, const QString &iconId) {
     return family.isEmpty() ? iconId : name;
 }
 
-QString todoListName(const AppLocalizations &l, const TodoList &list) {
+QString todoListName(const TodoTexts &l, const TodoList &list) {
     return list.listUgid ? list.name : l.todoTitle();
 }
 

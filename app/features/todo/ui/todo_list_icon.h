@@ -9,7 +9,7 @@ class QSvgRenderer;
 
 namespace quillory {
 
-class AppLocalizations;
+class TodoTexts;
 struct TodoList;
 
 // The icons a list can carry: a family and a name joined by a colon.
@@ -26,9 +26,9 @@ QString assetFor(const QString &iconId);
 }  // namespace TodoListIcons
 
 // The label of an icon in the current language; an unknown name as it is.
-QString todoListIconLabel(const AppLocalizations &l, const QString &iconId);
+QString todoListIconLabel(const TodoTexts &l, const QString &iconId);
 // "Tasks" in the language for the default list, else the list's own name.
-QString todoListName(const AppLocalizations &l, const TodoList &list);
+QString todoListName(const TodoTexts &l, const TodoList &list);
 
 // A list's icon drawn from its picture in a square; silent for assistive
 // technology.

@@ -11,7 +11,7 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"
@@ -101,7 +101,7 @@ TodoListEditor::TodoListEditor(TodoProvider &todos, const TodoPalette &palette, 
                                QWidget *parent)
     : QWidget(parent), _todos(&todos), _palette(palette), _list(std::move(list)) {
     setObjectName(QStringLiteral("todoListEditor"));
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     _icon = _list && !_list->icon.isEmpty() ? _list->icon : QString::fromLatin1(TodoListIcons::kDefault);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 18);
@@ -190,7 +190,7 @@ void TodoListEditor::save() {
 QCoro::Task<void> TodoListEditor::remove() {
     if (!_list || !_list->listUgid) co_return;
     QPointer<TodoListEditor> self(this);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const QString id = *_list->listUgid;
     const bool sure =
         co_await showTodoConfirm(this, _palette, l.todoDeleteList(), l.todoDeleteListConfirm(_list->name));

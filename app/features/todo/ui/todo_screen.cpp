@@ -24,8 +24,8 @@
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_list_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/haptics.h"
@@ -309,7 +309,7 @@ void TodoScreen::rebuild() {
 }
 
 QWidget *TodoScreen::buildHeader() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto listUgid = list();
     auto *row = new QWidget(_column);
     row->setObjectName(QStringLiteral("todoScreenHeader"));
@@ -366,7 +366,7 @@ QWidget *TodoScreen::buildHeader() {
 }
 
 QWidget *TodoScreen::buildTabs() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto selected = list();
     _tabStrip = new QScrollArea(_column);
     _tabStrip->setObjectName(QStringLiteral("todoListTabs"));
@@ -450,7 +450,7 @@ void TodoScreen::revealTab() {
 }
 
 QWidget *TodoScreen::buildSegments() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto listUgid = list();
     auto *box = new QWidget(_column);
     box->setObjectName(QStringLiteral("todoSegments"));
@@ -537,7 +537,7 @@ TodoTile *TodoScreen::tileFor(const TodoItem &item, bool ticked, bool archive) {
 }
 
 QWidget *TodoScreen::buildActive() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const QList<TodoItem> items = _todos->activeIn(list());
     if (items.isEmpty()) return emptyState(int(TodoIcon::checklist), l.todoEmptyActive(), l.todoAddTask());
     auto *scroll = new QScrollArea(_column);
@@ -590,7 +590,7 @@ QWidget *TodoScreen::buildActive() {
 }
 
 QWidget *TodoScreen::buildArchive() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const QList<TodoItem> items = _todos->archiveIn(list());
     if (items.isEmpty()) return emptyState(int(TodoIcon::archive), l.todoArchiveEmpty(), QString());
     auto *scroll = new QScrollArea(_column);
@@ -724,7 +724,7 @@ QCoro::Task<void> TodoScreen::edit(TodoItem item) {
 QCoro::Task<void> TodoScreen::deleteAll() {
     if (!_todos) co_return;
     QPointer<TodoScreen> self(this);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const auto listUgid = list();
     QSet<QString> ids;
     for (const TodoItem &t : _todos->items())
@@ -745,7 +745,7 @@ QCoro::Task<void> TodoScreen::deleteAll() {
 QCoro::Task<void> TodoScreen::clearArchive() {
     if (!_todos) co_return;
     QPointer<TodoScreen> self(this);
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const bool sure = co_await showTodoConfirm(this, _palette, l.todoClearArchive(), l.todoClearArchiveConfirm());
     if (!self || !sure || !_todos) co_return;
     Haptics::mediumImpact();
@@ -775,7 +775,7 @@ void TodoScreen::syncUndoBar() {
     // One offer at a time: a new one lets the old one lapse.
     hideUndo();
     if (!_ticks.hasOffer()) return;
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *bar = new TodoUndoBar(
         _palette, _ticks.offerMessage(), l.pdfEditorUndo(), [this] { undoNow(); }, this);
     _undoText = bar->messageLabel();

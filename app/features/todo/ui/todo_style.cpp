@@ -27,7 +27,7 @@
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "services/text.service.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
@@ -86,7 +86,7 @@ QString formatDueDay(const QDate &date, const QString &languageCode, bool withYe
 
 }  // namespace
 
-QString dueLabel(const AppLocalizations &l, const QString &languageCode, const QString &day, const QDateTime &now) {
+QString dueLabel(const TodoTexts &l, const QString &languageCode, const QString &day, const QDateTime &now) {
     const auto days = dueInDays(day, now);
     if (!days) return {};
     if (*days == 0) return l.todoToday();
@@ -270,7 +270,7 @@ void TodoCheckbox::setTicked(bool ticked, bool skippedLook) {
     const bool was = isChecked();
     _skipped = skippedLook;
     setChecked(ticked);
-    const AppLocalizations *l = AppLocalizations::current();
+    const TodoTexts *l = TodoTexts::current();
     setAccessibleName(ticked ? (l ? l->todoMarkNotDone() : QStringLiteral("Mark as not done"))
                              : (l ? l->todoMarkDone() : QStringLiteral("Mark as done")));
     if (was != ticked && (_shown->value() == 1) != ticked) {
@@ -401,7 +401,7 @@ QString TodoFocusTime::text(qint64 seconds, const QString &languageCode) {
 TodoFocusTime::TodoFocusTime(qint64 seconds, const TodoPalette &palette, const QString &languageCode, QWidget *parent)
     : QWidget(parent), _palette(palette), _text(text(seconds, languageCode)), _font(palette.font(12, QFont::Medium)) {
     setObjectName(QStringLiteral("todoFocusTime"));
-    const AppLocalizations *l = AppLocalizations::current();
+    const TodoTexts *l = TodoTexts::current();
     setAccessibleName(l ? l->plannerFocusOn(_text) : QStringLiteral("Focus time: ") + _text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
@@ -503,18 +503,18 @@ TodoMetaRow::TodoMetaRow(const TodoItem &item, const TodoPalette &palette, qint6
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     if (!hasMeta(item, focusSeconds)) return;
-    const AppLocalizations *l = AppLocalizations::current();
+    const TodoTexts *l = TodoTexts::current();
     if (const auto color = dueColor(item, palette, now)) {
         // Without an installed catalogue the row's own language still names the day.
-        std::unique_ptr<AppLocalizations> own;
+        std::unique_ptr<TodoTexts> own;
         if (!l) {
             try {
-                own = lookupAppLocalizations(languageCode);
+                own = TodoTexts::lookup(languageCode);
             } catch (const UnsupportedLocaleError &) {
-                own = lookupAppLocalizations(QStringLiteral("en"));
+                own = TodoTexts::lookup(QStringLiteral("en"));
             }
         }
-        const AppLocalizations &texts = l ? *l : *own;
+        const TodoTexts &texts = l ? *l : *own;
         row->addWidget(new TodoDueChip(dueLabel(texts, languageCode, *item.dueDate, now), *color, palette, this));
         ++_pieces;
     }
@@ -746,7 +746,7 @@ TodoAddField::TodoAddField(TodoProvider &todos, const TodoPalette &palette, bool
                            std::optional<QString> listUgid, QWidget *focusProxy, QWidget *parent)
     : QWidget(parent), _todos(&todos), _listUgid(std::move(listUgid)) {
     setObjectName(QStringLiteral("todoAddField"));
-    const AppLocalizations *l = AppLocalizations::current();
+    const TodoTexts *l = TodoTexts::current();
     const QString hint = l ? l->todoAddHint() : QStringLiteral("Add a task\u2026");
     auto *plus = new TodoFieldGlyph(TodoIcon::add, palette.dim());
     plus->setObjectName(QStringLiteral("todoAddPlus"));
@@ -890,7 +890,7 @@ TodoTile::TodoTile(const TodoItem &item, const TodoPalette &palette, bool ticked
     _focusSeconds = TodoActions::focusSecondsOf(this, focus, item.todoUgid, {});
     QWidget *content = buildContent(palette, ticked, trailingGap, focus, languageCode, now);
     _row = new SlidableRow(content, 0.3, this);
-    const AppLocalizations *l = AppLocalizations::current();
+    const TodoTexts *l = TodoTexts::current();
     const bool open = !item.isCompleted;
     auto *start = new TodoPaneButton(open ? TodoIcon::check : TodoIcon::undo,
                                      open ? (l ? l->todoComplete() : QStringLiteral("Complete"))

@@ -18,7 +18,7 @@ class QToolButton;
 namespace quillory {
 
 class AnimationController;
-class AppLocalizations;
+class TodoTexts;
 class FocusProvider;
 class IdlePausableLoops;
 class SlidableRow;
@@ -33,7 +33,7 @@ class TodoTextField;
 std::optional<int> dueInDays(const QString &day, const QDateTime &now);
 // "Today", "Tomorrow", else the language's short month and day (with the
 // year when not in the current one). Empty for a day that does not parse.
-QString dueLabel(const AppLocalizations &l, const QString &languageCode, const QString &day, const QDateTime &now);
+QString dueLabel(const TodoTexts &l, const QString &languageCode, const QString &day, const QDateTime &now);
 
 // ---- Glyphs ---------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "features/cards/manage_rules.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/api.service.h"
 #include "support/app_test.h"
 
@@ -211,16 +211,16 @@ TEST(CardListHeader, TheCountPillTakesThePluralFormOfItsCount) {
         const char *text;
     } cases[] = {
         {"en", 0, "0 cards"}, {"en", 1, "1 card"}, {"en", 2, "2 cards"}, {"de", 1, "1 Karte"}, {"de", 12, "12 Karten"}};
-    const AppLocalizations *before = AppLocalizations::current();
+    const SharedTexts *before = SharedTexts::current();
     const QString was = before ? before->localeName() : QString();
     for (const auto &c : cases) {
-        AppLocalizations::setCurrentLocale(QString::fromLatin1(c.language));
+        SharedTexts::setCurrentLocale(QString::fromLatin1(c.language));
         EXPECT_EQ(card_list::cardCountText(c.count), QString::fromUtf8(c.text)) << c.language << " " << c.count;
     }
     if (was.isEmpty())
-        AppLocalizations::clearCurrentLocale();
+        SharedTexts::clearCurrentLocale();
     else
-        AppLocalizations::setCurrentLocale(was);
+        SharedTexts::setCurrentLocale(was);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
 #include "features/home/ui/home.screen.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/shared_texts.h"
 #include "quillory_app.h"
 #include "seed.h"
 #include "support/look_check.h"
@@ -40,7 +40,7 @@ TEST_P(FocusControllerLook, TheHundredAndFirstTimerShowsTheLimitToastOnce) {
 
     EXPECT_FALSE(await(focus.createTimer(QStringLiteral("One too many"))));
     ASSERT_TRUE(waitUntil([&] { return ToastService::currentToast() != nullptr; }));
-    const QString text = lookupAppLocalizations(lang)->focusLimitReached();
+    const QString text = SharedTexts::lookup(lang)->focusLimitReached();
     EXPECT_EQ(ToastService::currentMessage(), text);
     settleStartedWork();
     EXPECT_TRUE(looksDrawn(app, "focus-limit-toast-" + lang));

@@ -14,7 +14,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/goal/focus_goal_source.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "support/focus_ui_test.h"
 #include "support/manual_clock.h"
 
@@ -25,7 +25,7 @@ class FocusGoalBarTest : public FocusUiTest {
 protected:
     void SetUp() override {
         FocusUiTest::SetUp();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
     }
     DailyGoalService &goalsWith(const StoredGoalDay &day) {
         DailyGoalService &goals = context().dailyGoalService();

@@ -11,7 +11,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_timer_row.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "support/focus_ui_test.h"
 #include "support/manual_clock.h"
 
@@ -22,8 +22,8 @@ class GoalEditorTest : public FocusUiTest {
 protected:
     void SetUp() override {
         FocusUiTest::SetUp();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-        l = AppLocalizations::current();
+        GoalTexts::setCurrentLocale(QStringLiteral("en"));
+        l = GoalTexts::current();
     }
     void TearDown() override {
         service.reset();
@@ -50,7 +50,7 @@ protected:
         }
     }
     static constexpr const char *kBoth = R"({"focus":{"on":true,"target":60},"cards":{"on":true,"target":50}})";
-    const AppLocalizations *l = nullptr;
+    const GoalTexts *l = nullptr;
     std::unique_ptr<DailyGoalService> service;
     QList<FocusTimer> timers;
 };

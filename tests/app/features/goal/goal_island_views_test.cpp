@@ -21,7 +21,7 @@
 #include "features/goal/ui/goal_island_page.h"
 #include "features/goal/ui/goal_reached_sheet.h"
 #include "features/goal/ui/goal_ui.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "support/focus_ui_test.h"
 #include "support/manual_clock.h"
 #include "ui/overlay_host.h"
@@ -35,14 +35,14 @@ class GoalIslandViewsTest : public FocusUiTest {
 protected:
     void SetUp() override {
         FocusUiTest::SetUp();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
     }
     void TearDown() override {
         closeModals();
         nav.reset();
         settleStartedWork();
         services.clear();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
         FocusUiTest::TearDown();
     }
     DailyGoalService *serviceWith(const StoredGoalDay &day) { return storedGoalService(context(), day, services); }
@@ -218,7 +218,7 @@ TEST_F(GoalIslandViewsTest, TheSheetHoldsTodaysPieceBackUntilItsRevealAndCountsI
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        AppLocalizations::setCurrentLocale(QString::fromLatin1(c.lang));
+        SharedTexts::setCurrentLocale(QString::fromLatin1(c.lang));
         DailyGoalService *goals = serviceWith(c.day);
         const int partNo = goalReachedPart(*goals);
         GoalReachedSheet sheet(islandSceneSeamsOf(context()), {false, QString::fromLatin1(c.lang), {}}, partNo, {});

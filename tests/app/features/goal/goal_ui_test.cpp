@@ -9,7 +9,7 @@
 
 #include "app/features/goal/goal_views_support.h"
 #include "app_context.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/goal_texts.h"
 #include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "ui/motion_prefs.h"
@@ -31,9 +31,9 @@ protected:
         live.reached = value >= target;
         return live;
     }
-    const AppLocalizations &en() {
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-        return *AppLocalizations::current();
+    const GoalTexts &en() {
+        GoalTexts::setCurrentLocale(QStringLiteral("en"));
+        return *GoalTexts::current();
     }
 };
 

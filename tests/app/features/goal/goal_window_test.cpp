@@ -19,7 +19,7 @@
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_ui.h"
 #include "features/home/ui/home.screen.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "quillory_app.h"
 #include "support/look_check.h"
 #include "support/manual_clock.h"
@@ -117,7 +117,7 @@ void GoalWindowTest::barMovesAndEditorSaves() {
     ASSERT_TRUE(waitUntil([&] { return (sheet = shown<QWidget>(QStringLiteral("focusSettingsSheet"))) != nullptr; }));
     QWidget *item = nullptr;
     for (QLabel *label : sheet->findChildren<QLabel *>())
-        if (label->text() == focusTexts().homeWidgetDailyGoal()) item = label->parentWidget();
+        if (label->text() == SharedTexts::texts().homeWidgetDailyGoal()) item = label->parentWidget();
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(20, item->height() / 2));
     GoalEditor *editor = nullptr;
@@ -170,7 +170,7 @@ TEST_F(GoalWindowTest, ClosingTheAppWithTheGoalEditorOpenEndsCleanly) {
     ASSERT_TRUE(waitUntil([&] { return (sheet = shown<QWidget>(QStringLiteral("focusSettingsSheet"))) != nullptr; }));
     QWidget *item = nullptr;
     for (QLabel *label : sheet->findChildren<QLabel *>())
-        if (label->text() == focusTexts().homeWidgetDailyGoal()) item = label->parentWidget();
+        if (label->text() == SharedTexts::texts().homeWidgetDailyGoal()) item = label->parentWidget();
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(20, item->height() / 2));
     QPointer<GoalEditor> editor;

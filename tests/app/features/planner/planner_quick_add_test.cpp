@@ -15,7 +15,7 @@
 #include "features/planner/planner.provider.h"
 #include "features/planner/ui/planner_parts.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "support/focus_ui_test.h"
 #include "ui/overlay_host.h"
 #include "utils/async.h"

@@ -18,7 +18,7 @@
 #include "features/planner/planner.provider.h"
 #include "features/planner/ui/planner_settings_sheet.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "seed.h"
 #include "store.h"
 #include "support/build_info.h"
@@ -235,7 +235,7 @@ TEST_F(PlannerSettingsServerTest, AFailedRemoveComesBackWithTheReload) {
 }
 
 TEST_F(PlannerSettingsServerTest, TheFeedIsCreatedCopiedOpenedResetOnlyWhenConfirmedAndTurnedOff) {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     auto *feed = make<PlannerFeedSection>();
     ASSERT_TRUE(waitUntil([&] { return feed->feed().has_value(); }));
     EXPECT_FALSE(feed->feed()->enabled);
@@ -353,7 +353,7 @@ TEST(PlannerNextColorTest, TheNextPaletteColourIgnoringCase) {
 }
 
 TEST(PlannerErrorTextTest, EachKnownCodeHasItsTextAndTheRestAreGeneric) {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     const struct {
         const char *code, *text;
     } cases[] = {

@@ -17,7 +17,7 @@
 #include "features/planner/planner.provider.h"
 #include "features/planner/planner_feed_links.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/preferences.h"
 #include "support/animation_frames.h"
 #include "support/app_test.h"

@@ -12,7 +12,7 @@
 #include "channels/method_channel.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/reminders/study_reminder.service.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
@@ -226,8 +226,8 @@ TEST_F(MacRemindersTest, StudyReminderIsClampedAndNeedsThePermissionToTurnOn) {
         return MethodResult::success(true);
     }));
     StudyReminderPrefs &prefs = context().studyReminderPrefs();
-    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
-    const AppLocalizations &l = *AppLocalizations::current();
+    SettingsTexts::setCurrentLocale(QStringLiteral("en"));
+    const SettingsTexts &l = *SettingsTexts::current();
     const int revision = prefs.revision().value();
 
     EXPECT_FALSE(await(prefs.set(true, 7, 5, l)));

@@ -10,8 +10,8 @@
 #include "app_context.h"
 #include "features/home/ui/home.screen.h"
 #include "features/todo/todo.provider.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/shared_texts.h"
 #include "quillory_app.h"
 #include "seed.h"
 #include "support/look_check.h"
@@ -69,7 +69,7 @@ TEST_P(TodoStoreLook, ATodoRefusedForTheItemLimitShowsTheNoticeOnce) {
     await(p.syncNow(true));
     idle(p);
     ASSERT_TRUE(waitUntil([&] { return ToastService::currentToast() != nullptr; }));
-    const QString text = lookupAppLocalizations(lang())->todoLimitReached();
+    const QString text = SharedTexts::lookup(lang())->todoLimitReached();
     EXPECT_EQ(ToastService::currentMessage(), text);
     EXPECT_TRUE(p.byId(extra.todoUgid)->dirty) << "kept to be offered again";
     settleStartedWork();
@@ -113,7 +113,7 @@ TEST_P(TodoStoreLook, AListRefusedForTheListLimitIsNamedAsWritten) {
     await(p.ensureLoaded());
     idle(p);
     ASSERT_TRUE(waitUntil([&] { return ToastService::currentToast() != nullptr; }));
-    const QString text = lookupAppLocalizations(lang())->todoListLimitReached(name);
+    const QString text = SharedTexts::lookup(lang())->todoListLimitReached(name);
     EXPECT_EQ(ToastService::currentMessage(), text);
     EXPECT_TRUE(shownAsPlainText(text));
     EXPECT_EQ(p.byId(inside.todoUgid)->listUgid, std::nullopt) << "moved to the default list";

@@ -15,7 +15,7 @@
 #include "app_context.h"
 #include "features/sign_in/ui/login.screen.h"
 #include "features/sign_in/ui/sign_in_routes.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/browser_stand_in.h"
@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
     }
     void TearDown() override {
         ToastService::hideCurrentToast();

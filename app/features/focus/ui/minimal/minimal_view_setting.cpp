@@ -15,7 +15,7 @@
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/minimal/minimal_view_preview.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/haptics.h"
 #include "ui/motion_prefs.h"
@@ -284,7 +284,7 @@ FocusMinimalViewPicker::FocusMinimalViewPicker(std::optional<FocusMinimalView> v
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     if (showDefault) _entries << std::nullopt;
     _entries << FocusMinimalView::hourglass << FocusMinimalView::timer;
     for (const auto &entry : _entries) {
@@ -401,7 +401,7 @@ private:
 FocusMinimalViewRow::FocusMinimalViewRow(FocusMinimalViewStore &store, const MinimalViewRowLook &look, QWidget *parent)
     : QWidget(parent), _store(store), _padding(look.padding) {
     setObjectName(QStringLiteral("focusMinimalViewRow"));
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const ThemeRoles &roles = Theme::paperOrDark(look.papercraft);
     const QColor icon = look.iconColor.value_or(look.papercraft ? roles.ink : Theme::alpha(Qt::white, 0.7));
     auto *row = new QHBoxLayout(this);

@@ -12,7 +12,7 @@
 
 #include "config/look.h"
 #include "features/sign_in/ui/login/particle_flow.painter.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/soft_paint.h"
 

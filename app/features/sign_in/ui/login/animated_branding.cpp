@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include "config/app_themes.h"
-#include "l10n/app_localizations.h"
 #include "l10n/current_text.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
 
@@ -163,7 +163,7 @@ void AnimatedBranding::paintEvent(QPaintEvent *) {
 
     if (l.nameShown && l.nameReveal > 0) {
         const QFont f = font(QFont::DemiBold, 0.8);
-        const QString name = currentText(&AppLocalizations::appName, "Quillory");
+        const QString name = currentText(&SignInTexts::appName, "Quillory");
         const QFontMetricsF m(f);
         const qreal full = m.horizontalAdvance(name);
         const qreal shown = full * l.nameReveal;
@@ -193,7 +193,7 @@ void AnimatedBranding::paintEvent(QPaintEvent *) {
         p.setFont(font(QFont::Light, 1.5));
         p.setPen(Qt::white);
         p.drawText(strip.translated(0, -l.mottoShift), Qt::AlignCenter | Qt::TextSingleLine,
-                   currentText(&AppLocalizations::appMotto, "Learn Once"));
+                   currentText(&SignInTexts::appMotto, "Learn Once"));
         p.restore();
     }
 }

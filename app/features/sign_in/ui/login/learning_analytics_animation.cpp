@@ -9,7 +9,7 @@
 
 #include "config/look.h"
 #include "features/sign_in/ui/login/wave_to_pie.painter.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/soft_paint.h"
 
@@ -27,10 +27,10 @@ const std::array<QColor, 4> kChartColors{QColor(0xFF9F7DFF), QColor(0xFF00BCD4),
 
 const std::array<LearningAnalyticsAnimation::Tag, 4> &LearningAnalyticsAnimation::tags() {
     static const std::array<Tag, 4> all{{
-        {LoginIcon::Moon, LoginIcon::Sun, &AppLocalizations::dayNightAnalysis, QColor(0xFF9F7DFF), {-100, -50}},
-        {LoginIcon::Picture, std::nullopt, &AppLocalizations::visualMemory, QColor(0xFF00BCD4), {100, -50}},
-        {LoginIcon::BoldLetter, std::nullopt, &AppLocalizations::textFormatting, QColor(0xFFFF9800), {-100, 60}},
-        {LoginIcon::GraduationCap, std::nullopt, &AppLocalizations::subjectAnalysis, QColor(0xFFE91E63), {100, 60}},
+        {LoginIcon::Moon, LoginIcon::Sun, &SignInTexts::dayNightAnalysis, QColor(0xFF9F7DFF), {-100, -50}},
+        {LoginIcon::Picture, std::nullopt, &SignInTexts::visualMemory, QColor(0xFF00BCD4), {100, -50}},
+        {LoginIcon::BoldLetter, std::nullopt, &SignInTexts::textFormatting, QColor(0xFFFF9800), {-100, 60}},
+        {LoginIcon::GraduationCap, std::nullopt, &SignInTexts::subjectAnalysis, QColor(0xFFE91E63), {100, 60}},
     }};
     return all;
 }

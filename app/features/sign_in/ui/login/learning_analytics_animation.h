@@ -26,7 +26,7 @@ public:
     struct Tag {
         LoginIcon icon;
         std::optional<LoginIcon> secondIcon;
-        QString (AppLocalizations::*label)() const;
+        QString (SignInTexts::*label)() const;
         QColor color;
         QPointF target;  // offset from the chart's centre, × scale
     };

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
 #include "utils/clock.h"
@@ -91,9 +91,9 @@ qreal LoginFeatureModule::titleValue() const {
     return curved(Curves::easeOutCubic(), _title);
 }
 
-const AppLocalizations &LoginFeatureModule::texts() {
-    if (const AppLocalizations *current = AppLocalizations::current()) return *current;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QStringLiteral("en"));
+const SignInTexts &LoginFeatureModule::texts() {
+    if (const SignInTexts *current = SignInTexts::current()) return *current;
+    static const std::unique_ptr<SignInTexts> english = SignInTexts::lookup(QStringLiteral("en"));
     return *english;
 }
 

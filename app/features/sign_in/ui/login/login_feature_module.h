@@ -15,7 +15,7 @@
 namespace quillory {
 
 class AnimationController;
-class AppLocalizations;
+class SignInTexts;
 
 // What the three feature modules of the login introduction share: the
 // fade-in of the whole module, the rising title, the subtitle row under it,
@@ -80,7 +80,7 @@ protected:
     static qreal curved(const QEasingCurve &curve, const AnimationController *controller);
 
     // The texts of the interface language in use.
-    static const AppLocalizations &texts();
+    static const SignInTexts &texts();
     // A face of the module's font family at a size in logical pixels.
     QFont moduleFont(qreal pixelSize, QFont::Weight weight, qreal letterSpacing = 0) const;
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "ui/animation_controller.h"
 
 namespace quillory {
@@ -19,10 +19,10 @@ constexpr std::array<int, 3> kGraphDelayMs{300, 600, 900};
 const std::array<SpacedRepetitionAnimation::Graph, 3> &SpacedRepetitionAnimation::graphs() {
     static const std::array<Graph, 3> all{{
         {QColor(0xFF4CAF50),
-         &AppLocalizations::subjectsMath,
+         &SignInTexts::subjectsMath,
          {{0, 0.2, 1.0}, {0.2, 0.5, 0.6}, {0.5, 0.85, 0.3}, {0.85, 1.0, 0.15}}},
         {QColor(0xFFFF9800),
-         &AppLocalizations::subjectsEnglish,
+         &SignInTexts::subjectsEnglish,
          {{0, 0.12, 1.0},
           {0.12, 0.26, 0.85},
           {0.26, 0.42, 0.7},
@@ -31,7 +31,7 @@ const std::array<SpacedRepetitionAnimation::Graph, 3> &SpacedRepetitionAnimation
           {0.76, 0.9, 0.25},
           {0.9, 1.0, 0.15}}},
         {QColor(0xFF2196F3),
-         &AppLocalizations::subjectsMedicine,
+         &SignInTexts::subjectsMedicine,
          {{0, 0.15, 1.0}, {0.15, 0.35, 0.75}, {0.35, 0.6, 0.5}, {0.6, 0.82, 0.3}, {0.82, 1.0, 0.15}}},
     }};
     return all;

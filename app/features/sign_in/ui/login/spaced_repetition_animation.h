@@ -24,7 +24,7 @@ public:
 
     struct Graph {
         QColor color;
-        QString (AppLocalizations::*label)() const;
+        QString (SignInTexts::*label)() const;
         QList<BounceData> hops;
     };
     static const std::array<Graph, 3> &graphs();

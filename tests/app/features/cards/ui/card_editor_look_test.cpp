@@ -20,7 +20,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/cards/ui/add_edit_cards.module.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/cards_texts.h"
 #include "providers/theme.provider.h"
 #include "seed.h"
 #include "support/look_check.h"
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         AppServerTest::SetUp();
         lang = QString::fromLatin1(GetParam());
-        AppLocalizations::setCurrentLocale(lang);
+        CardsTexts::setCurrentLocale(lang);
         window.setLayoutDirection(lang == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         QPalette dark = window.palette();
         dark.setColor(QPalette::Window, QColor("#0A1A33"));
@@ -50,7 +50,7 @@ protected:
         KeyboardVisibility::instance().setVisible(false);
         runContext().themeProvider().setTheme(QStringLiteral("default"));
         settleStartedWork();
-        AppLocalizations::clearCurrentLocale();
+        CardsTexts::clearCurrentLocale();
         AppServerTest::TearDown();
     }
     void drop(bool front, int count) {
@@ -93,7 +93,7 @@ TEST_P(CardEditorLook, NewEditedAndCompact) {
         EXPECT_NEAR((left + right) / 2.0, shot.width() / 2.0, 8);
     }
     EXPECT_EQ(fresh.findChild<QAbstractButton *>("cardSaveButton")->text(),
-              lang == "ar" ? AppLocalizations::current()->cardAddCard() : QStringLiteral("Add Card"));
+              lang == "ar" ? CardsTexts::current()->cardAddCard() : QStringLiteral("Add Card"));
 
     runContext().themeProvider().setTheme(QStringLiteral("papercraft"));
     AddEditCardsModule &edited = open(QStringLiteral(R"({"text":"Capital of Peru?"})"),
@@ -158,7 +158,7 @@ TEST_P(CardEditorLook, PicturesDropAndSaving) {
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(proxy.baseUrl()));
     auto saving = launch(s.addCard());
     ASSERT_TRUE(waitUntil([&] { return s.isSaving(); }));
-    EXPECT_EQ(s.savingText(), lang == "ar" ? AppLocalizations::current()->cardImageUploading(1, 2)
+    EXPECT_EQ(s.savingText(), lang == "ar" ? CardsTexts::current()->cardImageUploading(1, 2)
                                            : QStringLiteral("Uploading picture 1 of 2…"));
     EXPECT_TRUE(looksDrawn(window, name("editor-saving"), {{"cardSaveButton", {600, 56}}}));
     {
@@ -172,7 +172,7 @@ TEST_P(CardEditorLook, PicturesDropAndSaving) {
     EXPECT_EQ(s.images(true).size(), 1);  // kept for another try
     EXPECT_EQ(ToastService::currentMessage(),
               lang == "ar"
-                  ? AppLocalizations::current()->cardImageUploadFailed()
+                  ? CardsTexts::current()->cardImageUploadFailed()
                   : QStringLiteral("The picture couldn't be uploaded. Please check your connection and try again."));
 }
 

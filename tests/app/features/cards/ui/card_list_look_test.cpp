@@ -15,7 +15,7 @@
 #include "app/features/cards/ui/card_list_fixture.h"
 #include "app_context.h"
 #include "features/decks/ui/dialoghandler.box.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/look_check.h"
@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         CardListFixture::SetUp();
         lang = QString::fromLatin1(GetParam());
-        AppLocalizations::setCurrentLocale(lang);
+        SharedTexts::setCurrentLocale(lang);
         _env.context().localeProvider().setLocale(lang);
         root.setLayoutDirection(lang == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         root.resize(720, 860);
@@ -82,7 +82,7 @@ protected:
         while (nav->currentRoute() && nav->currentRoute()->page() != page)
             if (!nav->pop()) break;
         settleStartedWork();
-        AppLocalizations::clearCurrentLocale();
+        SharedTexts::clearCurrentLocale();
         _env.context().localeProvider().setLocale(QStringLiteral("en"));
         CardListFixture::TearDown();
     }

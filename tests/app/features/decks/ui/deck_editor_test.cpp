@@ -17,7 +17,7 @@
 #include "features/decks/ui/subject_art.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
 #include "features/decks/ui/theme_asset_image.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/notices.h"
@@ -33,7 +33,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 TEST(DeckSubjects, TitlesCategoriesAndOrder) {
-    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    SharedTexts::setCurrentLocale(QStringLiteral("en"));
     struct Case {
         const char *id;
         const char *title;

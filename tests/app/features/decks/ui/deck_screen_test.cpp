@@ -31,7 +31,7 @@
 #include "features/decks/ui/time_till_test.h"
 #include "features/home/ui/home_decks_tab.h"
 #include "features/settings/test.settings.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/decks_texts.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
 #include "seed.h"
@@ -53,7 +53,7 @@ using Json = nlohmann::ordered_json;
 // ---- rules ----
 
 TEST(DeckScreenRules, HostTitles) {
-    const AppLocalizations &l = deckTexts();
+    const DecksTexts &l = deckTexts();
     const QString twenty = QStringLiteral("abcdefghijklmnopqrst");
     const QString twentyOne = twenty + QLatin1Char('u');
     const QString cut = twenty + QStringLiteral("...");

@@ -15,7 +15,7 @@
 #include "features/decks/full_sync.service.h"
 #include "features/decks/ui/deck_sync_banner.h"
 #include "features/home/ui/home.screen.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "quillory_app.h"
 #include "seed.h"
 #include "services/database.service.h"
@@ -86,7 +86,7 @@ TEST_P(DeckSyncBannerLook, FullSyncShowsItsBannerThenTheStoreHoldsTheDecks) {
     ASSERT_TRUE(waitUntil([&] { return sync.lastFullSyncToken().has_value(); }, std::chrono::seconds(20)));
 
     ASSERT_FALSE(picture.isNull());
-    const AppLocalizations &l = *AppLocalizations::current();
+    const SharedTexts &l = *SharedTexts::current();
     EXPECT_EQ(bannerText, l.cloudSyncingCount(QStringLiteral("1/2")));
     EXPECT_EQ(direction, language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     // In the upper part of the window, across it, drawn over the home screen.

@@ -12,7 +12,7 @@
 #include "features/goal/ui/goal_timer_row.h"
 #include "features/planner/ui/planner_header_buttons.h"
 #include "features/todo/ui/todo_palette.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "support/animation_frames.h"
 #include "support/app_test.h"
 
@@ -154,7 +154,7 @@ TEST(GoalTimerRow, ARowAtItsSizeHintShowsItsWholeName) {
 
 TEST(PlannerHeaderButtons, LabelButtonsReadTheirLabelAndSquareButtonsShowTheirState) {
     const TodoPalette palette = TodoPalette::make(false, false, QStringLiteral("en"));
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     int taps = 0;
     PlannerLabelButton settings(
         palette, PlannerIcon::tune, l.plannerSettingsShort(), [&] { ++taps; }, l.plannerSettings());

@@ -21,7 +21,7 @@
 #include "features/focus/ui/pomodoro_clock.painter.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_actions.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "services/api.service.h"
 #include "support/app_test.h"
 #include "support/focus_ui_test.h"
@@ -146,7 +146,7 @@ TEST_F(FocusPickerTest, PickingAnExistingTimerAsksOnlyForAnotherItem) {
         {"running on another item, declined", FocusState::running, kOtherTodo, true, false, false},
         {"running on no item asks too", FocusState::running, std::nullopt, true, true, true},
     };
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const FocusTimer t = timer(QStringLiteral("Deep work"));
@@ -321,7 +321,7 @@ TEST_F(FocusPickerTest, PickerRowsShowKindLengthTaskAndALiveClock) {
     EXPECT_EQ(sheet->rowIds(), (QStringList{running.timerUgid, paused.timerUgid, watch.timerUgid, idle.timerUgid}));
     EXPECT_EQ(FocusProviderTestAccess::tickerOwnerCount(*focus), ownersBefore + 1);
 
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const auto rowOf = [&](const FocusTimer &t) { return find<QWidget>(QStringLiteral("focus-pick-") + t.timerUgid); };
     const auto summaryOf = [&](const FocusTimer &t) {
         return rowOf(t)->findChild<ElidedLabel *>(QStringLiteral("focusTimerRowSummary"))->fullText();
@@ -384,7 +384,7 @@ TEST_F(FocusPickerTest, ManagerListsInTheControllersOrderAndFollowsEdits) {
     EXPECT_EQ(sheet->rowIds(), controllerOrder);
     EXPECT_EQ(find<QWidget>(QStringLiteral("focusTimersEmpty")), nullptr);
 
-    const AppLocalizations &l = focusTexts();
+    const FocusTexts &l = focusTexts();
     const auto summaryOf = [&](const FocusTimer &t) {
         return find<QWidget>(QStringLiteral("focus-timers-manage-") + t.timerUgid)
             ->findChild<ElidedLabel *>(QStringLiteral("focusTimerRowSummary"))

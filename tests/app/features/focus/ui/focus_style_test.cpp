@@ -8,7 +8,7 @@
 
 #include "features/focus/focus_engine.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "support/app_test.h"
 
 namespace quillory {
@@ -22,8 +22,8 @@ FocusTimer timerOf(FocusKind kind, qint64 focusSeconds = 1500) {
     return FocusTimer::create(QStringLiteral("timer-0001"), QStringLiteral("Study"), kind, 1024, kStart, settings);
 }
 
-const AppLocalizations &english() {
-    static const auto l = lookupAppLocalizations(QStringLiteral("en"));
+const FocusTexts &english() {
+    static const auto l = FocusTexts::lookup(QStringLiteral("en"));
     return *l;
 }
 

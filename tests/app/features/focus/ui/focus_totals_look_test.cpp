@@ -20,7 +20,7 @@
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/focus_week_card.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/focus_texts.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "services/preferences.h"

@@ -13,7 +13,7 @@
 #include "features/home/ui/top_bar.h"
 #include "features/reminders/reengagement_notification.service.h"
 #include "features/sign_in/ui/splash.screen.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/home_texts.h"
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "quillory_app.h"
@@ -153,7 +153,7 @@ TEST_F(HomeScreenTest, ProgressTextsDriveTheBannerAndAFailedPassIsRetried) {
     app.show();
     homePtr = openHome(app);
     ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 2; }));
-    const AppLocalizations &l = *AppLocalizations::current();
+    const HomeTexts &l = *HomeTexts::current();
     EXPECT_EQ(seen[0], l.cloudSyncingCount(QStringLiteral("2/7")));
     EXPECT_EQ(seen[1], l.syncInProgress());
     EXPECT_TRUE(test::waitUntil([&] { return homePtr->syncBannerText().isEmpty(); }));

@@ -7,7 +7,7 @@
 
 #include "app_context.h"
 #include "features/home/ui/modern.menu.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/home_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/animation_frames.h"
@@ -203,8 +203,8 @@ TEST_F(ModernMenuTest, FontFollowsTheThemeAndArabicOrPersianUseVazirmatn) {
         context.localeProvider().setLocale(QString::fromLatin1(c.lang));
         EXPECT_EQ(m.fontFamily(), QLatin1String(c.family));
         EXPECT_EQ(m.labelFont(1).family(), QLatin1String(c.family));
-        EXPECT_EQ(m.tabButton(1)->accessibleName(), AppLocalizations::current()->navFlashcards());
-        EXPECT_EQ(m.offlineBadge()->accessibleName(), AppLocalizations::current()->navOffline());
+        EXPECT_EQ(m.tabButton(1)->accessibleName(), HomeTexts::current()->navFlashcards());
+        EXPECT_EQ(m.offlineBadge()->accessibleName(), HomeTexts::current()->navOffline());
     }
 }
 

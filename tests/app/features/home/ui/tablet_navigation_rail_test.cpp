@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app_context.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/home_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "support/app_test.h"
@@ -157,10 +157,10 @@ TEST_F(NavigationRailTest, ClicksCallBackAndTheHomeScreenDecidesWhatIsLit) {
     EXPECT_EQ(r.item(4)->toolTip(), QStringLiteral("To-dos"));
     EXPECT_EQ(r.settingsItem()->toolTip(), QStringLiteral("Settings"));
     context.localeProvider().setLocale(QStringLiteral("de"));  // the tooltips follow the language
-    ASSERT_NE(AppLocalizations::current(), nullptr);
-    EXPECT_EQ(r.item(0)->toolTip(), AppLocalizations::current()->navHome());
+    ASSERT_NE(HomeTexts::current(), nullptr);
+    EXPECT_EQ(r.item(0)->toolTip(), HomeTexts::current()->navHome());
     EXPECT_NE(r.item(0)->toolTip(), QStringLiteral("Home"));
-    EXPECT_EQ(r.settingsItem()->toolTip(), AppLocalizations::current()->commonSettings());
+    EXPECT_EQ(r.settingsItem()->toolTip(), HomeTexts::current()->commonSettings());
     context.localeProvider().setLocale(QStringLiteral("en"));
 
     EXPECT_FALSE(r.offlineBadge()->isVisible());

@@ -17,7 +17,7 @@
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "seed.h"
 #include "support/manual_clock.h"
 #include "ui/motion_prefs.h"

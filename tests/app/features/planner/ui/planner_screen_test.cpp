@@ -23,7 +23,7 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_screen.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "support/focus_ui_test.h"
 #include "support/manual_clock.h"

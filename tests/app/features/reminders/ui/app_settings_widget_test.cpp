@@ -16,8 +16,8 @@
 #include "features/settings/ui/ai_card_settings_rows.h"
 #include "features/settings/ui/settings.screens.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
@@ -171,12 +171,12 @@ TEST_F(AppSettingsWidgetTest, ALanguageChangeSchedulesTheNewTextsBeforeSwitching
     AppSettingsWidget *w = open();
     await(w->changeLanguage(QStringLiteral("de")));
     ASSERT_TRUE(calls.contains("scheduleNotification@en"));
-    EXPECT_EQ(scheduled.value("title").toString(), lookupAppLocalizations("de")->dailyReminderNotificationTitle());
+    EXPECT_EQ(scheduled.value("title").toString(), SharedTexts::lookup("de")->dailyReminderNotificationTitle());
     EXPECT_EQ(context().localeProvider().languageCode(), QStringLiteral("de"));
     EXPECT_EQ(prefs().getString("app_language"), QStringLiteral("de"));
     EXPECT_EQ(prefs().getString("ai_language", "en"), QStringLiteral("en"));  // not the AI language
     EXPECT_EQ(w->languageRow()->look().value, QStringLiteral("Deutsch"));
-    EXPECT_EQ(w->reminderRow()->look().title, lookupAppLocalizations("de")->appSettingsDailyReminder());
+    EXPECT_EQ(w->reminderRow()->look().title, SharedTexts::lookup("de")->appSettingsDailyReminder());
 }
 
 TEST_F(AppSettingsWidgetTest, TwoInstancesFollowEachOther) {

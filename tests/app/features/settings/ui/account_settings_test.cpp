@@ -21,7 +21,7 @@
 #include "features/settings/ui/settings.screens.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/sign_in/ui/login.screen.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/database.service.h"

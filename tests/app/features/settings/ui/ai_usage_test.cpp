@@ -6,7 +6,7 @@
 #include "app_context.h"
 #include "features/settings/ui/ai.settings.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "seed.h"
 #include "support/app_test.h"
@@ -51,7 +51,7 @@ TEST(AiUsageFigures, UsageCardsOfALimitOfZeroAreFullWithNothingLeft) {
 }
 
 TEST(AiUsageFigures, WindowsTakeTheirShareOfTheDailyCountsAndNeedALimit) {
-    const AppLocalizations &l = settingsTexts();
+    const SettingsTexts &l = settingsTexts();
     Json thirty = Json::array(), five = Json::array();
     for (int i = 1; i <= 30; ++i) thirty.push_back(i);
     for (int i = 1; i <= 5; ++i) five.push_back(i);

@@ -6,8 +6,8 @@
 #include "config/app_fonts.h"
 #include "config/look.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/settings_texts.h"
 
 using namespace quillory;
 
@@ -29,8 +29,8 @@ bool wholeOrCleanlyElided(const QString &shown, const QString &full) {
 
 TEST(SettingsValueRowTest, TitleAndValueShareTheRowByNeed) {
     registerAppFonts();
-    const auto en = lookupAppLocalizations(QStringLiteral("en"));
-    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
+    const auto en = SettingsTexts::lookup(QStringLiteral("en"));
+    const auto ar = SettingsTexts::lookup(QStringLiteral("ar"));
     struct Texts {
         QString language;
         QString title;

@@ -30,8 +30,8 @@
 #include "features/settings/ui/legal.links.h"
 #include "features/settings/ui/personal.info.h"
 #include "features/settings/ui/settings_kit.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "quillory_app.h"
 #include "services/api.service.h"
@@ -149,7 +149,7 @@ protected:
         std::_Exit(1);
     }
     static bool inGerman() {
-        const AppLocalizations *l = AppLocalizations::current();
+        const SettingsTexts *l = SettingsTexts::current();
         return l && l->localeName().startsWith(QLatin1String("de"));
     }
 
@@ -257,7 +257,7 @@ protected:
 };
 
 TEST_F(SettingsWindowTest, LanguageAndTheAddCardsSwitchSurviveKillsInARealWindow) {
-    const auto german = lookupAppLocalizations(QStringLiteral("de"));
+    const auto german = SettingsTexts::lookup(QStringLiteral("de"));
     if (const auto role = TestChild::role(kLanguageVariable)) {
         startApp(*role);
         QWidget *page = openFromTheRail("language", "languageSettingsScreen");

@@ -5,7 +5,7 @@
 
 #include "app_context.h"
 #include "features/sign_in/ui/language_selection.screen.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
@@ -18,7 +18,7 @@ class LanguageSelectionTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
     }
     LanguageSelectionScreen *open() {
         auto *screen = new LanguageSelectionScreen(_context);

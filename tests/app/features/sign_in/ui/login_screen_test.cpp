@@ -21,7 +21,7 @@
 #include "features/sign_in/ui/login/spaced_repetition_animation.h"
 #include "features/sign_in/ui/login_parts.view.h"
 #include "features/sign_in/ui/web_sign_in.view.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
@@ -90,7 +90,7 @@ protected:
         AppTest::SetUp();
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(_http.baseUrl()));
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
     }
     void TearDown() override {
         ToastService::hideCurrentToast();

@@ -15,8 +15,8 @@
 #include "config/app_fonts.h"
 #include "features/common/activity_streak.service.h"
 #include "features/sign_in/ui/splash.screen.h"
-#include "l10n/app_localizations.h"
 #include "l10n/catalogue_runtime.h"
+#include "l10n/texts/sign_in_texts.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
@@ -56,7 +56,7 @@ protected:
         qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(_http.baseUrl()));
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SignInTexts::setCurrentLocale(QStringLiteral("en"));
         _context.animationClock().setScale(0.15);  // the splash stays up 120 ms
         // What the root view would show: the latest notice.
         Notices &notices = _context.notices();
@@ -341,18 +341,18 @@ TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
     // tells both, in the language of the interface.
     for (const char *code : {"en", "de", "ja", "ar"}) {
         SCOPED_TRACE(code);
-        AppLocalizations::setCurrentLocale(QString::fromLatin1(code));
+        SignInTexts::setCurrentLocale(QString::fromLatin1(code));
         _notice.clear();
         const test::PreferenceFile unwritable(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
         credentials().setFailing(true);
         const Result r = run();
         EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);
-        const AppLocalizations *l10n = AppLocalizations::current();
+        const SignInTexts *l10n = SignInTexts::current();
         ASSERT_NE(l10n, nullptr);
         EXPECT_EQ(_notice, l10n->splashStreakNotCounted() + QLatin1Char(' ') + l10n->splashSignInUnreadable());
         EXPECT_TRUE(code == std::string("en") || l10n->isTranslated(QStringLiteral("splashSignInUnreadable")));
     }
-    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    SignInTexts::setCurrentLocale(QStringLiteral("en"));
 }
 
 }  // namespace

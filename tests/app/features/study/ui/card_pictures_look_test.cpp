@@ -17,7 +17,7 @@
 #include "features/study/ui/review.module.h"
 #include "features/study/ui/review.option.box.h"
 #include "features/study/ui/stable_image_widget.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/connection.provider.h"
 #include "services/api.service.h"
 #include "services/stores/deck.store.h"
@@ -67,7 +67,7 @@ protected:
         AppTest::SetUp();
         registerAppFonts();
         language = QString::fromLatin1(GetParam());
-        AppLocalizations::setCurrentLocale(language);
+        SharedTexts::setCurrentLocale(language);
     }
     AppContext &ctx(const QString &theme = "default") {
         if (!_started) {

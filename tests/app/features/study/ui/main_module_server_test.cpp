@@ -16,7 +16,7 @@
 #include "features/study/ui/main.module.h"
 #include "features/study/ui/report_dialog.h"
 #include "features/study/ui/swipe_card_controller.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
@@ -36,7 +36,7 @@ protected:
     void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
     void SetUp() override {
         AppServerTest::SetUp();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
         nlohmann::json deck = {{"box_ugid", "d1"}, {"box_title", "Verbs"}, {"box_theme", "english"}, {"card_count", 5}};
         nlohmann::json empty = {{"box_ugid", "e1"}, {"box_title", "Empty"}, {"box_theme", "math"}};
         nlohmann::json mcqBack = {{"text", "Why"},

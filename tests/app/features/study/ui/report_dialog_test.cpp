@@ -8,7 +8,7 @@
 
 #include "app_context.h"
 #include "features/study/ui/confetti.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "support/app_test.h"
 #include "ui/overlay_host.h"
 
@@ -50,7 +50,7 @@ class ReportDialogTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        AppLocalizations::setCurrentLocale("en");
+        SharedTexts::setCurrentLocale("en");
         context();
         host.resize(420, 760);
         overlay = new OverlayHost(&host);
@@ -120,7 +120,7 @@ TEST_F(ReportDialogTest, CountsTakeTheirPluralFormAndTheButtonItsLanguage) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.report);
-        AppLocalizations::setCurrentLocale(QString::fromLatin1(c.lang));
+        SharedTexts::setCurrentLocale(QString::fromLatin1(c.lang));
         QWidget *dialog = ReportDialog::showReport(context(), &host, ordered_json::parse(c.report), nullptr, [] {});
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(text(dialog, "reportMessage"), QString::fromUtf8(c.message));

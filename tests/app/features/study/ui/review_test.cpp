@@ -15,7 +15,7 @@
 #include "features/study/ui/review.module.h"
 #include "features/study/ui/review.option.box.h"
 #include "features/study/ui/stable_image_widget.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/connection.provider.h"
 #include "seed.h"
 #include "services/api.service.h"
@@ -226,7 +226,7 @@ protected:
     void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
     void SetUp() override {
         AppServerTest::SetUp();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
         nlohmann::json cards = nlohmann::json::array();
         for (int i = 0; i < 3; ++i)
             cards.push_back({{"card_ugid", "c" + std::to_string(i)},

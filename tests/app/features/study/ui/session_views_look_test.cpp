@@ -19,7 +19,7 @@
 #include "features/study/ui/test_screen.h"
 #include "features/study/ui/test_view_builder.h"
 #include "features/study/ui/toolbar_builder.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "seed.h"
 #include "support/animation_frames.h"
 #include "support/look_check.h"
@@ -35,7 +35,7 @@ protected:
         AppServerTest::SetUp();
         registerAppFonts();
         language = QString::fromLatin1(GetParam());
-        AppLocalizations::setCurrentLocale(language);
+        SharedTexts::setCurrentLocale(language);
         const bool ar = language == "ar";
         const std::string longText =
             ar ? "الخلية هي الوحدة الأساسية للحياة. تحتوي كل خلية على نواة وسيتوبلازم وغشاء يحيط بها ويحميها، "

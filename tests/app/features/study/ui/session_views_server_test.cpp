@@ -21,7 +21,7 @@
 #include "features/study/ui/swipe_card.h"
 #include "features/study/ui/test_screen.h"
 #include "features/study/ui/test_view_builder.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
@@ -37,7 +37,7 @@ class SessionViewsServerTest : public AppServerTest {
 protected:
     void SetUp() override {
         AppServerTest::SetUp();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
         nlohmann::json deck = {{"box_ugid", "d1"}, {"box_title", "Verbs"}, {"box_theme", "english"}, {"card_count", 5}};
         nlohmann::json mcqBack = {{"text", "Because"},
                                   {"image", nullptr},

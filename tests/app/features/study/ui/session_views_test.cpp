@@ -18,7 +18,7 @@
 #include "features/study/ui/swipe_card.h"
 #include "features/study/ui/test_view_builder.h"
 #include "features/study/ui/toolbar_builder.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "support/app_test.h"
 #include "ui/motion_prefs.h"
 
@@ -370,7 +370,7 @@ TEST(SessionPieces, TheTutorLabelSpeaksTheInterfaceLanguage) {
         const char *label;
     } cases[] = {{"en", 601, "AI Tutor"}, {"ar", 601, "المعلّم الذكي"}, {"ar", 600, ""}};
     for (const auto &c : cases) {
-        AppLocalizations::setCurrentLocale(QString::fromLatin1(c.lang));
+        SharedTexts::setCurrentLocale(QString::fromLatin1(c.lang));
         QWidget page;
         StudyToolbar::Args args;
         args.deckTheme = QStringLiteral("english");
@@ -382,7 +382,7 @@ TEST(SessionPieces, TheTutorLabelSpeaksTheInterfaceLanguage) {
         ASSERT_NE(tutor, nullptr) << c.lang;
         EXPECT_EQ(tutor->property("label").toString(), QString::fromUtf8(c.label)) << c.lang << " " << c.width;
     }
-    AppLocalizations::clearCurrentLocale();
+    SharedTexts::clearCurrentLocale();
 }
 
 TEST(SessionPieces, PaperLinesBadgeChipTutorAndOptions) {

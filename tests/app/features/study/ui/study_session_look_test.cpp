@@ -15,7 +15,7 @@
 #include "features/study/ui/confetti.h"
 #include "features/study/ui/main.module.h"
 #include "features/study/ui/report_dialog.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "providers/theme.provider.h"
 #include "seed.h"
 #include "services/api.service.h"
@@ -35,7 +35,7 @@ protected:
         AppServerTest::SetUp();
         registerAppFonts();
         language = QString::fromLatin1(GetParam());
-        AppLocalizations::setCurrentLocale(language);
+        SharedTexts::setCurrentLocale(language);
         nlohmann::json decks = nlohmann::json::array(
             {{{"box_ugid", "d1"}, {"box_title", "Verbs"}, {"box_theme", "english"}, {"card_count", 3}},
              {{"box_ugid", "e1"}, {"box_title", "Empty"}, {"box_theme", "math"}}});

@@ -20,7 +20,7 @@
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_list_sheet.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "support/focus_ui_test.h"
 #include "support/manual_clock.h"
 #include "ui/overlay_host.h"
@@ -329,7 +329,7 @@ TEST_F(TodoEditorTest, TheListSheetMakesAListFromACleanName) {
 }
 
 TEST(TodoListIcons, PicturesAndLabelsOfKnownAndUnknownIds) {
-    const auto en = lookupAppLocalizations(QStringLiteral("en"));
+    const auto en = TodoTexts::lookup(QStringLiteral("en"));
     struct Case {
         const char *id, *asset, *label;
     } cases[] = {

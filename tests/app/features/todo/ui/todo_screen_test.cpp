@@ -107,7 +107,7 @@ TEST_F(TodoScreenTest, DeleteAllAsksWithTheWordsThatFitTheList) {
         for (int i = 0; i < closed; ++i) out << todo(QStringLiteral("todo-c%1").arg(i), QStringLiteral("Done"), true);
         return out;
     };
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     struct Case {
         int open, closed;
         QString message;

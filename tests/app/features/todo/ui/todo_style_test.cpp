@@ -15,7 +15,7 @@
 #include "app_context.h"
 #include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "support/animation_frames.h"
 #include "ui/idle_pausable_loops.h"
 #include "ui/motion_prefs.h"
@@ -65,8 +65,8 @@ TEST(TodoDueDays, WholeCalendarDaysAcrossADaylightSavingChange) {
 }
 
 TEST(TodoDueDays, LabelsInTheLanguage) {
-    const auto en = lookupAppLocalizations(QStringLiteral("en"));
-    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
+    const auto en = TodoTexts::lookup(QStringLiteral("en"));
+    const auto ar = TodoTexts::lookup(QStringLiteral("ar"));
     const QDateTime now = localAt("2025-06-15T10:00:00");
     EXPECT_EQ(dueLabel(*en, QStringLiteral("en"), QStringLiteral("2025-06-15"), now), QStringLiteral("Today"));
     EXPECT_EQ(dueLabel(*en, QStringLiteral("en"), QStringLiteral("2025-06-16"), now), QStringLiteral("Tomorrow"));

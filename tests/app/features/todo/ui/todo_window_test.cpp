@@ -25,7 +25,7 @@
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_screen.h"
 #include "features/todo/ui/todo_style.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/todo_texts.h"
 #include "providers/connection.provider.h"
 #include "quillory_app.h"
 #include "seed.h"
@@ -187,7 +187,7 @@ void TodoWindowTest::offlineAdd() {
 }
 
 void TodoWindowTest::onlineSteps() {
-    const AppLocalizations &l = todoTexts();
+    const TodoTexts &l = todoTexts();
     ASSERT_TRUE(waitUntil([&] { return todos().listsSynced() && idOf(QStringLiteral("Buy milk")); }));
     const QString milk = *idOf(QStringLiteral("Buy milk"));
     settleStartedWork();

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <vector>
 
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "support/animation_frames.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
@@ -19,7 +19,7 @@ class AnimatedBrandingTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+        SharedTexts::setCurrentLocale(QStringLiteral("en"));
     }
     // The 4.6 s sequence at a tenth of its time, on the test's clock: the
     // steps wait on it and the fades' frames follow it.

@@ -13,7 +13,7 @@
 #include "features/sign_in/ui/login/ai_card_generator_animation.h"
 #include "features/sign_in/ui/login/learning_analytics_animation.h"
 #include "features/sign_in/ui/login/spaced_repetition_animation.h"
-#include "l10n/app_localizations.h"
+#include "l10n/texts/shared_texts.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "utils/clock.h"
@@ -43,7 +43,7 @@ TEST(LoginModulesScreenshot, ModulesAtMomentsOfTheirTimeline) {
     constexpr qreal kDilation = 0.25;
     const AnimationClock pace(Clock::system(), kDilation);
     for (const Shot &shot : {Shot{"en_1.0", "en", 1.0}, Shot{"en_1.4", "en", 1.4}, Shot{"ar_1.0", "ar", 1.0}}) {
-        AppLocalizations::setCurrentLocale(shot.language);
+        SharedTexts::setCurrentLocale(shot.language);
         const QString family = AppThemes::getFontFamily(shot.language, QStringLiteral("LexendDeca"));
         NavyBackdrop window;
         window.setLayoutDirection(isRtl(shot.language) ? Qt::RightToLeft : Qt::LeftToRight);
@@ -69,7 +69,7 @@ TEST(LoginModulesScreenshot, ModulesAtMomentsOfTheirTimeline) {
                 test::looksDrawn(window, name, {{"repetition", least}, {"analytics", least}, {"generator", least}}));
         }
     }
-    AppLocalizations::setCurrentLocale(QStringLiteral("en"));
+    SharedTexts::setCurrentLocale(QStringLiteral("en"));
 }
 
 }  // namespace

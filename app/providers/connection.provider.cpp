@@ -10,7 +10,7 @@
 
 namespace quillory {
 
-ConnectionProvider::ConnectionProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+ConnectionProvider::ConnectionProvider(Core &context, QObject *parent) : QObject(parent), _context(context) {}
 
 ConnectionProvider::~ConnectionProvider() = default;
 

@@ -15,7 +15,7 @@ class QTimer;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class IdleGate;
 
 // Whether the REST service is reachable. Polls every 20 s while the user is
@@ -31,7 +31,7 @@ public:
     };
     using ReachabilityCheck = std::function<QCoro::Task<bool>()>;
 
-    explicit ConnectionProvider(AppContext &context, QObject *parent = nullptr);
+    explicit ConnectionProvider(Core &context, QObject *parent = nullptr);
     ~ConnectionProvider() override;
 
     bool isOnline() const { return _isOnline; }
@@ -67,7 +67,7 @@ private:
     void startCheck();
     void updateWindowVisibility();
 
-    AppContext &_context;
+    Core &_context;
     bool _isOnline = true;
     bool _checking = false;
     bool _started = false;

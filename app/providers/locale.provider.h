@@ -7,13 +7,13 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // The interface language (a bare language code) and its text direction.
 class LocaleProvider : public QObject {
     Q_OBJECT
 public:
-    LocaleProvider(AppContext &context, QString initialCode, QObject *parent = nullptr);
+    LocaleProvider(Core &context, QString initialCode, QObject *parent = nullptr);
 
     // The 16 interface languages in the app's order.
     static const QStringList &appLocales();
@@ -41,7 +41,7 @@ Q_SIGNALS:
 private:
     void applyLanguage();
 
-    AppContext &_context;
+    Core &_context;
     QString _code;
 };
 

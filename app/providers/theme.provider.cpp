@@ -13,7 +13,7 @@ namespace {
 const QString kSelectedTheme = QStringLiteral("selected_theme");
 }
 
-ThemeProvider::ThemeProvider(AppContext &context, QString initialTheme, QObject *parent)
+ThemeProvider::ThemeProvider(Core &context, QString initialTheme, QObject *parent)
     : QObject(parent), _context(context), _themeName(std::move(initialTheme)) {}
 
 QString ThemeProvider::getInitialTheme() {

@@ -7,7 +7,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 struct AppTheme;
 
 // The current visual theme: held for the whole process, stored under
@@ -20,7 +20,7 @@ public:
     // when the request failed without one.
     using ProfileThemeRequest = std::function<QCoro::Task<int>(QString method, QString themeName)>;
 
-    ThemeProvider(AppContext &context, QString initialTheme, QObject *parent = nullptr);
+    ThemeProvider(Core &context, QString initialTheme, QObject *parent = nullptr);
 
     // The stored `selected_theme`, or "default".
     static QString getInitialTheme();
@@ -39,7 +39,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> syncToServer(QString name);
 
-    AppContext &_context;
+    Core &_context;
     QString _themeName;
     ProfileThemeRequest _request;
 };

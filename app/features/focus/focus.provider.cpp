@@ -13,7 +13,7 @@
 #include <chrono>
 #include <exception>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"
 #include "services/activity_streak.service.h"
@@ -60,9 +60,9 @@ qint64 FocusUnfiled::focusSeconds() const {
     return sum;
 }
 
-FocusProvider::FocusProvider(AppContext &context, QObject *parent) : FocusProvider(context, Seams{}, parent) {}
+FocusProvider::FocusProvider(Core &context, QObject *parent) : FocusProvider(context, Seams{}, parent) {}
 
-FocusProvider::FocusProvider(AppContext &context, Seams seams, QObject *parent)
+FocusProvider::FocusProvider(Core &context, Seams seams, QObject *parent)
     : QObject(parent),
       _context(context),
       _clock(context.clock()),

@@ -31,7 +31,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class AppLocalizations;
 class AsyncEvent;
 class LocaleProvider;
@@ -105,8 +105,8 @@ public:
     static constexpr qint64 kMinHeldMs = 10'000;
     static constexpr qint64 kMaxOffsetTripMs = 10'000;
 
-    explicit FocusProvider(AppContext &context, QObject *parent = nullptr);
-    FocusProvider(AppContext &context, Seams seams, QObject *parent = nullptr);
+    explicit FocusProvider(Core &context, QObject *parent = nullptr);
+    FocusProvider(Core &context, Seams seams, QObject *parent = nullptr);
     ~FocusProvider() override;
 
     // Bindings made by the start-up.
@@ -408,7 +408,7 @@ private:
     void _armHeldTimer();
     void _fileHeld(const QSet<QString> &ids, const std::optional<QString> &labelUgid);
 
-    AppContext &_context;
+    Core &_context;
     Clock &_clock;
     FocusRepository _repo;
     FocusSwitches _switches;

@@ -2,7 +2,7 @@
 // renaming and deleting labels.
 #include <algorithm>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <limits>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/sync_errors.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_support.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_support.h"
 #include "l10n/app_localizations.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
@@ -49,9 +49,8 @@ QString goalMoodName(GoalMood mood) {
     return QStringLiteral("happy");
 }
 
-DailyGoalService::DailyGoalService(AppContext &context, QObject *parent)
-    : QObject(parent), _context(context), _clock(context.clock()), _api(context.api()) {
-    TestSyncService &answers = context.testSync();
+DailyGoalService::DailyGoalService(Core &context, TestSyncService &answers, QObject *parent)
+    : QObject(parent), _context(context), _testAnswers(answers), _clock(context.clock()), _api(context.api()) {
     _lastAnswers = answers.answerCounts();
     connect(&answers, &TestSyncService::answerCountsChanged, this,
             [this](TestAnswerCounts counts) { _onAnswers(counts); });
@@ -76,7 +75,7 @@ bool DailyGoalService::_signedIn() const {
 }
 
 TestAnswerCounts DailyGoalService::_answers() const {
-    return _context.testSync().answerCounts();
+    return _testAnswers.answerCounts();
 }
 
 // ---- Focus binding -------------------------------------------------------------

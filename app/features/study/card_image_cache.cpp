@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "services/imageloader.service.h"
 #include "utils/async.h"
 
@@ -13,7 +13,7 @@ struct CardImageCache::Pending {
     QByteArray bytes;
 };
 
-CardImageCache &CardImageCache::of(AppContext &context) {
+CardImageCache &CardImageCache::of(Core &context) {
     ImageLoaderService &loader = context.imageLoader();
     // A child of the loader: it goes before the loader it uses.
     if (auto *found = loader.findChild<CardImageCache *>(QString(), Qt::FindDirectChildrenOnly)) return *found;

@@ -10,7 +10,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class ImageLoaderService;
 
 // The study session's picture cache in front of the loader: keyed by the
@@ -23,7 +23,7 @@ public:
 
     explicit CardImageCache(ImageLoaderService &loader, QObject *parent = nullptr);
     // The context's session cache over its loader, made on first use.
-    static CardImageCache &of(AppContext &context);
+    static CardImageCache &of(Core &context);
     ~CardImageCache() override;
 
     // Empty for an empty reference, without other work.

@@ -40,10 +40,10 @@ struct DeckLook {
     // the look knows the two providers, never their owner.
     template <typename Holder>
     requires requires(Holder &holder) {
-        holder.themeProvider();
-        holder.localeProvider();
+        holder.core().themeProvider();
+        holder.core().localeProvider();
     }
-    static DeckLook of(Holder &holder) { return of(holder.themeProvider(), holder.localeProvider()); }
+    static DeckLook of(Holder &holder) { return of(holder.core().themeProvider(), holder.core().localeProvider()); }
     static DeckLook make(bool paper, const QString &languageCode);
 
     // The full-page gradient of the deck pages: deep navy, or cream paper.

@@ -32,7 +32,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/cards/card_ai_answer.h"
 #include "features/cards/card_images.h"
 #include "features/cards/manage_rules.h"
@@ -1060,7 +1060,7 @@ private:
 
 using namespace card_editor_detail;
 
-AddEditCardsModule::AddEditCardsModule(AppContext &context, Inputs inputs, QWidget *parent)
+AddEditCardsModule::AddEditCardsModule(Core &context, Inputs inputs, QWidget *parent)
     : QWidget(parent), _context(context), _inputs(std::move(inputs)), _filePicker(pickWithDialog) {
     setObjectName(QStringLiteral("addEditCardsModule"));
     _cardArea = new CardFrame(*this, this);
@@ -1551,7 +1551,7 @@ QCoro::Task<bool> AddEditCardsModule::showRemoveCardDialog() {
     const auto opened = [self](OverlayEntry *entry) {
         if (self) self->_removeDialog = entry;
     };
-    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context), std::move(prompt), opened);
+    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context.core()), std::move(prompt), opened);
     co_return co_await std::move(asked);
 }
 

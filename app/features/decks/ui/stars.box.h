@@ -5,7 +5,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // Six stars over the deck's chart: as many filled as the highest position
 // that holds a card.
@@ -14,7 +14,7 @@ class StarsBox : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    StarsBox(AppContext &context, Json sections, QWidget *parent = nullptr);
+    StarsBox(Core &context, Json sections, QWidget *parent = nullptr);
 
     void setSections(Json sections);
     // 6 when section_6 holds cards, else 5 for section_5, … 1 for
@@ -30,7 +30,7 @@ protected:
 private:
     void _buildStar(class QPainter &p, const QRectF &box, bool filled, bool anime, bool papercraft) const;
 
-    AppContext &_context;
+    Core &_context;
     Json _sections;
 };
 

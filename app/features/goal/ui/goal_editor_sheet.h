@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class AppLocalizations;
 class FocusProvider;
 class FocusSegments;
@@ -158,6 +158,6 @@ private:
 
 // Opens the editor as a focus sheet (fetching the goals' source meanwhile);
 // true after a save, false when closed otherwise.
-QCoro::Task<bool> showGoalEditor(QWidget *context, AppContext &app);
+QCoro::Task<bool> showGoalEditor(QWidget *context, GoalModule &app);
 
 }  // namespace quillory

@@ -23,7 +23,7 @@ class QHBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class PlannerModule;
 class DailyGoalService;
 class FocusProvider;
 class FocusWeekCard;
@@ -47,7 +47,7 @@ public:
     static constexpr qreal kSwipeVelocity = 350;
     static constexpr qreal kAutoScrollVelocity = 50;
 
-    explicit PlannerScreen(AppContext &app, QWidget *parent = nullptr);
+    explicit PlannerScreen(PlannerModule &app, QWidget *parent = nullptr);
     ~PlannerScreen() override;
 
     // What the last build chose.
@@ -158,7 +158,7 @@ private:
     QList<FocusStatsLabel> _focusByLabel(const PlannerCtx &ctx) const;
     QWidget *_buildSidePanel(const PlannerCtx &ctx, const PlannerRangeSummary &summary);
 
-    AppContext &_app;
+    PlannerModule &_app;
     Clock &_clock;
     TodoProvider &_todos;
     PlannerProvider &_planner;

@@ -10,11 +10,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_actions.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_style.h"
@@ -128,7 +130,7 @@ protected:
 
 }  // namespace
 
-TodoHomeCard::TodoHomeCard(AppContext &app, std::function<void()> onOpenPage, QWidget *parent)
+TodoHomeCard::TodoHomeCard(TodoModule &app, std::function<void()> onOpenPage, QWidget *parent)
     : QWidget(parent), _app(app), _todos(&app.todoProvider()), _onOpenPage(std::move(onOpenPage)) {
     setObjectName(QStringLiteral("todoHomeCard"));
     _palette = TodoPalette::of(app, this, [this] {
@@ -146,7 +148,7 @@ TodoHomeCard::TodoHomeCard(AppContext &app, std::function<void()> onOpenPage, QW
 }
 
 TodoHomeCard::~TodoHomeCard() {
-    _app.clock().cancel(_undoTimer);
+    _app.core().clock().cancel(_undoTimer);
     const QStringList ids = _leaving;
     if (!ids.isEmpty() && _todos) {
         QPointer<TodoProvider> todos = _todos;
@@ -324,7 +326,7 @@ QWidget *TodoHomeCard::buildRow(const TodoItem &item, bool ticked, QWidget *pare
     const QString id = item.todoUgid;
     auto *row = new CardRow([this, item] { detach(edit(item), this, "[Todo] home edit"); }, parent);
     row->setObjectName(QStringLiteral("todoHomeRow:") + id);
-    FocusProvider *focus = &_app.focusProvider();
+    FocusProvider *focus = &_app.focus().focusProvider();
     const qint64 seconds = TodoActions::focusSecondsOf(row, focus, id, [this] { rebuild(); });
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
@@ -335,8 +337,8 @@ QWidget *TodoHomeCard::buildRow(const TodoItem &item, bool ticked, QWidget *pare
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new TodoTitleText(item, _palette, 1, 14, row);
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_app.clock().nowMs());
-    const QString lang = _app.localeProvider().languageCode();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_app.core().clock().nowMs());
+    const QString lang = _app.core().localeProvider().languageCode();
     auto titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
     titleLine->addWidget(title, 1);
@@ -428,10 +430,10 @@ void TodoHomeCard::flushLeaving() {
 }
 
 void TodoHomeCard::offerUndo(const QString &message, QList<TodoItem> items) {
-    _app.clock().cancel(_undoTimer);
+    _app.core().clock().cancel(_undoTimer);
     _offer = std::move(items);
     _offerMessage = message;
-    _undoTimer = _app.clock().callLater(4000, [self = QPointer<TodoHomeCard>(this)] {
+    _undoTimer = _app.core().clock().callLater(4000, [self = QPointer<TodoHomeCard>(this)] {
         if (!self) return;
         self->_undoTimer = 0;
         self->_offer.clear();
@@ -443,7 +445,7 @@ void TodoHomeCard::offerUndo(const QString &message, QList<TodoItem> items) {
 
 void TodoHomeCard::undoNow() {
     if (_offer.isEmpty() || !_todos) return;
-    _app.clock().cancel(_undoTimer);
+    _app.core().clock().cancel(_undoTimer);
     _undoTimer = 0;
     Haptics::selectionClick();
     const QList<TodoItem> items = _offer;

@@ -544,7 +544,7 @@ TEST_F(FocusProviderTest, TheOlderPerTimerLabelMapMovesIntoTheTimersOnce) {
 
 TEST_F(FocusProviderTest, TheGoalIsReachedWhenTheSessionCompletesNotWhileItRuns) {
     FocusProvider &p = loaded();
-    DailyGoalService goals(context());
+    DailyGoalService goals(context(), context().testSync());
     p.setUserGoal(goals.focusGoal());
     QSignalSpy reached(&p, &FocusProvider::goalReached);
     const FocusTimer t = newTimer(p, true, 3600);

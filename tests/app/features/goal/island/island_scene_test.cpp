@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app_context.h"
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_images.h"
 #include "features/goal/island/island_renderer.h"

@@ -194,7 +194,7 @@ void Core::setInitialSettings(QString languageCode, QString themeName) {
 
 ConnectionProvider &Core::connectionProvider() {
     if (!_connectionProvider) {
-        _connectionProvider = new ConnectionProvider(*this, this);
+        _connectionProvider = new ConnectionProvider(this);
         // Reachability: a plain GET of the service's origin on the core's
         // HTTP client.
         _connectionProvider->setReachabilityCheck([this] { return ConnectionService::isOnline(*network()); });
@@ -210,7 +210,7 @@ ConnectionProvider &Core::connectionProvider() {
 ThemeProvider &Core::themeProvider() {
     if (!_themeProvider) {
         if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
-        _themeProvider = new ThemeProvider(*this, _initialTheme, this);
+        _themeProvider = new ThemeProvider(_initialTheme, this);
         _themeProvider->setProfileThemeRequest([](QString method, QString name) -> QCoro::Task<int> {
             Json body = Json::object();
             body["themeName"] = name.toStdString();
@@ -228,7 +228,7 @@ ThemeProvider &Core::themeProvider() {
 LocaleProvider &Core::localeProvider() {
     if (!_localeProvider) {
         if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
-        _localeProvider = new LocaleProvider(*this, _initialLanguage, this);
+        _localeProvider = new LocaleProvider(_initialLanguage, this);
         // The menu bar sends its first labels, then the text actions bind.
         for (const auto &bind : std::as_const(_onLocale)) bind(*_localeProvider);
     }

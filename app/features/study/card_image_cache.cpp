@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "core/core.h"
 #include "services/imageloader.service.h"
 #include "utils/async.h"
 
@@ -13,8 +12,7 @@ struct CardImageCache::Pending {
     QByteArray bytes;
 };
 
-CardImageCache &CardImageCache::of(Core &context) {
-    ImageLoaderService &loader = context.imageLoader();
+CardImageCache &CardImageCache::of(ImageLoaderService &loader) {
     // A child of the loader: it goes before the loader it uses.
     if (auto *found = loader.findChild<CardImageCache *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
     return *new CardImageCache(loader, &loader);

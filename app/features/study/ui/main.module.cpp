@@ -406,7 +406,7 @@ void MainModule::precacheUpcomingImages() {
     QStringList references = _parsedCards[current].backImages;
     if (current + 1 < count)
         references << _parsedCards[current + 1].frontImages << _parsedCards[current + 1].backImages;
-    QPointer<CardImageCache> cache(&CardImageCache::of(_context));
+    QPointer<CardImageCache> cache(&CardImageCache::of(_context.core().imageLoader()));
     for (const QString &reference : std::as_const(references)) {
         if (reference.isEmpty()) continue;
         auto warm = [](QPointer<CardImageCache> cache, QString reference, QString box) -> QCoro::Task<void> {
@@ -737,7 +737,7 @@ QWidget *MainModule::cardFace(int index, bool back) {
     const bool paper = isPaper();
     QPointer<MainModule> self(this);
     QWidget *content = ContentBuilder::buildTestCardContent(
-        _inputs.boxUgid, CardImageCache::of(_context), index, images,
+        _inputs.boxUgid, CardImageCache::of(_context.core().imageLoader()), index, images,
         [self](const QByteArray &bytes) {
             if (self) self->_showFullScreenImage(bytes);
         },
@@ -770,7 +770,8 @@ QWidget *MainModule::studyFace(int index, bool isAnswer) {
     QWidget *view = nullptr;
     if (isAnswer) {
         QScrollArea *content = CardContentBuilder::buildStudyAnswerContent(
-            sideAt(_cards, index, "card_bottom"), index, _inputs.boxUgid, CardImageCache::of(_context), onImage, paper);
+            sideAt(_cards, index, "card_bottom"), index, _inputs.boxUgid,
+            CardImageCache::of(_context.core().imageLoader()), onImage, paper);
         view = new AnswerPullHandoff(
             content,
             [self](double distance) {
@@ -782,7 +783,8 @@ QWidget *MainModule::studyFace(int index, bool isAnswer) {
             _faceStore);
     } else {
         view = CardContentBuilder::buildStudyQuestionContent(sideAt(_cards, index, "card_top"), index, _inputs.boxUgid,
-                                                             CardImageCache::of(_context), onImage, paper, _faceStore);
+                                                             CardImageCache::of(_context.core().imageLoader()), onImage,
+                                                             paper, _faceStore);
     }
     view->setObjectName(QStringLiteral("study_%1_%2").arg(isAnswer ? "answer" : "question").arg(index));
     faces.insert(index, view);
@@ -883,7 +885,7 @@ void MainModule::_showExpandedImageDialog() {
         ParsedCard::decode(_cards[size_t(_currentIndex)].value(_isFlipped ? "card_bottom" : "card_top", Json()));
     const QStringList images = side ? cardSideImages(*side) : QStringList();
     if (images.isEmpty()) return;
-    QPointer<CardImageCache> cache(&CardImageCache::of(_context));
+    QPointer<CardImageCache> cache(&CardImageCache::of(_context.core().imageLoader()));
     const QString deck = _inputs.boxUgid;
     CardImageViewer::open(this, images, [cache, deck](QString reference) -> QCoro::Task<QByteArray> {
         if (!cache) co_return QByteArray();

@@ -148,7 +148,7 @@ Outbox &Core::outbox() {
 SessionCleanup &Core::sessionCleanup() {
     if (!_sessionCleanup) {
         _sessionCleanup = std::make_unique<SessionCleanup>(_clock, database());
-        for (const auto &bind : std::as_const(_onSessionCleanup)) bind(*_sessionCleanup);
+        for (const auto &bind : QList(_onSessionCleanup)) bind(*_sessionCleanup);
     }
     return *_sessionCleanup;
 }
@@ -201,7 +201,7 @@ ConnectionProvider &Core::connectionProvider() {
         // Monitoring starts and the features wire what the connection drives
         // (the test-answer queue's drain, its online test) as it is made.
         _onlineServices.flushOutbox = [this] { return outbox().process(true); };
-        for (const auto &bind : std::as_const(_onConnection)) bind(*_connectionProvider);
+        for (const auto &bind : QList(_onConnection)) bind(*_connectionProvider);
         _connectionProvider->appendOnOnline(QStringLiteral("connection"), [this] { connectionBackOnline(); });
     }
     return *_connectionProvider;
@@ -230,7 +230,7 @@ LocaleProvider &Core::localeProvider() {
         if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
         _localeProvider = new LocaleProvider(_initialLanguage, this);
         // The menu bar sends its first labels, then the text actions bind.
-        for (const auto &bind : std::as_const(_onLocale)) bind(*_localeProvider);
+        for (const auto &bind : QList(_onLocale)) bind(*_localeProvider);
     }
     return *_localeProvider;
 }
@@ -251,7 +251,7 @@ void Core::storeRepaired() {
     qWarning().noquote() << "[DB] the local store was damaged and has been replaced";
     notices().showError(
         currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened."));
-    for (const auto &run : std::as_const(_onStoreRepaired)) run();
+    for (const auto &run : QList(_onStoreRepaired)) run();
     if (_outbox) detach(_outbox->process(true), this, "Store repaired: outbox");
     dashboardRefreshTick().bump();
     homeMainRefreshTick().bump();

@@ -88,7 +88,8 @@ public:
 
     // The features bind to the core's pieces through these: each runs when
     // its piece is made, at once when it is made already, in the order the
-    // features registered (the order they are composed in).
+    // features registered (the order they are composed in). A binding may
+    // register another: each runs over a copy of its list.
     void whenSessionCleanupMade(std::function<void(SessionCleanup &)> bind);
     void whenConnectionMade(std::function<void(ConnectionProvider &)> bind);
     void whenLocaleMade(std::function<void(LocaleProvider &)> bind);

@@ -42,7 +42,7 @@ FocusProvider &FocusModule::focusProvider() {
         _focusProvider->bindLocale(&_core.localeProvider());
         // The todo list binds its tasks first, which keeps its on-online
         // callback ahead of the focus one; then the menu bar its feed.
-        for (const auto &bind : std::as_const(_onFocus)) bind(*_focusProvider);
+        for (const auto &bind : QList(_onFocus)) bind(*_focusProvider);
         _focusProvider->setOnlineCheck([this] { return _core.connectionProvider().isOnline(); });
         _focusProvider->setPermissionNeedsHandler([this](FocusPermissionNeeds needs) {
             detach(focusPermissionGuard().handle(needs), &_core, "[FocusPermissions] guard");
@@ -67,7 +67,7 @@ FocusPermissionsPlatform &FocusModule::focusPermissions() {
 FocusScreenHooks &FocusModule::focusScreenHooks() {
     if (!_focusScreenHooks) {
         _focusScreenHooks = std::make_unique<FocusScreenHooks>(focusSheetHooks());
-        for (const auto &fill : std::as_const(_onScreenHooks)) fill(*_focusScreenHooks);
+        for (const auto &fill : QList(_onScreenHooks)) fill(*_focusScreenHooks);
     }
     return *_focusScreenHooks;
 }

@@ -45,8 +45,6 @@ public:
     // The features above fill in the slots of the focus views.
     void whenScreenHooksMade(std::function<void(FocusScreenHooks &)> fill);
 
-    FocusProvider *focusIfMade() const { return _focusProvider; }
-
 private:
     Core &_core;
     QList<std::function<void(FocusProvider &)>> _onFocus;

@@ -14,7 +14,7 @@ MediaModule::~MediaModule() {
 AudioPlayerProvider &MediaModule::audioPlayerProvider() {
     if (!_audioPlayerProvider) {
         _audioPlayerProvider = new AudioPlayerProvider(_core, &_core);
-        for (const auto &bind : std::as_const(_onAudio)) bind(*_audioPlayerProvider);
+        for (const auto &bind : QList(_onAudio)) bind(*_audioPlayerProvider);
     }
     return *_audioPlayerProvider;
 }

@@ -35,7 +35,7 @@ TodoProvider &TodoModule::todoProvider() {
 TodoScreenHooks &TodoModule::todoScreenHooks() {
     if (!_todoScreenHooks) {
         _todoScreenHooks = std::make_unique<TodoScreenHooks>();
-        for (const auto &fill : std::as_const(_onScreenHooks)) fill(*_todoScreenHooks);
+        for (const auto &fill : QList(_onScreenHooks)) fill(*_todoScreenHooks);
     }
     return *_todoScreenHooks;
 }

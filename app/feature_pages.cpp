@@ -15,40 +15,39 @@
 
 namespace quillory {
 
-void addFeatureSettingsSections(SettingsPages &pages) {
-    const QString app = QLatin1String(settings_routes::kApp);
+void addFeatureSettingsSections(SettingsPages &pages, AppContext &app) {
+    const QString appPage = QLatin1String(settings_routes::kApp);
     // The app page: the app-wide settings, the focus alarms and the goal island, in that order.
-    pages.add(app, [](AppContext &context, const QVariant &) -> QWidget * { return new AppSettingsWidget(context); });
-    pages.add(app, [](AppContext &context, const QVariant &) -> QWidget * {
-        return FocusAlarmSettings::shown(context.focusPermissions()) ? new FocusAlarmSettings(context) : nullptr;
+    pages.add(appPage, [&app](Core &, const QVariant &) -> QWidget * { return new AppSettingsWidget(app); });
+    pages.add(appPage, [&app](Core &, const QVariant &) -> QWidget * {
+        return FocusAlarmSettings::shown(app.focusPermissions()) ? new FocusAlarmSettings(app) : nullptr;
     });
-    pages.add(app, [](AppContext &context, const QVariant &) -> QWidget * { return new GoalIslandSettings(context); });
+    pages.add(appPage, [&app](Core &, const QVariant &) -> QWidget * { return new GoalIslandSettings(app); });
     pages.add(QLatin1String(settings_pages::kTabApp),
-              [](AppContext &context, const QVariant &) -> QWidget * { return new AppSettingsWidget(context); });
-    pages.add(QLatin1String(settings_routes::kExtension), [](AppContext &context, const QVariant &args) -> QWidget * {
-        return new TextActionsSettingsWidget(context, context.textActions(),
+              [&app](Core &, const QVariant &) -> QWidget * { return new AppSettingsWidget(app); });
+    pages.add(QLatin1String(settings_routes::kExtension), [&app](Core &, const QVariant &args) -> QWidget * {
+        return new TextActionsSettingsWidget(app, app.textActions(),
                                              args.toMap().value(QStringLiteral("reveal")).toBool());
     });
 }
 
-void addFeatureDeckModules(DeckModules &modules) {
-    modules.add(QStringLiteral("main"), [](AppContext &context, const ModuleInputs &in) -> QWidget * {
-        return new MainModule(context, {in.boxUgid, in.boxTheme, in.mainButtonLevel.value_or(QStringLiteral("Study")),
-                                        in.onDone, [close = in.close](bool) { close(); }});
+void addFeatureDeckModules(DeckModules &modules, AppContext &app) {
+    modules.add(QStringLiteral("main"), [&app](Core &, const ModuleInputs &in) -> QWidget * {
+        return new MainModule(app, {in.boxUgid, in.boxTheme, in.mainButtonLevel.value_or(QStringLiteral("Study")),
+                                    in.onDone, [close = in.close](bool) { close(); }});
     });
-    modules.add(QStringLiteral("addedit"), [](AppContext &context, const ModuleInputs &in) -> QWidget * {
+    modules.add(QStringLiteral("addedit"), [&app](Core &, const ModuleInputs &in) -> QWidget * {
         const auto leave = [in] {
             in.onDone();
             in.close();
         };
-        return new AddEditCardsModule(context,
-                                      {in.boxUgid, in.boxTheme, in.cardTop, in.cardBottom, in.cardUgid, leave});
+        return new AddEditCardsModule(app, {in.boxUgid, in.boxTheme, in.cardTop, in.cardBottom, in.cardUgid, leave});
     });
-    modules.add(QStringLiteral("review"), [](AppContext &context, const ModuleInputs &in) -> QWidget * {
-        return new ReviewOptionBox(context, {in.boxUgid, in.boxTheme, in.boxTitle, in.onDone, in.close, {}});
+    modules.add(QStringLiteral("review"), [&app](Core &, const ModuleInputs &in) -> QWidget * {
+        return new ReviewOptionBox(app, {in.boxUgid, in.boxTheme, in.boxTitle, in.onDone, in.close, {}});
     });
-    modules.add(QStringLiteral("manage"), [](AppContext &context, const ModuleInputs &in) -> QWidget * {
-        auto *module = new ManageModule(context, {in.boxUgid, in.boxTheme});
+    modules.add(QStringLiteral("manage"), [&app](Core &, const ModuleInputs &in) -> QWidget * {
+        auto *module = new ManageModule(app, {in.boxUgid, in.boxTheme});
         module->setProperty("moduleKey", QStringLiteral("manage_") + in.boxUgid);
         return module;
     });

@@ -18,7 +18,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "config/api_config.h"
-#include "features/media/media.h"
+#include "core/media.h"
 #include "focus_alerts.h"
 #include "l10n/texts/shared_texts.h"
 #include "local_reminders.h"

@@ -10,7 +10,7 @@
 
 namespace quillory {
 
-ConnectionProvider::ConnectionProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+ConnectionProvider::ConnectionProvider(QObject *parent) : QObject(parent) {}
 
 ConnectionProvider::~ConnectionProvider() = default;
 

@@ -15,7 +15,6 @@ class QTimer;
 
 namespace quillory {
 
-class AppContext;
 class IdleGate;
 
 // Whether the REST service is reachable. Polls every 20 s while the user is
@@ -31,7 +30,7 @@ public:
     };
     using ReachabilityCheck = std::function<QCoro::Task<bool>()>;
 
-    explicit ConnectionProvider(AppContext &context, QObject *parent = nullptr);
+    explicit ConnectionProvider(QObject *parent = nullptr);
     ~ConnectionProvider() override;
 
     bool isOnline() const { return _isOnline; }
@@ -67,7 +66,6 @@ private:
     void startCheck();
     void updateWindowVisibility();
 
-    AppContext &_context;
     bool _isOnline = true;
     bool _checking = false;
     bool _started = false;

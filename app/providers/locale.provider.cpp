@@ -14,8 +14,8 @@ const QString kAppLanguage = QStringLiteral("app_language");
 const QString kEnglish = QStringLiteral("en");
 }  // namespace
 
-LocaleProvider::LocaleProvider(AppContext &context, QString initialCode, QObject *parent)
-    : QObject(parent), _context(context), _code(isSupported(initialCode) ? canonicalCode(initialCode) : kEnglish) {
+LocaleProvider::LocaleProvider(QString initialCode, QObject *parent)
+    : QObject(parent), _code(isSupported(initialCode) ? canonicalCode(initialCode) : kEnglish) {
     applyLanguage();
 }
 

@@ -7,13 +7,11 @@
 
 namespace quillory {
 
-class AppContext;
-
 // The interface language (a bare language code) and its text direction.
 class LocaleProvider : public QObject {
     Q_OBJECT
 public:
-    LocaleProvider(AppContext &context, QString initialCode, QObject *parent = nullptr);
+    explicit LocaleProvider(QString initialCode, QObject *parent = nullptr);
 
     // The 16 interface languages in the app's order.
     static const QStringList &appLocales();
@@ -41,7 +39,6 @@ Q_SIGNALS:
 private:
     void applyLanguage();
 
-    AppContext &_context;
     QString _code;
 };
 

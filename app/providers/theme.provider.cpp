@@ -13,8 +13,8 @@ namespace {
 const QString kSelectedTheme = QStringLiteral("selected_theme");
 }
 
-ThemeProvider::ThemeProvider(AppContext &context, QString initialTheme, QObject *parent)
-    : QObject(parent), _context(context), _themeName(std::move(initialTheme)) {}
+ThemeProvider::ThemeProvider(QString initialTheme, QObject *parent)
+    : QObject(parent), _themeName(std::move(initialTheme)) {}
 
 QString ThemeProvider::getInitialTheme() {
     return Preferences::instance().getString(kSelectedTheme, AppThemes::kDefault);

@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "features/common/user_stars.service.h"
+#include "core/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "providers/connection.provider.h"
+#include "providers/locale.provider.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/outbox.service.h"
@@ -80,6 +81,39 @@ TEST_F(AppContextTest, BackOnlineRunsEachCallbackOnceGuardedAndRefreshesTheTabs)
     EXPECT_EQ(mirrored, 1);  // after the outbox pass
     EXPECT_EQ(dashboardRefreshTick().value(), dash + 1);
     EXPECT_EQ(homeMainRefreshTick().value(), decks + 1);
+}
+
+// The features bind to the core's pieces through its hooks: a binding runs
+// once, when its piece is made, in the order the bindings came; one that
+// comes after runs at once.
+TEST_F(AppContextTest, AFeatureBindsToACorePieceAsItIsMadeOrAtOnceWhenItIsThere) {
+    struct HookCase {
+        const char *piece;
+        std::function<void(Core &, std::function<void()>)> when;
+        std::function<void(Core &)> make;
+    };
+    const QList<HookCase> cases = {
+        {"session cleanup",
+         [](Core &core, std::function<void()> ran) { core.whenSessionCleanupMade([ran](SessionCleanup &) { ran(); }); },
+         [](Core &core) { core.sessionCleanup(); }},
+        {"connection",
+         [](Core &core, std::function<void()> ran) { core.whenConnectionMade([ran](ConnectionProvider &) { ran(); }); },
+         [](Core &core) { core.connectionProvider(); }},
+        {"locale",
+         [](Core &core, std::function<void()> ran) { core.whenLocaleMade([ran](LocaleProvider &) { ran(); }); },
+         [](Core &core) { core.localeProvider(); }},
+    };
+    for (const HookCase &c : cases) {
+        AppContext context;
+        QStringList ran;
+        for (const char *name : {"a", "b"}) c.when(context, [&ran, name] { ran << QString::fromLatin1(name); });
+        EXPECT_TRUE(ran.isEmpty()) << c.piece;
+        c.make(context);
+        c.make(context);
+        EXPECT_EQ(ran, (QStringList{"a", "b"})) << c.piece;
+        c.when(context, [&ran] { ran << QStringLiteral("late"); });
+        EXPECT_EQ(ran, (QStringList{"a", "b", "late"})) << c.piece;
+    }
 }
 
 TEST_F(AppContextTest, FacadesReachTheNewestContextAliveWhichSharesTheCredentials) {

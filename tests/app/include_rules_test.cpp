@@ -36,6 +36,7 @@ const QList<Floor> &floorOrder() {
             {"the core services", {"services/"}},
             {"the core providers", {"providers/"}},
             {"shared widgets", {"widgets/"}},
+            {"the core", {"core/"}},
             {"what features share", {"features/common/"}},
         };
         for (const char *feature :
@@ -48,16 +49,6 @@ const QList<Floor> &floorOrder() {
     }();
     return floors;
 }
-
-// The one header of a floor above that a room may include, and only from its
-// sources: feature code is handed the app context until the core it reaches
-// through stands below the features. Fails once no source needs it.
-struct HandedDown {
-    QString room;
-    QString header;
-};
-
-const HandedDown kContextForFeatures{QStringLiteral("features/"), QStringLiteral("app_context.h")};
 
 // Upward includes between features that stand today, being turned around.
 // This table only shrinks: an upward include not in it fails, and so does an
@@ -74,11 +65,10 @@ bool isQtWidgetsHeader(const QString &include) {
 
 struct FloorScan {
     int files = 0;
-    QStringList unplaced;        // sources in no room
-    QStringList upward;          // "file -> header" naming a floor above
-    QStringList loops;           // "a -> b.h, b -> a.h": two rooms that include each other
-    QStringList domainViews;     // "file -> header": a feature's top includes a view
-    QStringList handedIncludes;  // sources that include the handed-down header
+    QStringList unplaced;     // sources in no room
+    QStringList upward;       // "file -> header" naming a floor above
+    QStringList loops;        // "a -> b.h, b -> a.h": two rooms that include each other
+    QStringList domainViews;  // "file -> header": a feature's top includes a view
 };
 
 // Where a path lies: the floor and the room (the longest prefix), or -1.
@@ -104,9 +94,14 @@ Place placeOf(const QString &path, const QList<Floor> &floors) {
 }
 
 // A feature's top: a file right in features/<name>/, not in a folder below it.
+// The feature's module (features/<name>/<name>_module.*) composes its domain
+// and its views, so it may include both.
 bool atAFeaturesTop(const QString &path) {
-    static const QRegularExpression top(QStringLiteral("^features/[^/]+/[^/]+$"));
-    return top.match(path).hasMatch() && !path.startsWith(QLatin1String("features/common/"));
+    static const QRegularExpression top(QStringLiteral("^features/([^/]+)/([^/]+)$"));
+    const QRegularExpressionMatch m = top.match(path);
+    if (!m.hasMatch() || path.startsWith(QLatin1String("features/common/"))) return false;
+    const QString module = m.captured(1) + QStringLiteral("_module.");
+    return !m.captured(2).startsWith(module);
 }
 
 bool isAView(const QString &include, const std::function<bool(const QString &)> &isWidgetsHeader) {
@@ -118,8 +113,8 @@ bool isAView(const QString &include, const std::function<bool(const QString &)> 
 // Reads every source under `appRoot` and sorts each of its includes by the
 // floors. Includes in `known` are upward ones let stand: they count as
 // upward, but close no loop.
-FloorScan scanFloors(const QString &appRoot, const QList<Floor> &floors, const HandedDown &handed,
-                     const QStringList &known, const std::function<bool(const QString &)> &isWidgetsHeader) {
+FloorScan scanFloors(const QString &appRoot, const QList<Floor> &floors, const QStringList &known,
+                     const std::function<bool(const QString &)> &isWidgetsHeader) {
     static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"),
                                             QRegularExpression::MultilineOption);
     const QSet<QString> letStand(known.begin(), known.end());
@@ -149,10 +144,6 @@ FloorScan scanFloors(const QString &appRoot, const QList<Floor> &floors, const H
             const Place to = placeOf(target, floors);
             if (to.floor < 0 || to.room == from.room) continue;
             if (to.floor > from.floor) {
-                if (target == handed.header && path.startsWith(handed.room) && path.endsWith(QLatin1String(".cpp"))) {
-                    scan.handedIncludes << path;
-                    continue;
-                }
                 scan.upward << line;
                 if (letStand.contains(line)) continue;
             }
@@ -166,7 +157,6 @@ FloorScan scanFloors(const QString &appRoot, const QList<Floor> &floors, const H
     }
     scan.upward.removeDuplicates();
     scan.domainViews.removeDuplicates();
-    scan.handedIncludes.removeDuplicates();
     return scan;
 }
 
@@ -185,8 +175,7 @@ std::string lines(const QStringList &list) {
 const QString kAppRoot = QString::fromUtf8(quillory::test::sourceDir()) + QStringLiteral("/app");
 
 TEST(IncludeRulesTest, EveryRoomIncludesOnlyFloorsBelowIt) {
-    const FloorScan scan =
-        scanFloors(kAppRoot, floorOrder(), kContextForFeatures, kKnownUpwardIncludes, &isQtWidgetsHeader);
+    const FloorScan scan = scanFloors(kAppRoot, floorOrder(), kKnownUpwardIncludes, &isQtWidgetsHeader);
     EXPECT_GT(scan.files, 500) << "the scan did not find the app's sources";
     EXPECT_TRUE(scan.unplaced.isEmpty()) << "sources in no room (a new room takes its row):\n" << lines(scan.unplaced);
     const QStringList unexpected = minus(scan.upward, kKnownUpwardIncludes);
@@ -195,8 +184,6 @@ TEST(IncludeRulesTest, EveryRoomIncludesOnlyFloorsBelowIt) {
     EXPECT_TRUE(gone.isEmpty()) << "known upward includes that no longer occur (delete them from the table):\n"
                                 << lines(gone);
     EXPECT_TRUE(scan.loops.isEmpty()) << "rooms that include each other:\n" << lines(scan.loops);
-    EXPECT_FALSE(scan.handedIncludes.isEmpty())
-        << "no feature source includes app_context.h any more: drop the allowance";
 }
 
 // The table of exceptions is for features alone: the floors below them
@@ -213,8 +200,7 @@ TEST(IncludeRulesTest, OnlyFeaturesHaveKnownExceptions) {
 TEST(IncludeRulesTest, DomainCodeAtAFeaturesTopIncludesNoView) {
     ASSERT_TRUE(isQtWidgetsHeader(QStringLiteral("QWidget"))) << "the Qt Widgets headers are not where Qt says";
     EXPECT_FALSE(isQtWidgetsHeader(QStringLiteral("QString")));
-    const FloorScan scan =
-        scanFloors(kAppRoot, floorOrder(), kContextForFeatures, kKnownUpwardIncludes, &isQtWidgetsHeader);
+    const FloorScan scan = scanFloors(kAppRoot, floorOrder(), kKnownUpwardIncludes, &isQtWidgetsHeader);
     EXPECT_TRUE(scan.domainViews.isEmpty()) << "domain files that include a view (move them to ui/):\n"
                                             << lines(scan.domainViews);
 }
@@ -227,7 +213,6 @@ struct ScanCase {
     QStringList upward;
     QStringList loops;
     QStringList domainViews;
-    QStringList handedIncludes;
     QStringList unplaced;
 };
 
@@ -237,14 +222,12 @@ TEST(IncludeRulesTest, TheScanSortsEachKindOfInclude) {
         {"one", {"features/one/"}},     {"two", {"features/two/"}}, {"shell", {"features/home/", "features/sign_in/"}},
         {"root", {"app_context."}},
     };
-    const HandedDown handed{QStringLiteral("features/"), QStringLiteral("app_context.h")};
     const auto widgetsHeader = [](const QString &include) { return include == QLatin1String("QWidget"); };
     const QList<ScanCase> cases = {
         {"floors below and rooms of the same floor pass",
          {{"kit/a.cpp", "#include \"kit/a.h\"\n#include \"base/b.h\"\n#include <QString>\n"},
           {"base/b.h", "#include \"text/t.h\"\n"},
           {"features/two/t.cpp", "#include \"features/one/o.h\"\n#include \"app/kit/a.h\"\n"}},
-         {},
          {},
          {},
          {},
@@ -256,7 +239,6 @@ TEST(IncludeRulesTest, TheScanSortsEachKindOfInclude) {
          {},
          {"base/b.h -> text/t.h, text/t.h -> base/c.h"},
          {},
-         {},
          {}},
         {"every spelling of an upward include",
          {{"base/a.cpp",
@@ -264,7 +246,6 @@ TEST(IncludeRulesTest, TheScanSortsEachKindOfInclude) {
            "#include \"app/features/one/x.h\"\n"}},
          {},
          {"base/a.cpp -> features/one/x.h", "base/a.cpp -> kit/k.h", "base/a.cpp -> widgets/w.h"},
-         {},
          {},
          {},
          {}},
@@ -275,7 +256,6 @@ TEST(IncludeRulesTest, TheScanSortsEachKindOfInclude) {
          {},
          {"features/home/h.cpp -> features/sign_in/s.h, features/sign_in/s.cpp -> features/home/h.h"},
          {},
-         {},
          {}},
         {"a known upward include stands; a new one that closes a loop names both files",
          {{"features/one/a.cpp", "#include \"features/two/b.h\"\n"},
@@ -285,35 +265,34 @@ TEST(IncludeRulesTest, TheScanSortsEachKindOfInclude) {
          {"features/one/a.cpp -> features/two/b.h", "features/one/c.cpp -> features/two/d.h"},
          {"features/one/c.cpp -> features/two/d.h, features/two/b.cpp -> features/one/a.h"},
          {},
-         {},
          {}},
-        {"the context is handed to feature sources alone",
+        {"the composition at the root is above every feature, its sources and headers alike",
          {{"features/one/a.cpp", "#include \"app_context.h\"\n"},
           {"features/one/a.h", "#include \"app_context.h\"\n"},
           {"kit/k.cpp", "#include \"app_context.h\"\n"}},
          {},
-         {"features/one/a.h -> app_context.h", "kit/k.cpp -> app_context.h"},
+         {"features/one/a.cpp -> app_context.h", "features/one/a.h -> app_context.h", "kit/k.cpp -> app_context.h"},
          {},
          {},
-         {"features/one/a.cpp"},
          {}},
-        {"a feature's top includes no view; its ui/ and deeper folders may",
+        {"a feature's top includes no view; its ui/, deeper folders and its own module may",
          {{"features/one/rules.cpp",
            "#include \"features/one/ui/v.h\"\n#include <QWidget>\n#include <QString>\n"
            "#include \"widgets/w.h\"\n#include \"features/one/store.h\"\n"},
           {"features/two/model.h", "#include \"features/one/ui/v.h\"\n"},
           {"features/one/ui/v.cpp", "#include \"widgets/w.h\"\n#include <QWidget>\n"},
-          {"features/one/art/paint.cpp", "#include <QWidget>\n"}},
+          {"features/one/art/paint.cpp", "#include <QWidget>\n"},
+          {"features/one/one_module.cpp", "#include \"features/one/ui/v.h\"\n"},
+          {"features/two/one_module.cpp", "#include \"features/two/ui/v.h\"\n"}},
          {},
          {},
          {},
          {"features/one/rules.cpp -> QWidget", "features/one/rules.cpp -> features/one/ui/v.h",
-          "features/one/rules.cpp -> widgets/w.h", "features/two/model.h -> features/one/ui/v.h"},
-         {},
+          "features/one/rules.cpp -> widgets/w.h", "features/two/model.h -> features/one/ui/v.h",
+          "features/two/one_module.cpp -> features/two/ui/v.h"},
          {}},
         {"a source in no room is named",
          {{"stray/x.cpp", "#include \"app_context.h\"\n"}, {"base/b.h", "#pragma once\n"}},
-         {},
          {},
          {},
          {},
@@ -330,14 +309,12 @@ TEST(IncludeRulesTest, TheScanSortsEachKindOfInclude) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(text);
         }
-        FloorScan scan = scanFloors(root.path(), floors, handed, c.known, widgetsHeader);
-        for (QStringList *list : {&scan.upward, &scan.loops, &scan.domainViews, &scan.handedIncludes, &scan.unplaced})
-            list->sort();
+        FloorScan scan = scanFloors(root.path(), floors, c.known, widgetsHeader);
+        for (QStringList *list : {&scan.upward, &scan.loops, &scan.domainViews, &scan.unplaced}) list->sort();
         EXPECT_EQ(scan.files, c.files.size()) << c.what;
         EXPECT_EQ(scan.upward, c.upward) << c.what;
         EXPECT_EQ(scan.loops, c.loops) << c.what;
         EXPECT_EQ(scan.domainViews, c.domainViews) << c.what;
-        EXPECT_EQ(scan.handedIncludes, c.handedIncludes) << c.what;
         EXPECT_EQ(scan.unplaced, c.unplaced) << c.what;
     }
 }

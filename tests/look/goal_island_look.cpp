@@ -95,7 +95,7 @@ TEST_P(GoalIslandLook, ThePage) {
         Navigator &n = window({1100, 1000});
         DailyGoalService *service = nullptr;
         if (s.service) {
-            DailyGoalService probe(context());
+            DailyGoalService probe(context(), context().testSync());
             const QString streak = QStringLiteral(R"({"current":%1,"best":%2,"broken":false,"had_goal":true})")
                                        .arg(s.streak)
                                        .arg(s.streak + 3);

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "features/media/media.h"
+#include "core/media.h"
 #include "features/study/tts_utils.h"
 #include "features/study/ui/audio_utils.h"
 #include "services/preferences.h"

@@ -2,6 +2,6 @@
 
 namespace quillory {
 
-CloudFilesProvider::CloudFilesProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+CloudFilesProvider::CloudFilesProvider(Core &context, QObject *parent) : QObject(parent), _context(context) {}
 
 }  // namespace quillory

@@ -4,19 +4,19 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // Cloud files and folders with the offline mirror.
 class CloudFilesProvider : public QObject {
     Q_OBJECT
 public:
-    explicit CloudFilesProvider(AppContext &context, QObject *parent = nullptr);
+    explicit CloudFilesProvider(Core &context, QObject *parent = nullptr);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    AppContext &_context;
+    Core &_context;
 };
 
 }  // namespace quillory

@@ -14,9 +14,9 @@
 #include <exception>
 #include <limits>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "core/user_stars.service.h"
 #include "features/common/activity_streak.service.h"
-#include "features/common/user_stars.service.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "l10n/texts/shared_texts.h"
@@ -89,9 +89,9 @@ FocusParts::~FocusParts() = default;
 
 // ---- The face -------------------------------------------------------------
 
-FocusProvider::FocusProvider(AppContext &context, QObject *parent) : FocusProvider(context, Seams{}, parent) {}
+FocusProvider::FocusProvider(Core &context, QObject *parent) : FocusProvider(context, Seams{}, parent) {}
 
-FocusProvider::FocusProvider(AppContext &context, Seams seams, QObject *parent)
+FocusProvider::FocusProvider(Core &context, Seams seams, QObject *parent)
     : QObject(parent),
       _parts(std::make_unique<FocusParts>(*this, context.clock(), context.sessionCleanup(), context.notices(),
                                           std::move(seams))) {

@@ -30,7 +30,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class FocusTexts;
 class AsyncEvent;
 class LocaleProvider;
@@ -120,8 +120,8 @@ public:
         std::function<void()> cancelAllAlerts;
     };
 
-    explicit FocusProvider(AppContext &context, QObject *parent = nullptr);
-    FocusProvider(AppContext &context, Seams seams, QObject *parent = nullptr);
+    explicit FocusProvider(Core &context, QObject *parent = nullptr);
+    FocusProvider(Core &context, Seams seams, QObject *parent = nullptr);
     ~FocusProvider() override;
 
     // Bindings made by the start-up.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "features/common/user_stars.service.h"
+#include "core/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"

@@ -2,6 +2,8 @@
 // renaming and deleting labels.
 #include <algorithm>
 
+#include "core/core.h"
+#include "features/focus/focus.provider.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "l10n/current_text.h"

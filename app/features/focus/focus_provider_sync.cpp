@@ -5,9 +5,10 @@
 #include <exception>
 #include <limits>
 
+#include "core/core.h"
+#include "core/user_stars.service.h"
 #include "features/common/sync_errors.h"
 #include "features/common/sync_runner.h"
-#include "features/common/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"

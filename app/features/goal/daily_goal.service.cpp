@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
@@ -50,13 +50,13 @@ QString goalMoodName(GoalMood mood) {
     return QStringLiteral("happy");
 }
 
-DailyGoalService::DailyGoalService(AppContext &context, QObject *parent)
+DailyGoalService::DailyGoalService(Core &context, AnswerCountSource &answers, QObject *parent)
     : QObject(parent),
       _context(context),
+      _testAnswers(answers),
       _clock(context.clock()),
       _api(context.api()),
       _runner([this] { return _refreshPass(); }, refreshSettings(), _clock) {
-    AnswerCountSource &answers = context.answerCounts();
     _lastAnswers = answers.answerCounts();
     connect(&answers, &AnswerCountSource::answerCountsChanged, this,
             [this](TestAnswerCounts counts) { _onAnswers(counts); });
@@ -80,7 +80,7 @@ bool DailyGoalService::_signedIn() const {
 }
 
 TestAnswerCounts DailyGoalService::_answers() const {
-    return _context.answerCounts().answerCounts();
+    return _testAnswers.answerCounts();
 }
 
 // ---- Focus binding -------------------------------------------------------------

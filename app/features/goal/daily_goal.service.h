@@ -17,7 +17,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class FocusProvider;
 
 // One goal's progress now: seconds for minutes, cards for cards.
@@ -53,7 +53,8 @@ public:
     static constexpr const char *kTodayKey = "daily_goal_today_v1";
     static constexpr const char *kSheetKey = "daily_goal_sheet_v1";
 
-    explicit DailyGoalService(AppContext &context, QObject *parent = nullptr);
+    // `answers` counts the test answers the goal counts; it outlives the service.
+    DailyGoalService(Core &context, AnswerCountSource &answers, QObject *parent = nullptr);
     ~DailyGoalService() override;
 
     // Listens to the focus controller: hands it focusGoal on every change and
@@ -118,7 +119,8 @@ private:
     bool _signedIn() const;
     TestAnswerCounts _answers() const;
 
-    AppContext &_context;
+    Core &_context;
+    AnswerCountSource &_testAnswers;
     Clock &_clock;
     DailyGoalApi _api;
     std::optional<DailyGoals> _goals;

@@ -6,13 +6,13 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // The app-wide audio player.
 class AudioPlayerProvider : public QObject {
     Q_OBJECT
 public:
-    explicit AudioPlayerProvider(AppContext &context, QObject *parent = nullptr);
+    explicit AudioPlayerProvider(Core &context, QObject *parent = nullptr);
 
     // The current cloud file and where the playlist stands.
     struct NowPlaying {
@@ -37,7 +37,7 @@ Q_SIGNALS:
     void skipWanted(int step);
 
 private:
-    AppContext &_context;
+    Core &_context;
     std::optional<NowPlaying> _now;
 };
 

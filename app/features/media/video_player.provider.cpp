@@ -2,6 +2,6 @@
 
 namespace quillory {
 
-VideoPlayerProvider::VideoPlayerProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+VideoPlayerProvider::VideoPlayerProvider(Core &context, QObject *parent) : QObject(parent), _context(context) {}
 
 }  // namespace quillory

@@ -4,19 +4,19 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // The app-wide video player.
 class VideoPlayerProvider : public QObject {
     Q_OBJECT
 public:
-    explicit VideoPlayerProvider(AppContext &context, QObject *parent = nullptr);
+    explicit VideoPlayerProvider(Core &context, QObject *parent = nullptr);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    AppContext &_context;
+    Core &_context;
 };
 
 }  // namespace quillory

@@ -2,6 +2,6 @@
 
 namespace quillory {
 
-NoteProvider::NoteProvider(AppContext &context, QObject *parent) : QObject(parent), _context(context) {}
+NoteProvider::NoteProvider(Core &context, QObject *parent) : QObject(parent), _context(context) {}
 
 }  // namespace quillory

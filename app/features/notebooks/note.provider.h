@@ -4,19 +4,19 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // Notebooks: notes, folders and study guides.
 class NoteProvider : public QObject {
     Q_OBJECT
 public:
-    explicit NoteProvider(AppContext &context, QObject *parent = nullptr);
+    explicit NoteProvider(Core &context, QObject *parent = nullptr);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    AppContext &_context;
+    Core &_context;
 };
 
 }  // namespace quillory

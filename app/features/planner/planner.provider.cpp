@@ -3,8 +3,8 @@
 #include <QDebug>
 #include <QUrlQuery>
 
-#include "app_context.h"
 #include "channels/binary_messenger.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/planner/planner_calendar_client.h"
 #include "services/api.service.h"
@@ -64,9 +64,9 @@ Json subscriptionBody(const QString &subUgid) {
 
 }  // namespace
 
-PlannerProvider::PlannerProvider(AppContext &context, QObject *parent) : PlannerProvider(context, Seams{}, parent) {}
+PlannerProvider::PlannerProvider(Core &context, QObject *parent) : PlannerProvider(context, Seams{}, parent) {}
 
-PlannerProvider::PlannerProvider(AppContext &context, Seams seams, QObject *parent)
+PlannerProvider::PlannerProvider(Core &context, Seams seams, QObject *parent)
     : QObject(parent),
       _context(context),
       _clock(context.clock()),

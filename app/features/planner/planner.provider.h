@@ -18,7 +18,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class AsyncEvent;
 class BinaryMessenger;
 class Clock;
@@ -45,8 +45,8 @@ public:
         BinaryMessenger *messenger = nullptr;
     };
 
-    explicit PlannerProvider(AppContext &context, QObject *parent = nullptr);
-    PlannerProvider(AppContext &context, Seams seams, QObject *parent = nullptr);
+    explicit PlannerProvider(Core &context, QObject *parent = nullptr);
+    PlannerProvider(Core &context, Seams seams, QObject *parent = nullptr);
     ~PlannerProvider() override;
 
     // The calendar-system client, one for the process.
@@ -122,7 +122,7 @@ private:
     QCoro::Task<void> _loadDecision(QString weekStart, QString today, QString key);
     void _calendarsChanged();
 
-    AppContext &_context;
+    Core &_context;
     Clock &_clock;
     PlannerSettingsStore _settingsStore;
     Transport _transport;

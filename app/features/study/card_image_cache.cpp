@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "app_context.h"
-#include "features/common/imageloader.service.h"
+#include "core/core.h"
+#include "core/imageloader.service.h"
 #include "utils/async.h"
 
 namespace quillory {
@@ -13,8 +13,7 @@ struct CardImageCache::Pending {
     QByteArray bytes;
 };
 
-CardImageCache &CardImageCache::of(AppContext &context) {
-    ImageLoaderService &loader = context.imageLoader();
+CardImageCache &CardImageCache::of(ImageLoaderService &loader) {
     // A child of the loader: it goes before the loader it uses.
     if (auto *found = loader.findChild<CardImageCache *>(QString(), Qt::FindDirectChildrenOnly)) return *found;
     return *new CardImageCache(loader, &loader);

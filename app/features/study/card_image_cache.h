@@ -10,7 +10,6 @@
 
 namespace quillory {
 
-class AppContext;
 class ImageLoaderService;
 
 // The study session's picture cache in front of the loader: keyed by the
@@ -22,8 +21,8 @@ public:
     static constexpr int kEntries = 150;
 
     explicit CardImageCache(ImageLoaderService &loader, QObject *parent = nullptr);
-    // The context's session cache over its loader, made on first use.
-    static CardImageCache &of(AppContext &context);
+    // The session cache over `loader`, made on first use; a child of it.
+    static CardImageCache &of(ImageLoaderService &loader);
     ~CardImageCache() override;
 
     // Empty for an empty reference, without other work.

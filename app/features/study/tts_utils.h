@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "features/media/media.h"
+#include "core/media.h"
 
 namespace quillory {
 

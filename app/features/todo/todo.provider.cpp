@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/todo/todo_rules.h"
@@ -43,9 +43,9 @@ qint64 textSize(const TodoItem &t) {
 
 }  // namespace
 
-TodoProvider::TodoProvider(AppContext &context, QObject *parent) : TodoProvider(context, Seams{}, parent) {}
+TodoProvider::TodoProvider(Core &context, QObject *parent) : TodoProvider(context, Seams{}, parent) {}
 
-TodoProvider::TodoProvider(AppContext &context, Seams seams, QObject *parent)
+TodoProvider::TodoProvider(Core &context, Seams seams, QObject *parent)
     : QObject(parent),
       _context(context),
       _clock(context.clock()),

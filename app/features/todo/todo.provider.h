@@ -22,7 +22,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class AsyncEvent;
 
 // The app-wide todo state: every todo and user list of the signed-in user,
@@ -47,8 +47,8 @@ public:
         std::function<QCoro::Task<bool>()> isLocalDataOwner;
     };
 
-    explicit TodoProvider(AppContext &context, QObject *parent = nullptr);
-    TodoProvider(AppContext &context, Seams seams, QObject *parent = nullptr);
+    explicit TodoProvider(Core &context, QObject *parent = nullptr);
+    TodoProvider(Core &context, Seams seams, QObject *parent = nullptr);
     ~TodoProvider() override;
 
     // Loading.
@@ -195,7 +195,7 @@ private:
     const QHash<QString, QList<TodoItem>> &_activeGroups();
     const QSet<QString> &_listIds();
 
-    AppContext &_context;
+    Core &_context;
     Clock &_clock;
     TodoRepository _repo;
     TodoSyncClient _client;

@@ -36,14 +36,15 @@ struct DeckLook {
 
     // The look of the theme and language in use.
     static DeckLook of(const ThemeProvider &theme, const LocaleProvider &locale);
-    // The same from whatever hands both providers out (the app context):
-    // the look knows the two providers, never their owner.
+    // The same from whatever reaches the core that hands both providers out
+    // (the core, a feature's module): the look knows the two providers,
+    // never their owner.
     template <typename Holder>
     requires requires(Holder &holder) {
-        holder.themeProvider();
-        holder.localeProvider();
+        holder.core().themeProvider();
+        holder.core().localeProvider();
     }
-    static DeckLook of(Holder &holder) { return of(holder.themeProvider(), holder.localeProvider()); }
+    static DeckLook of(Holder &holder) { return of(holder.core().themeProvider(), holder.core().localeProvider()); }
     static DeckLook make(bool paper, const QString &languageCode);
 
     // The full-page gradient of the deck pages: deep navy, or cream paper.

@@ -27,7 +27,7 @@ class ConnectionProviderTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        _provider = std::make_unique<ConnectionProvider>(_context);
+        _provider = std::make_unique<ConnectionProvider>();
         _provider->setIdleGate(&_gate);
         _provider->setReachabilityCheck([this]() -> QCoro::Task<bool> {
             ++_checks;

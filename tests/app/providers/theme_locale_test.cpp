@@ -35,7 +35,7 @@ TEST_F(ThemeLocaleTest, StoredLanguageOutsideTheSixteenFallsBackToEnglish) {
     }
     Preferences::instance().setString(QStringLiteral("app_language"), QStringLiteral("fa"));
     EXPECT_EQ(LocaleProvider::getInitialLocale(), QStringLiteral("fa"));
-    LocaleProvider fromBadCode(context, QStringLiteral("pt"));
+    LocaleProvider fromBadCode(QStringLiteral("pt"));
     EXPECT_EQ(fromBadCode.languageCode(), QStringLiteral("en"));
 }
 

@@ -32,7 +32,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "core/imageloader.service.h"
 #include "features/cards/card_ai_answer.h"
 #include "features/cards/card_images.h"
 #include "features/cards/image.service.h"
@@ -40,7 +41,6 @@
 #include "features/cards/ui/icon_disc.h"
 #include "features/cards/ui/remove_card_dialog.h"
 #include "features/cards/ui/wait_dialog.h"
-#include "features/common/imageloader.service.h"
 #include "features/settings/ai_card_settings.h"
 #include "l10n/current_text.h"
 #include "l10n/texts/cards_texts.h"
@@ -1059,7 +1059,7 @@ private:
 
 using namespace card_editor_detail;
 
-AddEditCardsModule::AddEditCardsModule(AppContext &context, Inputs inputs, QWidget *parent)
+AddEditCardsModule::AddEditCardsModule(Core &context, Inputs inputs, QWidget *parent)
     : QWidget(parent), _context(context), _inputs(std::move(inputs)), _filePicker(pickWithDialog) {
     setObjectName(QStringLiteral("addEditCardsModule"));
     _cardArea = new CardFrame(*this, this);
@@ -1548,7 +1548,7 @@ QCoro::Task<bool> AddEditCardsModule::showRemoveCardDialog() {
     const auto opened = [self](OverlayEntry *entry) {
         if (self) self->_removeDialog = entry;
     };
-    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context), std::move(prompt), opened);
+    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context.core()), std::move(prompt), opened);
     co_return co_await std::move(asked);
 }
 

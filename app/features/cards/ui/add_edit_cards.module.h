@@ -23,7 +23,7 @@ class QTemporaryDir;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 class OverlayEntry;
 
@@ -64,12 +64,12 @@ public:
     // Gives the bytes of one offered picture.
     using ByteSource = std::function<QCoro::Task<QByteArray>()>;
 
-    AddEditCardsModule(AppContext &context, Inputs inputs, QWidget *parent = nullptr);
+    AddEditCardsModule(Core &context, Inputs inputs, QWidget *parent = nullptr);
     ~AddEditCardsModule() override;
 
     bool isEditMode() const { return _inputs.cardTop.has_value(); }
     const Inputs &inputs() const { return _inputs; }
-    AppContext &context() const { return _context; }
+    Core &context() const { return _context; }
 
     QPlainTextEdit *textField(bool front) const;
     QString text(bool front) const;
@@ -140,7 +140,7 @@ private:
     QCoro::Task<void> reportAnswerFailure(std::exception_ptr error);
     QString tempFolder();
 
-    AppContext &_context;
+    Core &_context;
     Inputs _inputs;
     bool _isSaving = false;
     bool _isGeneratingAnswer = false;

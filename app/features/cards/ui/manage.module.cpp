@@ -19,12 +19,13 @@
 #include <algorithm>
 #include <tuple>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
+#include "core/imageloader.service.h"
+#include "features/cards/cards_module.h"
 #include "features/cards/ui/icon_disc.h"
 #include "features/cards/ui/remove_card_dialog.h"
 #include "features/cards/ui/wait_dialog.h"
-#include "features/common/imageloader.service.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "l10n/current_text.h"
 #include "l10n/texts/cards_texts.h"
@@ -186,10 +187,10 @@ private:
 
 }  // namespace
 
-QWidget *cardListPictures(AppContext &context, const QStringList &references, const QString &boxUgid,
+QWidget *cardListPictures(CardsModule &context, const QStringList &references, const QString &boxUgid,
                           const DeckLook &look, QWidget *parent) {
     // A load still out when the context goes ends with nothing.
-    QPointer<ImageLoaderService> images(&context.imageLoader());
+    QPointer<ImageLoaderService> images(&context.core().imageLoader());
     CardImageGridOptions options;
     options.loader = [images, boxUgid](QString reference) {
         return loadCardListPicture(images, std::move(reference), boxUgid);
@@ -210,11 +211,11 @@ QWidget *cardListPictures(AppContext &context, const QStringList &references, co
     return grid;
 }
 
-ManageModule::ManageModule(AppContext &context, Inputs inputs, QWidget *parent)
+ManageModule::ManageModule(CardsModule &context, Inputs inputs, QWidget *parent)
     : QWidget(parent), _context(context), _inputs(std::move(inputs)) {
     setObjectName(QStringLiteral("manageModule"));
-    _paper = context.themeProvider().themeName() == QLatin1String("papercraft");
-    _rtl = context.localeProvider().isRTL();
+    _paper = context.core().themeProvider().themeName() == QLatin1String("papercraft");
+    _rtl = context.core().localeProvider().isRTL();
     _statisticsAnimationController = new QVariantAnimation(this);
     _statisticsAnimationController->setDuration(300);
     _statisticsAnimationController->setStartValue(0.0);
@@ -257,7 +258,7 @@ QCoro::Task<void> ManageModule::loadCardsFromLocalThenSync() {
 QCoro::Task<void> ManageModule::loadCardsFromLocal() {
     if (_isDisposed) co_return;
     QPointer<ManageModule> self(this);
-    std::shared_ptr<DatabaseService> database = _context.sharedDatabase();
+    std::shared_ptr<DatabaseService> database = _context.core().sharedDatabase();
     const QString boxUgid = _inputs.boxUgid;
     Json rows;
     try {
@@ -299,7 +300,7 @@ QCoro::Task<void> ManageModule::syncWithServerInBackground() {
     QPointer<ManageModule> self(this);
     // The store and the deck outlive the screen: the write happens even when
     // the screen closed meanwhile.
-    std::shared_ptr<DatabaseService> database = _context.sharedDatabase();
+    std::shared_ptr<DatabaseService> database = _context.core().sharedDatabase();
     const QString boxUgid = _inputs.boxUgid;
     bool written = false;
     try {
@@ -532,7 +533,7 @@ QCoro::Task<bool> ManageModule::showRemoveCardDialog(const CardRecord &card) {
     const auto opened = [self](OverlayEntry *entry) {
         if (self) self->_removeDialog = entry;
     };
-    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context), std::move(prompt), opened);
+    QCoro::Task<bool> asked = confirmCardRemoval(this, DeckLook::of(_context.core()), std::move(prompt), opened);
     co_return co_await std::move(asked);
 }
 
@@ -545,10 +546,10 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
     QPointer<ManageModule> self(this);
     const bool confirmed = co_await showRemoveCardDialog(card);
     if (!self || !confirmed) co_return;
-    std::shared_ptr<DatabaseService> database = _context.sharedDatabase();
+    std::shared_ptr<DatabaseService> database = _context.core().sharedDatabase();
 
     if (OverlayHost::of(this)) {
-        const DeckLook look = DeckLook::of(_context);
+        const DeckLook look = DeckLook::of(_context.core());
         const QColor ink = _paper ? look.text : QColor(Qt::white);
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("cardListRemovingDialog"));
@@ -587,7 +588,7 @@ QCoro::Task<void> ManageModule::removeCard(CardRecord card) {
 // ---- Views
 
 void ManageModule::build() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     look.applyDirection(this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#manageModule{background:transparent;} QLabel{background:transparent;}"));
@@ -927,7 +928,7 @@ void ManageModule::showState() {
     _countPill->setText(card_list::cardCountText(currentCardCount()));
     _filterBadge->setVisible(!_selectedFilters.isEmpty());
     _filterBadge->setText(QString::number(_selectedFilters.size()));
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     QStackedLayout *body = _body;
     if (_displayedCards.isEmpty()) {
         _emptyIcon->setPixmap(MenuIcons::tinted(
@@ -949,7 +950,7 @@ void ManageModule::showState() {
 }
 
 void ManageModule::refreshStatistics() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     QLayout *old = _statisticsBody->layout();
     while (QLayoutItem *item = old->takeAt(0)) {
         if (QWidget *w = item->widget()) retire(w);
@@ -1033,7 +1034,7 @@ void ManageModule::refreshStatistics() {
 }
 
 void ManageModule::refreshFilterRow() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     bool anyCards = false;
     for (const auto &entry : _sectionCounts) anyCards = anyCards || entry.second > 0;
     const bool shown = _showFilters && anyCards;
@@ -1122,7 +1123,7 @@ void ManageModule::refreshList(bool initial, qsizetype from) {
 }
 
 QWidget *ManageModule::buildCardItem(const CardRecord &card) {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     auto *item = new QWidget;
     item->setObjectName(QStringLiteral("cardListItem"));
     item->setProperty("cardUgid", card.cardUgid);
@@ -1171,7 +1172,7 @@ QWidget *ManageModule::buildCardItem(const CardRecord &card) {
 }
 
 QWidget *ManageModule::buildCardSide(const QString &title, const card_list::DecodedSide &side, bool front) {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     // The sides wear the colours of the first two sections.
     const QColor colour = card_list::sectionColor(card_list::sectionKeys()[front ? 0 : 1], _paper);
     auto *panel = new QWidget;

@@ -20,14 +20,14 @@ class QToolButton;
 
 namespace quillory {
 
-class AppContext;
+class CardsModule;
 class OverlayEntry;
 struct DeckLook;
 
 // A card side's pictures in the card list, loaded for the deck `boxUgid`: a
 // 120 px high box across the width for one reference, a grid of 56–120 px
 // tiles for several.
-QWidget *cardListPictures(AppContext &context, const QStringList &references, const QString &boxUgid,
+QWidget *cardListPictures(CardsModule &context, const QStringList &references, const QString &boxUgid,
                           const DeckLook &look, QWidget *parent);
 
 // The cards of one deck by learning section: shown at once from the local
@@ -43,7 +43,7 @@ public:
         QString boxTheme;  // passed on to the card editor
     };
 
-    ManageModule(AppContext &context, Inputs inputs, QWidget *parent = nullptr);
+    ManageModule(CardsModule &context, Inputs inputs, QWidget *parent = nullptr);
     ~ManageModule() override;
 
     const Inputs &inputs() const { return _inputs; }
@@ -126,7 +126,7 @@ private:
     QWidget *buildSimpleTextFallback(const QString &text, Qt::LayoutDirection direction);
     QWidget *buildSearchHighlightedContent(const QString &text, Qt::LayoutDirection direction);
 
-    AppContext &_context;
+    CardsModule &_context;
     Inputs _inputs;
     bool _paper = false;
     bool _rtl = false;

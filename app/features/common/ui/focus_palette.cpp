@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 
@@ -27,7 +27,7 @@ FocusPalette FocusPalette::make(bool paper, bool rtl, const QString &languageCod
     return p;
 }
 
-FocusPalette FocusPalette::of(AppContext &context) {
+FocusPalette FocusPalette::of(Core &context) {
     const QString code = context.localeProvider().languageCode();
     return make(context.themeProvider().themeName() == QLatin1String("papercraft"), context.localeProvider().isRTL(),
                 code);

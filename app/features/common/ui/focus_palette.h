@@ -9,7 +9,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // The colours and type of the productivity views (focus, goal, todo,
 // planner): the papercraft look (light paper) or the dark look of every
@@ -19,7 +19,7 @@ struct FocusPalette {
     bool rtl = false;
     QString font;
 
-    static FocusPalette of(AppContext &context);
+    static FocusPalette of(Core &context);
     static FocusPalette make(bool paper, bool rtl, const QString &languageCode);
 
     // Puts `widget` under the palette's direction and font (sheets, menus and

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/decks/ui/papercraft_icon_widget.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/deck_look.h"
@@ -13,7 +13,7 @@
 
 namespace quillory {
 
-ActionButton::ActionButton(AppContext &context, QString icon, QString label, std::function<void()> onTap, int width,
+ActionButton::ActionButton(Core &context, QString icon, QString label, std::function<void()> onTap, int width,
                            bool isLocked, QWidget *parent)
     : QAbstractButton(parent), _icon(std::move(icon)), _locked(isLocked) {
     setObjectName(QStringLiteral("actionButton"));
@@ -21,8 +21,9 @@ ActionButton::ActionButton(AppContext &context, QString icon, QString label, std
     setFixedSize(width, 70);
     setCursor(Qt::PointingHandCursor);
     _theme = context.themeProvider().themeName();
-    _font = _theme == AppThemes::kPapercraft ? QFont(QStringLiteral("LucidaGrande"))
-                                             : quillory::font(12, QFont::Normal, DeckLook::of(context).fontFamily);
+    _font = _theme == AppThemes::kPapercraft
+                ? QFont(QStringLiteral("LucidaGrande"))
+                : quillory::font(12, QFont::Normal, DeckLook::of(context.core()).fontFamily);
     _font.setPixelSize(12);
     if (_theme == AppThemes::kPapercraft) {
         _paperIcon = new PapercraftIconWidget(_icon, this);

@@ -5,7 +5,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // One tile of the narrow layout's action buttons: the icon over the label,
 // 70 high. A locked tile is drawn faint with a lock badge and still reacts.
@@ -13,8 +13,8 @@ class ActionButton : public QAbstractButton {
     Q_OBJECT
 public:
     // `icon` is "add", "style" (the card stack) or "settings".
-    ActionButton(AppContext &context, QString icon, QString label, std::function<void()> onTap, int width,
-                 bool isLocked, QWidget *parent = nullptr);
+    ActionButton(Core &context, QString icon, QString label, std::function<void()> onTap, int width, bool isLocked,
+                 QWidget *parent = nullptr);
 
     bool isLocked() const { return _locked; }
     bool showsLabel() const;

@@ -9,8 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/story_deck.h"
 #include "features/decks/ui/action_button.h"
 #include "features/decks/ui/dialoghandler.box.h"
@@ -95,7 +96,7 @@ private:
 
 }  // namespace
 
-ActionButtonsLayout::ActionButtonsLayout(AppContext &context, Json boxData, Json boxInfo, Json boxStatus,
+ActionButtonsLayout::ActionButtonsLayout(DecksModule &context, Json boxData, Json boxInfo, Json boxStatus,
                                          std::function<void()> onAddCards, std::function<void()> onRefresh,
                                          QWidget *parent)
     : QWidget(parent),
@@ -108,8 +109,8 @@ ActionButtonsLayout::ActionButtonsLayout(AppContext &context, Json boxData, Json
     setObjectName(QStringLiteral("actionButtonsLayout"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(&context.connectionProvider(), &ConnectionProvider::changed, this, &ActionButtonsLayout::rebuild);
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] {
+    connect(&context.core().connectionProvider(), &ConnectionProvider::changed, this, &ActionButtonsLayout::rebuild);
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, [this] {
         _builtKey.clear();
         rebuild();
     });
@@ -170,7 +171,7 @@ void ActionButtonsLayout::_openStory() {
 
 void ActionButtonsLayout::rebuild() {
     const qint64 cards = FieldBoxThemeUtils::intField(_boxData, "total_cards_count");
-    const bool online = _context.connectionProvider().isOnline();
+    const bool online = _context.core().connectionProvider().isOnline();
     const bool wide = DeviceHelper::isTablet(this);
     const QString shown = cards == 0 ? QStringLiteral("empty")
                           : !online  ? QStringLiteral("offline")
@@ -272,8 +273,8 @@ QWidget *ActionButtonsLayout::buildNarrow(bool locked) {
 }
 
 QWidget *ActionButtonsLayout::_buildStoryBar() {
-    const bool paper = _context.themeProvider().themeName() == AppThemes::kPapercraft;
-    const DeckLook look = DeckLook::of(_context);
+    const bool paper = _context.core().themeProvider().themeName() == AppThemes::kPapercraft;
+    const DeckLook look = DeckLook::of(_context.core());
     auto *bar = new QPushButton(deckTexts().storyTitle(), this);
     bar->setObjectName(QStringLiteral("storyBar"));
     bar->setCursor(Qt::PointingHandCursor);
@@ -297,7 +298,7 @@ QWidget *ActionButtonsLayout::_buildStoryBar() {
 QWidget *ActionButtonsLayout::_buildTabletButton(const QString &icon, bool papercraft, const QString &label,
                                                  std::function<void()> onTap, bool isLocked, const char *name) {
     QFont font = papercraft ? QFont(QStringLiteral("LucidaGrande"))
-                            : quillory::font(13, QFont::Normal, DeckLook::of(_context).fontFamily);
+                            : quillory::font(13, QFont::Normal, DeckLook::of(_context.core()).fontFamily);
     font.setPixelSize(13);
     auto *button = new RoundActionButton(icon, label, papercraft, isLocked, font, nullptr);
     button->setObjectName(QLatin1String(name));
@@ -309,7 +310,7 @@ QWidget *ActionButtonsLayout::_buildTabletButton(const QString &icon, bool paper
 
 QWidget *ActionButtonsLayout::_buildTabletLayout(bool locked) {
     const DecksTexts &l = deckTexts();
-    const bool paper = _context.themeProvider().themeName() == AppThemes::kPapercraft;
+    const bool paper = _context.core().themeProvider().themeName() == AppThemes::kPapercraft;
     auto *holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("wideActions"));
     auto *outer = new QHBoxLayout(holder);

@@ -8,7 +8,7 @@ class QAbstractButton;
 
 namespace quillory {
 
-class AppContext;
+class DecksModule;
 
 // The deck screen's action area: the add-first-card button for an empty
 // deck, the offline layout while offline, else the buttons that add cards,
@@ -19,7 +19,7 @@ class ActionButtonsLayout : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    ActionButtonsLayout(AppContext &context, Json boxData, Json boxInfo, Json boxStatus,
+    ActionButtonsLayout(DecksModule &context, Json boxData, Json boxInfo, Json boxStatus,
                         std::function<void()> onAddCards, std::function<void()> onRefresh, QWidget *parent = nullptr);
 
     void setInputs(Json boxData, Json boxInfo, Json boxStatus);
@@ -50,7 +50,7 @@ private:
     QWidget *buildNarrow(bool locked);
     int windowWidth() const;
 
-    AppContext &_context;
+    DecksModule &_context;
     Json _boxData;
     Json _boxInfo;
     Json _boxStatus;

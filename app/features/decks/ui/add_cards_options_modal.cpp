@@ -6,8 +6,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/fancy_option_button.h"
 #include "l10n/texts/decks_texts.h"
@@ -44,12 +45,12 @@ private:
 
 }  // namespace
 
-OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char *name, const QString &title,
+OverlayEntry *showDeckOptionSheet(DecksModule &app, QWidget *context, const char *name, const QString &title,
                                   const QString &subtitle, QList<DeckOptionRow> rows) {
     OverlayHost *host = OverlayHost::of(context);
     if (!host) return nullptr;
-    const bool paper = app.themeProvider().themeName() == AppThemes::kPapercraft;
-    const QString language = app.localeProvider().languageCode();
+    const bool paper = app.core().themeProvider().themeName() == AppThemes::kPapercraft;
+    const QString language = app.core().localeProvider().languageCode();
     const DeckLook look = DeckLook::make(paper, language);
     const QString family =
         paper ? QStringLiteral("LucidaGrande") : AppThemes::getFontFamily(language, QStringLiteral("LexendDeca"));
@@ -105,7 +106,7 @@ OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char 
     return *holder;
 }
 
-OverlayEntry *AddCardsOptionsModal::show(AppContext &app, const nlohmann::ordered_json &boxData,
+OverlayEntry *AddCardsOptionsModal::show(DecksModule &app, const nlohmann::ordered_json &boxData,
                                          const nlohmann::ordered_json &boxInfo, QWidget *context,
                                          std::function<void()> onRefresh) {
     const DecksTexts &l = deckTexts();

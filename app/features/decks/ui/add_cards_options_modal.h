@@ -10,7 +10,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class DecksModule;
 class OverlayEntry;
 
 // One row of a deck option sheet; a tap closes the sheet, then runs `then`.
@@ -25,7 +25,7 @@ struct DeckOptionRow {
 // A bottom sheet over a clear backdrop with a title, a subtitle and option
 // rows, laid out right to left for Arabic and Persian. Null when `context`
 // has no overlay.
-OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char *name, const QString &title,
+OverlayEntry *showDeckOptionSheet(DecksModule &app, QWidget *context, const char *name, const QString &title,
                                   const QString &subtitle, QList<DeckOptionRow> rows);
 
 // The sheet that asks how to add cards: by hand (the card editor) or
@@ -33,7 +33,7 @@ OverlayEntry *showDeckOptionSheet(AppContext &app, QWidget *context, const char 
 // with `onRefresh` as its onDone.
 class AddCardsOptionsModal {
 public:
-    static OverlayEntry *show(AppContext &app, const nlohmann::ordered_json &boxData,
+    static OverlayEntry *show(DecksModule &app, const nlohmann::ordered_json &boxData,
                               const nlohmann::ordered_json &boxInfo, QWidget *context, std::function<void()> onRefresh);
 };
 

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/common/subjects.data.h"
 #include "features/decks/ui/theme_asset_image.h"
 #include "l10n/texts/decks_texts.h"
@@ -193,7 +193,7 @@ private:
 
 }  // namespace
 
-AddEditBox::AddEditBox(AppContext &context, std::optional<Json> deck, QWidget *parent)
+AddEditBox::AddEditBox(Core &context, std::optional<Json> deck, QWidget *parent)
     : QWidget(parent), _context(context), _deck(std::move(deck)) {
     setObjectName(QStringLiteral("addEditBox"));
     setAttribute(Qt::WA_StyledBackground);
@@ -332,7 +332,7 @@ QCoro::Task<void> AddEditBox::handleSave() {
     close(result);
 }
 
-QCoro::Task<std::optional<QVariantMap>> AddEditBox::open(QWidget *from, AppContext &context, std::optional<Json> deck) {
+QCoro::Task<std::optional<QVariantMap>> AddEditBox::open(QWidget *from, Core &context, std::optional<Json> deck) {
     Navigator *nav = Navigator::of(from);
     if (!nav) co_return std::nullopt;
     auto *page = new AddEditBox(context, std::move(deck));
@@ -373,7 +373,7 @@ void AddEditBox::refreshLive() {
 }
 
 QWidget *AddEditBox::buildToggle(QWidget *parent) {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     auto *box = new QWidget(parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -394,7 +394,7 @@ QWidget *AddEditBox::buildToggle(QWidget *parent) {
 }
 
 QWidget *AddEditBox::buildPills(QWidget *parent, bool wide) {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("categoryPills"));
     auto *grid = new QGridLayout(box);
@@ -424,7 +424,7 @@ QWidget *AddEditBox::buildPills(QWidget *parent, bool wide) {
 }
 
 QWidget *AddEditBox::buildSubjects(QWidget *parent, bool wide) {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("subjectArea"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -460,7 +460,7 @@ QWidget *AddEditBox::buildSubjects(QWidget *parent, bool wide) {
 }
 
 QWidget *AddEditBox::buildPreview(QWidget *parent) {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     std::optional<QString> subject;
     if (_selectedSubject) subject = SubjectsData::all()[*_selectedSubject].id;
     const QString caption =
@@ -469,7 +469,7 @@ QWidget *AddEditBox::buildPreview(QWidget *parent) {
 }
 
 QPushButton *AddEditBox::buildSaveButton(QWidget *parent, bool compact) {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     const DecksTexts &l = deckTexts();
     const QString state = saveButtonState(compact);
     auto *button = new QPushButton(parent);
@@ -504,7 +504,7 @@ QPushButton *AddEditBox::buildSaveButton(QWidget *parent, bool compact) {
 }
 
 void AddEditBox::rebuild() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     const DecksTexts &l = deckTexts();
     const bool wide = isWide();
     const bool edit = isEditMode();

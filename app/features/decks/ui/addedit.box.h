@@ -14,7 +14,7 @@ class QScrollArea;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // The page that creates a deck (title and subject) or edits one (title and
 // picture). One request saves it; on success the page closes with
@@ -24,11 +24,11 @@ class AddEditBox : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    AddEditBox(AppContext &context, std::optional<Json> deck, QWidget *parent = nullptr);
+    AddEditBox(Core &context, std::optional<Json> deck, QWidget *parent = nullptr);
 
     // Pushes the page on the navigator of `from` and answers its result:
     // none when the user went back.
-    static QCoro::Task<std::optional<QVariantMap>> open(QWidget *from, AppContext &context,
+    static QCoro::Task<std::optional<QVariantMap>> open(QWidget *from, Core &context,
                                                         std::optional<Json> deck = std::nullopt);
 
     bool isEditMode() const { return _deck.has_value(); }
@@ -67,7 +67,7 @@ private:
     QWidget *buildToggle(QWidget *parent);
     void close(const QVariant &result);
 
-    AppContext &_context;
+    Core &_context;
     std::optional<Json> _deck;
     std::optional<int> _selectedSubject;
     QString _selectedCategory = QStringLiteral("All");

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/decks/ui/time_till_test.h"
 #include "features/settings/test.settings.h"
 #include "l10n/texts/decks_texts.h"
@@ -173,7 +173,7 @@ int optionIndex(int cards) {
 
 }  // namespace
 
-BalanceCardsSettingDialog::BalanceCardsSettingDialog(AppContext &context, QString boxUgid, QString themeName,
+BalanceCardsSettingDialog::BalanceCardsSettingDialog(Core &context, QString boxUgid, QString themeName,
                                                      bool hasReserveCards, std::function<void()> onSaved,
                                                      QWidget *parent)
     : QWidget(parent),

@@ -15,7 +15,7 @@ class QAbstractButton;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class OverlayEntry;
 class DeckSwitch;
 class BalanceSlider;
@@ -29,7 +29,7 @@ class BalanceCardsSettingDialog : public QWidget {
 public:
     static constexpr std::array<int, 10> kBalanceOptions = {10, 15, 20, 25, 30, 40, 50, 60, 70, 80};
 
-    BalanceCardsSettingDialog(AppContext &context, QString boxUgid, QString themeName, bool hasReserveCards,
+    BalanceCardsSettingDialog(Core &context, QString boxUgid, QString themeName, bool hasReserveCards,
                               std::function<void()> onSaved, QWidget *parent = nullptr);
 
     void setEntry(OverlayEntry *entry);
@@ -72,7 +72,7 @@ private:
     void refreshControls();
     void closeSheet();
 
-    AppContext &_context;
+    Core &_context;
     QString _boxUgid;
     QString _themeName;
     bool _hasReserveCards;

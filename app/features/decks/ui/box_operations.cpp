@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QPointer>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/decks/deck_removal.service.h"
 #include "features/decks/ui/box_confirm_sheet.h"
 #include "features/decks/ui/home_main_widget.h"
@@ -36,7 +36,7 @@ QCoro::Task<bool> confirm(HomeMainWidget *list, BoxConfirmAction action, const J
 }
 
 DeckRemovalService removalOf(HomeMainWidget *list) {
-    return DeckRemovalService(DeckStore(list->context().database()));
+    return DeckRemovalService(DeckStore(list->context().core().database()));
 }
 
 }  // namespace

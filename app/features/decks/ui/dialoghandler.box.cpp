@@ -9,8 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/ui/module_factory.h"
 #include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
@@ -61,17 +62,17 @@ QString shortTitle(const QString &title) {
 
 }  // namespace
 
-DialogHandlerBox::DialogHandlerBox(AppContext &context, Config config, QWidget *parent)
+DialogHandlerBox::DialogHandlerBox(DecksModule &context, Config config, QWidget *parent)
     : QWidget(parent), _context(context), _config(std::move(config)) {
     setObjectName(QStringLiteral("dialogHandlerBox"));
     if (_config.type == QLatin1String("manage")) setFocusPolicy(Qt::StrongFocus);
     if (!_config.onDone) _config.onDone = [] {};
-    _papercraft = context.themeProvider().themeName() == AppThemes::kPapercraft;
+    _papercraft = context.core().themeProvider().themeName() == AppThemes::kPapercraft;
     build();
     detach(_loadBoxTitle(), this, "Module host: title");
 }
 
-DialogHandlerBox *DialogHandlerBox::open(QWidget *from, AppContext &context, Config config) {
+DialogHandlerBox *DialogHandlerBox::open(QWidget *from, DecksModule &context, Config config) {
     auto *host = new DialogHandlerBox(context, std::move(config));
     return pushPage(from, host, QStringLiteral("module:") + host->config().type) ? host : nullptr;
 }
@@ -110,7 +111,7 @@ QCoro::Task<void> DialogHandlerBox::_loadBoxTitle() {
     QString title;
     bool read = true;
     try {
-        const nlohmann::ordered_json boxes = co_await DeckStore(_context.database()).getBoxes();
+        const nlohmann::ordered_json boxes = co_await DeckStore(_context.core().database()).getBoxes();
         for (const nlohmann::ordered_json &row : boxes) {
             if (deck::boxUgid(row) != _config.boxUgid) continue;
             title = deck::text(row, "box_title");
@@ -165,7 +166,7 @@ void DialogHandlerBox::closeHost() {
 }
 
 void DialogHandlerBox::build() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     look.applyDirection(this);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class DecksModule;
 class DecksTexts;
 class ElidedLabel;
 class OverlayEntry;
@@ -34,10 +34,10 @@ public:
         std::optional<QString> cardUgid;
     };
 
-    DialogHandlerBox(AppContext &context, Config config, QWidget *parent = nullptr);
+    DialogHandlerBox(DecksModule &context, Config config, QWidget *parent = nullptr);
 
     // Pushes a host as a new page on the navigator of `from`.
-    static DialogHandlerBox *open(QWidget *from, AppContext &context, Config config);
+    static DialogHandlerBox *open(QWidget *from, DecksModule &context, Config config);
     // Shown as a dialog instead: closing then closes `entry`.
     void setDialogEntry(OverlayEntry *entry);
 
@@ -70,7 +70,7 @@ private:
     void rebuildModule();
     void refreshTitle();
 
-    AppContext &_context;
+    DecksModule &_context;
     Config _config;
     QString _boxTitle;
     bool _isLoading = true;

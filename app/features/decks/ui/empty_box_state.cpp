@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "l10n/texts/decks_texts.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/deck_look.h"
@@ -57,9 +57,9 @@ private:
 
 }  // namespace
 
-EmptyBoxState::EmptyBoxState(AppContext &context, QWidget *parent) : QWidget(parent) {
+EmptyBoxState::EmptyBoxState(Core &context, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("emptyBoxState"));
-    const DeckLook look = DeckLook::of(context);
+    const DeckLook look = DeckLook::of(context.core());
     const QString theme = context.themeProvider().themeName();
     const DecksTexts &l = deckTexts();
     auto *column = new QVBoxLayout(this);
@@ -87,11 +87,10 @@ EmptyBoxState::EmptyBoxState(AppContext &context, QWidget *parent) : QWidget(par
     column->addStretch(1);
 }
 
-EmptyBoxActionButtons::EmptyBoxActionButtons(AppContext &context, int width, std::function<void()> onTap,
-                                             QWidget *parent)
+EmptyBoxActionButtons::EmptyBoxActionButtons(Core &context, int width, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("emptyBoxActionButtons"));
-    const DeckLook look = DeckLook::of(context);
+    const DeckLook look = DeckLook::of(context.core());
     const QString theme = context.themeProvider().themeName();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -5,14 +5,14 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // What the deck screen's centre shows for a deck without cards: a themed
 // badge, "Your Deck is Empty" and the theme's invitation.
 class EmptyBoxState : public QWidget {
     Q_OBJECT
 public:
-    explicit EmptyBoxState(AppContext &context, QWidget *parent = nullptr);
+    explicit EmptyBoxState(Core &context, QWidget *parent = nullptr);
 };
 
 // The add-first-card button that stands in for the action buttons of an
@@ -20,7 +20,7 @@ public:
 class EmptyBoxActionButtons : public QWidget {
     Q_OBJECT
 public:
-    EmptyBoxActionButtons(AppContext &context, int width, std::function<void()> onTap, QWidget *parent = nullptr);
+    EmptyBoxActionButtons(Core &context, int width, std::function<void()> onTap, QWidget *parent = nullptr);
 };
 
 }  // namespace quillory

@@ -3,15 +3,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "widgets/common/menu_icons.h"
 
 namespace quillory {
 
-FancyOptionButton::FancyOptionButton(AppContext &context, QString icon, QString label, QList<QColor> gradient,
+FancyOptionButton::FancyOptionButton(Core &context, QString icon, QString label, QList<QColor> gradient,
                                      QWidget *parent)
     : QAbstractButton(parent), _icon(std::move(icon)), _gradient(std::move(gradient)) {
     setObjectName(QStringLiteral("fancyOptionButton"));

@@ -6,7 +6,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // A full-width option row of the deck sheets: a small rounded tile with the
 // icon (the given two colours, or paper brown in the papercraft theme) and
@@ -14,8 +14,7 @@ class AppContext;
 class FancyOptionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    FancyOptionButton(AppContext &context, QString icon, QString label, QList<QColor> gradient,
-                      QWidget *parent = nullptr);
+    FancyOptionButton(Core &context, QString icon, QString label, QList<QColor> gradient, QWidget *parent = nullptr);
 
     QList<QColor> tileColours() const;
     QSize sizeHint() const override { return {320, 56}; }

@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/decks/deck_removal.service.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/refresh_box.service.h"
 #include "features/decks/ui/action_buttons_layout.h"
 #include "features/decks/ui/add_cards_options_modal.h"
@@ -101,7 +102,7 @@ QPushButton *iconButton(const QString &icon, const QColor &ink, const QColor &ho
 
 }  // namespace
 
-FieldBox::FieldBox(AppContext &context, Config config, QWidget *parent)
+FieldBox::FieldBox(DecksModule &context, Config config, QWidget *parent)
     : QWidget(parent), _context(context), _config(std::move(config)) {
     setObjectName(QStringLiteral("fieldBox"));
     if (!_config.onBoxUpdated) _config.onBoxUpdated = [] {};
@@ -111,14 +112,14 @@ FieldBox::FieldBox(AppContext &context, Config config, QWidget *parent)
     _initializeData();
     // Built when first shown: only then is the window known that picks the
     // layout.
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] {
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, [this] {
         if (_built) build();
     });
-    connect(&context.connectionProvider(), &ConnectionProvider::changed, this, &FieldBox::refreshCountdown);
+    connect(&context.core().connectionProvider(), &ConnectionProvider::changed, this, &FieldBox::refreshCountdown);
     detach(_loadOnEntry(), this, "Deck screen: entry load");
 }
 
-FieldBox *FieldBox::open(QWidget *from, AppContext &context, Config config) {
+FieldBox *FieldBox::open(QWidget *from, DecksModule &context, Config config) {
     auto *screen = new FieldBox(context, std::move(config));
     return pushPage(from, screen, QStringLiteral("deck")) ? screen : nullptr;
 }
@@ -158,10 +159,10 @@ std::function<void()> FieldBox::refreshCallback() {
 
 QCoro::Task<void> FieldBox::_loadOnEntry() {
     QPointer<FieldBox> self = this;
-    AppContext &context = _context;
-    ConnectionProvider &connection = context.connectionProvider();
+    DecksModule &context = _context;
+    ConnectionProvider &connection = context.core().connectionProvider();
     try {
-        RefreshBoxService refresher(DeckStore(context.database()), context.api(), context.clock());
+        RefreshBoxService refresher(DeckStore(context.core().database()), context.core().api(), context.core().clock());
         const std::optional<Json> fresh = co_await refresher.refreshBox(_boxData);
         if (self && fresh) {
             _boxData = *fresh;
@@ -181,9 +182,9 @@ QCoro::Task<void> FieldBox::_loadOnEntry() {
 
 QCoro::Task<void> FieldBox::_handleRefresh() {
     QPointer<FieldBox> self = this;
-    AppContext &context = _context;
+    DecksModule &context = _context;
     try {
-        RefreshBoxService refresher(DeckStore(context.database()), context.api(), context.clock());
+        RefreshBoxService refresher(DeckStore(context.core().database()), context.core().api(), context.core().clock());
         const std::optional<Json> fresh = co_await refresher.refreshBox(_boxData);
         if (!self || !fresh) co_return;
         _boxData = *fresh;
@@ -243,7 +244,7 @@ QCoro::Task<void> FieldBox::editBox() {
 QCoro::Task<void> FieldBox::_handleArchive() {
     QPointer<FieldBox> self = this;
     const bool wide = isWide();
-    DeckRemovalService removal{DeckStore(_context.database())};
+    DeckRemovalService removal{DeckStore(_context.core().database())};
     std::function<void()> onArchived = [self, wide] {
         if (!self) return;
         self->_config.onBoxUpdated();
@@ -254,19 +255,20 @@ QCoro::Task<void> FieldBox::_handleArchive() {
             self->closePage();
         }
     };
-    co_await ArchiveBoxModal::show(_boxData, _boxInfo, this, std::move(onArchived), removal, DeckLook::of(_context));
+    co_await ArchiveBoxModal::show(_boxData, _boxInfo, this, std::move(onArchived), removal,
+                                   DeckLook::of(_context.core()));
 }
 
 QCoro::Task<void> FieldBox::_handleDelete() {
     QPointer<FieldBox> self = this;
-    AppContext &context = _context;
+    DecksModule &context = _context;
     const std::optional<bool> answer = co_await showBoxConfirmSheet(
-        this, BoxConfirmAction::Delete, deck::text(_boxData, "box_title"), DeckLook::of(context));
+        this, BoxConfirmAction::Delete, deck::text(_boxData, "box_title"), DeckLook::of(context.core()));
     if (!self || answer != true) co_return;
     const bool wide = isWide();
     bool failed = false;
     try {
-        DeckRemovalService removal{DeckStore(context.database())};
+        DeckRemovalService removal{DeckStore(context.core().database())};
         co_await removal.deleteBox(deck::boxUgid(_boxData));
     } catch (const std::exception &e) {
         qDebug().noquote() << "[Boxes] deck delete failed:" << e.what();
@@ -303,7 +305,7 @@ void FieldBox::showEvent(QShowEvent *event) {
 
 void FieldBox::build() {
     _built = true;
-    const QString theme = _context.themeProvider().themeName();
+    const QString theme = _context.core().themeProvider().themeName();
     _builtWide = isWide();
     _builtTheme = theme;
     // Everything is built afresh (a theme or layout change).
@@ -323,7 +325,7 @@ void FieldBox::build() {
         _paper->lower();
         _paper->show();
     }
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     look.applyDirection(this);
     _header = _builtWide ? _buildTabletHeader() : buildNarrowHeader();
     _column->addWidget(_header);
@@ -353,8 +355,8 @@ void FieldBox::build() {
     _column->addLayout(buttonRow);
     _column->addSpacing(16);
     if (theme == AppThemes::kFantasy) {
-        _fantasy =
-            new FloatingFantasyElements(_context.clock(), FieldBoxThemeUtils::getCurrentThemeMode(_boxStatus), this);
+        _fantasy = new FloatingFantasyElements(_context.core().clock(),
+                                               FieldBoxThemeUtils::getCurrentThemeMode(_boxStatus), this);
         _fantasy->setAttribute(Qt::WA_TransparentForMouseEvents);
         _fantasy->setGeometry(rect());
         _fantasy->raise();
@@ -367,7 +369,7 @@ void FieldBox::build() {
 
 QWidget *FieldBox::buildNarrowHeader() {
     const bool paper = _builtTheme == AppThemes::kPapercraft;
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : Qt::white;
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("deckHeader"));
@@ -414,7 +416,7 @@ QWidget *FieldBox::buildNarrowHeader() {
 
 QWidget *FieldBox::_buildTabletHeader() {
     const bool paper = _builtTheme == AppThemes::kPapercraft;
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : Qt::white;
     auto *holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("deckHeader"));
@@ -476,13 +478,13 @@ void FieldBox::refreshHeader() {
     if (_percent) {
         // Persian digits in Arabic and Persian, as the countdown beside it.
         const QString percent = QString::number(std::lround(value)) + QLatin1Char('%');
-        _percent->setText(_context.localeProvider().isRTL() ? _toPersianNumbers(percent) : percent);
+        _percent->setText(_context.core().localeProvider().isRTL() ? _toPersianNumbers(percent) : percent);
     }
 }
 
 void FieldBox::refreshCountdown() {
     if (!_countdownSlot) return;
-    const bool show = _context.connectionProvider().isOnline() && intOf(_boxData, "total_cards_count") >= 1;
+    const bool show = _context.core().connectionProvider().isOnline() && intOf(_boxData, "total_cards_count") >= 1;
     if (!show) {
         if (_countdown) {
             _countdown->hide();
@@ -496,7 +498,7 @@ void FieldBox::refreshCountdown() {
     inputs.intervalHours = _testTimeInterval;
     inputs.boxUgid = deck::text(_boxInfo, "boxUgid");
     inputs.onRefresh = refreshCallback();
-    inputs.themeName = _context.themeProvider().themeName();
+    inputs.themeName = _context.core().themeProvider().themeName();
     const QString level = deck::text(_boxStatus, "mainButtonLevel");
     inputs.isTestOpen = level == QLatin1String("Start") || level == QLatin1String("Continue");
     const Json sections = sectionsOf(_boxData);

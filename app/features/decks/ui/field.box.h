@@ -12,7 +12,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class ActionButtonsLayout;
-class AppContext;
+class DecksModule;
 class ElidedLabel;
 class FloatingFantasyElements;
 class MainButton;
@@ -41,10 +41,10 @@ public:
         std::function<void(const Json &)> onBoxRefreshed;
     };
 
-    FieldBox(AppContext &context, Config config, QWidget *parent = nullptr);
+    FieldBox(DecksModule &context, Config config, QWidget *parent = nullptr);
 
     // Pushes the screen as a page (the narrow layout's deck list).
-    static FieldBox *open(QWidget *from, AppContext &context, Config config);
+    static FieldBox *open(QWidget *from, DecksModule &context, Config config);
 
     const Json &boxData() const { return _boxData; }
     const Json &boxInfo() const { return _boxInfo; }
@@ -89,7 +89,7 @@ private:
     void closePage();
     std::function<void()> refreshCallback();
 
-    AppContext &_context;
+    DecksModule &_context;
     Config _config;
     Json _boxData;
     Json _boxInfo = Json::object();

@@ -15,9 +15,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/decks/data_handlers.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/folder.service.h"
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/deck_chips.h"
@@ -120,24 +121,24 @@ IntNotifier &HomeMainWidget::refreshTick() {
     return homeMainRefreshTick();
 }
 
-HomeMainWidget::HomeMainWidget(AppContext &context, std::function<void()> onOpenLibrary, QWidget *parent)
+HomeMainWidget::HomeMainWidget(DecksModule &context, std::function<void()> onOpenLibrary, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _onOpenLibrary(std::move(onOpenLibrary)),
       _state(new HomeMainState(this)),
-      _folders(std::make_shared<FolderService>(context.database(), context.clock())) {
+      _folders(std::make_shared<FolderService>(context.core().database(), context.core().clock())) {
     setObjectName(QStringLiteral("homeMainWidget"));
     QPointer<HomeMainWidget> self = this;
     _handlers = std::make_shared<DataHandlers>(
-        _state,
-        DataHandlers::Seams{DeckStore(context.database()), Preferences::instance(), context.api(),
-                            context.connectionProvider(), rootBanner(), context.clock(), [self](const QString &text) {
-                                if (self) ToastService::show(self, text, ToastIcon::Info);
-                            }});
+        _state, DataHandlers::Seams{DeckStore(context.core().database()), Preferences::instance(), context.core().api(),
+                                    context.core().connectionProvider(), rootBanner(), context.core().clock(),
+                                    [self](const QString &text) {
+                                        if (self) ToastService::show(self, text, ToastIcon::Info);
+                                    }});
     _initializeControllers();
     connect(_state, &DeckListState::changed, this, &HomeMainWidget::rebuild);
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, &HomeMainWidget::rebuild);
-    connect(&context.localeProvider(), &LocaleProvider::changed, this, &HomeMainWidget::rebuild);
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, &HomeMainWidget::rebuild);
+    connect(&context.core().localeProvider(), &LocaleProvider::changed, this, &HomeMainWidget::rebuild);
     rebuild();
     detach(startData(_handlers), this, "Decks: first load");
     detach(_loadFolders(), this, "Decks: folders");
@@ -155,7 +156,7 @@ bool HomeMainWidget::isPapercraft() const {
 }
 
 QString HomeMainWidget::themeName() const {
-    return _context.themeProvider().themeName();
+    return _context.core().themeProvider().themeName();
 }
 
 QScrollArea *HomeMainWidget::scrollController() const {
@@ -230,7 +231,7 @@ void HomeMainWidget::updateState() {
 }
 
 void HomeMainWidget::rebuild() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     look.applyDirection(this);
     rebuildTopBar();
     clearLayout(_categoryRow->layout());
@@ -247,7 +248,7 @@ void HomeMainWidget::rebuild() {
 }
 
 void HomeMainWidget::rebuildTopBar() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     auto *bar = static_cast<QHBoxLayout *>(_topBar->layout());
     clearLayout(bar);
     QPointer<HomeMainWidget> self = this;
@@ -587,7 +588,7 @@ QCoro::Task<void> HomeMainWidget::showFolderEditDialog(Folder folder) {
         if (!self) co_return false;
         co_return co_await self->deleteFolder(id);
     };
-    co_await showFolderDialog(this, DeckLook::of(_context), create, remove, update, folder);
+    co_await showFolderDialog(this, DeckLook::of(_context.core()), create, remove, update, folder);
 }
 
 QWidget *HomeMainWidget::buildThemeAssetImage(const QString &imageName, bool isDefaultTheme, const QString &themeName) {
@@ -598,7 +599,7 @@ QWidget *HomeMainWidget::buildThemeAssetImage(const QString &imageName, bool isD
 
 QWidget *HomeMainWidget::_buildSheetOption(const QString &objectName, const QString &iconName, QColor from, QColor to,
                                            const QString &title, const QString &subtitle, std::function<void()> onTap) {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     const bool paper = look.paper;
     auto *row = new QPushButton;
     row->setObjectName(objectName);
@@ -644,7 +645,7 @@ QWidget *HomeMainWidget::_buildSheetOption(const QString &objectName, const QStr
 }
 
 QCoro::Task<void> HomeMainWidget::_showAddOptionsSheet() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     const DecksTexts &l = deckTexts();
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("addOptionsSheet"));

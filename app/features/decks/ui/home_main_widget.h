@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class DecksModule;
 class DataHandlers;
 class FolderService;
 class IntNotifier;
@@ -54,13 +54,13 @@ public:
     static constexpr int kTopBarHeight = 56;
     static constexpr int kChipWidth = 80;
 
-    HomeMainWidget(AppContext &context, std::function<void()> onOpenLibrary, QWidget *parent = nullptr);
+    HomeMainWidget(DecksModule &context, std::function<void()> onOpenLibrary, QWidget *parent = nullptr);
     ~HomeMainWidget() override;
 
     // Every bump asks the list to merge again.
     static IntNotifier &refreshTick();
 
-    AppContext &context() const { return _context; }
+    DecksModule &context() const { return _context; }
     HomeMainState &state() const { return *_state; }
     DataHandlers &handlers() const { return *_handlers; }
     PageSlider *pager() const { return _pager; }
@@ -111,7 +111,7 @@ private:
     QWidget *_buildSheetOption(const QString &objectName, const QString &iconName, QColor from, QColor to,
                                const QString &title, const QString &subtitle, std::function<void()> onTap);
 
-    AppContext &_context;
+    DecksModule &_context;
     std::function<void()> _onOpenLibrary;
     HomeMainState *_state;
     std::shared_ptr<DataHandlers> _handlers;

@@ -2,14 +2,15 @@
 
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "features/decks/decks_module.h"
 #include "providers/connection.provider.h"
 #include "utils/field_box_theme_utils.h"
 
 namespace quillory {
 
-MainButton::MainButton(AppContext &context, Json boxStatus, Json boxData, Json boxInfo, std::function<void()> onRefresh,
-                       QWidget *parent)
+MainButton::MainButton(DecksModule &context, Json boxStatus, Json boxData, Json boxInfo,
+                       std::function<void()> onRefresh, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _boxStatus(std::move(boxStatus)),
@@ -19,7 +20,7 @@ MainButton::MainButton(AppContext &context, Json boxStatus, Json boxData, Json b
     setObjectName(QStringLiteral("mainButton"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(&context.connectionProvider(), &ConnectionProvider::changed, this, &MainButton::rebuild);
+    connect(&context.core().connectionProvider(), &ConnectionProvider::changed, this, &MainButton::rebuild);
     rebuild();
 }
 
@@ -45,7 +46,7 @@ OnlineMainButton::Inputs MainButton::buttonInputs() const {
 
 void MainButton::rebuild() {
     const qint64 cards = FieldBoxThemeUtils::intField(_boxData, "total_cards_count");
-    const bool show = cards != 0 && _context.connectionProvider().isOnline();
+    const bool show = cards != 0 && _context.core().connectionProvider().isOnline();
     if (!show) {
         if (_button) {
             _button->hide();

@@ -9,7 +9,7 @@
 
 namespace quillory {
 
-class AppContext;
+class DecksModule;
 
 // Shows the deck's main button only while the app is online and the deck
 // has cards; going offline drops the button, coming back builds a new one.
@@ -18,7 +18,7 @@ class MainButton : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    MainButton(AppContext &context, Json boxStatus, Json boxData, Json boxInfo, std::function<void()> onRefresh,
+    MainButton(DecksModule &context, Json boxStatus, Json boxData, Json boxInfo, std::function<void()> onRefresh,
                QWidget *parent = nullptr);
 
     void setInputs(Json boxStatus, Json boxData, Json boxInfo);
@@ -28,7 +28,7 @@ private:
     void rebuild();
     OnlineMainButton::Inputs buttonInputs() const;
 
-    AppContext &_context;
+    DecksModule &_context;
     Json _boxStatus;
     Json _boxData;
     Json _boxInfo;

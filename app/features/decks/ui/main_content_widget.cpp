@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/decks/ui/empty_box_state.h"
 #include "features/decks/ui/papercraft_chart_widget.h"
 #include "features/decks/ui/pie_chart_painter.h"
@@ -97,7 +97,7 @@ private:
 // square the space allows.
 class CentreView : public QWidget {
 public:
-    CentreView(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+    CentreView(Core &context, QWidget *parent) : QWidget(parent), _context(context) {
         setObjectName(QStringLiteral("deckCentre"));
     }
     std::function<void()> onResized;
@@ -155,12 +155,12 @@ protected:
     }
 
 private:
-    AppContext &_context;
+    Core &_context;
 };
 
 }  // namespace
 
-MainContentWidget::MainContentWidget(AppContext &context, Json boxData, Json boxInfo, Json boxStatus, QWidget *parent)
+MainContentWidget::MainContentWidget(Core &context, Json boxData, Json boxInfo, Json boxStatus, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _boxData(std::move(boxData)),

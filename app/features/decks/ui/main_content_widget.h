@@ -7,7 +7,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class AnimationController;
 class StarsBox;
 
@@ -19,7 +19,7 @@ class MainContentWidget : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    MainContentWidget(AppContext &context, Json boxData, Json boxInfo, Json boxStatus, QWidget *parent = nullptr);
+    MainContentWidget(Core &context, Json boxData, Json boxInfo, Json boxStatus, QWidget *parent = nullptr);
 
     void setInputs(Json boxData, Json boxInfo, Json boxStatus);
 
@@ -41,7 +41,7 @@ private:
     void rebuild();
     void layoutCentre();
 
-    AppContext &_context;
+    Core &_context;
     Json _boxData;
     Json _boxInfo;
     Json _boxStatus;

@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "features/decks/decks_module.h"
 #include "l10n/texts/decks_texts.h"
 #include "ui/overlay_host.h"
 #include "widgets/common/deck_look.h"
@@ -17,13 +18,14 @@ void DeckModules::add(const QString &type, Builder builder) {
     _builders.insert(type, std::move(builder));
 }
 
-QWidget *DeckModules::build(AppContext &context, const ModuleInputs &inputs) const {
+QWidget *DeckModules::build(Core &context, const ModuleInputs &inputs) const {
     const auto found = _builders.constFind(inputs.type);
     return found == _builders.cend() ? nullptr : (*found)(context, inputs);
 }
 
-QWidget *createModule(AppContext &context, const ModuleInputs &in) {
-    if (QWidget *module = context.deckModules().build(context, in)) return module;
+QWidget *createModule(DecksModule &decks, const ModuleInputs &in) {
+    Core &context = decks.core();
+    if (QWidget *module = decks.deckModules().build(context, in)) return module;
     const QString &type = in.type;
     if (type == QLatin1String("ai_pdf"))
         return new ModulePlaceholder(context, QStringLiteral("AiFileProcessorModule"), {}, false);
@@ -32,19 +34,19 @@ QWidget *createModule(AppContext &context, const ModuleInputs &in) {
     return nullptr;
 }
 
-QWidget *createStoryScreen(AppContext &context, const QString &boxUgid, const QString &boxTitle) {
+QWidget *createStoryScreen(Core &context, const QString &boxUgid, const QString &boxTitle) {
     auto *page = new ModulePlaceholder(context, QStringLiteral("StoryScreen"), {}, true);
     page->setProperty("boxUgid", boxUgid);
     page->setProperty("boxTitle", boxTitle);
     return page;
 }
 
-ModulePlaceholder::ModulePlaceholder(AppContext &context, QString moduleName, std::function<void()> onEscape,
+ModulePlaceholder::ModulePlaceholder(Core &context, QString moduleName, std::function<void()> onEscape,
                                      bool closeControl, QString headline, QWidget *parent)
     : QWidget(parent), _name(std::move(moduleName)), _onEscape(std::move(onEscape)) {
     setObjectName(QStringLiteral("modulePlaceholder"));
     setFocusPolicy(Qt::StrongFocus);
-    const DeckLook look = DeckLook::of(context);
+    const DeckLook look = DeckLook::of(context.core());
     look.applyDirection(this);
     if (closeControl) {
         // Without the host's title bar the page is drawn on its own.

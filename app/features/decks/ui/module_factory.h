@@ -8,7 +8,8 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
+class DecksModule;
 
 // What the module host hands the module it shows. Every module is built from
 // these alone, so a placeholder and the real module take the same inputs.
@@ -40,12 +41,12 @@ struct ModuleInputs {
 // app is composed, so that decks know none of those features.
 class DeckModules {
 public:
-    using Builder = std::function<QWidget *(AppContext &context, const ModuleInputs &inputs)>;
+    using Builder = std::function<QWidget *(Core &context, const ModuleInputs &inputs)>;
 
     // A later builder for the same type replaces the earlier one.
     void add(const QString &type, Builder builder);
     // Null when no builder was given for `inputs.type`.
-    QWidget *build(AppContext &context, const ModuleInputs &inputs) const;
+    QWidget *build(Core &context, const ModuleInputs &inputs) const;
 
 private:
     QHash<QString, Builder> _builders;
@@ -55,10 +56,10 @@ private:
 // build, else a placeholder for a module still to come (it leaves as the real
 // module will), or null for a type the host does not know (it then shows an
 // empty body).
-QWidget *createModule(AppContext &context, const ModuleInputs &inputs);
+QWidget *createModule(DecksModule &decks, const ModuleInputs &inputs);
 
 // The story page of a language deck (pushed by the deck's action buttons).
-QWidget *createStoryScreen(AppContext &context, const QString &boxUgid, const QString &boxTitle);
+QWidget *createStoryScreen(Core &context, const QString &boxUgid, const QString &boxTitle);
 
 // A construction sign over "The <name> module will be available soon", with
 // an optional line above it. Stands in for modules not built yet and is the
@@ -68,7 +69,7 @@ QWidget *createStoryScreen(AppContext &context, const QString &boxUgid, const QS
 class ModulePlaceholder : public QWidget {
     Q_OBJECT
 public:
-    ModulePlaceholder(AppContext &context, QString moduleName, std::function<void()> onEscape, bool closeControl,
+    ModulePlaceholder(Core &context, QString moduleName, std::function<void()> onEscape, bool closeControl,
                       QString headline = {}, QWidget *parent = nullptr);
 
     const QString &moduleName() const { return _name; }

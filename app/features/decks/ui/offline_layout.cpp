@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "l10n/texts/decks_texts.h"
 #include "models/deck.model.h"
@@ -16,9 +17,9 @@
 
 namespace quillory {
 
-OfflineInfoCard::OfflineInfoCard(AppContext &context, QWidget *parent) : QWidget(parent) {
+OfflineInfoCard::OfflineInfoCard(DecksModule &context, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("offlineInfoCard"));
-    const DeckLook look = DeckLook::of(context);
+    const DeckLook look = DeckLook::of(context.core());
     look.applyDirection(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
@@ -51,14 +52,14 @@ void OfflineInfoCard::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
-OfflineActionButton::OfflineActionButton(AppContext &context, QString icon, QString label, int width,
+OfflineActionButton::OfflineActionButton(DecksModule &context, QString icon, QString label, int width,
                                          std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent), _icon(std::move(icon)) {
     setObjectName(QStringLiteral("offlineActionButton"));
     setText(label);
     setFixedSize(width, 48);
     setCursor(Qt::PointingHandCursor);
-    _font = quillory::font(15, QFont::DemiBold, DeckLook::of(context).fontFamily);
+    _font = quillory::font(15, QFont::DemiBold, DeckLook::of(context.core()).fontFamily);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) onTap();
     });
@@ -86,7 +87,7 @@ void OfflineActionButton::paintEvent(QPaintEvent *) {
     p.drawText(QRect(rtl ? left : left + 28, 0, total - 28, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 
-OfflineLayout::OfflineLayout(AppContext &context, int buttonWidth, nlohmann::ordered_json boxData,
+OfflineLayout::OfflineLayout(DecksModule &context, int buttonWidth, nlohmann::ordered_json boxData,
                              nlohmann::ordered_json boxInfo, std::function<void()> onRefresh, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("offlineLayout"));

@@ -7,13 +7,13 @@
 
 namespace quillory {
 
-class AppContext;
+class DecksModule;
 
 // "You're in Offline Mode" and what still works without the server.
 class OfflineInfoCard : public QWidget {
     Q_OBJECT
 public:
-    explicit OfflineInfoCard(AppContext &context, QWidget *parent = nullptr);
+    explicit OfflineInfoCard(DecksModule &context, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,7 +23,7 @@ protected:
 class OfflineActionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    OfflineActionButton(AppContext &context, QString icon, QString label, int width, std::function<void()> onTap,
+    OfflineActionButton(DecksModule &context, QString icon, QString label, int width, std::function<void()> onTap,
                         QWidget *parent = nullptr);
 
 protected:
@@ -39,7 +39,7 @@ private:
 class OfflineLayout : public QWidget {
     Q_OBJECT
 public:
-    OfflineLayout(AppContext &context, int buttonWidth, nlohmann::ordered_json boxData, nlohmann::ordered_json boxInfo,
+    OfflineLayout(DecksModule &context, int buttonWidth, nlohmann::ordered_json boxData, nlohmann::ordered_json boxInfo,
                   std::function<void()> onRefresh, QWidget *parent = nullptr);
 };
 

@@ -7,8 +7,9 @@
 #include <QPointer>
 #include <chrono>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/test_sync.service.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/time_till_test.h"
@@ -45,7 +46,7 @@ qreal eased(qreal t) {
 
 }  // namespace
 
-OnlineMainButton::OnlineMainButton(AppContext &context, Inputs inputs, QWidget *parent)
+OnlineMainButton::OnlineMainButton(DecksModule &context, Inputs inputs, QWidget *parent)
     : QWidget(parent), _context(context), _inputs(std::move(inputs)) {
     setObjectName(QStringLiteral("onlineMainButton"));
     setFixedHeight(kHeight);
@@ -56,11 +57,11 @@ OnlineMainButton::OnlineMainButton(AppContext &context, Inputs inputs, QWidget *
     connect(_animationController, &AnimationController::valueChanged, this, [this] {
         if (pulses()) update();
     });
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] {
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, [this] {
         syncPulse();
         update();
     });
-    connect(&context.localeProvider(), &LocaleProvider::changed, this, qOverload<>(&QWidget::update));
+    connect(&context.core().localeProvider(), &LocaleProvider::changed, this, qOverload<>(&QWidget::update));
     syncPulse();
     detach(_fetchTestCardCount(), this, "Main button: test card count");
 }
@@ -88,7 +89,7 @@ bool OnlineMainButton::isTestLevel() const {
 }
 
 QString OnlineMainButton::themeName() const {
-    return _context.themeProvider().themeName();
+    return _context.core().themeProvider().themeName();
 }
 
 bool OnlineMainButton::pulses() const {
@@ -124,7 +125,7 @@ QString OnlineMainButton::label() const {
 QString OnlineMainButton::countText() const {
     // Persian digits in Arabic and Persian, as the rest of the deck screen.
     const QString number = QString::number(_getCardCount());
-    return _context.localeProvider().isRTL() ? _toPersianNumbers(number) : number;
+    return _context.core().localeProvider().isRTL() ? _toPersianNumbers(number) : number;
 }
 
 int OnlineMainButton::_getCardCount() const {
@@ -173,7 +174,7 @@ QCoro::Task<void> OnlineMainButton::_fetchTestCardCount() {
     const QString path = api_paths::withId("/v1/test/start/", deck::text(_inputs.boxData, "box_ugid"));
     std::optional<int> count;
     try {
-        const Json reply = co_await _context.api().get(path, std::move(options));
+        const Json reply = co_await _context.core().api().get(path, std::move(options));
         if (reply.is_object() && reply.contains("data") && reply["data"].is_array()) count = int(reply["data"].size());
     } catch (const std::exception &e) {
         qDebug().noquote() << "[MainButton] test card count failed:" << e.what();
@@ -197,7 +198,7 @@ QCoro::Task<void> OnlineMainButton::finish() {
         co_return;
     }
     // No answer within the cap counts as an end without a report.
-    co_await FinishWaiter::wait(waiter, std::chrono::milliseconds(kFinishWaitMs), _context.clock());
+    co_await FinishWaiter::wait(waiter, std::chrono::milliseconds(kFinishWaitMs), _context.core().clock());
     if (!self) co_return;
     _isFinishing = false;
     if (_inputs.onRefresh) _inputs.onRefresh();
@@ -234,7 +235,7 @@ void OnlineMainButton::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, 16, 16);
     const auto [first, second] = gradientOf(level);
-    const QString language = _context.localeProvider().languageCode();
+    const QString language = _context.core().localeProvider().languageCode();
     QFont font = quillory::font(18, QFont::DemiBold, AppThemes::getFontFamily(language, QStringLiteral("LexendDeca")));
     const QColor ink = paper ? QColor(0x5D, 0x40, 0x37) : Qt::white;
 

@@ -10,7 +10,7 @@
 namespace quillory {
 
 class AnimationController;
-class AppContext;
+class DecksModule;
 class IdlePausableLoops;
 
 // The deck screen's large button: what the deck's level offers next (its
@@ -28,7 +28,7 @@ public:
         std::function<void()> onRefresh;
     };
 
-    OnlineMainButton(AppContext &context, Inputs inputs, QWidget *parent = nullptr);
+    OnlineMainButton(DecksModule &context, Inputs inputs, QWidget *parent = nullptr);
     ~OnlineMainButton() override;
 
     // The deck screen rebuilt the button (after a refresh).
@@ -73,7 +73,7 @@ private:
     bool isTestLevel() const;
     QString themeName() const;
 
-    AppContext &_context;
+    DecksModule &_context;
     Inputs _inputs;
     std::optional<int> _testCardCount;
     bool _isLoading = false;

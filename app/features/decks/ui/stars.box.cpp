@@ -4,8 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "providers/theme.provider.h"
 #include "utils/field_box_theme_utils.h"
 #include "widgets/common/menu_icons.h"
@@ -33,7 +33,7 @@ QPainterPath roundedStar(const QRectF &box) {
 
 }  // namespace
 
-StarsBox::StarsBox(AppContext &context, Json sections, QWidget *parent)
+StarsBox::StarsBox(Core &context, Json sections, QWidget *parent)
     : QWidget(parent), _context(context), _sections(std::move(sections)) {
     setObjectName(QStringLiteral("starsBox"));
     setFixedHeight(40);

@@ -5,7 +5,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // Six stars over the deck's chart: as many filled as the highest position
 // that holds a card.
@@ -14,7 +14,7 @@ class StarsBox : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    StarsBox(AppContext &context, Json sections, QWidget *parent = nullptr);
+    StarsBox(Core &context, Json sections, QWidget *parent = nullptr);
 
     void setSections(Json sections);
     int filledStars() const { return _calculateFilledStars(_sections); }
@@ -32,7 +32,7 @@ private:
     static int _calculateFilledStars(const Json &sections);
     void _buildStar(class QPainter &p, const QRectF &box, bool filled, bool anime, bool papercraft) const;
 
-    AppContext &_context;
+    Core &_context;
     Json _sections;
 };
 

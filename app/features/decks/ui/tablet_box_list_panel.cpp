@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/common/subjects.data.h"
 #include "features/decks/folder.service.h"
 #include "features/decks/tablet_box_list_data.h"
@@ -301,7 +301,7 @@ void DeckCard::keyPressEvent(QKeyEvent *event) {
 
 // ---- TabletBoxListPanel ----
 
-TabletBoxListPanel::TabletBoxListPanel(AppContext &context, Config config, QWidget *parent)
+TabletBoxListPanel::TabletBoxListPanel(Core &context, Config config, QWidget *parent)
     : QWidget(parent), _context(context), _config(std::move(config)) {
     setObjectName(QStringLiteral("tabletBoxListPanel"));
     setFixedWidth(kWidth);
@@ -432,7 +432,7 @@ void TabletBoxListPanel::toggleCategoryMenu() {
 }
 
 void TabletBoxListPanel::rebuild() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     look.applyDirection(this);
     // Opaque behind the scrolling parts, which move their content.
     const QString fill = Theme::css(look.paper ? look.background : QColor(0x0E, 0x14, 0x2E));
@@ -597,7 +597,7 @@ void TabletBoxListPanel::rebuildList(const DeckLook &look) {
 
 QMenu *TabletBoxListPanel::showBoxMenu(Json deck, QPoint global) {
     Haptics::selectionClick();
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     const DecksTexts &l = deckTexts();
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("deckMenu"));
@@ -695,7 +695,7 @@ QCoro::Task<void> TabletBoxListPanel::archiveBox(Json deck) {
         if (self) self->onBoxGone(deck);
     };
     co_await ArchiveBoxModal::show(deck, display, this, std::move(onArchived), _data->removal(),
-                                   DeckLook::of(_context));
+                                   DeckLook::of(_context.core()));
 }
 
 QCoro::Task<void> TabletBoxListPanel::handleUnarchive(QString boxUgid) {
@@ -721,7 +721,7 @@ QWidget *TabletBoxListPanel::buildMoveSheet(const Json &deck, const DeckLook &lo
 QCoro::Task<void> TabletBoxListPanel::showMoveToFolderDialog(Json deck) {
     ModalSheetOptions options;
     options.maxHeightFactor = 0.6;
-    co_await showModalSheet(this, buildMoveSheet(deck, DeckLook::of(_context)), options);
+    co_await showModalSheet(this, buildMoveSheet(deck, DeckLook::of(_context.core())), options);
 }
 
 QCoro::Task<void> TabletBoxListPanel::openFolderDialog(std::optional<Folder> folder) {
@@ -739,7 +739,7 @@ QCoro::Task<void> TabletBoxListPanel::openFolderDialog(std::optional<Folder> fol
         if (!self) co_return false;
         co_return co_await data->deleteFolder(id);
     };
-    co_await showFolderDialog(this, DeckLook::of(_context), create, remove, update, folder);
+    co_await showFolderDialog(this, DeckLook::of(_context.core()), create, remove, update, folder);
 }
 
 QCoro::Task<void> TabletBoxListPanel::pullToRefresh() {

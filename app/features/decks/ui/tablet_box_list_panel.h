@@ -22,7 +22,7 @@ namespace quillory {
 
 class PillButton;
 
-class AppContext;
+class Core;
 class FolderService;
 class ReorderableList;
 class TabletBoxListData;
@@ -87,7 +87,7 @@ public:
         std::function<void()> onSelectedBoxEdited;
     };
 
-    TabletBoxListPanel(AppContext &context, Config config, QWidget *parent = nullptr);
+    TabletBoxListPanel(Core &context, Config config, QWidget *parent = nullptr);
     ~TabletBoxListPanel() override;
 
     void setConfig(Config config);
@@ -132,7 +132,7 @@ private:
                              QWidget *parent);
     QString themeName() const;
 
-    AppContext &_context;
+    Core &_context;
     Config _config;
     TabletBoxListData *_data;
     bool _menuOpen = false;

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/media.h"
 #include "features/decks/ui/theme_asset_image.h"
-#include "features/media/media.h"
 #include "ui/visibility_detector.h"
 #include "utils/async.h"
 #include "utils/idle_gate.h"

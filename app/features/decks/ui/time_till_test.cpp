@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/decks/ui/balance_cards_setting_dialog.h"
 #include "l10n/texts/decks_texts.h"
 #include "providers/locale.provider.h"
@@ -113,7 +113,7 @@ QString remainingText(qint64 remainingMs) {
 // ---------------------------------------------------------------------------
 // The countdown pill
 
-TimeTillTest::TimeTillTest(AppContext &context, Inputs inputs, QWidget *parent)
+TimeTillTest::TimeTillTest(Core &context, Inputs inputs, QWidget *parent)
     : QWidget(parent), _context(context), _clock(context.clock()), _inputs(std::move(inputs)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -490,7 +490,7 @@ QLabel *sheetLabel(const QString &text, const QFont &font, const QColor &color, 
 
 }  // namespace till_test
 
-TestIntervalSettings::TestIntervalSettings(AppContext &context, QString boxUgid, int currentInterval, QString themeName,
+TestIntervalSettings::TestIntervalSettings(Core &context, QString boxUgid, int currentInterval, QString themeName,
                                            std::function<void()> onUpdated, QWidget *parent)
     : QWidget(parent),
       _context(context),

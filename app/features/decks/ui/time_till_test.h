@@ -15,7 +15,7 @@ class QLabel;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class AnimationController;
 class OverlayEntry;
 class ApiException;
@@ -58,7 +58,7 @@ public:
     };
     enum class Look { Open, Ready, Counting, Empty };
 
-    TimeTillTest(AppContext &context, Inputs inputs, QWidget *parent = nullptr);
+    TimeTillTest(Core &context, Inputs inputs, QWidget *parent = nullptr);
     ~TimeTillTest() override;
 
     // New values from the deck screen; unchanged times keep the running count.
@@ -103,7 +103,7 @@ private:
     // The keyboard's way to the two halves, kept over them.
     void placeZones();
 
-    AppContext &_context;
+    Core &_context;
     Clock &_clock;
     Inputs _inputs;
     QString _remainingTime;
@@ -124,7 +124,7 @@ private:
 class TestIntervalSettings : public QWidget {
     Q_OBJECT
 public:
-    TestIntervalSettings(AppContext &context, QString boxUgid, int currentInterval, QString themeName,
+    TestIntervalSettings(Core &context, QString boxUgid, int currentInterval, QString themeName,
                          std::function<void()> onUpdated, QWidget *parent = nullptr);
 
     // Closing goes through the overlay entry that shows the sheet.
@@ -152,7 +152,7 @@ private:
     void closeSheet();
     void refreshOptions();
 
-    AppContext &_context;
+    Core &_context;
     QString _boxUgid;
     QString _themeName;
     std::function<void()> _onUpdated;

@@ -8,10 +8,11 @@
 #include <QScroller>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/common/subjects.data.h"
 #include "features/decks/box_order.service.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/ui/analytics_icon_button.h"
 #include "features/decks/ui/box_operations.h"
 #include "features/decks/ui/deck_chips.h"
@@ -374,7 +375,7 @@ QScrollArea *UIBuilders::buildBoxList(HomeMainWidget &list, QWidget *parent) {
         column->addSpacing(113);
     } else if (state.isReorderMode) {
         const QSize size = rowSize(list.width(), true);
-        auto *rows = new ReorderableList(size.height(), kRowSpacing, list.context().clock(), content);
+        auto *rows = new ReorderableList(size.height(), kRowSpacing, list.context().core().clock(), content);
         rows->setObjectName(QStringLiteral("reorderList"));
         rows->setFixedWidth(size.width() + 52);
         QList<QWidget *> built;

@@ -9,10 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/minimal/minimal_view_setting.h"
 #include "features/settings/ui/settings_kit.h"
@@ -113,13 +114,13 @@ bool FocusAlarmSettings::shown(const FocusPermissionsPlatform &platform) {
     return false;
 }
 
-FocusAlarmSettings::FocusAlarmSettings(AppContext &context, QWidget *parent, FocusPermissionsPlatform *platform)
+FocusAlarmSettings::FocusAlarmSettings(FocusModule &context, QWidget *parent, FocusPermissionsPlatform *platform)
     : QWidget(parent), _context(context), _platform(platform ? platform : &context.focusPermissions()) {
     setObjectName(QStringLiteral("focusAlarmSettings"));
     const FocusTexts &l = focusTexts();
-    const QString language = context.localeProvider().languageCode();
-    _paper = context.themeProvider().themeName() == AppThemes::kPapercraft;
-    setLayoutDirection(context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString language = context.core().localeProvider().languageCode();
+    _paper = context.core().themeProvider().themeName() == AppThemes::kPapercraft;
+    setLayoutDirection(context.core().localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const QString font =
         _paper ? AppThemes::getFontFamily(language, QStringLiteral("LucidaGrande")) : QStringLiteral("LexendDeca");
     const QColor text = titleColor(_paper);
@@ -192,7 +193,7 @@ void FocusAlarmSettings::_load() {
 
 void FocusAlarmSettings::_redraw() {
     const FocusTexts &l = focusTexts();
-    const QString language = _context.localeProvider().languageCode();
+    const QString language = _context.core().localeProvider().languageCode();
     const QString font =
         _paper ? AppThemes::getFontFamily(language, QStringLiteral("LucidaGrande")) : QStringLiteral("LexendDeca");
     for (auto it = _rows.constBegin(); it != _rows.constEnd(); ++it) {
@@ -240,7 +241,7 @@ QCoro::Task<void> FocusAlarmSettings::change(FocusPermission permission, bool on
     _redraw();
 }
 
-void openFocusAlarmSettings(QWidget *from, AppContext &) {
+void openFocusAlarmSettings(QWidget *from, FocusModule &) {
     if (Navigator *nav = Navigator::of(from)) nav->pushNamed(QLatin1String(settings_routes::kApp));
 }
 

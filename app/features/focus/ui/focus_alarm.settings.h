@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 
 // What one switch row shows; its screen makes it anew on every redraw.
 struct FocusSwitchRowLook {
@@ -60,7 +60,7 @@ private:
 class FocusAlarmSettings : public QWidget {
 public:
     // Null `platform`: the app's gateway.
-    explicit FocusAlarmSettings(AppContext &context, QWidget *parent = nullptr,
+    explicit FocusAlarmSettings(FocusModule &context, QWidget *parent = nullptr,
                                 FocusPermissionsPlatform *platform = nullptr);
     // Whether the section has anything to show on this desktop.
     static bool shown(const FocusPermissionsPlatform &platform);
@@ -75,7 +75,7 @@ private:
     void _load();
     void _redraw();
 
-    AppContext &_context;
+    FocusModule &_context;
     QPointer<FocusPermissionsPlatform> _platform;
     std::optional<QMap<FocusPermission, bool>> _switches;
     QSet<FocusPermission> _busy;
@@ -84,6 +84,6 @@ private:
 };
 
 // Opens the alarm settings page with the focus section, over `from`.
-void openFocusAlarmSettings(QWidget *from, AppContext &context);
+void openFocusAlarmSettings(QWidget *from, FocusModule &context);
 
 }  // namespace quillory

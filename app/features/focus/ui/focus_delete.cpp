@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "l10n/texts/focus_texts.h"

@@ -16,10 +16,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/app_fonts.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_delete.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_sheet.h"
@@ -608,7 +609,7 @@ void FocusEditor::requestDelete() {
         this, "Focus editor: delete");
 }
 
-QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context, AppContext &app,
+QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context, FocusModule &app,
                                                               std::optional<FocusTimer> timer, QString initialName,
                                                               std::function<void(const FocusTimer &)> onCreated) {
     FocusProvider &focus = app.focusProvider();

@@ -21,7 +21,7 @@ class QPushButton;
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 
 class FocusProvider;
 
@@ -129,7 +129,7 @@ private:
 
 // Opens the editor (a dialog on wide windows, else a bottom sheet); none when
 // it was closed without saving, or nothing opened at 100 timers.
-QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context, AppContext &app,
+QCoro::Task<std::optional<FocusEditorResult>> showFocusEditor(QWidget *context, FocusModule &app,
                                                               std::optional<FocusTimer> timer = std::nullopt,
                                                               QString initialName = {},
                                                               std::function<void(const FocusTimer &)> onCreated = {});

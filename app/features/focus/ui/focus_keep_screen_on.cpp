@@ -7,8 +7,9 @@
 #include <QSet>
 #include <QToolTip>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/focus_support.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "l10n/texts/focus_texts.h"
@@ -85,7 +86,7 @@ bool FocusKeepScreenOnButton::hintDealtWith(const FocusProvider &focus) {
     return dealtWith().contains(&focus);
 }
 
-FocusKeepScreenOnButton::FocusKeepScreenOnButton(AppContext &context, FocusPalette palette, bool wide, QWidget *parent)
+FocusKeepScreenOnButton::FocusKeepScreenOnButton(FocusModule &context, FocusPalette palette, bool wide, QWidget *parent)
     : QAbstractButton(parent),
       _context(context),
       _focus(context.focusProvider()),
@@ -114,7 +115,7 @@ FocusKeepScreenOnButton::FocusKeepScreenOnButton(AppContext &context, FocusPalet
 }
 
 FocusKeepScreenOnButton::~FocusKeepScreenOnButton() {
-    _context.clock().cancel(_hintTimer);
+    _context.core().clock().cancel(_hintTimer);
     _endHint();
 }
 
@@ -187,9 +188,9 @@ void FocusKeepScreenOnButton::_maybeHint() {
     if (Preferences::instance().getBool(QLatin1String(kHintShownKey))) return;
     if (!_showHint()) return;
     _markHintShown();
-    _context.clock().cancel(_hintTimer);
+    _context.core().clock().cancel(_hintTimer);
     QPointer<FocusKeepScreenOnButton> self(this);
-    _hintTimer = _context.clock().callLater(kHintMs, [self] {
+    _hintTimer = _context.core().clock().callLater(kHintMs, [self] {
         if (!self) return;
         self->_hintTimer = 0;
         self->_endHint();

@@ -10,7 +10,7 @@
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 class FocusProvider;
 
 // Switches keep-screen-on. While a timer runs with it off, it points the
@@ -23,7 +23,7 @@ public:
     static constexpr qint64 kHintMs = 4000;
     static constexpr qint64 kToastMs = 2000;
 
-    FocusKeepScreenOnButton(AppContext &context, FocusPalette palette, bool wide, QWidget *parent = nullptr);
+    FocusKeepScreenOnButton(FocusModule &context, FocusPalette palette, bool wide, QWidget *parent = nullptr);
     ~FocusKeepScreenOnButton() override;
 
     bool wide() const { return _wide; }
@@ -54,7 +54,7 @@ private:
     bool _showHint();
     void _endHint();
 
-    AppContext &_context;
+    FocusModule &_context;
     FocusProvider &_focus;
     FocusPalette _palette;
     bool _wide;

@@ -12,8 +12,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/label_suggestions.h"
 #include "features/focus/ui/focus_delete.h"
 #include "features/focus/ui/focus_editor_sheet.h"
@@ -406,7 +407,7 @@ QCoro::Task<void> FocusLabelPicker::create(QString name, QString color) {
 
 // ---- Sheets ---------------------------------------------------------------------------
 
-QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *context, AppContext &app,
+QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *context, FocusModule &app,
                                                                   std::optional<QString> currentLabelUgid) {
     FocusProvider &focus = app.focusProvider();
     const FocusPalette palette = FocusPalette::of(app);
@@ -446,7 +447,7 @@ QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *conte
     co_return FocusLabelChoice{id.isNull() ? std::nullopt : std::optional<QString>(id.toString())};
 }
 
-QCoro::Task<void> askFocusLabel(QWidget *context, AppContext &app, FocusUnfiled unfiled, QString timerName) {
+QCoro::Task<void> askFocusLabel(QWidget *context, FocusModule &app, FocusUnfiled unfiled, QString timerName) {
     FocusProvider &focus = app.focusProvider();
     QPointer<FocusProvider> controller(&focus);
     QPointer<QWidget> view(context);
@@ -606,7 +607,7 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPa
     co_await showFocusDialog(context, content, palette, 360);
 }
 
-QCoro::Task<void> showFocusLabelManager(QWidget *context, AppContext &app) {
+QCoro::Task<void> showFocusLabelManager(QWidget *context, FocusModule &app) {
     FocusProvider &focus = app.focusProvider();
     const FocusPalette palette = FocusPalette::of(app);
     const FocusTexts &l = focusTexts();
@@ -690,7 +691,7 @@ QCoro::Task<void> showFocusLabelManager(QWidget *context, AppContext &app) {
 
 // ---- Label bar --------------------------------------------------------------------------
 
-FocusLabelBar::FocusLabelBar(AppContext &app, QString timerUgid, const FocusPalette &palette, QWidget *parent)
+FocusLabelBar::FocusLabelBar(FocusModule &app, QString timerUgid, const FocusPalette &palette, QWidget *parent)
     : QWidget(parent), _app(app), _focus(&app.focusProvider()), _timerUgid(std::move(timerUgid)), _palette(palette) {
     FocusProvider &focus = app.focusProvider();
     setObjectName(QStringLiteral("focusLabelBar"));

@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 
 class LabelSuggestions;
 
@@ -123,7 +123,7 @@ private:
 // The quick-pick row of labels under a timer's ring.
 class FocusLabelBar : public QWidget {
 public:
-    FocusLabelBar(AppContext &app, QString timerUgid, const FocusPalette &palette, QWidget *parent = nullptr);
+    FocusLabelBar(FocusModule &app, QString timerUgid, const FocusPalette &palette, QWidget *parent = nullptr);
     // The key the bar was last built for.
     struct Key {
         QList<FocusLabel> labels;
@@ -141,18 +141,18 @@ private:
     void _rebuild();
     void _pick();
 
-    AppContext &_app;
+    FocusModule &_app;
     QPointer<FocusProvider> _focus;
     QString _timerUgid;
     FocusPalette _palette;
     std::optional<Key> _built;
 };
 
-QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *context, AppContext &app,
+QCoro::Task<std::optional<FocusLabelChoice>> showFocusLabelPicker(QWidget *context, FocusModule &app,
                                                                   std::optional<QString> currentLabelUgid);
 // Asks what a stopped run was for; the held sessions are filed however it ends.
-QCoro::Task<void> askFocusLabel(QWidget *context, AppContext &app, FocusUnfiled unfiled, QString timerName);
+QCoro::Task<void> askFocusLabel(QWidget *context, FocusModule &app, FocusUnfiled unfiled, QString timerName);
 QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPalette palette, FocusLabel label);
-QCoro::Task<void> showFocusLabelManager(QWidget *context, AppContext &app);
+QCoro::Task<void> showFocusLabelManager(QWidget *context, FocusModule &app);
 
 }  // namespace quillory

@@ -5,10 +5,11 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_clock_text.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_week_card.h"
@@ -30,7 +31,7 @@ QString FocusLiveTotals::hm(qint64 seconds) {
            QStringLiteral("%1").arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
 
-FocusLiveTotals::FocusLiveTotals(AppContext &context, FocusTimer timer, FocusPalette palette, QWidget *parent)
+FocusLiveTotals::FocusLiveTotals(FocusModule &context, FocusTimer timer, FocusPalette palette, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _focus(context.focusProvider()),
@@ -70,7 +71,7 @@ FocusLiveTotals::FocusLiveTotals(AppContext &context, FocusTimer timer, FocusPal
 }
 
 FocusLiveTotals::~FocusLiveTotals() {
-    _context.clock().cancel(_reload);
+    _context.core().clock().cancel(_reload);
 }
 
 void FocusLiveTotals::setPalette(const FocusPalette &palette) {
@@ -96,7 +97,7 @@ void FocusLiveTotals::setTimer(const FocusTimer &timer) {
     const bool other = timer.timerUgid != _timer.timerUgid;
     _timer = timer;
     if (other) {
-        _context.clock().cancel(_reload);
+        _context.core().clock().cancel(_reload);
         _reload = 0;
         _weekFrom.reset();
         _weekTo.reset();
@@ -118,9 +119,9 @@ void FocusLiveTotals::_onProvider() {
 void FocusLiveTotals::_onSession(const FocusSession &session) {
     if (session.timerUgid != _timer.timerUgid) return;
     _redraw(focusViewNow(_focus));  // shown at once as a queued session
-    _context.clock().cancel(_reload);
+    _context.core().clock().cancel(_reload);
     QPointer<FocusLiveTotals> self(this);
-    _reload = _context.clock().callLater(kReloadMs, [self] {
+    _reload = _context.core().clock().callLater(kReloadMs, [self] {
         if (!self) return;
         self->_reload = 0;
         detach(self->_load(true), self, "Focus: live totals reload");

@@ -14,7 +14,7 @@ class QLabel;
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 class FocusLive;
 class FocusProvider;
 
@@ -30,7 +30,7 @@ class FocusLiveTotals : public QWidget {
 public:
     static constexpr qint64 kReloadMs = 2000;
 
-    FocusLiveTotals(AppContext &context, FocusTimer timer, FocusPalette palette, QWidget *parent = nullptr);
+    FocusLiveTotals(FocusModule &context, FocusTimer timer, FocusPalette palette, QWidget *parent = nullptr);
     ~FocusLiveTotals() override;
 
     // "h:mm": whole hours without padding, minutes in two digits.
@@ -61,7 +61,7 @@ private:
     void _onSession(const FocusSession &session);
     void _restyle();
 
-    AppContext &_context;
+    FocusModule &_context;
     FocusProvider &_focus;
     FocusTimer _timer;
     FocusPalette _palette;

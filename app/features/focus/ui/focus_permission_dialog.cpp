@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus.repository.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/focus_support.h"
 #include "features/focus/ui/focus_sheet.h"
 #include "features/focus/ui/focus_style.h"
@@ -193,7 +194,7 @@ QCoro::Task<bool> showPermissionAskDialog(QWidget *context, FocusPalette palette
     co_return result.isValid() && result.toBool();
 }
 
-QCoro::Task<bool> askFocusPermission(QWidget *context, AppContext &app, FocusPermission permission,
+QCoro::Task<bool> askFocusPermission(QWidget *context, FocusModule &app, FocusPermission permission,
                                      FocusAskOptions options) {
     QPointer<QWidget> ctx(context);
     QPointer<FocusPermissionsPlatform> platform(options.platform ? options.platform : &app.focusPermissions());
@@ -220,7 +221,7 @@ QWidget *focusDialogContext() {
     return route && route->page() ? route->page() : root;
 }
 
-FocusPermissionGuard::FocusPermissionGuard(AppContext &app, ContextGetter context, Granted granted,
+FocusPermissionGuard::FocusPermissionGuard(FocusModule &app, ContextGetter context, Granted granted,
                                            FocusPermissionsPlatform &platform, FocusSwitches &switches, QObject *parent)
     : QObject(parent),
       _app(app),

@@ -15,7 +15,7 @@ class QPainter;
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 class FocusTexts;
 class FocusSwitches;
 struct FocusPalette;
@@ -59,7 +59,7 @@ struct FocusAskOptions {
 
 // True when the permission is granted (now) or does not exist here; asks
 // with the explanation dialog first when it is missing.
-QCoro::Task<bool> askFocusPermission(QWidget *context, AppContext &app, FocusPermission permission,
+QCoro::Task<bool> askFocusPermission(QWidget *context, FocusModule &app, FocusPermission permission,
                                      FocusAskOptions options = {});
 
 // The root navigator's current page, over which the guard's dialogs open.
@@ -74,7 +74,7 @@ public:
     using Granted = std::function<void(FocusPermission)>;
 
     // The dialogs take the look of `app`.
-    FocusPermissionGuard(AppContext &app, ContextGetter context, Granted granted, FocusPermissionsPlatform &platform,
+    FocusPermissionGuard(FocusModule &app, ContextGetter context, Granted granted, FocusPermissionsPlatform &platform,
                          FocusSwitches &switches, QObject *parent = nullptr);
 
     QCoro::Task<void> handle(FocusPermissionNeeds needs);
@@ -83,7 +83,7 @@ public:
 private:
     QCoro::Task<void> _ask(FocusPermissionNeeds needs);
 
-    AppContext &_app;
+    FocusModule &_app;
     ContextGetter _context;
     Granted _granted;
     FocusPermissionsPlatform &_platform;

@@ -18,11 +18,12 @@
 #include <cmath>
 #include <utility>
 
-#include "app_context.h"
 #include "config/app_fonts.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/common/reports_nav.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_calm_ring.h"
 #include "features/focus/ui/focus_clock_text.h"
 #include "features/focus/ui/focus_goal_badge.h"
@@ -337,7 +338,7 @@ bool FocusScreen::isWide(const QWidget *context) {
     return w && isWideSize(QSizeF(w->size()));
 }
 
-FocusScreen::FocusScreen(AppContext &context, std::optional<QString> timerUgid, QWidget *parent)
+FocusScreen::FocusScreen(FocusModule &context, std::optional<QString> timerUgid, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _focus(context.focusProvider()),
@@ -362,7 +363,7 @@ FocusScreen::FocusScreen(AppContext &context, std::optional<QString> timerUgid, 
     connect(_fab, &QPushButton::clicked, this, [this] { detach(createTimer(), this, "Focus: new timer"); });
 
     connect(&_focus, &FocusProvider::changed, this, [this] { _onProvider(); });
-    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] {
+    connect(&_context.core().themeProvider(), &ThemeProvider::changed, this, [this] {
         _palette = FocusPalette::of(_context);
         _rebuild(true);
     });
@@ -802,7 +803,7 @@ void FocusScreen::paintEvent(QPaintEvent *) {
 
 // ---- Face screen --------------------------------------------------------------------
 
-FocusFaceScreen::FocusFaceScreen(AppContext &context, QString timerUgid, QWidget *parent)
+FocusFaceScreen::FocusFaceScreen(FocusModule &context, QString timerUgid, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _timerUgid(std::move(timerUgid)),
@@ -864,7 +865,7 @@ FocusFaceScreen::~FocusFaceScreen() {
     _view->dispose();
 }
 
-Route *FocusFaceScreen::route(QWidget *context, AppContext &appContext, const QString &timerUgid) {
+Route *FocusFaceScreen::route(QWidget *context, FocusModule &appContext, const QString &timerUgid) {
     Navigator *nav = Navigator::of(context);
     if (!nav) nav = rootNavigator();
     if (!nav) return nullptr;
@@ -910,7 +911,7 @@ void FocusFaceScreen::paintEvent(QPaintEvent *) {
     p.fillRect(rect().adjusted(0, 56, 0, 0), g);
 }
 
-QCoro::Task<void> stopFocusTimerAsking(AppContext &app, QWidget *view, QString timerUgid) {
+QCoro::Task<void> stopFocusTimerAsking(FocusModule &app, QWidget *view, QString timerUgid) {
     FocusProvider &focus = app.focusProvider();
     QPointer<QWidget> shown(view);
     QPointer<FocusProvider> controller(&focus);
@@ -925,7 +926,7 @@ QCoro::Task<void> stopFocusTimerAsking(AppContext &app, QWidget *view, QString t
     if (auto &ask = app.focusScreenHooks().askLabel) co_await ask(shown, app, *held, timer ? timer->name : QString());
 }
 
-Route *openFocusScreen(QWidget *context, AppContext &appContext, std::optional<QString> timerUgid) {
+Route *openFocusScreen(QWidget *context, FocusModule &appContext, std::optional<QString> timerUgid) {
     Navigator *nav = Navigator::of(context);
     if (!nav) nav = rootNavigator();
     if (!nav) return nullptr;

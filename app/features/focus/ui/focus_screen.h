@@ -23,7 +23,7 @@ class QToolButton;
 namespace quillory {
 
 class AnimationController;
-class AppContext;
+class FocusModule;
 class BoolNotifier;
 class FocusCalmRing;
 class FocusClockText;
@@ -45,23 +45,23 @@ class Route;
 struct FocusScreenHooks {
     // Each opens over `context` with the services of `app`.
     // Opens the editor on a timer (none: a new one); true when it saved.
-    std::function<QCoro::Task<bool>(QWidget *context, AppContext &app, std::optional<FocusTimer> timer)> editTimer;
-    std::function<QCoro::Task<void>(QWidget *context, AppContext &app, FocusTimer timer)> deleteTimer;
-    std::function<void(QWidget *context, AppContext &app)> manageTimers;
-    std::function<void(QWidget *context, AppContext &app)> manageLabels;
-    std::function<void(QWidget *context, AppContext &app)> editGoal;
+    std::function<QCoro::Task<bool>(QWidget *context, FocusModule &app, std::optional<FocusTimer> timer)> editTimer;
+    std::function<QCoro::Task<void>(QWidget *context, FocusModule &app, FocusTimer timer)> deleteTimer;
+    std::function<void(QWidget *context, FocusModule &app)> manageTimers;
+    std::function<void(QWidget *context, FocusModule &app)> manageLabels;
+    std::function<void(QWidget *context, FocusModule &app)> editGoal;
     // Asks what a stopped unlabelled run was for and files it; unset, the
     // held run waits for its own filing.
-    std::function<QCoro::Task<void>(QWidget *context, AppContext &app, FocusUnfiled unfiled, QString timerName)>
+    std::function<QCoro::Task<void>(QWidget *context, FocusModule &app, FocusUnfiled unfiled, QString timerName)>
         askLabel;
     // The week card and the goal bar over the list (null: no card).
-    std::function<QWidget *(AppContext &app, QWidget *parent)> weekCard;
-    std::function<QWidget *(AppContext &app, QWidget *parent)> goalBar;
+    std::function<QWidget *(FocusModule &app, QWidget *parent)> weekCard;
+    std::function<QWidget *(FocusModule &app, QWidget *parent)> goalBar;
     // The daily goal's current streak in days (unset: none).
-    std::function<int(AppContext &app)> goalStreak;
+    std::function<int(FocusModule &app)> goalStreak;
     // The first weekday (0 = Sunday) of the user's week; unset, the
     // language's own.
-    std::function<QCoro::Task<int>(AppContext &app)> weekStart;
+    std::function<QCoro::Task<int>(FocusModule &app)> weekStart;
 };
 
 // The 40 × 40 play/pause button of a tile.
@@ -137,7 +137,7 @@ private:
 // selected timer's face beside them.
 class FocusScreen : public QWidget {
 public:
-    FocusScreen(AppContext &context, std::optional<QString> timerUgid = std::nullopt, QWidget *parent = nullptr);
+    FocusScreen(FocusModule &context, std::optional<QString> timerUgid = std::nullopt, QWidget *parent = nullptr);
     ~FocusScreen() override;
 
     static bool isWide(const QWidget *context);
@@ -172,7 +172,7 @@ private:
     FocusListKey _key() const;
     QString _selectedTimerId() const;
 
-    AppContext &_context;
+    FocusModule &_context;
     FocusProvider &_focus;
     FocusPalette _palette;
     std::optional<QString> _selectedId;
@@ -201,10 +201,10 @@ private:
 // The full-screen face of one timer on narrow windows.
 class FocusFaceScreen : public QWidget {
 public:
-    FocusFaceScreen(AppContext &context, QString timerUgid, QWidget *parent = nullptr);
+    FocusFaceScreen(FocusModule &context, QString timerUgid, QWidget *parent = nullptr);
     ~FocusFaceScreen() override;
 
-    static Route *route(QWidget *context, AppContext &appContext, const QString &timerUgid);
+    static Route *route(QWidget *context, FocusModule &appContext, const QString &timerUgid);
     FocusTimerFace *face() const { return _face; }
     BoolNotifier *minimalFlag() const { return _minimal; }
     bool immersive() const { return _immersive; }
@@ -218,7 +218,7 @@ private:
     void _setImmersive(bool on);
     void _close();
 
-    AppContext &_context;
+    FocusModule &_context;
     QString _timerUgid;
     FocusPalette _palette;
     BoolNotifier *_minimal;
@@ -232,10 +232,10 @@ private:
 
 // Stops a timer from a view; a run held for its label is asked about while
 // `view` is still shown, and filed without a label once it is gone.
-QCoro::Task<void> stopFocusTimerAsking(AppContext &app, QWidget *view, QString timerUgid);
+QCoro::Task<void> stopFocusTimerAsking(FocusModule &app, QWidget *view, QString timerUgid);
 
 // Opens the focus screen; on a narrow window with a timer id, that timer's
 // face on top of it. Gives the screen's route.
-Route *openFocusScreen(QWidget *context, AppContext &appContext, std::optional<QString> timerUgid = std::nullopt);
+Route *openFocusScreen(QWidget *context, FocusModule &appContext, std::optional<QString> timerUgid = std::nullopt);
 
 }  // namespace quillory

@@ -9,8 +9,9 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/reports_nav.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_alarm.settings.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_screen.h"
@@ -75,7 +76,7 @@ private:
 
 }  // namespace
 
-QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
+QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, FocusModule &context) {
     const FocusPalette palette = FocusPalette::of(context);
     const FocusTexts &l = focusTexts();
     QPointer<QWidget> self(screen);
@@ -95,7 +96,7 @@ QCoro::Task<void> showFocusSettingsSheet(QWidget *screen, AppContext &context) {
         });
         column->addWidget(row);
     };
-    AppContext *app = &context;
+    FocusModule *app = &context;
     item(FocusIcon::insights, l.homeWidgetDailyGoal(), l.goalGearHintTwo(), [self, app] {
         if (auto &hook = app->focusScreenHooks().editGoal) hook(self, *app);
     });

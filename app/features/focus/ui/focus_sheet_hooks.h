@@ -2,6 +2,8 @@
 
 namespace quillory {
 
+class FocusModule;
+
 struct FocusScreenHooks;
 
 // The focus screen's slots filled with the editor, the delete dialog and the

@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "app_context.h"
 #include "config/app_themes.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
 #include "l10n/current_text.h"

@@ -11,9 +11,10 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/app_fonts.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_calm_ring.h"
 #include "features/focus/ui/focus_celebration.h"
 #include "features/focus/ui/focus_clock_text.h"
@@ -107,12 +108,12 @@ void FocusRoundDots::paintEvent(QPaintEvent *) {
 
 // ---- The face ---------------------------------------------------------------
 
-FocusTimerFace::FocusTimerFace(AppContext &context, QString timerUgid, std::function<void()> onGone,
+FocusTimerFace::FocusTimerFace(FocusModule &context, QString timerUgid, std::function<void()> onGone,
                                BoolNotifier *minimal, PomodoroMinimalController *view, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _focus(context.focusProvider()),
-      _clock(context.clock()),
+      _clock(context.core().clock()),
       _timerUgid(std::move(timerUgid)),
       _onGone(std::move(onGone)),
       _palette(FocusPalette::of(context)),
@@ -143,7 +144,7 @@ FocusTimerFace::FocusTimerFace(AppContext &context, QString timerUgid, std::func
         _syncMinimal(true);
     });
     _appHidden = AppLifecycle::instance().state() != AppLifecycleState::Resumed;
-    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] {
+    connect(&_context.core().themeProvider(), &ThemeProvider::changed, this, [this] {
         _palette = FocusPalette::of(_context);
         if (_ownView) _ownView->setEnvironment(_palette.paper, MotionPrefs::reduceMotion(), _ticker->tickerEnabled());
         _restyle();

@@ -22,7 +22,7 @@ class QGraphicsOpacityEffect;
 namespace quillory {
 
 class AnimationController;
-class AppContext;
+class FocusModule;
 class BoolNotifier;
 class FocusAttachedTask;
 class FocusCalmRing;
@@ -70,7 +70,7 @@ public:
 
     // Without `minimal` and `view` the face owns both and draws the minimal
     // scene in its own area (the wide screen's right pane).
-    FocusTimerFace(AppContext &context, QString timerUgid, std::function<void()> onGone,
+    FocusTimerFace(FocusModule &context, QString timerUgid, std::function<void()> onGone,
                    BoolNotifier *minimal = nullptr, PomodoroMinimalController *view = nullptr,
                    QWidget *parent = nullptr);
     ~FocusTimerFace() override;
@@ -127,7 +127,7 @@ private:
     void _skip();
     void _stop();
 
-    AppContext &_context;
+    FocusModule &_context;
     FocusProvider &_focus;
     Clock &_clock;
     QString _timerUgid;

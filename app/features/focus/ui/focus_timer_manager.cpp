@@ -9,8 +9,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_delete.h"
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_icons.h"
@@ -58,7 +59,7 @@ QString FocusTimerManagerSheet::summaryOf(const FocusTimer &timer) {
     return formatFocusDuration(l, timer.focusSeconds) + QStringLiteral(" · ") + kind;
 }
 
-FocusTimerManagerSheet::FocusTimerManagerSheet(AppContext &app, const FocusPalette &palette, QWidget *parent)
+FocusTimerManagerSheet::FocusTimerManagerSheet(FocusModule &app, const FocusPalette &palette, QWidget *parent)
     : QWidget(parent), _app(app), _focus(&app.focusProvider()), _palette(palette) {
     FocusProvider &focus = app.focusProvider();
     _sheet = std::make_unique<FocusSheetList>(this, focusTexts().focusTimersManage(), palette,
@@ -136,7 +137,7 @@ QWidget *FocusTimerManagerSheet::_row(const FocusTimer &timer) {
     return row;
 }
 
-QCoro::Task<void> showFocusTimerManager(QWidget *context, AppContext &app) {
+QCoro::Task<void> showFocusTimerManager(QWidget *context, FocusModule &app) {
     const FocusPalette palette = FocusPalette::of(app);
     auto *sheet = new FocusTimerManagerSheet(app, palette);
     co_await showFocusSheet(context, sheet, palette);

@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 class FocusProvider;
 class FocusSheetList;
 
@@ -21,7 +21,7 @@ class FocusSheetList;
 // delete buttons, following the controller live.
 class FocusTimerManagerSheet : public QWidget {
 public:
-    FocusTimerManagerSheet(AppContext &app, const FocusPalette &palette, QWidget *parent = nullptr);
+    FocusTimerManagerSheet(FocusModule &app, const FocusPalette &palette, QWidget *parent = nullptr);
     ~FocusTimerManagerSheet() override;
 
     QStringList rowIds() const { return _rowIds; }
@@ -34,7 +34,7 @@ private:
     QWidget *_row(const FocusTimer &timer);
     QWidget *_empty();
 
-    AppContext &_app;
+    FocusModule &_app;
     QPointer<FocusProvider> _focus;
     FocusPalette _palette;
     std::unique_ptr<FocusSheetList> _sheet;
@@ -45,6 +45,6 @@ private:
 };
 
 // Completes when the sheet closes.
-QCoro::Task<void> showFocusTimerManager(QWidget *context, AppContext &app);
+QCoro::Task<void> showFocusTimerManager(QWidget *context, FocusModule &app);
 
 }  // namespace quillory

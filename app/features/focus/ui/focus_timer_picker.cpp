@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_clock_text.h"
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_icons.h"
@@ -68,7 +69,7 @@ private:
 };
 
 // Opens the focus screen on the timer and tells what it focuses on.
-void showFocus(QWidget *view, AppContext &app, const QString &timerUgid, const QString &title) {
+void showFocus(QWidget *view, FocusModule &app, const QString &timerUgid, const QString &title) {
     const QString text = focusTexts().focusStartedOn(title);
     openFocusScreen(view, app, timerUgid);
     ToastService::show(view, text, ToastIcon::Timer, std::chrono::seconds(2));
@@ -185,7 +186,7 @@ QWidget *FocusTimerPickerSheet::_newRow() {
     return row;
 }
 
-QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context, AppContext &app) {
+QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context, FocusModule &app) {
     const FocusPalette palette = FocusPalette::of(app);
     auto *sheet = new FocusTimerPickerSheet(app.focusProvider(), palette);
     const QVariant result = co_await showFocusSheet(context, sheet, palette);
@@ -198,7 +199,7 @@ QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context
 
 // ---- Focusing on a todo -------------------------------------------------------
 
-QCoro::Task<void> focusOnTask(QWidget *context, AppContext &app, std::optional<QString> labelUgid, QString title,
+QCoro::Task<void> focusOnTask(QWidget *context, FocusModule &app, std::optional<QString> labelUgid, QString title,
                               QString todoUgid) {
     QPointer<FocusProvider> focus(&app.focusProvider());
     QPointer<QWidget> view(context);

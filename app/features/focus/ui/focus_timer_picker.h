@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 
 class FocusProvider;
 class FocusSheetList;
@@ -58,12 +58,12 @@ private:
 };
 
 // None when dismissed.
-QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context, AppContext &app);
+QCoro::Task<std::optional<FocusTimerPick>> showFocusTimerPicker(QWidget *context, FocusModule &app);
 
 // Lets the user pick a timer (or make one) and starts it on the todo; opens
 // the focus screen on it with a "Focusing on" toast. A timer already on this
 // todo is neither asked about nor restarted.
-QCoro::Task<void> focusOnTask(QWidget *context, AppContext &app, std::optional<QString> labelUgid, QString title,
+QCoro::Task<void> focusOnTask(QWidget *context, FocusModule &app, std::optional<QString> labelUgid, QString title,
                               QString todoUgid);
 
 }  // namespace quillory

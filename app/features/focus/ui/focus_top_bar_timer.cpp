@@ -4,8 +4,9 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_clock_text.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_screen.h"
@@ -34,7 +35,7 @@ QWidget *hitArea(QWidget *parent, const QString &name, std::function<void()> act
 
 }  // namespace
 
-FocusTopBarTimer::FocusTopBarTimer(AppContext &context, QWidget *parent)
+FocusTopBarTimer::FocusTopBarTimer(FocusModule &context, QWidget *parent)
     : QWidget(parent), _context(context), _focus(context.focusProvider()), _palette(FocusPalette::of(context)) {
     setObjectName(QStringLiteral("focusTopBarTimer"));
     setLayoutDirection(Qt::LeftToRight);
@@ -57,7 +58,7 @@ FocusTopBarTimer::FocusTopBarTimer(AppContext &context, QWidget *parent)
         _layoutParts();
     });
     connect(&_focus, &FocusProvider::changed, this, [this] { _onProvider(); });
-    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] {
+    connect(&_context.core().themeProvider(), &ThemeProvider::changed, this, [this] {
         _palette = FocusPalette::of(_context);
         _onProvider(true);
     });

@@ -9,7 +9,7 @@ class QLabel;
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 class FocusClockText;
 class FocusLive;
 class FocusProvider;
@@ -20,7 +20,7 @@ class FocusTickerMixin;
 // screen when no timer is active.
 class FocusTopBarTimer : public QWidget {
 public:
-    explicit FocusTopBarTimer(AppContext &context, QWidget *parent = nullptr);
+    explicit FocusTopBarTimer(FocusModule &context, QWidget *parent = nullptr);
 
     bool activeShown() const { return _key && !_key->timers.isEmpty(); }
     FocusTickerMixin *ticker() const { return _ticker; }
@@ -41,7 +41,7 @@ private:
     void _layoutParts();
     QRect _buttonRect(int index) const;
 
-    AppContext &_context;
+    FocusModule &_context;
     FocusProvider &_focus;
     FocusPalette _palette;
     FocusTickerMixin *_ticker;

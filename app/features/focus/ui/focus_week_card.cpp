@@ -7,11 +7,12 @@
 #include <limits>
 #include <memory>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/reports_nav.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_sheet.h"
@@ -31,8 +32,8 @@ constexpr int kChevron = 16;
 
 }  // namespace week_card
 
-QCoro::Task<int> focusWeekStart(AppContext &context) {
-    const QString language = context.localeProvider().languageCode();
+QCoro::Task<int> focusWeekStart(FocusModule &context) {
+    const QString language = context.core().localeProvider().languageCode();
     const auto &source = context.focusScreenHooks().weekStart;
     if (source) co_return co_await source(context);
     co_return days::defaultWeekStart(language, days::localeFirstDay(language));
@@ -43,7 +44,7 @@ qint64 focusViewNow(FocusProvider &focus) {
     return v != 0 ? v : focus.nowMs();
 }
 
-FocusWeekCard::FocusWeekCard(AppContext &context, FocusPalette palette, std::function<void()> onTap, QWidget *parent)
+FocusWeekCard::FocusWeekCard(FocusModule &context, FocusPalette palette, std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent),
       _context(context),
       _focus(context.focusProvider()),
@@ -66,13 +67,13 @@ FocusWeekCard::FocusWeekCard(AppContext &context, FocusPalette palette, std::fun
     });
     connect(&_focus, &FocusProvider::changed, this, [this] { _onProvider(); });
     connect(&_focus, &FocusProvider::sessionFiled, this, [this] { _onSession(); });
-    connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { _refreshTexts(); });
+    connect(&_context.core().localeProvider(), &LocaleProvider::changed, this, [this] { _refreshTexts(); });
     _refreshTexts();
     QTimer::singleShot(0, this, [this] { _firstFrame(); });
 }
 
 FocusWeekCard::~FocusWeekCard() {
-    _context.clock().cancel(_reload);
+    _context.core().clock().cancel(_reload);
 }
 
 void FocusWeekCard::setPalette(const FocusPalette &palette) {
@@ -97,9 +98,9 @@ void FocusWeekCard::_onProvider() {
 
 void FocusWeekCard::_onSession() {
     // A burst of finished sessions makes one load.
-    _context.clock().cancel(_reload);
+    _context.core().clock().cancel(_reload);
     QPointer<FocusWeekCard> self(this);
-    _reload = _context.clock().callLater(kReloadMs, [self] {
+    _reload = _context.core().clock().callLater(kReloadMs, [self] {
         if (!self) return;
         self->_reload = 0;
         detach(self->_load(false), self, "Focus: week card reload");
@@ -129,7 +130,7 @@ QString FocusWeekCard::summary() const {
     if (!_loaded) return {};
     const FocusTexts &l = focusTexts();
     if (_seconds <= 0) return l.focusWeekNone();
-    const QString language = _context.localeProvider().languageCode();
+    const QString language = _context.core().localeProvider().languageCode();
     QString text = days::localDigits(formatFocusDuration(l, _seconds), language);
     if (_pomodoros > 0) {
         // The count picks the plural form; it is then written in the locale's own number format.
@@ -231,7 +232,7 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
                QFontMetricsF(summaryFont).elidedText(summary(), Qt::ElideRight, textW));
 }
 
-QWidget *focusWeekCardRow(AppContext &context, QWidget *parent) {
+QWidget *focusWeekCardRow(FocusModule &context, QWidget *parent) {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("focusWeekCardRow"));
     auto *layout = new QHBoxLayout(row);

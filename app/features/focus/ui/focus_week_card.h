@@ -9,12 +9,12 @@
 
 namespace quillory {
 
-class AppContext;
+class FocusModule;
 class FocusProvider;
 
 // The first weekday (0 = Sunday) of the focus week: what the screen hooks'
 // week source says (the planner's setting), else the language's own.
-QCoro::Task<int> focusWeekStart(AppContext &context);
+QCoro::Task<int> focusWeekStart(FocusModule &context);
 // What the focus views call now: the controller's clock, or the system's
 // before its first tick.
 qint64 focusViewNow(FocusProvider &focus);
@@ -25,7 +25,7 @@ class FocusWeekCard : public QAbstractButton {
 public:
     static constexpr qint64 kReloadMs = 1000;
 
-    FocusWeekCard(AppContext &context, FocusPalette palette, std::function<void()> onTap = {},
+    FocusWeekCard(FocusModule &context, FocusPalette palette, std::function<void()> onTap = {},
                   QWidget *parent = nullptr);
     ~FocusWeekCard() override;
 
@@ -53,7 +53,7 @@ private:
     void _onSession();
     void _refreshTexts();
 
-    AppContext &_context;
+    FocusModule &_context;
     FocusProvider &_focus;
     FocusPalette _palette;
     std::function<void()> _onTap;
@@ -69,6 +69,6 @@ private:
 };
 
 // The week card centred in a row of at most 720 (the focus screen's slot).
-QWidget *focusWeekCardRow(AppContext &context, QWidget *parent = nullptr);
+QWidget *focusWeekCardRow(FocusModule &context, QWidget *parent = nullptr);
 
 }  // namespace quillory

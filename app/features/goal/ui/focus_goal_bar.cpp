@@ -10,10 +10,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/focus_goal_source.h"
+#include "features/goal/goal_module.h"
 #include "features/goal/ui/goal_ui.h"
 #include "l10n/texts/goal_texts.h"
 #include "ui/focus_ring.h"
@@ -367,8 +368,8 @@ void FocusGoalBar::paintEvent(QPaintEvent *) {
     }
 }
 
-FocusGoalBar *makeFocusGoalBar(AppContext &context, QWidget *parent) {
-    AppContext *app = &context;
+FocusGoalBar *makeFocusGoalBar(GoalModule &context, QWidget *parent) {
+    GoalModule *app = &context;
     auto *bar = new FocusGoalBar(goalServiceOf(app), &context.focusGoalSource(), FocusPalette::of(context),
                                  goalLocale(app), nullptr, parent);
     // The tap opens the island from wherever the bar stands.

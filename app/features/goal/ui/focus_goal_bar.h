@@ -13,7 +13,7 @@ class QLabel;
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class FocusGoalSource;
 class GoalProgressRows;
 
@@ -90,9 +90,9 @@ private:
 
 // The focus screen's goal bar for the app, or none when it has no goal
 // service. Its tap opens the island.
-FocusGoalBar *makeFocusGoalBar(AppContext &context, QWidget *parent = nullptr);
+FocusGoalBar *makeFocusGoalBar(GoalModule &context, QWidget *parent = nullptr);
 
 // Pushes the goal island page on the navigator holding `context`.
-void openGoalIsland(QWidget *context, AppContext &app);
+void openGoalIsland(QWidget *context, GoalModule &app);
 
 }  // namespace quillory

@@ -17,11 +17,13 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_sheet.h"
+#include "features/goal/goal_module.h"
 #include "features/goal/ui/goal_timer_row.h"
 #include "features/goal/ui/goal_ui.h"
 #include "l10n/texts/goal_texts.h"
@@ -809,11 +811,11 @@ QCoro::Task<void> GoalEditor::_save(DailyGoals goals) {
     _setError(failed);
 }
 
-QCoro::Task<bool> showGoalEditor(QWidget *context, AppContext &app) {
+QCoro::Task<bool> showGoalEditor(QWidget *context, GoalModule &app) {
     const FocusPalette palette = FocusPalette::of(app);
     DailyGoalService *service = goalServiceOf(&app);
     if (service) detach(service->refreshSource(), service, "Goal: source");
-    auto *editor = new GoalEditor(service, &app.focusProvider(), palette, goalLocale(&app));
+    auto *editor = new GoalEditor(service, &app.focus().focusProvider(), palette, goalLocale(&app));
     const QVariant result = co_await showFocusSheet(context, editor, palette, QSize(460, 720));
     co_return result.toBool();
 }

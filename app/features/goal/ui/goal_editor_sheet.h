@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class GoalTexts;
 class FocusProvider;
 class FocusSegments;
@@ -157,6 +157,6 @@ private:
 
 // Opens the editor as a focus sheet (fetching the goals' source meanwhile);
 // true after a save, false when closed otherwise.
-QCoro::Task<bool> showGoalEditor(QWidget *context, AppContext &app);
+QCoro::Task<bool> showGoalEditor(QWidget *context, GoalModule &app);
 
 }  // namespace quillory

@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "features/goal/goal_module.h"
 #include "features/goal/goal_sheet_switch.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/texts/goal_texts.h"
@@ -14,15 +15,15 @@
 
 namespace quillory {
 
-GoalIslandSettings::GoalIslandSettings(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+GoalIslandSettings::GoalIslandSettings(GoalModule &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("goalIslandSettings"));
     _section = SettingsSection::filling(this);
     _row = new SettingsSwitchRow;
     _row->setObjectName(QStringLiteral("goal-sheet-switch"));
     _section->addRow(_row);
-    AppDirection::apply(this, context.localeProvider());
-    connect(&context.localeProvider(), &LocaleProvider::changed, this, [this] { redraw(); });
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] { redraw(); });
+    AppDirection::apply(this, context.core().localeProvider());
+    connect(&context.core().localeProvider(), &LocaleProvider::changed, this, [this] { redraw(); });
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, [this] { redraw(); });
     connect(&context.goalSheetSwitch().revision(), &IntNotifier::valueChanged, this, [this] { load(); });
     redraw();
     // Read on the next turn; until then the switch shows on and is still.
@@ -37,8 +38,8 @@ void GoalIslandSettings::load() {
 
 void GoalIslandSettings::redraw() {
     const GoalTexts &l = GoalTexts::texts();
-    const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
-    const QString language = _context.localeProvider().languageCode();
+    const bool paper = settings_look::isPaper(_context.core().themeProvider().themeName());
+    const QString language = _context.core().localeProvider().languageCode();
     _section->setLook(paper, language);
     _section->setHeading(l.goalIsland());
     SettingsSwitchLook look;

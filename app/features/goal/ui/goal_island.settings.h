@@ -5,7 +5,7 @@
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class SettingsSection;
 class SettingsSwitchRow;
 
@@ -13,7 +13,7 @@ class SettingsSwitchRow;
 // on until the stored value is read, stored at once.
 class GoalIslandSettings : public QWidget {
 public:
-    explicit GoalIslandSettings(AppContext &context, QWidget *parent = nullptr);
+    explicit GoalIslandSettings(GoalModule &context, QWidget *parent = nullptr);
     bool loaded() const { return _isOn.has_value(); }
     SettingsSwitchRow *row() const { return _row; }
 
@@ -21,7 +21,7 @@ private:
     void load();
     void redraw();
 
-    AppContext &_context;
+    GoalModule &_context;
     std::optional<bool> _isOn;
     SettingsSection *_section;
     SettingsSwitchRow *_row;

@@ -11,11 +11,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/focus_goal_source.h"
+#include "features/goal/goal_module.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
 #include "features/goal/ui/home_tile.h"
@@ -314,7 +315,7 @@ void GoalIslandTile::paintEvent(QPaintEvent *) {
     p.drawPath(path);
 }
 
-GoalIslandTile *makeGoalIslandTile(AppContext &app, bool large, QWidget *parent) {
+GoalIslandTile *makeGoalIslandTile(GoalModule &app, bool large, QWidget *parent) {
     const FocusPalette palette = FocusPalette::of(app);
     GoalIslandTile::Inputs in;
     in.large = large;
@@ -325,7 +326,7 @@ GoalIslandTile *makeGoalIslandTile(AppContext &app, bool large, QWidget *parent)
     in.fontFamily = palette.font;
     auto *tile = new GoalIslandTile(islandSceneSeamsOf(app), std::move(in), parent);
     QPointer<GoalIslandTile> guard(tile);
-    AppContext *ctx = &app;
+    GoalModule *ctx = &app;
     tile->setOpen([guard, ctx] {
         if (guard) openGoalIsland(guard, *ctx);
     });

@@ -11,7 +11,7 @@ class QLabel;
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class FocusGoalSource;
 class GoalMascot;
 class GoalProgressRows;
@@ -70,6 +70,6 @@ private:
 };
 
 // Builds the tile for the app.
-GoalIslandTile *makeGoalIslandTile(AppContext &app, bool large, QWidget *parent = nullptr);
+GoalIslandTile *makeGoalIslandTile(GoalModule &app, bool large, QWidget *parent = nullptr);
 
 }  // namespace quillory

@@ -10,13 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/focus_goal_source.h"
+#include "features/goal/goal_module.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_editor_sheet.h"
 #include "features/goal/ui/goal_ui.h"
@@ -401,19 +403,19 @@ void GoalIslandPage::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), sky);
 }
 
-void openGoalIsland(QWidget *context, AppContext &app) {
+void openGoalIsland(QWidget *context, GoalModule &app) {
     const FocusPalette palette = FocusPalette::of(app);
     GoalIslandPage::Inputs in;
     in.service = goalServiceOf(&app);
     in.source = &app.focusGoalSource();
-    in.focus = &app.focusProvider();
+    in.focus = &app.focus().focusProvider();
     in.paper = palette.paper;
     in.languageCode = goalLocale(&app);
     in.fontFamily = palette.font;
     auto *page = new GoalIslandPage(islandSceneSeamsOf(app), std::move(in));
     palette.wrap(page);
     QPointer<GoalIslandPage> guard(page);
-    AppContext *ctx = &app;
+    GoalModule *ctx = &app;
     // Back and the editor act on the page where it stands.
     auto back = [guard] {
         if (Navigator *nav = guard ? Navigator::of(guard) : nullptr) nav->pop();

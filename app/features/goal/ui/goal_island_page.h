@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class FocusGoalSource;
 class FocusProvider;
 class GoalMascot;

@@ -12,13 +12,14 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_icons.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/goal/daily_goal.service.h"
+#include "features/goal/goal_module.h"
 #include "features/goal/goal_sheet_switch.h"
 #include "features/goal/ui/focus_goal_bar.h"
 #include "features/goal/ui/goal_ui.h"
@@ -78,10 +79,10 @@ void GoalRouteWatch::didReplace(Route *, Route *) {
 
 // ---- GoalReachedPresenter -----------------------------------------------------
 
-GoalReachedPresenter::Seams GoalReachedPresenter::Seams::of(AppContext &context) {
+GoalReachedPresenter::Seams GoalReachedPresenter::Seams::of(GoalModule &context) {
     GoalRouteWatch &watch = context.goalRouteWatch();
     return Seams{
-        context.clock(),
+        context.core().clock(),
         context.goalSheetSwitch(),
         [&watch] { return watch.context(); },
         [&watch] { return watch.popupOpen(); },
@@ -396,7 +397,7 @@ void GoalReachedSheet::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(grip, 2, 2);
 }
 
-QCoro::Task<void> showGoalReachedSheet(QWidget *context, AppContext &app) {
+QCoro::Task<void> showGoalReachedSheet(QWidget *context, GoalModule &app) {
     const FocusPalette palette = FocusPalette::of(app);
     DailyGoalService &service = app.dailyGoalService();
     const int part = goalReachedPart(service);

@@ -16,7 +16,7 @@ class QBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class AppLifecycle;
 class DailyGoalService;
 class FocusProvider;
@@ -77,7 +77,7 @@ public:
         // Shows the sheet over `context`; completes when it has closed.
         std::function<QCoro::Task<void>(QWidget *context)> show;
 
-        static Seams of(AppContext &context);
+        static Seams of(GoalModule &context);
     };
 
     GoalReachedPresenter(Seams seams, FocusProvider &focus, DailyGoalService &service, QObject *parent = nullptr);
@@ -191,6 +191,6 @@ int goalReachedPart(const DailyGoalService &service);
 
 // Opens the sheet over `context`; completes once it has closed. "See the
 // island" closes it, then opens the island page while `context` lives.
-QCoro::Task<void> showGoalReachedSheet(QWidget *context, AppContext &app);
+QCoro::Task<void> showGoalReachedSheet(QWidget *context, GoalModule &app);
 
 }  // namespace quillory

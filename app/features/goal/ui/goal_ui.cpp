@@ -13,10 +13,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/focus/ui/focus_icons.h"
+#include "features/goal/goal_module.h"
 #include "l10n/texts/goal_texts.h"
 #include "providers/locale.provider.h"
 #include "ui/motion_prefs.h"
@@ -24,12 +25,12 @@
 
 namespace quillory {
 
-DailyGoalService *goalServiceOf(AppContext *context) {
+DailyGoalService *goalServiceOf(GoalModule *context) {
     return context ? &context->dailyGoalService() : nullptr;
 }
 
-QString goalLocale(AppContext *context) {
-    if (context) return LocaleProvider::canonicalCode(context->localeProvider().languageCode());
+QString goalLocale(GoalModule *context) {
+    if (context) return LocaleProvider::canonicalCode(context->core().localeProvider().languageCode());
     return LocaleProvider::canonicalCode(QLocale().name());
 }
 

@@ -16,15 +16,15 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class GoalTexts;
 
 // The goal service of the app, or none without one (views take it as an
 // optional input so they can be shown without a service).
-DailyGoalService *goalServiceOf(AppContext *context);
+DailyGoalService *goalServiceOf(GoalModule *context);
 // The canonical language code whose digits goal texts use: the interface
 // language, else the default locale's language.
-QString goalLocale(AppContext *context);
+QString goalLocale(GoalModule *context);
 
 // One amount: a minutes goal's seconds as h:mm, a cards goal's count, in the
 // language's digits.

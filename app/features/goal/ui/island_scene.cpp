@@ -10,7 +10,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "features/goal/goal_module.h"
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_images.h"
 #include "features/goal/island/island_look.h"
@@ -24,9 +25,9 @@
 
 namespace quillory {
 
-IslandSceneSeams islandSceneSeamsOf(AppContext &context) {
+IslandSceneSeams islandSceneSeamsOf(GoalModule &context) {
     return IslandSceneSeams{context.islandData(), context.islandImages(), IdleGate::instance(),
-                            &context.themeProvider()};
+                            &context.core().themeProvider()};
 }
 
 IslandScene::IslandScene(IslandSceneSeams seams, Options options, QWidget *parent)

@@ -13,7 +13,7 @@ class QAbstractScrollArea;
 
 namespace quillory {
 
-class AppContext;
+class GoalModule;
 class IdleGate;
 class IslandDataSource;
 class IslandImageStore;
@@ -60,7 +60,7 @@ struct IslandSceneSeams {
     // Monotonic microseconds for the frame ticker; empty means the real one.
     FrameTicker::MonotonicUs frameTime = {};
 };
-IslandSceneSeams islandSceneSeamsOf(AppContext &context);
+IslandSceneSeams islandSceneSeamsOf(GoalModule &context);
 
 // Shows the island for a part count and animates it at a capped rate while
 // it is on screen and the user is there (a reveal runs at the display rate

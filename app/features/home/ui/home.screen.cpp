@@ -13,29 +13,37 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/full_sync.service.h"
 #include "features/decks/test_sync.service.h"
 #include "features/decks/ui/deck_sync_banner.h"
 #include "features/decks/ui/home_main_widget.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/goal/daily_goal.service.h"
+#include "features/goal/goal_module.h"
 #include "features/goal/ui/goal_island_card.h"
 #include "features/goal/ui/goal_reached_sheet.h"
+#include "features/home/home_module.h"
 #include "features/home/open_with.service.h"
 #include "features/home/ui/home_decks_tab.h"
 #include "features/home/ui/modern.menu.h"
 #include "features/home/ui/tablet_navigation_rail.h"
 #include "features/home/ui/top_bar.h"
 #include "features/home/version_check.service.h"
+#include "features/menu_bar/menu_bar_module.h"
 #include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/reminders/notification.service.h"
 #include "features/reminders/reengagement_notification.service.h"
+#include "features/reminders/reminders_module.h"
 #include "features/reminders/study_reminder.service.h"
 #include "features/settings/ui/settings.widget.h"
 #include "features/store/ui/update_pill.h"
 #include "features/text_actions/text_actions.service.h"
+#include "features/text_actions/text_actions_module.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_home_card.h"
 #include "l10n/texts/home_texts.h"
 #include "providers/connection.provider.h"
@@ -88,14 +96,14 @@ QString tabName(int tab) {
     }
 }
 
-bool isPaper(AppContext &c) {
+bool isPaper(Core &c) {
     return c.themeProvider().themeName() == QLatin1String("papercraft");
 }
 
 // A tab whose feature is not built yet says so plainly.
 class TabPlaceholder : public QWidget {
 public:
-    TabPlaceholder(AppContext &context, int tab, QWidget *parent) : QWidget(parent), _context(context), _tab(tab) {
+    TabPlaceholder(HomeModule &context, int tab, QWidget *parent) : QWidget(parent), _context(context), _tab(tab) {
         setObjectName(QStringLiteral("tab%1").arg(tab));
         auto *column = new QVBoxLayout(this);
         column->addStretch(1);
@@ -126,7 +134,7 @@ public:
     }
 
 private:
-    AppContext &_context;
+    HomeModule &_context;
     int _tab;
     QLabel *_title;
     QLabel *_note;
@@ -135,7 +143,7 @@ private:
 // The home tab until the dashboard's own layout exists: the todo card.
 class HomeCardsTab : public QScrollArea {
 public:
-    HomeCardsTab(AppContext &context, std::function<void()> openTodos, QWidget *parent) : QScrollArea(parent) {
+    HomeCardsTab(HomeModule &context, std::function<void()> openTodos, QWidget *parent) : QScrollArea(parent) {
         setObjectName(QStringLiteral("tab%1").arg(int(HomeScreen::Dashboard)));
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
@@ -159,8 +167,8 @@ public:
         cardRow->addWidget(card, 1000);
         cardRow->addStretch(1);
         column->addLayout(cardRow);
-        auto *watcher = new GoalHomeWatcher([&context] { return context.goalReachedPresenter(); },
-                                            &context.dailyGoalService(), AppLifecycle::instance(), content);
+        auto *watcher = new GoalHomeWatcher([&context] { return context.goal().goalReachedPresenter(); },
+                                            &context.goal().dailyGoalService(), AppLifecycle::instance(), content);
         column->addWidget(watcher);
         column->addStretch(1);
         setWidget(content);
@@ -174,30 +182,30 @@ private:
 
 }  // namespace
 
-HomeScreen::HomeScreen(AppContext &context, int initialTab, QWidget *parent)
+HomeScreen::HomeScreen(HomeModule &context, int initialTab, QWidget *parent)
     : QWidget(parent), _context(context), _currentIndex(qBound(0, initialTab, TabCount - 1)) {
     setObjectName(QStringLiteral("home"));
     for (int i = 0; i < TabCount; ++i) _screens << nullptr;
     _visitedScreens.insert(_currentIndex);
     buildLayout();
-    AppDirection::apply(this, _context.localeProvider());
+    AppDirection::apply(this, _context.core().localeProvider());
 
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
             [this](AppLifecycleState s) { onLifecycle(int(s)); });
-    connect(&_context.connectionProvider(), &ConnectionProvider::changed, this, [this] {
-        const bool online = _context.connectionProvider().isOnline();
+    connect(&_context.core().connectionProvider(), &ConnectionProvider::changed, this, [this] {
+        const bool online = _context.core().connectionProvider().isOnline();
         if (_rail) _rail->setOnline(online);
         if (_bottomMenu) _bottomMenu->setOnline(online);
     });
-    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { retranslate(); });
-    connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { retranslate(); });
-    FullSyncService &sync = _context.fullSync();
+    connect(&_context.core().themeProvider(), &ThemeProvider::changed, this, [this] { retranslate(); });
+    connect(&_context.core().localeProvider(), &LocaleProvider::changed, this, [this] { retranslate(); });
+    FullSyncService &sync = _context.decks().fullSync();
     connect(&sync, &FullSyncService::started, this, &HomeScreen::showSyncBanner);
     connect(&sync, &FullSyncService::progress, this, &HomeScreen::showSyncProgress);
     connect(&sync, &FullSyncService::finished, this, &HomeScreen::hideSyncBanner);
 
     detach(checkToken(), this, "Home: token check");
-    detach(updateLastAppOpenTime(_context.clock()), this, "Home: last open time");
+    detach(updateLastAppOpenTime(_context.core().clock()), this, "Home: last open time");
 }
 
 HomeScreen::~HomeScreen() {
@@ -224,13 +232,14 @@ void HomeScreen::buildLayout() {
     // The wide layout at desktop sizes; a narrow window gets the bottom menu.
     _rail = new TabletNavigationRail(
         _context, [select](int item) { select(TabletNavigationRail::tabForItem(item)); }, settings, this);
-    _rail->setOnline(_context.connectionProvider().isOnline());
+    _rail->setOnline(_context.core().connectionProvider().isOnline());
     row->addWidget(_rail);
     _topBar = new TopBar(_context, settings, _currentIndex == Dashboard, content);
     column->addWidget(_topBar);
     column->addWidget(_stack, 1);
     row->addWidget(content, 1);
-    _bottomMenu = new ModernMenu(_context, _currentIndex, select, _context.connectionProvider().isOnline(), this);
+    _bottomMenu =
+        new ModernMenu(_context, _currentIndex, select, _context.core().connectionProvider().isOnline(), this);
     _updatePill = new AppUpdatePill(this);
     // The initial tab has no refresh time yet: its first return refreshes.
     _stack->setCurrentIndex(_currentIndex);
@@ -314,13 +323,13 @@ void HomeScreen::updateIndex(int index) {
     if (_topBar) _topBar->setDashboardActive(index == Dashboard);
     placeUpdatePill();
     if (firstVisit)
-        _lastTabRefresh.insert(index, _context.clock().nowMs());  // freshly built, nothing to refresh
+        _lastTabRefresh.insert(index, _context.core().clock().nowMs());  // freshly built, nothing to refresh
     else
         maybeRefreshTab(index);
 }
 
 void HomeScreen::maybeRefreshTab(int index) {
-    const qint64 now = _context.clock().nowMs();
+    const qint64 now = _context.core().clock().nowMs();
     const auto last = _lastTabRefresh.constFind(index);
     if (last != _lastTabRefresh.constEnd() && now - *last < kRefreshThrottleMs) {
         qDebug().noquote() << "[TabRefresh] tab=" + QString::number(index) + " throttled";
@@ -368,22 +377,22 @@ void HomeScreen::showEvent(QShowEvent *event) {
 void HomeScreen::firstFrame() {
     detach(checkAndShowReengagementDialog(), this, "Home: re-engagement dialog");
     OpenWithService::instance().notifyReady();
-    MenuBarPanelBinder &panel = _context.menuBarPanelBinder();
+    MenuBarPanelBinder &panel = _context.menuBar().menuBarPanelBinder();
     panel.setTodosSectionOpener([self = QPointer<HomeScreen>(this)] { return self && self->showTodosSection(); });
-    panel.attach(_context.focusProvider(), _context.localeProvider(), _context.todoProvider());
+    panel.attach(_context.focus().focusProvider(), _context.core().localeProvider(), _context.todo().todoProvider());
     // A settings request from the runner that waited for the home screen.
-    _context.textActions().openPending();
+    _context.textActions().textActions().openPending();
     // Planner loading, the review reminder, cloud files, the menu-bar panel
     // and pending text actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
-    detach(VersionCheckService::checkVersion(_context.api(), _context.sharedDatabase(), _context.clock(),
-                                             _context.notices(), this),
+    detach(VersionCheckService::checkVersion(_context.core().api(), _context.core().sharedDatabase(),
+                                             _context.core().clock(), _context.core().notices(), this),
            this, "Home: version check");
-    detach(_context.testSync().drain(), this, "Home: test answers");
+    detach(_context.decks().testSync().drain(), this, "Home: test answers");
     // The goal's local copy for every tab; the home tab's watcher asks the
     // server for today while it shows.
-    detach(_context.dailyGoalService().load(), this, "Home: daily goal");
-    FullSyncService &sync = _context.fullSync();
+    detach(_context.goal().dailyGoalService().load(), this, "Home: daily goal");
+    FullSyncService &sync = _context.decks().fullSync();
     if (sync.isDue()) detach(sync.run(this), this, "Home: full sync");
     _startupWorkStarted = true;
 }
@@ -399,7 +408,7 @@ void HomeScreen::onRoutesChanged() {
 void HomeScreen::onLifecycle(int state) {
     switch (AppLifecycleState(state)) {
         case AppLifecycleState::Resumed:
-            detach(updateLastAppOpenTime(_context.clock()), this, "Home: last open time");
+            detach(updateLastAppOpenTime(_context.core().clock()), this, "Home: last open time");
             break;
         case AppLifecycleState::Paused:
             detach(scheduleReengagementNotifications(), this, "Home: re-engagement notifications");
@@ -431,7 +440,7 @@ QCoro::Task<void> HomeScreen::checkToken() {
 
 QCoro::Task<void> HomeScreen::clearLocalDataAndLogout() {
     QPointer<HomeScreen> self(this);
-    co_await _context.sessionCleanup().wipe();
+    co_await _context.core().sessionCleanup().wipe();
     if (!self) co_return;
     Navigator *nav = Navigator::of(this);
     if (!nav) co_return;
@@ -470,13 +479,13 @@ void HomeScreen::hideSyncBanner() {
 QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
     QPointer<HomeScreen> self(this);
     if (currentToken().isEmpty()) co_return;
-    const DeckStore decks(_context.database());
+    const DeckStore decks(_context.core().database());
     co_await scheduleAllReengagementNotifications(decks, [](const QString &key) {
         const QString k = ReengagementMessages::allKeys().contains(key) ? key : QStringLiteral("reengagement2d_1");
         return texts().byName(k);
     });
     if (!self) co_return;
-    const StudyReminder reminder = _context.studyReminderPrefs().load();
+    const StudyReminder reminder = _context.reminders().studyReminderPrefs().load();
     if (reminder.enabled)
         co_await scheduleDailyNotification(reminder.time, texts().dailyReminderNotificationTitle(),
                                            texts().dailyReminderNotificationBody());
@@ -485,7 +494,7 @@ QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
 QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {
     QPointer<HomeScreen> self(this);
     if (Preferences::instance().getBool(QLatin1String(reengagement_prefs::kDialogShown))) co_return;
-    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(500), _context.clock())) co_return;
+    if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(500), _context.core().clock())) co_return;
     const std::optional<bool> answer = co_await showReengagementPermissionDialog();
     // A dialog that went with the screen was not answered: it is asked again.
     if (!self || !answer) co_return;
@@ -506,7 +515,7 @@ QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() 
     const QString fg = paper ? QStringLiteral("#5D4037") : QStringLiteral("white");
     card->setStyleSheet(QStringLiteral("#reengagementDialog{background:%1;border-radius:20px;}QLabel{color:%2;}")
                             .arg(paper ? QStringLiteral("white") : QStringLiteral("#0B1D4A"), fg));
-    const QString lang = _context.localeProvider().languageCode().left(2);
+    const QString lang = _context.core().localeProvider().languageCode().left(2);
     card->setLayoutDirection(lang == QLatin1String("fa") || lang == QLatin1String("ar") ? Qt::RightToLeft
                                                                                         : Qt::LeftToRight);
     auto *column = new QVBoxLayout(card);
@@ -554,7 +563,7 @@ void HomeScreen::mousePressEvent(QMouseEvent *event) {
 
 void HomeScreen::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const QString theme = _context.themeProvider().themeName();
+    const QString theme = _context.core().themeProvider().themeName();
     if (theme == QLatin1String("papercraft")) {
         p.fillRect(rect(), QColor(0xF5, 0xF5, 0xF5));
     } else if (theme == QLatin1String("fantasy") || theme == QLatin1String("anime")) {

@@ -13,7 +13,7 @@ class QStackedWidget;
 
 namespace quillory {
 
-class AppContext;
+class HomeModule;
 class ModernMenu;
 class OverlayEntry;
 class DeckSyncBanner;
@@ -27,7 +27,7 @@ public:
     enum Tab { Library = 0, Cloud, Dashboard, Decks, Settings, Notebooks, Planner, TabCount };
     static constexpr qint64 kRefreshThrottleMs = 10000;
 
-    HomeScreen(AppContext &context, int initialTab = Dashboard, QWidget *parent = nullptr);
+    HomeScreen(HomeModule &context, int initialTab = Dashboard, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     int currentIndex() const { return _currentIndex; }
@@ -75,7 +75,7 @@ private:
     // The answer; none when the dialog went without one (with the screen).
     QCoro::Task<std::optional<bool>> showReengagementPermissionDialog();
 
-    AppContext &_context;
+    HomeModule &_context;
     int _currentIndex;
     QSet<int> _visitedScreens;
     QHash<int, qint64> _lastTabRefresh;

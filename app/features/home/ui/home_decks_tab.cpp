@@ -4,11 +4,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/field.box.h"
 #include "features/decks/ui/tablet_box_list_panel.h"
+#include "features/home/home_module.h"
 #include "l10n/texts/home_texts.h"
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"
@@ -17,7 +18,7 @@
 
 namespace quillory {
 
-HomeDecksTab::HomeDecksTab(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+HomeDecksTab::HomeDecksTab(HomeModule &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("decksTab"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -25,7 +26,7 @@ HomeDecksTab::HomeDecksTab(AppContext &context, QWidget *parent) : QWidget(paren
     _panel = new TabletBoxListPanel(context, panelConfig(), this);
     row->addWidget(_panel);
     rebuildDetail();
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] {
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, [this] {
         _builtKey.clear();
         rebuildDetail();
     });
@@ -70,7 +71,7 @@ void HomeDecksTab::rebuildDetail() {
         _detail->hide();
         _detail->deleteLater();
     }
-    const bool paper = _context.themeProvider().themeName() == AppThemes::kPapercraft;
+    const bool paper = _context.core().themeProvider().themeName() == AppThemes::kPapercraft;
     _detail = _selectedBox ? buildDeckScreen(*_selectedBox) : buildEmptyDetailView(paper);
     _detail->setParent(this);
     layout()->addWidget(_detail);
@@ -90,7 +91,7 @@ QWidget *HomeDecksTab::buildEmptyDetailView(bool papercraft) {
     auto *text = new QLabel(HomeTexts::texts().tabletSelectBoxToStart(), view);
     text->setObjectName(QStringLiteral("emptyDetailText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(quillory::font(16, QFont::Normal, DeckLook::of(_context).fontFamily));
+    text->setFont(quillory::font(16, QFont::Normal, DeckLook::of(_context.core()).fontFamily));
     text->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(faint)));
     column->addWidget(sign);
     column->addSpacing(12);

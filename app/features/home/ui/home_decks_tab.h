@@ -9,7 +9,7 @@
 
 namespace quillory {
 
-class AppContext;
+class HomeModule;
 
 // The wide layout's decks tab: the deck panel and, beside it, the selected
 // deck's screen or the empty view that asks for a deck.
@@ -18,7 +18,7 @@ class HomeDecksTab : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    HomeDecksTab(AppContext &context, QWidget *parent = nullptr);
+    HomeDecksTab(HomeModule &context, QWidget *parent = nullptr);
 
     TabletBoxListPanel *panel() const { return _panel; }
     const std::optional<Json> &selectedBox() const { return _selectedBox; }
@@ -38,7 +38,7 @@ private:
     // The selected deck's screen, keyed by its id and the revision.
     QWidget *buildDeckScreen(const Json &deck);
 
-    AppContext &_context;
+    HomeModule &_context;
     TabletBoxListPanel *_panel = nullptr;
     QWidget *_detail = nullptr;
     std::optional<Json> _selectedBox;

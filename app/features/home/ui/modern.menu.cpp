@@ -8,9 +8,10 @@
 #include <QRadialGradient>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/app_themes.h"
 #include "config/look.h"
+#include "core/core.h"
+#include "features/home/home_module.h"
 #include "features/home/ui/nav_look.h"
 #include "features/home/ui/offline_badge.h"
 #include "l10n/texts/home_texts.h"
@@ -411,7 +412,7 @@ private:
 using modern_menu::CentreButton;
 using modern_menu::TabButton;
 
-ModernMenu::ModernMenu(AppContext &context, int currentIndex, TabCallback onTab, bool online, QWidget *parent)
+ModernMenu::ModernMenu(HomeModule &context, int currentIndex, TabCallback onTab, bool online, QWidget *parent)
     : QWidget(parent), _context(context), _currentIndex(currentIndex), _onTab(std::move(onTab)), _online(online) {
     setObjectName(QStringLiteral("modernMenu"));
     // The bar reads left to right in every language.
@@ -428,8 +429,8 @@ ModernMenu::ModernMenu(AppContext &context, int currentIndex, TabCallback onTab,
         // The rocket moves only on the dashboard; elsewhere nothing to redraw.
         if (_look == Look::Fantasy && _currentIndex == kCentreTab) _centre->update();
     });
-    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { rebuild(); });
-    connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { rebuild(); });
+    connect(&_context.core().themeProvider(), &ThemeProvider::changed, this, [this] { rebuild(); });
+    connect(&_context.core().localeProvider(), &LocaleProvider::changed, this, [this] { rebuild(); });
     for (int i = 0; i < kButtonCount; ++i) _buttons[i]->setSelected(kButtonTabs[i] == _currentIndex, false);
     _centre->setDashboard(_currentIndex == kCentreTab, false);
     rebuild();
@@ -442,7 +443,7 @@ qreal ModernMenu::textScale() const {
 }
 
 void ModernMenu::rebuild() {
-    const QString theme = _context.themeProvider().themeName();
+    const QString theme = _context.core().themeProvider().themeName();
     _look = theme == AppThemes::kFantasy      ? Look::Fantasy
             : theme == AppThemes::kAnime      ? Look::Anime
             : theme == AppThemes::kPapercraft ? Look::Papercraft
@@ -451,7 +452,7 @@ void ModernMenu::rebuild() {
                       : _look == Look::Anime      ? "Flower"
                       : _look == Look::Papercraft ? "LucidaGrande"
                                                   : "LexendDeca";
-    _fontFamily = AppThemes::getFontFamily(_context.localeProvider().languageCode(), QLatin1String(own));
+    _fontFamily = AppThemes::getFontFamily(_context.core().localeProvider().languageCode(), QLatin1String(own));
 
     const HomeTexts &l = modern_menu::texts();
     const QString labels[kButtonCount] = {l.navNotebooks(), l.navFlashcards(), l.navCloudShort(), l.navTodos()};

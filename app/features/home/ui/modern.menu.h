@@ -12,7 +12,7 @@ class QAbstractButton;
 namespace quillory {
 
 class AnimationController;
-class AppContext;
+class HomeModule;
 class IdlePausableLoops;
 
 namespace modern_menu {
@@ -38,7 +38,7 @@ public:
     static constexpr std::array<int, kButtonCount> kButtonTabs = {5, 3, 1, 6};
     static constexpr qreal kMaxTextScale = 1.3;
 
-    ModernMenu(AppContext &context, int currentIndex, TabCallback onTab, bool online, QWidget *parent = nullptr);
+    ModernMenu(HomeModule &context, int currentIndex, TabCallback onTab, bool online, QWidget *parent = nullptr);
     ~ModernMenu() override;
 
     // The home screen gives these on every change.
@@ -92,7 +92,7 @@ private:
     void updateMask();
     void select(int tab);
 
-    AppContext &_context;
+    HomeModule &_context;
     int _currentIndex;
     TabCallback _onTab;
     bool _online;

@@ -7,8 +7,9 @@
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
+#include "features/home/home_module.h"
 #include "features/home/ui/nav_look.h"
 #include "features/home/ui/offline_badge.h"
 #include "l10n/texts/home_texts.h"
@@ -259,7 +260,7 @@ int TabletNavigationRail::tabForItem(int item) {
     return item >= 0 && item < kItemCount ? navigation_rail::kTabOfItem[item] : 2;
 }
 
-TabletNavigationRail::TabletNavigationRail(AppContext &context, std::function<void(int)> onSelect,
+TabletNavigationRail::TabletNavigationRail(HomeModule &context, std::function<void(int)> onSelect,
                                            std::function<void()> onSettings, QWidget *parent)
     : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("navigationRail"));
@@ -293,8 +294,8 @@ TabletNavigationRail::TabletNavigationRail(AppContext &context, std::function<vo
     _offline->hide();
     column->addSpacing(4);
     column->addWidget(_offline, 0, Qt::AlignHCenter);
-    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { restyle(); });
-    connect(&_context.localeProvider(), &LocaleProvider::changed, this, [this] { restyle(); });
+    connect(&_context.core().themeProvider(), &ThemeProvider::changed, this, [this] { restyle(); });
+    connect(&_context.core().localeProvider(), &LocaleProvider::changed, this, [this] { restyle(); });
     restyle();
     for (int i = 0; i < kItemCount; ++i) _items[i]->setSelected(i == _selected, false);
 }
@@ -334,7 +335,7 @@ QString TabletNavigationRail::settingsIconResource() const {
 }
 
 void TabletNavigationRail::restyle() {
-    const QString theme = _context.themeProvider().themeName();
+    const QString theme = _context.core().themeProvider().themeName();
     _look = theme == AppThemes::kFantasy      ? Look::Fantasy
             : theme == AppThemes::kAnime      ? Look::Anime
             : theme == AppThemes::kPapercraft ? Look::Papercraft

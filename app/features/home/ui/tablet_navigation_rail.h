@@ -9,7 +9,7 @@ class QAbstractButton;
 
 namespace quillory {
 
-class AppContext;
+class HomeModule;
 
 namespace navigation_rail {
 class RailButton;
@@ -30,7 +30,7 @@ public:
     // The papercraft primary colour, the selected picture's tint.
     static constexpr QRgb kPaperPrimary = 0xFFD9B204;
 
-    TabletNavigationRail(AppContext &context, std::function<void(int item)> onSelect, std::function<void()> onSettings,
+    TabletNavigationRail(HomeModule &context, std::function<void(int item)> onSelect, std::function<void()> onSettings,
                          QWidget *parent = nullptr);
     ~TabletNavigationRail() override;
 
@@ -62,7 +62,7 @@ protected:
 private:
     void restyle();
 
-    AppContext &_context;
+    HomeModule &_context;
     Look _look = Look::Default;
     QList<navigation_rail::RailButton *> _items;
     navigation_rail::RailButton *_settings = nullptr;

@@ -7,9 +7,10 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "app_context.h"
-#include "features/common/user_stars.service.h"
+#include "core/core.h"
+#include "core/user_stars.service.h"
 #include "features/focus/ui/focus_top_bar_timer.h"
+#include "features/home/home_module.h"
 #include "l10n/texts/shared_texts.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
@@ -38,7 +39,7 @@ QCoro::Task<void> fetchStars(const QObject *owner) {
 
 }  // namespace
 
-TopBar::TopBar(AppContext &context, std::function<void()> onSettings, bool dashboard, QWidget *parent)
+TopBar::TopBar(HomeModule &context, std::function<void()> onSettings, bool dashboard, QWidget *parent)
     : QWidget(parent), _context(context), _dashboard(dashboard) {
     setObjectName(QStringLiteral("topBar"));
     setLayoutDirection(Qt::LeftToRight);
@@ -72,7 +73,7 @@ TopBar::TopBar(AppContext &context, std::function<void()> onSettings, bool dashb
 
     _listener = UserStars::addListener([this](int stars) { show(stars); });
     restyle();
-    connect(&_context.themeProvider(), &ThemeProvider::changed, this, [this] { restyle(); });
+    connect(&_context.core().themeProvider(), &ThemeProvider::changed, this, [this] { restyle(); });
     loadStars();
 }
 
@@ -94,7 +95,7 @@ void TopBar::loadStars() {
     const std::optional<int> total = UserStars::total();
     show(total ? *total : UserStars::cached().value_or(0));
     // Offline the cached total stands and nothing is asked.
-    if (!_context.connectionProvider().isOnline()) return;
+    if (!_context.core().connectionProvider().isOnline()) return;
     detach(fetchStars(this), this, "TopBar: stars");
 }
 
@@ -113,7 +114,7 @@ void TopBar::becameVisibleAgain() {
 }
 
 void TopBar::restyle() {
-    const bool paper = _context.themeProvider().themeName() == QLatin1String("papercraft");
+    const bool paper = _context.core().themeProvider().themeName() == QLatin1String("papercraft");
     const QString accent = paper ? QStringLiteral("#E67E22") : QStringLiteral("#FFC107");
     _starIcon->setStyleSheet(QStringLiteral("color:%1;font-size:16px;").arg(accent));
     _starText->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;font-size:15px;").arg(accent));

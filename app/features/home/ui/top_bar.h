@@ -8,7 +8,7 @@ class QToolButton;
 
 namespace quillory {
 
-class AppContext;
+class HomeModule;
 class FocusTopBarTimer;
 
 // The bar over the home screen's tabs: the settings button (phone layout
@@ -16,7 +16,7 @@ class FocusTopBarTimer;
 class TopBar : public QWidget {
 public:
     // `dashboard`: whether the dashboard tab is shown as the bar is made.
-    TopBar(AppContext &context, std::function<void()> onSettings, bool dashboard, QWidget *parent = nullptr);
+    TopBar(HomeModule &context, std::function<void()> onSettings, bool dashboard, QWidget *parent = nullptr);
     ~TopBar() override;
 
     // True while the dashboard tab is shown; turning true reloads the stars.
@@ -35,7 +35,7 @@ private:
     void show(int stars);
     void restyle();
 
-    AppContext &_context;
+    HomeModule &_context;
     QToolButton *_settings = nullptr;
     FocusTopBarTimer *_timer = nullptr;
     QLabel *_starIcon;

@@ -8,16 +8,19 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/focus_permissions.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/menu_bar/menu_bar.service.h"
+#include "features/menu_bar/menu_bar_module.h"
 #include "features/menu_bar/ui/panel_binder_views.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/reminders/mac_reminders.service.h"
+#include "features/reminders/reminders_module.h"
 #include "features/reminders/study_reminder.service.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_style.h"
@@ -109,23 +112,23 @@ struct MenuBarPanelBinder::Request {
     bool result = false;
 };
 
-MenuBarPanelBinder::MenuBarPanelBinder(AppContext &context, QObject *parent)
+MenuBarPanelBinder::MenuBarPanelBinder(MenuBarModule &context, QObject *parent)
     : MenuBarPanelBinder(context, Seams{}, parent) {}
 
-MenuBarPanelBinder::MenuBarPanelBinder(AppContext &context, Seams seams, QObject *parent)
+MenuBarPanelBinder::MenuBarPanelBinder(MenuBarModule &context, Seams seams, QObject *parent)
     : QObject(parent),
       _context(context),
-      _clock(context.clock()),
+      _clock(context.core().clock()),
       _menuBar(context.menuBarService()),
-      _store(context.macReminderStore()),
-      _reminders(context.macRemindersService()),
-      _study(context.studyReminderPrefs()),
+      _store(context.reminders().macReminderStore()),
+      _reminders(context.reminders().macRemindersService()),
+      _study(context.reminders().studyReminderPrefs()),
       _seams(std::move(seams)) {
     if (!_seams.token) _seams.token = [] { return ApiService::token().value_or(QString()); };
-    if (!_seams.permissions) _seams.permissions = &context.focusPermissions();
+    if (!_seams.permissions) _seams.permissions = &context.focus().focusPermissions();
     if (!_seams.rootContext) _seams.rootContext = [] { return focusDialogContext(); };
     if (!_seams.showEditor) {
-        AppContext *app = &context;
+        MenuBarModule *app = &context;
         _seams.showEditor = [app](QWidget *where, TodoItem item) { return showTodoEditor(where, *app, item); };
     }
 }

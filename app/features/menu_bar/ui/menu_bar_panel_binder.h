@@ -20,7 +20,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class MenuBarModule;
 class MenuBarTexts;
 class Clock;
 class FocusPermissionsPlatform;
@@ -56,8 +56,8 @@ public:
         std::function<QCoro::Task<std::optional<TodoEditorResult>>(QWidget *, TodoItem)> showEditor;
     };
 
-    explicit MenuBarPanelBinder(AppContext &context, QObject *parent = nullptr);
-    MenuBarPanelBinder(AppContext &context, Seams seams, QObject *parent = nullptr);
+    explicit MenuBarPanelBinder(MenuBarModule &context, QObject *parent = nullptr);
+    MenuBarPanelBinder(MenuBarModule &context, Seams seams, QObject *parent = nullptr);
     ~MenuBarPanelBinder() override;
 
     // After the home screen's first frame. Binds (again when any object
@@ -117,7 +117,7 @@ private:
     QCoro::Task<QVariant> _setStudyReminder(QVariantMap args);
     void _openSection(const std::optional<QString> &section);
 
-    AppContext &_context;
+    MenuBarModule &_context;
     Clock &_clock;
     MenuBarService &_menuBar;
     MacReminderStore &_store;

@@ -9,6 +9,7 @@
 
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_screen.h"
+#include "features/menu_bar/menu_bar_module.h"
 #include "features/todo/ui/todo_screen.h"
 #include "ui/navigator.h"
 
@@ -33,13 +34,13 @@ QString panelTopRouteName() {
     return nav->currentRoute()->name();
 }
 
-void openPanelFocusSection(AppContext &context, FocusProvider &focus) {
+void openPanelFocusSection(MenuBarModule &context, FocusProvider &focus) {
     Navigator *nav = rootNavigator();
     if (!nav || focus.focusScreenVisible() || panelTopRouteName() == kPanelFocusRoute) return;
     nav->push(new FocusScreen(context), kPanelFocusRoute);
 }
 
-void openPanelTasksSection(AppContext &context) {
+void openPanelTasksSection(MenuBarModule &context) {
     Navigator *nav = rootNavigator();
     if (!nav || panelTopRouteName() == kPanelTasksRoute) return;
     nav->push(new TodoScreen(context), kPanelTasksRoute);

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class MenuBarModule;
 class FocusProvider;
 
 // The main-window side of the menu-bar panel's binder: the pages it opens
@@ -17,9 +17,9 @@ class FocusProvider;
 QString panelTopRouteName();
 // Pushes the focus screen as "/menu-bar/focus" unless a focus screen shows
 // or that route is already on top.
-void openPanelFocusSection(AppContext &context, FocusProvider &focus);
+void openPanelFocusSection(MenuBarModule &context, FocusProvider &focus);
 // Pushes the todo page as "/menu-bar/tasks" unless it is already on top.
-void openPanelTasksSection(AppContext &context);
+void openPanelTasksSection(MenuBarModule &context);
 // A floating bar over the main window with the message and the undo action,
 // replacing the one showing.
 void offerPanelUndo(QWidget *context, const QString &message, const QString &actionTitle, std::function<void()> undo);

@@ -2,10 +2,12 @@
 
 #include <QPointer>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/planner/planner.provider.h"
+#include "features/planner/planner_module.h"
 #include "features/planner/ui/planner_parts.h"
 #include "providers/locale.provider.h"
 #include "utils/async.h"
@@ -26,10 +28,10 @@ QCoro::Task<std::optional<QString>> pickPlannerDay(QPointer<PlannerProvider> pla
 
 }  // namespace
 
-QCoro::Task<int> plannerWeekStart(AppContext &app) {
-    const QString language = app.localeProvider().languageCode();
+QCoro::Task<int> plannerWeekStart(PlannerModule &module) {
+    const QString language = module.core().localeProvider().languageCode();
     const int firstDay = days::localeFirstDay(language);
-    PlannerProvider &planner = app.plannerProvider();
+    PlannerProvider &planner = module.plannerProvider();
     QPointer<PlannerProvider> alive(&planner);
     co_await planner.ensureLoaded();
     if (!alive) co_return days::defaultWeekStart(language, firstDay);
@@ -53,13 +55,13 @@ TodoDayPicker plannerDayPicker(PlannerProvider &planner) {
     return picker;
 }
 
-void addPlannerHooks(FocusScreenHooks &focus) {
-    focus.weekStart = [](AppContext &app) { return plannerWeekStart(app); };
+void addPlannerHooks(FocusScreenHooks &focus, PlannerModule &planner) {
+    focus.weekStart = [&planner](FocusModule &) { return plannerWeekStart(planner); };
 }
 
-void addPlannerHooks(TodoScreenHooks &todo) {
-    todo.dayPicker = [](AppContext &app) { return plannerDayPicker(app.plannerProvider()); };
-    todo.pageOpened = [](AppContext &app) { app.plannerProvider().requestLists(); };
+void addPlannerHooks(TodoScreenHooks &todo, PlannerModule &planner) {
+    todo.dayPicker = [&planner](Core &) { return plannerDayPicker(planner.plannerProvider()); };
+    todo.pageOpened = [&planner](Core &) { planner.plannerProvider().requestLists(); };
 }
 
 }  // namespace quillory

@@ -8,14 +8,17 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_label_picker.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/planner/planner.provider.h"
 #include "features/planner/planner_calendar_client.h"
+#include "features/planner/planner_module.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
@@ -283,12 +286,12 @@ QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams sea
     co_await showTodoModal(context, palette, new TodoSheetFrame(palette, body, DeviceHelper::isTablet(context)));
 }
 
-PlannerQuickAddSeams plannerQuickAddSeams(AppContext &app) {
-    QPointer<TodoProvider> todos(&app.todoProvider());
+PlannerQuickAddSeams plannerQuickAddSeams(PlannerModule &app) {
+    QPointer<TodoProvider> todos(&app.todo().todoProvider());
     PlannerQuickAddSeams quick;
     quick.palette = TodoPalette::of(app);
-    quick.focus = &app.focusProvider();
-    quick.suggestions = &app.labelSuggestions();
+    quick.focus = &app.focus().focusProvider();
+    quick.suggestions = &app.focus().labelSuggestions();
     quick.pickLabel = [&app](QWidget *over, std::optional<QString> current) {
         return showFocusLabelPicker(over, app, std::move(current));
     };
@@ -298,7 +301,8 @@ PlannerQuickAddSeams plannerQuickAddSeams(AppContext &app) {
     return quick;
 }
 
-QCoro::Task<void> showPlannerAddSheet(QWidget *context, AppContext &app, QString language, QString today, QString day) {
+QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerModule &app, QString language, QString today,
+                                      QString day) {
     PlannerProvider &planner = app.plannerProvider();
     PlannerAddSheetSeams seams{plannerQuickAddSeams(app), planner.calendar(),
                                planner.settingsFor(language, days::localeFirstDay(language)), language, today};

@@ -19,7 +19,7 @@
 
 namespace quillory {
 
-class AppContext;
+class PlannerModule;
 class FocusProvider;
 class PlannerCalendar;
 class PlannerProvider;
@@ -44,7 +44,7 @@ struct PlannerQuickAddSeams {
 };
 
 // The app's todos, focus labels and suggestions: each title becomes a todo.
-PlannerQuickAddSeams plannerQuickAddSeams(AppContext &app);
+PlannerQuickAddSeams plannerQuickAddSeams(PlannerModule &app);
 
 // The one-line field that adds a task to a day, guessing its label from the
 // words typed; the ring in front shows the guess and opens the label picker.
@@ -112,7 +112,8 @@ struct PlannerAddSheetSeams {
 QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams seams, QString day);
 // The same with the app's todos, focus labels, suggestions and planner
 // settings for `language`; each title becomes a todo due that day.
-QCoro::Task<void> showPlannerAddSheet(QWidget *context, AppContext &app, QString language, QString today, QString day);
+QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerModule &app, QString language, QString today,
+                                      QString day);
 
 // ---- Date picker ------------------------------------------------------------
 

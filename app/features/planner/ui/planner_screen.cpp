@@ -7,14 +7,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "config/look.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/ui/focus_palette.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/label_suggestions.h"
 #include "features/focus/ui/focus_week_card.h"
 #include "features/goal/daily_goal.service.h"
+#include "features/goal/goal_module.h"
+#include "features/goal/ui/focus_goal_bar.h"
 #include "features/planner/planner.provider.h"
+#include "features/planner/planner_module.h"
 #include "features/planner/ui/planner_decision_banner.h"
 #include "features/planner/ui/planner_header_buttons.h"
 #include "features/planner/ui/planner_parts.h"
@@ -27,6 +32,8 @@
 #include "features/reports/ui/reports_view.h"
 #include "features/review/review_week.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_module.h"
+#include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_screen.h"
 #include "features/todo/ui/todo_style.h"
 #include "l10n/texts/todo_texts.h"
@@ -37,14 +44,14 @@
 
 namespace quillory {
 
-PlannerScreen::PlannerScreen(AppContext &app, QWidget *parent)
+PlannerScreen::PlannerScreen(PlannerModule &app, QWidget *parent)
     : QWidget(parent),
       _app(app),
-      _clock(app.clock()),
-      _todos(app.todoProvider()),
+      _clock(app.core().clock()),
+      _todos(app.todo().todoProvider()),
       _planner(app.plannerProvider()),
-      _focus(&app.focusProvider()),
-      _goals(&app.dailyGoalService()),
+      _focus(&app.focus().focusProvider()),
+      _goals(&app.goal().dailyGoalService()),
       _nav(std::make_unique<PlannerNavigation>(*this)),
       _actions(std::make_unique<PlannerTodoActions>(*this)),
       _sheets(std::make_unique<PlannerSheets>(*this)),
@@ -79,7 +86,7 @@ PlannerScreen::PlannerScreen(AppContext &app, QWidget *parent)
 
     connect(&_todos, &TodoProvider::changed, this, [this] { _scheduleBuild(); });
     connect(&_planner, &PlannerProvider::changed, this, [this] { _scheduleBuild(); });
-    connect(&_app.localeProvider(), &LocaleProvider::changed, this, [this] { _scheduleBuild(); });
+    connect(&_app.core().localeProvider(), &LocaleProvider::changed, this, [this] { _scheduleBuild(); });
     if (_goals) connect(_goals, &DailyGoalService::changed, this, [this] { _scheduleBuild(); });
     if (_focus) connect(_focus, &FocusProvider::changed, this, [this] { _scheduleBuild(); });
     _build();
@@ -144,7 +151,7 @@ void PlannerScreen::undoNow() {
 }
 
 QString PlannerScreen::_language() const {
-    return _app.localeProvider().languageCode();
+    return _app.core().localeProvider().languageCode();
 }
 
 void PlannerScreen::_armDayCheck() {
@@ -197,7 +204,7 @@ void PlannerScreen::_becameVisible() {
 
 void PlannerScreen::_loadLabelSuggestions() {
     // Quick add guesses labels from them; a load within 120 s asks nothing.
-    LabelSuggestions &suggestions = _app.labelSuggestions();
+    LabelSuggestions &suggestions = _app.focus().labelSuggestions();
     detach(suggestions.load(), &suggestions, "[Planner] label suggestions");
 }
 

@@ -24,7 +24,7 @@ class QHBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class PlannerModule;
 class DailyGoalService;
 class FocusProvider;
 class FocusWeekCard;
@@ -54,7 +54,7 @@ public:
     static constexpr qreal kSwipeVelocity = 350;
     static constexpr qreal kAutoScrollVelocity = 50;
 
-    explicit PlannerScreen(AppContext &app, QWidget *parent = nullptr);
+    explicit PlannerScreen(PlannerModule &app, QWidget *parent = nullptr);
     ~PlannerScreen() override;
 
     // What the last build chose.
@@ -116,7 +116,7 @@ private:
     QSet<QString> _goalDays() const;
     QString _language() const;
 
-    AppContext &_app;
+    PlannerModule &_app;
     Clock &_clock;
     TodoProvider &_todos;
     PlannerProvider &_planner;

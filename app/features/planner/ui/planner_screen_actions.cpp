@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/planner/planner.provider.h"
 #include "features/planner/ui/planner_parts.h"

@@ -11,11 +11,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus_label.model.h"
 #include "features/planner/planner.provider.h"
 #include "features/planner/planner_calendar_client.h"
+#include "features/planner/planner_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_style.h"
 #include "l10n/texts/todo_texts.h"
@@ -855,16 +856,20 @@ QCoro::Task<void> showPlannerSettings(QWidget *context, PlannerSettingsSeams sea
     co_await showTodoModal(context, palette, new TodoSheetFrame(palette, body, DeviceHelper::isTablet(context)));
 }
 
-QCoro::Task<void> showPlannerSettings(QWidget *context, AppContext &app, QString language, QString today) {
+QCoro::Task<void> showPlannerSettings(QWidget *context, PlannerModule &app, QString language, QString today) {
     Preferences &prefs = Preferences::instance();
     planner::FeedHosts hosts;
     hosts.google =
         planner::checkedHost(prefs.getString(QLatin1String(planner::kGoogleCalendarHostPreference)), hosts.google);
     hosts.outlook =
         planner::checkedHost(prefs.getString(QLatin1String(planner::kOutlookHostPreference)), hosts.outlook);
-    PlannerSettingsSeams seams{
-        app.plannerProvider(), app.clock(), TodoPalette::of(app), std::move(language), std::move(today),
-        systemPlannerOpener(), hosts};
+    PlannerSettingsSeams seams{app.plannerProvider(),
+                               app.core().clock(),
+                               TodoPalette::of(app),
+                               std::move(language),
+                               std::move(today),
+                               systemPlannerOpener(),
+                               hosts};
     co_await showPlannerSettings(context, std::move(seams));
 }
 

@@ -22,7 +22,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class PlannerModule;
 class TodoTexts;
 class PlannerProvider;
 class TodoFilledButton;
@@ -185,6 +185,6 @@ private:
 // Opens the planner settings sheet; completes when it closes.
 QCoro::Task<void> showPlannerSettings(QWidget *context, PlannerSettingsSeams seams);
 // The same with the app's planner, clock, palette, opener and host preferences.
-QCoro::Task<void> showPlannerSettings(QWidget *context, AppContext &app, QString language, QString today);
+QCoro::Task<void> showPlannerSettings(QWidget *context, PlannerModule &app, QString language, QString today);
 
 }  // namespace quillory

@@ -13,13 +13,15 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/focus_permissions.h"
 #include "features/focus/ui/focus_alarm.settings.h"
 #include "features/focus/ui/focus_permission_dialog.h"
 #include "features/reminders/notification.service.h"
 #include "features/reminders/reengagement_notification.service.h"
+#include "features/reminders/reminders_module.h"
 #include "features/reminders/study_reminder.service.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/texts/settings_texts.h"
@@ -133,10 +135,10 @@ QPushButton *sheetTextButton(const QString &text, const QString &name, const QCo
 
 }  // namespace
 
-QCoro::Task<std::optional<QTime>> showReminderTimePicker(QWidget *context, AppContext &app, QTime current) {
+QCoro::Task<std::optional<QTime>> showReminderTimePicker(QWidget *context, RemindersModule &app, QTime current) {
     const SettingsTexts &l = settingsTexts();
-    const bool paper = settings_look::isPaper(app.themeProvider().themeName());
-    const QString language = app.localeProvider().languageCode();
+    const bool paper = settings_look::isPaper(app.core().themeProvider().themeName());
+    const QString language = app.core().localeProvider().languageCode();
     const QString family = settings_look::fontFamily(language, paper);
     const ThemeRoles &r = settings_look::roles(paper);
     auto *sheet = new SettingsSheetSurface(paper, true);
@@ -178,7 +180,7 @@ QCoro::Task<std::optional<QTime>> showReminderTimePicker(QWidget *context, AppCo
     row->addWidget(minutes);
     row->addStretch(1);
     column->addWidget(wheels);
-    AppDirection::apply(sheet, app.localeProvider());
+    AppDirection::apply(sheet, app.core().localeProvider());
     QObject::connect(notNow, &QPushButton::clicked, sheet, [sheet] { closeModal(sheet); });
     QObject::connect(ok, &QPushButton::clicked, sheet,
                      [sheet, hours, minutes] { closeModal(sheet, QTime(hours->value(), minutes->value())); });
@@ -189,9 +191,9 @@ QCoro::Task<std::optional<QTime>> showReminderTimePicker(QWidget *context, AppCo
     co_return result.toTime();
 }
 
-QCoro::Task<std::optional<QString>> showAppLanguageDialog(QWidget *context, AppContext &app) {
-    const bool paper = settings_look::isPaper(app.themeProvider().themeName());
-    const QString current = app.localeProvider().languageCode();
+QCoro::Task<std::optional<QString>> showAppLanguageDialog(QWidget *context, RemindersModule &app) {
+    const bool paper = settings_look::isPaper(app.core().themeProvider().themeName());
+    const QString current = app.core().localeProvider().languageCode();
     auto *dialog = new SettingsSheetSurface(paper, false);
     dialog->setObjectName(QStringLiteral("appLanguageDialog"));
     dialog->setMaximumHeight(500);
@@ -210,7 +212,7 @@ QCoro::Task<std::optional<QString>> showAppLanguageDialog(QWidget *context, AppC
     }
     scroll->setMinimumHeight(std::min(476, int(LocaleProvider::appLocales().size()) * 50));
     column->addWidget(scroll);
-    AppDirection::apply(dialog, app.localeProvider());
+    AppDirection::apply(dialog, app.core().localeProvider());
     const QVariant result = co_await showModalDialog(context, dialog);
     if (result.typeId() != QMetaType::QString) co_return std::nullopt;
     co_return result.toString();
@@ -218,8 +220,8 @@ QCoro::Task<std::optional<QString>> showAppLanguageDialog(QWidget *context, AppC
 
 // ---- The section ---------------------------------------------------------------
 
-AppSettingsWidget::AppSettingsWidget(AppContext &context, QWidget *parent, FocusPermissionsPlatform *platform)
-    : QWidget(parent), _context(context), _platform(platform ? platform : &context.focusPermissions()) {
+AppSettingsWidget::AppSettingsWidget(RemindersModule &context, QWidget *parent, FocusPermissionsPlatform *platform)
+    : QWidget(parent), _context(context), _platform(platform ? platform : &context.focus().focusPermissions()) {
     setObjectName(QStringLiteral("appSettingsWidget"));
     _section = SettingsSection::filling(this);
     _reminder = new SettingsSwitchRow;
@@ -242,9 +244,9 @@ AppSettingsWidget::AppSettingsWidget(AppContext &context, QWidget *parent, Focus
     connect(_language, &QAbstractButton::clicked, this,
             [this] { detach(pickLanguage(), this, "[Settings] language"); });
 
-    AppDirection::apply(this, context.localeProvider());
-    connect(&context.localeProvider(), &LocaleProvider::changed, this, [this] { redraw(); });
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] { redraw(); });
+    AppDirection::apply(this, context.core().localeProvider());
+    connect(&context.core().localeProvider(), &LocaleProvider::changed, this, [this] { redraw(); });
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, [this] { redraw(); });
     connect(&context.studyReminderPrefs().revision(), &IntNotifier::valueChanged, this, [this] { load(); });
     load();
     rescheduleOnOpen();
@@ -270,8 +272,8 @@ void AppSettingsWidget::rescheduleOnOpen() {
 
 void AppSettingsWidget::redraw() {
     const SettingsTexts &l = settingsTexts();
-    const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
-    const QString language = _context.localeProvider().languageCode();
+    const bool paper = settings_look::isPaper(_context.core().themeProvider().themeName());
+    const QString language = _context.core().localeProvider().languageCode();
     const QString family = settings_look::fontFamily(language, paper);
     _section->setLook(paper, language);
     _section->setHeading(l.appSettingsTitle());
@@ -393,9 +395,9 @@ QCoro::Task<void> AppSettingsWidget::pickLanguage() {
 
 QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
     QPointer<AppSettingsWidget> self(this);
-    QPointer<LocaleProvider> locale(&_context.localeProvider());
+    QPointer<LocaleProvider> locale(&_context.core().localeProvider());
     if (code == locale->languageCode()) co_return;
-    const DeckStore decks(_context.database());
+    const DeckStore decks(_context.core().database());
     const SettingsData shown = _settings;
     try {
         // The notifications already carry the new language's texts when the

@@ -10,7 +10,7 @@
 
 namespace quillory {
 
-class AppContext;
+class RemindersModule;
 class FocusPermissionsPlatform;
 class SettingsSection;
 class SettingsSwitchRow;
@@ -23,7 +23,7 @@ class SettingsValueRow;
 class AppSettingsWidget : public QWidget {
 public:
     // Null `platform`: the app's gateway.
-    explicit AppSettingsWidget(AppContext &context, QWidget *parent = nullptr,
+    explicit AppSettingsWidget(RemindersModule &context, QWidget *parent = nullptr,
                                FocusPermissionsPlatform *platform = nullptr);
 
     const SettingsData &settings() const { return _settings; }
@@ -50,7 +50,7 @@ private:
     QCoro::Task<void> save(SettingsData record, bool withTexts);
     void rescheduleOnOpen();
 
-    AppContext &_context;
+    RemindersModule &_context;
     QPointer<FocusPermissionsPlatform> _platform;
     SettingsData _settings;
     SettingsSection *_section;
@@ -64,9 +64,9 @@ private:
 
 // The reminder time sheet: hours and minutes wheels; the chosen time, or
 // none for "Not Now" or a dismissal.
-QCoro::Task<std::optional<QTime>> showReminderTimePicker(QWidget *context, AppContext &app, QTime current);
+QCoro::Task<std::optional<QTime>> showReminderTimePicker(QWidget *context, RemindersModule &app, QTime current);
 // The list of the 16 interface languages; the chosen code, or none.
-QCoro::Task<std::optional<QString>> showAppLanguageDialog(QWidget *context, AppContext &app);
+QCoro::Task<std::optional<QString>> showAppLanguageDialog(QWidget *context, RemindersModule &app);
 
 // The reminder time as the row shows it, in the language's own form.
 QString reminderTimeText(QTime time, const QString &languageCode);

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
@@ -121,7 +121,7 @@ QString buttonStyle(const QColor &ink, const QColor &fill, const QString &family
 
 }  // namespace
 
-AccountManagerWidget::AccountManagerWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+AccountManagerWidget::AccountManagerWidget(Core &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("accountManager"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -174,7 +174,7 @@ void AccountManagerWidget::showLoginScreen() {
 QCoro::Task<void> AccountManagerWidget::handleLogout() {
     if (_loggingOut) co_return;
     QPointer<AccountManagerWidget> self(this);
-    AppContext &context = _context;
+    Core &context = _context;
     _loggingOut = true;
     static_cast<AccountTile *>(_logout)->setBusy(true);
     try {
@@ -239,7 +239,7 @@ QCoro::Task<bool> AccountManagerWidget::confirmDeletion() {
 QCoro::Task<void> AccountManagerWidget::handleDeleteAccount() {
     if (_deleting) co_return;
     QPointer<AccountManagerWidget> self(this);
-    AppContext &context = _context;
+    Core &context = _context;
     const bool confirmed = co_await confirmDeletion();
     if (!self || !confirmed || _deleting) co_return;
     _deleting = true;

@@ -7,14 +7,14 @@ class QAbstractButton;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class ApiException;
 
 // Log out and Delete Account. Both end in the account clean-up of this
 // computer and, while the page is still shown, on the login screen.
 class AccountManagerWidget : public QWidget {
 public:
-    explicit AccountManagerWidget(AppContext &context, QWidget *parent = nullptr);
+    explicit AccountManagerWidget(Core &context, QWidget *parent = nullptr);
 
     QCoro::Task<void> handleLogout();
     QCoro::Task<void> handleDeleteAccount();
@@ -33,7 +33,7 @@ private:
     void showLoginScreen();
     QCoro::Task<bool> confirmDeletion();
 
-    AppContext &_context;
+    Core &_context;
     QAbstractButton *_logout;
     QAbstractButton *_delete;
     bool _loggingOut = false;

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ui/ai_card_settings_rows.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/texts/settings_texts.h"
@@ -559,7 +559,7 @@ private:
 
 }  // namespace
 
-AISettingsWidget::AISettingsWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+AISettingsWidget::AISettingsWidget(Core &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("aiSettings"));
     _section = SettingsSection::filling(this);
     _rows = new AiCardSettingsRows(context);

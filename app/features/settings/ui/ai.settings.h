@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class SettingsTexts;
 class AiCardSettingsRows;
 class SettingsSection;
@@ -62,7 +62,7 @@ QList<int> dailyLogCounts(const QStringList &logs, const QDateTime &now);
 // The AI rows over the usage of the AI allowances fetched from the service.
 class AISettingsWidget : public QWidget {
 public:
-    explicit AISettingsWidget(AppContext &context, QWidget *parent = nullptr);
+    explicit AISettingsWidget(Core &context, QWidget *parent = nullptr);
 
     AiCardSettingsRows *rows() const { return _rows; }
     bool isLoading() const { return _loading; }
@@ -75,7 +75,7 @@ private:
     void restyle();
     void rebuildUsage();
 
-    AppContext &_context;
+    Core &_context;
     SettingsSection *_section;
     AiCardSettingsRows *_rows;
     QWidget *_usage;

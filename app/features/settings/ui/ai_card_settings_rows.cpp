@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ai_card_settings.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/texts/settings_texts.h"
@@ -149,8 +149,8 @@ private:
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> showAiCardPicker(QWidget *context, AppContext &app, SettingsIcon icon,
-                                                     QString title, QList<AiPickerOption> options, QString current) {
+QCoro::Task<std::optional<QString>> showAiCardPicker(QWidget *context, Core &app, SettingsIcon icon, QString title,
+                                                     QList<AiPickerOption> options, QString current) {
     const bool paper = settings_look::isPaper(app.themeProvider().themeName());
     const QString family = settings_look::fontFamily(app.localeProvider().languageCode(), paper);
     const ThemeRoles &r = settings_look::roles(paper);
@@ -221,7 +221,7 @@ private:
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> showCardImageStyleSheet(QWidget *context, AppContext &app, QString current) {
+QCoro::Task<std::optional<QString>> showCardImageStyleSheet(QWidget *context, Core &app, QString current) {
     const SettingsTexts &l = settingsTexts();
     const bool paper = settings_look::isPaper(app.themeProvider().themeName());
     const QString family = settings_look::fontFamily(app.localeProvider().languageCode(), paper);
@@ -274,7 +274,7 @@ QCoro::Task<std::optional<QString>> showCardImageStyleSheet(QWidget *context, Ap
 
 // ---- The rows ------------------------------------------------------------------------
 
-AiCardSettingsRows::AiCardSettingsRows(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+AiCardSettingsRows::AiCardSettingsRows(Core &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("aiCardSettingsRows"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -384,7 +384,7 @@ QCoro::Task<void> AiCardSettingsRows::pickStyle() {
     save(ai_card_settings::kStyleKey, _style);
 }
 
-AiCardRowsSection::AiCardRowsSection(AppContext &context, QString (SettingsTexts::*heading)() const, QWidget *parent)
+AiCardRowsSection::AiCardRowsSection(Core &context, QString (SettingsTexts::*heading)() const, QWidget *parent)
     : QWidget(parent), _context(context), _heading(heading) {
     setObjectName(QStringLiteral("aiRowsSection"));
     _section = SettingsSection::filling(this);

@@ -8,7 +8,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class SettingsTexts;
 class SettingsSection;
 class SettingsValueRow;
@@ -26,7 +26,7 @@ struct AiPickerOption {
 // editor, the tutors and the text actions read it from there.
 class AiCardSettingsRows : public QWidget {
 public:
-    explicit AiCardSettingsRows(AppContext &context, QWidget *parent = nullptr);
+    explicit AiCardSettingsRows(Core &context, QWidget *parent = nullptr);
 
     const QString &language() const { return _language; }
     const QString &mode() const { return _mode; }
@@ -44,7 +44,7 @@ private:
     void redraw();
     void save(const char *key, const QString &value);
 
-    AppContext &_context;
+    Core &_context;
     QString _language = QStringLiteral("en");
     QString _mode = QStringLiteral("normal");
     QString _style = QStringLiteral("default");
@@ -56,22 +56,22 @@ private:
 // The AI rows as a section of their own, under `heading`.
 class AiCardRowsSection : public QWidget {
 public:
-    AiCardRowsSection(AppContext &context, QString (SettingsTexts::*heading)() const, QWidget *parent = nullptr);
+    AiCardRowsSection(Core &context, QString (SettingsTexts::*heading)() const, QWidget *parent = nullptr);
     AiCardSettingsRows *rows() const { return _rows; }
 
 private:
     void redraw();
 
-    AppContext &_context;
+    Core &_context;
     QString (SettingsTexts::*_heading)() const;
     SettingsSection *_section;
     AiCardSettingsRows *_rows;
 };
 
 // The picker dialog of a row; the chosen code, or none.
-QCoro::Task<std::optional<QString>> showAiCardPicker(QWidget *context, AppContext &app, SettingsIcon icon,
-                                                     QString title, QList<AiPickerOption> options, QString current);
+QCoro::Task<std::optional<QString>> showAiCardPicker(QWidget *context, Core &app, SettingsIcon icon, QString title,
+                                                     QList<AiPickerOption> options, QString current);
 // The grid of the eleven picture styles; the chosen code, or none.
-QCoro::Task<std::optional<QString>> showCardImageStyleSheet(QWidget *context, AppContext &app, QString current);
+QCoro::Task<std::optional<QString>> showCardImageStyleSheet(QWidget *context, Core &app, QString current);
 
 }  // namespace quillory

@@ -1,6 +1,7 @@
 #include "features/settings/ui/app_settings.screen.h"
 
-#include "app_context.h"
+#include "core/core.h"
+#include "features/settings/settings_module.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/settings/ui/settings_pages.h"
 #include "features/settings/ui/settings_routes.h"
@@ -8,7 +9,7 @@
 
 namespace quillory {
 
-AppSettingsScreen::AppSettingsScreen(AppContext &context, QWidget *parent)
+AppSettingsScreen::AppSettingsScreen(SettingsModule &context, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().appSettingsTitle(); },
           context.settingsPages().sections(QLatin1String(settings_routes::kApp), context), parent) {

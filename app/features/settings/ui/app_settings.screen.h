@@ -4,13 +4,13 @@
 
 namespace quillory {
 
-class AppContext;
+class SettingsModule;
 
 // The app settings page: the sections the features add to it (the app-wide
 // settings, the focus alarms and the goal island, in that order).
 class AppSettingsScreen : public SettingsScaffold {
 public:
-    explicit AppSettingsScreen(AppContext &context, QWidget *parent = nullptr);
+    explicit AppSettingsScreen(SettingsModule &context, QWidget *parent = nullptr);
 };
 
 }  // namespace quillory

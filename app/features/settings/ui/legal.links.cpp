@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 
-#include "app_context.h"
 #include "config/api_config.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
@@ -76,7 +76,7 @@ protected:
 
 }  // namespace
 
-LegalLinksWidget::LegalLinksWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+LegalLinksWidget::LegalLinksWidget(Core &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("legalLinks"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // Links to the maker's website and contact page (in the browser) and the
 // three legal documents (inside the app, at the addresses the login screen
@@ -15,7 +15,7 @@ class LegalLinksWidget : public QWidget {
 public:
     enum Document { Terms, Privacy, Eula };
 
-    explicit LegalLinksWidget(AppContext &context, QWidget *parent = nullptr);
+    explicit LegalLinksWidget(Core &context, QWidget *parent = nullptr);
 
     static QUrl websiteUrl();
     static QUrl contactUrl();
@@ -25,7 +25,7 @@ private:
     void restyle();
     void openLegalView(const QString &title, const QString &url);
 
-    AppContext &_context;
+    Core &_context;
     QWidget *_body = nullptr;
 };
 

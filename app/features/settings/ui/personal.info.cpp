@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
@@ -96,7 +96,7 @@ QString fieldStyle(const ThemeRoles &r) {
 
 }  // namespace
 
-PersonalInfoWidget::PersonalInfoWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+PersonalInfoWidget::PersonalInfoWidget(Core &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("personalInfo"));
     _section = SettingsSection::filling(this);
 

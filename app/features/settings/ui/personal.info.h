@@ -12,7 +12,7 @@ class QToolButton;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class SettingsSection;
 
 // The signed-in account's e-mail address (read only) and user name. The
@@ -20,7 +20,7 @@ class SettingsSection;
 // leaving the field puts the saved name back.
 class PersonalInfoWidget : public QWidget {
 public:
-    explicit PersonalInfoWidget(AppContext &context, QWidget *parent = nullptr);
+    explicit PersonalInfoWidget(Core &context, QWidget *parent = nullptr);
 
     QLineEdit *nameField() const { return _name; }
     QLineEdit *emailField() const { return _email; }
@@ -41,7 +41,7 @@ private:
     void endEditing();
     void restyle();
 
-    AppContext &_context;
+    Core &_context;
     SettingsSection *_section;
     QLineEdit *_name;
     QLineEdit *_email;

@@ -5,8 +5,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
+#include "features/settings/settings_module.h"
 #include "features/settings/ui/account.manager.h"
 #include "features/settings/ui/ai.settings.h"
 #include "features/settings/ui/ai_card_settings_rows.h"
@@ -32,7 +33,7 @@ namespace {
 // and out as the mark moves.
 class LanguagePageRow : public QAbstractButton {
 public:
-    LanguagePageRow(AppContext &context, QString code, QWidget *parent)
+    LanguagePageRow(SettingsModule &context, QString code, QWidget *parent)
         : QAbstractButton(parent), _context(context), _code(std::move(code)) {
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(52);
@@ -41,11 +42,11 @@ public:
         setAccessibleName(LocaleProvider::getLanguageName(_code));
         _mark = current() ? 1.0 : 0.0;
         connect(this, &QAbstractButton::clicked, this, [this] {
-            if (!current()) _context.localeProvider().setLocale(_code);
+            if (!current()) _context.core().localeProvider().setLocale(_code);
         });
-        connect(&context.localeProvider(), &LocaleProvider::changed, this, [this] { follow(); });
+        connect(&context.core().localeProvider(), &LocaleProvider::changed, this, [this] { follow(); });
     }
-    bool current() const { return _context.localeProvider().languageCode() == _code; }
+    bool current() const { return _context.core().localeProvider().languageCode() == _code; }
     bool marked() const { return _mark > 0.5; }
     // Centred in the page's column, a row takes this width (narrower when the page is).
     QSize sizeHint() const override { return {420, 52}; }
@@ -54,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool paper = settings_look::isPaper(_context.themeProvider().themeName());
+        const bool paper = settings_look::isPaper(_context.core().themeProvider().themeName());
         const ThemeRoles &r = settings_look::roles(paper);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(_mark > 0 ? Theme::alpha(r.toggle, 0.6 * _mark) : r.tileBorder, 1));
@@ -96,12 +97,12 @@ private:
         a->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
-    AppContext &_context;
+    SettingsModule &_context;
     QString _code;
     double _mark = 0;
 };
 
-QWidget *languageRows(AppContext &context) {
+QWidget *languageRows(SettingsModule &context) {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("languageRows"));
     auto *column = new QVBoxLayout(holder);
@@ -117,13 +118,13 @@ QWidget *languageRows(AppContext &context) {
 
 }  // namespace
 
-AISettingsScreen::AISettingsScreen(AppContext &context, QWidget *parent)
+AISettingsScreen::AISettingsScreen(SettingsModule &context, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().aiSettingsTitle(); }, {new AISettingsWidget(context)}, parent) {
     setObjectName(QStringLiteral("aiSettingsScreen"));
 }
 
-FlashcardSettingsScreen::FlashcardSettingsScreen(AppContext &context, QWidget *parent)
+FlashcardSettingsScreen::FlashcardSettingsScreen(SettingsModule &context, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().settingsFlashcardTitle(); },
           {new AiCardRowsSection(context, &SettingsTexts::flashcardAiSection), new TestSettingsWidget(context)},
@@ -131,20 +132,20 @@ FlashcardSettingsScreen::FlashcardSettingsScreen(AppContext &context, QWidget *p
     setObjectName(QStringLiteral("flashcardSettingsScreen"));
 }
 
-LanguageSettingsScreen::LanguageSettingsScreen(AppContext &context, QWidget *parent)
+LanguageSettingsScreen::LanguageSettingsScreen(SettingsModule &context, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().settingsBottomSheetLanguage(); }, {languageRows(context)}, parent) {
     setObjectName(QStringLiteral("languageSettingsScreen"));
 }
 
-AccountSettingsScreen::AccountSettingsScreen(AppContext &context, QWidget *parent)
+AccountSettingsScreen::AccountSettingsScreen(SettingsModule &context, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().settingsAccountSettings(); },
           {new PersonalInfoWidget(context), new AccountManagerWidget(context), new LegalLinksWidget(context)}, parent) {
     setObjectName(QStringLiteral("accountSettingsScreen"));
 }
 
-ExtensionSettingsScreen::ExtensionSettingsScreen(AppContext &context, bool reveal, QWidget *parent)
+ExtensionSettingsScreen::ExtensionSettingsScreen(SettingsModule &context, bool reveal, QWidget *parent)
     : SettingsScaffold(
           context, [] { return settingsTexts().settingsExtensionTitle(); },
           context.settingsPages().sections(QLatin1String(settings_routes::kExtension), context,
@@ -154,7 +155,7 @@ ExtensionSettingsScreen::ExtensionSettingsScreen(AppContext &context, bool revea
     setObjectName(QStringLiteral("extensionSettingsScreen"));
 }
 
-void registerSettingsRoutes(Navigator &navigator, AppContext &context) {
+void registerSettingsRoutes(Navigator &navigator, SettingsModule &context) {
     navigator.registerRoute(QLatin1String(settings_routes::kAi),
                             [&context](const QVariant &) -> QWidget * { return new AISettingsScreen(context); });
     navigator.registerRoute(QLatin1String(settings_routes::kFlashcards),

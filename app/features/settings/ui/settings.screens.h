@@ -7,36 +7,36 @@
 
 namespace quillory {
 
-class AppContext;
+class SettingsModule;
 class Navigator;
 
 class AISettingsScreen : public SettingsScaffold {
 public:
-    explicit AISettingsScreen(AppContext &context, QWidget *parent = nullptr);
+    explicit AISettingsScreen(SettingsModule &context, QWidget *parent = nullptr);
 };
 
 // The AI card rows, then the study-and-test switches.
 class FlashcardSettingsScreen : public SettingsScaffold {
 public:
-    explicit FlashcardSettingsScreen(AppContext &context, QWidget *parent = nullptr);
+    explicit FlashcardSettingsScreen(SettingsModule &context, QWidget *parent = nullptr);
 };
 
 // One row per interface language; a tap on another language switches the
 // whole app, this page included, and changes nothing else.
 class LanguageSettingsScreen : public SettingsScaffold {
 public:
-    explicit LanguageSettingsScreen(AppContext &context, QWidget *parent = nullptr);
+    explicit LanguageSettingsScreen(SettingsModule &context, QWidget *parent = nullptr);
 };
 
 // Titled frames whose sections come with the account and text-action pages.
 class AccountSettingsScreen : public SettingsScaffold {
 public:
-    explicit AccountSettingsScreen(AppContext &context, QWidget *parent = nullptr);
+    explicit AccountSettingsScreen(SettingsModule &context, QWidget *parent = nullptr);
 };
 
 class ExtensionSettingsScreen : public SettingsScaffold {
 public:
-    ExtensionSettingsScreen(AppContext &context, bool reveal, QWidget *parent = nullptr);
+    ExtensionSettingsScreen(SettingsModule &context, bool reveal, QWidget *parent = nullptr);
     bool reveal() const { return _reveal; }
 
 private:
@@ -44,6 +44,6 @@ private:
 };
 
 // The settings pages by their route names.
-void registerSettingsRoutes(Navigator &navigator, AppContext &context);
+void registerSettingsRoutes(Navigator &navigator, SettingsModule &context);
 
 }  // namespace quillory

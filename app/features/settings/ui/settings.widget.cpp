@@ -6,8 +6,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
+#include "features/settings/settings_module.h"
 #include "features/settings/ui/account.manager.h"
 #include "features/settings/ui/ai.settings.h"
 #include "features/settings/ui/ai_card_settings_rows.h"
@@ -82,11 +83,11 @@ private:
     const SheetEntry &_entry;
 };
 
-QCoro::Task<void> runSettingsSheet(QWidget *context, AppContext &app) {
+QCoro::Task<void> runSettingsSheet(QWidget *context, SettingsModule &app) {
     QPointer<QWidget> from(context);
     // The theme is read once, as the sheet opens.
-    const bool paper = settings_look::isPaper(app.themeProvider().themeName());
-    const QString family = settings_look::fontFamily(app.localeProvider().languageCode(), paper);
+    const bool paper = settings_look::isPaper(app.core().themeProvider().themeName());
+    const QString family = settings_look::fontFamily(app.core().localeProvider().languageCode(), paper);
     auto *card = new SettingsSheetSurface(paper, SettingsSheetSurface::Frame{24, true, 10, false});
     card->setObjectName(QStringLiteral("settingsSheet"));
     auto *column = new QVBoxLayout(card);
@@ -102,7 +103,7 @@ QCoro::Task<void> runSettingsSheet(QWidget *context, AppContext &app) {
         });
         column->addWidget(row);
     }
-    AppDirection::apply(card, app.localeProvider());
+    AppDirection::apply(card, app.core().localeProvider());
     ModalSheetOptions options;
     options.maxWidth = 560;
     options.margin = 12;
@@ -120,11 +121,11 @@ QCoro::Task<void> runSettingsSheet(QWidget *context, AppContext &app) {
 
 }  // namespace
 
-void showSettingsBottomSheet(QWidget *context, AppContext &app) {
+void showSettingsBottomSheet(QWidget *context, SettingsModule &app) {
     detach(runSettingsSheet(context, app), context, "[Settings] sheet");
 }
 
-SettingsWidget::SettingsWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+SettingsWidget::SettingsWidget(SettingsModule &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("settingsTab"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -158,8 +159,8 @@ SettingsWidget::SettingsWidget(AppContext &context, QWidget *parent) : QWidget(p
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
-    AppDirection::apply(this, context.localeProvider());
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] { update(); });
+    AppDirection::apply(this, context.core().localeProvider());
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, [this] { update(); });
 }
 
 QVBoxLayout *SettingsWidget::place(Place p) const {
@@ -167,7 +168,7 @@ QVBoxLayout *SettingsWidget::place(Place p) const {
 }
 
 void SettingsWidget::paintEvent(QPaintEvent *) {
-    const QString theme = _context.themeProvider().themeName();
+    const QString theme = _context.core().themeProvider().themeName();
     if (drawsOwnBackground(theme)) return;  // the theme's background shows through
     QPainter p(this);
     settings_look::paintPage(p, rect(), false);

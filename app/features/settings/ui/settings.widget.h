@@ -6,7 +6,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class SettingsModule;
 
 // The settings tab of the home screen: the common settings on one scrolling
 // page. The account, AI usage and legal sections have their places here,
@@ -15,7 +15,7 @@ class SettingsWidget : public QWidget {
 public:
     enum Place { PersonalInfo, AccountManager, AiSettings, LegalLinks };
 
-    explicit SettingsWidget(AppContext &context, QWidget *parent = nullptr);
+    explicit SettingsWidget(SettingsModule &context, QWidget *parent = nullptr);
     // The column a section of `place` goes in.
     QVBoxLayout *place(Place place) const;
 
@@ -24,12 +24,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    AppContext &_context;
+    SettingsModule &_context;
     QVBoxLayout *_places[4] = {};
 };
 
 // Opens the settings sheet over `context` and returns at once; an entry
 // closes the sheet, then opens its page by route name.
-void showSettingsBottomSheet(QWidget *context, AppContext &app);
+void showSettingsBottomSheet(QWidget *context, SettingsModule &app);
 
 }  // namespace quillory

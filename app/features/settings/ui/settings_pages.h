@@ -10,7 +10,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 namespace settings_pages {
 // The app-wide section of the settings tab (not a route: the tab is no page).
@@ -24,12 +24,12 @@ class SettingsPages {
 public:
     // A section built for the page's arguments; null when it has nothing to
     // show on this desktop.
-    using Section = std::function<QWidget *(AppContext &context, const QVariant &args)>;
+    using Section = std::function<QWidget *(Core &context, const QVariant &args)>;
 
     // `page` is a route of settings_routes or a slot of settings_pages; the
     // section comes after those added to it before.
     void add(const QString &page, Section section);
-    QList<QWidget *> sections(const QString &page, AppContext &context, const QVariant &args = {}) const;
+    QList<QWidget *> sections(const QString &page, Core &context, const QVariant &args = {}) const;
 
 private:
     QHash<QString, QList<Section>> _sections;

@@ -8,8 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/current_text.h"
 #include "l10n/texts/shared_texts.h"
@@ -51,7 +51,7 @@ protected:
 
 }  // namespace
 
-SettingsScaffold::SettingsScaffold(AppContext &context, std::function<QString()> title, QList<QWidget *> sections,
+SettingsScaffold::SettingsScaffold(Core &context, std::function<QString()> title, QList<QWidget *> sections,
                                    QWidget *parent)
     : QWidget(parent), _context(context), _titleText(std::move(title)) {
     setObjectName(QStringLiteral("settingsScaffold"));

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // The frame of every settings topic page: a back arrow that pops the page,
 // the title, and the sections one under the other in a scrolling column, on
@@ -19,7 +19,7 @@ class AppContext;
 class SettingsScaffold : public QWidget {
 public:
     // `title` is read again whenever the language changes.
-    SettingsScaffold(AppContext &context, std::function<QString()> title, QList<QWidget *> sections,
+    SettingsScaffold(Core &context, std::function<QString()> title, QList<QWidget *> sections,
                      QWidget *parent = nullptr);
     QVBoxLayout *sections() const { return _sections; }
     QLabel *titleLabel() const { return _title; }
@@ -30,7 +30,7 @@ protected:
 private:
     void retranslate();
 
-    AppContext &_context;
+    Core &_context;
     std::function<QString()> _titleText;
     QPushButton *_back;
     QLabel *_title;

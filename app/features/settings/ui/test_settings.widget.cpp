@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/settings/test.settings.h"
 #include "features/settings/ui/settings_kit.h"
 #include "l10n/texts/settings_texts.h"
@@ -14,7 +14,7 @@
 
 namespace quillory {
 
-TestSettingsWidget::TestSettingsWidget(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+TestSettingsWidget::TestSettingsWidget(Core &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("testSettingsWidget"));
     _section = SettingsSection::filling(this);
     _addCards = new SettingsSwitchRow;

@@ -4,7 +4,7 @@
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class SettingsSection;
 class SettingsSwitchRow;
 
@@ -12,7 +12,7 @@ class SettingsSwitchRow;
 // the pronunciation button of a card's back. Both show off until read.
 class TestSettingsWidget : public QWidget {
 public:
-    explicit TestSettingsWidget(AppContext &context, QWidget *parent = nullptr);
+    explicit TestSettingsWidget(Core &context, QWidget *parent = nullptr);
     SettingsSwitchRow *addCardsRow() const { return _addCards; }
     SettingsSwitchRow *backTtsRow() const { return _backTts; }
     bool allowAddCards() const { return _allowAddCards; }
@@ -25,7 +25,7 @@ private:
     void loadSettings();
     void redraw();
 
-    AppContext &_context;
+    Core &_context;
     bool _allowAddCards = false;
     bool _showBackTts = false;
     SettingsSection *_section;

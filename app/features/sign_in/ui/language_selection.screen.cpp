@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "l10n/current_text.h"
 #include "l10n/texts/sign_in_texts.h"
 #include "providers/locale.provider.h"
@@ -38,7 +38,7 @@ QString LanguageSelectionScreen::defaultLanguageFor(const QString &systemLocale)
     return LocaleProvider::appLocales().contains(code) ? code : QStringLiteral("en");
 }
 
-LanguageSelectionScreen::LanguageSelectionScreen(AppContext &context, QWidget *parent)
+LanguageSelectionScreen::LanguageSelectionScreen(Core &context, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _defaultLanguage(defaultLanguageFor(QLocale::system().name())),

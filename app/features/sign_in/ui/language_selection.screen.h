@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // First-run choice of the interface language, before the first sign-in.
 // Continue or skip sets the language (and the AI content language), records
@@ -17,7 +17,7 @@ class AppContext;
 class LanguageSelectionScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LanguageSelectionScreen(AppContext &context, QWidget *parent = nullptr);
+    explicit LanguageSelectionScreen(Core &context, QWidget *parent = nullptr);
 
     // The offered language for a system locale name: its canonical code,
     // with both written forms of Norwegian as "no"; "en" when not offered.
@@ -40,7 +40,7 @@ private:
     void restyle();
     void restyleRows();
 
-    AppContext &_context;
+    Core &_context;
     QString _defaultLanguage;
     QString _selected;
     QPushButton *_skip;

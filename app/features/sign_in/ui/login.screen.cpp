@@ -9,10 +9,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app_context.h"
 #include "config/api_config.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/sign_in/google_sign_in.service.h"
+#include "features/sign_in/sign_in_module.h"
 #include "features/sign_in/ui/login/ai_card_generator_animation.h"
 #include "features/sign_in/ui/login/animated_branding.h"
 #include "features/sign_in/ui/login/learning_analytics_animation.h"
@@ -77,10 +78,10 @@ QString LoginScreen::legalBaseUrl() {
     return quillory::legalBaseUrl(Preferences::instance());
 }
 
-LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
+LoginScreen::LoginScreen(SignInModule &context, QWidget *parent)
     : QWidget(parent),
       _context(context),
-      _pace(context.animationClock()),
+      _pace(context.core().animationClock()),
       _monitorPicture(new AnimationController(600, _pace, this)),
       _phonePicture(new AnimationController(600, _pace, this)),
       _tabletPicture(new AnimationController(600, _pace, this)),
@@ -140,7 +141,7 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
     connect(_skip, &QPushButton::clicked, this, &LoginScreen::skipAnimations);
     connect(_google, &QPushButton::clicked, this, &LoginScreen::handleGoogleSignIn);
     connect(_apple, &QPushButton::clicked, this, &LoginScreen::handleAppleSignIn);
-    connect(&_context.localeProvider(), &LocaleProvider::changed, this, &LoginScreen::restyle);
+    connect(&_context.core().localeProvider(), &LocaleProvider::changed, this, &LoginScreen::restyle);
     for (AnimationController *c : {_monitorPicture, _phonePicture, _tabletPicture, _buttons, _phase2FadeOut,
                                    _phase3FadeOut, _phase3SlideUp, _phase4FadeOut, _wideFadeOut})
         connect(c, &AnimationController::valueChanged, this, &LoginScreen::relayout);
@@ -166,14 +167,14 @@ bool LoginScreen::isWidePortrait() const {
 }
 
 QString LoginScreen::fontFamily() const {
-    return AppThemes::getFontFamily(_context.localeProvider().languageCode(), QStringLiteral("LexendDeca"));
+    return AppThemes::getFontFamily(_context.core().localeProvider().languageCode(), QStringLiteral("LexendDeca"));
 }
 
 // Texts, fonts and direction; the introduction goes on where it stands.
 void LoginScreen::restyle() {
     const QString family = fontFamily();
     const double s = isWide() ? 1.4 : 1.0;
-    const Qt::LayoutDirection direction = _context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection direction = _context.core().localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
     _finale->setLook(family, s);
     if (_branding) _branding->setFontFamily(family);
     for (QWidget *module : {_repetition.data(), _analytics.data(), _generator.data(), _wideModules[0].data(),
@@ -369,7 +370,7 @@ void LoginScreen::layoutWide(int bottomTop) {
             }
         } else {
             // One above the other: at the start edge, centred, at the end edge.
-            const bool rtl = _context.localeProvider().isRTL();
+            const bool rtl = _context.core().localeProvider().isRTL();
             int y = 0;
             for (int i = 0; i < 3; ++i) {
                 QWidget *module = _wideModules[i];
@@ -475,7 +476,7 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
     QPointer<LoginScreen> self(this);
     const QStringList urls = _urls;
     for (int i = 0; i < urls.size(); ++i) {
-        const PlainPage page = co_await fetchPlainPage(*_context.network(), QUrl(urls[i]), this);
+        const PlainPage page = co_await fetchPlainPage(*_context.core().network(), QUrl(urls[i]), this);
         if (page.ownerGone || !self) co_return;
         // A connection lost after the status line (a page cut off midway) is
         // a connection failure too; a cut page never replaces the stored copy.
@@ -514,9 +515,9 @@ QCoro::Task<void> LoginScreen::runGoogleSignIn() {
         const QString idToken = co_await google.obtainIdToken(this);
         co_await google.verifyWithServer(idToken, this);
         if (self) {
-            co_await _context.database().database();
+            co_await _context.core().database().database();
             qDebug().noquote() << "[Login] navigating to Home (Google), DB ready";
-            co_await _context.sessionCleanup().ensureLocalDataOwner();
+            co_await _context.core().sessionCleanup().ensureLocalDataOwner();
             if (self) {
                 if (Navigator *navigator = Navigator::of(self))
                     navigator->pushReplacementNamed(QString::fromLatin1(kHomeRoute), 2);
@@ -575,7 +576,7 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
     auto shown = std::make_shared<QPointer<QWidget>>();
     QPointer<Navigator> stack(navigator);
     QWidget *view = WebViews::signInView(
-        *_context.network(),
+        *_context.core().network(),
         [ending, result](const QVariantMap &r) {
             *result = r;
             if (*ending) (*ending)->fire();
@@ -611,9 +612,9 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
             throw SignInError(error.isEmpty() ? "Sign in cancelled" : error.toStdString());
         }
         if (self) {
-            co_await _context.database().database();
+            co_await _context.core().database().database();
             qDebug().noquote() << "[Login] navigating to Home (Apple), DB ready";
-            co_await _context.sessionCleanup().ensureLocalDataOwner();
+            co_await _context.core().sessionCleanup().ensureLocalDataOwner();
             if (self) {
                 if (Navigator *nav = Navigator::of(self)) nav->pushReplacementNamed(QString::fromLatin1(kHomeRoute), 2);
             }

@@ -16,7 +16,7 @@ namespace quillory {
 
 class AnimatedBranding;
 class AnimationController;
-class AppContext;
+class SignInModule;
 class DevicesPicture;
 class FoldBand;
 class LegalLinks;
@@ -33,7 +33,7 @@ SignInFailure classifyAppleFailure(const QString &text);
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginScreen(AppContext &context, QWidget *parent = nullptr);
+    explicit LoginScreen(SignInModule &context, QWidget *parent = nullptr);
     ~LoginScreen() override;
 
     struct LegalDocument {
@@ -89,7 +89,7 @@ private:
     void openLegal(int index);
     QString fontFamily() const;
 
-    AppContext &_context;
+    SignInModule &_context;
     // The context's pace when the screen was made: the introduction, its
     // modules and the web sign-in page's waits run at it.
     AnimationClock _pace;

@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app_context.h"
+#include "core/core.h"
+#include "features/sign_in/sign_in_module.h"
 #include "features/sign_in/ui/language_selection.screen.h"
 #include "features/sign_in/ui/login.screen.h"
 #include "features/sign_in/ui/splash.screen.h"
@@ -27,7 +28,7 @@ QWidget *standIn(const QString &name) {
 
 }  // namespace
 
-void registerSignInRoutes(Navigator &navigator, AppContext &context) {
+void registerSignInRoutes(Navigator &navigator, SignInModule &context) {
     navigator.registerRoute(QStringLiteral("/splash"),
                             [&context](const QVariant &) -> QWidget * { return new SplashScreen(context); });
     navigator.registerRoute(QString::fromLatin1(SplashScreen::kLoginRoute),
@@ -39,7 +40,7 @@ void registerSignInRoutes(Navigator &navigator, AppContext &context) {
         QString::fromLatin1(LoginScreen::kLegalRoute), [&context](const QVariant &arguments) -> QWidget * {
             const QVariantMap map = arguments.toMap();
             return WebViews::legalView(map.value(QStringLiteral("title")).toString(),
-                                       map.value(QStringLiteral("url")).toString(), *context.network());
+                                       map.value(QStringLiteral("url")).toString(), *context.core().network());
         });
     if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kHomeRoute)))
         navigator.registerRoute(QString::fromLatin1(SplashScreen::kHomeRoute),

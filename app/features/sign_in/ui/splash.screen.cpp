@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/common/activity_streak.service.h"
 #include "features/sign_in/user_info.service.h"
 #include "l10n/current_text.h"
@@ -39,7 +39,7 @@ bool isTrue(const Json &object, const char *key) {
 
 }  // namespace
 
-SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(parent), _context(context) {
+SplashScreen::SplashScreen(Core &context, QWidget *parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("splash"));
     // The logo where the window's first frame drew it, before the app's faces
     // were loaded: its place does not follow the name's face.

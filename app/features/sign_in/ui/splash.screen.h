@@ -9,7 +9,7 @@ class QLabel;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // How the session check at start ended.
 enum class SplashOutcome {
@@ -28,7 +28,7 @@ enum class SplashOutcome {
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SplashScreen(AppContext &context, QWidget *parent = nullptr);
+    explicit SplashScreen(Core &context, QWidget *parent = nullptr);
     ~SplashScreen() override;
 
     // The shortest time the splash stays up, at the context's pace.
@@ -57,7 +57,7 @@ private:
     void restyle();
     void place();
 
-    AppContext &_context;
+    Core &_context;
     QLabel *_logo;
     QLabel *_title;
     // What failed on the way, told in the toast of the navigation.

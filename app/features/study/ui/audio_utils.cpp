@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "features/media/media.h"
+#include "core/media.h"
 #include "services/preferences.h"
 #include "ui/haptics.h"
 #include "utils/async.h"

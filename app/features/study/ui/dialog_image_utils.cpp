@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "features/decks/ui/dialoghandler.box.h"
+#include "features/study/study_module.h"
 #include "features/study/ui/session_icons.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -102,7 +103,7 @@ OverlayEntry *DialogImageUtils::showFullScreenImage(QWidget *context, const QByt
     return entry;
 }
 
-QWidget *DialogImageUtils::openEditCard(QWidget *context, AppContext &app, const QString &deckId,
+QWidget *DialogImageUtils::openEditCard(QWidget *context, StudyModule &app, const QString &deckId,
                                         const QString &deckTheme, const QString &front, const QString &back,
                                         const QString &cardId, std::function<void()> onDone) {
     DialogHandlerBox::Config config;

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class StudyModule;
 class OverlayEntry;
 
 class DialogImageUtils {
@@ -20,7 +20,7 @@ public:
     // it or the close button closes it. Null when nothing can show it.
     static OverlayEntry *showFullScreenImage(QWidget *context, const QByteArray &bytes);
     // The card editor as a full-screen deck module host of type "addedit".
-    static QWidget *openEditCard(QWidget *context, AppContext &app, const QString &deckId, const QString &deckTheme,
+    static QWidget *openEditCard(QWidget *context, StudyModule &app, const QString &deckId, const QString &deckTheme,
                                  const QString &front, const QString &back, const QString &cardId,
                                  std::function<void()> onDone);
 };

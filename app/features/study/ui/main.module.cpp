@@ -15,8 +15,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/cards/card_images.h"
+#include "features/decks/decks_module.h"
 #include "features/decks/test_sync.service.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/reminders/app.settings.h"
@@ -25,6 +26,7 @@
 #include "features/study/api_utils.h"
 #include "features/study/card_image_cache.h"
 #include "features/study/card_order.h"
+#include "features/study/study_module.h"
 #include "features/study/tts_utils.h"
 #include "features/study/ui/answer_pull_handoff.h"
 #include "features/study/ui/audio_utils.h"
@@ -164,11 +166,11 @@ QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *pa
 
 }  // namespace
 
-MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
+MainModule::MainModule(StudyModule &context, Inputs inputs, QWidget *parent)
     : QWidget(parent),
       _context(context),
-      _clock(context.clock()),
-      _queue(context.testSync()),
+      _clock(context.core().clock()),
+      _queue(context.decks().testSync()),
       _inputs(std::move(inputs)),
       _swipeController(std::make_unique<SwipeCardController>()),
       _sessionId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
@@ -237,7 +239,7 @@ MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
     _confettiController = new ConfettiController(3000, this);
     connect(&_queue, &TestSyncService::boxCountsChanged, this, &MainModule::onTestSyncChanged);
     QPointer<MainModule> self(this);
-    detach(TtsUtils::initTts(_context.speechEngine(),
+    detach(TtsUtils::initTts(_context.core().speechEngine(),
                              [self] {
                                  if (self && self->alive()) self->rebuild();
                              }),
@@ -265,7 +267,7 @@ bool MainModule::isTestMode() const {
 }
 
 bool MainModule::isPaper() const {
-    return _context.themeProvider().themeName() == QLatin1String("papercraft");
+    return _context.core().themeProvider().themeName() == QLatin1String("papercraft");
 }
 
 void MainModule::reload() {
@@ -404,7 +406,7 @@ void MainModule::precacheUpcomingImages() {
     QStringList references = _parsedCards[current].backImages;
     if (current + 1 < count)
         references << _parsedCards[current + 1].frontImages << _parsedCards[current + 1].backImages;
-    QPointer<CardImageCache> cache(&CardImageCache::of(_context));
+    QPointer<CardImageCache> cache(&CardImageCache::of(_context.core().imageLoader()));
     for (const QString &reference : std::as_const(references)) {
         if (reference.isEmpty()) continue;
         auto warm = [](QPointer<CardImageCache> cache, QString reference, QString box) -> QCoro::Task<void> {
@@ -436,7 +438,7 @@ void MainModule::handleColorTagChanged(const QStringList &colors) {
     card["cardColor"] = list;
     _cards[size_t(_currentIndex)] = card;
     rebuild();
-    detach(saveCardColor(_context.sharedDatabase(), cardUgid, colors), nullptr, "[ColorTag] local row");
+    detach(saveCardColor(_context.core().sharedDatabase(), cardUgid, colors), nullptr, "[ColorTag] local row");
     // The server's own sides: a flipped session still sends them unflipped.
     detach(ApiHandler::updateCardColor(_inputs.boxUgid, serverCardBottom(card), serverCardTop(card), cardUgid, colors),
            nullptr, "[ColorTag] server");
@@ -654,7 +656,7 @@ void MainModule::closeScreen(bool result) {
 
 void MainModule::rebuild() {
     const bool paper = isPaper();
-    setLayoutDirection(_context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    setLayoutDirection(_context.core().localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const QColor accent = paper ? kPaperAccent : kAccent;
     // Paper under papercraft; otherwise the host's page shows through, and a
     // session in a window of its own has the dark page itself.
@@ -735,7 +737,7 @@ QWidget *MainModule::cardFace(int index, bool back) {
     const bool paper = isPaper();
     QPointer<MainModule> self(this);
     QWidget *content = ContentBuilder::buildTestCardContent(
-        _inputs.boxUgid, CardImageCache::of(_context), index, images,
+        _inputs.boxUgid, CardImageCache::of(_context.core().imageLoader()), index, images,
         [self](const QByteArray &bytes) {
             if (self) self->_showFullScreenImage(bytes);
         },
@@ -768,7 +770,8 @@ QWidget *MainModule::studyFace(int index, bool isAnswer) {
     QWidget *view = nullptr;
     if (isAnswer) {
         QScrollArea *content = CardContentBuilder::buildStudyAnswerContent(
-            sideAt(_cards, index, "card_bottom"), index, _inputs.boxUgid, CardImageCache::of(_context), onImage, paper);
+            sideAt(_cards, index, "card_bottom"), index, _inputs.boxUgid,
+            CardImageCache::of(_context.core().imageLoader()), onImage, paper);
         view = new AnswerPullHandoff(
             content,
             [self](double distance) {
@@ -780,7 +783,8 @@ QWidget *MainModule::studyFace(int index, bool isAnswer) {
             _faceStore);
     } else {
         view = CardContentBuilder::buildStudyQuestionContent(sideAt(_cards, index, "card_top"), index, _inputs.boxUgid,
-                                                             CardImageCache::of(_context), onImage, paper, _faceStore);
+                                                             CardImageCache::of(_context.core().imageLoader()), onImage,
+                                                             paper, _faceStore);
     }
     view->setObjectName(QStringLiteral("study_%1_%2").arg(isAnswer ? "answer" : "question").arg(index));
     faces.insert(index, view);
@@ -881,7 +885,7 @@ void MainModule::_showExpandedImageDialog() {
         ParsedCard::decode(_cards[size_t(_currentIndex)].value(_isFlipped ? "card_bottom" : "card_top", Json()));
     const QStringList images = side ? cardSideImages(*side) : QStringList();
     if (images.isEmpty()) return;
-    QPointer<CardImageCache> cache(&CardImageCache::of(_context));
+    QPointer<CardImageCache> cache(&CardImageCache::of(_context.core().imageLoader()));
     const QString deck = _inputs.boxUgid;
     CardImageViewer::open(this, images, [cache, deck](QString reference) -> QCoro::Task<QByteArray> {
         if (!cache) co_return QByteArray();

@@ -22,7 +22,7 @@ class QStackedLayout;
 namespace quillory {
 
 class AnimationController;
-class AppContext;
+class StudyModule;
 class Clock;
 class ConfettiController;
 class OverlayHost;
@@ -53,7 +53,7 @@ public:
         std::function<void(bool result)> close;
     };
 
-    MainModule(AppContext &context, Inputs inputs, QWidget *parent = nullptr);
+    MainModule(StudyModule &context, Inputs inputs, QWidget *parent = nullptr);
     ~MainModule() override;
 
     const Inputs &inputs() const { return _inputs; }
@@ -175,7 +175,7 @@ private:
     OverlayHost *ensureOverlay();
     void dropFaces(QMap<int, QPointer<QWidget>> &faces, const std::function<bool(int)> &drop);
 
-    AppContext &_context;
+    StudyModule &_context;
     Clock &_clock;
     TestSyncService &_queue;
     Inputs _inputs;

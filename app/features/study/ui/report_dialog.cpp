@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app_context.h"
 #include "config/app_themes.h"
+#include "core/core.h"
 #include "features/study/ui/confetti.h"
 #include "l10n/texts/study_texts.h"
 #include "providers/locale.provider.h"
@@ -386,8 +386,8 @@ std::optional<ReportValues> ReportDialog::read(const ordered_json &report) {
     return values;
 }
 
-QWidget *ReportDialog::showReport(AppContext &app, QWidget *context, const ordered_json &report,
-                                  ConfettiController *confetti, std::function<void()> onClose) {
+QWidget *ReportDialog::showReport(Core &app, QWidget *context, const ordered_json &report, ConfettiController *confetti,
+                                  std::function<void()> onClose) {
     const std::optional<ReportValues> values = read(report);
     if (!values || !context) return nullptr;
     OverlayHost *overlay = OverlayHost::of(context);

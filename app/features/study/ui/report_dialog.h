@@ -9,7 +9,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class ConfettiController;
 
 // What the end-of-test report says.
@@ -37,7 +37,7 @@ public:
     // `confetti`. Throws like read(); opens nothing for a report read()
     // gives none for. Gives the dialog's content widget, or null.
     // The theme and language are `app`'s.
-    static QWidget *showReport(AppContext &app, QWidget *context, const nlohmann::ordered_json &report,
+    static QWidget *showReport(Core &app, QWidget *context, const nlohmann::ordered_json &report,
                                ConfettiController *confetti, std::function<void()> onClose);
 };
 

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app_context.h"
+#include "core/core.h"
 #include "features/cards/card_images.h"
 #include "features/study/tts_utils.h"
 #include "features/study/ui/stable_image_widget.h"
@@ -326,12 +326,12 @@ QString ReviewModule::spokenText(const QString &side) {
     return text.trimmed().isEmpty() ? QString() : text;
 }
 
-ReviewModule::ReviewModule(AppContext &context, Inputs inputs, QWidget *parent)
+ReviewModule::ReviewModule(Core &context, Inputs inputs, QWidget *parent)
     : QWidget(parent),
       _context(context),
       _inputs(std::move(inputs)),
       _cards(_inputs.cards),
-      _paper(DeckLook::of(context).paper),
+      _paper(DeckLook::of(context.core()).paper),
       _currentPage(int(_cards.size()) * 1000),
       _progress(new AnimationController(std::max(1, _inputs.secondsPerCard) * 1000, this)),
       _pager(new AnimationController(kPageMs, this)),

@@ -16,7 +16,7 @@
 namespace quillory {
 
 class AnimationController;
-class AppContext;
+class Core;
 class ReviewCardPage;
 class ReviewProgressBar;
 
@@ -64,7 +64,7 @@ public:
         std::function<void()> close;
     };
 
-    ReviewModule(AppContext &context, Inputs inputs, QWidget *parent = nullptr);
+    ReviewModule(Core &context, Inputs inputs, QWidget *parent = nullptr);
     ~ReviewModule() override;
 
     int currentPage() const { return _currentPage; }
@@ -125,7 +125,7 @@ private:
     void layoutOverlays();
     bool handleKey(QKeyEvent *event);
 
-    AppContext &_context;
+    Core &_context;
     Inputs _inputs;
     QList<Card> _cards;
     bool _paper;

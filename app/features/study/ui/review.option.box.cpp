@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app_context.h"
-#include "features/common/imageloader.service.h"
+#include "core/core.h"
+#include "core/imageloader.service.h"
 #include "features/study/ui/review.module.h"
 #include "l10n/texts/study_texts.h"
 #include "providers/connection.provider.h"
@@ -363,12 +363,12 @@ int ReviewOptionBox::snapSeconds(double value) {
     return std::clamp(int(std::lround(value / 3.0)) * 3, 3, 60);
 }
 
-ReviewOptionBox::ReviewOptionBox(AppContext &context, Inputs inputs, QWidget *parent)
+ReviewOptionBox::ReviewOptionBox(Core &context, Inputs inputs, QWidget *parent)
     : QWidget(parent), _context(context), _inputs(std::move(inputs)) {
     setObjectName(QStringLiteral("reviewOptionBox"));
     setFocusPolicy(Qt::StrongFocus);
     _loadingFor.start();
-    const DeckLook look = DeckLook::of(context);
+    const DeckLook look = DeckLook::of(context.core());
     _paper = look.paper;
     _rtl = look.rtl;
     _language = look.language;
@@ -379,7 +379,7 @@ ReviewOptionBox::ReviewOptionBox(AppContext &context, Inputs inputs, QWidget *pa
 ReviewOptionBox::~ReviewOptionBox() = default;
 
 void ReviewOptionBox::build() {
-    const DeckLook look = DeckLook::of(_context);
+    const DeckLook look = DeckLook::of(_context.core());
     // The view tree around it stays left to right; the rows arrange themselves.
     setLayoutDirection(Qt::LeftToRight);
     auto *outer = new QVBoxLayout(this);

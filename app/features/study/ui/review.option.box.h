@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace quillory {
 
 class AnimationController;
-class AppContext;
+class Core;
 class IdlePausableLoops;
 class ReviewCategoryTile;
 
@@ -78,7 +78,7 @@ public:
     // The slider's value after a drag to `value`: a multiple of 3 in 3..60.
     static int snapSeconds(double value);
 
-    ReviewOptionBox(AppContext &context, Inputs inputs, QWidget *parent = nullptr);
+    ReviewOptionBox(Core &context, Inputs inputs, QWidget *parent = nullptr);
     ~ReviewOptionBox() override;
 
     bool isLoading() const { return _loading; }
@@ -112,7 +112,7 @@ private:
     void refresh();
     void closeModal();
 
-    AppContext &_context;
+    Core &_context;
     Inputs _inputs;
     bool _paper;
     bool _rtl;

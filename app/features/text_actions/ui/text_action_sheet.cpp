@@ -14,10 +14,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/text_actions/text_actions.service.h"
+#include "features/text_actions/text_actions_module.h"
 #include "features/text_actions/ui/layout_clear.h"
 #include "features/text_actions/ui/text_action_icons.h"
 #include "features/text_actions/ui/text_selection_actions.h"
@@ -86,7 +87,7 @@ TextActionSheet::Seams TextActionSheet::Seams::of(TextActionsService &service) {
     return seams;
 }
 
-TextActionSheet::TextActionSheet(AppContext &context, QString action, QString text, Seams seams, QWidget *parent)
+TextActionSheet::TextActionSheet(TextActionsModule &context, QString action, QString text, Seams seams, QWidget *parent)
     : QWidget(parent), _context(context), _action(std::move(action)), _text(std::move(text)), _seams(std::move(seams)) {
     setObjectName(QStringLiteral("textActionSheet"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -134,8 +135,8 @@ TextActionSheet::TextActionSheet(AppContext &context, QString action, QString te
         _copied = false;
         rebuildFooter();
     });
-    connect(&context.localeProvider(), &LocaleProvider::changed, this, [this] { restyle(); });
-    connect(&context.themeProvider(), &ThemeProvider::changed, this, [this] { restyle(); });
+    connect(&context.core().localeProvider(), &LocaleProvider::changed, this, [this] { restyle(); });
+    connect(&context.core().themeProvider(), &ThemeProvider::changed, this, [this] { restyle(); });
     restyle();
 
     // Once the sheet is up, so that a stale answer finds it to close.
@@ -148,7 +149,7 @@ TextActionSheet::~TextActionSheet() {
     _copyTimer.stop();
 }
 
-QCoro::Task<void> TextActionSheet::show(QWidget *from, AppContext &context, QString action, QString text) {
+QCoro::Task<void> TextActionSheet::show(QWidget *from, TextActionsModule &context, QString action, QString text) {
     auto *sheet = new TextActionSheet(context, std::move(action), std::move(text), Seams::of(context.textActions()));
     if (from && from->window()) sheet->fitTo(from->window()->height());
     ModalSheetOptions options;
@@ -158,12 +159,12 @@ QCoro::Task<void> TextActionSheet::show(QWidget *from, AppContext &context, QStr
 }
 
 const ThemeRoles &TextActionSheet::roles() const {
-    return settings_look::roles(settings_look::isPaper(_context.themeProvider().themeName()));
+    return settings_look::roles(settings_look::isPaper(_context.core().themeProvider().themeName()));
 }
 
 QString TextActionSheet::family() const {
-    return settings_look::fontFamily(_context.localeProvider().languageCode(),
-                                     settings_look::isPaper(_context.themeProvider().themeName()));
+    return settings_look::fontFamily(_context.core().localeProvider().languageCode(),
+                                     settings_look::isPaper(_context.core().themeProvider().themeName()));
 }
 
 void TextActionSheet::fitTo(int windowHeight) {
@@ -173,7 +174,7 @@ void TextActionSheet::fitTo(int windowHeight) {
 
 void TextActionSheet::restyle() {
     const ThemeRoles &r = roles();
-    setLayoutDirection(_context.localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    setLayoutDirection(_context.core().localeProvider().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const SettingsTexts &l = settingsTexts();
     _icon->setPixmap(textActionQIcon(textActionIconOf(_action), 24, r.sheetAccent).pixmap(24, 24));
     _title->setFont(quillory::font(17, QFont::DemiBold, family()));

@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class TextActionsModule;
 class PillButton;
 class TextActionsService;
 struct ThemeRoles;
@@ -43,11 +43,11 @@ public:
         static Seams of(TextActionsService &service);
     };
 
-    TextActionSheet(AppContext &context, QString action, QString text, Seams seams, QWidget *parent = nullptr);
+    TextActionSheet(TextActionsModule &context, QString action, QString text, Seams seams, QWidget *parent = nullptr);
     ~TextActionSheet() override;
 
     // Opens the sheet over the window of `from`; completes when it closes.
-    static QCoro::Task<void> show(QWidget *from, AppContext &context, QString action, QString text);
+    static QCoro::Task<void> show(QWidget *from, TextActionsModule &context, QString action, QString text);
 
     // Sized for a window of this height (85 % of it at most).
     void fitTo(int windowHeight);
@@ -102,7 +102,7 @@ private:
     const ThemeRoles &roles() const;
     QString family() const;
 
-    AppContext &_context;
+    TextActionsModule &_context;
     QString _action;
     QString _text;
     Seams _seams;

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/text_actions/text_actions.service.h"
 #include "features/text_actions/ui/layout_clear.h"
@@ -39,7 +39,7 @@ struct ActionsLook {
     const ThemeRoles *roles = nullptr;
 };
 
-ActionsLook lookOf(AppContext &context) {
+ActionsLook lookOf(Core &context) {
     ActionsLook l;
     l.paper = settings_look::isPaper(context.themeProvider().themeName());
     l.family = settings_look::fontFamily(context.localeProvider().languageCode(), l.paper);
@@ -309,8 +309,8 @@ private:
 
 }  // namespace
 
-TextActionsSettingsWidget::TextActionsSettingsWidget(AppContext &context, TextActionsService &service,
-                                                     bool revealOnShow, QWidget *parent, ProgramLauncher launcher)
+TextActionsSettingsWidget::TextActionsSettingsWidget(Core &context, TextActionsService &service, bool revealOnShow,
+                                                     QWidget *parent, ProgramLauncher launcher)
     : QWidget(parent), _context(context), _service(service), _launcher(std::move(launcher)), _reveal(revealOnShow) {
     setObjectName(QStringLiteral("textActionsSettings"));
     auto *column = new QVBoxLayout(this);

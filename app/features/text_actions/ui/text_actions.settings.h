@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 class TextActionsService;
 
 // Starts programs by path with fixed arguments, never through a shell.
@@ -35,8 +35,8 @@ class TextActionsSettingsWidget : public QWidget {
 public:
     static constexpr int kHighlightMs = 1600;
 
-    TextActionsSettingsWidget(AppContext &context, TextActionsService &service, bool revealOnShow,
-                              QWidget *parent = nullptr, ProgramLauncher launcher = ProgramLauncher::system());
+    TextActionsSettingsWidget(Core &context, TextActionsService &service, bool revealOnShow, QWidget *parent = nullptr,
+                              ProgramLauncher launcher = ProgramLauncher::system());
     ~TextActionsSettingsWidget() override;
 
     const std::optional<QVariantMap> &data() const { return _data; }
@@ -65,7 +65,7 @@ private:
     QCoro::Task<std::optional<QString>> pick(QString title, QList<std::pair<QString, QString>> options,
                                              QString current);
 
-    AppContext &_context;
+    Core &_context;
     TextActionsService &_service;
     ProgramLauncher _launcher;
     bool _reveal;

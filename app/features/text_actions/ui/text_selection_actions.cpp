@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/settings/ui/settings_kit.h"
 #include "features/text_actions/text_actions.service.h"
+#include "features/text_actions/text_actions_module.h"
 #include "features/text_actions/ui/layout_clear.h"
 #include "features/text_actions/ui/text_action_icons.h"
 #include "features/text_actions/ui/text_action_sheet.h"
@@ -115,7 +116,7 @@ QString TextSelectionActions::label(const SettingsTexts &l, const QString &actio
     return l.textActionMakeCard();
 }
 
-QList<QAction *> TextSelectionActions::menuItems(QMenu *menu, QWidget *context, AppContext &app,
+QList<QAction *> TextSelectionActions::menuItems(QMenu *menu, QWidget *context, TextActionsModule &app,
                                                  std::function<void()> closeMenu,
                                                  std::function<QString()> selectedText) {
     const SettingsTexts &l = settingsTexts();
@@ -143,7 +144,7 @@ QList<QAction *> TextSelectionActions::menuItems(QMenu *menu, QWidget *context, 
     return items;
 }
 
-QCoro::Task<void> TextSelectionActions::run(QWidget *context, AppContext &app, QString action, QString text) {
+QCoro::Task<void> TextSelectionActions::run(QWidget *context, TextActionsModule &app, QString action, QString text) {
     QPointer<QWidget> target(context);
     const QString trimmed = text.trimmed();
     Haptics::selectionClick();

@@ -16,7 +16,7 @@ class QMenu;
 
 namespace quillory {
 
-class AppContext;
+class TextActionsModule;
 class SettingsTexts;
 
 // The text actions offered on text selected inside the app: the menu items,
@@ -31,10 +31,10 @@ public:
 
     // The four actions, then the settings entry, as actions of `menu`. Each
     // reads the selection through `selectedText`, calls `closeMenu`, then runs.
-    static QList<QAction *> menuItems(QMenu *menu, QWidget *context, AppContext &app, std::function<void()> closeMenu,
-                                      std::function<QString()> selectedText);
+    static QList<QAction *> menuItems(QMenu *menu, QWidget *context, TextActionsModule &app,
+                                      std::function<void()> closeMenu, std::function<QString()> selectedText);
     // Completes once the action was handed over (or its sheet has closed).
-    static QCoro::Task<void> run(QWidget *context, AppContext &app, QString action, QString text);
+    static QCoro::Task<void> run(QWidget *context, TextActionsModule &app, QString action, QString text);
     // The text-action settings page, with its reveal flag.
     static void openSettings(QWidget *context);
 };

@@ -5,6 +5,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_timer_picker.h"
 #include "features/todo/todo.model.h"
+#include "features/todo/todo_module.h"
 #include "ui/haptics.h"
 
 namespace quillory {
@@ -45,7 +46,7 @@ bool TodoActions::canFocus(const FocusProvider *focus) {
     return focus != nullptr;
 }
 
-QCoro::Task<void> TodoActions::focusOn(QWidget *context, AppContext &app, TodoItem item) {
+QCoro::Task<void> TodoActions::focusOn(QWidget *context, TodoModule &app, TodoItem item) {
     Haptics::selectionClick();
     co_await focusOnTask(context, app, item.labelUgid, item.title, item.todoUgid);
 }

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class TodoModule;
 class FocusProvider;
 struct TodoItem;
 
@@ -21,7 +21,7 @@ namespace TodoActions {
 bool canFocus(const FocusProvider *focus);
 // Picks a timer and starts it on the item (its label, title and id); nothing
 // without a focus controller.
-QCoro::Task<void> focusOn(QWidget *context, AppContext &app, TodoItem item);
+QCoro::Task<void> focusOn(QWidget *context, TodoModule &app, TodoItem item);
 // The focus seconds spent on the todo, 0 without a focus controller. While
 // `view` lives, `onChange` runs whenever that one number changes (the last
 // callback given for the todo wins); the totals are asked for when stale.

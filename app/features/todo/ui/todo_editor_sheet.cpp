@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "config/look.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_style.h"
 #include "l10n/catalogue_runtime.h"
 #include "l10n/current_text.h"

@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class TodoModule;
 class TodoTexts;
 class Clock;
 class FocusProvider;
@@ -272,12 +272,12 @@ struct TodoEditorSeams {
     QString languageCode = QStringLiteral("en");
     // The focus sheets (label picker, timer picker) open with its services;
     // absent, the editor offers no label pick and no focus run.
-    AppContext *app = nullptr;
+    TodoModule *app = nullptr;
 };
 
 // Opens the editor of `todo`; with `focus` as the answer it also starts a
 // focus timer on the todo.
-QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, AppContext &app, TodoItem todo);
+QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, TodoModule &app, TodoItem todo);
 QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, TodoEditorSeams seams,
                                                             const TodoPalette &palette, TodoItem todo);
 // A bottom sheet holding the add field of a list, open for one task after another.

@@ -10,12 +10,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_label_picker.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
@@ -198,12 +200,12 @@ QCoro::Task<void> showTodoQuickAdd(QWidget *context, TodoProvider &todos, const 
 
 // ---- The editor -----------------------------------------------------------
 
-QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, AppContext &app, TodoItem todo) {
+QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, TodoModule &app, TodoItem todo) {
     TodoEditorSeams seams{app.todoProvider(),
-                          app.clock(),
-                          &app.focusProvider(),
+                          app.core().clock(),
+                          &app.focus().focusProvider(),
                           app.todoScreenHooks().dayPicker ? app.todoScreenHooks().dayPicker(app) : TodoDayPicker{},
-                          app.localeProvider().languageCode(),
+                          app.core().localeProvider().languageCode(),
                           &app};
     co_return co_await showTodoEditor(context, seams, TodoPalette::of(app), std::move(todo));
 }

@@ -10,10 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
@@ -128,13 +130,13 @@ protected:
 
 }  // namespace
 
-TodoHomeCard::TodoHomeCard(AppContext &app, std::function<void()> onOpenPage, QWidget *parent)
+TodoHomeCard::TodoHomeCard(TodoModule &app, std::function<void()> onOpenPage, QWidget *parent)
     : QWidget(parent),
       _app(app),
       _todos(&app.todoProvider()),
       _onOpenPage(std::move(onOpenPage)),
       _ticks(
-          _todos, app.clock(), TodoTicks::Flush::offersUndo, [] { return todoTexts().todoMovedToArchive(); },
+          _todos, app.core().clock(), TodoTicks::Flush::offersUndo, [] { return todoTexts().todoMovedToArchive(); },
           [this] { rebuild(); }) {
     setObjectName(QStringLiteral("todoHomeCard"));
     _palette = TodoPalette::of(app, this, [this] {
@@ -321,7 +323,7 @@ QWidget *TodoHomeCard::buildRow(const TodoItem &item, bool ticked, QWidget *pare
     const QString id = item.todoUgid;
     auto *row = new CardRow([this, item] { detach(edit(item), this, "[Todo] home edit"); }, parent);
     row->setObjectName(QStringLiteral("todoHomeRow:") + id);
-    FocusProvider *focus = &_app.focusProvider();
+    FocusProvider *focus = &_app.focus().focusProvider();
     const qint64 seconds = TodoActions::focusSecondsOf(row, focus, id, [this] { rebuild(); });
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
@@ -332,8 +334,8 @@ QWidget *TodoHomeCard::buildRow(const TodoItem &item, bool ticked, QWidget *pare
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new TodoTitleText(item, _palette, 1, 14, row);
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_app.clock().nowMs());
-    const QString lang = _app.localeProvider().languageCode();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_app.core().clock().nowMs());
+    const QString lang = _app.core().localeProvider().languageCode();
     auto titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
     titleLine->addWidget(title, 1);

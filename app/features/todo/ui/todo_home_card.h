@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class TodoModule;
 class TodoProvider;
 
 // The home dashboard's todo card: the few urgent tasks of the list picked
@@ -27,7 +27,7 @@ class TodoProvider;
 class TodoHomeCard : public QWidget {
     Q_OBJECT
 public:
-    TodoHomeCard(AppContext &app, std::function<void()> onOpenPage, QWidget *parent = nullptr);
+    TodoHomeCard(TodoModule &app, std::function<void()> onOpenPage, QWidget *parent = nullptr);
     ~TodoHomeCard() override;
 
     std::optional<QString> list() const;
@@ -58,7 +58,7 @@ private:
     QCoro::Task<void> edit(TodoItem item);
     bool computeNarrow() const;
 
-    AppContext &_app;
+    TodoModule &_app;
     QPointer<TodoProvider> _todos;
     std::function<void()> _onOpenPage;
     TodoPalette _palette;

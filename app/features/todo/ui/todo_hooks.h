@@ -11,7 +11,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 
 // The user's calendar as the todo editor asks it (the planner answers);
 // unset, the editor writes Gregorian dates and opens its own picker.
@@ -27,9 +27,9 @@ struct TodoDayPicker {
 
 // The slots the features above the todos fill in for its views.
 struct TodoScreenHooks {
-    std::function<TodoDayPicker(AppContext &app)> dayPicker;
+    std::function<TodoDayPicker(Core &app)> dayPicker;
     // The todo page opened: the lists it shows beside the todos are wanted.
-    std::function<void(AppContext &app)> pageOpened;
+    std::function<void(Core &app)> pageOpened;
 };
 
 }  // namespace quillory

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QWidget>
 
-#include "app_context.h"
 #include "config/app_themes.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 
@@ -20,7 +20,7 @@ TodoPalette TodoPalette::make(bool papercraft, bool rtl, const QString &language
     return p;
 }
 
-TodoPalette TodoPalette::of(AppContext &context, QObject *listener, std::function<void()> onChange) {
+TodoPalette TodoPalette::of(Core &context, QObject *listener, std::function<void()> onChange) {
     ThemeProvider &theme = context.themeProvider();
     LocaleProvider &locale = context.localeProvider();
     if (listener && onChange) {

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace quillory {
 
-class AppContext;
+class Core;
 struct ThemeRoles;
 
 // The colours, type and direction of every todo and planner surface: a thin
@@ -22,7 +22,7 @@ struct TodoPalette {
 
     // With `listener`, `onChange` runs on each theme or language change
     // while the listener lives (the caller rebuilds with a new palette).
-    static TodoPalette of(AppContext &context, QObject *listener = nullptr, std::function<void()> onChange = {});
+    static TodoPalette of(Core &context, QObject *listener = nullptr, std::function<void()> onChange = {});
     static TodoPalette make(bool papercraft, bool rtl, const QString &languageCode);
 
     // Puts `widget` under the palette's direction and font.

@@ -16,10 +16,12 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_list_sheet.h"
@@ -213,13 +215,13 @@ private:
 
 }  // namespace
 
-TodoScreen::TodoScreen(AppContext &app, std::function<void()> onOpenCalendar, QWidget *parent)
+TodoScreen::TodoScreen(TodoModule &app, std::function<void()> onOpenCalendar, QWidget *parent)
     : QWidget(parent),
       _app(app),
       _todos(&app.todoProvider()),
       _onOpenCalendar(std::move(onOpenCalendar)),
       _ticks(
-          _todos, app.clock(), TodoTicks::Flush::quiet, [] { return todoTexts().todoMovedToArchive(); },
+          _todos, app.core().clock(), TodoTicks::Flush::quiet, [] { return todoTexts().todoMovedToArchive(); },
           [this] { syncUndoBar(); }) {
     setObjectName(QStringLiteral("todoScreen"));
     _palette = TodoPalette::of(app, this, [this] {
@@ -419,7 +421,7 @@ QWidget *TodoScreen::buildTabs() {
     }
     line->addStretch(1);
     new TabDrag(
-        userChips, _app.clock(),
+        userChips, _app.core().clock(),
         [this](int from, int to) {
             if (_todos && from != to) _todos->reorderLists(from, to);
         },
@@ -530,10 +532,10 @@ TodoTile *TodoScreen::tileFor(const TodoItem &item, bool ticked, bool archive) {
     c.open = [this, item] { detach(edit(item), this, "[Todo] edit"); };
     c.remove = [this, id] { removeConfirmed(id); };
     c.confirmDelete = [this, item]() { return confirmDelete(item); };
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_app.clock().nowMs());
-    FocusProvider *focus = &_app.focusProvider();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(_app.core().clock().nowMs());
+    FocusProvider *focus = &_app.focus().focusProvider();
     return new TodoTile(item, _palette, ticked, archive ? 0 : 30, std::move(c), focus,
-                        _app.localeProvider().languageCode(), now);
+                        _app.core().localeProvider().languageCode(), now);
 }
 
 QWidget *TodoScreen::buildActive() {
@@ -550,7 +552,7 @@ QWidget *TodoScreen::buildActive() {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, room() ? 110 : 32);
-    _rows = new ReorderableList(0, 6, _app.clock(), content);
+    _rows = new ReorderableList(0, 6, _app.core().clock(), content);
     _rows->setObjectName(QStringLiteral("todoActiveRows"));
     _rows->gripOf = [](QWidget *row) { return row->findChild<QWidget *>(QStringLiteral("todoReorderHandle")); };
     _rows->onDragStarted = [] { Haptics::selectionClick(); };

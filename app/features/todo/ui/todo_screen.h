@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
-class AppContext;
+class TodoModule;
 class ReorderableList;
 class TodoAddField;
 class TodoProvider;
@@ -31,7 +31,7 @@ class TodoScreen : public QWidget {
     Q_OBJECT
 public:
     // With `onOpenCalendar` the header offers the way back to the calendar.
-    explicit TodoScreen(AppContext &app, std::function<void()> onOpenCalendar = {}, QWidget *parent = nullptr);
+    explicit TodoScreen(TodoModule &app, std::function<void()> onOpenCalendar = {}, QWidget *parent = nullptr);
     ~TodoScreen() override;
 
     bool showsArchive() const { return _archive; }
@@ -84,7 +84,7 @@ private:
     void placeUndo();
     bool room() const;
 
-    AppContext &_app;
+    TodoModule &_app;
     QPointer<TodoProvider> _todos;
     std::function<void()> _onOpenCalendar;
     TodoPalette _palette;

@@ -11,7 +11,8 @@
 
 #include "app/features/focus/focus_provider_access.h"
 #include "app_context.h"
-#include "features/common/user_stars.service.h"
+#include "core/user_stars.service.h"
+#include "features/decks/test_sync.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/goal/daily_goal.service.h"
 #include "focus_test_support.h"
@@ -545,7 +546,7 @@ TEST_F(FocusProviderTest, TheOlderPerTimerLabelMapMovesIntoTheTimersOnce) {
 
 TEST_F(FocusProviderTest, TheGoalIsReachedWhenTheSessionCompletesNotWhileItRuns) {
     FocusProvider &p = loaded();
-    DailyGoalService goals(context());
+    DailyGoalService goals(context(), context().testSync());
     p.setUserGoal(goals.focusGoal());
     QSignalSpy reached(&p, &FocusProvider::goalReached);
     const FocusTimer t = newTimer(p, true, 3600);

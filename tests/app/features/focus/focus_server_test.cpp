@@ -2,7 +2,7 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "features/common/user_stars.service.h"
+#include "core/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
 #include "services/api.service.h"

@@ -65,7 +65,7 @@ protected:
         AppServerTest::TearDown();
     }
     DailyGoalService &make() {
-        service = std::make_unique<DailyGoalService>(_env.context());
+        service = std::make_unique<DailyGoalService>(_env.context(), _env.context().testSync());
         return *service;
     }
     void at(const QDateTime &local) { _env.clock().jump(local.toMSecsSinceEpoch() - _env.clock().nowMs()); }

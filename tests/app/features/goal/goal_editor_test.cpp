@@ -30,11 +30,11 @@ protected:
         FocusUiTest::TearDown();
     }
     std::unique_ptr<GoalEditor> editorWith(const char *goals) {
-        DailyGoalService probe(context());
+        DailyGoalService probe(context(), context().testSync());
         StoredGoalDay day;
         day.goals = goals;
         storeGoalDay(probe.todayDate(), day);
-        service = std::make_unique<DailyGoalService>(context());
+        service = std::make_unique<DailyGoalService>(context(), context().testSync());
         await(service->load());
         auto editor = std::make_unique<GoalEditor>(service.get(), focus, FocusPalette::make(false, false, "en"),
                                                    QStringLiteral("en"));

@@ -95,13 +95,13 @@ TEST_F(GoalUiTest, TheMoodFollowsTheReachedDayBeforeTheStreak) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.streak);
-        DailyGoalService probe(context());
+        DailyGoalService probe(context(), context().testSync());
         StoredGoalDay day;
         day.reached = c.reached;
         day.focusMinutes = 20;  // progress, yet not reached
         day.streak = c.streak;
         storeGoalDay(probe.todayDate(), day);
-        DailyGoalService goals(context());
+        DailyGoalService goals(context(), context().testSync());
         await(goals.load());
         EXPECT_EQ(goals.mood(), c.want);
     }
@@ -162,7 +162,7 @@ TEST_F(GoalUiTest, EachMoodHasItsPictureDecodedAtTheShownSize) {
 TEST_F(GoalUiTest, MissingServiceAndLocaleFallBack) {
     EXPECT_EQ(goalServiceOf(nullptr), nullptr);
     EXPECT_FALSE(goalLocale(nullptr).isEmpty());
-    EXPECT_EQ(goalServiceOf(&context()), &context().dailyGoalService());
+    EXPECT_EQ(goalServiceOf(&context().goal()), &context().dailyGoalService());
 }
 
 }  // namespace

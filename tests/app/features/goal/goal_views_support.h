@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "app_context.h"
+#include "features/decks/test_sync.service.h"
 #include "features/goal/daily_goal.service.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
@@ -53,9 +55,9 @@ inline void storeGoalDay(const QString &date, const StoredGoalDay &d) {
 // `services` so that it lives as long as the views shown with it.
 inline DailyGoalService *storedGoalService(AppContext &context, const StoredGoalDay &day,
                                            std::vector<std::unique_ptr<DailyGoalService>> &services) {
-    DailyGoalService probe(context);
+    DailyGoalService probe(context, context.testSync());
     storeGoalDay(probe.todayDate(), day);
-    services.push_back(std::make_unique<DailyGoalService>(context));
+    services.push_back(std::make_unique<DailyGoalService>(context, context.testSync()));
     await(services.back()->load());
     return services.back().get();
 }

@@ -10,8 +10,8 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "core/imageloader.service.h"
 #include "faults.h"
-#include "features/common/imageloader.service.h"
 #include "features/study/card_image_cache.h"
 #include "features/study/ui/stable_image_widget.h"
 #include "seed.h"
@@ -175,7 +175,7 @@ TEST_F(ImageLoaderServerTest, MemoryKeepsTheLast150AndTheSessionCacheTheSame) {
     EXPECT_TRUE(loader().isInMemory("r0", "d1"));
     EXPECT_FALSE(loader().isInMemory("r1", "d1"));
 
-    CardImageCache &session = CardImageCache::of(_env.context());
+    CardImageCache &session = CardImageCache::of(_env.context().imageLoader());
     EXPECT_TRUE(await(session.fetchImage("", "d1")).isEmpty());
     for (int i = 0; i < 151; ++i) await(session.fetchImage(QStringLiteral("r%1").arg(i), "d1"));
     EXPECT_EQ(session.count(), 150);
@@ -185,13 +185,13 @@ TEST_F(ImageLoaderServerTest, MemoryKeepsTheLast150AndTheSessionCacheTheSame) {
 
 TEST_F(ImageLoaderServerTest, TheWipeClearsEveryPictureCache) {
     const QString ref = QString::fromStdString(reference);
-    await(CardImageCache::of(_env.context()).fetchImage(ref, "d1"));
+    await(CardImageCache::of(_env.context().imageLoader()).fetchImage(ref, "d1"));
     StableImageWidget::sizeCache().insert(ref, QSize(12, 8));
     ASSERT_EQ(filesOnDisk(), 1);
     await(_env.context().sessionCleanup().wipe());
     EXPECT_EQ(loader().memoryCount(), 0);
     EXPECT_FALSE(QDir(imagesDir()).exists());
-    EXPECT_EQ(CardImageCache::of(_env.context()).count(), 0);
+    EXPECT_EQ(CardImageCache::of(_env.context().imageLoader()).count(), 0);
     EXPECT_EQ(StableImageWidget::sizeCache().count(), 0);
 }
 

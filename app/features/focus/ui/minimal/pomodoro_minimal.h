@@ -20,7 +20,7 @@
 namespace quillory {
 
 class AnimationController;
-class AppContext;
+class Core;
 class AppLifecycle;
 class FocusProvider;
 class IdleGate;
@@ -75,7 +75,7 @@ struct MinimalSeams {
     std::function<bool()> artLoaded = {};
 };
 // The app's clock, gates and store.
-MinimalSeams minimalSeamsOf(AppContext &context);
+MinimalSeams minimalSeamsOf(Core &context);
 
 // Drives the minimal view of one pomodoro: the fades of its layers, the local
 // animation clock, the flip and flow of the hourglass, which view shows, and

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app_context.h"
 #include "config/look.h"
+#include "core/core.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_engine.h"
 #include "features/focus/ui/minimal/hourglass_painter.h"
@@ -21,7 +21,7 @@
 
 namespace quillory {
 
-MinimalSeams minimalSeamsOf(AppContext &context) {
+MinimalSeams minimalSeamsOf(Core &context) {
     return MinimalSeams{context.clock(), IdleGate::instance(), AppLifecycle::instance(),
                         FocusMinimalViewStore::instance()};
 }

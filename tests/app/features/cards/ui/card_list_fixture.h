@@ -11,8 +11,8 @@
 
 #include "app/features/decks/ui/deck_ui_fixture.h"
 #include "app_context.h"
+#include "core/imageloader.service.h"
 #include "features/cards/ui/manage.module.h"
-#include "features/common/imageloader.service.h"
 #include "seed.h"
 #include "services/database.service.h"
 #include "services/stores/deck.store.h"

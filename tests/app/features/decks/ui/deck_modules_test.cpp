@@ -12,7 +12,7 @@ namespace {
 class DeckModulesTest : public AppTest {};
 
 DeckModules::Builder making(const char *name) {
-    return [name](AppContext &, const ModuleInputs &in) -> QWidget * {
+    return [name](Core &, const ModuleInputs &in) -> QWidget * {
         auto *w = new QWidget;
         w->setObjectName(QLatin1String(name));
         w->setProperty("boxUgid", in.boxUgid);

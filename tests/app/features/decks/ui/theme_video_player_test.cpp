@@ -14,8 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/media.h"
 #include "features/decks/ui/theme_asset_image.h"
-#include "features/media/media.h"
 #include "support/app_test.h"
 #include "ui/visibility_detector.h"
 #include "utils/app_dirs.h"

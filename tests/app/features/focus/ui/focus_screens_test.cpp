@@ -51,7 +51,7 @@ protected:
 TEST_F(FocusScreensTest, TheScreenOpensWhatItsContextsHooksGive) {
     // This context's week card is a stand-in; a context made after it keeps
     // the app's own.
-    context().focusScreenHooks().weekCard = [](AppContext &, QWidget *parent) -> QWidget * {
+    context().focusScreenHooks().weekCard = [](FocusModule &, QWidget *parent) -> QWidget * {
         auto *card = new QLabel(QStringLiteral("stand-in"), parent);
         card->setObjectName(QStringLiteral("standInWeekCard"));
         return card;
@@ -605,7 +605,7 @@ TEST_F(FocusScreensTest, TheKeyboardReachesEachZoneOfTheChipAndActivatesIt) {
 // else: the tile's long press (which opens the editor) is not started by it.
 TEST_F(FocusScreensTest, ATapOnATilesPlayButtonTogglesItsTimerAndOpensNoEditor) {
     int edits = 0;
-    context().focusScreenHooks().editTimer = [&edits](QWidget *, AppContext &,
+    context().focusScreenHooks().editTimer = [&edits](QWidget *, FocusModule &,
                                                       std::optional<FocusTimer>) -> QCoro::Task<bool> {
         ++edits;
         co_return false;

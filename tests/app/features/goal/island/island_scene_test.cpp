@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app_context.h"
 #include "features/goal/island/island_data.h"
 #include "features/goal/island/island_images.h"
 #include "features/goal/ui/island/island_renderer.h"
@@ -35,7 +36,7 @@ protected:
         });
         idle = std::make_unique<IdleGate>(std::chrono::seconds(5), nullptr, clock());
         idle->poke();
-        theme = std::make_unique<ThemeProvider>(context(), QStringLiteral("default"));
+        theme = std::make_unique<ThemeProvider>(QStringLiteral("default"));
         theme->setProfileThemeRequest([](QString, QString) -> QCoro::Task<int> { co_return 200; });
         window = std::make_unique<QWidget>();
         window->resize(800, 600);

@@ -15,7 +15,7 @@ namespace {
 class SettingsPagesTest : public AppTest {};
 
 SettingsPages::Section named(const char *name) {
-    return [name](AppContext &, const QVariant &args) -> QWidget * {
+    return [name](Core &, const QVariant &args) -> QWidget * {
         auto *w = new QWidget;
         w->setObjectName(QLatin1String(name));
         w->setProperty("args", args);
@@ -27,7 +27,7 @@ TEST_F(SettingsPagesTest, APageShowsItsSectionsInTheOrderAddedAndSkipsThoseWithN
     SettingsPages pages;
     pages.add("/a", named("first"));
     pages.add("/b", named("elsewhere"));
-    pages.add("/a", [](AppContext &, const QVariant &) -> QWidget * { return nullptr; });
+    pages.add("/a", [](Core &, const QVariant &) -> QWidget * { return nullptr; });
     pages.add("/a", named("second"));
 
     const QVariant args = QVariantMap{{QStringLiteral("reveal"), true}};

@@ -1,4 +1,4 @@
-#include "features/common/user_stars.service.h"
+#include "core/user_stars.service.h"
 
 #include "services/preferences.h"
 #include "utils/served.h"

@@ -1,4 +1,4 @@
-#include "features/media/media.h"
+#include "core/media.h"
 
 #include <dlfcn.h>
 

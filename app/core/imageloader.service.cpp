@@ -1,4 +1,4 @@
-#include "features/common/imageloader.service.h"
+#include "core/imageloader.service.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

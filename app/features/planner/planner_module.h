@@ -1,0 +1,40 @@
+#pragma once
+
+namespace quillory {
+
+class Core;
+class FocusModule;
+class GoalModule;
+class PlannerProvider;
+class TodoModule;
+
+// The planner's state object; it fills slots of the focus and todo views
+// and shows the day's goal.
+class PlannerModule {
+public:
+    PlannerModule(Core &core, FocusModule &focus, GoalModule &goal, TodoModule &todo);
+    ~PlannerModule();
+    PlannerModule(const PlannerModule &) = delete;
+    PlannerModule &operator=(const PlannerModule &) = delete;
+
+    Core &core() { return _core; }
+    // A module answers for the core and the modules it stands on.
+    operator Core &() { return _core; }
+    operator FocusModule &() { return focus(); }
+    operator GoalModule &() { return goal(); }
+    operator TodoModule &() { return todo(); }
+    FocusModule &focus() { return _focus; }
+    GoalModule &goal() { return _goal; }
+    TodoModule &todo() { return _todo; }
+
+    PlannerProvider &plannerProvider();
+
+private:
+    Core &_core;
+    FocusModule &_focus;
+    GoalModule &_goal;
+    TodoModule &_todo;
+    PlannerProvider *_plannerProvider = nullptr;
+};
+
+}  // namespace quillory

@@ -1,0 +1,48 @@
+#include "features/todo/todo_module.h"
+
+#include "core/core.h"
+#include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
+#include "features/todo/todo.provider.h"
+#include "features/todo/todo_focus_tasks.h"
+#include "features/todo/ui/todo_hooks.h"
+#include "providers/connection.provider.h"
+#include "utils/async.h"
+
+namespace quillory {
+
+TodoModule::TodoModule(Core &core, FocusModule &focus) : _core(core), _focus(focus) {
+    focus.whenFocusMade([this](FocusProvider &provider) {
+        _todoFocusTasks = new TodoFocusTasks(todoProvider(), &_core);
+        provider.bindTasks(_todoFocusTasks);
+    });
+}
+
+TodoModule::~TodoModule() {
+    delete _todoProvider;
+}
+
+TodoProvider &TodoModule::todoProvider() {
+    if (!_todoProvider) {
+        _todoProvider = new TodoProvider(_core, &_core);
+        _core.connectionProvider().appendOnOnline(QStringLiteral("todo"), [this] {
+            if (_todoProvider->isLoaded()) detach(_todoProvider->syncNow(true), _todoProvider, "[Todo] back online");
+        });
+    }
+    return *_todoProvider;
+}
+
+TodoScreenHooks &TodoModule::todoScreenHooks() {
+    if (!_todoScreenHooks) {
+        _todoScreenHooks = std::make_unique<TodoScreenHooks>();
+        for (const auto &fill : QList(_onScreenHooks)) fill(*_todoScreenHooks);
+    }
+    return *_todoScreenHooks;
+}
+
+void TodoModule::whenScreenHooksMade(std::function<void(TodoScreenHooks &)> fill) {
+    if (_todoScreenHooks) fill(*_todoScreenHooks);
+    _onScreenHooks.append(std::move(fill));
+}
+
+}  // namespace quillory

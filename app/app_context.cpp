@@ -95,6 +95,23 @@ QList<AppContext *> &alive() {
     return contexts;
 }
 
+// The static calls the app makes by name reach the newest context alive.
+void serveStatics(AppContext *context) {
+    if (!context) {
+        ApiService::serve({});
+        DatabaseService::serve({});
+        OutboxService::serve({});
+        SessionCleanupService::serve({});
+        UserStars::serve({});
+        return;
+    }
+    ApiService::serve([context]() -> ApiClient & { return context->api(); });
+    DatabaseService::serve([context]() -> DatabaseService & { return context->database(); });
+    OutboxService::serve([context]() -> Outbox & { return context->outbox(); });
+    SessionCleanupService::serve([context]() -> SessionCleanup & { return context->sessionCleanup(); });
+    UserStars::serve([context]() -> StarTotal & { return context->starTotal(); });
+}
+
 }  // namespace
 
 AppContext::AppContext(QObject *parent) : AppContext(Clock::system(), parent) {}
@@ -109,20 +126,12 @@ AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, Q
     _credentials = alive().isEmpty() ? std::make_shared<ApiCredentials>() : alive().first()->_credentials;
     alive().append(this);
     Preferences::serve(this, _preferences);
-    ApiService::serve(this, [this]() -> ApiClient & { return api(); });
-    DatabaseService::serve(this, [this]() -> DatabaseService & { return database(); });
-    OutboxService::serve(this, [this]() -> Outbox & { return outbox(); });
-    SessionCleanupService::serve(this, [this]() -> SessionCleanup & { return sessionCleanup(); });
-    UserStars::serve(this, [this]() -> StarTotal & { return starTotal(); });
+    serveStatics(this);
 }
 
 AppContext::~AppContext() {
-    UserStars::stopServing(this);
-    SessionCleanupService::stopServing(this);
-    OutboxService::stopServing(this);
-    DatabaseService::stopServing(this);
-    ApiService::stopServing(this);
     alive().removeAll(this);
+    serveStatics(alive().isEmpty() ? nullptr : alive().last());
     _requests.reset();
     _googleSignIn.reset();
     // The state objects go before the services they use, the services in the
@@ -154,7 +163,7 @@ AppContext::~AppContext() {
 }
 
 StarTotal &AppContext::starTotal() {
-    if (!_starTotal) _starTotal = std::make_unique<StarTotal>();
+    if (!_starTotal) _starTotal = std::make_unique<StarTotal>(preferences());
     return *_starTotal;
 }
 
@@ -204,7 +213,8 @@ void AppContext::setSpeechEngine(std::unique_ptr<TtsEngine> engine) {
 }
 
 ApiClient &AppContext::api() {
-    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices(), network(), _credentials, _requests.get());
+    if (!_api)
+        _api = std::make_unique<ApiClient>(_clock, notices(), preferences(), network(), _credentials, _requests.get());
     return *_api;
 }
 
@@ -243,7 +253,7 @@ Outbox &AppContext::outbox() {
 
 SessionCleanup &AppContext::sessionCleanup() {
     if (!_sessionCleanup) {
-        _sessionCleanup = std::make_unique<SessionCleanup>(_clock, database());
+        _sessionCleanup = std::make_unique<SessionCleanup>(_clock, preferences(), database());
         // The default minimal view goes back to the hourglass; its stored
         // value goes with the preferences.
         _sessionCleanup->registerReset(ResetStage::LogoutOnly, 10, QStringLiteral("focus minimal view"),
@@ -270,7 +280,7 @@ SessionCleanup &AppContext::sessionCleanup() {
 
 ImageLoaderService &AppContext::imageLoader() {
     if (!_imageLoader) {
-        _imageLoader = new ImageLoaderService(_clock, *network(),
+        _imageLoader = new ImageLoaderService(_clock, preferences(), *network(),
                                               QDir(app_dirs::documents()).filePath(QStringLiteral("images")), this);
         // The cleanup may be gone before this child is.
         sessionCleanup().registerAwaitedReset(
@@ -402,7 +412,8 @@ ConnectionProvider &AppContext::connectionProvider() {
         _connectionProvider = new ConnectionProvider(*this, this);
         // Reachability: a plain GET of the service's origin on the context's
         // HTTP client.
-        _connectionProvider->setReachabilityCheck([this] { return ConnectionService::isOnline(*network()); });
+        _connectionProvider->setReachabilityCheck(
+            [this] { return ConnectionService::isOnline(preferences(), *network()); });
         // Monitoring starts and the test-answer queue's online test, connection
         // check and finish-confirmed hook are wired here by the connection
         // object and the queue.

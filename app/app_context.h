@@ -59,7 +59,7 @@ class TtsEngine;
 class Preferences;
 struct FocusScreenHooks;
 struct TodoScreenHooks;
-struct StarTotal;
+class StarTotal;
 
 // Owns the services and the twelve app-wide state objects. Each is created
 // on first use and lives as long as the context (the root view); creating one

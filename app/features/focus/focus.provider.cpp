@@ -36,9 +36,9 @@ QCoro::Task<void> waitFired(QPointer<AsyncEvent> event, const QObject *owner, Cl
     if (event && !event->isFired()) co_await waitForSignal(event.data(), &AsyncEvent::fired, owner, kNoTimeout, clock);
 }
 
-QCoro::Task<void> markStreak(Clock &clock) {
+QCoro::Task<void> markStreak(Preferences &prefs, Clock &clock) {
     try {
-        co_await ActivityStreakService::markTodayAsActive(clock);
+        co_await ActivityStreakService::markTodayAsActive(prefs, clock);
     } catch (const std::exception &e) {
         log(QStringLiteral("[Focus] streak mark failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
@@ -347,7 +347,7 @@ QList<FocusSession> FocusProvider::_addSessions(const QList<FocusSession> &sessi
     }
     if (stars > 0) UserStars::addPredicted(stars);
     _noteGoalSessions(fresh);
-    if (streak) detach(markStreak(_clock), this, "[Focus] streak");
+    if (streak) detach(markStreak(_context.preferences(), _clock), this, "[Focus] streak");
     return fresh;
 }
 

@@ -130,7 +130,7 @@ HomeMainWidget::HomeMainWidget(AppContext &context, std::function<void()> onOpen
     QPointer<HomeMainWidget> self = this;
     _handlers = std::make_shared<DataHandlers>(
         _state,
-        DataHandlers::Seams{DeckStore(context.database()), Preferences::instance(), context.api(),
+        DataHandlers::Seams{DeckStore(context.database()), _context.preferences(), context.api(),
                             context.connectionProvider(), rootBanner(), context.clock(), [self](const QString &text) {
                                 if (self) ToastService::show(self, text, ToastIcon::Info);
                             }});

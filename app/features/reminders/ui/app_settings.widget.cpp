@@ -396,6 +396,7 @@ QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
     QPointer<LocaleProvider> locale(&_context.localeProvider());
     if (code == locale->languageCode()) co_return;
     const DeckStore decks(_context.database());
+    Preferences &prefs = _context.preferences();
     const SettingsData shown = _settings;
     try {
         // The notifications already carry the new language's texts when the
@@ -409,7 +410,7 @@ QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
         const std::function<QString(const QString &)> textFor = [chosen](const QString &id) {
             return ReengagementMessages::allKeys().contains(id) ? chosen->byName(id) : id;
         };
-        co_await scheduleAllReengagementNotifications(decks, textFor);
+        co_await scheduleAllReengagementNotifications(prefs, decks, textFor);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[Settings] Reschedule after language change failed: " << e.what();
     }

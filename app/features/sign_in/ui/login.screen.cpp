@@ -467,7 +467,7 @@ void LoginScreen::skipAnimations() {
 }
 
 void LoginScreen::checkCachedDocuments() {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = _context.preferences();
     for (int i = 0; i < 3; ++i) _cached[i] = prefs.contains(legalKey(_urls[i]));
 }
 
@@ -486,7 +486,7 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
             break;
         }
         if (!page.usable()) continue;
-        Preferences::instance().setString(legalKey(urls[i]), QString::fromUtf8(page.body));
+        _context.preferences().setString(legalKey(urls[i]), QString::fromUtf8(page.body));
         _cached[i] = true;
         restyle();
     }

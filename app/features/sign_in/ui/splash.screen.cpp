@@ -145,7 +145,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         problems << currentText(&AppLocalizations::splashLocalDataUnavailable, "The local data could not be opened.");
     }
     try {
-        co_await ActivityStreakService::markTodayAsActive(clock);
+        co_await ActivityStreakService::markTodayAsActive(_context.preferences(), clock);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
         problems << currentText(&AppLocalizations::splashStreakNotCounted,
@@ -241,7 +241,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
 }
 
 void SplashScreen::navigateToLogin(SplashOutcome outcome) {
-    const bool chosen = Preferences::instance().getBool(QStringLiteral("language_selected"), false);
+    const bool chosen = _context.preferences().getBool(QStringLiteral("language_selected"), false);
     go(outcome, QString::fromLatin1(chosen ? kLoginRoute : kLanguageRoute));
 }
 

@@ -243,7 +243,7 @@ MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
                              }),
            this, "[MainModule] speech");
     _showBackCardTts = getShowBackCardTts();
-    _gamificationEnabled = getGamificationEnabled(Preferences::instance());
+    _gamificationEnabled = getGamificationEnabled(_context.preferences());
     qApp->installEventFilter(this);
     rebuild();
 }
@@ -273,7 +273,7 @@ void MainModule::reload() {
 }
 
 QCoro::Task<void> MainModule::loadBoxOptionsAndFetchCards() {
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = _context.preferences();
     const auto listed = [&](const char *key) {
         return prefs.getStringList(QString::fromLatin1(key)).contains(_inputs.boxUgid);
     };

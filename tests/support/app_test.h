@@ -121,6 +121,7 @@ std::string failureOf(QCoro::Task<T> &&task) {
 struct AppEnvironment : AppTest {
     using AppTest::clock;
     using AppTest::context;
+    using AppTest::preferences;
     using AppTest::SetUp;
     using AppTest::TearDown;
     using AppTest::tempRoot;

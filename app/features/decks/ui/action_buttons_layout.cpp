@@ -120,7 +120,7 @@ ActionButtonsLayout::ActionButtonsLayout(AppContext &context, Json boxData, Json
 void ActionButtonsLayout::_loadSetting() {
     // The preference store reads synchronously; the value holds until the
     // layout is built again.
-    _allowAddCardsDuringTest = getAllowAddCardsDuringTest();
+    _allowAddCardsDuringTest = getAllowAddCardsDuringTest(_context.preferences());
 }
 
 void ActionButtonsLayout::setInputs(Json boxData, Json boxInfo, Json boxStatus) {

@@ -73,8 +73,8 @@ SignInFailure classifyAppleFailure(const QString &text) {
     return SignInFailure::Unable;
 }
 
-QString LoginScreen::legalBaseUrl() {
-    return quillory::legalBaseUrl(Preferences::instance());
+QString LoginScreen::legalBaseUrl(const PreferenceReader &prefs) {
+    return quillory::legalBaseUrl(prefs);
 }
 
 LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
@@ -91,7 +91,7 @@ LoginScreen::LoginScreen(AppContext &context, QWidget *parent)
       _phase4FadeOut(new AnimationController(timed(800), this)),
       _wideFadeOut(new AnimationController(timed(800), this)) {
     setObjectName(QStringLiteral("login"));
-    for (const char *path : kPaths) _urls << legalBaseUrl() + QString::fromLatin1(path);
+    for (const char *path : kPaths) _urls << legalBaseUrl(_context.preferences()) + QString::fromLatin1(path);
 
     _brandBand = new FoldBand(this);
     _devicesBand = new FoldBand(this);

@@ -233,7 +233,7 @@ MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
 
     // The opening, in order.
     detach(loadBoxOptionsAndFetchCards(), this, "[MainModule] load");
-    detach(AudioUtils::initSoundPlayer(), this, "[MainModule] sounds");
+    detach(AudioUtils::initSoundPlayer(_context.preferences()), this, "[MainModule] sounds");
     _confettiController = new ConfettiController(3000, this);
     connect(&_queue, &TestSyncService::boxCountsChanged, this, &MainModule::onTestSyncChanged);
     QPointer<MainModule> self(this);
@@ -242,7 +242,7 @@ MainModule::MainModule(AppContext &context, Inputs inputs, QWidget *parent)
                                  if (self && self->alive()) self->rebuild();
                              }),
            this, "[MainModule] speech");
-    _showBackCardTts = getShowBackCardTts();
+    _showBackCardTts = getShowBackCardTts(_context.preferences());
     _gamificationEnabled = getGamificationEnabled(_context.preferences());
     qApp->installEventFilter(this);
     rebuild();

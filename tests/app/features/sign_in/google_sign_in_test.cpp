@@ -76,6 +76,9 @@ class GoogleSignInTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // The sign-in's static calls reach this test's context, which keeps
+        // its account keys in the test's preference file.
+        context();
         ASSERT_TRUE(_server.isRunning()) << _server.output().toStdString();
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         useBase(_server.baseUrl());
@@ -112,8 +115,8 @@ TEST_F(GoogleSignInTest, BrowserSignInStoresTheSessionThatTheNextStartResumes) {
     // The session's own device id replaces the stable one.
     EXPECT_EQ(*stored.deviceId, GoogleSignInService::deviceIdFromToken(*stored.token, QString()));
     EXPECT_FALSE(stored.deviceId->isEmpty());
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_email")), QStringLiteral("ada@example.test"));
-    EXPECT_EQ(Preferences::instance().getString(SessionCleanupService::kOwnerKey),
+    EXPECT_EQ(preferences().getString(QStringLiteral("user_email")), QStringLiteral("ada@example.test"));
+    EXPECT_EQ(preferences().getString(SessionCleanupService::kOwnerKey),
               SessionCleanupService::ownerOf(*stored.token).value_or(QStringLiteral("?")));
 
     // A fresh start finds the session valid at the service.

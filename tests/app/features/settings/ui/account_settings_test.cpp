@@ -306,10 +306,11 @@ TEST_F(AccountSettingsTest, TheLegalButtonsOpenTheLoginScreensAddressesInTheApp)
         page()->findChild<QAbstractButton *>(QLatin1String(c.button))->click();
         EXPECT_EQ(opened.value("title").toString(), c.title) << c.button;
         EXPECT_EQ(opened.value("url").toString(), c.url) << c.button;
-        EXPECT_EQ(LoginScreen::legalBaseUrl() + QUrl(c.url).path(), c.url) << "the login screen's address";
+        EXPECT_EQ(LoginScreen::legalBaseUrl(_env.preferences()) + QUrl(c.url).path(), c.url)
+            << "the login screen's address";
         nav->pop();
     }
-    EXPECT_EQ(LegalLinksWidget::contactUrl(), QUrl(QStringLiteral("https://example.org/contact")));
+    EXPECT_EQ(LegalLinksWidget::contactUrl(_env.preferences()), QUrl(QStringLiteral("https://example.org/contact")));
 }
 
 // The personal-information panel against a service whose user info has no

@@ -374,7 +374,8 @@ TEST_F(SettingsWindowTest, TheAccountWalkRenamesSignsOutAndDeletesAgainstTheStan
         // in the app at the service's address.
         for (const char *link : {"legalWebsite", "legalFeedback"})
             clickOn(page->findChild<QWidget *>(QLatin1String(link)));
-        EXPECT_EQ(browser.opened, (QList<QUrl>{LegalLinksWidget::websiteUrl(), LegalLinksWidget::contactUrl()}));
+        EXPECT_EQ(browser.opened, (QList<QUrl>{LegalLinksWidget::websiteUrl(_env.preferences()),
+                                               LegalLinksWidget::contactUrl(_env.preferences())}));
         clickOn(page->findChild<QWidget *>(QStringLiteral("legalTerms")));
         Navigator &nav = app->navigator();
         ASSERT_TRUE(waitUntil([&] { return nav.currentRoute()->name() == QLatin1String("/legal"); }, kPatience));

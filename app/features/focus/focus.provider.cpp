@@ -66,7 +66,8 @@ FocusProvider::FocusProvider(AppContext &context, Seams seams, QObject *parent)
     : QObject(parent),
       _context(context),
       _clock(context.clock()),
-      _repo(seams.repository ? std::move(*seams.repository) : FocusRepository()),
+      _repo(seams.repository ? std::move(*seams.repository) : FocusRepository(context.preferences())),
+      _switches(context.preferences()),
       _sleepMonitor(std::move(seams.sleepMonitor)),
       _clockSteps(std::move(seams.clockSteps)),
       _api(seams.api ? std::move(*seams.api) : FocusSyncApi::silent()) {

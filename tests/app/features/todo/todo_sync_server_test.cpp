@@ -92,7 +92,7 @@ protected:
         return server->services().store->query("SELECT todo_ugid, body, deleted, stamp_ms FROM todos ORDER BY rowid");
     }
     // A cache as an earlier run left it.
-    void seedCache(const TodoSnapshot &snapshot) { TodoRepository().save(snapshot, {}); }
+    void seedCache(const TodoSnapshot &snapshot) { TodoRepository(_env.preferences()).save(snapshot, {}); }
 
     std::unique_ptr<TodoProvider> provider;
     std::function<void()> during;

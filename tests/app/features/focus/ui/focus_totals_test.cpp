@@ -89,7 +89,7 @@ protected:
         FocusStats stats = emptyFocusStats(from, QDate::fromString(from, Qt::ISODate).addDays(6).toString(Qt::ISODate));
         stats.focusSeconds = seconds;
         stats.completedPomodoros = pomodoros;
-        FocusRepository(FocusRepository::appPreferences()).saveStats(stats.from, stats.to, stats.toJson());
+        FocusRepository(preferences()).saveStats(stats.from, stats.to, stats.toJson());
     }
 
     FocusProvider *focus = nullptr;

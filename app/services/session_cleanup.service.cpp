@@ -152,10 +152,10 @@ QCoro::Task<bool> wipeLocalStoreAndFiles(StatePtr state) {
 }
 
 // A credential clear that does not throw; true when neither item remains.
-QCoro::Task<bool> clearCredentialsChecked() {
+QCoro::Task<bool> clearCredentialsChecked(StatePtr state) {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         try {
-            co_await SecureStorageService::clearCredentials();
+            co_await SecureStorageService::clearCredentials(state->prefs);
             const auto token = co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kTokenKey));
             const auto device =
                 co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kDeviceIdKey));
@@ -387,7 +387,7 @@ QCoro::Task<bool> SessionCleanup::wipe() {
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         co_await resetBridges(state);
-        if (!co_await clearCredentialsChecked()) {
+        if (!co_await clearCredentialsChecked(state)) {
             qDebug().noquote() << "[SessionCleanup] credentials could not be removed";
             clean = false;
         }

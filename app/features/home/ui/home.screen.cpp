@@ -420,7 +420,7 @@ QCoro::Task<void> HomeScreen::checkToken() {
     QString token = currentToken();
     if (token.isEmpty()) {
         try {
-            token = (co_await SecureStorageService::getToken()).value_or(QString());
+            token = (co_await SecureStorageService::getToken(_context.preferences())).value_or(QString());
         } catch (const std::exception &e) {
             qDebug() << "[Home] token read failed:" << e.what();
         }

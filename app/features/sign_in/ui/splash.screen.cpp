@@ -154,7 +154,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     if (!mounted()) co_return;
     _problems << problems;
 
-    const StoredCredentials stored = co_await SecureStorageService::getCredentials();
+    const StoredCredentials stored = co_await SecureStorageService::getCredentials(_context.preferences());
     if (!mounted()) co_return;
     const bool haveToken = stored.token && !stored.token->isEmpty();
     const bool haveDevice = stored.deviceId && !stored.deviceId->isEmpty();
@@ -177,7 +177,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     const auto signOut = [&]() -> QCoro::Task<void> {
         co_await _context.sessionCleanup().ensureLocalDataOwner();
         try {
-            co_await SecureStorageService::clearCredentials();
+            co_await SecureStorageService::clearCredentials(_context.preferences());
         } catch (const std::exception &e) {
             qWarning().noquote() << "[Splash] removing the stored credentials failed:" << e.what();
         }

@@ -109,7 +109,7 @@ TEST_F(GoogleSignInTest, BrowserSignInStoresTheSessionThatTheNextStartResumes) {
     EXPECT_EQ(browser.failure, "");
     EXPECT_EQ(browser.probeStatus, 404) << "a request without the flow's state is turned away";
 
-    const StoredCredentials stored = test::await(SecureStorageService::getCredentials());
+    const StoredCredentials stored = test::await(SecureStorageService::getCredentials(preferences()));
     ASSERT_TRUE(stored.token && stored.deviceId);
     EXPECT_EQ(ApiService::token(), stored.token);
     // The session's own device id replaces the stable one.
@@ -142,14 +142,14 @@ TEST_F(GoogleSignInTest, DeclinedOrAbandonedBrowserStepIsACancellation) {
     }
     const auto neverBack = [](const QUrl &) { return true; };  // the user never comes back
     EXPECT_NE(test::failureOf(google(neverBack, 150ms).signIn()).find("sign_in_canceled"), std::string::npos);
-    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(test::await(SecureStorageService::getToken(preferences())).has_value());
 }
 
 TEST_F(GoogleSignInTest, RefusedIdTokenCarriesTheServiceMessageAndStoresNothing) {
     const std::string failure = test::failureOf(google().verifyWithServer(QStringLiteral("not.a.token")));
     EXPECT_EQ(failure.rfind("Server returned 401", 0), 0u) << failure;
     EXPECT_NE(failure.find("could not be verified"), std::string::npos) << failure;
-    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(test::await(SecureStorageService::getToken(preferences())).has_value());
     EXPECT_FALSE(ApiService::token().has_value());
 }
 
@@ -181,7 +181,7 @@ TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     http.clear();
     http.reply("POST", "/v1/authentication/oauth2/mobile/google", 200, R"({"data":{"token":"x"}})");
     EXPECT_EQ(test::failureOf(flow.verifyWithServer(QStringLiteral("id"))), "Response missing token data");
-    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(test::await(SecureStorageService::getToken(preferences())).has_value());
 }
 
 // A peer that closes the first connection once it has read the whole request,
@@ -232,7 +232,7 @@ TEST_F(GoogleSignInTest, DroppedExchangeIsNotSentAgain) {
     const std::string failure = test::failureOf(google().verifyWithServer(QStringLiteral("id")));
     EXPECT_EQ(peer.requests(), 1) << "the id token went out twice";
     EXPECT_NE(failure.find("SocketException"), std::string::npos) << failure;
-    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(test::await(SecureStorageService::getToken(preferences())).has_value());
     EXPECT_FALSE(ApiService::token().has_value());
 }
 

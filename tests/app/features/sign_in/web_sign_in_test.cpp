@@ -73,7 +73,7 @@ TEST_F(WebSignInTest, CallbackPageOfTheServiceCompletesTheSignIn) {
     const auto data = WebSignInService::parseCallbackData(QString::fromStdString(elementText(html, "apple-auth-data")));
     const auto session = test::await(WebSignInService::authenticate(_network, data));
     EXPECT_FALSE(session.token.isEmpty());
-    const StoredCredentials stored = test::await(SecureStorageService::getCredentials());
+    const StoredCredentials stored = test::await(SecureStorageService::getCredentials(preferences()));
     EXPECT_EQ(stored.token, session.token);
     EXPECT_EQ(*stored.deviceId, GoogleSignInService::deviceIdFromToken(session.token, QStringLiteral("?")));
     EXPECT_EQ(ApiService::token(), session.token);

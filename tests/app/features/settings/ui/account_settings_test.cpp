@@ -113,7 +113,7 @@ protected:
         return int(boxes.size());
     }
     bool localDataGone() {
-        const auto token = await(SecureStorageService::getToken());
+        const auto token = await(SecureStorageService::getToken(_env.preferences()));
         bool folders = true;
         for (const QString &dir : {app_dirs::documents(), app_dirs::cache(), app_dirs::temp()})
             folders = folders && !QFile::exists(QDir(dir).filePath(QStringLiteral("old/file.txt")));

@@ -236,7 +236,7 @@ protected:
     }
     // Nothing of the account is left on this computer but what is not the app's.
     void expectLocalDataGone() {
-        EXPECT_FALSE(await(SecureStorageService::getToken()));
+        EXPECT_FALSE(await(SecureStorageService::getToken(_env.preferences())));
         EXPECT_FALSE(ApiService::token());
         EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("user_email")));
         EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("username")));

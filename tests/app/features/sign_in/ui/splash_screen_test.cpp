@@ -118,7 +118,7 @@ protected:
         for (const auto &r : _http.requests()) n += r.path == kStatusPath;
         return n;
     }
-    static bool storedTokenPresent() { return test::await(SecureStorageService::getToken()).has_value(); }
+    bool storedTokenPresent() { return test::await(SecureStorageService::getToken(preferences())).has_value(); }
 
     HttpFixture _http;
     AppContext _context;
@@ -142,7 +142,7 @@ TEST_F(SplashTest, WithoutCredentialsGoesToTheLanguageChoiceOrLoginWithoutAsking
     };
     for (const Case &c : cases) {
         credentials().setFailing(false);
-        test::await(SecureStorageService::clearCredentials());
+        test::await(SecureStorageService::clearCredentials(preferences()));
         if (c.token) test::await(SecureStorageService::saveToken(*c.token));
         if (c.deviceId) test::await(SecureStorageService::saveDeviceId(*c.deviceId));
         Preferences::instance().setBool(QStringLiteral("language_selected"), c.languageChosen);

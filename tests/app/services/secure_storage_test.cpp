@@ -37,21 +37,20 @@ TEST_F(SecureStorageTest, OnlyATokenGivesAnAbsentDeviceId) {
 }
 
 TEST_F(SecureStorageTest, EntriesOfEarlierBuildsMoveIntoTheStore) {
-    Preferences::instance().setString(QStringLiteral("macos_server_token"), QStringLiteral("old-token"));
+    preferences().setString(QStringLiteral("macos_server_token"), QStringLiteral("old-token"));
     EXPECT_EQ(await(SecureStorageService::getToken(preferences())), QStringLiteral("old-token"));
-    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("macos_server_token")));
+    EXPECT_FALSE(preferences().contains(QStringLiteral("macos_server_token")));
     EXPECT_EQ(credentials().items().value("macos_server_token"), "old-token");
     // A keychain value wins over a clear one, which is dropped.
-    Preferences::instance().setString(QStringLiteral("macos_server_token"), QStringLiteral("stale"));
+    preferences().setString(QStringLiteral("macos_server_token"), QStringLiteral("stale"));
     EXPECT_EQ(await(SecureStorageService::getToken(preferences())), QStringLiteral("old-token"));
 
     // Cleared, an earlier build's entry does not come back.
-    Preferences::instance().setString(QStringLiteral("macos_device_id"), QStringLiteral("old-dev"));
+    preferences().setString(QStringLiteral("macos_device_id"), QStringLiteral("old-dev"));
     await(SecureStorageService::clearCredentials(preferences()));
     EXPECT_FALSE(await(SecureStorageService::getToken(preferences())).has_value());
     EXPECT_FALSE(await(SecureStorageService::getDeviceId(preferences())).has_value());
-    EXPECT_TRUE(Preferences::instance().keys().isEmpty() ||
-                !Preferences::instance().contains(QStringLiteral("macos_device_id")));
+    EXPECT_TRUE(preferences().keys().isEmpty() || !preferences().contains(QStringLiteral("macos_device_id")));
 }
 
 TEST_F(SecureStorageTest, SaveFailuresReachTheCaller) {

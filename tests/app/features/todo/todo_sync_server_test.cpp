@@ -297,8 +297,8 @@ TEST_F(TodoSyncServerTest, AReplyAfterTheLogoutWipeChangesNothing) {
     sync();
     EXPECT_TRUE(p.items().isEmpty());
     EXPECT_FALSE(p.isLoaded());
-    EXPECT_FALSE(Preferences::instance().contains(QLatin1String(TodoRepository::kCacheKey)));
-    EXPECT_FALSE(Preferences::instance().contains(QLatin1String(TodoRepository::kSelectionKey)));
+    EXPECT_FALSE(_env.preferences().contains(QLatin1String(TodoRepository::kCacheKey)));
+    EXPECT_FALSE(_env.preferences().contains(QLatin1String(TodoRepository::kSelectionKey)));
 }
 
 }  // namespace

@@ -102,6 +102,33 @@ struct AppContext::Modules {
                     {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, signIn}};
 };
 
+namespace {
+
+// The contexts alive, oldest first.
+QList<AppContext *> &contextsAlive() {
+    static QList<AppContext *> contexts;
+    return contexts;
+}
+
+// The static calls the app makes by name reach the newest context alive.
+void serveStatics(AppContext *context) {
+    if (!context) {
+        ApiService::serve({});
+        DatabaseService::serve({});
+        OutboxService::serve({});
+        SessionCleanupService::serve({});
+        UserStars::serve({});
+        return;
+    }
+    ApiService::serve([context]() -> ApiClient & { return context->api(); });
+    DatabaseService::serve([context]() -> DatabaseService & { return context->database(); });
+    OutboxService::serve([context]() -> Outbox & { return context->outbox(); });
+    SessionCleanupService::serve([context]() -> SessionCleanup & { return context->sessionCleanup(); });
+    UserStars::serve([context]() -> StarTotal & { return context->starTotal(); });
+}
+
+}  // namespace
+
 AppContext::AppContext(QObject *parent) : AppContext(Clock::system(), parent) {}
 
 AppContext::AppContext(Clock &clock, QObject *parent) : AppContext(clock, Preferences::current(), parent) {}
@@ -112,19 +139,13 @@ AppContext::AppContext(Clock &clock, const QString &preferencesPath, QObject *pa
 AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, QObject *parent)
     : Core(clock, preferences, parent), _modules(new Modules{*this, *this}) {
     Preferences::serve(this, std::move(preferences));
-    ApiService::serve(this, [this]() -> ApiClient & { return api(); });
-    DatabaseService::serve(this, [this]() -> DatabaseService & { return database(); });
-    OutboxService::serve(this, [this]() -> Outbox & { return outbox(); });
-    SessionCleanupService::serve(this, [this]() -> SessionCleanup & { return sessionCleanup(); });
-    UserStars::serve(this, [this]() -> StarTotal & { return starTotal(); });
+    contextsAlive().append(this);
+    serveStatics(this);
 }
 
 AppContext::~AppContext() {
-    UserStars::stopServing(this);
-    SessionCleanupService::stopServing(this);
-    OutboxService::stopServing(this);
-    DatabaseService::stopServing(this);
-    ApiService::stopServing(this);
+    contextsAlive().removeAll(this);
+    serveStatics(contextsAlive().isEmpty() ? nullptr : contextsAlive().last());
     endRequests();
     // The features' state objects go before the core's services, which go in
     // the reverse order of their seams.

@@ -409,7 +409,7 @@ int main(int argc, char **argv) {
     // Signed out, the language chosen: the splash, then the login screen.
     const Scene signedOut(QDir(root.path()).filePath(QStringLiteral("signed-out")), base);
     const auto signedOutPreferences = signedOut.usePreferences();
-    quillory::Preferences::instance().setBool(QStringLiteral("language_selected"), true);
+    signedOutPreferences->store().setBool(QStringLiteral("language_selected"), true);
 
     const std::string bare = quillory::bench::bareWindowBinary();
     std::vector<double> bareTimes, appTimes;
@@ -445,8 +445,8 @@ int main(int argc, char **argv) {
 
     const Scene signedIn(QDir(root.path()).filePath(QStringLiteral("signed-in")), base);
     const auto signedInPreferences = signedIn.usePreferences();
-    quillory::Preferences::instance().setBool(QStringLiteral("language_selected"), true);
-    quillory::Preferences::instance().setBool(QString::fromLatin1(quillory::reengagement_prefs::kDialogShown), true);
+    signedInPreferences->store().setBool(QStringLiteral("language_selected"), true);
+    signedInPreferences->store().setBool(QString::fromLatin1(quillory::reengagement_prefs::kDialogShown), true);
     auto store = std::make_unique<quillory::KeychainCredentialStore>();
     const quillory::KeychainCredentialStore *keychain = store.get();
     quillory::setCredentialStore(std::move(store));
@@ -457,7 +457,7 @@ int main(int argc, char **argv) {
         home.why = "no Secret Service to hand the session to";
     } else {
         home = measureIdle(watch, runner, signedIn, 5s, spell);
-        finish(quillory::SecureStorageService::clearCredentials());
+        finish(quillory::SecureStorageService::clearCredentials(signedInPreferences->store()));
     }
 
     std::printf("idle over %d s at rest (all threads of the app's process group)\n", idleSeconds);

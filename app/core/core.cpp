@@ -90,7 +90,7 @@ void Core::releaseServices() {
 }
 
 StarTotal &Core::starTotal() {
-    if (!_starTotal) _starTotal = std::make_unique<StarTotal>();
+    if (!_starTotal) _starTotal = std::make_unique<StarTotal>(preferences());
     return *_starTotal;
 }
 
@@ -120,7 +120,8 @@ void Core::setSpeechEngine(std::unique_ptr<TtsEngine> engine) {
 }
 
 ApiClient &Core::api() {
-    if (!_api) _api = std::make_unique<ApiClient>(_clock, notices(), network(), _credentials, _requests.get());
+    if (!_api)
+        _api = std::make_unique<ApiClient>(_clock, notices(), preferences(), network(), _credentials, _requests.get());
     return *_api;
 }
 
@@ -147,7 +148,7 @@ Outbox &Core::outbox() {
 
 SessionCleanup &Core::sessionCleanup() {
     if (!_sessionCleanup) {
-        _sessionCleanup = std::make_unique<SessionCleanup>(_clock, database());
+        _sessionCleanup = std::make_unique<SessionCleanup>(_clock, preferences(), database());
         for (const auto &bind : QList(_onSessionCleanup)) bind(*_sessionCleanup);
     }
     return *_sessionCleanup;
@@ -174,7 +175,7 @@ void Core::whenStoreRepaired(std::function<void()> run) {
 
 ImageLoaderService &Core::imageLoader() {
     if (!_imageLoader) {
-        _imageLoader = new ImageLoaderService(_clock, *network(),
+        _imageLoader = new ImageLoaderService(_clock, preferences(), *network(),
                                               QDir(app_dirs::documents()).filePath(QStringLiteral("images")), this);
         // The cleanup may be gone before this child is.
         sessionCleanup().registerAwaitedReset(
@@ -197,7 +198,8 @@ ConnectionProvider &Core::connectionProvider() {
         _connectionProvider = new ConnectionProvider(this);
         // Reachability: a plain GET of the service's origin on the core's
         // HTTP client.
-        _connectionProvider->setReachabilityCheck([this] { return ConnectionService::isOnline(*network()); });
+        _connectionProvider->setReachabilityCheck(
+            [this] { return ConnectionService::isOnline(preferences(), *network()); });
         // Monitoring starts and the features wire what the connection drives
         // (the test-answer queue's drain, its online test) as it is made.
         _onlineServices.flushOutbox = [this] { return outbox().process(true); };

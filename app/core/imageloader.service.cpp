@@ -84,8 +84,9 @@ QCoro::Task<void> ImageLoaderService::clearAllCaches(QPointer<ImageLoaderService
     QPixmapCache::clear();
 }
 
-ImageLoaderService::ImageLoaderService(Clock &clock, QNetworkAccessManager &network, QString imagesDir, QObject *parent)
-    : QObject(parent), _clock(clock), _network(network), _imagesDir(std::move(imagesDir)) {}
+ImageLoaderService::ImageLoaderService(Clock &clock, const PreferenceReader &preferences,
+                                       QNetworkAccessManager &network, QString imagesDir, QObject *parent)
+    : QObject(parent), _clock(clock), _preferences(preferences), _network(network), _imagesDir(std::move(imagesDir)) {}
 
 ImageLoaderService::~ImageLoaderService() {
     // Waiters of loads still running get nothing rather than waiting on.
@@ -179,7 +180,7 @@ QCoro::Task<QByteArray> ImageLoaderService::fetch(QString reference, QString box
     // credentials to another endpoint.
     const QString path = api_paths::withId("/v1/card/image-proxy/", reference) + api_paths::withId("/", boxUgid) +
                          QStringLiteral("?timestamp=%1").arg(_clock.nowMs());
-    QNetworkRequest request(QUrl(apiBaseUrl(Preferences::instance()) + path));
+    QNetworkRequest request(QUrl(apiBaseUrl(_preferences) + path));
     request.setRawHeader("Authorization", "Bearer " + ApiService::token().value_or(QString()).toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", "deviceid=" + ApiService::deviceId().value_or(QString()).toUtf8());

@@ -14,6 +14,8 @@ class QNetworkAccessManager;
 
 namespace quillory {
 
+class PreferenceReader;
+
 class Clock;
 
 // Card pictures by (reference, deck): from a memory cache of the 150 most
@@ -32,8 +34,9 @@ public:
     // `imagesDir` is the disk cache folder (<documents>/images in the app).
     // The app context's own is over <documents>/images; the wipes clear it
     // and the other picture caches (clearAllCaches). Its fetches go through
-    // `network`, which outlives it.
-    ImageLoaderService(Clock &clock, QNetworkAccessManager &network, QString imagesDir, QObject *parent = nullptr);
+    // `network`, which outlives it, to the address `preferences` may set.
+    ImageLoaderService(Clock &clock, const PreferenceReader &preferences, QNetworkAccessManager &network,
+                       QString imagesDir, QObject *parent = nullptr);
     ~ImageLoaderService() override;
 
     // The wipes' step: the memory and disk caches of `loader` (when still
@@ -75,6 +78,7 @@ private:
     void rememberInMemory(const QString &key, const QByteArray &bytes);
 
     Clock &_clock;
+    const PreferenceReader &_preferences;
     QNetworkAccessManager &_network;
     QString _imagesDir;
     QHash<QString, QByteArray> _memoryImageCache;

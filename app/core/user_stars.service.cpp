@@ -1,67 +1,84 @@
 #include "core/user_stars.service.h"
 
 #include "services/preferences.h"
-#include "utils/served.h"
 
 namespace quillory {
 
-namespace {
-Served<StarTotal> &servedTotals() {
-    static Served<StarTotal> totals;
-    return totals;
-}
-StarTotal &state() {
-    return servedTotals().get("UserStars");
-}
-}  // namespace
-
-void UserStars::serve(const void *owner, std::function<StarTotal &()> state) {
-    servedTotals().serve(owner, std::move(state));
-}
-
-void UserStars::stopServing(const void *owner) {
-    servedTotals().stop(owner);
-}
-
-std::optional<int> UserStars::total() {
-    return state().total;
-}
-
-std::optional<int> UserStars::cached() {
+std::optional<int> StarTotal::cached() const {
     const QString key = QLatin1String(kPrefKey);
-    if (!Preferences::instance().contains(key)) return std::nullopt;
-    return int(Preferences::instance().getInt(key));
+    if (!_prefs.contains(key)) return std::nullopt;
+    return int(_prefs.getInt(key));
 }
 
-QCoro::Task<void> UserStars::setServer(int stars) {
+QCoro::Task<void> StarTotal::setServer(int stars) {
     if (stars < 0) co_return;
-    Preferences::instance().setInt(QLatin1String(kPrefKey), stars);
-    const bool changed = state().total != stars;
-    state().total = stars;
-    if (changed) {
-        const auto listeners = state().listeners;  // a listener may unregister
-        for (const auto &l : listeners) l(stars);
-    }
+    _prefs.setInt(QLatin1String(kPrefKey), stars);
+    const bool changed = _total != stars;
+    _total = stars;
+    if (changed) tell(stars);
     co_return;
 }
 
-void UserStars::addPredicted(int n) {
+void StarTotal::addPredicted(int n) {
     if (n <= 0) return;
-    const int sum = state().total.value_or(cached().value_or(0)) + n;
-    Preferences::instance().setInt(QLatin1String(kPrefKey), sum);
-    state().total = sum;
-    const auto listeners = state().listeners;
-    for (const auto &l : listeners) l(sum);
+    const int sum = _total.value_or(cached().value_or(0)) + n;
+    _prefs.setInt(QLatin1String(kPrefKey), sum);
+    _total = sum;
+    tell(sum);
 }
 
-int UserStars::addListener(Listener listener) {
-    const int id = state().nextId++;
-    state().listeners.insert(id, std::move(listener));
+int StarTotal::addListener(Listener listener) {
+    const int id = _nextId++;
+    _listeners.insert(id, std::move(listener));
     return id;
 }
 
+void StarTotal::removeListener(int id) {
+    _listeners.remove(id);
+}
+
+void StarTotal::tell(int stars) {
+    const auto listeners = _listeners;  // a listener may unregister
+    for (const auto &l : listeners) l(stars);
+}
+
+namespace {
+std::function<StarTotal &()> &servedTotal() {
+    static std::function<StarTotal &()> total;
+    return total;
+}
+StarTotal &state() {
+    if (!servedTotal()) qFatal("UserStars: no app context is alive; the root view (or the test) must make one first");
+    return servedTotal()();
+}
+}  // namespace
+
+void UserStars::serve(std::function<StarTotal &()> state) {
+    servedTotal() = std::move(state);
+}
+
+std::optional<int> UserStars::total() {
+    return state().total();
+}
+
+QCoro::Task<void> UserStars::setServer(int stars) {
+    return state().setServer(stars);
+}
+
+void UserStars::addPredicted(int n) {
+    state().addPredicted(n);
+}
+
+std::optional<int> UserStars::cached() {
+    return state().cached();
+}
+
+int UserStars::addListener(Listener listener) {
+    return state().addListener(std::move(listener));
+}
+
 void UserStars::removeListener(int id) {
-    if (StarTotal *total = servedTotals().find()) total->listeners.remove(id);
+    if (servedTotal()) servedTotal()().removeListener(id);
 }
 
 }  // namespace quillory

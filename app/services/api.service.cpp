@@ -15,11 +15,10 @@
 #include "config/api_config.h"
 #include "services/network_errors.h"
 #include "services/notices.h"
-#include "services/preferences.h"
+#include "services/resilient_upload.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/fixed_text.h"
-#include "utils/served.h"
 
 namespace quillory {
 
@@ -33,14 +32,15 @@ namespace {
 // Replies from this size on are decoded on a worker thread.
 constexpr qsizetype kDecodeOnWorkerBytes = 256 * 1024;
 
-// The clients the static calls forward to.
-Served<ApiClient> &served() {
-    static Served<ApiClient> clients;
-    return clients;
+// The client the static calls forward to: the newest app context alive sets it.
+std::function<ApiClient &()> &servedClient() {
+    static std::function<ApiClient &()> client;
+    return client;
 }
 
 ApiClient &client() {
-    return served().get("ApiService");
+    if (!servedClient()) qFatal("ApiService: no app context is alive; the root view (or the test) must make one first");
+    return servedClient()();
 }
 
 QByteArray credentialHeader(const char *prefix, const std::optional<QString> &value) {
@@ -143,11 +143,22 @@ bool isSuccessReply(const Json &reply) {
 
 }  // namespace api_detail
 
-void ApiService::serve(const void *owner, std::function<ApiClient &()> client) {
-    served().serve(owner, std::move(client));
+void ApiService::serve(std::function<ApiClient &()> client) {
+    servedClient() = std::move(client);
 }
-void ApiService::stopServing(const void *owner) {
-    served().stop(owner);
+
+QString ApiService::baseUrl() {
+    return apiBaseUrl(client().preferences());
+}
+
+QCoro::Task<Json> ApiService::uploadFile(QString path, QString filePath) {
+    return ResilientUpload::uploadFile(client(), std::move(path), std::move(filePath), UploadTiming());
+}
+
+QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
+                                                   QStringList files) {
+    return ResilientUpload::uploadFileWithFields(client(), std::move(filePath), std::move(fields), std::move(files),
+                                                 UploadTiming());
 }
 
 std::optional<QString> ApiService::token() {
@@ -207,10 +218,12 @@ std::optional<Json> ApiService::errorData(const Json &reply) {
     return *it;
 }
 
-ApiClient::ApiClient(Clock &clock, Notices &notices, std::shared_ptr<QNetworkAccessManager> network,
-                     std::shared_ptr<ApiCredentials> credentials, const QObject *lifetime)
+ApiClient::ApiClient(Clock &clock, Notices &notices, const PreferenceReader &preferences,
+                     std::shared_ptr<QNetworkAccessManager> network, std::shared_ptr<ApiCredentials> credentials,
+                     const QObject *lifetime)
     : _clock(clock),
       _notices(notices),
+      _preferences(preferences),
       _network(std::move(network)),
       _credentials(std::move(credentials)),
       _lifetime(lifetime),
@@ -263,11 +276,11 @@ void ApiClient::showOfflineSnackbar() {
 }
 
 void ApiService::showErrorSnackbar(const QString &text) {
-    if (ApiClient *api = served().find()) api->showErrorSnackbar(text);
+    if (servedClient()) servedClient()().showErrorSnackbar(text);
 }
 
 void ApiService::showOfflineSnackbar() {
-    if (ApiClient *api = served().find()) api->showOfflineSnackbar();
+    if (servedClient()) servedClient()().showOfflineSnackbar();
 }
 
 QCoro::Task<Json> ApiService::deleteCard(QString ugid) {
@@ -306,7 +319,7 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
     const bool silent = options.silent;
     const auto timeout = options.timeoutOverride.value_or(ApiService::timeoutFor(path));
 
-    QNetworkRequest request(QUrl(apiBaseUrl(Preferences::instance()) + path));
+    QNetworkRequest request(QUrl(apiBaseUrl(_preferences) + path));
     request.setRawHeader("Authorization", authorizationHeader());
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", cacheControlHeader());

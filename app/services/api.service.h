@@ -20,6 +20,7 @@ namespace quillory {
 
 class Clock;
 class Notices;
+class PreferenceReader;
 
 // Wire JSON keeps the key order the server sent (card sides and other stored
 // JSON round-trip in that order) and tells "not JSON" from "not an object".
@@ -104,8 +105,9 @@ public:
     // `lifetime` (the app context) ends every request made without an owner
     // of its own: nothing may resume into services that are gone. A request
     // in flight keeps `network` alive.
-    ApiClient(Clock &clock, Notices &notices, std::shared_ptr<QNetworkAccessManager> network,
-              std::shared_ptr<ApiCredentials> credentials, const QObject *lifetime = nullptr);
+    ApiClient(Clock &clock, Notices &notices, const PreferenceReader &preferences,
+              std::shared_ptr<QNetworkAccessManager> network, std::shared_ptr<ApiCredentials> credentials,
+              const QObject *lifetime = nullptr);
     ~ApiClient();
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
@@ -124,6 +126,8 @@ public:
     void showOfflineSnackbar();
 
     ApiCredentials &credentials() { return *_credentials; }
+    // Where the service's address may be set.
+    const PreferenceReader &preferences() const { return _preferences; }
     // The credential headers every request and upload carries; an absent
     // credential is sent as the word null, as the service expects.
     QByteArray authorizationHeader() const;
@@ -135,6 +139,7 @@ private:
 
     Clock &_clock;
     Notices &_notices;
+    const PreferenceReader &_preferences;
     std::shared_ptr<QNetworkAccessManager> _network;
     std::shared_ptr<ApiCredentials> _credentials;
     // Kept apart from the client, as a request may end after it.
@@ -147,9 +152,8 @@ private:
 // client of the app context that serves them (the newest alive).
 class ApiService {
 public:
-    // The context hands its client in for as long as it lives.
-    static void serve(const void *owner, std::function<ApiClient &()> client);
-    static void stopServing(const void *owner);
+    // The newest app context alive sets the client (an empty getter: none).
+    static void serve(std::function<ApiClient &()> client);
 
     static QCoro::Task<Json> get(QString path, ApiRequestOptions options = {});
     static QCoro::Task<Json> get(QString path, QString method, std::optional<Json> body = std::nullopt,
@@ -181,6 +185,8 @@ public:
     static std::optional<Json> errorData(const Json &reply);
 
     // The credential headers every request and upload carries.
+    // The service's address as the client's preferences set it.
+    static QString baseUrl();
     static QByteArray authorizationHeader();
     static QByteArray cacheControlHeader();
 };

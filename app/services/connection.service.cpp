@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "config/api_config.h"
-#include "services/preferences.h"
 #include "utils/async.h"
 
 namespace quillory {
 
-QCoro::Task<bool> ConnectionService::isOnline(QNetworkAccessManager &network, std::chrono::milliseconds timeout) {
+QCoro::Task<bool> ConnectionService::isOnline(const PreferenceReader &preferences, QNetworkAccessManager &network,
+                                              std::chrono::milliseconds timeout) {
     try {
-        ReplyPtr reply(network.get(QNetworkRequest(QUrl(apiBaseUrl(Preferences::instance())))));
+        ReplyPtr reply(network.get(QNetworkRequest(QUrl(apiBaseUrl(preferences)))));
         QNetworkReply *raw = reply.get();
         // A reply late past the time-out is aborted: not reachable.
         co_await waitForReply(raw, nullptr, timeout);

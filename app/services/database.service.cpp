@@ -23,7 +23,6 @@
 #include "utils/app_dirs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "utils/served.h"
 
 namespace quillory {
 
@@ -359,20 +358,19 @@ bool failsQuickCheck(Connection &db) {
 // --- Lifecycle ---------------------------------------------------------------------
 
 namespace {
-Served<DatabaseService> &servedStores() {
-    static Served<DatabaseService> stores;
-    return stores;
+std::function<DatabaseService &()> &servedStore() {
+    static std::function<DatabaseService &()> store;
+    return store;
 }
 }  // namespace
 
 DatabaseService &DatabaseService::instance() {
-    return servedStores().get("DatabaseService::instance");
+    if (!servedStore())
+        qFatal("DatabaseService::instance: no app context is alive; the root view (or the test) must make one first");
+    return servedStore()();
 }
-void DatabaseService::serve(const void *owner, std::function<DatabaseService &()> store) {
-    servedStores().serve(owner, std::move(store));
-}
-void DatabaseService::stopServing(const void *owner) {
-    servedStores().stop(owner);
+void DatabaseService::serve(std::function<DatabaseService &()> store) {
+    servedStore() = std::move(store);
 }
 
 DatabaseService::DatabaseService(Clock &clock) : _clock(clock) {}

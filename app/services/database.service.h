@@ -33,9 +33,8 @@ class DatabaseService {
 public:
     // The store of the app context that serves it (the newest alive).
     static DatabaseService &instance();
-    // The context hands its store in for as long as it lives.
-    static void serve(const void *owner, std::function<DatabaseService &()> store);
-    static void stopServing(const void *owner);
+    // The newest app context alive sets the store (an empty getter: none).
+    static void serve(std::function<DatabaseService &()> store);
 
     // Busy retries wait on `clock`, which outlives the service. The app
     // context makes the one store of the app; closing it releases the file.

@@ -50,7 +50,7 @@ QCoro::Task<Json> multipart(QString method, QString path, QList<QPair<QString, Q
             throw ApiException(QStringLiteral("file cannot be read"), 400);
     }
     body->finish();
-    QNetworkRequest request(QUrl(apiBaseUrl(Preferences::instance()) + path));
+    QNetworkRequest request(QUrl(ApiService::baseUrl() + path));
     request.setRawHeader("Authorization", ApiService::authorizationHeader());
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Cache-Control", ApiService::cacheControlHeader());

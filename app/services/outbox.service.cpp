@@ -23,7 +23,6 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/fixed_text.h"
-#include "utils/served.h"
 
 namespace quillory {
 
@@ -543,20 +542,19 @@ qint64 Outbox::nextAttemptMs() const {
 }
 
 namespace {
-Served<Outbox> &servedQueues() {
-    static Served<Outbox> queues;
-    return queues;
+std::function<Outbox &()> &servedQueue() {
+    static std::function<Outbox &()> queue;
+    return queue;
 }
 Outbox &queue() {
-    return servedQueues().get("OutboxService");
+    if (!servedQueue())
+        qFatal("OutboxService: no app context is alive; the root view (or the test) must make one first");
+    return servedQueue()();
 }
 }  // namespace
 
-void OutboxService::serve(const void *owner, std::function<Outbox &()> queue) {
-    servedQueues().serve(owner, std::move(queue));
-}
-void OutboxService::stopServing(const void *owner) {
-    servedQueues().stop(owner);
+void OutboxService::serve(std::function<Outbox &()> queue) {
+    servedQueue() = std::move(queue);
 }
 
 QCoro::Task<qint64> OutboxService::enqueue(QString kind, Json payload, std::optional<QString> localFilePath) {

@@ -64,9 +64,8 @@ private:
 // the queue of the app context that serves them (the newest alive).
 class OutboxService {
 public:
-    // The context hands its queue in for as long as it lives.
-    static void serve(const void *owner, std::function<Outbox &()> queue);
-    static void stopServing(const void *owner);
+    // The newest app context alive sets the queue (an empty getter: none).
+    static void serve(std::function<Outbox &()> queue);
 
     static constexpr int kMaxRetries = 20;
     static constexpr qint64 kBaseBackoffMs = 5000;

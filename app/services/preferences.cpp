@@ -6,17 +6,17 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QList>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <utility>
 
-#include "utils/served.h"
-
 namespace quillory {
 
 namespace {
-Served<std::shared_ptr<Preferences>> &servedPreferences() {
-    static Served<std::shared_ptr<Preferences>> stores;
+// The stores their owners hold, oldest first.
+QList<std::pair<const void *, std::shared_ptr<Preferences>>> &heldStores() {
+    static QList<std::pair<const void *, std::shared_ptr<Preferences>>> stores;
     return stores;
 }
 }  // namespace
@@ -25,21 +25,22 @@ Preferences::Preferences(QString path) : _path(std::move(path)) {
     load();
 }
 
-Preferences &Preferences::instance() {
-    return *servedPreferences().get("Preferences::instance");
-}
-
 void Preferences::serve(const void *owner, std::shared_ptr<Preferences> store) {
-    servedPreferences().serve(owner,
-                              [store = std::move(store)]() mutable -> std::shared_ptr<Preferences> & { return store; });
+    heldStores().append({owner, std::move(store)});
 }
 
 void Preferences::stopServing(const void *owner) {
-    servedPreferences().stop(owner);
+    heldStores().removeIf([owner](const auto &held) { return held.first == owner; });
+}
+
+Preferences &Preferences::instance() {
+    if (heldStores().isEmpty())
+        qFatal("Preferences::instance: no app context is alive; the root view (or the test) must make one first");
+    return *heldStores().last().second;
 }
 
 std::shared_ptr<Preferences> Preferences::current() {
-    if (std::shared_ptr<Preferences> *served = servedPreferences().find()) return *served;
+    if (!heldStores().isEmpty()) return heldStores().last().second;
     return std::make_shared<Preferences>(defaultStoragePath());
 }
 

@@ -17,8 +17,7 @@ namespace quillory {
 // that contain '/' (several stored keys are addresses) and lose value types.
 //
 // The store is its owner's: the runner's start and the app context hold one
-// and serve it while they live; `instance()` forwards to the newest owner
-// alive, as the facades of the other services do.
+// and hand it to whoever reads or writes preferences.
 class Preferences : public PreferenceReader {
 public:
     // Read from the file at `path` (none yet: empty).
@@ -26,10 +25,11 @@ public:
     Preferences(const Preferences &) = delete;
     Preferences &operator=(const Preferences &) = delete;
 
-    // The store of the newest owner alive. Reaching it with none alive is a
-    // programming error: a store made here would stand beside the owner's.
+    // The store of the newest owner alive, for the callers not yet handed
+    // theirs. Reaching it with none alive is a programming error.
     static Preferences &instance();
-    // An owner hands its store in for as long as it lives.
+    // An owner makes its store known for as long as it lives, so that an
+    // owner started inside it finds the same store (current()).
     static void serve(const void *owner, std::shared_ptr<Preferences> store);
     static void stopServing(const void *owner);
     // The store for an owner that was handed no location: the one the

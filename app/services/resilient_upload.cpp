@@ -69,10 +69,10 @@ QNetworkRequest uploadRequest(const QUrl &url, const HeaderList &headers, const 
     return request;
 }
 
-HeaderList credentialHeaders() {
-    return {{"Authorization", ApiService::authorizationHeader()},
+HeaderList credentialHeaders(const ApiClient &client) {
+    return {{"Authorization", client.authorizationHeader()},
             {"Accept", "application/json"},
-            {"Cache-Control", ApiService::cacheControlHeader()}};
+            {"Cache-Control", client.cacheControlHeader()}};
 }
 
 QString replyText(const Json &reply, const char *fallback) {
@@ -240,20 +240,11 @@ QByteArray uploadContentType(const QString &path) {
 
 // ---- ApiService uploads -----------------------------------------------------
 
-QCoro::Task<Json> ApiService::uploadFile(QString path, QString filePath) {
-    co_return co_await ResilientUpload::uploadFile(path, filePath, UploadTiming());
-}
-
-QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
-                                                   QStringList files) {
-    co_return co_await ResilientUpload::uploadFileWithFields(filePath, fields, files, UploadTiming());
-}
-
-QCoro::Task<Json> ResilientUpload::uploadFile(QString path, QString filePath, UploadTiming timing) {
+QCoro::Task<Json> ResilientUpload::uploadFile(ApiClient &client, QString path, QString filePath, UploadTiming timing) {
     UploadReply reply;
     try {
-        reply = co_await postWithRetry(QUrl(apiBaseUrl(Preferences::instance()) + path), filePath, credentialHeaders(),
-                                       timing);
+        reply = co_await postWithRetry(QUrl(apiBaseUrl(client.preferences()) + path), filePath,
+                                       credentialHeaders(client), timing);
     } catch (const UploadError &e) {
         switch (e.kind()) {
             case UploadError::Kind::Timeout:
@@ -284,11 +275,12 @@ QCoro::Task<Json> ResilientUpload::uploadFile(QString path, QString filePath, Up
     throw ApiException(replyText(decoded, api_messages::kErrorOccurred));
 }
 
-QCoro::Task<Json> ResilientUpload::uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
-                                                        QStringList files, UploadTiming timing) {
+QCoro::Task<Json> ResilientUpload::uploadFileWithFields(ApiClient &client, std::optional<QString> filePath,
+                                                        QMap<QString, QString> fields, QStringList files,
+                                                        UploadTiming timing) {
     static const char *kFailed = "File upload failed";
-    ClientPtr client(new QNetworkAccessManager);
-    auto *body = new MultipartBody(client.get());
+    ClientPtr network(new QNetworkAccessManager);
+    auto *body = new MultipartBody(network.get());
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) body->addField(it.key(), it.value());
     bool readable = true;
     if (filePath) readable = body->addFile(QStringLiteral("file"), *filePath, uploadContentType(*filePath));
@@ -296,8 +288,8 @@ QCoro::Task<Json> ResilientUpload::uploadFileWithFields(std::optional<QString> f
         readable = readable && body->addFile(QStringLiteral("files"), f, uploadContentType(f));
     if (!readable || !body->finish()) throw ApiException(QStringLiteral("File upload failed unexpectedly"));
 
-    const QUrl url(apiBaseUrl(Preferences::instance()) + QStringLiteral("/v1/card/ai/file"));
-    ReplyPtr owned(client->post(uploadRequest(url, credentialHeaders(), *body), body));
+    const QUrl url(apiBaseUrl(client.preferences()) + QStringLiteral("/v1/card/ai/file"));
+    ReplyPtr owned(network->post(uploadRequest(url, credentialHeaders(client), *body), body));
     QNetworkReply *reply = owned.get();
     // The time-out covers sending and the reply's headers; the body may take
     // as long as it takes.

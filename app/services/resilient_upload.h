@@ -99,9 +99,10 @@ public:
     // The uploads to the REST service with the credentials, as
     // ApiService::uploadFile and uploadFileWithFields make them (there at the
     // default timing).
-    static QCoro::Task<Json> uploadFile(QString path, QString filePath, UploadTiming timing);
-    static QCoro::Task<Json> uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
-                                                  QStringList files, UploadTiming timing);
+    static QCoro::Task<Json> uploadFile(ApiClient &client, QString path, QString filePath, UploadTiming timing);
+    static QCoro::Task<Json> uploadFileWithFields(ApiClient &client, std::optional<QString> filePath,
+                                                  QMap<QString, QString> fields, QStringList files,
+                                                  UploadTiming timing);
 };
 
 // Content type of an upload part by the text after the path's last dot.

@@ -9,7 +9,7 @@ namespace quillory {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> readItem(QString key, bool *failed = nullptr) {
+QCoro::Task<std::optional<QString>> readItem(Preferences &prefs, QString key, bool *failed = nullptr) {
     std::optional<QString> value;
     try {
         value = co_await credentialStore().read(key);
@@ -22,7 +22,6 @@ QCoro::Task<std::optional<QString>> readItem(QString key, bool *failed = nullptr
     // An earlier build kept the item in the preference store, in clear. Move
     // it; the clear copy goes even when the store refuses it, as the value is
     // handed to the caller for this session.
-    Preferences &prefs = Preferences::instance();
     if (!prefs.contains(key)) co_return std::nullopt;
     const QString legacy = prefs.getString(key);
     if (!legacy.isEmpty()) {
@@ -39,20 +38,20 @@ QCoro::Task<std::optional<QString>> readItem(QString key, bool *failed = nullptr
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> SecureStorageService::getToken() {
-    co_return co_await readItem(QString::fromLatin1(kTokenKey));
+QCoro::Task<std::optional<QString>> SecureStorageService::getToken(Preferences &prefs) {
+    co_return co_await readItem(prefs, QString::fromLatin1(kTokenKey));
 }
 
-QCoro::Task<std::optional<QString>> SecureStorageService::getDeviceId() {
-    co_return co_await readItem(QString::fromLatin1(kDeviceIdKey));
+QCoro::Task<std::optional<QString>> SecureStorageService::getDeviceId(Preferences &prefs) {
+    co_return co_await readItem(prefs, QString::fromLatin1(kDeviceIdKey));
 }
 
-QCoro::Task<StoredCredentials> SecureStorageService::getCredentials() {
+QCoro::Task<StoredCredentials> SecureStorageService::getCredentials(Preferences &prefs) {
     // Both reads start before either is awaited.
     bool tokenFailed = false;
     bool deviceFailed = false;
-    auto token = readItem(QString::fromLatin1(kTokenKey), &tokenFailed);
-    auto deviceId = readItem(QString::fromLatin1(kDeviceIdKey), &deviceFailed);
+    auto token = readItem(prefs, QString::fromLatin1(kTokenKey), &tokenFailed);
+    auto deviceId = readItem(prefs, QString::fromLatin1(kDeviceIdKey), &deviceFailed);
     StoredCredentials out;
     out.token = co_await std::move(token);
     out.deviceId = co_await std::move(deviceId);
@@ -86,11 +85,11 @@ QCoro::Task<void> SecureStorageService::saveCredentials(QString deviceId, QStrin
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> SecureStorageService::clearCredentials() {
+QCoro::Task<void> SecureStorageService::clearCredentials(Preferences &prefs) {
     // The clear copies of earlier builds go first, so a keychain failure
     // below never leaves them behind.
-    Preferences::instance().remove(QString::fromLatin1(kTokenKey));
-    Preferences::instance().remove(QString::fromLatin1(kDeviceIdKey));
+    prefs.remove(QString::fromLatin1(kTokenKey));
+    prefs.remove(QString::fromLatin1(kDeviceIdKey));
     co_await credentialStore().remove(QString::fromLatin1(kTokenKey));
     co_await credentialStore().remove(QString::fromLatin1(kDeviceIdKey));
 }

@@ -6,6 +6,8 @@
 
 namespace quillory {
 
+class Preferences;
+
 struct StoredCredentials {
     std::optional<QString> token;
     std::optional<QString> deviceId;
@@ -22,15 +24,15 @@ public:
     static constexpr const char *kTokenKey = "macos_server_token";
     static constexpr const char *kDeviceIdKey = "macos_device_id";
 
-    static QCoro::Task<std::optional<QString>> getToken();
-    static QCoro::Task<std::optional<QString>> getDeviceId();
-    static QCoro::Task<StoredCredentials> getCredentials();
+    static QCoro::Task<std::optional<QString>> getToken(Preferences &prefs);
+    static QCoro::Task<std::optional<QString>> getDeviceId(Preferences &prefs);
+    static QCoro::Task<StoredCredentials> getCredentials(Preferences &prefs);
 
     // Storage failures of these reach the caller.
     static QCoro::Task<void> saveToken(QString token);
     static QCoro::Task<void> saveDeviceId(QString deviceId);
     static QCoro::Task<void> saveCredentials(QString deviceId, QString token);
-    static QCoro::Task<void> clearCredentials();
+    static QCoro::Task<void> clearCredentials(Preferences &prefs);
 };
 
 }  // namespace quillory

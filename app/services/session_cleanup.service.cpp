@@ -22,7 +22,6 @@
 #include "utils/app_dirs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "utils/served.h"
 
 namespace quillory {
 
@@ -40,10 +39,11 @@ struct Entry {
 }  // namespace
 
 struct SessionCleanup::State {
-    State(Clock &c, DatabaseService &d) : clock(&c), db(d) {}
+    State(Clock &c, Preferences &p, DatabaseService &d) : clock(&c), prefs(p), db(d) {}
     std::vector<Entry> registry;
     int nextId = 0;
     QPointer<Clock> clock;
+    Preferences &prefs;
     DatabaseService &db;
 };
 
@@ -152,10 +152,10 @@ QCoro::Task<bool> wipeLocalStoreAndFiles(CleanupStatePtr state) {
 }
 
 // A credential clear that does not throw; true when neither item remains.
-QCoro::Task<bool> clearCredentialsChecked() {
+QCoro::Task<bool> clearCredentialsChecked(CleanupStatePtr state) {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         try {
-            co_await SecureStorageService::clearCredentials();
+            co_await SecureStorageService::clearCredentials(state->prefs);
             const auto token = co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kTokenKey));
             const auto device =
                 co_await credentialStore().read(QString::fromLatin1(SecureStorageService::kDeviceIdKey));
@@ -169,16 +169,16 @@ QCoro::Task<bool> clearCredentialsChecked() {
     co_return false;
 }
 
-bool clearPreferencesChecked() {
+bool clearPreferencesChecked(Preferences &prefs) {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (Preferences::instance().clear() && Preferences::instance().keys().isEmpty()) return true;
+        if (prefs.clear() && prefs.keys().isEmpty()) return true;
         qDebug().noquote() << "[SessionCleanup] preference clear failed (attempt" << attempt << ")";
     }
     return false;
 }
 
 void markTodayActive(const SessionCleanup::State &state) {
-    auto &prefs = Preferences::instance();
+    Preferences &prefs = state.prefs;
     const QString key = QStringLiteral("user_activity_streak");
     QJsonObject days = QJsonDocument::fromJson(prefs.getString(key).toUtf8()).object();
     const qint64 now = (state.clock ? *state.clock : Clock::system()).nowMs();
@@ -196,7 +196,7 @@ QCoro::Task<bool> wipeAccountData(CleanupStatePtr state) {
     co_await resetBridges(state);
     co_await cancelScheduledNotifications(state, false);
     const bool queuesEmpty = co_await wipeLocalStoreAndFiles(state);
-    auto &prefs = Preferences::instance();
+    Preferences &prefs = state->prefs;
     for (const QString &key : prefs.keys()) {
         const bool prefixed = std::any_of(SessionCleanupService::accountKeyPrefixes().begin(),
                                           SessionCleanupService::accountKeyPrefixes().end(),
@@ -209,8 +209,8 @@ QCoro::Task<bool> wipeAccountData(CleanupStatePtr state) {
 
 }  // namespace
 
-SessionCleanup::SessionCleanup(Clock &clock, DatabaseService &database)
-    : _state(std::make_shared<State>(clock, database)) {}
+SessionCleanup::SessionCleanup(Clock &clock, Preferences &preferences, DatabaseService &database)
+    : _state(std::make_shared<State>(clock, preferences, database)) {}
 
 SessionCleanup::~SessionCleanup() = default;
 
@@ -242,20 +242,19 @@ void SessionCleanup::unregisterReset(int id) {
 }
 
 namespace {
-Served<SessionCleanup> &servedCleanups() {
-    static Served<SessionCleanup> cleanups;
-    return cleanups;
+std::function<SessionCleanup &()> &servedCleanup() {
+    static std::function<SessionCleanup &()> cleanup;
+    return cleanup;
 }
 SessionCleanup &cleanup() {
-    return servedCleanups().get("SessionCleanupService");
+    if (!servedCleanup())
+        qFatal("SessionCleanupService: no app context is alive; the root view (or the test) must make one first");
+    return servedCleanup()();
 }
 }  // namespace
 
-void SessionCleanupService::serve(const void *owner, std::function<SessionCleanup &()> cleanup) {
-    servedCleanups().serve(owner, std::move(cleanup));
-}
-void SessionCleanupService::stopServing(const void *owner) {
-    servedCleanups().stop(owner);
+void SessionCleanupService::serve(std::function<SessionCleanup &()> cleanup) {
+    servedCleanup() = std::move(cleanup);
 }
 
 int SessionCleanupService::registerReset(ResetStage stage, int order, QString name, Reset reset) {
@@ -349,8 +348,8 @@ QCoro::Task<bool> SessionCleanup::isLocalDataOwner() {
     const auto owner = SessionCleanupService::ownerOf(ApiService::token().value_or(QString()));
     if (!owner) co_return true;
     const QString key = QString::fromLatin1(SessionCleanupService::kOwnerKey);
-    if (!Preferences::instance().contains(key)) co_return true;
-    co_return Preferences::instance().getString(key) == *owner;
+    if (!_state->prefs.contains(key)) co_return true;
+    co_return _state->prefs.getString(key) == *owner;
 }
 
 QCoro::Task<void> SessionCleanup::ensureLocalDataOwner() {
@@ -359,7 +358,7 @@ QCoro::Task<void> SessionCleanup::ensureLocalDataOwner() {
         const auto owner = SessionCleanupService::ownerOf(ApiService::token().value_or(QString()));
         if (!owner || owner->isEmpty()) co_return;
         const QString key = QString::fromLatin1(SessionCleanupService::kOwnerKey);
-        auto &prefs = Preferences::instance();
+        Preferences &prefs = state->prefs;
         if (prefs.contains(key) && prefs.getString(key) != *owner) {
             qDebug().noquote() << "[SessionCleanup] local data belongs to another account → wiping";
             if (!co_await wipeAccountData(state)) {
@@ -388,11 +387,11 @@ QCoro::Task<bool> SessionCleanup::wipe() {
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         co_await resetBridges(state);
-        if (!co_await clearCredentialsChecked()) {
+        if (!co_await clearCredentialsChecked(state)) {
             qDebug().noquote() << "[SessionCleanup] credentials could not be removed";
             clean = false;
         }
-        if (!clearPreferencesChecked()) {
+        if (!clearPreferencesChecked(state->prefs)) {
             qDebug().noquote() << "[SessionCleanup] preferences could not be removed";
             clean = false;
         }
@@ -432,8 +431,8 @@ QCoro::Task<bool> SessionCleanup::clearLocalAccount() {
         QPixmapCache::clear();
         return true;
     });
-    step("theme assets", [] {
-        for (const char *theme : {"fantasy", "anime"}) ThemeDownloadService::deleteTheme(QLatin1String(theme));
+    step("theme assets", [&prefs = state->prefs] {
+        for (const char *theme : {"fantasy", "anime"}) ThemeDownloadService::deleteTheme(prefs, QLatin1String(theme));
         return true;
     });
     step("documents folder", [] { return app_dirs::emptyFolder(app_dirs::documents()); });

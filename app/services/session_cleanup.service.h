@@ -35,6 +35,7 @@ enum class ResetStage {
 
 class Clock;
 class DatabaseService;
+class Preferences;
 
 // Removes a user's local traces: the logout wipe, and the account wipe when
 // another account signs in on this installation. Each state object and bridge
@@ -45,7 +46,7 @@ public:
     using Reset = std::function<QCoro::Task<void>()>;
     using SyncReset = std::function<void()>;
 
-    SessionCleanup(Clock &clock, DatabaseService &database);
+    SessionCleanup(Clock &clock, Preferences &preferences, DatabaseService &database);
     ~SessionCleanup();
     SessionCleanup(const SessionCleanup &) = delete;
     SessionCleanup &operator=(const SessionCleanup &) = delete;
@@ -86,9 +87,8 @@ private:
 // of the app context that serves it (the newest alive).
 class SessionCleanupService {
 public:
-    // The context hands its cleanup in for as long as it lives.
-    static void serve(const void *owner, std::function<SessionCleanup &()> cleanup);
-    static void stopServing(const void *owner);
+    // The newest app context alive sets the cleanup (an empty getter: none).
+    static void serve(std::function<SessionCleanup &()> cleanup);
 
     using Reset = SessionCleanup::Reset;
     using SyncReset = SessionCleanup::SyncReset;

@@ -22,12 +22,12 @@ QString ThemeDownloadService::themeFolder(const QString &themeName) {
     return QDir(app_dirs::documents()).filePath(QStringLiteral("themes/") + themeName);
 }
 
-void ThemeDownloadService::deleteTheme(const QString &themeName) {
+void ThemeDownloadService::deleteTheme(Preferences &prefs, const QString &themeName) {
     if (!isThemeName(themeName)) return;
     try {
         if (!app_dirs::removeTree(themeFolder(themeName)))
             qDebug().noquote() << "[Theme] could not delete" << themeName;
-        Preferences::instance().setBool(downloadedKey(themeName), false);
+        prefs.setBool(downloadedKey(themeName), false);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[Theme] delete" << themeName << "failed:" << e.what();
     } catch (...) {

@@ -64,7 +64,7 @@ protected:
         TodoItem e = item("todo-p-e", tr("Send the essay", "إرسال المقال"), 0, true);
         TodoItem undated = todo("todo-p-u", tr("Buy a new notebook", "شراء دفتر جديد"));
         s.items = {late, a, b, c, d, e, undated};
-        TodoRepository().save(s, {});
+        TodoRepository(preferences()).save(s, {});
         await(context().todoProvider().ensureLoaded());
     }
     // A page in the theme's surface colour, with its column.

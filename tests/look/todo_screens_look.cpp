@@ -119,7 +119,7 @@ protected:
             atWork.listUgid = work.listUgid;
             s.items = {a, b, c, d, e, f, done, skipped, atWork};
         }
-        TodoRepository().save(s, {});
+        TodoRepository(preferences()).save(s, {});
         TodoProvider &todos = context().todoProvider();
         await(todos.ensureLoaded());
         return todos;

@@ -101,7 +101,7 @@ protected:
     // reminders given.
     static void seed(const QString &path, const QList<MacReminder> &reminders) {
         const PreferenceFile preferences(path);
-        FocusRepository repo;
+        FocusRepository repo(preferences.store());
         repo.saveCache({{FocusTimer::create(kTimer, QStringLiteral("Chapter"), FocusKind::countdown, 1024,
                                             1'700'000'000'000, {.focusSeconds = kCountdownMs / 1000})},
                         {},

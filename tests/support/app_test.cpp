@@ -69,6 +69,10 @@ ManualClock &AppTest::clock() {
     return *_manualClock;
 }
 
+Preferences &AppTest::preferences() {
+    return _preferences->store();
+}
+
 AppContext &AppTest::context() {
     if (!_manualContext) _manualContext = std::make_unique<AppContext>(clock());
     return *_manualContext;

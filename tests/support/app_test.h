@@ -50,6 +50,9 @@ protected:
     // are made on first use and go at TearDown, after the work they started.
     ManualClock &clock();
     AppContext &context();
+    // The preference file the test starts on (the contexts made without one
+    // of their own read it too).
+    Preferences &preferences();
 
     QString dataDir() const;    // AppDataLocation
     QString configDir() const;  // AppConfigLocation
@@ -118,6 +121,7 @@ std::string failureOf(QCoro::Task<T> &&task) {
 struct AppEnvironment : AppTest {
     using AppTest::clock;
     using AppTest::context;
+    using AppTest::preferences;
     using AppTest::SetUp;
     using AppTest::TearDown;
     using AppTest::tempRoot;

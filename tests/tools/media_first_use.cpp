@@ -44,9 +44,9 @@ void line(const char *what, const QString &value) {
     std::cout << what << ' ' << value.toStdString() << std::endl;
 }
 
-QCoro::Task<void> sound() {
+QCoro::Task<void> sound(const Preferences &prefs) {
     const AudioUtils::Listener listener = [](const QString &feedback) { line("TOLD", feedback); };
-    detach(AudioUtils::initSoundPlayer(listener), qApp, "sounds");
+    detach(AudioUtils::initSoundPlayer(prefs, listener), qApp, "sounds");
     const QString mode = QStringLiteral("Start");
     co_await AudioUtils::playCorrectSound(nullptr, mode, false);
     line("AFTER", QString::number(moduleInProcess()));
@@ -98,14 +98,14 @@ int main(int argc, char **argv) {
     const PreferencesHold preferences(std::make_shared<Preferences>(Preferences::defaultStoragePath()));
     line("BEFORE", QString::number(moduleInProcess()));
     // The mode is a parameter: a coroutine lambda's captures go with the lambda.
-    auto run = [](bool sounds) -> QCoro::Task<void> {
+    auto run = [](const Preferences &prefs, bool sounds) -> QCoro::Task<void> {
         if (sounds)
-            co_await sound();
+            co_await sound(prefs);
         else
             co_await speech();
         QCoreApplication::quit();
     };
     const bool sounds = mode == QLatin1String("sound");
-    QTimer::singleShot(0, [&] { detach(run(sounds), qApp, "first use"); });
+    QTimer::singleShot(0, [&] { detach(run(preferences.store(), sounds), qApp, "first use"); });
     return app.exec();
 }

@@ -10,8 +10,7 @@
 
 namespace quillory {
 
-QCoro::Task<void> ActivityStreakService::markTodayAsActive(const Clock &clock) {
-    Preferences &prefs = Preferences::instance();
+QCoro::Task<void> ActivityStreakService::markTodayAsActive(Preferences &prefs, const Clock &clock) {
     const QString key = QString::fromLatin1(kKey);
     // An unreadable stored map starts over rather than blocking every start.
     QJsonObject days = QJsonDocument::fromJson(prefs.getString(key).toUtf8()).object();

@@ -38,9 +38,9 @@ QCoro::Task<void> waitFocusEvent(QPointer<AsyncEvent> event, const QObject *owne
     if (event && !event->isFired()) co_await waitForSignal(event.data(), &AsyncEvent::fired, owner, kNoTimeout, clock);
 }
 
-QCoro::Task<void> markFocusStreak(Clock &clock) {
+QCoro::Task<void> markFocusStreak(Preferences &prefs, Clock &clock) {
     try {
-        co_await ActivityStreakService::markTodayAsActive(clock);
+        co_await ActivityStreakService::markTodayAsActive(prefs, clock);
     } catch (const std::exception &e) {
         log(QStringLiteral("[Focus] streak mark failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
@@ -64,13 +64,15 @@ qint64 FocusUnfiled::focusSeconds() const {
 
 // ---- The parts ------------------------------------------------------------
 
-FocusParts::FocusParts(FocusProvider &face, Clock &clock, SessionCleanup &sessionCleanup, Notices &notices,
-                       FocusProvider::Seams seams)
+FocusParts::FocusParts(FocusProvider &face, Clock &clock, Preferences &prefs, SessionCleanup &sessionCleanup,
+                       Notices &notices, FocusProvider::Seams seams)
     : face(face),
       clock(clock),
+      prefs(prefs),
       sessionCleanup(sessionCleanup),
       notices(notices),
-      repo(seams.repository ? std::move(*seams.repository) : FocusRepository()),
+      repo(seams.repository ? std::move(*seams.repository) : FocusRepository(prefs)),
+      switches(prefs),
       api(seams.api ? std::move(*seams.api) : FocusSyncApi::silent()),
       store(*this),
       ticking(*this, std::move(seams.sleepMonitor), std::move(seams.clockSteps)),
@@ -93,8 +95,8 @@ FocusProvider::FocusProvider(Core &context, QObject *parent) : FocusProvider(con
 
 FocusProvider::FocusProvider(Core &context, Seams seams, QObject *parent)
     : QObject(parent),
-      _parts(std::make_unique<FocusParts>(*this, context.clock(), context.sessionCleanup(), context.notices(),
-                                          std::move(seams))) {
+      _parts(std::make_unique<FocusParts>(*this, context.clock(), context.preferences(), context.sessionCleanup(),
+                                          context.notices(), std::move(seams))) {
     _parts->cleanupId = _parts->sessionCleanup.registerAwaitedReset(
         ResetStage::StateObjects, 40, QStringLiteral("focus"), [this] { return resetForLogout(); });
 }
@@ -600,7 +602,7 @@ QList<FocusSession> FocusStore::addSessions(const QList<FocusSession> &sessions,
     }
     if (stars > 0) UserStars::addPredicted(stars);
     _p.goals.noteSessions(fresh);
-    if (streak) detach(markFocusStreak(_p.clock), &_p.face, "[Focus] streak");
+    if (streak) detach(markFocusStreak(_p.prefs, _p.clock), &_p.face, "[Focus] streak");
     return fresh;
 }
 

@@ -120,8 +120,8 @@ FocusLabelCache FocusLabelCache::copyWith(const FocusLabelCacheChanges &c) const
             c.timerLabels.value_or(timerLabels)};
 }
 
-FocusRepository::PrefsSource FocusRepository::appPreferences() {
-    return []() -> Preferences & { return Preferences::instance(); };
+FocusRepository::PrefsSource FocusRepository::of(Preferences &prefs) {
+    return [&prefs]() -> Preferences & { return prefs; };
 }
 
 FocusRepository::FocusRepository(PrefsSource prefs) : _prefs(std::move(prefs)) {}

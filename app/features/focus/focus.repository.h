@@ -84,9 +84,10 @@ class FocusRepository {
 public:
     // Hands out the preference store; throws when it cannot be had.
     using PrefsSource = std::function<Preferences &()>;
-    static PrefsSource appPreferences();
+    static PrefsSource of(Preferences &prefs);
 
-    explicit FocusRepository(PrefsSource prefs = appPreferences());
+    explicit FocusRepository(PrefsSource prefs);
+    explicit FocusRepository(Preferences &prefs) : FocusRepository(of(prefs)) {}
 
     static constexpr const char *kCacheKey = "focus_cache_v1";
     static constexpr const char *kPendingKey = "focus_pending_sessions_v1";
@@ -151,7 +152,8 @@ private:
 // every change so the alerts and the settings screen can follow.
 class FocusSwitches {
 public:
-    explicit FocusSwitches(FocusRepository::PrefsSource prefs = FocusRepository::appPreferences());
+    explicit FocusSwitches(FocusRepository::PrefsSource prefs);
+    explicit FocusSwitches(Preferences &prefs) : FocusSwitches(FocusRepository::of(prefs)) {}
 
     static const char *keyOf(FocusPermission permission);
     QMap<FocusPermission, bool> load() const;

@@ -23,6 +23,8 @@
 
 namespace quillory {
 
+class Preferences;
+
 class Notices;
 class SessionCleanup;
 class FocusTexts;
@@ -484,7 +486,7 @@ private:
 // from outside, and each other.
 class FocusParts {
 public:
-    FocusParts(FocusProvider &face, Clock &clock, SessionCleanup &sessionCleanup, Notices &notices,
+    FocusParts(FocusProvider &face, Clock &clock, Preferences &prefs, SessionCleanup &sessionCleanup, Notices &notices,
                FocusProvider::Seams seams);
     ~FocusParts();
 
@@ -492,6 +494,7 @@ public:
 
     FocusProvider &face;
     Clock &clock;
+    Preferences &prefs;
     SessionCleanup &sessionCleanup;
     Notices &notices;
     FocusRepository repo;

@@ -121,7 +121,7 @@ QCoro::Task<void> DailyGoalService::load() {
 }
 
 void DailyGoalService::_loadLocal() {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = _context.preferences();
     _sheetDay = prefs.getString(QLatin1String(kSheetKey));
     if (prefs.contains(QLatin1String(kTodayKey))) {
         try {
@@ -158,7 +158,7 @@ void DailyGoalService::_store() {
     copy["goals"] = _goals ? _goals->toJson() : Json(nullptr);
     copy["known"] = _goals.has_value();
     copy["source"] = _sourceKnown ? Json(dailyGoalSourceName(_source).toStdString()) : Json(nullptr);
-    Preferences::instance().setString(QLatin1String(kTodayKey), QString::fromStdString(copy.dump()));
+    _context.preferences().setString(QLatin1String(kTodayKey), QString::fromStdString(copy.dump()));
 }
 
 SyncRunner::Settings DailyGoalService::refreshSettings() {
@@ -272,7 +272,7 @@ QCoro::Task<void> DailyGoalService::save(DailyGoals goals) {
 
 QCoro::Task<void> DailyGoalService::markSheetShown(QString day) {
     _sheetDay = day;
-    Preferences::instance().setString(QLatin1String(kSheetKey), day);
+    _context.preferences().setString(QLatin1String(kSheetKey), day);
     co_return;
 }
 

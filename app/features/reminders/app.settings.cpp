@@ -101,7 +101,7 @@ QCoro::Task<SettingsData> AppSettingsStore::saveSettings(SettingsData record, st
             qDebug().noquote() << "[Settings] daily reminder scheduled:" << scheduled;
         }
     }
-    co_await setReengagementEnabled(stored.reengagementEnabled);
+    co_await setReengagementEnabled(_prefs, stored.reengagementEnabled);
     _studyReminder.notifyChanged();
     co_return stored;
 }

@@ -61,34 +61,34 @@ QString withLearnedCount(QString text, qint64 learned) {
     return text;
 }
 
-QCoro::Task<bool> isReengagementEnabled() {
-    co_return Preferences::instance().getBool(QLatin1String(reengagement_prefs::kEnabled), true);
+QCoro::Task<bool> isReengagementEnabled(const Preferences &prefs) {
+    co_return prefs.getBool(QLatin1String(reengagement_prefs::kEnabled), true);
 }
 
-QCoro::Task<void> setReengagementEnabled(bool enabled) {
-    Preferences::instance().setBool(QLatin1String(reengagement_prefs::kEnabled), enabled);
+QCoro::Task<void> setReengagementEnabled(Preferences &prefs, bool enabled) {
+    prefs.setBool(QLatin1String(reengagement_prefs::kEnabled), enabled);
     if (!enabled) co_await cancelReengagementNotifications();
 }
 
-QCoro::Task<std::optional<QDateTime>> getLastAppOpenTime() {
+QCoro::Task<std::optional<QDateTime>> getLastAppOpenTime(const Preferences &prefs) {
     const QString key = QLatin1String(reengagement_prefs::kLastOpen);
-    if (!Preferences::instance().contains(key)) co_return std::nullopt;
-    co_return QDateTime::fromMSecsSinceEpoch(Preferences::instance().getInt(key));
+    if (!prefs.contains(key)) co_return std::nullopt;
+    co_return QDateTime::fromMSecsSinceEpoch(prefs.getInt(key));
 }
 
-QCoro::Task<void> updateLastAppOpenTime(const Clock &clock) {
-    Preferences::instance().setInt(QLatin1String(reengagement_prefs::kLastOpen), clock.nowMs());
-    Preferences::instance().setInt(QLatin1String(reengagement_prefs::kLastCategory), -1);
+QCoro::Task<void> updateLastAppOpenTime(Preferences &prefs, const Clock &clock) {
+    prefs.setInt(QLatin1String(reengagement_prefs::kLastOpen), clock.nowMs());
+    prefs.setInt(QLatin1String(reengagement_prefs::kLastCategory), -1);
     co_return;
 }
 
-QCoro::Task<int> getTypicalUsageHour() {
-    const std::optional<QDateTime> last = co_await getLastAppOpenTime();
+QCoro::Task<int> getTypicalUsageHour(const Preferences &prefs) {
+    const std::optional<QDateTime> last = co_await getLastAppOpenTime(prefs);
     co_return last ? last->toLocalTime().time().hour() : 10;
 }
 
-QCoro::Task<int> getLastCategorySent() {
-    co_return int(Preferences::instance().getInt(QLatin1String(reengagement_prefs::kLastCategory), -1));
+QCoro::Task<int> getLastCategorySent(const Preferences &prefs) {
+    co_return int(prefs.getInt(QLatin1String(reengagement_prefs::kLastCategory), -1));
 }
 
 QCoro::Task<bool> scheduleReengagementNotification(QString body, int daysFromNow, int hour, QString iconName) {
@@ -120,11 +120,11 @@ QCoro::Task<bool> cancelReengagementNotifications() {
     co_return false;
 }
 
-QCoro::Task<void> scheduleAllReengagementNotifications(DeckStore decks,
+QCoro::Task<void> scheduleAllReengagementNotifications(Preferences &prefs, DeckStore decks,
                                                        std::function<QString(const QString &)> textFor) {
-    if (!co_await isReengagementEnabled()) co_return;
-    const int hour = co_await getTypicalUsageHour();
-    const int lastSent = co_await getLastCategorySent();
+    if (!co_await isReengagementEnabled(prefs)) co_return;
+    const int hour = co_await getTypicalUsageHour(prefs);
+    const int lastSent = co_await getLastCategorySent(prefs);
     const qint64 learned = co_await decks.countCardsWithPositionGreaterThanOne();
     co_await cancelReengagementNotifications();
     for (const ReengagementCategoryInfo &info : ReengagementMessages::categories()) {

@@ -12,6 +12,7 @@
 namespace quillory {
 
 class Clock;
+class Preferences;
 
 // The series of notifications that invite a user back after 2, 4, 7, 14 and
 // 30 days away, at the hour they last opened the app.
@@ -41,20 +42,20 @@ inline constexpr const char *kLastCategory = "last_reengagement_category";
 inline constexpr const char *kDialogShown = "reengagement_dialog_shown";
 }  // namespace reengagement_prefs
 
-QCoro::Task<bool> isReengagementEnabled();
-QCoro::Task<void> setReengagementEnabled(bool enabled);
-QCoro::Task<std::optional<QDateTime>> getLastAppOpenTime();
+QCoro::Task<bool> isReengagementEnabled(const Preferences &prefs);
+QCoro::Task<void> setReengagementEnabled(Preferences &prefs, bool enabled);
+QCoro::Task<std::optional<QDateTime>> getLastAppOpenTime(const Preferences &prefs);
 // Stamps the open with the clock's time.
-QCoro::Task<void> updateLastAppOpenTime(const Clock &clock);
-QCoro::Task<int> getTypicalUsageHour();
-QCoro::Task<int> getLastCategorySent();
+QCoro::Task<void> updateLastAppOpenTime(Preferences &prefs, const Clock &clock);
+QCoro::Task<int> getTypicalUsageHour(const Preferences &prefs);
+QCoro::Task<int> getLastCategorySent(const Preferences &prefs);
 // Channel calls; a failure (error reply, no handler, not implemented) is logged
 // and reads as false.
 QCoro::Task<bool> scheduleReengagementNotification(QString body, int daysFromNow, int hour, QString iconName);
 QCoro::Task<bool> cancelReengagementNotifications();
 // Replaces the planned series (cancel, then one notification per category);
 // the learned-card count of the texts is read from `decks`.
-QCoro::Task<void> scheduleAllReengagementNotifications(DeckStore decks,
+QCoro::Task<void> scheduleAllReengagementNotifications(Preferences &prefs, DeckStore decks,
                                                        std::function<QString(const QString &)> textFor);
 
 // Puts `learned` in place of the sample count 47 (Latin, Persian or

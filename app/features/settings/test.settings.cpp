@@ -6,42 +6,42 @@ namespace quillory {
 
 namespace {
 
-bool listed(const char *key, const QString &boxUgid) {
-    return Preferences::instance().getStringList(QLatin1String(key)).contains(boxUgid);
+bool listed(const Preferences &prefs, const char *key, const QString &boxUgid) {
+    return prefs.getStringList(QLatin1String(key)).contains(boxUgid);
 }
 
 }  // namespace
 
-bool getAllowAddCardsDuringTest() {
-    return Preferences::instance().getBool(QLatin1String(TestSettingsKeys::kAllowAddCardsDuringTest), false);
+bool getAllowAddCardsDuringTest(const Preferences &prefs) {
+    return prefs.getBool(QLatin1String(TestSettingsKeys::kAllowAddCardsDuringTest), false);
 }
 
-bool setAllowAddCardsDuringTest(bool on) {
-    return Preferences::instance().setBool(QLatin1String(TestSettingsKeys::kAllowAddCardsDuringTest), on);
+bool setAllowAddCardsDuringTest(Preferences &prefs, bool on) {
+    return prefs.setBool(QLatin1String(TestSettingsKeys::kAllowAddCardsDuringTest), on);
 }
 
-bool getShowBackCardTts() {
-    return Preferences::instance().getBool(QLatin1String(TestSettingsKeys::kShowBackCardTts), false);
+bool getShowBackCardTts(const Preferences &prefs) {
+    return prefs.getBool(QLatin1String(TestSettingsKeys::kShowBackCardTts), false);
 }
 
-bool setShowBackCardTts(bool on) {
-    return Preferences::instance().setBool(QLatin1String(TestSettingsKeys::kShowBackCardTts), on);
+bool setShowBackCardTts(Preferences &prefs, bool on) {
+    return prefs.setBool(QLatin1String(TestSettingsKeys::kShowBackCardTts), on);
 }
 
-bool getShuffleStudyEnabled(const QString &boxUgid) {
-    return listed(TestSettingsKeys::kShuffleStudy, boxUgid);
+bool getShuffleStudyEnabled(const Preferences &prefs, const QString &boxUgid) {
+    return listed(prefs, TestSettingsKeys::kShuffleStudy, boxUgid);
 }
 
-bool getShuffleTestEnabled(const QString &boxUgid) {
-    return listed(TestSettingsKeys::kShuffleTest, boxUgid);
+bool getShuffleTestEnabled(const Preferences &prefs, const QString &boxUgid) {
+    return listed(prefs, TestSettingsKeys::kShuffleTest, boxUgid);
 }
 
-bool getFlipStudyEnabled(const QString &boxUgid) {
-    return listed(TestSettingsKeys::kFlipStudy, boxUgid);
+bool getFlipStudyEnabled(const Preferences &prefs, const QString &boxUgid) {
+    return listed(prefs, TestSettingsKeys::kFlipStudy, boxUgid);
 }
 
-bool getFlipTestEnabled(const QString &boxUgid) {
-    return listed(TestSettingsKeys::kFlipTest, boxUgid);
+bool getFlipTestEnabled(const Preferences &prefs, const QString &boxUgid) {
+    return listed(prefs, TestSettingsKeys::kFlipTest, boxUgid);
 }
 
 QStringList withDeckSwitched(QStringList list, const QString &boxUgid, bool on) {

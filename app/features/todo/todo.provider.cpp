@@ -49,7 +49,7 @@ TodoProvider::TodoProvider(Core &context, Seams seams, QObject *parent)
     : QObject(parent),
       _context(context),
       _clock(context.clock()),
-      _repo(seams.repository.value_or(TodoRepository())),
+      _repo(seams.repository.value_or(TodoRepository(context.preferences()))),
       _client(seams.transport ? seams.transport : TodoSyncClient::apiTransport()),
       _token(seams.token ? seams.token : [] { return ApiService::token().value_or(QString()); }),
       _isOwner(seams.isLocalDataOwner ? seams.isLocalDataOwner : std::function<QCoro::Task<bool>()>([&context] {

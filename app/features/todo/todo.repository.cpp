@@ -53,8 +53,8 @@ QString todoSurfaceName(TodoSurface surface) {
     return QString();
 }
 
-TodoRepository::PrefsSource TodoRepository::appPreferences() {
-    return []() -> Preferences & { return Preferences::instance(); };
+TodoRepository::PrefsSource TodoRepository::of(Preferences &prefs) {
+    return [&prefs]() -> Preferences & { return prefs; };
 }
 
 TodoRepository::TodoRepository(PrefsSource prefs) : _prefs(std::move(prefs)) {}

@@ -32,7 +32,7 @@ struct TodoSnapshot {
 class TodoRepository {
 public:
     using PrefsSource = std::function<Preferences &()>;
-    static PrefsSource appPreferences();
+    static PrefsSource of(Preferences &prefs);
 
     static constexpr const char *kCacheKey = "todo_cache_v1";
     static constexpr const char *kSelectionKey = "todo_list_selection_v1";
@@ -40,7 +40,8 @@ public:
     // recovered by hand after the next save replaces the entry.
     static constexpr const char *kUnreadableKey = "todo_cache_v1_unreadable";
 
-    explicit TodoRepository(PrefsSource prefs = appPreferences());
+    explicit TodoRepository(PrefsSource prefs);
+    explicit TodoRepository(Preferences &prefs) : TodoRepository(of(prefs)) {}
 
     TodoSnapshot load() const;
     void save(const TodoSnapshot &snapshot, const std::function<bool()> &stillCurrent) const;

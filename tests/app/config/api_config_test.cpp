@@ -76,30 +76,29 @@ TEST_F(ApiConfigTest, RefusedAddressPreferencesFallBackToTheDefault) {
     };
     for (const char *key : {"google_token_url", "google_authorize_url", "legal_base_url"}) {
         for (const auto &c : cases) {
-            Preferences::instance().setString(QString::fromLatin1(key), QString::fromLatin1(c.stored));
-            EXPECT_EQ(checkedAddressPreference(Preferences::instance(), key, fallback),
+            preferences().setString(QString::fromLatin1(key), QString::fromLatin1(c.stored));
+            EXPECT_EQ(checkedAddressPreference(preferences(), key, fallback),
                       c.expected ? QString::fromLatin1(c.expected) : fallback)
                 << key << " = " << c.stored;
         }
-        Preferences::instance().setString(QString::fromLatin1(key), QStringLiteral("http://idp.example.com/x"));
+        preferences().setString(QString::fromLatin1(key), QStringLiteral("http://idp.example.com/x"));
     }
     // The readers of those preferences go by the rule.
-    EXPECT_EQ(GoogleSignInService::tokenUrl(),
-              QUrl(apiBaseUrl(Preferences::instance()) + QStringLiteral("/dev-idp/token")));
+    EXPECT_EQ(GoogleSignInService::tokenUrl(), QUrl(apiBaseUrl(preferences()) + QStringLiteral("/dev-idp/token")));
     EXPECT_EQ(GoogleSignInService::authorizeUrl(),
-              QUrl(apiBaseUrl(Preferences::instance()) + QStringLiteral("/dev-idp/authorize")));
-    EXPECT_EQ(LoginScreen::legalBaseUrl(), apiBaseUrl(Preferences::instance()));
+              QUrl(apiBaseUrl(preferences()) + QStringLiteral("/dev-idp/authorize")));
+    EXPECT_EQ(LoginScreen::legalBaseUrl(preferences()), apiBaseUrl(preferences()));
 }
 
 TEST_F(ApiConfigTest, EnvironmentThenPreferenceThenDefault) {
-    EXPECT_EQ(apiBaseUrl(Preferences::instance()), "http://127.0.0.1:8787");
-    Preferences::instance().setString(QStringLiteral("api_base_url"), QStringLiteral("https://pref.example.com/"));
-    EXPECT_EQ(apiBaseUrl(Preferences::instance()), "https://pref.example.com");
+    EXPECT_EQ(apiBaseUrl(preferences()), "http://127.0.0.1:8787");
+    preferences().setString(QStringLiteral("api_base_url"), QStringLiteral("https://pref.example.com/"));
+    EXPECT_EQ(apiBaseUrl(preferences()), "https://pref.example.com");
     qputenv("QUILLORY_API_BASE_URL", "http://127.0.0.1:9999");
-    EXPECT_EQ(apiBaseUrl(Preferences::instance()), "http://127.0.0.1:9999");
+    EXPECT_EQ(apiBaseUrl(preferences()), "http://127.0.0.1:9999");
     // A clear-text address off this machine is refused in favour of the next source.
     qputenv("QUILLORY_API_BASE_URL", "http://api.example.com");
-    EXPECT_EQ(apiBaseUrl(Preferences::instance()), "https://pref.example.com");
+    EXPECT_EQ(apiBaseUrl(preferences()), "https://pref.example.com");
 }
 
 }  // namespace

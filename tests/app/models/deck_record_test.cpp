@@ -134,7 +134,7 @@ TEST_F(BoxOrderTest, NewDecksComeFirstNewestFirstThenTheSavedOrder) {
 }
 
 TEST_F(BoxOrderTest, SavedOrderRoundTripsAndBadTextReadsAsNone) {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = preferences();
     BoxOrderService orders(prefs);
     EXPECT_TRUE(orders.getOrder().isEmpty());
     ASSERT_TRUE(orders.saveOrder({"b", "a"}));

@@ -173,14 +173,14 @@ TEST_F(ConnectionProviderTest, ReachabilityIsExactlyStatus200) {
     for (const auto &[status, reachable] : cases) {
         http.clear();
         http.reply("GET", "/", status, "{}");
-        EXPECT_EQ(await(ConnectionService::isOnline(network)), reachable) << status;
+        EXPECT_EQ(await(ConnectionService::isOnline(preferences(), network)), reachable) << status;
     }
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
     qputenv("QUILLORY_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
-    EXPECT_FALSE(await(ConnectionService::isOnline(network)));
+    EXPECT_FALSE(await(ConnectionService::isOnline(preferences(), network)));
     qunsetenv("QUILLORY_API_BASE_URL");
 }
 

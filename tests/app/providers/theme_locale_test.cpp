@@ -30,10 +30,10 @@ TEST_F(ThemeLocaleTest, NothingStoredStartsInEnglishWithTheDefaultLook) {
 TEST_F(ThemeLocaleTest, StoredLanguageOutsideTheSixteenFallsBackToEnglish) {
     for (const char *stored : {"pt", "nb", "iw", "", "zz-ZZ"}) {
         SCOPED_TRACE(stored);
-        Preferences::instance().setString(QStringLiteral("app_language"), QString::fromLatin1(stored));
+        preferences().setString(QStringLiteral("app_language"), QString::fromLatin1(stored));
         EXPECT_EQ(LocaleProvider::getInitialLocale(), QStringLiteral("en"));
     }
-    Preferences::instance().setString(QStringLiteral("app_language"), QStringLiteral("fa"));
+    preferences().setString(QStringLiteral("app_language"), QStringLiteral("fa"));
     EXPECT_EQ(LocaleProvider::getInitialLocale(), QStringLiteral("fa"));
     LocaleProvider fromBadCode(QStringLiteral("pt"));
     EXPECT_EQ(fromBadCode.languageCode(), QStringLiteral("en"));
@@ -45,12 +45,12 @@ TEST_F(ThemeLocaleTest, SwitchingToArabicNotifiesFirstThenStoresAndMirrors) {
     int notified = 0;
     QObject::connect(&locale, &LocaleProvider::changed, [&] {
         ++notified;
-        storedWhenNotified = Preferences::instance().getString(QStringLiteral("app_language"), QStringLiteral("none"));
+        storedWhenNotified = preferences().getString(QStringLiteral("app_language"), QStringLiteral("none"));
     });
     locale.setLocale(QStringLiteral("ar"));
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(storedWhenNotified, QStringLiteral("none"));
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("app_language")), QStringLiteral("ar"));
+    EXPECT_EQ(preferences().getString(QStringLiteral("app_language")), QStringLiteral("ar"));
     EXPECT_TRUE(locale.isRTL());
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
 
@@ -61,7 +61,7 @@ TEST_F(ThemeLocaleTest, SwitchingToArabicNotifiesFirstThenStoresAndMirrors) {
     EXPECT_EQ(locale.languageCode(), QStringLiteral("en"));
     EXPECT_FALSE(locale.isRTL());
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("app_language")), QStringLiteral("en"));
+    EXPECT_EQ(preferences().getString(QStringLiteral("app_language")), QStringLiteral("en"));
 }
 
 TEST(LocaleProviderNames, NativeNamesAndCanonicalCodes) {
@@ -106,7 +106,7 @@ TEST_F(ThemeLocaleTest, ChoosingTheCurrentThemeChangesNothing) {
     QSignalSpy changed(&theme, &ThemeProvider::changed);
     theme.setTheme(QStringLiteral("default"));
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("selected_theme")));
+    EXPECT_FALSE(preferences().contains(QStringLiteral("selected_theme")));
     EXPECT_TRUE(server.calls.isEmpty());
 }
 
@@ -117,7 +117,7 @@ TEST_F(ThemeLocaleTest, NewThemeIsStoredThenPublishedThenSentWithPostAfter400) {
     theme.setProfileThemeRequest(server.request());
     QString storedWhenNotified;
     QObject::connect(&theme, &ThemeProvider::changed,
-                     [&] { storedWhenNotified = Preferences::instance().getString(QStringLiteral("selected_theme")); });
+                     [&] { storedWhenNotified = preferences().getString(QStringLiteral("selected_theme")); });
     theme.setTheme(QStringLiteral("fantasy"));
     EXPECT_EQ(storedWhenNotified, QStringLiteral("fantasy"));
     ASSERT_TRUE(test::waitUntil([&] { return server.calls.size() == 2; }));

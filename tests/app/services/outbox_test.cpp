@@ -247,7 +247,7 @@ TEST_F(OutboxTest, NoSessionOrAnotherOwnerSendsNothing) {
             QByteArray(s).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     ApiService::setToken(enc("{}") + "." + enc("{\"ugid\":\"B\"}") + ".s");
-    Preferences::instance().setString(QStringLiteral("local_data_owner_ugid"), QStringLiteral("A"));
+    preferences().setString(QStringLiteral("local_data_owner_ugid"), QStringLiteral("A"));
     await(OutboxService::process(true));
     EXPECT_EQ(_http.requestCount(), 0u);
     EXPECT_EQ(queue().size(), 1);

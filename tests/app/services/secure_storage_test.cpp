@@ -19,48 +19,47 @@ TEST_F(SecureStorageTest, SavesReadsAndClears) {
     await(SecureStorageService::saveCredentials(QStringLiteral("dev-1"), QStringLiteral("a.b.c")));
     EXPECT_EQ(credentials().items().value("macos_server_token"), "a.b.c");
     EXPECT_EQ(credentials().items().value("macos_device_id"), "dev-1");
-    const StoredCredentials both = await(SecureStorageService::getCredentials());
+    const StoredCredentials both = await(SecureStorageService::getCredentials(preferences()));
     EXPECT_EQ(both.token, QStringLiteral("a.b.c"));
     EXPECT_EQ(both.deviceId, QStringLiteral("dev-1"));
 
-    await(SecureStorageService::clearCredentials());
-    const StoredCredentials none = await(SecureStorageService::getCredentials());
+    await(SecureStorageService::clearCredentials(preferences()));
+    const StoredCredentials none = await(SecureStorageService::getCredentials(preferences()));
     EXPECT_FALSE(none.token.has_value());
     EXPECT_FALSE(none.deviceId.has_value());
 }
 
 TEST_F(SecureStorageTest, OnlyATokenGivesAnAbsentDeviceId) {
     await(SecureStorageService::saveToken(QStringLiteral("t")));
-    const StoredCredentials c = await(SecureStorageService::getCredentials());
+    const StoredCredentials c = await(SecureStorageService::getCredentials(preferences()));
     EXPECT_EQ(c.token, QStringLiteral("t"));
     EXPECT_FALSE(c.deviceId.has_value());
 }
 
 TEST_F(SecureStorageTest, EntriesOfEarlierBuildsMoveIntoTheStore) {
-    Preferences::instance().setString(QStringLiteral("macos_server_token"), QStringLiteral("old-token"));
-    EXPECT_EQ(await(SecureStorageService::getToken()), QStringLiteral("old-token"));
-    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("macos_server_token")));
+    preferences().setString(QStringLiteral("macos_server_token"), QStringLiteral("old-token"));
+    EXPECT_EQ(await(SecureStorageService::getToken(preferences())), QStringLiteral("old-token"));
+    EXPECT_FALSE(preferences().contains(QStringLiteral("macos_server_token")));
     EXPECT_EQ(credentials().items().value("macos_server_token"), "old-token");
     // A keychain value wins over a clear one, which is dropped.
-    Preferences::instance().setString(QStringLiteral("macos_server_token"), QStringLiteral("stale"));
-    EXPECT_EQ(await(SecureStorageService::getToken()), QStringLiteral("old-token"));
+    preferences().setString(QStringLiteral("macos_server_token"), QStringLiteral("stale"));
+    EXPECT_EQ(await(SecureStorageService::getToken(preferences())), QStringLiteral("old-token"));
 
     // Cleared, an earlier build's entry does not come back.
-    Preferences::instance().setString(QStringLiteral("macos_device_id"), QStringLiteral("old-dev"));
-    await(SecureStorageService::clearCredentials());
-    EXPECT_FALSE(await(SecureStorageService::getToken()).has_value());
-    EXPECT_FALSE(await(SecureStorageService::getDeviceId()).has_value());
-    EXPECT_TRUE(Preferences::instance().keys().isEmpty() ||
-                !Preferences::instance().contains(QStringLiteral("macos_device_id")));
+    preferences().setString(QStringLiteral("macos_device_id"), QStringLiteral("old-dev"));
+    await(SecureStorageService::clearCredentials(preferences()));
+    EXPECT_FALSE(await(SecureStorageService::getToken(preferences())).has_value());
+    EXPECT_FALSE(await(SecureStorageService::getDeviceId(preferences())).has_value());
+    EXPECT_TRUE(preferences().keys().isEmpty() || !preferences().contains(QStringLiteral("macos_device_id")));
 }
 
 TEST_F(SecureStorageTest, SaveFailuresReachTheCaller) {
     credentials().setFailing(true);
     EXPECT_THROW(await(SecureStorageService::saveCredentials(QStringLiteral("d"), QStringLiteral("t"))),
                  CredentialStoreError);
-    EXPECT_THROW(await(SecureStorageService::clearCredentials()), CredentialStoreError);
+    EXPECT_THROW(await(SecureStorageService::clearCredentials(preferences())), CredentialStoreError);
     // Reads give absent rather than failing the start-up.
-    EXPECT_FALSE(await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(await(SecureStorageService::getToken(preferences())).has_value());
 }
 
 TEST_F(SecureStorageTest, StableDeviceIdIsFixed) {

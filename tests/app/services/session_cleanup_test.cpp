@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <filesystem>
 
+#include "app_context.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
@@ -42,27 +43,27 @@ class SessionCleanupTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        DatabaseService::instance().closeAndReset();
+        context().database().closeAndReset();
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
     }
     void TearDown() override {
-        for (int id : _ids) SessionCleanupService::unregisterReset(id);
+        for (int id : _ids) context().sessionCleanup().unregisterReset(id);
         ApiService::setToken(std::nullopt);
-        DatabaseService::instance().closeAndReset();
+        context().database().closeAndReset();
         AppTest::TearDown();
     }
     void queueWork() {
-        await(OutboxStore(DatabaseService::instance())
+        await(OutboxStore(context().database())
                   .insertOutboxOp(QStringLiteral("deleteFile"), QStringLiteral("{}"), std::nullopt));
         QVariantMap row{{"op", "answer"},   {"action_id", "a1"}, {"session_id", "s"}, {"box_ugid", "b"},
                         {"card_ugid", "c"}, {"is_night", 0},     {"created_at", 1},   {"state", "pending"},
                         {"attempts", 0},    {"next_try_at", 0}};
-        await(TestActionRows(DatabaseService::instance()).insertTestAction(row));
+        await(TestActionRows(context().database()).insertTestAction(row));
     }
     qint64 queuedRows() {
-        return await(OutboxStore(DatabaseService::instance()).getOutboxOps()).size() +
-               await(TestActionRows(DatabaseService::instance()).getTestActions()).size();
+        return await(OutboxStore(context().database()).getOutboxOps()).size() +
+               await(TestActionRows(context().database()).getTestActions()).size();
     }
     std::vector<int> _ids;
 };
@@ -86,33 +87,33 @@ TEST(SessionOwnerTest, OwnerOfReadsTheUgidClaimOnly) {
 }
 
 TEST_F(SessionCleanupTest, OwnerCheckFollowsTheRecordedAccount) {
-    auto &prefs = Preferences::instance();
-    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));  // no token
+    auto &prefs = preferences();
+    EXPECT_TRUE(await(context().sessionCleanup().isLocalDataOwner()));  // no token
     ApiService::setToken(QStringLiteral("not-a-jwt"));
     prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
-    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));
-    await(SessionCleanupService::ensureLocalDataOwner());
+    EXPECT_TRUE(await(context().sessionCleanup().isLocalDataOwner()));
+    await(context().sessionCleanup().ensureLocalDataOwner());
     EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("A"));
 
     ApiService::setToken(tokenFor("B"));
-    EXPECT_FALSE(await(SessionCleanupService::isLocalDataOwner()));
+    EXPECT_FALSE(await(context().sessionCleanup().isLocalDataOwner()));
     prefs.remove(SessionCleanupService::kOwnerKey);
-    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));
+    EXPECT_TRUE(await(context().sessionCleanup().isLocalDataOwner()));
 }
 
 TEST_F(SessionCleanupTest, SameAccountAgainWipesNothing) {
-    auto &prefs = Preferences::instance();
+    auto &prefs = preferences();
     prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
     prefs.setString(QStringLiteral("todo_cache_v1"), QStringLiteral("[]"));
     queueWork();
     ApiService::setToken(tokenFor("A"));
-    await(SessionCleanupService::ensureLocalDataOwner());
+    await(context().sessionCleanup().ensureLocalDataOwner());
     EXPECT_TRUE(prefs.contains(QStringLiteral("todo_cache_v1")));
     EXPECT_EQ(queuedRows(), 2);
 }
 
 TEST_F(SessionCleanupTest, AccountSwitchRemovesExactlyTheAccountKeysAndData) {
-    auto &prefs = Preferences::instance();
+    auto &prefs = preferences();
     prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
     for (const QString &key : SessionCleanupService::accountKeys()) prefs.setString(key, QStringLiteral("v"));
     for (const QString &prefix : SessionCleanupService::accountKeyPrefixes())
@@ -125,13 +126,13 @@ TEST_F(SessionCleanupTest, AccountSwitchRemovesExactlyTheAccountKeysAndData) {
     queueWork();
     touch(QDir(app_dirs::outboxFiles()).filePath(QStringLiteral("x.pdf")));
     int resets = 0;
-    _ids.push_back(
-        SessionCleanupService::registerReset(ResetStage::StateObjects, 5, QStringLiteral("todo"), [&] { ++resets; }));
-    _ids.push_back(SessionCleanupService::registerReset(ResetStage::LogoutOnly, 1, QStringLiteral("minimal"),
-                                                        [&] { resets += 100; }));
+    _ids.push_back(context().sessionCleanup().registerReset(ResetStage::StateObjects, 5, QStringLiteral("todo"),
+                                                            [&] { ++resets; }));
+    _ids.push_back(context().sessionCleanup().registerReset(ResetStage::LogoutOnly, 1, QStringLiteral("minimal"),
+                                                            [&] { resets += 100; }));
 
     ApiService::setToken(tokenFor("B"));
-    await(SessionCleanupService::ensureLocalDataOwner());
+    await(context().sessionCleanup().ensureLocalDataOwner());
 
     EXPECT_EQ(resets, 1);  // the logout-only reset did not run
     EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("B"));
@@ -149,21 +150,21 @@ TEST_F(SessionCleanupTest, AccountSwitchRemovesExactlyTheAccountKeysAndData) {
 }
 
 TEST_F(SessionCleanupTest, AnAccountSwitchThatCannotEmptyTheQueuesKeepsThemBlocked) {
-    auto &prefs = Preferences::instance();
+    auto &prefs = preferences();
     prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
     queueWork();
     // A store that refuses to let go of the queued work.
-    auto db = await(DatabaseService::instance().database());
+    auto db = await(context().database().database());
     db->execute("CREATE TRIGGER keep_outbox BEFORE DELETE ON outbox BEGIN SELECT RAISE(ABORT, 'refused'); END");
     ApiService::setToken(tokenFor("B"));
-    await(SessionCleanupService::ensureLocalDataOwner());
+    await(context().sessionCleanup().ensureLocalDataOwner());
     EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("A"));
-    EXPECT_FALSE(await(SessionCleanupService::isLocalDataOwner()));
+    EXPECT_FALSE(await(context().sessionCleanup().isLocalDataOwner()));
 
     db->execute("DROP TRIGGER keep_outbox");
-    await(SessionCleanupService::ensureLocalDataOwner());  // the wipe runs again
+    await(context().sessionCleanup().ensureLocalDataOwner());  // the wipe runs again
     EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("B"));
-    EXPECT_TRUE(await(SessionCleanupService::isLocalDataOwner()));
+    EXPECT_TRUE(await(context().sessionCleanup().isLocalDataOwner()));
     EXPECT_EQ(queuedRows(), 0);
 }
 
@@ -171,7 +172,7 @@ TEST_F(SessionCleanupTest, LogoutLeavesNothingBehindAndNeverFollowsLinks) {
     await(SecureStorageService::saveCredentials(QStringLiteral("dev"), tokenFor("A")));
     ApiService::setToken(tokenFor("A"));
     ApiService::setDeviceId(QStringLiteral("dev"));
-    auto &prefs = Preferences::instance();
+    auto &prefs = preferences();
     prefs.setString(QStringLiteral("app_language"), QStringLiteral("de"));
     prefs.setString(SessionCleanupService::kOwnerKey, QStringLiteral("A"));
     queueWork();
@@ -187,14 +188,14 @@ TEST_F(SessionCleanupTest, LogoutLeavesNothingBehindAndNeverFollowsLinks) {
     std::filesystem::create_directory_symlink(QFileInfo(outside).path().toStdString(),
                                               QDir(temp).filePath(QStringLiteral("zorvi_drag_link")).toStdString());
     std::vector<QString> order;
-    _ids.push_back(SessionCleanupService::registerReset(ResetStage::StateObjects, 2, QStringLiteral("b"),
-                                                        [&] { order.push_back(QStringLiteral("b")); }));
-    _ids.push_back(SessionCleanupService::registerReset(ResetStage::StateObjects, 1, QStringLiteral("a"), [&] {
+    _ids.push_back(context().sessionCleanup().registerReset(ResetStage::StateObjects, 2, QStringLiteral("b"),
+                                                            [&] { order.push_back(QStringLiteral("b")); }));
+    _ids.push_back(context().sessionCleanup().registerReset(ResetStage::StateObjects, 1, QStringLiteral("a"), [&] {
         order.push_back(QStringLiteral("a"));
         throw std::runtime_error("fails");
     }));
 
-    EXPECT_TRUE(await(SessionCleanupService::wipe()));
+    EXPECT_TRUE(await(context().sessionCleanup().wipe()));
 
     EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(credentials().items().isEmpty());
@@ -212,24 +213,24 @@ TEST_F(SessionCleanupTest, LogoutLeavesNothingBehindAndNeverFollowsLinks) {
 TEST_F(SessionCleanupTest, LogoutReportsFailureWhileTheKeychainKeepsTheToken) {
     await(SecureStorageService::saveCredentials(QStringLiteral("dev"), tokenFor("A")));
     credentials().setFailing(true);
-    EXPECT_FALSE(await(SessionCleanupService::wipe()));
-    EXPECT_TRUE(Preferences::instance().keys().isEmpty());  // the other steps still ran
+    EXPECT_FALSE(await(context().sessionCleanup().wipe()));
+    EXPECT_TRUE(preferences().keys().isEmpty());  // the other steps still ran
     credentials().setFailing(false);
-    EXPECT_TRUE(await(SessionCleanupService::wipe()));
+    EXPECT_TRUE(await(context().sessionCleanup().wipe()));
     EXPECT_TRUE(credentials().items().isEmpty());
 }
 
 TEST_F(SessionCleanupTest, AccountClearEmptiesOnlyTheAppsOwnFoldersAndEveryStepRuns) {
     namespace fs = std::filesystem;
-    auto &prefs = Preferences::instance();
+    auto &prefs = preferences();
     prefs.setString(QStringLiteral("username"), QStringLiteral("Ada"));
     // A step that fails comes first; the rest runs all the same.
     _ids.push_back(
-        SessionCleanupService::registerReset(ResetStage::LogoutOnly, 0, QStringLiteral("broken"),
-                                             SessionCleanup::SyncReset([] { throw std::runtime_error("x"); })));
+        context().sessionCleanup().registerReset(ResetStage::LogoutOnly, 0, QStringLiteral("broken"),
+                                                 SessionCleanup::SyncReset([] { throw std::runtime_error("x"); })));
     _ids.push_back(
-        SessionCleanupService::registerReset(ResetStage::ImageCaches, 0, QStringLiteral("broken images"),
-                                             SessionCleanup::SyncReset([] { throw std::runtime_error("y"); })));
+        context().sessionCleanup().registerReset(ResetStage::ImageCaches, 0, QStringLiteral("broken images"),
+                                                 SessionCleanup::SyncReset([] { throw std::runtime_error("y"); })));
     const QString docs = app_dirs::documents(), cache = app_dirs::cache(), temp = app_dirs::temp();
     for (const QString &path : {docs + "/images/a.img", docs + "/themes/fantasy/bg.png", docs + "/deep/er/f.txt",
                                 cache + "/c.bin", temp + "/t.tmp"})

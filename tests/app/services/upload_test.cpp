@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <ostream>
 
+#include "app_context.h"
 #include "services/api.service.h"
 #include "services/resilient_upload.h"
 #include "support/app_test.h"
@@ -128,7 +129,7 @@ TEST_F(UploadTest, StalledBodyIsRetriedOnceThenTimesOut) {
     QElapsedTimer clock;
     clock.start();
     const ApiException e =
-        failure(ResilientUpload::uploadFile(QStringLiteral("/v1/card/upload-image/c1"), path, _fast));
+        failure(ResilientUpload::uploadFile(context().api(), QStringLiteral("/v1/card/upload-image/c1"), path, _fast));
     EXPECT_EQ(e.message(), "Request timed out");
     EXPECT_FALSE(e.status().has_value());
     EXPECT_EQ(server.connections(), 2);
@@ -142,7 +143,7 @@ TEST_F(UploadTest, ReplyThatStopsAfterItsHeadersCountsAsAStall) {
     slow.stall = 900ms;
     _http.reply("POST", "/v1/up", slow);
     const QString path = writeFile(QStringLiteral("a.png"), "png");
-    EXPECT_EQ(failure(ResilientUpload::uploadFile(QStringLiteral("/v1/up"), path, _fast)).message(),
+    EXPECT_EQ(failure(ResilientUpload::uploadFile(context().api(), QStringLiteral("/v1/up"), path, _fast)).message(),
               "Request timed out");
     EXPECT_EQ(_http.requestCount(), 2u);
 }
@@ -166,15 +167,17 @@ TEST_F(UploadTest, RefusalsAndBadRepliesAreNotRetried) {
         SCOPED_TRACE(c.name);
         _http.clear();
         _http.reply("POST", "/v1/up", c.status, c.body);
-        const ApiException e = failure(ResilientUpload::uploadFile(QStringLiteral("/v1/up"), path, _fast));
+        const ApiException e =
+            failure(ResilientUpload::uploadFile(context().api(), QStringLiteral("/v1/up"), path, _fast));
         EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(e.status(), c.expectedStatus);
         EXPECT_EQ(_http.requestCount(), 1u);
     }
     // An unreadable file is not a network failure either.
-    EXPECT_EQ(
-        failure(ResilientUpload::uploadFile(QStringLiteral("/v1/up"), tempRoot() + "/missing.png", _fast)).message(),
-        "An unexpected error occurred");
+    EXPECT_EQ(failure(ResilientUpload::uploadFile(context().api(), QStringLiteral("/v1/up"),
+                                                  tempRoot() + "/missing.png", _fast))
+                  .message(),
+              "An unexpected error occurred");
     EXPECT_EQ(_http.requestCount(), 1u);
 }
 
@@ -186,10 +189,10 @@ TEST_F(UploadTest, RefusedConnectionIsTriedTwice) {
     useBase(QStringLiteral("http://127.0.0.1:%1").arg(port));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(
-        failure(ResilientUpload::uploadFile(QStringLiteral("/v1/up"), writeFile(QStringLiteral("a.png"), "x"), _fast))
-            .message(),
-        "No internet connection");
+    EXPECT_EQ(failure(ResilientUpload::uploadFile(context().api(), QStringLiteral("/v1/up"),
+                                                  writeFile(QStringLiteral("a.png"), "x"), _fast))
+                  .message(),
+              "No internet connection");
     EXPECT_GE(clock.elapsed(), 150);
 }
 
@@ -207,8 +210,8 @@ TEST_F(UploadTest, FieldsUpload) {
     _http.reply("POST", "/v1/card/ai/file", 200, R"({"jobId":"j1"})");
     const QString notes = writeFile(QStringLiteral("notes.TXT"), "hello");
     const QString pdf = writeFile(QStringLiteral("b.pdf"), "%PDF");
-    const Json reply = await(
-        ResilientUpload::uploadFileWithFields(notes, {{QStringLiteral("count"), QStringLiteral("10")}}, {pdf}, _fast));
+    const Json reply = await(ResilientUpload::uploadFileWithFields(
+        context().api(), notes, {{QStringLiteral("count"), QStringLiteral("10")}}, {pdf}, _fast));
     EXPECT_EQ(reply["jobId"], "j1");
     EXPECT_EQ(_http.requests().at(0).header("Authorization"), "Bearer tok");
     EXPECT_EQ(_http.requests().at(0).header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u);
@@ -217,7 +220,7 @@ TEST_F(UploadTest, FieldsUpload) {
     _http.clear();
     _http.reply("POST", "/v1/card/ai/file", 200, R"({"ok":true})");
     EXPECT_EQ(await(ResilientUpload::uploadFileWithFields(
-                  std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}, {}, _fast))["ok"],
+                  context().api(), std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}, {}, _fast))["ok"],
               true);
 
     struct Case {
@@ -236,7 +239,7 @@ TEST_F(UploadTest, FieldsUpload) {
         _http.clear();
         _http.reply("POST", "/v1/card/ai/file", c.status, c.body);
         const ApiException e = failure(ResilientUpload::uploadFileWithFields(
-            std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}, {}, _fast));
+            context().api(), std::nullopt, {{QStringLiteral("topic"), QStringLiteral("x")}}, {}, _fast));
         EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(e.status(), c.expectedStatus);
         EXPECT_EQ(_http.requestCount(), 1u);
@@ -247,8 +250,8 @@ TEST_F(UploadTest, FieldsUploadTimesOutWaitingForTheReply) {
     test::ScriptedReply slow;
     slow.delay = 700ms;
     _http.reply("POST", "/v1/card/ai/file", slow);
-    EXPECT_EQ(failure(ResilientUpload::uploadFileWithFields(std::nullopt, {{QStringLiteral("a"), QStringLiteral("b")}},
-                                                            {}, _fast))
+    EXPECT_EQ(failure(ResilientUpload::uploadFileWithFields(context().api(), std::nullopt,
+                                                            {{QStringLiteral("a"), QStringLiteral("b")}}, {}, _fast))
                   .message(),
               "File upload timed out");
     EXPECT_EQ(_http.requestCount(), 1u);

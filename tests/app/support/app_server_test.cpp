@@ -16,7 +16,7 @@ void AppServerTest::SetUp() {
     DatabaseService::instance().closeAndReset();
     _savedBase = qgetenv("QUILLORY_API_BASE_URL");
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString("http://127.0.0.1:" + std::to_string(server->port())));
-    Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+    _env.preferences().setBool(reengagement_prefs::kDialogShown, true);
 }
 
 void AppServerTest::TearDown() {

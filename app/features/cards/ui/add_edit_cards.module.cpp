@@ -1624,7 +1624,7 @@ QCoro::Task<void> AddEditCardsModule::generateWithAI() {
         co_return;
     }
     QPointer<AddEditCardsModule> self(this);
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = _context.preferences();
     rules::AnswerRequest request;
     request.locale = ai_card_settings::aiLanguage(prefs);
     request.mode = ai_card_settings::aiMode(prefs);
@@ -1697,7 +1697,7 @@ QCoro::Task<void> AddEditCardsModule::generateImageWithAI() {
         co_return;
     }
     QPointer<AddEditCardsModule> self(this);
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = _context.preferences();
     const Json body = rules::pictureBody(ai_card_settings::aiLanguage(prefs), _inputs.theme, question,
                                          ai_card_settings::aiMode(prefs), ai_card_settings::readCardImageStyle(prefs));
     _isGeneratingImage = true;

@@ -121,7 +121,7 @@ ActionButtonsLayout::ActionButtonsLayout(DecksModule &context, Json boxData, Jso
 void ActionButtonsLayout::_loadSetting() {
     // The preference store reads synchronously; the value holds until the
     // layout is built again.
-    _allowAddCardsDuringTest = getAllowAddCardsDuringTest();
+    _allowAddCardsDuringTest = getAllowAddCardsDuringTest(_context.core().preferences());
 }
 
 void ActionButtonsLayout::setInputs(Json boxData, Json boxInfo, Json boxStatus) {

@@ -335,7 +335,7 @@ void BalanceCardsSettingDialog::paintEvent(QPaintEvent *) {
 
 QCoro::Task<void> BalanceCardsSettingDialog::_loadSettings() {
     QPointer<BalanceCardsSettingDialog> self(this);
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = _context.preferences();
     for (int i = 0; i < 4; ++i) {
         if (_changedSettings.contains(QString::fromLatin1(kSwitchNames[i]))) continue;
         flag(i) = prefs.getStringList(QLatin1String(kSwitchKeys[i])).contains(_boxUgid);
@@ -366,7 +366,7 @@ QCoro::Task<void> BalanceCardsSettingDialog::_loadSettings() {
 }
 
 void BalanceCardsSettingDialog::_saveShuffleSettings() {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = _context.preferences();
     bool written = true;
     for (int i = 0; i < 4; ++i) {
         const QString key = QLatin1String(kSwitchKeys[i]);

@@ -130,9 +130,9 @@ HomeMainWidget::HomeMainWidget(DecksModule &context, std::function<void()> onOpe
     setObjectName(QStringLiteral("homeMainWidget"));
     QPointer<HomeMainWidget> self = this;
     _handlers = std::make_shared<DataHandlers>(
-        _state, DataHandlers::Seams{DeckStore(context.core().database()), Preferences::instance(), context.core().api(),
-                                    context.core().connectionProvider(), rootBanner(), context.core().clock(),
-                                    [self](const QString &text) {
+        _state, DataHandlers::Seams{DeckStore(context.core().database()), context.core().preferences(),
+                                    context.core().api(), context.core().connectionProvider(), rootBanner(),
+                                    context.core().clock(), [self](const QString &text) {
                                         if (self) ToastService::show(self, text, ToastIcon::Info);
                                     }});
     _initializeControllers();

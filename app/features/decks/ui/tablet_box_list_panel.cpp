@@ -308,7 +308,7 @@ TabletBoxListPanel::TabletBoxListPanel(Core &context, Config config, QWidget *pa
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     _data = new TabletBoxListData(
-        {DeckStore(context.database()), BoxOrderService(Preferences::instance()), context.api(),
+        {DeckStore(context.database()), BoxOrderService(_context.preferences()), context.api(),
          context.connectionProvider(), std::make_shared<FolderService>(context.database(), context.clock()),
          context.sharedDatabase()},
         this);

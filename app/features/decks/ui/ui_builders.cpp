@@ -245,7 +245,7 @@ void UIBuilders::onReorder(HomeMainWidget &list, int oldIndex, int newIndex) {
     QStringList ids;
     for (const Json &d : state.boxes) ids << deck::boxUgid(d);
     // The order lives on this device only.
-    BoxOrderService(Preferences::instance()).saveOrder(ids);
+    BoxOrderService(list.context().core().preferences()).saveOrder(ids);
     list.onReorderComplete();
 }
 

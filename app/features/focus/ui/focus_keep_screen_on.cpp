@@ -148,7 +148,7 @@ void FocusKeepScreenOnButton::_toggle() {
 }
 
 void FocusKeepScreenOnButton::_markHintShown() {
-    if (!Preferences::instance().setBool(QLatin1String(kHintShownKey), true))
+    if (!_context.core().preferences().setBool(QLatin1String(kHintShownKey), true))
         focus_support::log(QStringLiteral("[Focus] prefs unavailable: the preference file could not be written"));
 }
 
@@ -185,7 +185,7 @@ bool FocusKeepScreenOnButton::_hintWanted() const {
 void FocusKeepScreenOnButton::_maybeHint() {
     if (hintDealtWith(_focus) || !_hintWanted()) return;
     setDealtWith(_focus, true);
-    if (Preferences::instance().getBool(QLatin1String(kHintShownKey))) return;
+    if (_context.core().preferences().getBool(QLatin1String(kHintShownKey))) return;
     if (!_showHint()) return;
     _markHintShown();
     _context.core().clock().cancel(_hintTimer);

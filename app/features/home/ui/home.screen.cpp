@@ -205,7 +205,7 @@ HomeScreen::HomeScreen(HomeModule &context, int initialTab, QWidget *parent)
     connect(&sync, &FullSyncService::finished, this, &HomeScreen::hideSyncBanner);
 
     detach(checkToken(), this, "Home: token check");
-    detach(updateLastAppOpenTime(_context.core().clock()), this, "Home: last open time");
+    detach(updateLastAppOpenTime(_context.core().preferences(), _context.core().clock()), this, "Home: last open time");
 }
 
 HomeScreen::~HomeScreen() {
@@ -408,7 +408,8 @@ void HomeScreen::onRoutesChanged() {
 void HomeScreen::onLifecycle(int state) {
     switch (AppLifecycleState(state)) {
         case AppLifecycleState::Resumed:
-            detach(updateLastAppOpenTime(_context.core().clock()), this, "Home: last open time");
+            detach(updateLastAppOpenTime(_context.core().preferences(), _context.core().clock()), this,
+                   "Home: last open time");
             break;
         case AppLifecycleState::Paused:
             detach(scheduleReengagementNotifications(), this, "Home: re-engagement notifications");
@@ -429,7 +430,7 @@ QCoro::Task<void> HomeScreen::checkToken() {
     QString token = currentToken();
     if (token.isEmpty()) {
         try {
-            token = (co_await SecureStorageService::getToken()).value_or(QString());
+            token = (co_await SecureStorageService::getToken(_context.core().preferences())).value_or(QString());
         } catch (const std::exception &e) {
             qDebug() << "[Home] token read failed:" << e.what();
         }
@@ -480,7 +481,7 @@ QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
     QPointer<HomeScreen> self(this);
     if (currentToken().isEmpty()) co_return;
     const DeckStore decks(_context.core().database());
-    co_await scheduleAllReengagementNotifications(decks, [](const QString &key) {
+    co_await scheduleAllReengagementNotifications(_context.core().preferences(), decks, [](const QString &key) {
         const QString k = ReengagementMessages::allKeys().contains(key) ? key : QStringLiteral("reengagement2d_1");
         return texts().byName(k);
     });
@@ -493,15 +494,16 @@ QCoro::Task<void> HomeScreen::scheduleReengagementNotifications() {
 
 QCoro::Task<void> HomeScreen::checkAndShowReengagementDialog() {
     QPointer<HomeScreen> self(this);
-    if (Preferences::instance().getBool(QLatin1String(reengagement_prefs::kDialogShown))) co_return;
+    Preferences &prefs = _context.core().preferences();
+    if (prefs.getBool(QLatin1String(reengagement_prefs::kDialogShown))) co_return;
     if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(500), _context.core().clock())) co_return;
     const std::optional<bool> answer = co_await showReengagementPermissionDialog();
     // A dialog that went with the screen was not answered: it is asked again.
     if (!self || !answer) co_return;
     const bool allow = *answer;
     if (allow) co_await requestNotificationPermission();
-    co_await setReengagementEnabled(allow);
-    Preferences::instance().setBool(QLatin1String(reengagement_prefs::kDialogShown), true);
+    co_await setReengagementEnabled(prefs, allow);
+    prefs.setBool(QLatin1String(reengagement_prefs::kDialogShown), true);
 }
 
 QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() {

@@ -857,7 +857,7 @@ QCoro::Task<void> showPlannerSettings(QWidget *context, PlannerSettingsSeams sea
 }
 
 QCoro::Task<void> showPlannerSettings(QWidget *context, PlannerModule &app, QString language, QString today) {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = app.core().preferences();
     planner::FeedHosts hosts;
     hosts.google =
         planner::checkedHost(prefs.getString(QLatin1String(planner::kGoogleCalendarHostPreference)), hosts.google);

@@ -398,6 +398,7 @@ QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
     QPointer<LocaleProvider> locale(&_context.core().localeProvider());
     if (code == locale->languageCode()) co_return;
     const DeckStore decks(_context.core().database());
+    Preferences &prefs = _context.core().preferences();
     const SettingsData shown = _settings;
     try {
         // The notifications already carry the new language's texts when the
@@ -411,7 +412,7 @@ QCoro::Task<void> AppSettingsWidget::changeLanguage(QString code) {
         const std::function<QString(const QString &)> textFor = [chosen](const QString &id) {
             return ReengagementMessages::allKeys().contains(id) ? chosen->byName(id) : id;
         };
-        co_await scheduleAllReengagementNotifications(decks, textFor);
+        co_await scheduleAllReengagementNotifications(prefs, decks, textFor);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[Settings] Reschedule after language change failed: " << e.what();
     }

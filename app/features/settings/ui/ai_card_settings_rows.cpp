@@ -312,7 +312,7 @@ AiCardSettingsRows::AiCardSettingsRows(Core &context, QWidget *parent) : QWidget
 }
 
 void AiCardSettingsRows::load() {
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = _context.preferences();
     _language = ai_card_settings::aiLanguage(prefs);
     _mode = ai_card_settings::aiMode(prefs);
     _style = ai_card_settings::readCardImageStyle(prefs);
@@ -344,7 +344,7 @@ void AiCardSettingsRows::redraw() {
 }
 
 void AiCardSettingsRows::save(const char *key, const QString &value) {
-    Preferences::instance().setString(QLatin1String(key), value);
+    _context.preferences().setString(QLatin1String(key), value);
 }
 
 QCoro::Task<void> AiCardSettingsRows::pickLanguage() {

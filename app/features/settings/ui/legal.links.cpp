@@ -85,17 +85,17 @@ LegalLinksWidget::LegalLinksWidget(Core &context, QWidget *parent) : QWidget(par
     restyle();
 }
 
-QUrl LegalLinksWidget::websiteUrl() {
-    return QUrl(legalBaseUrl(Preferences::instance()) + QStringLiteral("/"));
+QUrl LegalLinksWidget::websiteUrl(const PreferenceReader &prefs) {
+    return QUrl(legalBaseUrl(prefs) + QStringLiteral("/"));
 }
 
-QUrl LegalLinksWidget::contactUrl() {
-    return QUrl(legalBaseUrl(Preferences::instance()) + QStringLiteral("/contact"));
+QUrl LegalLinksWidget::contactUrl(const PreferenceReader &prefs) {
+    return QUrl(legalBaseUrl(prefs) + QStringLiteral("/contact"));
 }
 
-QString LegalLinksWidget::documentUrl(Document document) {
+QString LegalLinksWidget::documentUrl(const PreferenceReader &prefs, Document document) {
     static const char *const paths[] = {"/terms-and-conditions", "/privacy", "/eula"};
-    return legalBaseUrl(Preferences::instance()) + QLatin1String(paths[document]);
+    return legalBaseUrl(prefs) + QLatin1String(paths[document]);
 }
 
 void LegalLinksWidget::openLegalView(const QString &title, const QString &url) {
@@ -126,11 +126,11 @@ void LegalLinksWidget::restyle() {
     section->setHeading(l.legalLinksTitle());
     auto *website = new LinkRow(SettingsIcon::globe, l.legalVisitWebsite(), paper, family, rtl, section);
     website->setObjectName(QStringLiteral("legalWebsite"));
-    connect(website, &QAbstractButton::clicked, this, [] { openExternal(websiteUrl()); });
+    connect(website, &QAbstractButton::clicked, this, [this] { openExternal(websiteUrl(_context.preferences())); });
     section->addRow(website);
     auto *feedback = new LinkRow(SettingsIcon::chat, l.legalFeedback(), paper, family, rtl, section);
     feedback->setObjectName(QStringLiteral("legalFeedback"));
-    connect(feedback, &QAbstractButton::clicked, this, [] { openExternal(contactUrl()); });
+    connect(feedback, &QAbstractButton::clicked, this, [this] { openExternal(contactUrl(_context.preferences())); });
     section->addRow(feedback);
     column->addWidget(section);
     struct Entry {
@@ -147,7 +147,7 @@ void LegalLinksWidget::restyle() {
         const QString title = e.title;
         const Document document = e.document;
         connect(button, &QAbstractButton::clicked, this,
-                [this, title, document] { openLegalView(title, documentUrl(document)); });
+                [this, title, document] { openLegalView(title, documentUrl(_context.preferences(), document)); });
         column->addWidget(button);
     }
     layout()->addWidget(_body);

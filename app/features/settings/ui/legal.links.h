@@ -7,6 +7,7 @@
 namespace quillory {
 
 class Core;
+class PreferenceReader;
 
 // Links to the maker's website and contact page (in the browser) and the
 // three legal documents (inside the app, at the addresses the login screen
@@ -17,9 +18,9 @@ public:
 
     explicit LegalLinksWidget(Core &context, QWidget *parent = nullptr);
 
-    static QUrl websiteUrl();
-    static QUrl contactUrl();
-    static QString documentUrl(Document document);
+    static QUrl websiteUrl(const PreferenceReader &prefs);
+    static QUrl contactUrl(const PreferenceReader &prefs);
+    static QString documentUrl(const PreferenceReader &prefs, Document document);
 
 private:
     void restyle();

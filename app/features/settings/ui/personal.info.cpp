@@ -180,7 +180,7 @@ void PersonalInfoWidget::restyle() {
 }
 
 void PersonalInfoWidget::loadLocalUserInfo() {
-    auto &prefs = Preferences::instance();
+    auto &prefs = _context.preferences();
     const QString email = QString::fromLatin1(kEmailKey), name = QString::fromLatin1(kNameKey);
     if (prefs.contains(email)) _email->setText(prefs.getString(email));
     if (prefs.contains(name)) {
@@ -211,7 +211,7 @@ QCoro::Task<void> PersonalInfoWidget::loadUserInfo() {
     const QString nameText = QString::fromStdString(name->get<std::string>());
     _name->setText(nameText);
     _savedName = nameText;
-    auto &prefs = Preferences::instance();
+    auto &prefs = _context.preferences();
     prefs.setString(QString::fromLatin1(kEmailKey), emailText);
     prefs.setString(QString::fromLatin1(kNameKey), nameText);
 }

@@ -32,19 +32,19 @@ TestSettingsWidget::TestSettingsWidget(Core &context, QWidget *parent) : QWidget
 }
 
 void TestSettingsWidget::loadSettings() {
-    _allowAddCards = getAllowAddCardsDuringTest();
-    _showBackTts = getShowBackCardTts();
+    _allowAddCards = getAllowAddCardsDuringTest(_context.preferences());
+    _showBackTts = getShowBackCardTts(_context.preferences());
     redraw();
 }
 
 void TestSettingsWidget::handleToggle(bool on) {
     // Written first, shown after; a failed write leaves the switch as it was.
-    if (setAllowAddCardsDuringTest(on)) _allowAddCards = on;
+    if (setAllowAddCardsDuringTest(_context.preferences(), on)) _allowAddCards = on;
     redraw();
 }
 
 void TestSettingsWidget::handleBackCardTtsToggle(bool on) {
-    if (setShowBackCardTts(on)) _showBackTts = on;
+    if (setShowBackCardTts(_context.preferences(), on)) _showBackTts = on;
     redraw();
 }
 

@@ -157,7 +157,7 @@ void LanguageSelectionScreen::skipToLogin() {
 
 void LanguageSelectionScreen::finish(const QString &code) {
     _context.localeProvider().setLocale(code);
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = _context.preferences();
     prefs.setBool(QStringLiteral("language_selected"), true);
     prefs.setString(QStringLiteral("ai_language"), code);
     if (Navigator *navigator = Navigator::of(this)) navigator->pushReplacementNamed(QString::fromLatin1(kLoginRoute));

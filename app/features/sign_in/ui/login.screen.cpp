@@ -74,8 +74,8 @@ SignInFailure classifyAppleFailure(const QString &text) {
     return SignInFailure::Unable;
 }
 
-QString LoginScreen::legalBaseUrl() {
-    return quillory::legalBaseUrl(Preferences::instance());
+QString LoginScreen::legalBaseUrl(const PreferenceReader &prefs) {
+    return quillory::legalBaseUrl(prefs);
 }
 
 LoginScreen::LoginScreen(SignInModule &context, QWidget *parent)
@@ -92,7 +92,7 @@ LoginScreen::LoginScreen(SignInModule &context, QWidget *parent)
       _phase4FadeOut(new AnimationController(800, _pace, this)),
       _wideFadeOut(new AnimationController(800, _pace, this)) {
     setObjectName(QStringLiteral("login"));
-    for (const char *path : kPaths) _urls << legalBaseUrl() + QString::fromLatin1(path);
+    for (const char *path : kPaths) _urls << legalBaseUrl(_context.core().preferences()) + QString::fromLatin1(path);
 
     _brandBand = new FoldBand(this);
     _devicesBand = new FoldBand(this);
@@ -468,7 +468,7 @@ void LoginScreen::skipAnimations() {
 }
 
 void LoginScreen::checkCachedDocuments() {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = _context.core().preferences();
     for (int i = 0; i < 3; ++i) _cached[i] = prefs.contains(legalKey(_urls[i]));
 }
 
@@ -487,7 +487,7 @@ QCoro::Task<void> LoginScreen::cacheLegalDocuments() {
             break;
         }
         if (!page.usable()) continue;
-        Preferences::instance().setString(legalKey(urls[i]), QString::fromUtf8(page.body));
+        _context.core().preferences().setString(legalKey(urls[i]), QString::fromUtf8(page.body));
         _cached[i] = true;
         restyle();
     }

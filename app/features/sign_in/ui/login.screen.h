@@ -17,6 +17,7 @@ namespace quillory {
 class AnimatedBranding;
 class AnimationController;
 class SignInModule;
+class PreferenceReader;
 class DevicesPicture;
 class FoldBand;
 class LegalLinks;
@@ -43,7 +44,7 @@ public:
     // The three legal pages under the website's base URL (a preference,
     // defaulting to the REST service's address).
     static constexpr const char *kLegalBaseKey = kLegalBaseUrlPreference;
-    static QString legalBaseUrl();
+    static QString legalBaseUrl(const PreferenceReader &prefs);
     static QString legalKey(const QString &url) { return QStringLiteral("legal_") + url; }
 
     bool isWide() const;

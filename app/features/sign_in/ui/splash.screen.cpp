@@ -145,7 +145,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         problems << currentText(&SignInTexts::splashLocalDataUnavailable, "The local data could not be opened.");
     }
     try {
-        co_await ActivityStreakService::markTodayAsActive(clock);
+        co_await ActivityStreakService::markTodayAsActive(_context.preferences(), clock);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
         problems << currentText(&SignInTexts::splashStreakNotCounted, "Today could not be counted in your streak.");
@@ -153,7 +153,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     if (!mounted()) co_return;
     _problems << problems;
 
-    const StoredCredentials stored = co_await SecureStorageService::getCredentials();
+    const StoredCredentials stored = co_await SecureStorageService::getCredentials(_context.preferences());
     if (!mounted()) co_return;
     const bool haveToken = stored.token && !stored.token->isEmpty();
     const bool haveDevice = stored.deviceId && !stored.deviceId->isEmpty();
@@ -176,7 +176,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     const auto signOut = [&]() -> QCoro::Task<void> {
         co_await _context.sessionCleanup().ensureLocalDataOwner();
         try {
-            co_await SecureStorageService::clearCredentials();
+            co_await SecureStorageService::clearCredentials(_context.preferences());
         } catch (const std::exception &e) {
             qWarning().noquote() << "[Splash] removing the stored credentials failed:" << e.what();
         }
@@ -240,7 +240,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
 }
 
 void SplashScreen::navigateToLogin(SplashOutcome outcome) {
-    const bool chosen = Preferences::instance().getBool(QStringLiteral("language_selected"), false);
+    const bool chosen = _context.preferences().getBool(QStringLiteral("language_selected"), false);
     go(outcome, QString::fromLatin1(chosen ? kLoginRoute : kLanguageRoute));
 }
 

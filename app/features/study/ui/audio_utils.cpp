@@ -115,11 +115,11 @@ bool AudioUtils::hasPlayer(const QString &asset) {
     return state().players.contains(asset);
 }
 
-QCoro::Task<void> AudioUtils::initSoundPlayer(Listener listener) {
+QCoro::Task<void> AudioUtils::initSoundPlayer(const Preferences &prefs, Listener listener) {
     AudioState &s = state();
     s.listener = std::move(listener);
     try {
-        s.soundEnabled = Preferences::instance().getBool(QStringLiteral("sound_enabled"), true);
+        s.soundEnabled = prefs.getBool(QStringLiteral("sound_enabled"), true);
     } catch (...) {
         s.soundEnabled = true;
     }

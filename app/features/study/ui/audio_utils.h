@@ -10,6 +10,8 @@ class QWidget;
 
 namespace quillory {
 
+class Preferences;
+
 class Clock;
 
 // The session's answer and completion sounds with their haptic impacts.
@@ -26,7 +28,7 @@ public:
     // Reads `sound_enabled` (true when unset) and prepares one player per
     // sound that has none yet; `listener` is told of the feedback until the
     // players are disposed.
-    static QCoro::Task<void> initSoundPlayer(Listener listener = {});
+    static QCoro::Task<void> initSoundPlayer(const Preferences &prefs, Listener listener = {});
     // `context` is the session screen: the paper sounds need it shown, the
     // papercraft theme (`papercraft`) and a test mode.
     static QCoro::Task<void> playCorrectSound(QWidget *context, QString mode, bool papercraft);

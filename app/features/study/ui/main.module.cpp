@@ -235,7 +235,7 @@ MainModule::MainModule(StudyModule &context, Inputs inputs, QWidget *parent)
 
     // The opening, in order.
     detach(loadBoxOptionsAndFetchCards(), this, "[MainModule] load");
-    detach(AudioUtils::initSoundPlayer(), this, "[MainModule] sounds");
+    detach(AudioUtils::initSoundPlayer(_context.core().preferences()), this, "[MainModule] sounds");
     _confettiController = new ConfettiController(3000, this);
     connect(&_queue, &TestSyncService::boxCountsChanged, this, &MainModule::onTestSyncChanged);
     QPointer<MainModule> self(this);
@@ -244,8 +244,8 @@ MainModule::MainModule(StudyModule &context, Inputs inputs, QWidget *parent)
                                  if (self && self->alive()) self->rebuild();
                              }),
            this, "[MainModule] speech");
-    _showBackCardTts = getShowBackCardTts();
-    _gamificationEnabled = getGamificationEnabled(Preferences::instance());
+    _showBackCardTts = getShowBackCardTts(_context.core().preferences());
+    _gamificationEnabled = getGamificationEnabled(_context.core().preferences());
     qApp->installEventFilter(this);
     rebuild();
 }
@@ -275,7 +275,7 @@ void MainModule::reload() {
 }
 
 QCoro::Task<void> MainModule::loadBoxOptionsAndFetchCards() {
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = _context.core().preferences();
     const auto listed = [&](const char *key) {
         return prefs.getStringList(QString::fromLatin1(key)).contains(_inputs.boxUgid);
     };

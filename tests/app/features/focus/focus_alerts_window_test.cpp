@@ -78,7 +78,7 @@ TEST_F(FocusAlertsWindow, EachAlertJobLogsItsFailuresOnceAndAQuietClockSendsNoth
         waitUntil([&] { return !FocusProviderTestAccess::todoTotalsPending(focus); }, std::chrono::seconds(30)));
     await(focus.flushSaves());
     EXPECT_EQ(focus.todoFocusSeconds(QStringLiteral("todo-0001")), 600);
-    const auto stored = FocusRepository().loadTodoTotals();
+    const auto stored = FocusRepository(_env.preferences()).loadTodoTotals();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->value(QStringLiteral("todo-0001")), 600);
     EXPECT_TRUE(

@@ -51,7 +51,7 @@ TEST_F(FocusMinimalViewStoreTest, TheFirstLoadReadsTheStoredDefault) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         store().onLogout();
-        auto &prefs = Preferences::instance();
+        auto &prefs = preferences();
         prefs.remove(FocusMinimalViewStore::kKey);
         if (c.stored.typeId() == QMetaType::QString) prefs.setString(FocusMinimalViewStore::kKey, c.stored.toString());
         if (c.stored.typeId() == QMetaType::Int) prefs.setInt(FocusMinimalViewStore::kKey, c.stored.toInt());
@@ -66,7 +66,7 @@ TEST_F(FocusMinimalViewStoreTest, TheFirstLoadReadsTheStoredDefault) {
 }
 
 TEST_F(FocusMinimalViewStoreTest, ASetBeforeTheLoadIsFinalAndLogoutReadsAgain) {
-    Preferences::instance().setString(FocusMinimalViewStore::kKey, QStringLiteral("hourglass"));
+    preferences().setString(FocusMinimalViewStore::kKey, QStringLiteral("hourglass"));
     int told = 0;
     QObject::connect(&store(), &FocusMinimalViewStore::viewChanged, [&] { ++told; });
     auto pending = store().set(FocusMinimalView::timer);
@@ -75,13 +75,13 @@ TEST_F(FocusMinimalViewStoreTest, ASetBeforeTheLoadIsFinalAndLogoutReadsAgain) {
     await(std::move(pending));
     await(store().load());
     EXPECT_EQ(store().view(), FocusMinimalView::timer);
-    EXPECT_EQ(Preferences::instance().getString(FocusMinimalViewStore::kKey), "timer");
+    EXPECT_EQ(preferences().getString(FocusMinimalViewStore::kKey), "timer");
 
     // The logout wipe resets the default; the next load reads what is stored.
     EXPECT_TRUE(await(context().sessionCleanup().wipe()));
     EXPECT_EQ(store().view(), FocusMinimalView::hourglass);
     EXPECT_FALSE(store().loaded());
-    Preferences::instance().setString(FocusMinimalViewStore::kKey, QStringLiteral("timer"));
+    preferences().setString(FocusMinimalViewStore::kKey, QStringLiteral("timer"));
     await(store().load());
     EXPECT_EQ(store().view(), FocusMinimalView::timer);
 }

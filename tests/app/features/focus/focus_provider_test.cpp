@@ -103,10 +103,11 @@ protected:
 
 TEST_F(FocusProviderTest, LoadsOnlyWithATokenAndTriesAgainOnceSignedIn) {
     ApiService::setToken(std::nullopt);
-    FocusRepository().saveCache(
-        {{FocusTimer::create(QStringLiteral("timer-0001"), QStringLiteral("A"), FocusKind::pomodoro, 5, 1000)},
-         {},
-         {}});
+    FocusRepository(preferences())
+        .saveCache(
+            {{FocusTimer::create(QStringLiteral("timer-0001"), QStringLiteral("A"), FocusKind::pomodoro, 5, 1000)},
+             {},
+             {}});
     FocusProvider &p = make();
     test::await(p.initialize());
     EXPECT_FALSE(p.loaded());
@@ -120,7 +121,7 @@ TEST_F(FocusProviderTest, LoadsOnlyWithATokenAndTriesAgainOnceSignedIn) {
 }
 
 TEST_F(FocusProviderTest, HeldSessionsOfTheLastRunJoinThePendingQueueOnce) {
-    FocusRepository repo;
+    FocusRepository repo(preferences());
     FocusSession a;
     a.sessionUgid = QStringLiteral("session-a");
     a.timerUgid = QStringLiteral("timer-0001");
@@ -189,10 +190,11 @@ TEST_F(FocusProviderTest, EqualSortOrdersKeepTheirOrderAndAnEditedOrderMoves) {
 }
 
 TEST_F(FocusProviderTest, NewSortOrdersStepBy1024UpToTheCap) {
-    FocusRepository().saveCache(
-        {{FocusTimer::create(QStringLiteral("timer-0001"), QStringLiteral("A"), FocusKind::pomodoro, 999'500, 1000)},
-         {},
-         {}});
+    FocusRepository(preferences())
+        .saveCache({{FocusTimer::create(QStringLiteral("timer-0001"), QStringLiteral("A"), FocusKind::pomodoro, 999'500,
+                                        1000)},
+                    {},
+                    {}});
     FocusProvider &p = loaded();
     EXPECT_EQ(newTimer(p, false).sortOrder, 1'000'000);
     EXPECT_EQ(newTimer(p, false).sortOrder, 1'000'000);
@@ -203,7 +205,7 @@ TEST_F(FocusProviderTest, TheHundredthTimerIsTheLastAndTheToastShowsOnceUntilLog
     for (int i = 0; i < 99; ++i)
         stored << FocusTimer::create(QStringLiteral("timer-%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("T"),
                                      FocusKind::pomodoro, i, 1000);
-    FocusRepository().saveCache({stored, {}, {}});
+    FocusRepository(preferences()).saveCache({stored, {}, {}});
     FocusProvider &p = loaded();
     QSignalSpy toasts(&context().notices(), &Notices::info);
     EXPECT_TRUE(p.canCreateTimer());
@@ -274,7 +276,7 @@ TEST_F(FocusProviderTest, ASeededStoreIsWrittenBackNormalisedAndStaysSoAfterARes
     auto &prefs = Preferences::instance();
     FocusProvider &p = loaded();
     test::await(p.flushSaves());
-    const FocusRepository repo;
+    const FocusRepository repo(preferences());
     const FocusCache stored = repo.loadCache();
     ASSERT_EQ(stored.timers.size(), 2);
     EXPECT_EQ(stored.timers[0].timerUgid, QStringLiteral("timer-0001"));
@@ -523,7 +525,7 @@ TEST_F(FocusProviderTest, TheOlderPerTimerLabelMapMovesIntoTheTimersOnce) {
     FocusLabel work;
     work.labelUgid = QStringLiteral("label-work");
     work.name = QStringLiteral("Work");
-    FocusRepository repo;
+    FocusRepository repo(preferences());
     repo.saveLabels(FocusLabelCache{{work},
                                     {},
                                     {},
@@ -634,13 +636,13 @@ TEST_F(FocusProviderTest, StopAndAskHoldsOnlyUnlabelledFocusOfTenSecondsOrMore) 
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FocusRepository().clearAll();
+        FocusRepository(preferences()).clearAll();
         if (c.label == Case::deleted) {
             // The run label names a label that is gone, as one deleted elsewhere would.
             FocusTimer seeded = FocusTimer::create(QStringLiteral("timer-0001"), QStringLiteral("A"),
                                                    FocusKind::pomodoro, 5, clock().nowMs());
             seeded = seeded.copyWith({.runLabelUgid = QStringLiteral("label-gone-0001")});
-            FocusRepository().saveCache({{seeded}, {}, {}});
+            FocusRepository(preferences()).saveCache({{seeded}, {}, {}});
         }
         FocusProvider &p = loaded();
         FocusTimer t = p.timers().isEmpty() ? newTimer(p, false, 1500) : p.timers()[0];
@@ -697,8 +699,8 @@ TEST_F(FocusProviderTest, HeldSessionsFileThemselvesTenMinutesAfterTheirOwnHold)
     EXPECT_TRUE(p.unfiledSessions().isEmpty());
     EXPECT_EQ(filed.size(), 2);
     test::await(p.flushSaves());
-    EXPECT_TRUE(FocusRepository().loadHeldSessions().isEmpty());
-    EXPECT_EQ(FocusRepository().loadPendingSessions().size(), 2);
+    EXPECT_TRUE(FocusRepository(preferences()).loadHeldSessions().isEmpty());
+    EXPECT_EQ(FocusRepository(preferences()).loadPendingSessions().size(), 2);
 }
 
 TEST_F(FocusProviderTest, FilingTakesTheChosenLabelOnceAndAnUnknownOneAsNone) {

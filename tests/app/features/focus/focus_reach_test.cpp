@@ -281,7 +281,7 @@ TEST_F(FocusReachTest, TodoTotalsAreAskedAtMostEvery30Seconds) {
     settle();
     EXPECT_EQ(asked, 2);
     test::await(p.flushSaves());
-    EXPECT_EQ(FocusRepository().loadTodoTotals()->value(QStringLiteral("todo-0001")), 90);
+    EXPECT_EQ(FocusRepository(preferences()).loadTodoTotals()->value(QStringLiteral("todo-0001")), 90);
 }
 
 // ---- statistics -------------------------------------------------------------
@@ -334,7 +334,7 @@ TEST_F(FocusReachTest, OfflineStatsAreTheStoredCopyPlusLocalSessionsInTheirFilte
     FocusStats stored = emptyFocusStats(QStringLiteral("2024-03-04"), QStringLiteral("2024-03-10"));
     stored.byTimer << FocusStatsTimer{
         QStringLiteral("timer-old-1"), QStringLiteral("Old"), std::nullopt, std::nullopt, 100, 1, true};
-    FocusRepository().saveStats(stored.from, stored.to, stored.toJson());
+    FocusRepository(preferences()).saveStats(stored.from, stored.to, stored.toJson());
 
     const FocusTimer labelled = pomodoro(1500, false);
     test::await(p.setTimerLabel(labelled.timerUgid, label->labelUgid));
@@ -619,7 +619,7 @@ TEST_F(FocusReachTest, TheWakeLockFollowsItsFiveConditions) {
     EXPECT_TRUE(wakeCalls.isEmpty());
     test::await(p.setKeepScreenOn(true));
     EXPECT_EQ(wakeCalls, (QList<bool>{true}));
-    EXPECT_TRUE(FocusRepository().loadKeepScreenOn());
+    EXPECT_TRUE(FocusRepository(preferences()).loadKeepScreenOn());
 
     p.didChangeAppLifecycleState(AppLifecycleState::Paused);
     p.didChangeAppLifecycleState(AppLifecycleState::Resumed);

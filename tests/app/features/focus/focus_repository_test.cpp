@@ -74,7 +74,11 @@ protected:
     }
 
     std::optional<test::PreferenceFile> brokenDisk;
-    FocusRepository repo;
+    // The store the test writes: the broken one once the disk broke.
+    FocusRepository::PrefsSource written() {
+        return [this]() -> Preferences & { return brokenDisk ? brokenDisk->store() : preferences(); };
+    }
+    FocusRepository repo{written()};
 };
 
 }  // namespace
@@ -91,7 +95,7 @@ TEST_F(FocusRepositoryTest, AStoreWithoutFocusKeysGivesEveryDefault) {
     EXPECT_TRUE(repo.loadGoalReached().isEmpty());
     EXPECT_FALSE(repo.loadTodoTotals().has_value());
     EXPECT_FALSE(repo.loadStats(QStringLiteral("2024-03-04"), QStringLiteral("2024-03-10")).has_value());
-    const auto switches = FocusSwitches().load();
+    const auto switches = FocusSwitches(preferences()).load();
     EXPECT_EQ(switches.size(), 3);
     for (bool on : switches) EXPECT_TRUE(on);
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
@@ -366,7 +370,7 @@ TEST_F(FocusRepositoryTest, AnUnavailableStoreBehavesAsAnEmptyOne) {
 }
 
 TEST_F(FocusRepositoryTest, SwitchesDefaultOnAndEveryChangeRaisesTheRevision) {
-    FocusSwitches switches;
+    FocusSwitches switches(written());
     const int before = switches.revision().value();
     switches.set(FocusPermission::exactAlarms, false);
     EXPECT_EQ(switches.revision().value(), before + 1);
@@ -406,7 +410,7 @@ qint64 lastRound(const QByteArray &output) {
 // Writes the focus keys over and over, round n holding n in each of them.
 [[noreturn]] void writeForever(const QString &path) {
     const test::PreferenceFile preferences(path);
-    const FocusRepository repo;
+    const FocusRepository repo(preferences.store());
     for (qint64 n = 1;; ++n) {
         FocusCache cache;
         cache.timers = {timerNamed("timer-0001", QStringLiteral("round %1").arg(n), n % 1'000'000)};
@@ -441,6 +445,7 @@ TEST_F(FocusRepositoryTest, AWriterKilledMidWriteLeavesEachKeyOldOrNew) {
 
     // Like the next start: the file read afresh.
     const test::PreferenceFile stored(path);
+    const FocusRepository repo(stored.store());
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".unreadable")));
     const auto oldOrNew = [&](qint64 n) { return n == done || n == done + 1; };
     test::LogCapture log;

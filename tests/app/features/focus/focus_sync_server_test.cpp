@@ -156,7 +156,7 @@ TEST_F(FocusSyncServerTest, SixHundredSessionsDrainInTwoPassesOneAfterTheOther) 
     const FocusTimer t = newTimer();
     sync();
     test::await(provider->flushSaves());
-    FocusRepository().savePendingSessions(queued(600, t.timerUgid));
+    FocusRepository(_env.preferences()).savePendingSessions(queued(600, t.timerUgid));
     sentSessions.clear();
     // The load's pass, and the one its `more` runs at once.
     FocusProvider &q = make();
@@ -182,7 +182,7 @@ TEST_F(FocusSyncServerTest, TheHundredFirstTimerStaysDirtyWithOneToast) {
     cache.timers << extra;
     cache.dirty.insert(extra.timerUgid);
     test::await(p.flushSaves());
-    FocusRepository().saveCache(cache);
+    FocusRepository(_env.preferences()).saveCache(cache);
     QSignalSpy toasts(&_env.context().notices(), &Notices::info);
     FocusProvider &q = make();
     sync();
@@ -225,7 +225,7 @@ TEST_F(FocusSyncServerTest, ClearsDropQueuedAndHeldSessionsAndAReplyAfterLogoutC
     EXPECT_TRUE(p.timers().isEmpty());
     EXPECT_FALSE(p.loaded());
     test::await(p.flushSaves());
-    EXPECT_TRUE(FocusRepository().loadCache().timers.isEmpty());
+    EXPECT_TRUE(FocusRepository(_env.preferences()).loadCache().timers.isEmpty());
 }
 
 TEST_F(FocusSyncServerTest, TheFirstScopeMarksOnlyCleanTheQueueAndLaterOnesAlsoTheFigures) {
@@ -233,7 +233,7 @@ TEST_F(FocusSyncServerTest, TheFirstScopeMarksOnlyCleanTheQueueAndLaterOnesAlsoT
     const FocusTimer t = newTimer();
     sync();
     test::await(provider->flushSaves());
-    FocusRepository().savePendingSessions(queued(3, t.timerUgid));
+    FocusRepository(_env.preferences()).savePendingSessions(queued(3, t.timerUgid));
     device = signInWithGoogle("ada@example.org");
     now += 1;
     call(device, "POST", "/v1/timer/sessions/clear-scope", {{"label_ugid", "none"}});
@@ -349,7 +349,7 @@ TEST_F(FocusSyncServerTest, AKilledPassLeavesEachSessionOnceOnTheServer) {
         newTimer(QStringLiteral("Dirty one"));
         newTimer(QStringLiteral("Dirty two"));
         test::await(p.flushSaves());
-        FocusRepository().savePendingSessions(queued(600, p.timers()[0].timerUgid));
+        FocusRepository(preferences.store()).savePendingSessions(queued(600, p.timers()[0].timerUgid));
         provider.reset();
     }
     test::TestChild child(kChildVariable, test::ChildSession::current(path).encoded());
@@ -359,8 +359,8 @@ TEST_F(FocusSyncServerTest, AKilledPassLeavesEachSessionOnceOnTheServer) {
     ASSERT_EQ(storedSessions(), 500);
 
     // The reply was never taken in.
-    EXPECT_EQ(FocusRepository().loadPendingSessions().size(), 600);
-    EXPECT_EQ(FocusRepository().loadCache().dirty.size(), 2);
+    EXPECT_EQ(FocusRepository(preferences.store()).loadPendingSessions().size(), 600);
+    EXPECT_EQ(FocusRepository(preferences.store()).loadCache().dirty.size(), 2);
     FocusProvider &p = make();
     EXPECT_TRUE(p.pendingSessions().isEmpty());
     EXPECT_TRUE(p.cache().dirty.isEmpty());

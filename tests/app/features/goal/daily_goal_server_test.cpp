@@ -217,7 +217,7 @@ TEST_F(DailyGoalServerTest, LogoutDropsALateReplyAndTheLocalCopyComesBackAfterAR
         DailyGoalService &goals = make();
         test::await(goals.refresh(true));
         ASSERT_TRUE(goals.storedDay());
-        EXPECT_TRUE(Preferences::instance().contains(QLatin1String(DailyGoalService::kTodayKey)));
+        EXPECT_TRUE(_env.preferences().contains(QLatin1String(DailyGoalService::kTodayKey)));
         service.reset();
     }
     DailyGoalService &again = make();

@@ -100,8 +100,7 @@ TEST_F(PlannerSettingsSheetTest, ChoosingTheSecondCalendarAsMainClearsItAndNames
     EXPECT_EQ(body->settings().weekStart, 6);
     EXPECT_EQ(row("plannerWeekStart")->texts()[0], "Sunday");
     EXPECT_EQ(row("plannerWeekStart")->texts()[6], "Saturday");
-    const Json stored =
-        Json::parse(Preferences::instance().getString(PlannerSettingsStore::kKey).toStdString(), nullptr, false);
+    const Json stored = Json::parse(preferences().getString(PlannerSettingsStore::kKey).toStdString(), nullptr, false);
     EXPECT_EQ(stored["en"]["calendar"], "persian") << "saved at once";
     EXPECT_EQ(stored["en"]["weekStart"], 6);
 }
@@ -149,16 +148,16 @@ TEST_F(PlannerSettingsSheetTest, TheSameValueWritesNothingAndAChangeBeforeTheLoa
     await(planner().ensureLoaded());
     settleStartedWork();
     EXPECT_NE(body->settings().weekStart, 3) << "not applied";
-    EXPECT_FALSE(Preferences::instance().contains(PlannerSettingsStore::kKey));
+    EXPECT_FALSE(preferences().contains(PlannerSettingsStore::kKey));
 
     store(body->settings().copyWith(2));
     QSignalSpy notified(&planner(), &PlannerProvider::changed);
-    const QString before = Preferences::instance().getString(PlannerSettingsStore::kKey);
+    const QString before = preferences().getString(PlannerSettingsStore::kKey);
     row("plannerWeekStart")->choose("2");
     row("plannerSecondCalendar")->choose(QString());
     settleStartedWork();
     EXPECT_EQ(notified.count(), 0);
-    EXPECT_EQ(Preferences::instance().getString(PlannerSettingsStore::kKey), before);
+    EXPECT_EQ(preferences().getString(PlannerSettingsStore::kKey), before);
 }
 
 TEST_F(PlannerSettingsSheetTest, TheSheetTakesTheKeyboardAndEscapeClosesIt) {

@@ -28,7 +28,7 @@ protected:
     }
     AppSettingsStore &store() { return context().appSettings(); }
     int revision() { return context().studyReminderPrefs().revision().value(); }
-    Preferences &prefs() { return Preferences::instance(); }
+    Preferences &prefs() { return preferences(); }
 
     QStringList calls;
     QVariantMap scheduled;
@@ -44,8 +44,8 @@ TEST_F(AppSettingsStoreTest, AnEmptyStoreReadsAsTheDefaults) {
     EXPECT_TRUE(d.reengagementEnabled);
     EXPECT_EQ(d.aiLanguage, QStringLiteral("en"));
     EXPECT_TRUE(getGamificationEnabled(prefs()));
-    EXPECT_FALSE(getAllowAddCardsDuringTest());
-    EXPECT_FALSE(getShowBackCardTts());
+    EXPECT_FALSE(getAllowAddCardsDuringTest(prefs()));
+    EXPECT_FALSE(getShowBackCardTts(prefs()));
 }
 
 TEST_F(AppSettingsStoreTest, AStoredTimeOutsideTheDayReadsAsHalfPastTen) {
@@ -135,15 +135,15 @@ TEST_F(AppSettingsStoreTest, AnOlderRecordPutsBackNothingChangedSince) {
 
 TEST_F(AppSettingsStoreTest, DeckListsAnswerForTheirOwnQuestionOnly) {
     prefs().setStringList("shuffleTestBoxes", {"deck-1"});
-    EXPECT_TRUE(getShuffleTestEnabled("deck-1"));
-    EXPECT_FALSE(getShuffleStudyEnabled("deck-1"));
-    EXPECT_FALSE(getFlipTestEnabled("deck-1"));
-    EXPECT_FALSE(getFlipStudyEnabled("deck-1"));
-    EXPECT_FALSE(getShuffleTestEnabled("deck-2"));
-    EXPECT_TRUE(setShowBackCardTts(true));
-    EXPECT_TRUE(getShowBackCardTts());
-    EXPECT_TRUE(setAllowAddCardsDuringTest(true));
-    EXPECT_TRUE(getAllowAddCardsDuringTest());
+    EXPECT_TRUE(getShuffleTestEnabled(prefs(), "deck-1"));
+    EXPECT_FALSE(getShuffleStudyEnabled(prefs(), "deck-1"));
+    EXPECT_FALSE(getFlipTestEnabled(prefs(), "deck-1"));
+    EXPECT_FALSE(getFlipStudyEnabled(prefs(), "deck-1"));
+    EXPECT_FALSE(getShuffleTestEnabled(prefs(), "deck-2"));
+    EXPECT_TRUE(setShowBackCardTts(prefs(), true));
+    EXPECT_TRUE(getShowBackCardTts(prefs()));
+    EXPECT_TRUE(setAllowAddCardsDuringTest(prefs(), true));
+    EXPECT_TRUE(getAllowAddCardsDuringTest(prefs()));
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ protected:
 
 TEST_F(ReengagementTest, SeriesPlansFiveCategoriesAtTheLastOpeningHour) {
     recordCalls(true);
-    Preferences::instance().setInt(reengagement_prefs::kLastOpen,
-                                   QDateTime(QDate(2026, 3, 2), QTime(21, 47)).toMSecsSinceEpoch());
-    await(scheduleAllReengagementNotifications(decks(),
+    preferences().setInt(reengagement_prefs::kLastOpen,
+                         QDateTime(QDate(2026, 3, 2), QTime(21, 47)).toMSecsSinceEpoch());
+    await(scheduleAllReengagementNotifications(preferences(), decks(),
                                                [](const QString &key) { return QStringLiteral("text:") + key; }));
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.first(), QStringLiteral("cancelReengagementNotifications"));
@@ -68,12 +68,12 @@ TEST_F(ReengagementTest, EnabledFlagAndOpeningTimeDecideThePlan) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Preferences::instance().clear();
+        preferences().clear();
         calls.clear();
         scheduled.clear();
         recordCalls(true);
-        if (c.enabled) Preferences::instance().setBool(reengagement_prefs::kEnabled, *c.enabled);
-        await(scheduleAllReengagementNotifications(decks(), [](const QString &k) { return k; }));
+        if (c.enabled) preferences().setBool(reengagement_prefs::kEnabled, *c.enabled);
+        await(scheduleAllReengagementNotifications(preferences(), decks(), [](const QString &k) { return k; }));
         ASSERT_EQ(scheduled.size(), c.expectedCount);
         for (const auto &s : scheduled) EXPECT_EQ(s.value("hour").toInt(), c.expectedHour);
     }
@@ -85,23 +85,23 @@ TEST_F(ReengagementTest, RunnerWithoutTheMethodsReadsAsFalseAndTheSeriesGoesOn) 
     EXPECT_FALSE(await(scheduleReengagementNotification("b", 2, 10, "AppIcon-2d")));
     calls.clear();
     scheduled.clear();
-    await(scheduleAllReengagementNotifications(decks(), [](const QString &k) { return k; }));
+    await(scheduleAllReengagementNotifications(preferences(), decks(), [](const QString &k) { return k; }));
     EXPECT_EQ(scheduled.size(), 5);  // each attempted despite the failures
 }
 
 TEST_F(ReengagementTest, DisablingCancelsTheSeries) {
     recordCalls(true);
-    await(setReengagementEnabled(false));
-    EXPECT_FALSE(await(isReengagementEnabled()));
+    await(setReengagementEnabled(preferences(), false));
+    EXPECT_FALSE(await(isReengagementEnabled(preferences())));
     EXPECT_EQ(calls, QStringList{"cancelReengagementNotifications"});
 }
 
 TEST_F(ReengagementTest, OpeningResetsTheLastCategory) {
-    Preferences::instance().setInt(reengagement_prefs::kLastCategory, 3);
+    preferences().setInt(reengagement_prefs::kLastCategory, 3);
     clock().jump(5 * 3600 * 1000);
-    await(updateLastAppOpenTime(clock()));
-    EXPECT_EQ(await(getLastCategorySent()), -1);
-    EXPECT_EQ(await(getTypicalUsageHour()), QDateTime::fromMSecsSinceEpoch(clock().nowMs()).time().hour())
+    await(updateLastAppOpenTime(preferences(), clock()));
+    EXPECT_EQ(await(getLastCategorySent(preferences())), -1);
+    EXPECT_EQ(await(getTypicalUsageHour(preferences())), QDateTime::fromMSecsSinceEpoch(clock().nowMs()).time().hour())
         << "the hour of the clock's time";
 }
 

@@ -76,6 +76,9 @@ class GoogleSignInTest : public test::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // The sign-in's static calls reach this test's context, which keeps
+        // its account keys in the test's preference file.
+        context();
         ASSERT_TRUE(_server.isRunning()) << _server.output().toStdString();
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         useBase(_server.baseUrl());
@@ -106,14 +109,14 @@ TEST_F(GoogleSignInTest, BrowserSignInStoresTheSessionThatTheNextStartResumes) {
     EXPECT_EQ(browser.failure, "");
     EXPECT_EQ(browser.probeStatus, 404) << "a request without the flow's state is turned away";
 
-    const StoredCredentials stored = test::await(SecureStorageService::getCredentials());
+    const StoredCredentials stored = test::await(SecureStorageService::getCredentials(preferences()));
     ASSERT_TRUE(stored.token && stored.deviceId);
     EXPECT_EQ(ApiService::token(), stored.token);
     // The session's own device id replaces the stable one.
     EXPECT_EQ(*stored.deviceId, GoogleSignInService::deviceIdFromToken(*stored.token, QString()));
     EXPECT_FALSE(stored.deviceId->isEmpty());
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_email")), QStringLiteral("ada@example.test"));
-    EXPECT_EQ(Preferences::instance().getString(SessionCleanupService::kOwnerKey),
+    EXPECT_EQ(preferences().getString(QStringLiteral("user_email")), QStringLiteral("ada@example.test"));
+    EXPECT_EQ(preferences().getString(SessionCleanupService::kOwnerKey),
               SessionCleanupService::ownerOf(*stored.token).value_or(QStringLiteral("?")));
 
     // A fresh start finds the session valid at the service.
@@ -139,14 +142,14 @@ TEST_F(GoogleSignInTest, DeclinedOrAbandonedBrowserStepIsACancellation) {
     }
     const auto neverBack = [](const QUrl &) { return true; };  // the user never comes back
     EXPECT_NE(test::failureOf(google(neverBack, 150ms).signIn()).find("sign_in_canceled"), std::string::npos);
-    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(test::await(SecureStorageService::getToken(preferences())).has_value());
 }
 
 TEST_F(GoogleSignInTest, RefusedIdTokenCarriesTheServiceMessageAndStoresNothing) {
     const std::string failure = test::failureOf(google().verifyWithServer(QStringLiteral("not.a.token")));
     EXPECT_EQ(failure.rfind("Server returned 401", 0), 0u) << failure;
     EXPECT_NE(failure.find("could not be verified"), std::string::npos) << failure;
-    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(test::await(SecureStorageService::getToken(preferences())).has_value());
     EXPECT_FALSE(ApiService::token().has_value());
 }
 
@@ -178,7 +181,7 @@ TEST_F(GoogleSignInTest, SlowOrUnusableExchangeReplies) {
     http.clear();
     http.reply("POST", "/v1/authentication/oauth2/mobile/google", 200, R"({"data":{"token":"x"}})");
     EXPECT_EQ(test::failureOf(flow.verifyWithServer(QStringLiteral("id"))), "Response missing token data");
-    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(test::await(SecureStorageService::getToken(preferences())).has_value());
 }
 
 // A peer that closes the first connection once it has read the whole request,
@@ -229,7 +232,7 @@ TEST_F(GoogleSignInTest, DroppedExchangeIsNotSentAgain) {
     const std::string failure = test::failureOf(google().verifyWithServer(QStringLiteral("id")));
     EXPECT_EQ(peer.requests(), 1) << "the id token went out twice";
     EXPECT_NE(failure.find("SocketException"), std::string::npos) << failure;
-    EXPECT_FALSE(test::await(SecureStorageService::getToken()).has_value());
+    EXPECT_FALSE(test::await(SecureStorageService::getToken(preferences())).has_value());
     EXPECT_FALSE(ApiService::token().has_value());
 }
 

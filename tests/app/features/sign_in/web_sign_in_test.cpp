@@ -73,11 +73,11 @@ TEST_F(WebSignInTest, CallbackPageOfTheServiceCompletesTheSignIn) {
     const auto data = WebSignInService::parseCallbackData(QString::fromStdString(elementText(html, "apple-auth-data")));
     const auto session = test::await(WebSignInService::authenticate(_network, data));
     EXPECT_FALSE(session.token.isEmpty());
-    const StoredCredentials stored = test::await(SecureStorageService::getCredentials());
+    const StoredCredentials stored = test::await(SecureStorageService::getCredentials(preferences()));
     EXPECT_EQ(stored.token, session.token);
     EXPECT_EQ(*stored.deviceId, GoogleSignInService::deviceIdFromToken(session.token, QStringLiteral("?")));
     EXPECT_EQ(ApiService::token(), session.token);
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_email")), QStringLiteral("eve@example.test"));
+    EXPECT_EQ(preferences().getString(QStringLiteral("user_email")), QStringLiteral("eve@example.test"));
 
     // The one-time code is spent: a replay is refused with the service's words.
     const std::string replay = test::failureOf(WebSignInService::authenticate(_network, data));
@@ -102,8 +102,8 @@ TEST_F(WebSignInTest, OnlyTheCallbackPathOnTheServiceOrProviderOriginIsTrusted) 
     for (const auto &[url, trusted] : cases)
         EXPECT_EQ(WebSignInService::isTrustedCallback(QUrl(url)), trusted) << url.toStdString();
     // The provider's origin is trusted too when it is configured apart.
-    Preferences::instance().setString(QString::fromLatin1(GoogleSignInService::kAuthorizeUrlKey),
-                                      QStringLiteral("https://id.example.test/authorize"));
+    preferences().setString(QString::fromLatin1(GoogleSignInService::kAuthorizeUrlKey),
+                            QStringLiteral("https://id.example.test/authorize"));
     EXPECT_TRUE(WebSignInService::isTrustedCallback(QUrl("https://id.example.test/api/auth/apple/callback")));
     EXPECT_FALSE(WebSignInService::isTrustedCallback(QUrl("https://id.example.test.evil/api/auth/apple/callback")));
 }

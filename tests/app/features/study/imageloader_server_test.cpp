@@ -88,12 +88,12 @@ TEST_F(ImageLoaderServerTest, ConcurrentLoadsShareOneRequestAndARestartReadsTheD
     EXPECT_TRUE(QFile::exists(loader().localImagePath(ref, "d1")));
 
     // A new loader (the next start of the app) over the same folder.
-    ImageLoaderService restarted(_env.clock(), *_env.context().network(), imagesDir());
+    ImageLoaderService restarted(_env.clock(), _env.context().preferences(), *_env.context().network(), imagesDir());
     EXPECT_EQ(await(restarted.loadImage(ref, "d1")), picture);
     EXPECT_EQ(proxyRequestsSince(from), 1);
     // An empty file (a write cut short) is a miss, fetched again.
     QFile::resize(loader().localImagePath(ref, "d1"), 0);
-    ImageLoaderService again(_env.clock(), *_env.context().network(), imagesDir());
+    ImageLoaderService again(_env.clock(), _env.context().preferences(), *_env.context().network(), imagesDir());
     EXPECT_EQ(await(again.loadImage(ref, "d1")), picture);
     EXPECT_EQ(proxyRequestsSince(from), 2);
 }

@@ -158,10 +158,10 @@ protected:
 
 TEST_F(SoundTest, WithoutSoundTheImpactsStay) {
     for (const bool enabled : {true, false}) {
-        Preferences::instance().setBool("sound_enabled", enabled);
+        preferences().setBool("sound_enabled", enabled);
         QStringList told;
         const AudioUtils::Listener listener = [&](const QString &what) { told << what; };
-        await(AudioUtils::initSoundPlayer(listener));
+        await(AudioUtils::initSoundPlayer(preferences(), listener));
         EXPECT_EQ(AudioUtils::soundEnabled(), enabled);
         for (const QString &asset : AudioUtils::soundAssets())
             EXPECT_TRUE(AudioUtils::hasPlayer(asset)) << asset.toStdString();

@@ -51,7 +51,7 @@ protected:
              {{"upserts", nlohmann::json::array({nlohmann::json::parse(row.dump())})}});
     }
     std::optional<QString> storedRunTodo(const QString &timerUgid) {
-        for (const FocusTimer &t : FocusRepository().loadCache().timers)
+        for (const FocusTimer &t : FocusRepository(_env.preferences()).loadCache().timers)
             if (t.timerUgid == timerUgid) return t.runTodoUgid;
         return std::nullopt;
     }

@@ -85,7 +85,7 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
     TodoSnapshot synced;
     synced.items << TodoItem::fromJson(Json::parse(row(kRead, "Read").dump()))
                  << TodoItem::fromJson(Json::parse(row(kOld, "Old").dump()));
-    TodoRepository().save(synced, {});
+    TodoRepository(childStore->store()).save(synced, {});
     ChildSession offline = ChildSession::current(path);
     offline.baseUrl = kNowhere;
 

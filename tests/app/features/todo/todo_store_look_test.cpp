@@ -105,7 +105,7 @@ TEST_P(TodoStoreLook, AListRefusedForTheListLimitIsNamedAsWritten) {
     inside.listUgid = list.listUgid;
     inside.dirty = true;
     local.items << inside;
-    TodoRepository().save(local, {});
+    TodoRepository(_env.preferences()).save(local, {});
 
     QuilloryApp app(lang(), QStringLiteral("default"));
     show(app);

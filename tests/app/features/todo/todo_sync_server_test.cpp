@@ -92,7 +92,7 @@ protected:
         return server->services().store->query("SELECT todo_ugid, body, deleted, stamp_ms FROM todos ORDER BY rowid");
     }
     // A cache as an earlier run left it.
-    void seedCache(const TodoSnapshot &snapshot) { TodoRepository().save(snapshot, {}); }
+    void seedCache(const TodoSnapshot &snapshot) { TodoRepository(_env.preferences()).save(snapshot, {}); }
 
     std::unique_ptr<TodoProvider> provider;
     std::function<void()> during;
@@ -297,8 +297,8 @@ TEST_F(TodoSyncServerTest, AReplyAfterTheLogoutWipeChangesNothing) {
     sync();
     EXPECT_TRUE(p.items().isEmpty());
     EXPECT_FALSE(p.isLoaded());
-    EXPECT_FALSE(Preferences::instance().contains(QLatin1String(TodoRepository::kCacheKey)));
-    EXPECT_FALSE(Preferences::instance().contains(QLatin1String(TodoRepository::kSelectionKey)));
+    EXPECT_FALSE(_env.preferences().contains(QLatin1String(TodoRepository::kCacheKey)));
+    EXPECT_FALSE(_env.preferences().contains(QLatin1String(TodoRepository::kSelectionKey)));
 }
 
 }  // namespace

@@ -109,13 +109,13 @@ TEST_F(LegalWebViewTest, NetworkCopyReplacesTheStoredOneOnlyWith200AndTheChosenC
         _site.reply("GET", "/privacy", reply);
         const QString url = c.status == 0 ? offlineUrl("/privacy") : served("/privacy");
         const QString key = LegalWebView::cacheKey(url);
-        Preferences::instance().remove(key);
-        if (c.stored) Preferences::instance().setString(key, QString::fromUtf8(c.stored));
+        preferences().remove(key);
+        if (c.stored) preferences().setString(key, QString::fromUtf8(c.stored));
 
         auto view = open(url);
         EXPECT_EQ(view->content(), Content::Wrapper);
         EXPECT_EQ(docText(*view), QString::fromUtf8(c.shown));
-        EXPECT_EQ(Preferences::instance().getString(key),
+        EXPECT_EQ(preferences().getString(key),
                   c.status == 200 && !c.cut ? QString::fromUtf8(c.reply) : QString::fromUtf8(c.stored));
         // White text on dark purple, whatever the website's own style.
         EXPECT_EQ(js(*view, QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
@@ -144,25 +144,24 @@ TEST_F(LegalWebViewTest, WithoutAStoredCopyTheLiveAddressIsLoadedWithTheConsentS
     EXPECT_EQ(view->content(), Content::Live);
     EXPECT_EQ(docText(*view), QStringLiteral("Live"));
     EXPECT_TRUE(js(*view, QStringLiteral("typeof window.cookieconsent.allow === 'function'")).toBool());
-    EXPECT_FALSE(Preferences::instance().contains(LegalWebView::cacheKey(url))) << "only a 200 fetch is stored";
+    EXPECT_FALSE(preferences().contains(LegalWebView::cacheKey(url))) << "only a 200 fetch is stored";
 
     // Offline: the live address is tried and the ring goes away with the error.
     auto offline = open(offlineUrl("/eula"));
     EXPECT_EQ(offline->content(), Content::Live);
     EXPECT_FALSE(offline->findChild<QWidget *>(QStringLiteral("legalLoading"))->isVisible());
-    EXPECT_FALSE(Preferences::instance().contains(LegalWebView::cacheKey(offlineUrl("/eula"))));
+    EXPECT_FALSE(preferences().contains(LegalWebView::cacheKey(offlineUrl("/eula"))));
 }
 
 TEST_F(LegalWebViewTest, CleanupRemovesTheWebsiteChromeButNeverTheDocument) {
     const QString url = offlineUrl("/terms-and-conditions");
     // A site's own <body class> lands on the wrapper's body: it must not hide it.
-    Preferences::instance().setString(
-        LegalWebView::cacheKey(url),
-        QStringLiteral("<html><body class='has-nav-menu cookie-consent-open'>"
-                       "<header id=h>Site</header><nav id=n>Menu</nav>"
-                       "<div id=fixed style='position:fixed;top:0'>Bar</div>"
-                       "<div class='cookie-banner' id=cb>We use cookies</div>"
-                       "<p id=doc>Terms text</p><footer id=f>Footer</footer></body></html>"));
+    preferences().setString(LegalWebView::cacheKey(url),
+                            QStringLiteral("<html><body class='has-nav-menu cookie-consent-open'>"
+                                           "<header id=h>Site</header><nav id=n>Menu</nav>"
+                                           "<div id=fixed style='position:fixed;top:0'>Bar</div>"
+                                           "<div class='cookie-banner' id=cb>We use cookies</div>"
+                                           "<p id=doc>Terms text</p><footer id=f>Footer</footer></body></html>"));
     auto view = open(url);
     for (const char *id : {"h", "n", "fixed", "cb", "f"})
         EXPECT_TRUE(js(*view, QStringLiteral("document.getElementById('%1') === null").arg(QLatin1String(id))).toBool())
@@ -177,7 +176,7 @@ TEST_F(LegalWebViewTest, CleanupRemovesTheWebsiteChromeButNeverTheDocument) {
 TEST_F(LegalWebViewTest, FollowedLinksGoToTheBrowserAndTheViewKeepsItsPage) {
     BrowserStandIn browser;
     const QString url = offlineUrl("/privacy");
-    Preferences::instance().setString(
+    preferences().setString(
         LegalWebView::cacheKey(url),
         QStringLiteral("<p id=doc>Policy</p>"
                        "<p><a id=web href='https://example.test/more' style='display:block;height:40px'>more</a></p>"
@@ -243,7 +242,7 @@ TEST_F(LegalWebViewTest, RouteOpensThePageWhoseBarSharesOpensInTheBrowserAndGoes
     navigator.show();
     navigator.push(new QWidget, QStringLiteral("/below"));
     const QString url = offlineUrl("/privacy");
-    Preferences::instance().setString(LegalWebView::cacheKey(url), QStringLiteral("<p id=doc>Policy</p>"));
+    preferences().setString(LegalWebView::cacheKey(url), QStringLiteral("<p id=doc>Policy</p>"));
     navigator.pushNamed(
         QString::fromLatin1(LoginScreen::kLegalRoute),
         QVariantMap{{QStringLiteral("title"), QStringLiteral("Privacy Policy")}, {QStringLiteral("url"), url}});
@@ -295,7 +294,7 @@ TEST_F(LegalWebViewTest, LeavingWhileTheFetchRunsEndsItAndStoresNothing) {
     ASSERT_TRUE(test::waitUntil([&] { return !ended.isEmpty(); })) << "the fetch outlived its view";
     EXPECT_EQ(ended, QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
     test::settleStartedWork();  // what the fetch's end wakes runs to its end
-    EXPECT_FALSE(Preferences::instance().contains(LegalWebView::cacheKey(url)));
+    EXPECT_FALSE(preferences().contains(LegalWebView::cacheKey(url)));
 }
 
 // The stand-in service's privacy page: drawn, the title bar with its actions

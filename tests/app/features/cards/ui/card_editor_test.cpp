@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <fstream>
@@ -291,9 +292,15 @@ TEST_F(CardEditorTest, OfflineEveryCardActionSaysSoAndKeepsWhatWasTyped) {
 }
 
 TEST_F(CardEditorTest, AiBodiesAndAnswers) {
-    Preferences::instance().setString("ai_language", "de");
-    Preferences::instance().setString("ai_mode", "minimal");
-    Preferences::instance().setString("card_image_style", "anime");
+    // The editor reads the store of the context it is handed; the run's
+    // context outlives this test, so the values go again at its end.
+    Preferences &prefs = runContext().preferences();
+    const auto forget = qScopeGuard([&prefs] {
+        for (const char *key : {"ai_language", "ai_mode", "card_image_style"}) prefs.remove(QLatin1String(key));
+    });
+    prefs.setString("ai_language", "de");
+    prefs.setString("ai_mode", "minimal");
+    prefs.setString("card_image_style", "anime");
     AddEditCardsModule &e = open();
     await(e.generateWithAI());
     EXPECT_EQ(ToastService::currentMessage(), "Please enter text in the front side first");

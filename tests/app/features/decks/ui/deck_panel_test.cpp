@@ -89,7 +89,7 @@ TEST_F(DeckPanelTest, FetchOrdersByTheSavedOrderBuildsCategoriesAndDropsGoneDeck
     EXPECT_EQ(data.categories(), QStringList({"Archive", "All", "history", "math"}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM box WHERE box_ugid = 'gone'"), qlonglong(0));
 
-    BoxOrderService(Preferences::instance()).saveOrder({"d1", "d2"});
+    BoxOrderService(_env.preferences()).saveOrder({"d1", "d2"});
     await(data.fetchBoxes());
     EXPECT_EQ(idsOf(data.boxes()), QStringList({"d3", "d1", "d2"}));  // decks missing from the order first
     EXPECT_EQ(data.categories(), QStringList({"Archive", "All", "math", "history"}));
@@ -255,7 +255,7 @@ TEST_F(DeckPanelTest, DragReorderSavesEveryIdAndIsOfferedOnlyUnderAllWithoutAFol
     ASSERT_EQ(idsOf(data.boxes()), QStringList({"a", "b", "c", "d"}));
     data.reorder(0, 3);
     EXPECT_EQ(idsOf(data.boxes()), QStringList({"b", "c", "a", "d"}));
-    EXPECT_EQ(BoxOrderService(Preferences::instance()).getOrder(), QStringList({"b", "c", "a", "d"}));
+    EXPECT_EQ(BoxOrderService(_env.preferences()).getOrder(), QStringList({"b", "c", "a", "d"}));
     data.reorder(3, 0);
     EXPECT_EQ(idsOf(data.boxes()), QStringList({"d", "b", "c", "a"}));
 

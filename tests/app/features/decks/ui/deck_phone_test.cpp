@@ -67,7 +67,7 @@ protected:
         if (!folders.empty()) account["folders"] = folders;
         qserver::applySeed(server->services(), {{"accounts", nlohmann::json::array({account})}});
     }
-    void syncedBefore() { Preferences::instance().setBool(DataHandlers::kHasSyncedBefore, true); }
+    void syncedBefore() { _env.preferences().setBool(DataHandlers::kHasSyncedBefore, true); }
     HomeMainWidget &makeList(bool settle = true) {
         list = new HomeMainWidget(
             _env.context(), [this] { ++libraryOpened; }, page);
@@ -130,7 +130,7 @@ TEST_F(DeckPhoneTest, AFirstStartShowsTheSpinnerThenTheFirstSyncBannerAndMarksTh
     QStringList texts;
     ASSERT_TRUE(waitUntil([&] {
         if (banner->isShown() && (texts.isEmpty() || texts.last() != banner->text())) texts << banner->text();
-        return Preferences::instance().getBool(DataHandlers::kHasSyncedBefore);
+        return _env.preferences().getBool(DataHandlers::kHasSyncedBefore);
     }));
     EXPECT_EQ(texts.value(0), QStringLiteral("Syncing your data for the first time..."));
     ASSERT_TRUE(waitUntil([&] { return !l.handlers().isMerging(); }));
@@ -155,7 +155,7 @@ TEST_F(DeckPhoneTest, AListThatGoesTakesItsCompletedBannerAndLeavesALaterOneShow
     HomeMainWidget &l = makeList(false);
     DeckSyncBanner *banner = DeckSyncBanner::of(nullptr);
     ASSERT_NE(banner, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return Preferences::instance().getBool(DataHandlers::kHasSyncedBefore); }));
+    ASSERT_TRUE(waitUntil([&] { return _env.preferences().getBool(DataHandlers::kHasSyncedBefore); }));
     ASSERT_TRUE(waitUntil([&] { return !l.handlers().isMerging(); }));
     ASSERT_TRUE(banner->isShown());
     EXPECT_EQ(banner->text(), QStringLiteral("Sync completed successfully!"));
@@ -359,7 +359,7 @@ TEST_F(DeckPhoneTest, ReorderModeDragsByTheHandleSavesTheOrderAndDoneLeavesIt) {
 
     UIBuilders::onReorder(l, 0, 3);
     EXPECT_EQ(idsOf(l.state().boxes), QStringList({"b", "c", "a"}));
-    EXPECT_EQ(BoxOrderService(Preferences::instance()).getOrder(), QStringList({"b", "c", "a"}));
+    EXPECT_EQ(BoxOrderService(_env.preferences()).getOrder(), QStringList({"b", "c", "a"}));
     // The order stays on this device.
     for (const auto &r : requests())
         EXPECT_EQ(r["path"].get<std::string>().find("order"), std::string::npos) << r["path"];

@@ -379,7 +379,7 @@ TEST_F(DeckScreenTest, AddingIsLockedDuringATestUnlessAllowed) {
     EXPECT_EQ(overlay->topModal(), nullptr);
     delete screen;
 
-    Preferences::instance().setBool(TestSettingsKeys::kAllowAddCardsDuringTest, true);
+    _env.preferences().setBool(TestSettingsKeys::kAllowAddCardsDuringTest, true);
     await(DeckStore(DatabaseService::instance()).saveBoxes(Json::array({listed("d1")})));
     FieldBox &t = open(listed("d1"));
     EXPECT_FALSE(t.actions()->isLocked());

@@ -240,7 +240,7 @@ TEST_F(DeckSettingsSheetsTest, OfflineTheSheetsSayNoConnectionAndClaimNothing) {
 }
 
 TEST_F(DeckSettingsSheetsTest, AnUntouchedBalanceSendsNothingButTheListsAreWritten) {
-    Preferences::instance().setStringList(TestSettingsKeys::kShuffleTest, {"other", "d1"});
+    _env.preferences().setStringList(TestSettingsKeys::kShuffleTest, {"other", "d1"});
     const size_t from = logSize();
     BalanceCardsSettingDialog *sheet = balanceSheet(true);
     ASSERT_TRUE(waitUntil([&] { return sheet->loadedBalance().has_value(); }));
@@ -257,16 +257,16 @@ TEST_F(DeckSettingsSheetsTest, AnUntouchedBalanceSendsNothingButTheListsAreWritt
     EXPECT_EQ(paths(requestsSince(from)), QStringList{"GET /v1/box/balance/d1"});
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Settings saved successfully"));
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = _env.preferences();
     EXPECT_EQ(prefs.getStringList(TestSettingsKeys::kShuffleStudy), QStringList{"d1"});
     EXPECT_EQ(prefs.getStringList(TestSettingsKeys::kShuffleTest), QStringList{"other"});
     for (const char *key : {TestSettingsKeys::kFlipStudy, TestSettingsKeys::kFlipTest}) {
         EXPECT_TRUE(prefs.contains(QLatin1String(key))) << key;
         EXPECT_TRUE(prefs.getStringList(QLatin1String(key)).isEmpty()) << key;
     }
-    EXPECT_TRUE(getShuffleStudyEnabled(QStringLiteral("d1")));
-    EXPECT_FALSE(getShuffleTestEnabled(QStringLiteral("d1")));
-    EXPECT_FALSE(getFlipStudyEnabled(QStringLiteral("d1")));
+    EXPECT_TRUE(getShuffleStudyEnabled(_env.preferences(), QStringLiteral("d1")));
+    EXPECT_FALSE(getShuffleTestEnabled(_env.preferences(), QStringLiteral("d1")));
+    EXPECT_FALSE(getFlipStudyEnabled(_env.preferences(), QStringLiteral("d1")));
 }
 
 TEST_F(DeckSettingsSheetsTest, AMovedBalanceIsPutAndAFailedPutKeepsTheSheetOpen) {
@@ -280,7 +280,7 @@ TEST_F(DeckSettingsSheetsTest, AMovedBalanceIsPutAndAFailedPutKeepsTheSheetOpen)
     EXPECT_FALSE(closed());
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("Failed to save settings"));
-    EXPECT_TRUE(getFlipTestEnabled(QStringLiteral("d1")));  // written before the request
+    EXPECT_TRUE(getFlipTestEnabled(_env.preferences(), QStringLiteral("d1")));  // written before the request
 
     server->services().faults.set({});
     const size_t from = logSize();
@@ -305,8 +305,8 @@ TEST_F(DeckSettingsSheetsTest, WithoutReserveCardsTheBalanceIsNeitherAskedNorSen
 }
 
 TEST_F(DeckSettingsSheetsTest, ASwitchFlippedBeforeTheLoadKeepsTheUsersValue) {
-    Preferences::instance().setStringList(TestSettingsKeys::kShuffleTest, {"other"});
-    Preferences::instance().setStringList(TestSettingsKeys::kFlipStudy, {"d1"});
+    _env.preferences().setStringList(TestSettingsKeys::kShuffleTest, {"other"});
+    _env.preferences().setStringList(TestSettingsKeys::kFlipStudy, {"d1"});
     BalanceCardsSettingDialog *sheet = balanceSheet(true);
     sheet->toggleSwitch(1);  // on, before the preferences are read
     sheet->chooseBalance(60);

@@ -117,7 +117,7 @@ protected:
         reading.labelUgid = kLabel;
         reading.name = QStringLiteral("Reading");
         reading.color = QStringLiteral("#3b82f6");
-        FocusRepository repo;
+        FocusRepository repo(preferences.store());
         repo.saveLabels(FocusLabelCache{{reading}, {}, {}, {{kTimer, kLabel}}});
         repo.saveCache({{FocusTimer::create(kTimer, QStringLiteral("Chapter"), FocusKind::countdown, 1024,
                                             1'700'000'000'000, {.focusSeconds = 20})},
@@ -282,7 +282,7 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
 
     // Read afresh, as the next start reads it.
     std::optional<PreferenceFile> file(std::in_place, path);
-    const FocusRepository repo;
+    const FocusRepository repo(file->store());
     const FocusCache stored = repo.loadCache();
     ASSERT_EQ(stored.timers.size(), 2);
     EXPECT_EQ(stored.timers[0].timerUgid, QStringLiteral("timer-0001"));

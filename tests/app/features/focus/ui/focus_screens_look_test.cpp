@@ -50,7 +50,7 @@ protected:
     // A window of 1100 × 780 whose first page holds the top bar.
     void showHome(const QString &language, const QString &theme) {
         // The look the app starts with (a change of theme is sent to the server).
-        Preferences::instance().setString(QStringLiteral("selected_theme"), theme);
+        preferences().setString(QStringLiteral("selected_theme"), theme);
         context().localeProvider().setLocale(language);
         EXPECT_EQ(context().themeProvider().themeName(), theme);
         nav = std::make_unique<Navigator>();

@@ -89,7 +89,7 @@ protected:
         FocusStats stats = emptyFocusStats(from, QDate::fromString(from, Qt::ISODate).addDays(6).toString(Qt::ISODate));
         stats.focusSeconds = seconds;
         stats.completedPomodoros = pomodoros;
-        FocusRepository(FocusRepository::appPreferences()).saveStats(stats.from, stats.to, stats.toJson());
+        FocusRepository(preferences()).saveStats(stats.from, stats.to, stats.toJson());
     }
 
     FocusProvider *focus = nullptr;
@@ -261,7 +261,7 @@ TEST_F(FocusTotalsTest, KeepScreenOnTogglesWithAToastAndStoresTheHintFlag) {
     settle();
     EXPECT_TRUE(focus->keepScreenOn());
     EXPECT_TRUE(button->isChecked());
-    EXPECT_TRUE(Preferences::instance().getBool(FocusKeepScreenOnButton::kHintShownKey));
+    EXPECT_TRUE(preferences().getBool(FocusKeepScreenOnButton::kHintShownKey));
     EXPECT_EQ(ToastService::currentMessage(), "The screen stays on while a timer runs");
     button->click();
     settle();
@@ -283,7 +283,7 @@ TEST_F(FocusTotalsTest, TheHintShowsOnceWhileATimerRunsAndGoesAfterFourSeconds) 
     ASSERT_TRUE(FocusKeepScreenOnButton::hintDealtWith(*focus));
     ASSERT_TRUE(button->hintShowing());
     EXPECT_EQ(button->hintText(), "Keep the screen on while a timer runs");
-    EXPECT_TRUE(Preferences::instance().getBool(FocusKeepScreenOnButton::kHintShownKey));
+    EXPECT_TRUE(preferences().getBool(FocusKeepScreenOnButton::kHintShownKey));
     clock().advance(FocusKeepScreenOnButton::kHintMs - 1);
     EXPECT_TRUE(button->hintShowing());
     clock().advance(1);
@@ -299,7 +299,7 @@ TEST_F(FocusTotalsTest, TheHintShowsOnceWhileATimerRunsAndGoesAfterFourSeconds) 
 }
 
 TEST_F(FocusTotalsTest, AStoredHintFlagKeepsTheHintAway) {
-    Preferences::instance().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
+    preferences().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
     auto *button = new FocusKeepScreenOnButton(context(), FocusPalette::of(context()), false, &window());
     button->show();
     create();

@@ -105,7 +105,7 @@ TEST_F(FocusWeekWalkTest, TheArabicWeekCardLoadsTheWeekFromSaturdayAndTheAppThen
     EXPECT_EQ(card->weekPomodoros(), 2);
     EXPECT_EQ(card->summary(), QString::fromUtf8("٥٠ د · ٢ بومودورو"));
     // Kept for the next start, under the week's range.
-    const auto stored = FocusRepository(FocusRepository::appPreferences()).loadStats("2024-02-03", "2024-02-09");
+    const auto stored = FocusRepository(_env.preferences()).loadStats("2024-02-03", "2024-02-09");
     ASSERT_TRUE(stored.has_value());
     const FocusStats kept = FocusStats::fromJson(*stored);
     EXPECT_EQ(kept.focusSeconds, 3000);

@@ -81,7 +81,7 @@ protected:
                   std::chrono::seconds(2));
         return w;
     }
-    Preferences &prefs() { return Preferences::instance(); }
+    Preferences &prefs() { return preferences(); }
 
     QStringList calls;
     QVariantMap scheduled;

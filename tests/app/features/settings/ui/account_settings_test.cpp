@@ -113,7 +113,7 @@ protected:
         return int(boxes.size());
     }
     bool localDataGone() {
-        const auto token = await(SecureStorageService::getToken());
+        const auto token = await(SecureStorageService::getToken(_env.preferences()));
         bool folders = true;
         for (const QString &dir : {app_dirs::documents(), app_dirs::cache(), app_dirs::temp()})
             folders = folders && !QFile::exists(QDir(dir).filePath(QStringLiteral("old/file.txt")));
@@ -306,10 +306,11 @@ TEST_F(AccountSettingsTest, TheLegalButtonsOpenTheLoginScreensAddressesInTheApp)
         page()->findChild<QAbstractButton *>(QLatin1String(c.button))->click();
         EXPECT_EQ(opened.value("title").toString(), c.title) << c.button;
         EXPECT_EQ(opened.value("url").toString(), c.url) << c.button;
-        EXPECT_EQ(LoginScreen::legalBaseUrl() + QUrl(c.url).path(), c.url) << "the login screen's address";
+        EXPECT_EQ(LoginScreen::legalBaseUrl(_env.preferences()) + QUrl(c.url).path(), c.url)
+            << "the login screen's address";
         nav->pop();
     }
-    EXPECT_EQ(LegalLinksWidget::contactUrl(), QUrl(QStringLiteral("https://example.org/contact")));
+    EXPECT_EQ(LegalLinksWidget::contactUrl(_env.preferences()), QUrl(QStringLiteral("https://example.org/contact")));
 }
 
 // The personal-information panel against a service whose user info has no

@@ -236,7 +236,7 @@ protected:
     }
     // Nothing of the account is left on this computer but what is not the app's.
     void expectLocalDataGone() {
-        EXPECT_FALSE(await(SecureStorageService::getToken()));
+        EXPECT_FALSE(await(SecureStorageService::getToken(_env.preferences())));
         EXPECT_FALSE(ApiService::token());
         EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("user_email")));
         EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("username")));
@@ -374,7 +374,8 @@ TEST_F(SettingsWindowTest, TheAccountWalkRenamesSignsOutAndDeletesAgainstTheStan
         // in the app at the service's address.
         for (const char *link : {"legalWebsite", "legalFeedback"})
             clickOn(page->findChild<QWidget *>(QLatin1String(link)));
-        EXPECT_EQ(browser.opened, (QList<QUrl>{LegalLinksWidget::websiteUrl(), LegalLinksWidget::contactUrl()}));
+        EXPECT_EQ(browser.opened, (QList<QUrl>{LegalLinksWidget::websiteUrl(_env.preferences()),
+                                               LegalLinksWidget::contactUrl(_env.preferences())}));
         clickOn(page->findChild<QWidget *>(QStringLiteral("legalTerms")));
         Navigator &nav = app->navigator();
         ASSERT_TRUE(waitUntil([&] { return nav.currentRoute()->name() == QLatin1String("/legal"); }, kPatience));

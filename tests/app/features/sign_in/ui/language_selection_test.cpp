@@ -45,7 +45,7 @@ TEST_F(LanguageSelectionTest, ContinueUsesTheTappedLanguageAndSkipTheDefault) {
     for (const bool skip : {false, true}) {
         SCOPED_TRACE(skip ? "skip" : "continue");
         _context.localeProvider().setLocale(QStringLiteral("en"));
-        Preferences::instance().clear();
+        preferences().clear();
         LanguageSelectionScreen *screen = open();
         const QString other =
             screen->defaultLanguage() == QLatin1String("fa") ? QStringLiteral("de") : QStringLiteral("fa");
@@ -60,8 +60,8 @@ TEST_F(LanguageSelectionTest, ContinueUsesTheTappedLanguageAndSkipTheDefault) {
         else
             screen->findChild<QPushButton *>(QStringLiteral("languageContinue"))->click();
         EXPECT_EQ(_context.localeProvider().languageCode(), expected);
-        EXPECT_TRUE(Preferences::instance().getBool(QStringLiteral("language_selected")));
-        EXPECT_EQ(Preferences::instance().getString(QStringLiteral("ai_language")), expected);
+        EXPECT_TRUE(preferences().getBool(QStringLiteral("language_selected")));
+        EXPECT_EQ(preferences().getString(QStringLiteral("ai_language")), expected);
         EXPECT_EQ(_navigator->currentRoute()->name(), QStringLiteral("/login"));
         EXPECT_EQ(_navigator->depth(), 1) << "the choice is replaced, not covered";
     }
@@ -69,12 +69,12 @@ TEST_F(LanguageSelectionTest, ContinueUsesTheTappedLanguageAndSkipTheDefault) {
 
 TEST_F(LanguageSelectionTest, ChoosingTheCurrentLanguageDoesNotStoreItAgain) {
     _context.localeProvider().setLocale(QStringLiteral("it"));
-    Preferences::instance().remove(QStringLiteral("app_language"));
+    preferences().remove(QStringLiteral("app_language"));
     LanguageSelectionScreen *screen = open();
     screen->select(QStringLiteral("it"));
     screen->continueToLogin();
-    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("app_language")));
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("ai_language")), QStringLiteral("it"));
+    EXPECT_FALSE(preferences().contains(QStringLiteral("app_language")));
+    EXPECT_EQ(preferences().getString(QStringLiteral("ai_language")), QStringLiteral("it"));
 }
 
 }  // namespace

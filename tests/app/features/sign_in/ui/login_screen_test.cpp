@@ -122,7 +122,7 @@ protected:
 
 TEST_F(LoginScreenTest, LegalPagesAreCachedOnePageAtATime) {
     const QString base = QString::fromStdString(_http.baseUrl());
-    Preferences::instance().setString(LoginScreen::legalKey(base + "/privacy"), QStringLiteral("<p>old</p>"));
+    preferences().setString(LoginScreen::legalKey(base + "/privacy"), QStringLiteral("<p>old</p>"));
     _http.reply("GET", "/privacy", 404, "missing");
     _http.reply("GET", "/terms-and-conditions", 200, "<p>terms</p>");
     _http.reply("GET", "/eula", 200, "<p>eula</p>");
@@ -130,7 +130,7 @@ TEST_F(LoginScreenTest, LegalPagesAreCachedOnePageAtATime) {
     bool done = false;
     QObject::connect(screen.get(), &LoginScreen::legalDocumentsChecked, [&] { done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = preferences();
     EXPECT_EQ(prefs.getString(LoginScreen::legalKey(base + "/privacy")), QStringLiteral("<p>old</p>"));
     EXPECT_EQ(prefs.getString(LoginScreen::legalKey(base + "/terms-and-conditions")), QStringLiteral("<p>terms</p>"));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(screen->documentCached(i)) << i;
@@ -138,8 +138,7 @@ TEST_F(LoginScreenTest, LegalPagesAreCachedOnePageAtATime) {
 }
 
 TEST_F(LoginScreenTest, UnreachableWebsiteLeavesUncachedLinksDimAndSaysSo) {
-    Preferences::instance().setString(QString::fromLatin1(LoginScreen::kLegalBaseKey),
-                                      QStringLiteral("http://127.0.0.1:1"));
+    preferences().setString(QString::fromLatin1(LoginScreen::kLegalBaseKey), QStringLiteral("http://127.0.0.1:1"));
     auto screen = open();
     ASSERT_TRUE(test::waitUntil([] { return !ToastService::currentMessage().isEmpty(); }));
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
@@ -152,7 +151,7 @@ TEST_F(LoginScreenTest, UnreachableWebsiteLeavesUncachedLinksDimAndSaysSo) {
 TEST_F(LoginScreenTest, PageCutOffMidwayKeepsTheOldCopyAndEndsTheFetching) {
     const QString base = QString::fromStdString(_http.baseUrl());
     const QString privacy = LoginScreen::legalKey(base + "/privacy");
-    Preferences::instance().setString(privacy, QStringLiteral("<p>whole old page</p>"));
+    preferences().setString(privacy, QStringLiteral("<p>whole old page</p>"));
     test::ScriptedReply cut;
     cut.body = std::string(4000, 'x');
     cut.contentType = "text/html";
@@ -165,7 +164,7 @@ TEST_F(LoginScreenTest, PageCutOffMidwayKeepsTheOldCopyAndEndsTheFetching) {
     QObject::connect(screen.get(), &LoginScreen::legalDocumentsChecked, [&] { checked = true; });
     ASSERT_TRUE(test::waitUntil([&] { return checked; }));
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
-    EXPECT_EQ(Preferences::instance().getString(privacy), QStringLiteral("<p>whole old page</p>"));
+    EXPECT_EQ(preferences().getString(privacy), QStringLiteral("<p>whole old page</p>"));
     EXPECT_TRUE(screen->documentCached(0));
     EXPECT_EQ(_http.requestCount(), 1u) << "the pages after a failure wait for the next visit";
 }
@@ -459,8 +458,8 @@ GoogleSignInService::Opener answeringBrowser(QNetworkAccessManager &browser) {
 
 TEST_F(LoginScreenTest, GoogleExchangeHeldOpenTimesOutBackOnTheLoginScreen) {
     const std::string exchange = "/v1/authentication/oauth2/mobile/google";
-    Preferences::instance().setString(QString::fromLatin1(GoogleSignInService::kTokenUrlKey),
-                                      QString::fromStdString(_http.baseUrl() + "/token"));
+    preferences().setString(QString::fromLatin1(GoogleSignInService::kTokenUrlKey),
+                            QString::fromStdString(_http.baseUrl() + "/token"));
     _http.reply("POST", "/token", 200, R"({"id_token":"id-token"})");
     test::ScriptedReply held;
     held.hang = true;

@@ -57,9 +57,12 @@ protected:
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
         SignInTexts::setCurrentLocale(QStringLiteral("en"));
-        _context.animationClock().setScale(0.15);  // the splash stays up 120 ms
+        prepare(_context);
+    }
+    void prepare(AppContext &context) {
+        context.animationClock().setScale(0.15);  // the splash stays up 120 ms
         // What the root view would show: the latest notice.
-        Notices &notices = _context.notices();
+        Notices &notices = context.notices();
         for (auto signal : {&Notices::error, &Notices::offline, &Notices::info})
             QObject::connect(&notices, signal,
                              [this, signal](const QString &m, std::chrono::milliseconds, Notices::Kind) {
@@ -87,11 +90,12 @@ protected:
         qint64 elapsedMs;
     };
     // `whileShown` looks at the splash before it replaces itself.
-    Result run(const std::function<void(SplashScreen &)> &whileShown = {}) {
+    Result run(const std::function<void(SplashScreen &)> &whileShown = {}) { return runOn(_context, whileShown); }
+    Result runOn(AppContext &context, const std::function<void(SplashScreen &)> &whileShown = {}) {
         QElapsedTimer clock;
         clock.start();
         std::optional<Result> result;
-        auto *splash = new SplashScreen(_context);
+        auto *splash = new SplashScreen(context);
         QObject::connect(splash, &SplashScreen::finished, [&](SplashOutcome o, const QString &route) {
             result = Result{o, route, clock.elapsed()};
         });
@@ -114,7 +118,7 @@ protected:
         for (const auto &r : _http.requests()) n += r.path == kStatusPath;
         return n;
     }
-    static bool storedTokenPresent() { return test::await(SecureStorageService::getToken()).has_value(); }
+    bool storedTokenPresent() { return test::await(SecureStorageService::getToken(preferences())).has_value(); }
 
     HttpFixture _http;
     AppContext _context;
@@ -138,7 +142,7 @@ TEST_F(SplashTest, WithoutCredentialsGoesToTheLanguageChoiceOrLoginWithoutAsking
     };
     for (const Case &c : cases) {
         credentials().setFailing(false);
-        test::await(SecureStorageService::clearCredentials());
+        test::await(SecureStorageService::clearCredentials(preferences()));
         if (c.token) test::await(SecureStorageService::saveToken(*c.token));
         if (c.deviceId) test::await(SecureStorageService::saveDeviceId(*c.deviceId));
         Preferences::instance().setBool(QStringLiteral("language_selected"), c.languageChosen);
@@ -329,8 +333,9 @@ TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
 
 TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
     // The preference file cannot be written there.
-    const test::PreferenceFile unwritable(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
-    const Result r = run();
+    AppContext unwritable(Clock::system(), QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
+    prepare(unwritable);
+    const Result r = runOn(unwritable);
     EXPECT_EQ(r.outcome, SplashOutcome::SignedOut);
     EXPECT_EQ(r.route, QString::fromLatin1(SplashScreen::kLanguageRoute));
     EXPECT_TRUE(_notice.contains(QStringLiteral("streak"))) << _notice.toStdString();
@@ -343,9 +348,10 @@ TEST_F(SplashTest, FailureToastSpeaksTheInterfaceLanguage) {
         SCOPED_TRACE(code);
         SignInTexts::setCurrentLocale(QString::fromLatin1(code));
         _notice.clear();
-        const test::PreferenceFile unwritable(QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
+        AppContext unwritable(Clock::system(), QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));
+        prepare(unwritable);
         credentials().setFailing(true);
-        const Result r = run();
+        const Result r = runOn(unwritable);
         EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);
         const SignInTexts *l10n = SignInTexts::current();
         ASSERT_NE(l10n, nullptr);

@@ -53,7 +53,8 @@ TEST_F(WebSignInViewTest, SignsInThroughTheProviderPageAndTheServiceCallback) {
     });
     ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 20s));
     EXPECT_TRUE(result->value(QStringLiteral("success")).toBool()) << result->value("error").toString().toStdString();
-    EXPECT_EQ(test::await(SecureStorageService::getToken()), result->value(QStringLiteral("token")).toString());
+    EXPECT_EQ(test::await(SecureStorageService::getToken(preferences())),
+              result->value(QStringLiteral("token")).toString());
 }
 
 TEST_F(WebSignInViewTest, CallbackPageOnAForeignOriginIsIgnored) {

@@ -294,7 +294,7 @@ TEST_F(MainModuleServerTest, AStudyWithoutCardsSaysSoAndSendsNothing) {
 }
 
 TEST_F(MainModuleServerTest, AReloadKeepsTheShuffledOrderAndTheCurrentCard) {
-    Preferences::instance().setStringList(QStringLiteral("shuffleStudyBoxes"), {QStringLiteral("d1")});
+    _env.preferences().setStringList(QStringLiteral("shuffleStudyBoxes"), {QStringLiteral("d1")});
     open("Study");
     ASSERT_TRUE(until([&] { return !module->isLoading(); }));
     const QStringList first = moduleCardIds();
@@ -409,7 +409,7 @@ TEST_F(MainModuleServerTest, StudyKeysStepInALoop) {
 }
 
 TEST_F(MainModuleServerTest, TheSpeakButtonsReadTheShownSidesAndAnAnswerStopsTheSpeech) {
-    Preferences::instance().setStringList(QStringLiteral("flipTestBoxes"), {QStringLiteral("d1")});
+    _env.preferences().setStringList(QStringLiteral("flipTestBoxes"), {QStringLiteral("d1")});
     auto owned = std::make_unique<FakeTtsEngine>();
     FakeTtsEngine *engine = owned.get();
     _env.context().setSpeechEngine(std::move(owned));

@@ -231,7 +231,7 @@ TEST_F(SessionViewsServerTest, AStudyStepsByNextAndPreviousInALoopAndThePanelKee
 }
 
 TEST_F(SessionViewsServerTest, EditingATurnedStudyCardOpensTheEditorWithTheStoredSidesAndReloadsOnClose) {
-    Preferences::instance().setStringList(QStringLiteral("flipStudyBoxes"), {QStringLiteral("d1")});
+    _env.preferences().setStringList(QStringLiteral("flipStudyBoxes"), {QStringLiteral("d1")});
     open("Study");
     ASSERT_TRUE(until([&] { return !module->isLoading(); }));
     const auto &shown = module->cards()[0];

@@ -281,7 +281,7 @@ protected:
             l.sortOrder = 1024 * (i + 1);
             s.lists << l;
         }
-        TodoRepository().save(s, {});
+        TodoRepository(preferences()).save(s, {});
         todos = &context().todoProvider();
         await(todos->ensureLoaded());
         window();
@@ -295,9 +295,9 @@ protected:
         for (const TodoList &l : TodoList::sorted(todos->userLists())) out << *l.listUgid;
         return out;
     }
-    static QStringList storedOrder() {
+    QStringList storedOrder() {
         QStringList out;
-        for (const TodoList &l : TodoList::sorted(TodoRepository().load().lists)) out << *l.listUgid;
+        for (const TodoList &l : TodoList::sorted(TodoRepository(preferences()).load().lists)) out << *l.listUgid;
         return out;
     }
     QWidget *tab(TodoScreen *page, int i) {

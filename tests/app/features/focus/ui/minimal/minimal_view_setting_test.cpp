@@ -107,7 +107,7 @@ TEST_F(MinimalViewSettingTest, TappingAnotherCardChoosesItAndTheSelectedCardIgno
 }
 
 TEST_F(MinimalViewSettingTest, TheRowLoadsTheStoreWhenShownFollowsItAndWritesTheChoice) {
-    Preferences::instance().setString(FocusMinimalViewStore::kKey, QStringLiteral("timer"));
+    preferences().setString(FocusMinimalViewStore::kKey, QStringLiteral("timer"));
     FocusMinimalViewStore &store = FocusMinimalViewStore::instance();
     MinimalViewRowLook look;
     look.textColor = Qt::white;
@@ -127,7 +127,7 @@ TEST_F(MinimalViewSettingTest, TheRowLoadsTheStoreWhenShownFollowsItAndWritesThe
     QTest::mouseClick(hourglass, Qt::LeftButton, {}, hourglass->rect().center());
     settleStartedWork();
     EXPECT_EQ(store.view(), FocusMinimalView::hourglass);
-    EXPECT_EQ(Preferences::instance().getString(FocusMinimalViewStore::kKey), "hourglass");
+    EXPECT_EQ(preferences().getString(FocusMinimalViewStore::kKey), "hourglass");
     await(store.set(FocusMinimalView::timer));
     EXPECT_EQ(picker->value(), FocusMinimalView::timer);
     EXPECT_TRUE(picker->cards()[1]->selected());

@@ -294,7 +294,7 @@ TEST_F(PomodoroMinimalTest, ChoosingWritesToTheTimerWhenItHasItsOwnView) {
     EXPECT_TRUE(c.swipe(true));
     settleStartedWork();
     EXPECT_EQ(FocusMinimalViewStore::instance().view(), FocusMinimalView::timer);
-    EXPECT_EQ(Preferences::instance().getString(FocusMinimalViewStore::kKey), "timer");
+    EXPECT_EQ(preferences().getString(FocusMinimalViewStore::kKey), "timer");
     EXPECT_FALSE(focus->timerById(plain.timerUgid)->minimalView.has_value());
     EXPECT_FALSE(c.swipe(true)) << "the last view";
     EXPECT_EQ(c.shownView(), FocusMinimalView::timer);

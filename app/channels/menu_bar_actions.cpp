@@ -122,18 +122,12 @@ private:
     const QVariantMap &_map;
 };
 
-// Small numbers go as 32-bit ones, as the panel always sent them.
-QVariant wire(qint64 n) {
-    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return int(n);
-    return n;
-}
-
 void put(QVariantMap &m, const char *key, const std::optional<QString> &value) {
     if (value) m.insert(QLatin1String(key), *value);
 }
 
 void put(QVariantMap &m, const char *key, const std::optional<qint64> &value) {
-    if (value) m.insert(QLatin1String(key), wire(*value));
+    if (value) m.insert(QLatin1String(key), args::compactInteger(*value));
 }
 
 }  // namespace
@@ -312,8 +306,8 @@ std::optional<MenuBarTimerLabel> MenuBarTimerLabel::fromMap(const QVariantMap &a
 QVariantMap MenuBarReminderSave::toMap() const {
     QVariantMap m{{QStringLiteral("text"), text},
                   {QStringLiteral("freq"), freq},
-                  {QStringLiteral("hour"), wire(hour)},
-                  {QStringLiteral("minute"), wire(minute)}};
+                  {QStringLiteral("hour"), args::compactInteger(hour)},
+                  {QStringLiteral("minute"), args::compactInteger(minute)}};
     put(m, "id", id);
     put(m, "weekday", weekday);
     put(m, "day", day);
@@ -347,8 +341,8 @@ std::optional<MenuBarReminderToggle> MenuBarReminderToggle::fromMap(const QVaria
 
 QVariantMap MenuBarStudyReminderSet::toMap() const {
     return {{QStringLiteral("enabled"), enabled},
-            {QStringLiteral("hour"), wire(hour)},
-            {QStringLiteral("minute"), wire(minute)}};
+            {QStringLiteral("hour"), args::compactInteger(hour)},
+            {QStringLiteral("minute"), args::compactInteger(minute)}};
 }
 
 std::optional<MenuBarStudyReminderSet> MenuBarStudyReminderSet::fromMap(const QVariantMap &arguments) {

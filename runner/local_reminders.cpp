@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "channels/binary_messenger.h"
-#include "channels/channel_args.h"
 #include "channels/channel_names.h"
 #include "channels/reminder_messages.h"
 #include "notification_center.h"
@@ -139,16 +138,16 @@ void LocalReminders::cancelAll() {
 }
 
 MethodResult LocalReminders::scheduleStudy(const QVariantMap &arguments) {
-    const std::optional<qint64> hour = args::integer(arguments, QStringLiteral("hour"));
-    const std::optional<qint64> minute = args::integer(arguments, QStringLiteral("minute"));
-    if (!hour || !minute) return MethodResult::success(false);
+    const std::optional<StudyNotification> study = StudyNotification::fromMap(arguments);
+    if (!study) return MethodResult::success(false);
     // Outside a day's clock it would never ring: refused rather than kept.
-    if (*hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) return MethodResult::success(false);
+    if (study->hour < 0 || study->hour > 23 || study->minute < 0 || study->minute > 59)
+        return MethodResult::success(false);
     NotificationRequest r;
     r.identifier = kStudyReminder;
-    r.content.title = args::text(arguments, QStringLiteral("title")).value_or(QString());
-    r.content.body = args::text(arguments, QStringLiteral("body")).value_or(QString());
-    r.trigger = NotificationTrigger::daily(int(*hour), int(*minute));
+    r.content.title = study->title;
+    r.content.body = study->body;
+    r.trigger = NotificationTrigger::daily(int(study->hour), int(study->minute));
     return MethodResult::success(_center.add(r));
 }
 

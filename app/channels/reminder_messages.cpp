@@ -62,4 +62,20 @@ NativeReminderSync NativeReminderSync::fromList(const QVariantList &items) {
     return out;
 }
 
+QVariantMap StudyNotification::toMap() const {
+    return {{kHour, args::compactInteger(hour)},
+            {kMinute, args::compactInteger(minute)},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("body"), body}};
+}
+
+std::optional<StudyNotification> StudyNotification::fromMap(const QVariant &value) {
+    const QVariantMap map = args::asMap(value);
+    const std::optional<qint64> hour = args::integer(map, kHour);
+    const std::optional<qint64> minute = args::integer(map, kMinute);
+    if (!hour || !minute) return std::nullopt;
+    return StudyNotification{*hour, *minute, args::text(map, QStringLiteral("title")).value_or(QString()),
+                             args::text(map, QStringLiteral("body")).value_or(QString())};
+}
+
 }  // namespace quillory

@@ -44,4 +44,19 @@ struct NativeReminderSync {
     bool operator==(const NativeReminderSync &) const = default;
 };
 
+// "scheduleNotification" of the notification channel: the daily study
+// reminder.
+struct StudyNotification {
+    qint64 hour = 0;
+    qint64 minute = 0;
+    QString title;
+    QString body;
+
+    QVariantMap toMap() const;
+    // Nothing without whole numbers "hour" and "minute" (the runner checks
+    // their ranges); a missing or odd text is empty.
+    static std::optional<StudyNotification> fromMap(const QVariant &value);
+    bool operator==(const StudyNotification &) const = default;
+};
+
 }  // namespace quillory

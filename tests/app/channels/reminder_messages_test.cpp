@@ -60,4 +60,18 @@ TEST(ReminderMessages, TheRunnerSkipsWhatItCannotRead) {
     EXPECT_EQ(NativeReminderSync::fromList({with({}), 5, QVariantMap{}}).items.size(), 1);
 }
 
+TEST(ReminderMessages, TheStudyReminderComesBackWholeAndNeedsItsTime) {
+    for (const StudyNotification &study :
+         {StudyNotification{10, 30, QStringLiteral("Study time"), QStringLiteral("📚 Ten minutes?")},
+          StudyNotification{0, 0, {}, {}}, StudyNotification{std::numeric_limits<qint64>::min(), 60, {}, {}}})
+        EXPECT_EQ(StudyNotification::fromMap(throughTheCodec(study.toMap())), study);
+    EXPECT_EQ((StudyNotification{9, 5, {}, {}}.toMap().value(QStringLiteral("minute")).typeId()), QMetaType::Int);
+    EXPECT_FALSE(StudyNotification::fromMap(QVariantMap{{QStringLiteral("hour"), 9}}));
+    EXPECT_FALSE(StudyNotification::fromMap(
+        QVariantMap{{QStringLiteral("hour"), QStringLiteral("9")}, {QStringLiteral("minute"), 0}}));
+    EXPECT_EQ(StudyNotification::fromMap(QVariantMap{
+                  {QStringLiteral("hour"), 9.5}, {QStringLiteral("minute"), 0}, {QStringLiteral("title"), 1}}),
+              (StudyNotification{9, 0, {}, {}}));
+}
+
 }  // namespace reminder_messages_test

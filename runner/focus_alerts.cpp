@@ -3,11 +3,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <cmath>
 
 #include "channels/binary_messenger.h"
-#include "channels/channel_args.h"
 #include "channels/channel_names.h"
+#include "channels/focus_alert_messages.h"
 #include "notification_center.h"
 #include "utils/clock.h"
 
@@ -91,42 +90,41 @@ QCoro::Task<MethodResult> FocusAlerts::handle(MethodCall call) {
 }
 
 QCoro::Task<MethodResult> FocusAlerts::schedule(QVariantMap spec) {
-    const std::optional<QString> id = args::text(spec, QStringLiteral("id"));
-    const std::optional<double> fireAtMs = args::number(spec, QStringLiteral("fireAtMs"));
-    if (!id || !fireAtMs || !std::isfinite(*fireAtMs)) co_return MethodResult::success(false);
-    const bool goal = args::text(spec, QStringLiteral("kind")) == QStringLiteral("goal");
+    const std::optional<FocusAlertMessage> alert = FocusAlertMessage::fromMap(spec);
+    if (!alert) co_return MethodResult::success(false);
+    const bool goal = alert->kind == FocusAlertKind::goal;
     NotificationContent content;
-    content.title = args::text(spec, QStringLiteral("title")).value_or(QString());
-    content.body = args::text(spec, QStringLiteral("body")).value_or(QString());
+    content.title = alert->title;
+    content.body = alert->body;
     content.soundFile = goal ? QString() : _alarmSound;
     content.thread = goal ? kGoalThread : kAlarmThread;
 
     const QUuid token = QUuid::createUuid();
-    _tokens.insert(*id, token);
+    _tokens.insert(alert->id, token);
     QPointer<FocusAlerts> self = this;
     const NotificationAuthorization auth = co_await _center.authorization();
     if (!self) co_return MethodResult::success(false);
     // A later schedule or a cancel of this id came in meanwhile.
-    if (_tokens.value(*id) != token) co_return MethodResult::success(false);
-    const double delayMs = *fireAtMs - double(_clock.nowMs());
+    if (_tokens.value(alert->id) != token) co_return MethodResult::success(false);
+    const double delayMs = double(alert->fireAtMs) - double(_clock.nowMs());
     if (auth != NotificationAuthorization::authorized || !(delayMs > 0)) {
-        _tokens.remove(*id);
+        _tokens.remove(alert->id);
         co_return MethodResult::success(false);
     }
     NotificationRequest request;
-    request.identifier = kPrefix + *id;
+    request.identifier = kPrefix + alert->id;
     request.content = content;
-    request.trigger = NotificationTrigger::at(qint64(std::ceil(*fireAtMs)));
+    request.trigger = NotificationTrigger::at(alert->fireAtMs);
     const bool added = _center.add(request);
-    if (_tokens.value(*id) == token) _tokens.remove(*id);
+    if (_tokens.value(alert->id) == token) _tokens.remove(alert->id);
     co_return MethodResult::success(added);
 }
 
 void FocusAlerts::cancel(const QVariantMap &arguments) {
-    const std::optional<QString> id = args::text(arguments, QStringLiteral("id"));
-    if (!id) return;
-    _tokens.remove(*id);
-    _center.removePending({kPrefix + *id});
+    const std::optional<FocusAlertCancel> call = FocusAlertCancel::fromMap(arguments);
+    if (!call) return;
+    _tokens.remove(call->id);
+    _center.removePending({kPrefix + call->id});
 }
 
 void FocusAlerts::cancelAll() {

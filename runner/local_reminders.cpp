@@ -4,8 +4,8 @@
 #include <QSet>
 
 #include "channels/binary_messenger.h"
-#include "channels/channel_args.h"
 #include "channels/channel_names.h"
+#include "channels/reminder_messages.h"
 #include "notification_center.h"
 
 namespace quillory::runner {
@@ -35,40 +35,36 @@ void LocalReminders::attach() {
 }
 
 std::optional<NotificationRequest> LocalReminders::request(const QVariant &value) {
-    const QVariantMap item = args::asMap(value);
-    if (item.isEmpty()) return std::nullopt;
-    const std::optional<QString> id = args::text(item, QStringLiteral("id"));
-    if (!id || id->isEmpty()) return std::nullopt;
-    const std::optional<qint64> hour = args::integer(item, QStringLiteral("hour"));
-    const std::optional<qint64> minute = args::integer(item, QStringLiteral("minute"));
-    if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) return std::nullopt;
-    const std::optional<QString> freq = args::text(item, QStringLiteral("freq"));
-    if (!freq) return std::nullopt;
+    const std::optional<NativeReminder> item = NativeReminder::fromMap(value);
+    if (!item) return std::nullopt;
+    const qint64 hour = item->hour;
+    const qint64 minute = item->minute;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
     NotificationRequest r;
-    if (*freq == QLatin1String("daily")) {
-        r.trigger = NotificationTrigger::daily(int(*hour), int(*minute));
-    } else if (*freq == QLatin1String("weekly")) {
-        const std::optional<qint64> weekday = args::integer(item, QStringLiteral("weekday"));
+    if (item->freq == QLatin1String("daily")) {
+        r.trigger = NotificationTrigger::daily(int(hour), int(minute));
+    } else if (item->freq == QLatin1String("weekly")) {
+        const std::optional<qint64> weekday = item->weekday;
         if (!weekday || *weekday < 1 || *weekday > 7) return std::nullopt;
-        r.trigger = NotificationTrigger::weekly(int(*weekday), int(*hour), int(*minute));
-    } else if (*freq == QLatin1String("monthly")) {
+        r.trigger = NotificationTrigger::weekly(int(*weekday), int(hour), int(minute));
+    } else if (item->freq == QLatin1String("monthly")) {
         // A Gregorian day of the month whatever the user's calendar; 29–31
         // would skip the short months.
-        const std::optional<qint64> day = args::integer(item, QStringLiteral("day"));
+        const std::optional<qint64> day = item->day;
         if (!day || *day < 1 || *day > 28) return std::nullopt;
-        r.trigger = NotificationTrigger::monthly(int(*day), int(*hour), int(*minute));
+        r.trigger = NotificationTrigger::monthly(int(*day), int(hour), int(minute));
     } else {
         return std::nullopt;
     }
-    r.identifier = kPrefix + *id;
-    r.content.title = args::text(item, QStringLiteral("title")).value_or(QString());
+    r.identifier = kPrefix + item->id;
+    r.content.title = item->title;
     r.content.thread = kThread;
     return r;
 }
 
 QCoro::Task<MethodResult> LocalReminders::handleReminders(MethodCall call) {
     const QString &m = call.method;
-    if (m == QLatin1String("sync")) co_return co_await sync(call.listArg(QStringLiteral("items")));
+    if (m == QLatin1String("sync")) co_return co_await sync(call.listArg(NativeReminderSync::itemsKey()));
     if (m == QLatin1String("cancelAll")) {
         cancelAll();
         co_return MethodResult::success();
@@ -142,16 +138,16 @@ void LocalReminders::cancelAll() {
 }
 
 MethodResult LocalReminders::scheduleStudy(const QVariantMap &arguments) {
-    const std::optional<qint64> hour = args::integer(arguments, QStringLiteral("hour"));
-    const std::optional<qint64> minute = args::integer(arguments, QStringLiteral("minute"));
-    if (!hour || !minute) return MethodResult::success(false);
+    const std::optional<StudyNotification> study = StudyNotification::fromMap(arguments);
+    if (!study) return MethodResult::success(false);
     // Outside a day's clock it would never ring: refused rather than kept.
-    if (*hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) return MethodResult::success(false);
+    if (study->hour < 0 || study->hour > 23 || study->minute < 0 || study->minute > 59)
+        return MethodResult::success(false);
     NotificationRequest r;
     r.identifier = kStudyReminder;
-    r.content.title = args::text(arguments, QStringLiteral("title")).value_or(QString());
-    r.content.body = args::text(arguments, QStringLiteral("body")).value_or(QString());
-    r.trigger = NotificationTrigger::daily(int(*hour), int(*minute));
+    r.content.title = study->title;
+    r.content.body = study->body;
+    r.trigger = NotificationTrigger::daily(int(study->hour), int(study->minute));
     return MethodResult::success(_center.add(r));
 }
 

@@ -14,6 +14,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_args.h"
 #include "channels/channel_names.h"
+#include "channels/menu_bar_actions.h"
 #include "panel_controller.h"
 #include "update_check.h"
 #include "utils/async.h"
@@ -322,7 +323,7 @@ void MenuBarController::chooseShown(const QString &id) {
 }
 
 void MenuBarController::sendAction(const QString &action, QVariantMap arguments, Completion completion) {
-    arguments.insert(QStringLiteral("action"), action);
+    arguments.insert(MenuBarAction::actionKey(), action);
     if (!_attached) {
         if (completion) completion(std::nullopt);
         return;
@@ -342,9 +343,8 @@ void MenuBarController::sendAction(const QString &action, QVariantMap arguments,
 
 void MenuBarController::openApp(const std::optional<QString> &section) {
     showMainWindow();
-    QVariantMap arguments;
-    if (section) arguments.insert(QStringLiteral("section"), *section);
-    sendAction(QStringLiteral("openApp"), arguments);
+    const MenuBarOpenApp call{section};
+    sendAction(menuBarActionName(call.action), call.toMap());
 }
 
 std::optional<MenuBarTimer> MenuBarController::shownTimer() const {
@@ -536,7 +536,7 @@ void MenuBarController::onMenuAction(const QVariantMap &item) {
         if (const auto id = args::text(item, QStringLiteral("id"))) chooseShown(*id);
     } else {
         QVariantMap arguments;
-        if (const auto id = args::text(item, QStringLiteral("id"))) arguments.insert(QStringLiteral("id"), *id);
+        if (const auto id = args::text(item, QStringLiteral("id"))) arguments.insert(MenuBarAction::idKey(), *id);
         sendAction(*action, arguments);
     }
 }
@@ -576,11 +576,12 @@ void MenuBarController::rebuildAudioMenu() {
     menu.addAction(line)->setEnabled(false);
     menu.addSeparator();
     actionItem(menu, text(_audio->playing ? QStringLiteral("pause") : QStringLiteral("play")),
-               QStringLiteral("audioToggle"));
-    actionItem(menu, text(QStringLiteral("next")), QStringLiteral("audioNext"))->setEnabled(_audio->hasNext);
-    actionItem(menu, text(QStringLiteral("previous")), QStringLiteral("audioPrevious"))
+               menuBarActionName(MenuBarActionKind::audioToggle));
+    actionItem(menu, text(QStringLiteral("next")), menuBarActionName(MenuBarActionKind::audioNext))
+        ->setEnabled(_audio->hasNext);
+    actionItem(menu, text(QStringLiteral("previous")), menuBarActionName(MenuBarActionKind::audioPrevious))
         ->setEnabled(_audio->hasPrevious);
-    actionItem(menu, text(QStringLiteral("close")), QStringLiteral("audioClose"));
+    actionItem(menu, text(QStringLiteral("close")), menuBarActionName(MenuBarActionKind::audioClose));
     menu.addSeparator();
     actionItem(menu, text(QStringLiteral("openApp")), QStringLiteral("openApp"));
     _audioItem->setToolTip(_audio->title);

@@ -151,7 +151,7 @@ void PanelController::show(const std::optional<QRect> &anchor, std::optional<Pan
     window.raise();
     window.activateWindow();
     if (_model->tab() == PanelTab::tasks) _model->requestFocus();
-    _controller.sendAction(QStringLiteral("panelShown"));
+    _controller.sendAction(menuBarActionName(MenuBarActionKind::panelShown));
 }
 
 void PanelController::toggle(const std::optional<QRect> &anchor) {

@@ -94,11 +94,11 @@ std::optional<QString> PanelModel::refusal(const Reply &reply) const {
     return panel::messageOf(reply).value_or(label(QStringLiteral("taError")));
 }
 
-void PanelModel::sendBare(const QString &action, const QVariantMap &arguments, ReplyHandler handler) {
-    if (send) send(action, arguments, std::move(handler));
+void PanelModel::sendBare(MenuBarActionKind action, const QVariantMap &arguments, ReplyHandler handler) {
+    if (send) send(menuBarActionName(action), arguments, std::move(handler));
 }
 
-void PanelModel::sendGuarded(const QString &action, const QVariantMap &arguments, ReplyHandler handler) {
+void PanelModel::sendGuarded(MenuBarActionKind action, const QVariantMap &arguments, ReplyHandler handler) {
     QPointer<PanelModel> self = this;
     const qint64 gen = _accountGen;
     sendBare(action, arguments, [self, gen, handler = std::move(handler)](Reply reply) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "channels/menu_bar_actions.h"
 #include "menu_bar_records.h"
 #include "panel_dates.h"
 #include "panel_records.h"
@@ -128,8 +129,17 @@ private:
     friend struct PanelModelTestAccess;
 
     // Sends with the account generation kept; `handler` runs only within it.
-    void sendGuarded(const QString &action, const QVariantMap &arguments, ReplyHandler handler);
-    void sendBare(const QString &action, const QVariantMap &arguments, ReplyHandler handler = {});
+    void sendGuarded(MenuBarActionKind action, const QVariantMap &arguments, ReplyHandler handler);
+    void sendBare(MenuBarActionKind action, const QVariantMap &arguments, ReplyHandler handler = {});
+    // One action's record.
+    template <class Message>
+    void sendGuarded(const Message &message, ReplyHandler handler) {
+        sendGuarded(message.action, message.toMap(), std::move(handler));
+    }
+    template <class Message>
+    void sendBare(const Message &message, ReplyHandler handler = {}) {
+        sendBare(message.action, message.toMap(), std::move(handler));
+    }
     void setUndo(const std::optional<PanelUndo> &record, PanelTab tab);
     void cancelUndo(PanelTab tab);
     // Takes the tab's undo record, its toast and its timeout away.

@@ -100,18 +100,19 @@ bool PanelReminders::draftTextValid() const {
 void PanelReminders::saveDraft() {
     if (!_reminderDraft || !draftTextValid() || _savingDraft) return;
     const PanelReminderDraft draft = *_reminderDraft;
-    QVariantMap arguments{{QStringLiteral("text"), panel::trimmedText(draft.text)},
-                          {QStringLiteral("freq"), draft.freq},
-                          {QStringLiteral("hour"), draft.hour},
-                          {QStringLiteral("minute"), draft.minute}};
-    if (draft.id) arguments.insert(QStringLiteral("id"), *draft.id);
-    if (draft.freq == QLatin1String("weekly")) arguments.insert(QStringLiteral("weekday"), draft.weekday);
-    if (draft.freq == QLatin1String("monthly")) arguments.insert(QStringLiteral("day"), draft.day);
+    MenuBarReminderSave call;
+    call.id = draft.id;
+    call.text = panel::trimmedText(draft.text);
+    call.freq = draft.freq;
+    call.hour = draft.hour;
+    call.minute = draft.minute;
+    if (draft.freq == QLatin1String("weekly")) call.weekday = draft.weekday;
+    if (draft.freq == QLatin1String("monthly")) call.day = draft.day;
     _savingDraft = true;
     _reminderError.reset();
     Q_EMIT _model.remindersChanged();
     const std::optional<QString> savedId = draft.id;
-    _model.sendGuarded(QStringLiteral("reminderSave"), arguments, [this, savedId](Reply reply) {
+    _model.sendGuarded(call, [this, savedId](Reply reply) {
         _savingDraft = false;
         if (panel::refused(reply)) {
             _reminderError = panel::messageOf(reply);
@@ -124,17 +125,15 @@ void PanelReminders::saveDraft() {
 
 void PanelReminders::toggleReminder(const MenuBarReminder &reminder, bool enabled) {
     setReminderError(std::nullopt);
-    _model.sendGuarded(QStringLiteral("reminderToggle"),
-                       {{QStringLiteral("id"), reminder.id}, {QStringLiteral("enabled"), enabled}},
-                       [this](Reply reply) {
-                           if (const auto text = _model.refusal(reply)) setReminderError(text);
-                       });
+    _model.sendGuarded(MenuBarReminderToggle{reminder.id, enabled}, [this](Reply reply) {
+        if (const auto text = _model.refusal(reply)) setReminderError(text);
+    });
 }
 
 void PanelReminders::deleteReminder(const MenuBarReminder &reminder) {
     const QString id = reminder.id;
     if (_reminderDraft && _reminderDraft->id == id) setReminderDraft(std::nullopt);
-    _model.sendGuarded(QStringLiteral("reminderDelete"), {{QStringLiteral("id"), id}}, [this, id](Reply reply) {
+    _model.sendGuarded(MenuBarItemAction{MenuBarActionKind::reminderDelete, id}, [this, id](Reply reply) {
         if (panel::refused(reply)) return;
         _model.showUndo({PanelUndo::Kind::reminderDeleted, id, _model.label(QStringLiteral("reminderDeleted"))});
     });
@@ -143,7 +142,7 @@ void PanelReminders::deleteReminder(const MenuBarReminder &reminder) {
 void PanelReminders::undoReminder() {
     const std::optional<PanelUndo> record = _model.popUndo(PanelTab::reminders);
     if (!record) return;
-    _model.sendGuarded(QStringLiteral("reminderUndo"), {{QStringLiteral("id"), record->id}}, [this](Reply reply) {
+    _model.sendGuarded(MenuBarItemAction{MenuBarActionKind::reminderUndo, record->id}, [this](Reply reply) {
         if (panel::refused(reply)) setReminderError(panel::messageOf(reply));
     });
 }
@@ -167,16 +166,12 @@ void PanelReminders::sendStudy(qint64 afterMs) {
         _studyWork = 0;
         const MenuBarStudyReminder study = _study;
         setReminderError(std::nullopt);
-        self->sendGuarded(QStringLiteral("studyReminderSet"),
-                          {{QStringLiteral("enabled"), study.enabled},
-                           {QStringLiteral("hour"), study.hour},
-                           {QStringLiteral("minute"), study.minute}},
-                          [this](Reply reply) {
-                              if (!panel::refused(reply)) return;
-                              _study.enabled = false;
-                              _reminderError = panel::messageOf(reply);
-                              Q_EMIT _model.remindersChanged();
-                          });
+        self->sendGuarded(MenuBarStudyReminderSet{study.enabled, study.hour, study.minute}, [this](Reply reply) {
+            if (!panel::refused(reply)) return;
+            _study.enabled = false;
+            _reminderError = panel::messageOf(reply);
+            Q_EMIT _model.remindersChanged();
+        });
     });
 }
 

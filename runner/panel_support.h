@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "channels/channel_args.h"
+#include "channels/menu_bar_actions.h"
 #include "utils/clock.h"
 
 // What the panel model's sections share: change-tracking assignment, the
@@ -25,12 +26,12 @@ bool assign(T &field, const T &value) {
 
 // False only for a boolean false "ok".
 inline bool refused(const std::optional<QVariantMap> &reply) {
-    return reply && args::boolean(*reply, QStringLiteral("ok")) == false;
+    return reply && !MenuBarActionReply::fromMap(*reply).ok;
 }
 
 inline std::optional<QString> messageOf(const std::optional<QVariantMap> &reply) {
     if (!reply) return std::nullopt;
-    return args::text(*reply, QStringLiteral("message"));
+    return MenuBarActionReply::fromMap(*reply).message;
 }
 
 // A label with its "{placeholder}" filled in.

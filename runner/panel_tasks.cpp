@@ -118,7 +118,7 @@ void PanelTasks::selectTaskList(const QString &id) {
     _taskError.reset();
     _taskListId = id;
     Q_EMIT _model.tasksChanged();
-    _model.sendBare(QStringLiteral("taskList"), {{QStringLiteral("id"), id}});
+    _model.sendBare(MenuBarListChoice{id.isEmpty() ? std::nullopt : std::optional<QString>(id)});
     _model.requestFocus();
 }
 
@@ -128,7 +128,7 @@ void PanelTasks::addTask() {
     _taskError.reset();
     _taskDraft.clear();
     Q_EMIT _model.tasksChanged();
-    _model.sendGuarded(QStringLiteral("taskAdd"), {{QStringLiteral("title"), text}}, [this, text](Reply reply) {
+    _model.sendGuarded(MenuBarTaskAdd{text}, [this, text](Reply reply) {
         if (!reply) return;
         if (panel::refused(reply)) {
             if (_taskDraft.isEmpty()) _taskDraft = text;
@@ -136,7 +136,7 @@ void PanelTasks::addTask() {
             Q_EMIT _model.tasksChanged();
             return;
         }
-        const auto id = args::text(*reply, QStringLiteral("id"));
+        const auto id = MenuBarActionReply::fromMap(*reply).id;
         if (!id) return;
         _lastAddedTaskId = *id;
         Q_EMIT _model.tasksChanged();
@@ -176,7 +176,7 @@ void PanelTasks::toggleTask(const MenuBarTask &task) {
 void PanelTasks::sendComplete(const MenuBarTask &task) {
     if (!_pendingCompletes.remove(task.id)) return;
     const QString id = task.id;
-    _model.sendGuarded(QStringLiteral("taskComplete"), {{QStringLiteral("id"), id}}, [this, id](Reply reply) {
+    _model.sendGuarded(MenuBarItemAction{MenuBarActionKind::taskComplete, id}, [this, id](Reply reply) {
         if (panel::refused(reply)) {
             if (_completing.remove(id)) Q_EMIT _model.tasksChanged();
             return;
@@ -201,7 +201,7 @@ void PanelTasks::undoTask() {
     if (!record) return;
     _completing.remove(record->id);
     Q_EMIT _model.tasksChanged();
-    _model.sendBare(QStringLiteral("taskUndo"), {{QStringLiteral("id"), record->id}});
+    _model.sendBare(MenuBarItemAction{MenuBarActionKind::taskUndo, record->id});
 }
 
 void PanelTasks::beginTaskEdit(const MenuBarTask &task) {
@@ -223,13 +223,17 @@ void PanelTasks::commitTaskEdit(const std::optional<QString> &id) {
     Q_EMIT _model.tasksChanged();
     if (text.isEmpty()) return;
     if (const MenuBarTask *t = row(edited))
-        if (text != t->title) updateTask(MenuBarTask(*t), {{QStringLiteral("title"), text}});
+        if (text != t->title) {
+            MenuBarTaskUpdate update;
+            update.title = text;
+            updateTask(MenuBarTask(*t), update);
+        }
 }
 
-void PanelTasks::updateTask(const MenuBarTask &task, QVariantMap fields) {
-    fields.insert(QStringLiteral("id"), task.id);
+void PanelTasks::updateTask(const MenuBarTask &task, MenuBarTaskUpdate update) {
+    update.id = task.id;
     setTaskError(std::nullopt);
-    _model.sendGuarded(QStringLiteral("taskUpdate"), fields, [this](Reply reply) {
+    _model.sendGuarded(update, [this](Reply reply) {
         if (const auto text = _model.refusal(reply)) setTaskError(text);
     });
 }
@@ -246,9 +250,11 @@ void PanelTasks::saveDatePick() {
     if (!_datePickTaskId) return;
     const QString id = *std::exchange(_datePickTaskId, std::nullopt);
     Q_EMIT _model.tasksChanged();
-    if (const MenuBarTask *t = row(id))
-        updateTask(MenuBarTask(*t),
-                   {{QStringLiteral("dueDate"), _datePickValue.toString(QStringLiteral("yyyy-MM-dd"))}});
+    if (const MenuBarTask *t = row(id)) {
+        MenuBarTaskUpdate update;
+        update.dueDate = _datePickValue.toString(QStringLiteral("yyyy-MM-dd"));
+        updateTask(MenuBarTask(*t), update);
+    }
 }
 
 void PanelTasks::deleteTask(const MenuBarTask &task) {
@@ -265,12 +271,12 @@ void PanelTasks::deleteTask(const MenuBarTask &task) {
     if (_datePickTaskId == id) _datePickTaskId.reset();
     _taskError.reset();
     Q_EMIT _model.tasksChanged();
-    _model.sendGuarded(QStringLiteral("taskDelete"), {{QStringLiteral("id"), id}}, [this, id](Reply reply) {
+    _model.sendGuarded(MenuBarItemAction{MenuBarActionKind::taskDelete, id}, [this, id](Reply reply) {
         if (const auto text = _model.refusal(reply)) {
             setTaskError(text);
             return;
         }
-        if (reply && args::boolean(*reply, QStringLiteral("inApp")) == true) return;
+        if (reply && MenuBarActionReply::fromMap(*reply).inApp) return;
         _model.showUndo({PanelUndo::Kind::taskDeleted, id, _model.label(QStringLiteral("taskDeleted"))});
     });
 }
@@ -306,13 +312,12 @@ void PanelTasks::focusTask(const MenuBarTask &task, const MenuBarTimer &on) {
         Q_EMIT _model.tasksChanged();
         return;
     }
-    sendFocusTask(task.id, {{QStringLiteral("timer_id"), on.id}});
+    sendFocusTask({task.id, on.id, false});
 }
 
-void PanelTasks::sendFocusTask(const QString &taskId, QVariantMap arguments) {
-    arguments.insert(QStringLiteral("id"), taskId);
+void PanelTasks::sendFocusTask(const MenuBarTaskFocus &call) {
     setTaskError(std::nullopt);
-    _model.sendGuarded(QStringLiteral("taskFocus"), arguments, [this](Reply reply) {
+    _model.sendGuarded(call, [this](Reply reply) {
         if (const auto text = _model.refusal(reply))
             setTaskError(text);
         else
@@ -325,7 +330,7 @@ void PanelTasks::confirmFocusTask() {
     const PanelFocusConfirm question = *std::exchange(_focusConfirm, std::nullopt);
     Q_EMIT _model.tasksChanged();
     if (!_model.timerTab().pushedTimer(question.timerId)) return;
-    sendFocusTask(question.taskId, {{QStringLiteral("timer_id"), question.timerId}});
+    sendFocusTask({question.taskId, question.timerId, false});
 }
 
 QString PanelTasks::focusConfirmText(const MenuBarTask &task) const {

@@ -58,14 +58,15 @@ public:
     void undoTask();
     void beginTaskEdit(const MenuBarTask &task);
     void commitTaskEdit(const std::optional<QString> &id = std::nullopt);
-    void updateTask(const MenuBarTask &task, QVariantMap fields);
+    // The update is sent for the task's id.
+    void updateTask(const MenuBarTask &task, MenuBarTaskUpdate update);
     void openDatePicker(const MenuBarTask &task);
     void saveDatePick();
     void deleteTask(const MenuBarTask &task);
     QList<MenuBarTimer> focusPickTimers() const;
     QString focusPickTitle(const MenuBarTimer &timer) const;
     void focusTask(const MenuBarTask &task, const MenuBarTimer &on);
-    void sendFocusTask(const QString &taskId, QVariantMap arguments);
+    void sendFocusTask(const MenuBarTaskFocus &call);
     void confirmFocusTask();
     QString focusConfirmText(const MenuBarTask &task) const;
     std::optional<QString> dueLabel(const MenuBarTask &task) const;

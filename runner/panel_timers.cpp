@@ -226,26 +226,28 @@ void PanelTimers::updateTicker() {
     });
 }
 
-void PanelTimers::timerAction(const QString &action, const MenuBarTimer &timer) {
+void PanelTimers::timerAction(MenuBarActionKind action, const MenuBarTimer &timer) {
     _busy.insert(timer.id);
     _timerError.reset();
     Q_EMIT _model.timersChanged();
     QPointer<PanelModel> self = &_model;
     const QString id = timer.id;
     // Whatever it says, and after an account change too: the row is free again.
-    _model.sendBare(action, {{QStringLiteral("id"), id}}, [self, this, id](Reply) {
+    _model.sendBare(MenuBarItemAction{action, id}, [self, this, id](Reply) {
         if (self && _busy.remove(id)) Q_EMIT self->timersChanged();
     });
 }
 
 void PanelTimers::quickStart(const QString &kind, std::optional<int> minutes) {
     if (_quickBusy) return;
-    QVariantMap arguments{{QStringLiteral("kind"), kind}};
-    if (minutes) arguments.insert(QStringLiteral("minutes"), *minutes);
+    const std::optional<MenuBarTimerKind> timerKind = menuBarTimerKindFromName(kind);
+    if (!timerKind) return;
+    MenuBarQuickTimer call{*timerKind, std::nullopt};
+    if (minutes) call.minutes = *minutes;
     _quickBusy = true;
     _timerError.reset();
     Q_EMIT _model.timersChanged();
-    _model.sendGuarded(QStringLiteral("timerQuick"), arguments, [this](Reply reply) {
+    _model.sendGuarded(call, [this](Reply reply) {
         _quickBusy = false;
         if (panel::refused(reply)) _timerError = panel::messageOf(reply);
         Q_EMIT _model.timersChanged();
@@ -275,11 +277,9 @@ void PanelTimers::setTimerLabel(const MenuBarTimer &timer, const std::optional<Q
     Q_EMIT _model.timersChanged();
     QPointer<PanelModel> self = &_model;
     const QString id = timer.id;
-    _model.sendBare(QStringLiteral("timerLabel"),
-                    {{QStringLiteral("id"), id}, {QStringLiteral("labelId"), labelId.value_or(QString())}},
-                    [self, this, id](Reply) {
-                        if (self && _busy.remove(id)) Q_EMIT self->timersChanged();
-                    });
+    _model.sendBare(MenuBarTimerLabel{id, labelId}, [self, this, id](Reply) {
+        if (self && _busy.remove(id)) Q_EMIT self->timersChanged();
+    });
 }
 
 void PanelTimers::confirmDeleteLabel() {
@@ -287,7 +287,7 @@ void PanelTimers::confirmDeleteLabel() {
     const QString id = *std::exchange(_confirmDeleteLabelId, std::nullopt);
     _timerError.reset();
     Q_EMIT _model.timersChanged();
-    _model.sendGuarded(QStringLiteral("labelDelete"), {{QStringLiteral("id"), id}}, [this](Reply reply) {
+    _model.sendGuarded(MenuBarItemAction{MenuBarActionKind::labelDelete, id}, [this](Reply reply) {
         if (const auto text = _model.refusal(reply)) setTimerError(text);
     });
 }
@@ -324,7 +324,7 @@ void PanelTimers::deleteTimer(const MenuBarTimer &timer) {
     Q_EMIT _model.timersChanged();
     QPointer<PanelModel> self = &_model;
     const qint64 gen = _model._accountGen;
-    _model.sendBare(QStringLiteral("timerDelete"), {{QStringLiteral("id"), id}}, [self, this, gen, id](Reply reply) {
+    _model.sendBare(MenuBarItemAction{MenuBarActionKind::timerDelete, id}, [self, this, gen, id](Reply reply) {
         if (!self) return;
         if (_busy.remove(id)) Q_EMIT self->timersChanged();
         if (self->_accountGen != gen) return;
@@ -340,7 +340,7 @@ void PanelTimers::undoTimer() {
     if (!record) return;
     setTimerError(std::nullopt);
     const QString id = record->id;
-    _model.sendGuarded(QStringLiteral("timerRestore"), {{QStringLiteral("id"), id}}, [this, id](Reply reply) {
+    _model.sendGuarded(MenuBarItemAction{MenuBarActionKind::timerRestore, id}, [this, id](Reply reply) {
         if (const auto text = _model.refusal(reply)) {
             setTimerError(text);
         } else {
@@ -433,24 +433,27 @@ void PanelTimers::saveTimerDraft(bool start) {
     // Zero: no length is sent (an editable length is at least 1).
     const int length = timerDraftLengthEditable() ? timerDraftMinutes().value_or(0) : 0;
     QVariantMap arguments;
-    QString action;
+    MenuBarActionKind action;
     if (draft.id) {
         const MenuBarTimer *timer = pushedTimer(*draft.id);
-        if (timer && !name.isEmpty() && name != timer->name) arguments.insert(QStringLiteral("name"), name);
-        if (timer && length > 0 && length != timer->focusMinutes) arguments.insert(QStringLiteral("minutes"), length);
-        if (!timer || arguments.isEmpty()) {
+        MenuBarTimerUpdate update{*draft.id, std::nullopt, std::nullopt};
+        if (timer && !name.isEmpty() && name != timer->name) update.name = name;
+        if (timer && length > 0 && length != timer->focusMinutes) update.minutes = length;
+        if (!timer || (!update.name && !update.minutes)) {
             _timerDraft.reset();
             _timerError.reset();
             Q_EMIT _model.timersChanged();
             return;
         }
-        arguments.insert(QStringLiteral("id"), *draft.id);
-        action = QStringLiteral("timerUpdate");
+        arguments = update.toMap();
+        action = update.action;
     } else {
-        arguments = {
-            {QStringLiteral("kind"), draft.kind}, {QStringLiteral("name"), name}, {QStringLiteral("start"), start}};
-        if (length > 0) arguments.insert(QStringLiteral("minutes"), length);
-        action = QStringLiteral("timerCreate");
+        const std::optional<MenuBarTimerKind> kind = menuBarTimerKindFromName(draft.kind);
+        if (!kind) return;
+        MenuBarTimerCreate create{*kind, name, std::nullopt, start};
+        if (length > 0) create.minutes = length;
+        arguments = create.toMap();
+        action = create.action;
     }
     _savingTimerDraft = true;
     _timerError.reset();
@@ -462,7 +465,7 @@ void PanelTimers::saveTimerDraft(bool start) {
             _timerError = text;
         } else {
             if (!savedId && reply)
-                if (const auto id = args::text(*reply, QStringLiteral("id"))) _recentTimerId = *id;
+                if (const auto id = MenuBarActionReply::fromMap(*reply).id) _recentTimerId = *id;
             if (_timerDraft && _timerDraft->id == savedId) _timerDraft.reset();
         }
         Q_EMIT _model.timersChanged();

@@ -53,7 +53,7 @@ public:
     std::optional<QString> subtitle(const MenuBarTimer &timer) const;
     QString status(const MenuBarTimer &timer) const;
 
-    void timerAction(const QString &action, const MenuBarTimer &timer);
+    void timerAction(MenuBarActionKind action, const MenuBarTimer &timer);
     void quickStart(const QString &kind, std::optional<int> minutes = std::nullopt);
     void openLabelPicker(const MenuBarTimer &timer);
     void pickLabel(const MenuBarTimer &timer, const std::optional<QString> &labelId);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <climits>
 #include <optional>
 
 namespace quillory::args {
@@ -48,6 +49,13 @@ inline std::optional<bool> boolean(const QVariantMap &map, const QString &key) {
     const QVariant v = map.value(key);
     if (v.typeId() != QMetaType::Bool) return std::nullopt;
     return v.toBool();
+}
+
+// A whole number to send: a 32-bit one when it fits, as the channel always
+// carried small numbers.
+inline QVariant compactInteger(qint64 n) {
+    if (n >= qint64(INT_MIN) && n <= qint64(INT_MAX)) return int(n);
+    return n;
 }
 
 inline QVariantMap asMap(const QVariant &v) {

@@ -91,7 +91,9 @@ TEST_F(PanelModelTest, RepliesAfterASignOutOrAClearChangeNothing) {
     pushTimers({timer(QStringLiteral("t"))});
     held = {QStringLiteral("taskDelete"), QStringLiteral("taskUpdate"), QStringLiteral("timerDelete")};
     model->taskTab().deleteTask(row(QStringLiteral("a")));
-    model->taskTab().updateTask(row(QStringLiteral("b")), {{QStringLiteral("priority"), 2}});
+    MenuBarTaskUpdate priority;
+    priority.priority = 2;
+    model->taskTab().updateTask(row(QStringLiteral("b")), priority);
     model->timerTab().deleteTimer(timer(QStringLiteral("t")));
     EXPECT_TRUE(model->timerTab().busy().contains(QStringLiteral("t")));
     model->setSignedIn(false);

@@ -211,7 +211,7 @@ TEST_F(PanelModelTest, FocusingATaskAsksBeforeStartingABusyTimerOver) {
         (QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("timer_id"), QStringLiteral("i")}}));
     EXPECT_EQ(model->taskTab().taskError(), QStringLiteral("Busy"));
     EXPECT_EQ(model->tab(), PanelTab::tasks);
-    model->taskTab().sendFocusTask(QStringLiteral("a"), {{QStringLiteral("new"), true}});
+    model->taskTab().sendFocusTask({QStringLiteral("a"), std::nullopt, true});
     EXPECT_EQ(last(QStringLiteral("taskFocus"))->arguments,
               (QVariantMap{{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("new"), true}}));
 }

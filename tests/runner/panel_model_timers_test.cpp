@@ -121,7 +121,7 @@ TEST_F(PanelModelTest, RowActionsMarkTheRowBusyUntilAnyReply) {
     signIn();
     pushTimers({timer(QStringLiteral("t"), QStringLiteral("running"))});
     held = {QStringLiteral("timerPause")};
-    model->timerTab().timerAction(QStringLiteral("timerPause"), model->timerTab().timers()[0]);
+    model->timerTab().timerAction(MenuBarActionKind::timerPause, model->timerTab().timers()[0]);
     EXPECT_TRUE(model->timerTab().busy().contains(QStringLiteral("t")));
     EXPECT_EQ(last(QStringLiteral("timerPause"))->arguments,
               (QVariantMap{{QStringLiteral("id"), QStringLiteral("t")}}));

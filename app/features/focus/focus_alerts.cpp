@@ -20,23 +20,13 @@ namespace quillory {
 
 using focus_support::log;
 
-QString focusAlertKindName(FocusAlertKind kind) {
-    return kind == FocusAlertKind::alarm ? QStringLiteral("alarm") : QStringLiteral("goal");
-}
-
 QString FocusAlertSpec::signature() const {
     return QString::number(fireAtMs) + QLatin1Char('|') + focusAlertKindName(kind) + QLatin1Char('|') + title +
            QLatin1Char('|') + body;
 }
 
 QVariantMap FocusAlertSpec::toMap() const {
-    QVariantMap map{{QStringLiteral("id"), id},
-                    {QStringLiteral("fireAtMs"), fireAtMs},
-                    {QStringLiteral("title"), title},
-                    {QStringLiteral("body"), body},
-                    {QStringLiteral("kind"), focusAlertKindName(kind)}};
-    if (endsFocus) map.insert(QStringLiteral("endsFocus"), true);
-    return map;
+    return FocusAlertMessage{id, fireAtMs, title, body, kind, endsFocus}.toMap();
 }
 
 size_t qHash(const FocusAlertSpec &spec, size_t seed) noexcept {
@@ -184,8 +174,8 @@ QCoro::Task<bool> FocusAlertsMacos::schedule(FocusAlertSpec spec) const {
 }
 
 QCoro::Task<void> FocusAlertsMacos::cancel(QString id) const {
-    QVariantMap args;
-    args.insert(QStringLiteral("id"), id);
+    // A named local: a temporary inside the co_await is not safe with this compiler.
+    const QVariantMap args = FocusAlertCancel{id}.toMap();
     try {
         co_await MethodChannel(channels::kFocusAlerts, *_messenger)
             .invokeMethod(QStringLiteral("cancelFocusAlert"), args);

@@ -7,15 +7,13 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "channels/focus_alert_messages.h"
 #include "features/focus/focus_timer.model.h"
 
 namespace quillory {
 
 class FocusTexts;
 class BinaryMessenger;
-
-enum class FocusAlertKind { alarm, goal };
-QString focusAlertKindName(FocusAlertKind kind);
 
 // One planned notification.
 struct FocusAlertSpec {

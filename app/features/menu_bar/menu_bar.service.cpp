@@ -1,6 +1,7 @@
 #include "features/menu_bar/menu_bar.service.h"
 
 #include <QDebug>
+#include <QMap>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -8,6 +9,7 @@
 
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
+#include "channels/menu_bar_actions.h"
 #include "channels/method_channel.h"
 #include "features/media/audio_player.provider.h"
 #include "l10n/texts/menu_bar_texts.h"
@@ -168,42 +170,44 @@ void MenuBarService::ensureHandler() {
 }
 
 QCoro::Task<QVariant> MenuBarService::_onAction(QVariantMap arguments) {
-    static const QHash<QString, MenuBarTimerAction> timerActions{
-        {QStringLiteral("timerPause"), MenuBarTimerAction::pause},
-        {QStringLiteral("timerResume"), MenuBarTimerAction::resume},
-        {QStringLiteral("timerStop"), MenuBarTimerAction::stop},
-        {QStringLiteral("timerStart"), MenuBarTimerAction::start},
-        {QStringLiteral("timerSkip"), MenuBarTimerAction::skip}};
-    static const QHash<QString, MenuBarAudioAction> audioActions{
-        {QStringLiteral("audioToggle"), MenuBarAudioAction::toggle},
-        {QStringLiteral("audioNext"), MenuBarAudioAction::next},
-        {QStringLiteral("audioPrevious"), MenuBarAudioAction::previous},
-        {QStringLiteral("audioClose"), MenuBarAudioAction::close}};
-    const QVariant actionValue = arguments.value(QStringLiteral("action"));
+    using Kind = MenuBarActionKind;
+    static const QMap<Kind, MenuBarTimerAction> timerActions{{Kind::timerPause, MenuBarTimerAction::pause},
+                                                             {Kind::timerResume, MenuBarTimerAction::resume},
+                                                             {Kind::timerStop, MenuBarTimerAction::stop},
+                                                             {Kind::timerStart, MenuBarTimerAction::start},
+                                                             {Kind::timerSkip, MenuBarTimerAction::skip}};
+    static const QMap<Kind, MenuBarAudioAction> audioActions{{Kind::audioToggle, MenuBarAudioAction::toggle},
+                                                             {Kind::audioNext, MenuBarAudioAction::next},
+                                                             {Kind::audioPrevious, MenuBarAudioAction::previous},
+                                                             {Kind::audioClose, MenuBarAudioAction::close}};
+    const QVariant actionValue = arguments.value(MenuBarAction::actionKey());
     if (actionValue.typeId() != QMetaType::QString) co_return QVariant();
     const QString action = actionValue.toString();
-    const QVariant id = arguments.value(QStringLiteral("id"));
+    // An unknown action still goes to the panel, which refuses it.
+    const std::optional<MenuBarAction> call = MenuBarAction::fromMap(arguments);
+    QVariantMap rest = arguments;
+    rest.remove(MenuBarAction::actionKey());
+    const QVariant id = rest.value(MenuBarAction::idKey());
     QPointer<MenuBarService> self = this;
     try {
-        if (const auto audio = audioActions.constFind(action); audio != audioActions.constEnd()) {
-            if (_onAudioAction) _onAudioAction(*audio);
-            co_return QVariant();
-        }
-        const auto timer = timerActions.constFind(action);
+        if (call)
+            if (const auto audio = audioActions.constFind(call->kind); audio != audioActions.constEnd()) {
+                if (_onAudioAction) _onAudioAction(*audio);
+                co_return QVariant();
+            }
+        const auto timer = call ? timerActions.constFind(call->kind) : timerActions.constEnd();
         if (timer != timerActions.constEnd() && id.typeId() == QMetaType::QString) {
             if (_onTimerAction) _onTimerAction(*timer, id.toString());
             co_return QVariant();
         }
         if (!_onPanelAction) co_return QVariant();
-        QVariantMap rest = arguments;
-        rest.remove(QStringLiteral("action"));
         // The handler may go with this service while it waits.
         const PanelActionHandler handler = _onPanelAction;
         co_return co_await handler(action, rest);
     } catch (...) {
         qDebug().noquote() << "[MenuBar] action failed: " + errorText(std::current_exception());
     }
-    co_return QVariantMap{{QStringLiteral("ok"), false}};
+    co_return MenuBarActionReply::refused().toMap();
 }
 
 Json MenuBarService::panelLabels(const MenuBarTexts &l) {

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
+#include "channels/reminder_messages.h"
 #include "utils/whole_number.h"
 
 namespace quillory {
@@ -141,20 +142,15 @@ size_t qHash(const MacReminder &r, size_t seed) noexcept {
 }
 
 QVariantList nativeReminderSpecs(const QList<MacReminder> &reminders) {
-    QVariantList out;
+    NativeReminderSync sync;
     for (const MacReminder &r : reminders) {
         if (!r.enabled) continue;
-        // QVariantMap sorts its keys; the runner reads them by name.
-        QVariantMap spec{{QStringLiteral("id"), r.id},
-                         {QStringLiteral("title"), r.text},
-                         {QStringLiteral("freq"), macReminderFreqName(r.freq)},
-                         {QStringLiteral("hour"), r.hour},
-                         {QStringLiteral("minute"), r.minute}};
-        if (r.weekday) spec.insert(QStringLiteral("weekday"), (*r.weekday % 7) + 1);
-        if (r.day) spec.insert(QStringLiteral("day"), *r.day);
-        out << spec;
+        NativeReminder spec{r.id, r.text, macReminderFreqName(r.freq), r.hour, r.minute, std::nullopt, std::nullopt};
+        if (r.weekday) spec.weekday = (*r.weekday % 7) + 1;
+        if (r.day) spec.day = *r.day;
+        sync.items << spec;
     }
-    return out;
+    return sync.toList();
 }
 
 }  // namespace quillory

@@ -7,6 +7,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "channels/reminder_messages.h"
 #include "utils/async.h"
 
 namespace quillory {
@@ -26,8 +27,7 @@ QCoro::Task<QString> MacRemindersService::permissionStatus() const {
 }
 
 QCoro::Task<bool> MacRemindersService::sync(QVariantList items) const {
-    QVariantMap args;
-    args.insert(QStringLiteral("items"), items);
+    const QVariantMap args{{NativeReminderSync::itemsKey(), items}};
     try {
         const QVariant reply =
             co_await MethodChannel(channels::kReminders, *_messenger).invokeMethod(QStringLiteral("sync"), args);

@@ -4,6 +4,7 @@
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "channels/reminder_messages.h"
 
 namespace quillory {
 
@@ -26,10 +27,7 @@ QCoro::Task<bool> invokeForBool(QString step, QString method, QVariant arguments
 QCoro::Task<bool> scheduleDailyNotification(QTime time, QString title, QString body) {
     qDebug().noquote() << "[Notification] scheduling daily reminder at" << time.hour() << ":" << time.minute()
                        << "title:" << title << "body:" << body;
-    const QVariantMap args{{QStringLiteral("hour"), time.hour()},
-                           {QStringLiteral("minute"), time.minute()},
-                           {QStringLiteral("title"), title},
-                           {QStringLiteral("body"), body}};
+    const QVariantMap args = StudyNotification{time.hour(), time.minute(), title, body}.toMap();
     co_return co_await invokeForBool(QStringLiteral("schedule"), QStringLiteral("scheduleNotification"), args);
 }
 

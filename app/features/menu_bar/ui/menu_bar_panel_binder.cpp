@@ -6,8 +6,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 
+#include "app_context.h"
+#include "channels/menu_bar_actions.h"
 #include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
@@ -30,79 +31,28 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
-#include "utils/whole_number.h"
 
 namespace quillory {
 
 namespace {
 
-const QString kOk = QStringLiteral("ok");
-
 QVariant panelOk() {
-    return QVariantMap{{kOk, true}};
+    return MenuBarActionReply::done().toMap();
 }
 QVariant panelFail() {
-    return QVariantMap{{kOk, false}};
+    return MenuBarActionReply::refused().toMap();
 }
 QVariant panelOkId(const QString &id) {
-    return QVariantMap{{kOk, true}, {QStringLiteral("id"), id}};
+    return MenuBarActionReply::done(id).toMap();
 }
 QVariant panelFailWith(const QString &message) {
-    return QVariantMap{{kOk, false}, {QStringLiteral("message"), message}};
+    return MenuBarActionReply::refused(message).toMap();
 }
 
-// A value the action needs as a text: anything else fails the call, which
-// the menu-bar service answers with {"ok": false}.
-QString panelText(const QVariantMap &args, const QString &key) {
-    const QVariant v = args.value(key);
-    if (v.typeId() != QMetaType::QString) throw std::invalid_argument(("\"" + key + "\" is not a text").toStdString());
-    return v.toString();
-}
-
-// An optional text: absent or null gives none, another type fails the call.
-std::optional<QString> panelOptionalText(const QVariantMap &args, const QString &key) {
-    const QVariant v = args.value(key);
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    return panelText(args, key);
-}
-
-bool panelIsNumber(const QVariant &v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// A number of the channel: a real that is not finite or beyond 64 bits is out
-// of range and refuses the action.
-class PanelOutOfRange : public std::runtime_error {
-public:
-    PanelOutOfRange() : std::runtime_error("number out of range") {}
-};
-
-std::optional<qint64> panelNumber(const QVariantMap &args, const QString &key) {
-    const QVariant v = args.value(key);
-    if (!panelIsNumber(v)) return std::nullopt;
-    const auto n = wholeNumber(v);
-    if (!n) throw PanelOutOfRange();
-    return n;
-}
-
-std::optional<qint64> panelNumberIn(const QVariantMap &args, const QString &key, qint64 lo, qint64 hi) {
-    const auto n = panelNumber(args, key);
-    if (!n) return std::nullopt;
-    return std::clamp(*n, lo, hi);
-}
-
-bool panelTrue(const QVariantMap &args, const QString &key) {
-    const QVariant v = args.value(key);
-    return v.typeId() == QMetaType::Bool && v.toBool();
+// A timer's length in minutes as the focus screen allows it.
+std::optional<qint64> panelMinutes(const std::optional<qint64> &minutes) {
+    if (!minutes) return std::nullopt;
+    return std::clamp<qint64>(*minutes, 1, 1440);
 }
 
 }  // namespace
@@ -392,108 +342,146 @@ QVariant MenuBarPanelBinder::_reminderReply(MacReminderResult result) {
 }
 
 QCoro::Task<QVariant> MenuBarPanelBinder::onAction(QString action, QVariantMap args) {
-    try {
-        co_return co_await _dispatch(action, args);
-    } catch (const PanelOutOfRange &) {
-        co_return panelFail();
-    }
+    co_return co_await _dispatch(action, args);
 }
 
 QCoro::Task<QVariant> MenuBarPanelBinder::_dispatch(QString action, QVariantMap args) {
-    if (action == QLatin1String("panelShown")) {
+    using Kind = MenuBarActionKind;
+    const std::optional<Kind> kind = menuBarActionFromName(action);
+    if (!kind) co_return panelFail();
+    if (*kind == Kind::panelShown) {
         _onPanelShown();
         co_return panelOk();
     }
-    if (action == QLatin1String("openApp")) {
-        _openSection(panelOptionalText(args, QStringLiteral("section")));
+    if (*kind == Kind::openApp) {
+        const auto call = MenuBarOpenApp::fromMap(args);
+        if (!call) co_return panelFail();
+        _openSection(call->section);
         co_return panelOk();
     }
     if (!_signedIn()) co_return panelFail();
-    const QString idKey = QStringLiteral("id");
+    // Each action reads its own record; one that cannot be read is refused.
+    const std::optional<MenuBarItemAction> item = MenuBarItemAction::fromMap(*kind, args);
 
-    if (action == QLatin1String("taskAdd")) {
-        const QString title = panelOptionalText(args, QStringLiteral("title")).value_or(QString());
-        if (!_todo) co_return panelFail();
-        const auto item =
-            _todo->add(title, true, std::nullopt, std::nullopt, _todo->selectedListFor(TodoSurface::panel));
-        co_return item ? panelOkId(item->todoUgid) : panelFail();
+    switch (*kind) {
+        case Kind::taskAdd: {
+            const auto call = MenuBarTaskAdd::fromMap(args);
+            if (!call || !_todo) co_return panelFail();
+            const auto added =
+                _todo->add(call->title, true, std::nullopt, std::nullopt, _todo->selectedListFor(TodoSurface::panel));
+            co_return added ? panelOkId(added->todoUgid) : panelFail();
+        }
+        case Kind::taskList: {
+            if (!_todo) co_return panelFail();
+            _todo->selectList(TodoSurface::panel, MenuBarListChoice::fromMap(args)->listId);
+            _pushTasks();
+            co_return panelOk();
+        }
+        case Kind::taskComplete: {
+            if (!item || !_todo) co_return panelFail();
+            const auto before = _todo->setCompleted(item->id, true);
+            if (!before) co_return panelFail();
+            _undoTasks.insert(item->id, *before);
+            co_return panelOk();
+        }
+        case Kind::taskUndo: {
+            if (!item) co_return panelFail();
+            const auto it = _undoTasks.find(item->id);
+            if (it == _undoTasks.end() || !_todo) co_return panelFail();
+            const TodoItem earlier = *it;
+            _undoTasks.erase(it);
+            _todo->undo(earlier);
+            co_return panelOk();
+        }
+        case Kind::taskUpdate: {
+            const auto call = MenuBarTaskUpdate::fromMap(args);
+            co_return call ? _updateTask(*call) : panelFail();
+        }
+        case Kind::taskDelete: {
+            if (!item || !_todo) co_return panelFail();
+            const auto task = _todo->byId(item->id);
+            if (!task) co_return panelFail();
+            if (task->seriesUgid) co_return _editInApp(*task);
+            const auto removed = _todo->deleteItem(item->id);
+            if (!removed) co_return panelFail();
+            _undoTasks.insert(item->id, *removed);
+            co_return panelOk();
+        }
+        case Kind::taskFocus: {
+            const auto call = MenuBarTaskFocus::fromMap(args);
+            if (!call) co_return panelFail();
+            co_return co_await _focusTask(*call);
+        }
+        case Kind::timerQuick: {
+            const auto call = MenuBarQuickTimer::fromMap(args);
+            if (!call) co_return panelFail();
+            co_return co_await _quickTimer(*call);
+        }
+        case Kind::timerCreate: {
+            const auto call = MenuBarTimerCreate::fromMap(args);
+            if (!call) co_return panelFail();
+            co_return co_await _createTimer(*call);
+        }
+        case Kind::timerUpdate: {
+            const auto call = MenuBarTimerUpdate::fromMap(args);
+            if (!call) co_return panelFail();
+            co_return co_await _updateTimer(*call);
+        }
+        case Kind::timerDelete:
+            if (!item) co_return panelFail();
+            co_return co_await _deleteTimer(item->id);
+        case Kind::timerRestore:
+            if (!item) co_return panelFail();
+            co_return co_await _restoreTimer(item->id);
+        case Kind::timerLabel: {
+            const auto call = MenuBarTimerLabel::fromMap(args);
+            if (!call) co_return panelFail();
+            co_return co_await _timerLabel(*call);
+        }
+        case Kind::labelDelete:
+            if (!item || !_focus || !_focus->labelById(item->id)) co_return panelFail();
+            co_await _focus->deleteLabel(item->id);
+            co_return panelOk();
+        case Kind::reminderSave: {
+            const auto call = MenuBarReminderSave::fromMap(args);
+            if (!call) co_return panelFail();
+            co_return co_await _saveReminder(*call);
+        }
+        case Kind::reminderToggle: {
+            const auto call = MenuBarReminderToggle::fromMap(args);
+            if (!call) co_return panelFail();
+            co_return co_await _toggleReminder(call->id, call->enabled);
+        }
+        case Kind::reminderDelete: {
+            if (!item) co_return panelFail();
+            QPointer<MenuBarPanelBinder> self = this;
+            const MacReminderResult result = co_await _store.remove(item->id);
+            if (!self) co_return panelFail();
+            co_return _reminderReply(result);
+        }
+        case Kind::reminderUndo:
+            if (!item) co_return panelFail();
+            co_return co_await _undoReminder(item->id);
+        case Kind::studyReminderSet: {
+            const auto call = MenuBarStudyReminderSet::fromMap(args);
+            if (!call) co_return panelFail();
+            co_return co_await _setStudyReminder(*call);
+        }
+        default:
+            // The timer buttons and audio are served by the menu-bar service.
+            co_return panelFail();
     }
-    if (action == QLatin1String("taskList")) {
-        if (!_todo) co_return panelFail();
-        const QVariant v = args.value(idKey);
-        std::optional<QString> list;
-        if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) list = v.toString();
-        _todo->selectList(TodoSurface::panel, list);
-        _pushTasks();
-        co_return panelOk();
-    }
-    if (action == QLatin1String("taskComplete")) {
-        const QString id = panelText(args, idKey);
-        if (!_todo) co_return panelFail();
-        const auto before = _todo->setCompleted(id, true);
-        if (!before) co_return panelFail();
-        _undoTasks.insert(id, *before);
-        co_return panelOk();
-    }
-    if (action == QLatin1String("taskUndo")) {
-        const QString id = panelText(args, idKey);
-        const auto it = _undoTasks.find(id);
-        if (it == _undoTasks.end() || !_todo) co_return panelFail();
-        const TodoItem earlier = *it;
-        _undoTasks.erase(it);
-        _todo->undo(earlier);
-        co_return panelOk();
-    }
-    if (action == QLatin1String("taskUpdate")) co_return _updateTask(panelText(args, idKey), args);
-    if (action == QLatin1String("taskDelete")) {
-        const QString id = panelText(args, idKey);
-        if (!_todo) co_return panelFail();
-        const auto task = _todo->byId(id);
-        if (!task) co_return panelFail();
-        if (task->seriesUgid) co_return _editInApp(*task);
-        const auto removed = _todo->deleteItem(id);
-        if (!removed) co_return panelFail();
-        _undoTasks.insert(id, *removed);
-        co_return panelOk();
-    }
-    if (action == QLatin1String("taskFocus")) co_return co_await _focusTask(panelText(args, idKey), args);
-    if (action == QLatin1String("timerQuick"))
-        co_return co_await _quickTimer(panelText(args, QStringLiteral("kind")), args.value(QStringLiteral("minutes")));
-    if (action == QLatin1String("timerCreate")) co_return co_await _createTimer(args);
-    if (action == QLatin1String("timerUpdate")) co_return co_await _updateTimer(panelText(args, idKey), args);
-    if (action == QLatin1String("timerDelete")) co_return co_await _deleteTimer(panelText(args, idKey));
-    if (action == QLatin1String("timerRestore")) co_return co_await _restoreTimer(panelText(args, idKey));
-    if (action == QLatin1String("timerLabel")) co_return co_await _timerLabel(panelText(args, idKey), args);
-    if (action == QLatin1String("labelDelete")) {
-        const QString id = panelText(args, idKey);
-        if (!_focus || !_focus->labelById(id)) co_return panelFail();
-        co_await _focus->deleteLabel(id);
-        co_return panelOk();
-    }
-    if (action == QLatin1String("reminderSave")) co_return co_await _saveReminder(args);
-    if (action == QLatin1String("reminderToggle"))
-        co_return co_await _toggleReminder(panelText(args, idKey), panelTrue(args, QStringLiteral("enabled")));
-    if (action == QLatin1String("reminderDelete")) {
-        const QString id = panelText(args, idKey);
-        QPointer<MenuBarPanelBinder> self = this;
-        const MacReminderResult result = co_await _store.remove(id);
-        if (!self) co_return panelFail();
-        co_return _reminderReply(result);
-    }
-    if (action == QLatin1String("reminderUndo")) co_return co_await _undoReminder(panelText(args, idKey));
-    if (action == QLatin1String("studyReminderSet")) co_return co_await _setStudyReminder(args);
-    co_return panelFail();
 }
 
-QVariant MenuBarPanelBinder::_updateTask(const QString &id, const QVariantMap &args) {
+QVariant MenuBarPanelBinder::_updateTask(const MenuBarTaskUpdate &update) {
+    const QString &id = update.id;
     if (!_todo) return panelFail();
     const auto task = _todo->byId(id);
     if (!task) return panelFail();
     if (task->seriesUgid) return _editInApp(*task);
     std::optional<QString> due = task->dueDate;
-    const QVariant dueValue = args.value(QStringLiteral("dueDate"));
-    if (dueValue.typeId() == QMetaType::QString) {
-        const QString text = dueValue.toString();
+    if (update.dueDate) {
+        const QString &text = *update.dueDate;
         const QDate today = QDateTime::fromMSecsSinceEpoch(_clock.nowMs()).date();
         if (text.isEmpty())
             due.reset();
@@ -506,9 +494,8 @@ QVariant MenuBarPanelBinder::_updateTask(const QString &id, const QVariantMap &a
         else
             return panelFail();
     }
-    const QVariant titleValue = args.value(QStringLiteral("title"));
-    const QString title = titleValue.typeId() == QMetaType::QString ? titleValue.toString() : task->title;
-    const int priority = int(panelNumberIn(args, QStringLiteral("priority"), 0, 3).value_or(task->priority));
+    const QString title = update.title.value_or(task->title);
+    const int priority = update.priority ? int(std::clamp<qint64>(*update.priority, 0, 3)) : task->priority;
     _todo->updateItem(id, due, task->notes, priority, title);
     return panelOk();
 }
@@ -517,7 +504,9 @@ QVariant MenuBarPanelBinder::_editInApp(const TodoItem &task) {
     QWidget *where = _seams.rootContext ? _seams.rootContext() : nullptr;
     if (!where) return panelFail();
     detach(_openEditor(task.todoUgid), this, "[MenuBarPanel] task editor");
-    return QVariantMap{{kOk, true}, {QStringLiteral("inApp"), true}};
+    MenuBarActionReply reply = MenuBarActionReply::done();
+    reply.inApp = true;
+    return reply.toMap();
 }
 
 QCoro::Task<void> MenuBarPanelBinder::_openEditor(QString taskId) {
@@ -572,7 +561,8 @@ QCoro::Task<void> MenuBarPanelBinder::_openEditor(QString taskId) {
     }
 }
 
-QCoro::Task<QVariant> MenuBarPanelBinder::_focusTask(QString taskId, QVariantMap args) {
+QCoro::Task<QVariant> MenuBarPanelBinder::_focusTask(MenuBarTaskFocus call) {
+    const QString taskId = call.id;
     QPointer<MenuBarPanelBinder> self = this;
     if (!_focus || !_todo) co_return panelFail();
     const auto task = _todo->byId(taskId);
@@ -580,11 +570,9 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_focusTask(QString taskId, QVariantMap
     QPointer<FocusProvider> focus = _focus;
     co_await focus->initialize();
     if (!self || !focus) co_return panelFail();
-    const QVariant timerValue = args.value(QStringLiteral("timer_id"));
     QString timerId;
-    if (timerValue.typeId() == QMetaType::QString && !timerValue.toString().isEmpty() &&
-        !panelTrue(args, QStringLiteral("new"))) {
-        timerId = timerValue.toString();
+    if (call.timerId && !call.newTimer) {
+        timerId = *call.timerId;
         if (!focus->timerById(timerId)) co_return panelFail();
     } else {
         const auto label = task->labelUgid ? focus->labelById(task->labelUgid) : std::nullopt;
@@ -599,15 +587,10 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_focusTask(QString taskId, QVariantMap
     co_return timer ? panelOkId(timer->timerUgid) : panelFail();
 }
 
-QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(QString kind, QVariant minutesValue) {
+QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(MenuBarQuickTimer call) {
     QPointer<MenuBarPanelBinder> self = this;
     if (!_focus) co_return panelFail();
-    // Read before the first wait; an out-of-range number refuses the action.
-    std::optional<qint64> minutes;
-    if (panelIsNumber(minutesValue)) {
-        minutes = wholeNumber(minutesValue);
-        if (!minutes) co_return panelFail();
-    }
+    const std::optional<qint64> minutes = call.minutes;
     QPointer<FocusProvider> focus = _focus;
     co_await focus->initialize();
     if (!self || !focus) co_return panelFail();
@@ -620,7 +603,7 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(QString kind, QVariant min
     std::optional<QString> emoji;
     FocusNewTimer options;
     std::optional<FocusTimer> reuse;
-    if (kind == QLatin1String("pomodoro")) {
+    if (call.kind == MenuBarTimerKind::pomodoro) {
         const FocusFunName fun = pickFocusFunName(l, names);
         name = fun.name;
         emoji = fun.emoji;
@@ -633,7 +616,7 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(QString kind, QVariant min
                 reuse = t;
                 break;
             }
-    } else if (kind == QLatin1String("stopwatch")) {
+    } else if (call.kind == MenuBarTimerKind::stopwatch) {
         name = l.focusKindStopwatch();
         options.kind = FocusKind::stopwatch;
         for (const FocusTimer &t : timers)
@@ -641,7 +624,7 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(QString kind, QVariant min
                 reuse = t;
                 break;
             }
-    } else if (kind == QLatin1String("countdown")) {
+    } else {
         const qint64 m = std::clamp<qint64>(minutes.value_or(10), 1, 1440);
         const qint64 seconds = m * 60;
         name = QString::number(m) + QLatin1Char(' ') + l.focusMinUnit();
@@ -672,8 +655,6 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(QString kind, QVariant min
             co_await focus->updateTimer(reuse->copyWith(changes));
             if (!self || !focus) co_return panelFail();
         }
-    } else {
-        co_return panelFail();
     }
     if (!reuse) {
         options.settings.emoji = emoji;
@@ -686,27 +667,27 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_quickTimer(QString kind, QVariant min
     co_return panelOk();
 }
 
-QCoro::Task<QVariant> MenuBarPanelBinder::_createTimer(QVariantMap args) {
+QCoro::Task<QVariant> MenuBarPanelBinder::_createTimer(MenuBarTimerCreate call) {
     QPointer<MenuBarPanelBinder> self = this;
-    const QVariant kindValue = args.value(QStringLiteral("kind"));
-    const QString kind = kindValue.typeId() == QMetaType::QString ? kindValue.toString() : QString();
     FocusNewTimer options;
-    if (kind == QLatin1String("pomodoro"))
-        options.kind = FocusKind::pomodoro;
-    else if (kind == QLatin1String("countdown"))
-        options.kind = FocusKind::countdown;
-    else if (kind == QLatin1String("stopwatch"))
-        options.kind = FocusKind::stopwatch;
-    else
-        co_return panelFail();
+    switch (call.kind) {
+        case MenuBarTimerKind::pomodoro:
+            options.kind = FocusKind::pomodoro;
+            break;
+        case MenuBarTimerKind::countdown:
+            options.kind = FocusKind::countdown;
+            break;
+        case MenuBarTimerKind::stopwatch:
+            options.kind = FocusKind::stopwatch;
+            break;
+    }
     if (!_focus) co_return panelFail();
-    const auto minutes = panelNumberIn(args, QStringLiteral("minutes"), 1, 1440);
+    const auto minutes = panelMinutes(call.minutes);
     QPointer<FocusProvider> focus = _focus;
     co_await focus->initialize();
     if (!self || !focus) co_return panelFail();
     const MenuBarTexts &l = _l10n();
-    const QVariant nameValue = args.value(QStringLiteral("name"));
-    QString name = nameValue.typeId() == QMetaType::QString ? nameValue.toString().trimmed() : QString();
+    QString name = call.name.trimmed();
     std::optional<QString> emoji;
     if (options.kind == FocusKind::countdown) {
         if (name.isEmpty()) name = l.focusKindCountdown();
@@ -722,25 +703,24 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_createTimer(QVariantMap args) {
     }
     options.settings.emoji = emoji;
     if (minutes && options.kind != FocusKind::stopwatch) options.settings.focusSeconds = *minutes * 60;
-    options.start = panelTrue(args, QStringLiteral("start"));
+    options.start = call.start;
     const auto created = co_await focus->createTimer(name, options);
     if (!self) co_return panelFail();
     co_return created ? panelOkId(created->timerUgid) : panelFailWith(_l10n().focusLimitReached());
 }
 
-QCoro::Task<QVariant> MenuBarPanelBinder::_updateTimer(QString id, QVariantMap args) {
+QCoro::Task<QVariant> MenuBarPanelBinder::_updateTimer(MenuBarTimerUpdate call) {
     QPointer<MenuBarPanelBinder> self = this;
     if (!_focus) co_return panelFail();
-    const auto minutes = panelNumberIn(args, QStringLiteral("minutes"), 1, 1440);
+    const QString id = call.id;
+    const auto minutes = panelMinutes(call.minutes);
     QPointer<FocusProvider> focus = _focus;
     co_await focus->initialize();
     if (!self || !focus) co_return panelFail();
     const auto timer = focus->timerById(id);
     if (!timer) co_return panelFail();
     FocusTimerChanges changes;
-    const QVariant nameValue = args.value(QStringLiteral("name"));
-    if (nameValue.typeId() == QMetaType::QString && !nameValue.toString().trimmed().isEmpty())
-        changes.name = nameValue.toString().trimmed();
+    if (call.name && !call.name->trimmed().isEmpty()) changes.name = call.name->trimmed();
     if (minutes && timer->kind != FocusKind::stopwatch && timer->state == FocusState::idle)
         changes.focusSeconds = *minutes * 60;
     co_await focus->updateTimer(timer->copyWith(changes));
@@ -771,36 +751,23 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_restoreTimer(QString id) {
     co_return panelFailWith(_l10n().focusLimitReached());
 }
 
-QCoro::Task<QVariant> MenuBarPanelBinder::_timerLabel(QString id, QVariantMap args) {
-    if (!_focus || !_focus->timerById(id)) co_return panelFail();
-    const QVariant labelValue = args.value(QStringLiteral("labelId"));
-    std::optional<QString> label;
-    if (labelValue.typeId() == QMetaType::QString && !labelValue.toString().isEmpty()) {
-        label = labelValue.toString();
-        if (!_focus->labelById(label)) co_return panelFail();
-    }
-    co_await _focus->setTimerLabel(id, label);
+QCoro::Task<QVariant> MenuBarPanelBinder::_timerLabel(MenuBarTimerLabel call) {
+    if (!_focus || !_focus->timerById(call.id)) co_return panelFail();
+    if (call.labelId && !_focus->labelById(call.labelId)) co_return panelFail();
+    co_await _focus->setTimerLabel(call.id, call.labelId);
     co_return panelOk();
 }
 
-QCoro::Task<QVariant> MenuBarPanelBinder::_saveReminder(QVariantMap args) {
+QCoro::Task<QVariant> MenuBarPanelBinder::_saveReminder(MenuBarReminderSave call) {
     QPointer<MenuBarPanelBinder> self = this;
-    const QVariant freqValue = args.value(QStringLiteral("freq"));
-    const auto freq = freqValue.typeId() == QMetaType::QString ? macReminderFreqOf(freqValue.toString()) : std::nullopt;
-    const QVariant textValue = args.value(QStringLiteral("text"));
-    const bool textOk = !textValue.isValid() || textValue.isNull() || textValue.typeId() == QMetaType::QString;
-    if (!freq || !textOk || !panelIsNumber(args.value(QStringLiteral("hour"))) ||
-        !panelIsNumber(args.value(QStringLiteral("minute"))))
-        co_return panelFail();
-    const qint64 hour = *panelNumber(args, QStringLiteral("hour"));
-    const qint64 minute = *panelNumber(args, QStringLiteral("minute"));
-    const auto weekday = panelNumber(args, QStringLiteral("weekday"));
-    const auto day = panelNumber(args, QStringLiteral("day"));
-    const QString text = textValue.typeId() == QMetaType::QString ? textValue.toString() : QString();
-    const QVariant idValue = args.value(QStringLiteral("id"));
-    const std::optional<QString> id = idValue.typeId() == QMetaType::QString && !idValue.toString().isEmpty()
-                                          ? std::optional<QString>(idValue.toString())
-                                          : std::nullopt;
+    const auto freq = macReminderFreqOf(call.freq);
+    if (!freq) co_return panelFail();
+    const qint64 hour = call.hour;
+    const qint64 minute = call.minute;
+    const auto weekday = call.weekday;
+    const auto day = call.day;
+    const QString text = call.text;
+    const std::optional<QString> id = call.id;
     if (!id) {
         co_await _store.load();
         if (!self) co_return panelFail();
@@ -842,13 +809,11 @@ QCoro::Task<QVariant> MenuBarPanelBinder::_undoReminder(QString id) {
     co_return _reminderReply(result);
 }
 
-QCoro::Task<QVariant> MenuBarPanelBinder::_setStudyReminder(QVariantMap args) {
+QCoro::Task<QVariant> MenuBarPanelBinder::_setStudyReminder(MenuBarStudyReminderSet call) {
     QPointer<MenuBarPanelBinder> self = this;
-    if (!panelIsNumber(args.value(QStringLiteral("hour"))) || !panelIsNumber(args.value(QStringLiteral("minute"))))
-        co_return panelFail();
-    const qint64 hour = *panelNumber(args, QStringLiteral("hour"));
-    const qint64 minute = *panelNumber(args, QStringLiteral("minute"));
-    const bool enabled = panelTrue(args, QStringLiteral("enabled"));
+    const qint64 hour = call.hour;
+    const qint64 minute = call.minute;
+    const bool enabled = call.enabled;
     if (enabled) {
         const bool allowed = co_await _ensureNotifications(true);
         if (!self) co_return panelFail();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "channels/menu_bar_actions.h"
 #include "features/focus/focus_timer.model.h"
 #include "features/focus/ui/focus_permission_dialog.h"
 #include "features/todo/todo.model.h"
@@ -101,20 +102,20 @@ private:
     QVariant _reminderReply(MacReminderResult result);
 
     QCoro::Task<QVariant> _dispatch(QString action, QVariantMap args);
-    QVariant _updateTask(const QString &id, const QVariantMap &args);
+    QVariant _updateTask(const MenuBarTaskUpdate &update);
     QVariant _editInApp(const TodoItem &task);
     QCoro::Task<void> _openEditor(QString taskId);
-    QCoro::Task<QVariant> _focusTask(QString taskId, QVariantMap args);
-    QCoro::Task<QVariant> _quickTimer(QString kind, QVariant minutes);
-    QCoro::Task<QVariant> _createTimer(QVariantMap args);
-    QCoro::Task<QVariant> _updateTimer(QString id, QVariantMap args);
+    QCoro::Task<QVariant> _focusTask(MenuBarTaskFocus call);
+    QCoro::Task<QVariant> _quickTimer(MenuBarQuickTimer call);
+    QCoro::Task<QVariant> _createTimer(MenuBarTimerCreate call);
+    QCoro::Task<QVariant> _updateTimer(MenuBarTimerUpdate call);
     QCoro::Task<QVariant> _deleteTimer(QString id);
     QCoro::Task<QVariant> _restoreTimer(QString id);
-    QCoro::Task<QVariant> _timerLabel(QString id, QVariantMap args);
-    QCoro::Task<QVariant> _saveReminder(QVariantMap args);
+    QCoro::Task<QVariant> _timerLabel(MenuBarTimerLabel call);
+    QCoro::Task<QVariant> _saveReminder(MenuBarReminderSave call);
     QCoro::Task<QVariant> _toggleReminder(QString id, bool enabled);
     QCoro::Task<QVariant> _undoReminder(QString id);
-    QCoro::Task<QVariant> _setStudyReminder(QVariantMap args);
+    QCoro::Task<QVariant> _setStudyReminder(MenuBarStudyReminderSet call);
     void _openSection(const std::optional<QString> &section);
 
     MenuBarModule &_context;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "app_context.h"
 #include "channels/menu_bar_actions.h"
 #include "core/core.h"
 #include "features/common/day_keys.h"

@@ -83,7 +83,9 @@ namespace quillory {
 struct AppContext::Modules {
     Core &core;
     AppContext &app;
-    SettingsModule settings{core, [this](SettingsPages &pages) { addFeatureSettingsSections(pages, app); }};
+    SettingsModule settings{core, [this](SettingsPages &pages) {
+                                addFeatureSettingsSections(pages, {reminders, focus, goal, textActions});
+                            }};
     NotebooksModule notebooks{core};
     CloudModule cloud{core};
     MediaModule media{core};
@@ -93,7 +95,7 @@ struct AppContext::Modules {
     TodoModule todo{core, focus};
     PlannerModule planner{core, focus, goal, todo};
     MenuBarModule menuBar{core, media, focus, reminders, todo};
-    DecksModule decks{core, goal, [this](DeckModules &modules) { addFeatureDeckModules(modules, app); }};
+    DecksModule decks{core, goal, [this](DeckModules &modules) { addFeatureDeckModules(modules, {study, cards}); }};
     CardsModule cards{core, decks};
     StudyModule study{core, decks};
     TextActionsModule textActions{core, menuBar};

@@ -5,8 +5,10 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_timer_picker.h"
 #include "features/todo/todo.model.h"
+#include "features/todo/todo.provider.h"
 #include "features/todo/todo_module.h"
 #include "ui/haptics.h"
+#include "utils/async.h"
 
 namespace quillory {
 
@@ -67,6 +69,15 @@ qint64 TodoActions::focusSecondsOf(QObject *view, FocusProvider *focus, const QS
     }
     focus->ensureTodoTotals();
     return focus->todoFocusSeconds(todoUgid);
+}
+
+void TodoActions::follow(QObject *view, TodoProvider &todos, bool forceSync, const char *syncWhat, const char *loadWhat,
+                         std::function<void()> onChange) {
+    QObject::connect(&todos, &TodoProvider::changed, view, std::move(onChange));
+    if (todos.isLoaded())
+        detach(todos.syncNow(forceSync), view, syncWhat);
+    else
+        detach(todos.ensureLoaded(), view, loadWhat);
 }
 
 }  // namespace quillory

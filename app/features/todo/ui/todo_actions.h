@@ -11,6 +11,7 @@ namespace quillory {
 
 class TodoModule;
 class FocusProvider;
+class TodoProvider;
 struct TodoItem;
 
 // What the todo views do with an item beyond editing it. `focus` is the
@@ -26,6 +27,11 @@ QCoro::Task<void> focusOn(QWidget *context, TodoModule &app, TodoItem item);
 // `view` lives, `onChange` runs whenever that one number changes (the last
 // callback given for the todo wins); the totals are asked for when stale.
 qint64 focusSecondsOf(QObject *view, FocusProvider *focus, const QString &todoUgid, std::function<void()> onChange);
+// Runs `onChange` on each change of the todos while `view` lives, and loads
+// them, or syncs them (`forceSync`) when they are loaded already; `syncWhat`
+// and `loadWhat` name the step in the log.
+void follow(QObject *view, TodoProvider &todos, bool forceSync, const char *syncWhat, const char *loadWhat,
+            std::function<void()> onChange);
 
 }  // namespace TodoActions
 

@@ -13,9 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "config/look.h"
@@ -27,7 +25,6 @@
 #include "services/text.service.h"
 #include "ui/focus_ring.h"
 #include "ui/haptics.h"
-#include "ui/motion_prefs.h"
 #include "utils/device_helper.h"
 #include "widgets/common/modal_sheet.h"
 
@@ -38,26 +35,6 @@ namespace {
 const TodoTexts *texts() {
     return TodoTexts::current();
 }
-
-// A painted rounded box: the sheet card, the confirm dialog.
-class TodoCard : public QWidget {
-public:
-    TodoCard(QColor fill, QColor border, qreal radius, QWidget *parent = nullptr)
-        : QWidget(parent), _fill(fill), _border(border), _radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(_border, 1));
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
-    }
-
-private:
-    QColor _fill, _border;
-    qreal _radius;
-};
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -583,22 +560,7 @@ TodoPill::TodoPill(const TodoPalette &palette, QString label, bool selected, std
 void TodoPill::setSelected(bool selected) {
     if (selected == isChecked()) return;
     setChecked(selected);
-    if (_animation) delete _animation;
-    if (MotionPrefs::reduceMotion()) {
-        _shown = selected ? 1 : 0;
-        update();
-        return;
-    }
-    auto *a = new QVariantAnimation(this);
-    a->setDuration(150);
-    a->setStartValue(_shown);
-    a->setEndValue(selected ? 1.0 : 0.0);
-    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        _shown = v.toDouble();
-        update();
-    });
-    _animation = a;
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    todoFadeSelection(this, _animation, _shown, selected);
 }
 
 int TodoPill::_lead() const {
@@ -612,32 +574,9 @@ int TodoPill::_labelSpace(int width) const {
 
 QStringList TodoPill::_lines(int width) const {
     const QFont &f = isChecked() ? _boldFont : _font;
-    const int space = _labelSpace(width);
-    QTextLayout layout(text(), f);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    int lastStart = 0;
-    for (int i = 0; i < 2; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(space);
-        lastStart = line.textStart();
-        lines << text().mid(line.textStart(), line.textLength()).trimmed();
-    }
-    QTextLine extra = layout.createLine();
-    bool more = false;
-    if (extra.isValid()) {
-        extra.setLineWidth(space);
-        more = extra.textLength() > 0;
-    }
-    layout.endLayout();
-    if (more && !lines.isEmpty())
-        lines.last() = QFontMetrics(f).elidedText(text().mid(lastStart).simplified(), Qt::ElideRight, space);
-    if (lines.isEmpty()) lines << QString();
-    return lines;
+    return todoWrappedLines(text(), f, _labelSpace(width), 2, option, true);
 }
 
 QStringList TodoPill::shownLines() const {

@@ -4,9 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,7 +21,6 @@
 #include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "ui/haptics.h"
-#include "ui/motion_prefs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/text_scale.h"
@@ -32,26 +29,6 @@
 namespace quillory {
 
 namespace {
-
-// A painted glyph in a square of its own.
-class CardGlyph : public QWidget {
-public:
-    CardGlyph(TodoIcon icon, QColor color, int size, QWidget *parent = nullptr)
-        : QWidget(parent), _icon(icon), _color(color) {
-        setFixedSize(size, size);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        paintTodoIcon(p, _icon, QRectF(rect()), _color);
-    }
-
-private:
-    TodoIcon _icon;
-    QColor _color;
-};
 
 // A pill of the list strip or the "See all" link: tinted while picked.
 class CardPill : public QAbstractButton {
@@ -72,24 +49,11 @@ protected:
     void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (isChecked()) {
-            p.setPen(QPen(Theme::alpha(_palette.brand(), 0.6), 1));
-            p.setBrush(Theme::alpha(_palette.brand(), 0.16));
-        } else if (!plain) {
-            p.setPen(QPen(_palette.tileBorder(), 1));
-            p.setBrush(_palette.tile());
-        } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(underMouse() ? _palette.field() : QColor(Qt::transparent));
-        }
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        if (hasFocus()) {
-            p.setPen(QPen(_palette.roles().focusRing, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2, box.height() / 2);
-        }
+        if (!plain)
+            paintTodoChip(p, *this, _palette, std::nullopt, QPen(_palette.tileBorder(), 1), _palette.tile());
+        else
+            paintTodoChip(p, *this, _palette, std::nullopt, Qt::NoPen,
+                          underMouse() ? _palette.field() : QColor(Qt::transparent));
     }
 
 private:
@@ -145,11 +109,7 @@ TodoHomeCard::TodoHomeCard(TodoModule &app, std::function<void()> onOpenPage, QW
     });
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    connect(_todos, &TodoProvider::changed, this, [this] { rebuild(); });
-    if (_todos->isLoaded())
-        detach(_todos->syncNow(false), this, "[Todo] home sync");
-    else
-        detach(_todos->ensureLoaded(), this, "[Todo] home load");
+    TodoActions::follow(this, *_todos, false, "[Todo] home sync", "[Todo] home load", [this] { rebuild(); });
     rebuild();
 }
 
@@ -249,7 +209,7 @@ QWidget *TodoHomeCard::buildHeader(QWidget *parent) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     auto *header = new DashboardSectionHeader(
-        _palette.roles(), new CardGlyph(TodoIcon::checklist, _palette.brand(), 22), l.todoTitle(),
+        _palette.roles(), new TodoSquareGlyph(TodoIcon::checklist, _palette.brand(), 22), l.todoTitle(),
         l.todoDoneToday(_todos->doneTodayCount()), _palette.brand(), _palette.fontFamily, row);
     line->addWidget(header, 1);
     auto *add = new TodoIconButton(TodoIcon::add, _palette.brand(), l.todoAddTask(), row);
@@ -264,21 +224,13 @@ QWidget *TodoHomeCard::buildHeader(QWidget *parent) {
     seeAll->setObjectName(QStringLiteral("todoHomeSeeAll"));
     seeAll->setAccessibleName(l.todoSeeAll());
     if (const int open = _todos->activeCountIn(list()); open > 0) {
-        QLabel *count =
-            todoPlainLabel(QString::number(open), _palette.font(11, QFont::DemiBold), _palette.text(), seeAll);
+        QLabel *count = todoCountBadge(_palette, open, true, seeAll);
         count->setObjectName(QStringLiteral("todoHomeSeeAllCount"));
-        count->setAlignment(Qt::AlignCenter);
-        count->setMinimumWidth(20);
-        count->setContentsMargins(5, 1, 5, 1);
-        count->setAutoFillBackground(true);
-        QPalette pal = count->palette();
-        pal.setColor(QPalette::Window, Theme::alpha(_palette.brand(), 0.25));
-        count->setPalette(pal);
         seeAll->row()->addWidget(count);
     }
     seeAll->row()->addWidget(
         todoPlainLabel(l.todoSeeAll(), _palette.font(13, QFont::DemiBold), _palette.brand(), seeAll));
-    seeAll->row()->addWidget(new CardGlyph(TodoIcon::chevron, _palette.brand(), 14, seeAll));
+    seeAll->row()->addWidget(new TodoSquareGlyph(TodoIcon::chevron, _palette.brand(), 14, seeAll));
     connect(seeAll, &QAbstractButton::clicked, this, [this] { openPage(); });
     if (!_narrow) line->addWidget(seeAll);
     return row;
@@ -287,13 +239,7 @@ QWidget *TodoHomeCard::buildHeader(QWidget *parent) {
 QWidget *TodoHomeCard::buildStrip(QWidget *parent) {
     const TodoTexts &l = todoTexts();
     const auto picked = list();
-    _strip = new QScrollArea(parent);
-    _strip->setObjectName(QStringLiteral("todoHomeStrip"));
-    _strip->setFrameShape(QFrame::NoFrame);
-    _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _strip->setWidgetResizable(true);
-    _strip->viewport()->setAutoFillBackground(false);
+    _strip = todoChipStrip(QStringLiteral("todoHomeStrip"), parent);
     auto *strip = new QWidget;
     auto *line = new QHBoxLayout(strip);
     line->setContentsMargins(0, 0, 0, 0);
@@ -313,9 +259,7 @@ QWidget *TodoHomeCard::buildStrip(QWidget *parent) {
         line->addWidget(chip);
     }
     line->addStretch(1);
-    _strip->setWidget(strip);
-    strip->setAutoFillBackground(false);
-    _strip->setFixedHeight(strip->sizeHint().height() + 2);
+    todoSetChipStrip(_strip, strip);
     return _strip;
 }
 
@@ -358,7 +302,7 @@ QWidget *TodoHomeCard::buildUndo(QWidget *parent) {
     auto *line = new QHBoxLayout(strip);
     line->setContentsMargins(10, 4, 4, 4);
     line->setSpacing(8);
-    line->addWidget(new CardGlyph(TodoIcon::checkCircle, TodoPalette::done(), 18, strip));
+    line->addWidget(new TodoSquareGlyph(TodoIcon::checkCircle, TodoPalette::done(), 18, strip));
     QLabel *text = todoPlainLabel(_ticks.offerMessage(), _palette.font(13, QFont::Medium), _palette.text(), strip);
     text->setObjectName(QStringLiteral("todoHomeUndoMessage"));
     text->setMinimumWidth(40);
@@ -376,19 +320,7 @@ void TodoHomeCard::revealPick() {
     auto *chip = _strip->widget()->findChild<QWidget *>(QStringLiteral("todoHomeChip:") +
                                                         list().value_or(QStringLiteral("default")));
     if (!chip) return;
-    QScrollBar *bar = _strip->horizontalScrollBar();
-    const int target =
-        std::clamp(chip->geometry().center().x() - _strip->viewport()->width() / 2, bar->minimum(), bar->maximum());
-    if (MotionPrefs::reduceMotion() || bar->value() == target) {
-        bar->setValue(target);
-        return;
-    }
-    // Only the strip moves; the dashboard around the card stays where it is.
-    auto *slide = new QPropertyAnimation(bar, "value", bar);
-    slide->setDuration(200);
-    slide->setEndValue(target);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    todoRevealChip(_strip, chip);
 }
 
 void TodoHomeCard::pick(const std::optional<QString> &listUgid) {

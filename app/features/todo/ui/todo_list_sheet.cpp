@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "config/look.h"
 #include "features/todo/todo.provider.h"
@@ -13,7 +12,6 @@
 #include "features/todo/ui/todo_style.h"
 #include "l10n/texts/todo_texts.h"
 #include "ui/haptics.h"
-#include "ui/motion_prefs.h"
 #include "utils/async.h"
 #include "utils/device_helper.h"
 #include "widgets/common/flow_layout.h"
@@ -44,22 +42,7 @@ public:
     void setSelected(bool selected) {
         if (selected == isChecked()) return;
         setChecked(selected);
-        if (_animation) delete _animation;
-        if (MotionPrefs::reduceMotion()) {
-            _shown = selected ? 1 : 0;
-            update();
-            return;
-        }
-        auto *a = new QVariantAnimation(this);
-        a->setDuration(150);
-        a->setStartValue(_shown);
-        a->setEndValue(selected ? 1.0 : 0.0);
-        connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            _shown = v.toDouble();
-            update();
-        });
-        _animation = a;
-        a->start(QAbstractAnimation::DeleteWhenStopped);
+        todoFadeSelection(this, _animation, _shown, selected);
     }
 
 protected:

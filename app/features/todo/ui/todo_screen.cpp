@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -22,6 +21,7 @@
 #include "features/focus/focus_module.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_module.h"
+#include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
 #include "features/todo/ui/todo_list_sheet.h"
@@ -31,7 +31,6 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/haptics.h"
-#include "ui/motion_prefs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/device_helper.h"
@@ -70,26 +69,12 @@ protected:
     void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal r = _half ? 10 : box.height() / 2;
-        if (isChecked()) {
-            p.setPen(QPen(Theme::alpha(_palette.brand(), 0.6), 1));
-            p.setBrush(Theme::alpha(_palette.brand(), 0.16));
-        } else {
-            p.setPen(_half ? Qt::NoPen : QPen(_palette.tileBorder(), 1));
-            p.setBrush(_half ? QColor(Qt::transparent) : _palette.tile());
-        }
-        if (dragging) {
-            // Lifted while it is dragged.
-            p.setBrush(Theme::alpha(_palette.brand(), 0.28));
-        }
-        p.drawRoundedRect(box, r, r);
-        if (hasFocus()) {
-            p.setPen(QPen(_palette.roles().focusRing, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), r, r);
-        }
+        // Lifted while it is dragged.
+        const auto lifted = dragging ? std::optional(Theme::alpha(_palette.brand(), 0.28)) : std::nullopt;
+        if (_half)
+            paintTodoChip(p, *this, _palette, 10, Qt::NoPen, QColor(Qt::transparent), lifted);
+        else
+            paintTodoChip(p, *this, _palette, std::nullopt, QPen(_palette.tileBorder(), 1), _palette.tile(), lifted);
     }
 
 private:
@@ -98,40 +83,29 @@ private:
     QHBoxLayout *_row;
 };
 
-// A painted glyph in a fixed square.
-class Glyph : public QWidget {
-public:
-    Glyph(TodoIcon icon, QColor color, int size, QWidget *parent = nullptr)
-        : QWidget(parent), _icon(icon), _color(color) {
-        setFixedSize(size, size);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+// A vertical scroll view of a column of rows, with room below them.
+struct TodoScrollColumn {
+    TodoScrollColumn(const QString &objectName, const TodoPalette &palette, int bottom, QWidget *parent)
+        : scroll(new QScrollArea(parent)), content(new QWidget), column(new QVBoxLayout(content)) {
+        scroll->setObjectName(objectName);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->verticalScrollBar()->setStyleSheet(Theme::scrollBarStyleSheet(palette.roles()));
+        column->setContentsMargins(0, 0, 0, bottom);
     }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        paintTodoIcon(p, _icon, QRectF(rect()), _color);
+    // Ends the column and hands the view over.
+    QScrollArea *finish() {
+        column->addStretch(1);
+        scroll->setWidget(content);
+        content->setAutoFillBackground(false);
+        return scroll;
     }
-
-private:
-    TodoIcon _icon;
-    QColor _color;
+    QScrollArea *scroll;
+    QWidget *content;
+    QVBoxLayout *column;
 };
-
-// A count in a small pill.
-QLabel *badge(const TodoPalette &palette, int count, bool selected, QWidget *parent) {
-    QLabel *label = todoPlainLabel(QString::number(count), palette.font(11, QFont::DemiBold),
-                                   selected ? palette.text() : palette.dim(), parent);
-    label->setObjectName(QStringLiteral("todoCountBadge"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(20);
-    label->setContentsMargins(5, 1, 5, 1);
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, selected ? Theme::alpha(palette.brand(), 0.25) : palette.field());
-    label->setPalette(pal);
-    return label;
-}
 
 // The long-press drag of the user-list tabs: a held tab follows the pointer
 // and lands where it is let go.
@@ -241,11 +215,7 @@ TodoScreen::TodoScreen(TodoModule &app, std::function<void()> onOpenCalendar, QW
     _columnBox->setContentsMargins(0, 0, 0, 0);
     _columnBox->setSpacing(10);
     outer->addWidget(_column, 1);
-    connect(_todos, &TodoProvider::changed, this, [this] { rebuild(); });
-    if (_todos->isLoaded())
-        detach(_todos->syncNow(true), this, "[Todo] sync on opening");
-    else
-        detach(_todos->ensureLoaded(), this, "[Todo] load");
+    TodoActions::follow(this, *_todos, true, "[Todo] sync on opening", "[Todo] load", [this] { rebuild(); });
     rebuild();
 }
 
@@ -370,13 +340,7 @@ QWidget *TodoScreen::buildHeader() {
 QWidget *TodoScreen::buildTabs() {
     const TodoTexts &l = todoTexts();
     const auto selected = list();
-    _tabStrip = new QScrollArea(_column);
-    _tabStrip->setObjectName(QStringLiteral("todoListTabs"));
-    _tabStrip->setFrameShape(QFrame::NoFrame);
-    _tabStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _tabStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _tabStrip->setWidgetResizable(true);
-    _tabStrip->viewport()->setAutoFillBackground(false);
+    _tabStrip = todoChipStrip(QStringLiteral("todoListTabs"), _column);
     auto *strip = new QWidget;
     auto *line = new QHBoxLayout(strip);
     line->setContentsMargins(0, 2, 0, 2);
@@ -396,8 +360,9 @@ QWidget *TodoScreen::buildTabs() {
         text->setText(QFontMetrics(text->font()).elidedText(name, Qt::ElideRight, 180));
         chip->row()->addWidget(text);
         if (const int open = _todos->activeCountIn(entry.listUgid); open > 0)
-            chip->row()->addWidget(badge(_palette, open, on, chip));
-        if (on && entry.listUgid) chip->row()->addWidget(new Glyph(TodoIcon::pencil, _palette.dim(), 14, chip));
+            chip->row()->addWidget(todoCountBadge(_palette, open, on, chip));
+        if (on && entry.listUgid)
+            chip->row()->addWidget(new TodoSquareGlyph(TodoIcon::pencil, _palette.dim(), 14, chip));
         connect(chip, &QAbstractButton::clicked, this, [this, chip, entry] {
             if (chip->dragging) return;
             if (entry.listUgid == list()) {
@@ -414,7 +379,7 @@ QWidget *TodoScreen::buildTabs() {
         auto *add = new TodoChip(_palette, false, false, strip);
         add->setObjectName(QStringLiteral("todoNewListTab"));
         add->setAccessibleName(l.todoNewList());
-        add->row()->addWidget(new Glyph(TodoIcon::add, _palette.dim(), 16, add));
+        add->row()->addWidget(new TodoSquareGlyph(TodoIcon::add, _palette.dim(), 16, add));
         add->row()->addWidget(todoPlainLabel(l.todoNewList(), _palette.font(14, QFont::Medium), _palette.dim(), add));
         connect(add, &QAbstractButton::clicked, this, [this] { detach(newList(), this, "[Todo] new list"); });
         line->addWidget(add);
@@ -426,9 +391,7 @@ QWidget *TodoScreen::buildTabs() {
             if (_todos && from != to) _todos->reorderLists(from, to);
         },
         strip);
-    _tabStrip->setWidget(strip);
-    strip->setAutoFillBackground(false);
-    _tabStrip->setFixedHeight(strip->sizeHint().height() + 2);
+    todoSetChipStrip(_tabStrip, strip);
     return _tabStrip;
 }
 
@@ -437,18 +400,7 @@ void TodoScreen::revealTab() {
     const QString name = QStringLiteral("todoListTab:") + list().value_or(QStringLiteral("default"));
     auto *chip = _tabStrip->widget()->findChild<QWidget *>(name);
     if (!chip) return;
-    QScrollBar *bar = _tabStrip->horizontalScrollBar();
-    const int target =
-        std::clamp(chip->geometry().center().x() - _tabStrip->viewport()->width() / 2, bar->minimum(), bar->maximum());
-    if (MotionPrefs::reduceMotion() || bar->value() == target) {
-        bar->setValue(target);
-        return;
-    }
-    auto *slide = new QPropertyAnimation(bar, "value", bar);
-    slide->setDuration(200);
-    slide->setEndValue(target);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    todoRevealChip(_tabStrip, chip);
 }
 
 QWidget *TodoScreen::buildSegments() {
@@ -475,7 +427,7 @@ QWidget *TodoScreen::buildSegments() {
         chip->setAccessibleName(h.label);
         chip->row()->addWidget(todoPlainLabel(h.label, _palette.font(14, on ? QFont::Bold : QFont::Medium),
                                               on ? _palette.text() : _palette.dim(), chip));
-        if (h.count > 0) chip->row()->addWidget(badge(_palette, h.count, on, chip));
+        if (h.count > 0) chip->row()->addWidget(todoCountBadge(_palette, h.count, on, chip));
         chip->finish();
         chip->setMinimumHeight(38);
         const bool archive = h.archive;
@@ -496,7 +448,7 @@ QWidget *TodoScreen::emptyState(int icon, const QString &message, const QString 
     column->setContentsMargins(0, 40, 0, 40);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new Glyph(TodoIcon(icon), _palette.faint(), 44, box), 0, Qt::AlignHCenter);
+    column->addWidget(new TodoSquareGlyph(TodoIcon(icon), _palette.faint(), 44, box), 0, Qt::AlignHCenter);
     QLabel *text = todoPlainLabel(message, _palette.font(15), _palette.dim(), box);
     text->setObjectName(QStringLiteral("todoEmptyMessage"));
     text->setAlignment(Qt::AlignCenter);
@@ -542,17 +494,9 @@ QWidget *TodoScreen::buildActive() {
     const TodoTexts &l = todoTexts();
     const QList<TodoItem> items = _todos->activeIn(list());
     if (items.isEmpty()) return emptyState(int(TodoIcon::checklist), l.todoEmptyActive(), l.todoAddTask());
-    auto *scroll = new QScrollArea(_column);
-    scroll->setObjectName(QStringLiteral("todoActiveView"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->verticalScrollBar()->setStyleSheet(Theme::scrollBarStyleSheet(_palette.roles()));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, room() ? 110 : 32);
-    _rows = new ReorderableList(0, 6, _app.core().clock(), content);
+    TodoScrollColumn view(QStringLiteral("todoActiveView"), _palette, room() ? 110 : 32, _column);
+    QVBoxLayout *column = view.column;
+    _rows = new ReorderableList(0, 6, _app.core().clock(), view.content);
     _rows->setObjectName(QStringLiteral("todoActiveRows"));
     _rows->gripOf = [](QWidget *row) { return row->findChild<QWidget *>(QStringLiteral("todoReorderHandle")); };
     _rows->onDragStarted = [] { Haptics::selectionClick(); };
@@ -568,7 +512,7 @@ QWidget *TodoScreen::buildActive() {
         grid->setContentsMargins(0, 0, 0, 0);
         TodoTile *tile = tileFor(item, leaving, false);
         grid->addWidget(tile, 0, 0);
-        auto *handle = new Glyph(TodoIcon::more, _palette.faint(), 24, box);
+        auto *handle = new TodoSquareGlyph(TodoIcon::more, _palette.faint(), 24, box);
         handle->setObjectName(QStringLiteral("todoReorderHandle"));
         handle->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         handle->setCursor(Qt::OpenHandCursor);
@@ -585,32 +529,18 @@ QWidget *TodoScreen::buildActive() {
     }
     _rows->setRows(rows, true);
     column->addWidget(_rows);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    return scroll;
+    return view.finish();
 }
 
 QWidget *TodoScreen::buildArchive() {
     const TodoTexts &l = todoTexts();
     const QList<TodoItem> items = _todos->archiveIn(list());
     if (items.isEmpty()) return emptyState(int(TodoIcon::archive), l.todoArchiveEmpty(), QString());
-    auto *scroll = new QScrollArea(_column);
-    scroll->setObjectName(QStringLiteral("todoArchiveView"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->verticalScrollBar()->setStyleSheet(Theme::scrollBarStyleSheet(_palette.roles()));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, room() ? 110 : 32);
+    TodoScrollColumn view(QStringLiteral("todoArchiveView"), _palette, room() ? 110 : 32, _column);
+    QVBoxLayout *column = view.column;
     column->setSpacing(6);
     for (const TodoItem &item : items) column->addWidget(tileFor(item, true, true));
-    column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    return scroll;
+    return view.finish();
 }
 
 // ---- Actions --------------------------------------------------------------
@@ -650,21 +580,17 @@ void TodoScreen::reopen(const QString &todoUgid) {
 }
 
 void TodoScreen::skip(const QString &todoUgid) {
-    if (!_todos) return;
-    const auto before = _todos->skip(todoUgid);
-    if (!before) return;
-    const TodoItem earlier = *before;
-    showUndo(todoTexts().plannerMarkedWontDo(), [this, earlier] {
-        if (_todos) _todos->undo(earlier);
-    });
+    if (_todos) offerRestore(todoTexts().plannerMarkedWontDo(), _todos->skip(todoUgid));
 }
 
 void TodoScreen::deleteOne(const QString &todoUgid) {
-    if (!_todos) return;
-    const auto removed = _todos->deleteItem(todoUgid);
-    if (!removed) return;
-    const TodoItem earlier = *removed;
-    showUndo(todoTexts().todoDeleted(), [this, earlier] {
+    if (_todos) offerRestore(todoTexts().todoDeleted(), _todos->deleteItem(todoUgid));
+}
+
+void TodoScreen::offerRestore(const QString &message, const std::optional<TodoItem> &before) {
+    if (!before) return;
+    const TodoItem earlier = *before;
+    showUndo(message, [this, earlier] {
         if (_todos) _todos->undo(earlier);
     });
 }

@@ -74,6 +74,8 @@ private:
     void reopen(const QString &todoUgid);
     void skip(const QString &todoUgid);
     void deleteOne(const QString &todoUgid);
+    // Offers the undo of a one-item change that `before` is the prior state of.
+    void offerRestore(const QString &message, const std::optional<TodoItem> &before);
     void deleteFollowing(const QString &todoUgid);
     QCoro::Task<bool> confirmDelete(TodoItem item);
     void removeConfirmed(const QString &todoUgid);

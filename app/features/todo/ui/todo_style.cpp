@@ -12,10 +12,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 #include <memory>
 
@@ -331,31 +335,7 @@ TodoTitleText::Laid TodoTitleText::_lay(int width) const {
     QTextOption option;
     option.setTextDirection(_direction);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QTextLayout layout(_item.title, _font);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    int lastStart = 0;
-    for (int i = 0; i < _maxLines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        lastStart = line.textStart();
-        lines << _item.title.mid(line.textStart(), line.textLength());
-    }
-    QTextLine extra = layout.createLine();
-    bool more = false;
-    if (extra.isValid()) {
-        extra.setLineWidth(width);
-        more = extra.textLength() > 0;
-    }
-    layout.endLayout();
-    if (more && !lines.isEmpty()) {
-        const QFontMetrics fm(_font);
-        lines.last() = fm.elidedText(_item.title.mid(lastStart), Qt::ElideRight, width);
-    }
-    for (QString &l : lines) l = l.trimmed();
-    if (lines.isEmpty()) lines << QString();
+    const QStringList lines = todoWrappedLines(_item.title, _font, width, _maxLines, option, false);
     out.lines = lines;
     out.height = QFontMetrics(_font).lineSpacing() * int(lines.size());
     return out;
@@ -837,20 +817,12 @@ private:
     QFont _font;
 };
 
-class TodoTileSurface : public QWidget {
+class TodoTileSurface : public TodoCard {
 public:
-    TodoTileSurface(QColor fill, QColor border, QWidget *parent = nullptr)
-        : QWidget(parent), _fill(fill), _border(border) {}
+    TodoTileSurface(QColor fill, QColor border, QWidget *parent = nullptr) : TodoCard(fill, border, 12, parent) {}
     std::function<void()> onTap;
 
 protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(_border, 1));
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
     void mousePressEvent(QMouseEvent *e) override {
         _down = e->button() == Qt::LeftButton;
         _at = e->position().toPoint();
@@ -865,7 +837,6 @@ protected:
     }
 
 private:
-    QColor _fill, _border;
     bool _down = false;
     QPoint _at;
 };
@@ -995,6 +966,147 @@ QWidget *TodoTile::buildContent(const TodoPalette &palette, bool ticked, int tra
     row->addLayout(column, 1);
     if (!_item.isCompleted) row->addWidget(new FocusTaskDot(focus, _item.todoUgid, 9, surface), 0, Qt::AlignVCenter);
     return surface;
+}
+
+// ---- Shared view parts ----------------------------------------------------
+
+TodoSquareGlyph::TodoSquareGlyph(TodoIcon icon, QColor color, int size, QWidget *parent)
+    : QWidget(parent), _icon(icon), _color(color) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TodoSquareGlyph::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintTodoIcon(p, _icon, QRectF(rect()), _color);
+}
+
+void paintTodoChip(QPainter &p, const QAbstractButton &chip, const TodoPalette &palette, std::optional<qreal> radius,
+                   const QPen &idlePen, const QBrush &idleFill, std::optional<QColor> lifted) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(chip.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal r = radius.value_or(box.height() / 2);
+    if (chip.isChecked()) {
+        p.setPen(QPen(Theme::alpha(palette.brand(), 0.6), 1));
+        p.setBrush(Theme::alpha(palette.brand(), 0.16));
+    } else {
+        p.setPen(idlePen);
+        p.setBrush(idleFill);
+    }
+    if (lifted) p.setBrush(*lifted);
+    p.drawRoundedRect(box, r, r);
+    if (chip.hasFocus()) {
+        p.setPen(QPen(palette.roles().focusRing, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), r, r);
+    }
+}
+
+TodoCard::TodoCard(QColor fill, QColor border, qreal radius, QWidget *parent)
+    : QWidget(parent), _fill(fill), _border(border), _radius(radius) {}
+
+void TodoCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(_border, 1));
+    p.setBrush(_fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
+}
+
+QLabel *todoCountBadge(const TodoPalette &palette, int count, bool selected, QWidget *parent) {
+    QLabel *label = todoPlainLabel(QString::number(count), palette.font(11, QFont::DemiBold),
+                                   selected ? palette.text() : palette.dim(), parent);
+    label->setObjectName(QStringLiteral("todoCountBadge"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(20);
+    label->setContentsMargins(5, 1, 5, 1);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, selected ? Theme::alpha(palette.brand(), 0.25) : palette.field());
+    label->setPalette(pal);
+    return label;
+}
+
+QScrollArea *todoChipStrip(const QString &objectName, QWidget *parent) {
+    auto *strip = new QScrollArea(parent);
+    strip->setObjectName(objectName);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    strip->viewport()->setAutoFillBackground(false);
+    return strip;
+}
+
+void todoSetChipStrip(QScrollArea *strip, QWidget *row) {
+    strip->setWidget(row);
+    row->setAutoFillBackground(false);
+    strip->setFixedHeight(row->sizeHint().height() + 2);
+}
+
+void todoRevealChip(QScrollArea *strip, QWidget *chip) {
+    QScrollBar *bar = strip->horizontalScrollBar();
+    const int target =
+        std::clamp(chip->geometry().center().x() - strip->viewport()->width() / 2, bar->minimum(), bar->maximum());
+    if (MotionPrefs::reduceMotion() || bar->value() == target) {
+        bar->setValue(target);
+        return;
+    }
+    // Only the strip moves; what is around it stays where it is.
+    auto *slide = new QPropertyAnimation(bar, "value", bar);
+    slide->setDuration(200);
+    slide->setEndValue(target);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void todoFadeSelection(QWidget *widget, QPointer<QObject> &animation, double &shown, bool selected) {
+    if (animation) delete animation;
+    if (MotionPrefs::reduceMotion()) {
+        shown = selected ? 1 : 0;
+        widget->update();
+        return;
+    }
+    auto *a = new QVariantAnimation(widget);
+    a->setDuration(150);
+    a->setStartValue(shown);
+    a->setEndValue(selected ? 1.0 : 0.0);
+    QObject::connect(a, &QVariantAnimation::valueChanged, widget, [widget, &shown](const QVariant &v) {
+        shown = v.toDouble();
+        widget->update();
+    });
+    animation = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QStringList todoWrappedLines(const QString &text, const QFont &font, int width, int maxLines, const QTextOption &option,
+                             bool simplifyTail) {
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    for (int i = 0; i < maxLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    QTextLine extra = layout.createLine();
+    bool more = false;
+    if (extra.isValid()) {
+        extra.setLineWidth(width);
+        more = extra.textLength() > 0;
+    }
+    layout.endLayout();
+    if (more && !lines.isEmpty()) {
+        const QString tail = simplifyTail ? text.mid(lastStart).simplified() : text.mid(lastStart);
+        lines.last() = QFontMetrics(font).elidedText(tail, Qt::ElideRight, width);
+    }
+    for (QString &l : lines) l = l.trimmed();
+    if (lines.isEmpty()) lines << QString();
+    return lines;
 }
 
 }  // namespace quillory

@@ -12,7 +12,11 @@
 #include "features/todo/todo.model.h"
 #include "features/todo/ui/todo_palette.h"
 
+class QFont;
+class QLabel;
 class QPainter;
+class QScrollArea;
+class QTextOption;
 class QToolButton;
 
 namespace quillory {
@@ -61,6 +65,60 @@ enum class TodoIcon {
     checkCircle
 };
 void paintTodoIcon(QPainter &painter, TodoIcon icon, const QRectF &box, const QColor &color);
+
+// A painted glyph in a fixed square; clicks pass through it.
+class TodoSquareGlyph : public QWidget {
+public:
+    TodoSquareGlyph(TodoIcon icon, QColor color, int size, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    TodoIcon _icon;
+    QColor _color;
+};
+
+// ---- Shared view parts ----------------------------------------------------
+
+// The frame of a list chip: brand-tinted while checked, else drawn with
+// `idlePen` and `idleFill`; `lifted` fills it instead while it is dragged.
+// A ring inside shows focus. Without a `radius` the ends are round.
+void paintTodoChip(QPainter &p, const QAbstractButton &chip, const TodoPalette &palette, std::optional<qreal> radius,
+                   const QPen &idlePen, const QBrush &idleFill, std::optional<QColor> lifted = std::nullopt);
+
+// A painted rounded box: the sheet card, the confirm dialog, a row's tile.
+class TodoCard : public QWidget {
+public:
+    TodoCard(QColor fill, QColor border, qreal radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor _fill, _border;
+    qreal _radius;
+};
+
+// A count in a small pill, brand-tinted while its chip is selected.
+QLabel *todoCountBadge(const TodoPalette &palette, int count, bool selected, QWidget *parent);
+
+// A frameless, bar-less horizontal strip for a row of chips; `todoSetChipStrip`
+// hands it its row and fits its height to it.
+QScrollArea *todoChipStrip(const QString &objectName, QWidget *parent);
+void todoSetChipStrip(QScrollArea *strip, QWidget *row);
+// Scrolls the strip so that `chip` sits in its middle, sliding unless motion is reduced.
+void todoRevealChip(QScrollArea *strip, QWidget *chip);
+
+// Fades a selectable widget's `shown` (0 unselected … 1 selected) towards the
+// new state, replacing a fade still running.
+void todoFadeSelection(QWidget *widget, QPointer<QObject> &animation, double &shown, bool selected);
+
+// `text` broken into at most `maxLines` trimmed lines of `width`; what does not
+// fit ends the last line with an ellipsis. `simplifyTail` folds the runs of
+// white space in that elided tail.
+QStringList todoWrappedLines(const QString &text, const QFont &font, int width, int maxLines, const QTextOption &option,
+                             bool simplifyTail);
 
 // ---- Row parts ------------------------------------------------------------
 

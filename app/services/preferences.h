@@ -18,7 +18,7 @@ namespace quillory {
 //
 // The store is its owner's: the runner's start and the app context hold one
 // and hand it to whoever reads or writes preferences.
-class Preferences : public PreferenceReader {
+class Preferences : public PreferenceReader, public std::enable_shared_from_this<Preferences> {
 public:
     // Read from the file at `path` (none yet: empty).
     explicit Preferences(QString path);

@@ -10,6 +10,10 @@ namespace quillory {
 namespace {
 
 QCoro::Task<std::optional<QString>> readItem(Preferences &prefs, QString key, bool *failed = nullptr) {
+    // The keychain may answer after the store's owner has gone (a context
+    // closed while its start still read): the store is then not touched.
+    const std::weak_ptr<Preferences> owner = prefs.weak_from_this();
+    const bool owned = !owner.expired();
     std::optional<QString> value;
     try {
         value = co_await credentialStore().read(key);
@@ -18,6 +22,8 @@ QCoro::Task<std::optional<QString>> readItem(Preferences &prefs, QString key, bo
         if (failed) *failed = true;
     }
     if (value) co_return value;
+    const std::shared_ptr<Preferences> held = owner.lock();
+    if (owned && !held) co_return std::nullopt;
 
     // An earlier build kept the item in the preference store, in clear. Move
     // it; the clear copy goes even when the store refuses it, as the value is

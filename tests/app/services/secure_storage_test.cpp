@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroSignal>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <memory>
 
 #include "services/device.service.h"
 #include "services/keychain_credential_store.h"
@@ -14,6 +17,17 @@ namespace {
 using test::await;
 
 class SecureStorageTest : public test::AppTest {};
+
+// A keychain whose reads answer, with nothing found, when the test opens
+// the gate.
+class HeldCredentialStore : public InMemoryCredentialStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        co_await qCoro(&gate, &QObject::objectNameChanged);
+        co_return std::nullopt;
+    }
+    QObject gate;
+};
 
 TEST_F(SecureStorageTest, SavesReadsAndClears) {
     await(SecureStorageService::saveCredentials(QStringLiteral("dev-1"), QStringLiteral("a.b.c")));
@@ -34,6 +48,21 @@ TEST_F(SecureStorageTest, OnlyATokenGivesAnAbsentDeviceId) {
     const StoredCredentials c = await(SecureStorageService::getCredentials(preferences()));
     EXPECT_EQ(c.token, QStringLiteral("t"));
     EXPECT_FALSE(c.deviceId.has_value());
+}
+
+// The start of a context that closes reads the keychain; the answer comes
+// after the context and its store are gone, and the store is not touched.
+TEST_F(SecureStorageTest, AReadThatAnswersAfterItsStoreWentLeavesTheStoreAlone) {
+    auto held = std::make_unique<HeldCredentialStore>();
+    HeldCredentialStore &keychain = *held;
+    setCredentialStore(std::move(held));
+    QTemporaryDir dir;
+    auto store = std::make_shared<Preferences>(dir.filePath(QStringLiteral("prefs.json")));
+    store->setString(QStringLiteral("macos_server_token"), QStringLiteral("old-token"));
+    QCoro::Task<std::optional<QString>> read = SecureStorageService::getToken(*store);
+    store.reset();
+    keychain.gate.setObjectName(QStringLiteral("open"));
+    EXPECT_FALSE(await(std::move(read)).has_value());
 }
 
 TEST_F(SecureStorageTest, EntriesOfEarlierBuildsMoveIntoTheStore) {

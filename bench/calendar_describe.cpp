@@ -10,29 +10,29 @@
 
 namespace {
 
-QVariantMap monthGrid() {
-    QVariantList days;
+quillory::CalendarDescribeCall monthGrid() {
+    quillory::CalendarDescribeCall call;
     for (qint64 d = 0; d < 42; ++d)
-        days << quillory::runner::PlannerCalendarChannel::iso(
+        call.days << quillory::runner::PlannerCalendarChannel::iso(
             *quillory::runner::PlannerCalendarChannel::epochDay(QStringLiteral("2026-01-26")) + d);
-    return {{QStringLiteral("calendar"), QStringLiteral("persian")},
-            {QStringLiteral("second"), QStringLiteral("gregory")},
-            {QStringLiteral("locale"), QStringLiteral("fa")},
-            {QStringLiteral("days"), days},
-            {QStringLiteral("wantMonths"), true},
-            {QStringLiteral("monthOf"), QStringLiteral("2026-02-14")}};
+    call.calendar = QStringLiteral("persian");
+    call.second = QStringLiteral("gregory");
+    call.locale = QStringLiteral("fa");
+    call.wantMonths = true;
+    call.monthOf = QStringLiteral("2026-02-14");
+    return call;
 }
 
 void BM_DescribeCachedFormatters(benchmark::State &state) {
     quillory::runner::PlannerCalendarChannel channel(quillory::BinaryMessenger::instance());
-    const QVariantMap request = monthGrid();
+    const quillory::CalendarDescribeCall request = monthGrid();
     channel.describe(request);
     for (auto _ : state) benchmark::DoNotOptimize(channel.describe(request));
 }
 BENCHMARK(BM_DescribeCachedFormatters);
 
 void BM_DescribeNewFormatters(benchmark::State &state) {
-    const QVariantMap request = monthGrid();
+    const quillory::CalendarDescribeCall request = monthGrid();
     for (auto _ : state) {
         quillory::runner::PlannerCalendarChannel channel(quillory::BinaryMessenger::instance());
         benchmark::DoNotOptimize(channel.describe(request));

@@ -12,7 +12,6 @@
 #include <cstdio>
 
 #include "channels/binary_messenger.h"
-#include "channels/channel_args.h"
 #include "channels/channel_names.h"
 
 namespace quillory::runner {
@@ -104,18 +103,6 @@ double instantOf(const QString &text, const QString &calendar, qint64 shift) {
     return instantMs(PlannerCalendarChannel::epochDay(text).value_or(0), shiftFor(calendar, shift));
 }
 
-// A list of texts, or nothing when it is missing or holds anything else.
-std::optional<QStringList> textList(const QVariantMap &map, const QString &key) {
-    const QVariant v = map.value(key);
-    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
-    QStringList out;
-    for (const QVariant &item : v.toList()) {
-        if (item.typeId() != QMetaType::QString) return std::nullopt;
-        out << item.toString();
-    }
-    return out;
-}
-
 }  // namespace
 
 const QList<std::pair<QString, QString>> &PlannerCalendarChannel::identifiers() {
@@ -178,21 +165,18 @@ QString PlannerCalendarChannel::iso(qint64 epochDay) {
 }
 
 MethodResult PlannerCalendarChannel::handle(const MethodCall &call) {
-    const QVariantMap a = call.argumentsMap();
-    if (call.method == QLatin1String("supported")) return MethodResult::success(supported());
-    if (call.method == QLatin1String("names"))
-        return MethodResult::success(names(args::text(a, QStringLiteral("locale")).value_or(QStringLiteral("en")),
-                                           textList(a, QStringLiteral("ids")).value_or(QStringList())));
-    if (call.method == QLatin1String("monthRange")) {
-        const auto iso = args::text(a, QStringLiteral("iso"));
-        const auto range =
-            iso ? monthRange(args::text(a, QStringLiteral("calendar")).value_or(QStringLiteral("gregory")), *iso,
-                             args::integer(a, QStringLiteral("shift")).value_or(0))
-                : std::nullopt;
+    if (call.method == CalendarSupported::method())
+        return MethodResult::success(CalendarSupported{supported()}.toVariant());
+    if (call.method == CalendarNamesCall::method())
+        return MethodResult::success(names(CalendarNamesCall::fromMap(call.arguments)).toMap());
+    if (call.method == CalendarMonthCall::method()) {
+        const auto month = CalendarMonthCall::fromMap(call.arguments);
+        const auto range = month ? monthRange(*month) : std::nullopt;
         if (!range) return MethodResult::error(QStringLiteral("calendar"), QStringLiteral("not a day"));
-        return MethodResult::success(*range);
+        return MethodResult::success(range->toMap());
     }
-    if (call.method == QLatin1String("describe")) return MethodResult::success(describe(a));
+    if (call.method == CalendarDescribeCall::method())
+        return MethodResult::success(describe(CalendarDescribeCall::fromMap(call.arguments)).toMap());
     return MethodResult::notImplemented();
 }
 
@@ -202,12 +186,12 @@ QStringList PlannerCalendarChannel::supported() const {
     return ids;
 }
 
-QVariantMap PlannerCalendarChannel::names(const QString &locale, const QStringList &ids) const {
-    QVariantMap out;
-    const icu::Locale display = icu::Locale::createFromName(language(locale).toUtf8().constData());
+CalendarNames PlannerCalendarChannel::names(const CalendarNamesCall &call) const {
+    CalendarNames out;
+    const icu::Locale display = icu::Locale::createFromName(language(call.locale).toUtf8().constData());
     std::unique_ptr<icu::LocaleDisplayNames> displayNames(icu::LocaleDisplayNames::createInstance(display));
     if (!displayNames) return out;
-    for (const QString &id : ids) {
+    for (const QString &id : call.ids) {
         const std::optional<QString> name = icuName(id);
         if (!name) continue;
         icu::UnicodeString text;
@@ -215,18 +199,17 @@ QVariantMap PlannerCalendarChannel::names(const QString &locale, const QStringLi
         const QString shown = fromIcu(text);
         // ICU gives the bare value back when it has no name for it.
         if (shown.isEmpty() || shown == *name) continue;
-        out.insert(id, shown);
+        out.names.insert(id, shown);
     }
     return out;
 }
 
-std::optional<QVariantMap> PlannerCalendarChannel::monthRange(const QString &calendar, const QString &isoText,
-                                                              qint64 shift) const {
-    const std::optional<qint64> day = epochDay(isoText);
+std::optional<CalendarMonth> PlannerCalendarChannel::monthRange(const CalendarMonthCall &call) const {
+    const std::optional<qint64> day = epochDay(call.iso);
     if (!day) return std::nullopt;
-    const qint64 s = shiftFor(calendar, shift);
+    const qint64 s = shiftFor(call.calendar, call.shift);
     const qint64 h = *day + s;
-    std::unique_ptr<icu::Calendar> cal = calendarFor(calendar, *_utc);
+    std::unique_ptr<icu::Calendar> cal = calendarFor(call.calendar, *_utc);
     qint64 n = 1, c = 30;
     if (cal) {
         UErrorCode status = U_ZERO_ERROR;
@@ -238,7 +221,7 @@ std::optional<QVariantMap> PlannerCalendarChannel::monthRange(const QString &cal
             c = len > 0 ? len : 30;
         }
     }
-    return QVariantMap{{QStringLiteral("first"), iso(h - n + 1 - s)}, {QStringLiteral("last"), iso(h - n + c - s)}};
+    return CalendarMonth{iso(h - n + 1 - s), iso(h - n + c - s)};
 }
 
 icu::SimpleDateFormat &PlannerCalendarChannel::formatter(const QString &locale, const QString &calendar,
@@ -269,49 +252,40 @@ QString PlannerCalendarChannel::format(const QString &locale, const QString &cal
     return fromIcu(out);
 }
 
-QVariantMap PlannerCalendarChannel::describe(const QVariantMap &a) {
-    const QString calendar = args::text(a, QStringLiteral("calendar")).value_or(QStringLiteral("gregory"));
-    const std::optional<QString> second = args::text(a, QStringLiteral("second"));
-    const QString locale = args::text(a, QStringLiteral("locale")).value_or(QStringLiteral("en"));
-    const qint64 shift = args::integer(a, QStringLiteral("shift")).value_or(0);
-    const QStringList days = textList(a, QStringLiteral("days")).value_or(QStringList());
-    const bool wantMonths = args::boolean(a, QStringLiteral("wantMonths")).value_or(false);
-    QVariantMap out;
+CalendarDescription PlannerCalendarChannel::describe(const CalendarDescribeCall &call) {
+    const QString &calendar = call.calendar;
+    const QString &locale = call.locale;
+    const qint64 shift = call.shift;
+    CalendarDescription out;
 
-    const auto dayLists = [&](const QString &cal, const QString &labelsKey, const QString &numbersKey,
-                              const QString &monthsKey) {
-        QVariantList labels, numbers, months;
+    const auto dayTexts = [&](const QString &cal) {
+        CalendarDayTexts texts;
+        if (call.wantMonths) texts.months.emplace();
         std::unique_ptr<icu::Calendar> c = calendarFor(cal, *_utc);
-        for (const QString &day : days) {
+        for (const QString &day : call.days) {
             const double at = instantOf(day, cal, shift);
-            labels << format(locale, cal, QStringLiteral("d"), at);
+            texts.labels << format(locale, cal, QStringLiteral("d"), at);
             UErrorCode status = U_ZERO_ERROR;
             int32_t n = 0;
             if (c) {
                 c->setTime(at, status);
                 n = c->get(UCAL_DATE, status);
             }
-            numbers << int(U_SUCCESS(status) ? n : 0);
-            if (wantMonths) months << format(locale, cal, QStringLiteral("MMMM"), at);
+            texts.numbers << (U_SUCCESS(status) ? n : 0);
+            if (call.wantMonths) *texts.months << format(locale, cal, QStringLiteral("MMMM"), at);
         }
-        out.insert(labelsKey, labels);
-        out.insert(numbersKey, numbers);
-        if (wantMonths) out.insert(monthsKey, months);
+        return texts;
     };
-    dayLists(calendar, QStringLiteral("labels"), QStringLiteral("days"), QStringLiteral("months"));
-    if (second && *second != calendar && icuName(*second))
-        dayLists(*second, QStringLiteral("second"), QStringLiteral("secondDays"), QStringLiteral("secondMonths"));
+    out.main = dayTexts(calendar);
+    if (call.second && *call.second != calendar && icuName(*call.second)) out.second = dayTexts(*call.second);
 
-    if (const auto monthOf = args::text(a, QStringLiteral("monthOf"))) {
-        const double at = instantOf(*monthOf, calendar, shift);
-        out.insert(QStringLiteral("monthTitle"), locale == QLatin1String("fa")
-                                                     ? format(locale, calendar, QStringLiteral("MMMM"), at) + u' ' +
-                                                           format(locale, calendar, QStringLiteral("y"), at)
-                                                     : format(locale, calendar, QStringLiteral("yMMMM"), at));
+    if (call.monthOf) {
+        const double at = instantOf(*call.monthOf, calendar, shift);
+        out.monthTitle = locale == QLatin1String("fa") ? format(locale, calendar, QStringLiteral("MMMM"), at) + u' ' +
+                                                             format(locale, calendar, QStringLiteral("y"), at)
+                                                       : format(locale, calendar, QStringLiteral("yMMMM"), at);
     }
-    const auto rangeFrom = args::text(a, QStringLiteral("rangeFrom"));
-    const auto rangeTo = args::text(a, QStringLiteral("rangeTo"));
-    if (rangeFrom && rangeTo) {
+    if (call.rangeFrom && call.rangeTo) {
         // Made anew for each request: the interval text is asked for once.
         UErrorCode status = U_ZERO_ERROR;
         const QString calName = icuName(calendar) ? calendar : QStringLiteral("gregory");
@@ -320,29 +294,26 @@ QVariantMap PlannerCalendarChannel::describe(const QVariantMap &a) {
         QString text;
         if (U_SUCCESS(status)) {
             interval->setTimeZone(*_utc);
-            const icu::DateInterval span(instantOf(*rangeFrom, calendar, shift), instantOf(*rangeTo, calendar, shift));
+            const icu::DateInterval span(instantOf(*call.rangeFrom, calendar, shift),
+                                         instantOf(*call.rangeTo, calendar, shift));
             icu::UnicodeString result;
             icu::FieldPosition pos;
             interval->format(&span, result, pos, status);
             if (U_SUCCESS(status)) text = fromIcu(result);
         }
-        out.insert(QStringLiteral("rangeTitle"), text);
+        out.rangeTitle = text;
     }
-    if (const auto longOf = args::text(a, QStringLiteral("longOf"))) {
-        const bool longYear = args::boolean(a, QStringLiteral("longYear")).value_or(false);
-        out.insert(QStringLiteral("longTitle"),
-                   format(locale, calendar, longYear ? QStringLiteral("yMMMMEEEEd") : QStringLiteral("MMMMEEEEd"),
-                          instantOf(*longOf, calendar, shift)));
-    }
-    const auto textsOf = [&](const QString &key, const QString &outKey, const QString &skeleton) {
-        const std::optional<QStringList> list = textList(a, key);
-        if (!list || list->isEmpty()) return;
-        QVariantList texts;
-        for (const QString &day : *list) texts << format(locale, calendar, skeleton, instantOf(day, calendar, shift));
-        out.insert(outKey, texts);
+    if (call.longOf)
+        out.longTitle =
+            format(locale, calendar, call.longYear ? QStringLiteral("yMMMMEEEEd") : QStringLiteral("MMMMEEEEd"),
+                   instantOf(*call.longOf, calendar, shift));
+    const auto textsOf = [&](const QStringList &list, const QString &skeleton) {
+        QStringList texts;
+        for (const QString &day : list) texts << format(locale, calendar, skeleton, instantOf(day, calendar, shift));
+        return texts;
     };
-    textsOf(QStringLiteral("shortOf"), QStringLiteral("short"), QStringLiteral("MMMd"));
-    textsOf(QStringLiteral("monthShortOf"), QStringLiteral("monthShort"), QStringLiteral("LLL"));
+    out.shortTexts = textsOf(call.shortOf, QStringLiteral("MMMd"));
+    out.monthShort = textsOf(call.monthShortOf, QStringLiteral("LLL"));
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "channels/calendar_messages.h"
 #include "channels/method_channel.h"
 
 namespace quillory {
@@ -40,10 +41,10 @@ public:
     static QString iso(qint64 epochDay);
 
     QStringList supported() const;
-    QVariantMap names(const QString &locale, const QStringList &ids) const;
-    // {first, last}, or nothing when `iso` is not a day.
-    std::optional<QVariantMap> monthRange(const QString &calendar, const QString &iso, qint64 shift) const;
-    QVariantMap describe(const QVariantMap &arguments);
+    CalendarNames names(const CalendarNamesCall &call) const;
+    // Nothing when the day is not a day.
+    std::optional<CalendarMonth> monthRange(const CalendarMonthCall &call) const;
+    CalendarDescription describe(const CalendarDescribeCall &call);
 
     int cachedFormatters() const { return int(_formatters.size()); }
 

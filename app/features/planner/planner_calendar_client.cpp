@@ -20,48 +20,6 @@ QString orNull(const std::optional<QString> &value) {
     return value ? *value : QStringLiteral("null");
 }
 
-QVariant variantOf(const std::optional<QString> &value) {
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariantList variantList(const QStringList &list) {
-    QVariantList out;
-    for (const QString &s : list) out << s;
-    return out;
-}
-
-bool isText(const QVariant &v) {
-    return v.typeId() == QMetaType::QString;
-}
-
-bool isInteger(const QVariant &v) {
-    const int t = v.typeId();
-    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
-}
-
-QStringList textsOf(const QVariantMap &map, const QString &key) {
-    QStringList out;
-    const QVariant v = map.value(key);
-    if (v.typeId() != QMetaType::QVariantList) return out;
-    for (const QVariant &e : v.toList())
-        if (isText(e)) out << e.toString();
-    return out;
-}
-
-QList<qint64> integersOf(const QVariantMap &map, const QString &key) {
-    QList<qint64> out;
-    const QVariant v = map.value(key);
-    if (v.typeId() != QMetaType::QVariantList) return out;
-    for (const QVariant &e : v.toList())
-        if (isInteger(e)) out << e.toLongLong();
-    return out;
-}
-
-std::optional<QString> mapText(const QVariantMap &map, const QString &key) {
-    const QVariant v = map.value(key);
-    return isText(v) ? std::optional<QString>(v.toString()) : std::nullopt;
-}
-
 // The traditional names of the days of a Chinese month.
 const char *const kChineseDays[30] = {"初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
                                       "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
@@ -111,6 +69,11 @@ int CalendarRequest::shownShift() const {
 bool CalendarRequest::wantsMonths() const {
     return locale.startsWith(QLatin1String("zh")) &&
            (calendar == QLatin1String("chinese") || shownSecond() == QStringLiteral("chinese"));
+}
+
+CalendarDescribeCall CalendarRequest::call() const {
+    return {calendar, shownSecond(), locale,   shownShift(), days,         monthOf,      rangeFrom,
+            rangeTo,  longOf,        longYear, shortOf,      monthShortOf, wantsMonths()};
 }
 
 QString CalendarRequest::key() const {
@@ -183,22 +146,10 @@ QCoro::Task<std::optional<QVariant>> PlannerCalendar::_call(QString method, QVar
 QCoro::Task<CalendarText> PlannerCalendar::describe(CalendarRequest request) {
     const QString key = request.key();
     if (const auto hit = _texts.constFind(key); hit != _texts.constEnd()) co_return *hit;
-    QVariantMap args;
-    args.insert(QStringLiteral("calendar"), request.calendar);
-    args.insert(QStringLiteral("second"), variantOf(request.shownSecond()));
-    args.insert(QStringLiteral("locale"), request.locale);
-    args.insert(QStringLiteral("shift"), request.shownShift());
-    args.insert(QStringLiteral("days"), variantList(request.days));
-    args.insert(QStringLiteral("monthOf"), variantOf(request.monthOf));
-    args.insert(QStringLiteral("rangeFrom"), variantOf(request.rangeFrom));
-    args.insert(QStringLiteral("rangeTo"), variantOf(request.rangeTo));
-    args.insert(QStringLiteral("longOf"), variantOf(request.longOf));
-    args.insert(QStringLiteral("longYear"), request.longYear);
-    args.insert(QStringLiteral("shortOf"), variantList(request.shortOf));
-    args.insert(QStringLiteral("monthShortOf"), variantList(request.monthShortOf));
-    args.insert(QStringLiteral("wantMonths"), request.wantsMonths());
+    // Named locals: a temporary inside the co_await is not safe with this compiler.
+    const QVariantMap args = request.call().toMap();
     QPointer<PlannerCalendar> self(this);
-    const std::optional<QVariant> reply = co_await _call(QStringLiteral("describe"), args);
+    const std::optional<QVariant> reply = co_await _call(CalendarDescribeCall::method(), args);
     if (!self) co_return reply ? _fromPlatform(*reply, request) : CalendarText{};
     CalendarText text = reply ? _fromPlatform(*reply, request) : _gregorian(request);
     if (_texts.size() > kMaxTexts) _texts.clear();
@@ -213,19 +164,20 @@ std::optional<CalendarText> PlannerCalendar::peek(const CalendarRequest &request
 }
 
 CalendarText PlannerCalendar::_fromPlatform(const QVariant &reply, const CalendarRequest &request) {
-    const QVariantMap map = reply.typeId() == QMetaType::QVariantMap ? reply.toMap() : QVariantMap();
+    const CalendarDescription description = CalendarDescription::fromMap(reply);
+    const auto labels = [&](const QString &calendar, const CalendarDayTexts &texts) {
+        return labelsFor(calendar, request.locale, request.days, texts.labels, texts.numbers,
+                         texts.months.value_or(QStringList()));
+    };
     CalendarText text;
-    text.labels = labelsFor(request.calendar, request.locale, request.days, textsOf(map, QStringLiteral("labels")),
-                            integersOf(map, QStringLiteral("days")), textsOf(map, QStringLiteral("months")));
+    text.labels = labels(request.calendar, description.main);
     if (const auto second = request.shownSecond())
-        text.secondLabels =
-            labelsFor(*second, request.locale, request.days, textsOf(map, QStringLiteral("second")),
-                      integersOf(map, QStringLiteral("secondDays")), textsOf(map, QStringLiteral("secondMonths")));
-    text.monthTitle = mapText(map, QStringLiteral("monthTitle"));
-    text.rangeTitle = mapText(map, QStringLiteral("rangeTitle"));
-    text.longTitle = mapText(map, QStringLiteral("longTitle"));
-    text.shortText = pairUp(request.shortOf, textsOf(map, QStringLiteral("short")));
-    text.monthShort = pairUp(request.monthShortOf, textsOf(map, QStringLiteral("monthShort")));
+        text.secondLabels = labels(*second, description.second.value_or(CalendarDayTexts{}));
+    text.monthTitle = description.monthTitle;
+    text.rangeTitle = description.rangeTitle;
+    text.longTitle = description.longTitle;
+    text.shortText = pairUp(request.shortOf, description.shortTexts);
+    text.monthShort = pairUp(request.monthShortOf, description.monthShort);
     return text;
 }
 
@@ -295,20 +247,13 @@ std::optional<CalendarMonth> PlannerCalendar::peekMonth(const QString &day, cons
 QCoro::Task<CalendarMonth> PlannerCalendar::monthOf(QString day, QString calendar, int shift) {
     if (const auto hit = peekMonth(day, calendar, shift)) co_return *hit;
     const int used = days::isIslamicCalendar(calendar) ? shift : 0;
-    QVariantMap args;
-    args.insert(QStringLiteral("calendar"), calendar);
-    args.insert(QStringLiteral("iso"), day);
-    args.insert(QStringLiteral("shift"), used);
+    const QVariantMap args = CalendarMonthCall{calendar, day, used}.toMap();
     QPointer<PlannerCalendar> self(this);
-    const std::optional<QVariant> reply = co_await _call(QStringLiteral("monthRange"), args);
-    std::optional<CalendarMonth> month;
-    if (reply && reply->typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = reply->toMap();
-        const auto first = mapText(map, QStringLiteral("first"));
-        const auto last = mapText(map, QStringLiteral("last"));
-        if (days::isValidPlannerDay(first) && days::isValidPlannerDay(last) && *first <= day && day <= *last)
-            month = CalendarMonth{*first, *last};
-    }
+    const std::optional<QVariant> reply = co_await _call(CalendarMonthCall::method(), args);
+    std::optional<CalendarMonth> month = reply ? CalendarMonth::fromMap(*reply) : std::nullopt;
+    if (month && !(days::isValidPlannerDay(month->first) && days::isValidPlannerDay(month->last) &&
+                   month->first <= day && day <= month->last))
+        month.reset();
     if (!month) month = _gregorianMonth(day);
     if (!self) co_return *month;
     if (_months.size() > kMaxMonthDays) _months.clear();
@@ -321,11 +266,8 @@ QCoro::Task<QStringList> PlannerCalendar::supported() {
     // co_return moves from an lvalue it is handed: give it a copy, not the cache.
     if (_supported) co_return QStringList(*_supported);
     QPointer<PlannerCalendar> self(this);
-    const std::optional<QVariant> reply = co_await _call(QStringLiteral("supported"), QVariantMap());
-    QStringList offered;
-    if (reply && reply->typeId() == QMetaType::QVariantList)
-        for (const QVariant &e : reply->toList())
-            if (isText(e)) offered << e.toString();
+    const std::optional<QVariant> reply = co_await _call(CalendarSupported::method(), QVariantMap());
+    const QStringList offered = reply ? CalendarSupported::fromVariant(*reply).ids : QStringList();
     QStringList result;
     for (const Known &k : known()) {
         const QString id = QString::fromLatin1(k.id);
@@ -344,17 +286,10 @@ QCoro::Task<QMap<QString, QString>> PlannerCalendar::names(QString locale, QStri
         for (const QString &id : ids) all = all && hit->contains(id);
         if (all) co_return *hit;
     }
-    QVariantMap args;
-    args.insert(QStringLiteral("locale"), locale);
-    args.insert(QStringLiteral("ids"), variantList(ids));
+    const QVariantMap args = CalendarNamesCall{locale, ids}.toMap();
     QPointer<PlannerCalendar> self(this);
-    const std::optional<QVariant> reply = co_await _call(QStringLiteral("names"), args);
-    QMap<QString, QString> out;
-    if (reply && reply->typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = reply->toMap();
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-            if (isText(it.value()) && !it.value().toString().isEmpty()) out.insert(it.key(), it.value().toString());
-    }
+    const std::optional<QVariant> reply = co_await _call(CalendarNamesCall::method(), args);
+    QMap<QString, QString> out = reply ? CalendarNames::fromMap(*reply).names : QMap<QString, QString>();
     for (const QString &id : ids) {
         if (out.contains(id)) continue;
         QString name = id;

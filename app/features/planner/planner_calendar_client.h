@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "channels/calendar_messages.h"
 #include "channels/method_channel.h"
 
 U_NAMESPACE_BEGIN
@@ -42,6 +43,8 @@ struct CalendarRequest {
     // Chinese month names for the first day of a month.
     bool wantsMonths() const;
     QString key() const;
+    // What goes to the runner.
+    CalendarDescribeCall call() const;
 };
 
 struct CalendarText {
@@ -55,13 +58,6 @@ struct CalendarText {
 
     QString label(const QString &day) const { return labels.value(day); }
     bool operator==(const CalendarText &) const = default;
-};
-
-// One month of a calendar system as Gregorian day keys, both included.
-struct CalendarMonth {
-    QString first;
-    QString last;
-    bool operator==(const CalendarMonth &) const = default;
 };
 
 // The UI's one client of the runner's calendar channel, with its caches and

@@ -39,8 +39,9 @@ protected:
                std::optional<qint64> day = std::nullopt) {
         return await(store().add(text, freq, 9, 30, weekday, day, true));
     }
-    Json storedList() {
-        return Json::parse(preferences().getString(QLatin1String(MacReminderStore::kKey)).toStdString());
+    Json storedList() { return storedList(preferences()); }
+    static Json storedList(const Preferences &prefs) {
+        return Json::parse(prefs.getString(QLatin1String(MacReminderStore::kKey)).toStdString());
     }
 };
 
@@ -273,7 +274,7 @@ TEST_F(MacRemindersTest, AKillAfterTheChangesKeepsTheStoredList) {
     ASSERT_TRUE(said.hasMatch()) << child.outputText();
 
     const PreferenceFile stored(path);
-    const Json list = storedList();
+    const Json list = storedList(stored.store());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["text"], "Water plants");
     EXPECT_EQ(list[1]["text"], "Stretch");

@@ -49,9 +49,7 @@ protected:
         provider = std::make_unique<PlannerProvider>(context(), std::move(seams));
         return *provider;
     }
-    Json storedSettings() {
-        return Json::parse(preferences().getString("planner_settings", "{}").toStdString());
-    }
+    Json storedSettings() { return Json::parse(preferences().getString("planner_settings", "{}").toStdString()); }
 
     QString token = QStringLiteral("token");
     std::function<Json(const QString &, const QString &)> answer;

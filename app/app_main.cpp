@@ -7,6 +7,7 @@
 #include "providers/theme.provider.h"
 #include "quillory_app.h"
 #include "services/keychain_credential_store.h"
+#include "services/preferences.h"
 #include "ui/idle_pausable_loops.h"
 #include "utils/diagnostics.h"
 #include "utils/idle_gate.h"
@@ -37,8 +38,14 @@ QuilloryApp *startApp() {
     initBackgroundAudio();
     OpenWithService::instance().init();
     applyOrientationPolicy();
-    const QString language = LocaleProvider::getInitialLocale();
-    const QString theme = ThemeProvider::getInitialTheme();
+    QString language;
+    QString theme;
+    {
+        // The store the root's context is about to open; let go before it does.
+        const std::shared_ptr<const Preferences> prefs = Preferences::current();
+        language = LocaleProvider::getInitialLocale(*prefs);
+        theme = ThemeProvider::getInitialTheme(*prefs);
+    }
     auto *app = new QuilloryApp(language, theme);
     app->context().connectionProvider().startMonitoring();
     return app;

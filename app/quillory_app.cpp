@@ -18,6 +18,7 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/notices.h"
+#include "services/preferences.h"
 #include "ui/button_keys.h"
 #include "ui/focus_ring.h"
 #include "ui/navigator.h"
@@ -39,12 +40,14 @@ QuilloryApp::QuilloryApp(const QString &languageCode, const QString &themeName, 
     _fontBefore = QApplication::font();
     setWindowTitle(QStringLiteral("Quillory"));
     // The first frame's faces now, the others once it is drawn.
-    const QString firstLanguage = languageCode.isEmpty() ? LocaleProvider::getInitialLocale() : languageCode;
+    const QString firstLanguage =
+        languageCode.isEmpty() ? LocaleProvider::getInitialLocale(_context->preferences()) : languageCode;
     registerAppFonts({AppThemes::getTheme(themeName, firstLanguage).fontFamily,
                       AppThemes::getFontFamily(firstLanguage, QStringLiteral("LexendDeca"))});
     if (!languageCode.isEmpty() || !themeName.isEmpty())
-        _context->setInitialSettings(languageCode.isEmpty() ? LocaleProvider::getInitialLocale() : languageCode,
-                                     themeName.isEmpty() ? ThemeProvider::getInitialTheme() : themeName);
+        _context->setInitialSettings(
+            languageCode.isEmpty() ? LocaleProvider::getInitialLocale(_context->preferences()) : languageCode,
+            themeName.isEmpty() ? ThemeProvider::getInitialTheme(_context->preferences()) : themeName);
     _context->createAll();
 
     // The frame is always left to right; screens mirror themselves.

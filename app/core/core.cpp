@@ -211,8 +211,10 @@ ConnectionProvider &Core::connectionProvider() {
 
 ThemeProvider &Core::themeProvider() {
     if (!_themeProvider) {
-        if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
-        _themeProvider = new ThemeProvider(_initialTheme, this);
+        if (!_initialRead)
+            setInitialSettings(LocaleProvider::getInitialLocale(preferences()),
+                               ThemeProvider::getInitialTheme(preferences()));
+        _themeProvider = new ThemeProvider(preferences(), _initialTheme, this);
         _themeProvider->setProfileThemeRequest([](QString method, QString name) -> QCoro::Task<int> {
             Json body = Json::object();
             body["themeName"] = name.toStdString();
@@ -229,8 +231,10 @@ ThemeProvider &Core::themeProvider() {
 
 LocaleProvider &Core::localeProvider() {
     if (!_localeProvider) {
-        if (!_initialRead) setInitialSettings(LocaleProvider::getInitialLocale(), ThemeProvider::getInitialTheme());
-        _localeProvider = new LocaleProvider(_initialLanguage, this);
+        if (!_initialRead)
+            setInitialSettings(LocaleProvider::getInitialLocale(preferences()),
+                               ThemeProvider::getInitialTheme(preferences()));
+        _localeProvider = new LocaleProvider(preferences(), _initialLanguage, this);
         // The menu bar sends its first labels, then the text actions bind.
         for (const auto &bind : QList(_onLocale)) bind(*_localeProvider);
     }

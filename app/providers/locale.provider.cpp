@@ -14,8 +14,8 @@ const QString kAppLanguage = QStringLiteral("app_language");
 const QString kEnglish = QStringLiteral("en");
 }  // namespace
 
-LocaleProvider::LocaleProvider(QString initialCode, QObject *parent)
-    : QObject(parent), _code(isSupported(initialCode) ? canonicalCode(initialCode) : kEnglish) {
+LocaleProvider::LocaleProvider(Preferences &store, QString initialCode, QObject *parent)
+    : QObject(parent), _store(store), _code(isSupported(initialCode) ? canonicalCode(initialCode) : kEnglish) {
     applyLanguage();
 }
 
@@ -32,8 +32,8 @@ bool LocaleProvider::isSupported(const QString &code) {
     return appLocales().contains(canonicalCode(code));
 }
 
-QString LocaleProvider::getInitialLocale() {
-    const QString stored = Preferences::instance().getString(kAppLanguage, kEnglish);
+QString LocaleProvider::getInitialLocale(const PreferenceReader &prefs) {
+    const QString stored = prefs.getString(kAppLanguage, kEnglish);
     return isSupported(stored) ? canonicalCode(stored) : kEnglish;
 }
 
@@ -58,7 +58,7 @@ void LocaleProvider::setLocale(const QString &code) {
     _code = next;
     applyLanguage();
     Q_EMIT changed();
-    Preferences::instance().setString(kAppLanguage, _code);
+    _store.setString(kAppLanguage, _code);
 }
 
 void LocaleProvider::applyLanguage() {

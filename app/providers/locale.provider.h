@@ -7,11 +7,15 @@
 
 namespace quillory {
 
+class PreferenceReader;
+class Preferences;
+
 // The interface language (a bare language code) and its text direction.
 class LocaleProvider : public QObject {
     Q_OBJECT
 public:
-    explicit LocaleProvider(QString initialCode, QObject *parent = nullptr);
+    // Stores each change in `store`, which outlives the provider.
+    LocaleProvider(Preferences &store, QString initialCode, QObject *parent = nullptr);
 
     // The 16 interface languages in the app's order.
     static const QStringList &appLocales();
@@ -21,7 +25,7 @@ public:
     static QString canonicalCode(const QString &code);
     // The stored `app_language`; "en" when none is stored or it is not one of
     // the 16 (an unusable stored code must not break every later start).
-    static QString getInitialLocale();
+    static QString getInitialLocale(const PreferenceReader &prefs);
     // Native name of a language; "English" for any code outside the table.
     static QString getLanguageName(const QString &code);
 
@@ -39,6 +43,7 @@ Q_SIGNALS:
 private:
     void applyLanguage();
 
+    Preferences &_store;
     QString _code;
 };
 

@@ -13,11 +13,11 @@ namespace {
 const QString kSelectedTheme = QStringLiteral("selected_theme");
 }
 
-ThemeProvider::ThemeProvider(QString initialTheme, QObject *parent)
-    : QObject(parent), _themeName(std::move(initialTheme)) {}
+ThemeProvider::ThemeProvider(Preferences &store, QString initialTheme, QObject *parent)
+    : QObject(parent), _store(store), _themeName(std::move(initialTheme)) {}
 
-QString ThemeProvider::getInitialTheme() {
-    return Preferences::instance().getString(kSelectedTheme, AppThemes::kDefault);
+QString ThemeProvider::getInitialTheme(const PreferenceReader &prefs) {
+    return prefs.getString(kSelectedTheme, AppThemes::kDefault);
 }
 
 AppTheme ThemeProvider::theme(const QString &languageCode) const {
@@ -27,7 +27,7 @@ AppTheme ThemeProvider::theme(const QString &languageCode) const {
 void ThemeProvider::setTheme(const QString &name) {
     if (name == _themeName) return;
     _themeName = name;
-    Preferences::instance().setString(kSelectedTheme, name);
+    _store.setString(kSelectedTheme, name);
     // Pictures drawn for the old look must not be reused by the new one.
     QPixmapCache::clear();
     Q_EMIT changed();

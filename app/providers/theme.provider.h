@@ -8,6 +8,8 @@
 namespace quillory {
 
 struct AppTheme;
+class PreferenceReader;
+class Preferences;
 
 // The current visual theme: held for the whole process, stored under
 // `selected_theme` and sent to the server when it changes.
@@ -19,10 +21,11 @@ public:
     // when the request failed without one.
     using ProfileThemeRequest = std::function<QCoro::Task<int>(QString method, QString themeName)>;
 
-    explicit ThemeProvider(QString initialTheme, QObject *parent = nullptr);
+    // Stores each change in `store`, which outlives the provider.
+    ThemeProvider(Preferences &store, QString initialTheme, QObject *parent = nullptr);
 
     // The stored `selected_theme`, or "default".
-    static QString getInitialTheme();
+    static QString getInitialTheme(const PreferenceReader &prefs);
 
     const QString &themeName() const { return _themeName; }
     AppTheme theme(const QString &languageCode) const;
@@ -38,6 +41,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> syncToServer(QString name);
 
+    Preferences &_store;
     QString _themeName;
     ProfileThemeRequest _request;
 };

@@ -33,12 +33,6 @@ void Preferences::stopServing(const void *owner) {
     heldStores().removeIf([owner](const auto &held) { return held.first == owner; });
 }
 
-Preferences &Preferences::instance() {
-    if (heldStores().isEmpty())
-        qFatal("Preferences::instance: no app context is alive; the root view (or the test) must make one first");
-    return *heldStores().last().second;
-}
-
 std::shared_ptr<Preferences> Preferences::current() {
     if (!heldStores().isEmpty()) return heldStores().last().second;
     return std::make_shared<Preferences>(defaultStoragePath());

@@ -25,9 +25,6 @@ public:
     Preferences(const Preferences &) = delete;
     Preferences &operator=(const Preferences &) = delete;
 
-    // The store of the newest owner alive, for the callers not yet handed
-    // theirs. Reaching it with none alive is a programming error.
-    static Preferences &instance();
     // An owner makes its store known for as long as it lives, so that an
     // owner started inside it finds the same store (current()).
     static void serve(const void *owner, std::shared_ptr<Preferences> store);

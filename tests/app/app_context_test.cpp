@@ -144,7 +144,7 @@ TEST_F(AppContextTest, FacadesReachTheNewestContextAliveWhichSharesTheCredential
 
 TEST_F(AppContextTest, TheStoreIsTheProcesssUnlessAContextIsHandedAFile) {
     test::ManualClock clock;
-    Preferences &process = Preferences::instance();
+    Preferences &process = preferences();
     process.setString(QStringLiteral("where"), QStringLiteral("process"));
     const QString path = tempRoot() + QStringLiteral("/other/preferences.json");
     {
@@ -154,22 +154,22 @@ TEST_F(AppContextTest, TheStoreIsTheProcesssUnlessAContextIsHandedAFile) {
     {
         AppContext shared(clock);
         EXPECT_EQ(&shared.preferences(), &process);
-        EXPECT_EQ(&Preferences::instance(), &process);
+        EXPECT_EQ(Preferences::current().get(), &process);
         {
             AppContext own(clock, path);
-            // Read afresh from its file; what the static calls reach while it lives.
+            // Read afresh from its file; what a context made inside it finds.
             EXPECT_EQ(own.preferences().getString(QStringLiteral("where")), QStringLiteral("file"));
-            EXPECT_EQ(&Preferences::instance(), &own.preferences());
+            EXPECT_EQ(Preferences::current().get(), &own.preferences());
             // A context made meanwhile takes the newest owner's store.
             AppContext nested(clock);
             EXPECT_EQ(&nested.preferences(), &own.preferences());
-            Preferences::instance().setBool(QStringLiteral("seen"), true);
+            Preferences::current()->setBool(QStringLiteral("seen"), true);
         }
-        EXPECT_EQ(&Preferences::instance(), &process);
+        EXPECT_EQ(Preferences::current().get(), &process);
         EXPECT_FALSE(process.contains(QStringLiteral("seen")));
     }
     EXPECT_TRUE(Preferences(path).getBool(QStringLiteral("seen")));
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("where")), QStringLiteral("process"));
+    EXPECT_EQ(preferences().getString(QStringLiteral("where")), QStringLiteral("process"));
 }
 
 // A context made behind the caller's back would hold a second store and
@@ -206,7 +206,6 @@ TEST(AppContextDeathTest, ReachingTheServicesWithNoContextAliveAborts) {
         {"ApiService", [] { (void)ApiService::get(QStringLiteral("/v1/version")); }},
         {"OutboxService", [] { (void)OutboxService::process(); }},
         {"SessionCleanupService", [] { (void)SessionCleanupService::isLocalDataOwner(); }},
-        {"Preferences::instance", [] { Preferences::instance().getBool(QStringLiteral("k")); }},
         {"UserStars", [] { (void)UserStars::total(); }},
     };
     for (const auto &[facade, reach] : facades) {

@@ -81,8 +81,8 @@ TEST_F(QuilloryAppTest, ClosingLetsEveryChildGoOnceWhenOneTakesASiblingWithIt) {
 }
 
 TEST_F(QuilloryAppTest, StoredChoicesAreUsedAtStart) {
-    Preferences::instance().setString(QStringLiteral("selected_theme"), QStringLiteral("fantasy"));
-    Preferences::instance().setString(QStringLiteral("app_language"), QStringLiteral("ar"));
+    preferences().setString(QStringLiteral("selected_theme"), QStringLiteral("fantasy"));
+    preferences().setString(QStringLiteral("app_language"), QStringLiteral("ar"));
     QuilloryApp app;
     EXPECT_EQ(app.identityKey(), QStringLiteral("ar_fantasy"));
     EXPECT_EQ(app.palette().color(QPalette::Window).rgba(), 0xFF1A0F0Au);
@@ -97,8 +97,8 @@ TEST_F(QuilloryAppTest, NoticesBecomeToastsInTheOverlayAndOfflineFailuresDoNotBu
     const QByteArray savedBase = qgetenv("QUILLORY_API_BASE_URL");
     qputenv("QUILLORY_API_BASE_URL", base);
     test::await(SecureStorageService::saveCredentials(QStringLiteral("dev-1"), QStringLiteral("h.e30.s")));
-    Preferences::instance().setBool(QStringLiteral("language_selected"), true);
-    Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+    preferences().setBool(QStringLiteral("language_selected"), true);
+    preferences().setBool(reengagement_prefs::kDialogShown, true);
     {
         QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
         app.context().animationClock().setScale(0);  // no minimum display of the splash

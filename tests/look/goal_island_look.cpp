@@ -172,7 +172,7 @@ TEST_P(GoalIslandLook, TheSheet) {
         auto *base = new QWidget;
         n.push(base, QStringLiteral("/base"));
         DailyGoalService &goals = context().dailyGoalService();
-        storeGoalDay(goals.todayDate(), {.reached = true, .parts = 12, .todayPart = 12});
+        storeGoalDay(context().preferences(), goals.todayDate(), {.reached = true, .parts = 12, .todayPart = 12});
         await(goals.load());
         auto task = showGoalReachedSheet(base, context());
         GoalReachedSheet *sheet = nullptr;

@@ -149,7 +149,7 @@ protected:
         qserver::applySeed(server->services(),
                            {{"accounts", nlohmann::json::array({{{"email", "ada@example.com"}, {"decks", decks}}})}});
         useSessionOf("ada@example.com");
-        Preferences::instance().setBool(QLatin1String(reengagement_prefs::kDialogShown), true);
+        _env.preferences().setBool(QLatin1String(reengagement_prefs::kDialogShown), true);
         _env.context().setSpeechEngine(std::make_unique<NoEngine>());
         MotionPrefs::setOverride(true);
     }
@@ -540,7 +540,7 @@ TEST_P(NewUserLook, ReportDialogInTheAppFace) {
 
 // The re-engagement question takes the app's face too.
 TEST_P(NewUserLook, ReengagementDialogInTheAppFace) {
-    Preferences::instance().setBool(QLatin1String(reengagement_prefs::kDialogShown), false);
+    _env.preferences().setBool(QLatin1String(reengagement_prefs::kDialogShown), false);
     QuilloryApp app(lang, QStringLiteral("default"));
     app.resize(kFirst);
     app.show();

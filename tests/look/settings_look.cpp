@@ -33,10 +33,10 @@ struct SettingsWindow {
         env.SetUp();
         registerAppFonts();
         MotionPrefs::setOverride(true);
-        Preferences::instance().setString(QStringLiteral("selected_theme"), theme);
+        env.preferences().setString(QStringLiteral("selected_theme"), theme);
         env.context().themeProvider().setTheme(theme);
         env.context().localeProvider().setLocale(language);
-        Preferences::instance().setBool(QStringLiteral("daily_reminder_enabled"), true);
+        env.preferences().setBool(QStringLiteral("daily_reminder_enabled"), true);
         MethodChannel(channels::kFocusAlerts).setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &c) {
             return c.method == QLatin1String("permissionState") ? MethodResult::success(QStringLiteral("granted"))
                                                                 : MethodResult::success();

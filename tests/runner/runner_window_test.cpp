@@ -108,7 +108,7 @@ protected:
                         {}});
         nlohmann::ordered_json stored = nlohmann::ordered_json::array();
         for (const MacReminder &r : reminders) stored.push_back(r.toJson());
-        Preferences::instance().setString(QLatin1String(MacReminderStore::kKey), QString::fromStdString(stored.dump()));
+        preferences.store().setString(QLatin1String(MacReminderStore::kKey), QString::fromStdString(stored.dump()));
     }
     // The parent's side: the buses and the user, then the child on them.
     std::unique_ptr<TestChild> startChild(const char *variable, bool withServer,
@@ -152,7 +152,7 @@ protected:
         childPreferences = session->use();
         // Kept as a sign-in is kept, so the splash finds it.
         await(SecureStorageService::saveCredentials(session->deviceId, session->token));
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
         // As the runner's own start: closing the window is the runner's call.
         QApplication::setQuitOnLastWindowClosed(false);
         delegate = std::make_unique<runner::AppDelegate>(runnerClock);

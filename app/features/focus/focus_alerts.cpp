@@ -14,6 +14,7 @@
 #include "features/focus/focus_support.h"
 #include "l10n/texts/focus_texts.h"
 #include "providers/locale.provider.h"
+#include "services/preferences.h"
 #include "utils/async.h"
 
 namespace quillory {
@@ -240,7 +241,7 @@ void FocusAlertPlanner::_onLocaleChanged() {
 void FocusAlertPlanner::loadLocaleFromPrefs() {
     if (_catalogue) return;
     try {
-        _setLocale(LocaleProvider::getInitialLocale());
+        _setLocale(LocaleProvider::getInitialLocale(_p.prefs));
     } catch (...) {
     }
 }

@@ -1,6 +1,7 @@
 #include "features/focus/focus_minimal_view.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "features/focus/focus_support.h"
 #include "services/preferences.h"
@@ -34,6 +35,18 @@ FocusMinimalViewStore &FocusMinimalViewStore::instance() {
     return store;
 }
 
+void FocusMinimalViewStore::useStore(const void *owner, Preferences &store) {
+    _stores.append({owner, &store});
+}
+
+void FocusMinimalViewStore::stopUsing(const void *owner) {
+    _stores.removeIf([owner](const auto &held) { return held.first == owner; });
+}
+
+Preferences *FocusMinimalViewStore::store() const {
+    return _stores.isEmpty() ? nullptr : _stores.last().second;
+}
+
 void FocusMinimalViewStore::_take(FocusMinimalView view) {
     if (view == _view) return;
     _view = view;
@@ -44,7 +57,9 @@ QCoro::Task<void> FocusMinimalViewStore::load() {
     if (_loaded) co_return;
     _loaded = true;
     try {
-        const QVariant stored = Preferences::instance().value(QLatin1String(kKey));
+        Preferences *prefs = store();
+        if (!prefs) throw std::runtime_error("no preferences handed");
+        const QVariant stored = prefs->value(QLatin1String(kKey));
         const auto parsed =
             stored.typeId() == QMetaType::QString ? tryParseFocusMinimalView(stored.toString()) : std::nullopt;
         _take(parsed.value_or(FocusMinimalView::hourglass));
@@ -57,7 +72,9 @@ QCoro::Task<void> FocusMinimalViewStore::set(FocusMinimalView view) {
     _loaded = true;
     _take(view);
     try {
-        if (!Preferences::instance().setString(QLatin1String(kKey), focusMinimalViewName(view)))
+        Preferences *prefs = store();
+        if (!prefs) throw std::runtime_error("no preferences handed");
+        if (!prefs->setString(QLatin1String(kKey), focusMinimalViewName(view)))
             focus_support::log(
                 QStringLiteral("[Focus] minimal view not saved: the preference file could not be written"));
     } catch (const std::exception &e) {

@@ -10,6 +10,8 @@
 
 namespace quillory {
 
+class Preferences;
+
 // The minimal views of a running timer, in the order they are offered; the
 // hourglass is offered in focus phases only.
 enum class FocusMinimalView { hourglass, timer };
@@ -31,6 +33,10 @@ public:
     static constexpr const char *kKey = "focus_minimal_view";
 
     static FocusMinimalViewStore &instance();
+    // The preferences it reads and writes: the newest handed by an owner
+    // (the focus feature of each context) that has not taken it back.
+    void useStore(const void *owner, Preferences &store);
+    void stopUsing(const void *owner);
 
     FocusMinimalView view() const { return _view; }
     bool loaded() const { return _loaded; }
@@ -49,6 +55,9 @@ private:
     FocusMinimalViewStore() = default;
     void _take(FocusMinimalView view);
 
+    Preferences *store() const;
+
+    QList<std::pair<const void *, Preferences *>> _stores;
     FocusMinimalView _view = FocusMinimalView::hourglass;
     bool _loaded = false;
 };

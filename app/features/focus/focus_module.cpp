@@ -19,6 +19,7 @@
 namespace quillory {
 
 FocusModule::FocusModule(Core &core) : _core(core) {
+    FocusMinimalViewStore::instance().useStore(this, core.preferences());
     // The default minimal view goes back to the hourglass; its stored value
     // goes with the preferences.
     core.whenSessionCleanupMade([](SessionCleanup &cleanup) {
@@ -31,6 +32,7 @@ FocusModule::FocusModule(Core &core) : _core(core) {
 FocusModule::~FocusModule() {
     delete _focusPermissionGuard;
     delete _focusProvider;
+    FocusMinimalViewStore::instance().stopUsing(this);
 }
 
 FocusProvider &FocusModule::focusProvider() {

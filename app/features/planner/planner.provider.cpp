@@ -70,7 +70,8 @@ PlannerProvider::PlannerProvider(Core &context, Seams seams, QObject *parent)
     : QObject(parent),
       _context(context),
       _clock(context.clock()),
-      _settingsStore(seams.settingsStore.value_or(PlannerSettingsStore())),
+      _settingsStore(seams.settingsStore.value_or(
+          PlannerSettingsStore([&prefs = context.preferences()]() -> Preferences & { return prefs; }))),
       _transport(seams.transport ? seams.transport : TodoSyncClient::apiTransport()),
       _token(seams.token ? seams.token : [] { return ApiService::token().value_or(QString()); }),
       _calendar(new PlannerCalendar(seams.messenger ? *seams.messenger : BinaryMessenger::instance(), this)) {

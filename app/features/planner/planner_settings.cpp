@@ -13,7 +13,7 @@ namespace quillory {
 namespace {
 
 Preferences &prefsOf(const PlannerSettingsStore::PrefsSource &source) {
-    return source ? source() : Preferences::instance();
+    return source();
 }
 
 const Json *settingsMember(const Json &object, const char *key) {

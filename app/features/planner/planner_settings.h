@@ -48,7 +48,7 @@ public:
     using PrefsSource = std::function<Preferences &()>;
     static constexpr const char *kKey = "planner_settings";
 
-    explicit PlannerSettingsStore(PrefsSource prefs = {});
+    explicit PlannerSettingsStore(PrefsSource prefs);
 
     QCoro::Task<Json> load() const;
     QCoro::Task<void> save(Json entries) const;
@@ -69,7 +69,7 @@ public:
     using PrefsSource = PlannerSettingsStore::PrefsSource;
     static constexpr const char *kKey = "planner_panel";
 
-    explicit PlannerPanelStore(PrefsSource prefs = {});
+    explicit PlannerPanelStore(PrefsSource prefs);
 
     QCoro::Task<PlannerPanelState> load() const;
     QCoro::Task<void> save(std::optional<QString> list, bool open) const;

@@ -36,9 +36,8 @@ QByteArray randomUrlSafe(int bytes) {
     return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QUrl setting(const char *key, const char *path) {
-    return QUrl(checkedAddressPreference(Preferences::instance(), key,
-                                         apiBaseUrl(Preferences::instance()) + QString::fromLatin1(path)));
+QUrl setting(const PreferenceReader &prefs, const char *key, const char *path) {
+    return QUrl(checkedAddressPreference(prefs, key, apiBaseUrl(prefs) + QString::fromLatin1(path)));
 }
 
 // What the loopback listener caught: the query of the first request whose
@@ -59,41 +58,43 @@ void answer(QTcpSocket *socket, int status, const QByteArray &html) {
 
 }  // namespace
 
-QUrl GoogleSignInService::authorizeUrl() {
-    return setting(kAuthorizeUrlKey, "/dev-idp/authorize");
+QUrl GoogleSignInService::authorizeUrl(const PreferenceReader &prefs) {
+    return setting(prefs, kAuthorizeUrlKey, "/dev-idp/authorize");
 }
-QUrl GoogleSignInService::tokenUrl() {
-    return setting(kTokenUrlKey, "/dev-idp/token");
+QUrl GoogleSignInService::tokenUrl(const PreferenceReader &prefs) {
+    return setting(prefs, kTokenUrlKey, "/dev-idp/token");
 }
-QString GoogleSignInService::clientId() {
-    const QString stored = Preferences::instance().getString(QString::fromLatin1(kClientIdKey));
+QString GoogleSignInService::clientId(const PreferenceReader &prefs) {
+    const QString stored = prefs.getString(QString::fromLatin1(kClientIdKey));
     return stored.isEmpty() ? QStringLiteral("quillory-desktop.dev") : stored;
 }
 
-GoogleSignInService::GoogleSignInService(Clock &clock, std::shared_ptr<QNetworkAccessManager> network, Browser browser)
-    : _clock(clock), _network(std::move(network)), _browser(std::move(browser)) {}
+GoogleSignInService::GoogleSignInService(Clock &clock, Preferences &prefs,
+                                         std::shared_ptr<QNetworkAccessManager> network, Browser browser)
+    : _clock(clock), _prefs(prefs), _network(std::move(network)), _browser(std::move(browser)) {}
 
 QCoro::Task<QString> GoogleSignInService::obtainIdToken(const QObject *owner) {
-    return obtainIdToken(_clock, _network, _browser, owner);
+    return obtainIdToken(_clock, _prefs, _network, _browser, owner);
 }
 
 QCoro::Task<void> GoogleSignInService::verifyWithServer(QString idToken, const QObject *owner) {
-    return verifyWithServer(_clock, _network, std::move(idToken), owner);
+    return verifyWithServer(_clock, _prefs, _network, std::move(idToken), owner);
 }
 
 QCoro::Task<void> GoogleSignInService::signIn(const QObject *owner) {
     // Not a coroutine of the service: the steps hold their own seams.
-    auto flow = [](Clock &clock, std::shared_ptr<QNetworkAccessManager> network, Browser browser,
+    auto flow = [](Clock &clock, Preferences &prefs, std::shared_ptr<QNetworkAccessManager> network, Browser browser,
                    const QObject *owner) -> QCoro::Task<void> {
-        const QString idToken = co_await obtainIdToken(clock, network, browser, owner);
-        co_await verifyWithServer(clock, network, idToken, owner);
+        const QString idToken = co_await obtainIdToken(clock, prefs, network, browser, owner);
+        co_await verifyWithServer(clock, prefs, network, idToken, owner);
         co_await SessionCleanupService::ensureLocalDataOwner();
     };
-    return flow(_clock, _network, _browser, owner);
+    return flow(_clock, _prefs, _network, _browser, owner);
 }
 
-QCoro::Task<QString> GoogleSignInService::obtainIdToken(Clock &clock, std::shared_ptr<QNetworkAccessManager> network,
-                                                        Browser browser, const QObject *owner) {
+QCoro::Task<QString> GoogleSignInService::obtainIdToken(Clock &clock, Preferences &prefs,
+                                                        std::shared_ptr<QNetworkAccessManager> network, Browser browser,
+                                                        const QObject *owner) {
     QPointer<const QObject> ownerAlive(owner);
     auto server = std::make_unique<QTcpServer>();
     // Loopback only: nothing outside this machine can hand us a code.
@@ -104,10 +105,10 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken(Clock &clock, std::share
                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     const QString state = QString::fromLatin1(randomUrlSafe(24));
 
-    QUrl url = authorizeUrl();
+    QUrl url = authorizeUrl(prefs);
     QUrlQuery q(url);
     q.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
-    q.addQueryItem(QStringLiteral("client_id"), clientId());
+    q.addQueryItem(QStringLiteral("client_id"), clientId(prefs));
     q.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
     q.addQueryItem(QStringLiteral("scope"), QStringLiteral("openid email profile"));
     q.addQueryItem(QStringLiteral("state"), state);
@@ -157,14 +158,14 @@ QCoro::Task<QString> GoogleSignInService::obtainIdToken(Clock &clock, std::share
     const QString code = redirect->query.queryItemValue(QStringLiteral("code"));
     if (code.isEmpty()) throw SignInError("sign_in_canceled: no code");
 
-    QNetworkRequest request(tokenUrl());
+    QNetworkRequest request(tokenUrl(prefs));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     // One-off calls: no idle connection is kept open afterwards.
     request.setRawHeader("Connection", "close");
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
     form.addQueryItem(QStringLiteral("code"), code);
-    form.addQueryItem(QStringLiteral("client_id"), clientId());
+    form.addQueryItem(QStringLiteral("client_id"), clientId(prefs));
     form.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
     form.addQueryItem(QStringLiteral("code_verifier"), QString::fromLatin1(verifier));
     // The code is good for one exchange.
@@ -198,11 +199,11 @@ QString GoogleSignInService::deviceIdFromToken(const QString &token, const QStri
     return id.isString() && !id.toString().isEmpty() ? id.toString() : fallback;
 }
 
-QCoro::Task<void> GoogleSignInService::verifyWithServer(Clock &clock, std::shared_ptr<QNetworkAccessManager> network,
-                                                        QString idToken, const QObject *owner) {
+QCoro::Task<void> GoogleSignInService::verifyWithServer(Clock &clock, Preferences &prefs,
+                                                        std::shared_ptr<QNetworkAccessManager> network, QString idToken,
+                                                        const QObject *owner) {
     const QString stableId = co_await generateStableDeviceId();
-    QNetworkRequest request(
-        QUrl(apiBaseUrl(Preferences::instance()) + QStringLiteral("/v1/authentication/oauth2/mobile/google")));
+    QNetworkRequest request(QUrl(apiBaseUrl(prefs) + QStringLiteral("/v1/authentication/oauth2/mobile/google")));
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Origin", "com.corvane.quillory");
@@ -238,7 +239,7 @@ QCoro::Task<void> GoogleSignInService::verifyWithServer(Clock &clock, std::share
     ApiService::setDeviceId(deviceId);
 
     // Signed in already: a failure here changes nothing of that.
-    co_await UserInfoService::fetchAndSave();
+    co_await UserInfoService::fetchAndSave(prefs);
 }
 
 }  // namespace quillory

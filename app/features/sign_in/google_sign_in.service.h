@@ -14,6 +14,8 @@ class QObject;
 namespace quillory {
 
 class Clock;
+class PreferenceReader;
+class Preferences;
 
 // A failed sign-in. The text carries the words the login screen classifies
 // ("canceled", "network_error", "TimeoutException", "Server returned 401").
@@ -42,17 +44,18 @@ public:
     static constexpr const char *kAuthorizeUrlKey = "google_authorize_url";
     static constexpr const char *kTokenUrlKey = "google_token_url";
     static constexpr const char *kClientIdKey = "google_client_id";
-    static QUrl authorizeUrl();
-    static QUrl tokenUrl();
-    static QString clientId();
+    static QUrl authorizeUrl(const PreferenceReader &prefs);
+    static QUrl tokenUrl(const PreferenceReader &prefs);
+    static QString clientId(const PreferenceReader &prefs);
 
     using Opener = GoogleSignInBrowser::Opener;
     using Browser = GoogleSignInBrowser;
     // The exchange with the REST service may take this long, on the clock.
     static constexpr std::chrono::milliseconds kExchangeTimeout{30000};
 
-    // `clock` outlives the service; a flow in flight keeps `network`.
-    GoogleSignInService(Clock &clock, std::shared_ptr<QNetworkAccessManager> network, Browser browser = {});
+    // `clock` and `prefs` outlive the service; a flow in flight keeps `network`.
+    GoogleSignInService(Clock &clock, Preferences &prefs, std::shared_ptr<QNetworkAccessManager> network,
+                        Browser browser = {});
 
     // The waits of the flow end with `owner` (the screen that started it),
     // as a cancellation, when it goes first.
@@ -76,12 +79,15 @@ public:
 private:
     // The steps take their seams as arguments: the service may go (with its
     // context) while a step waits.
-    static QCoro::Task<QString> obtainIdToken(Clock &clock, std::shared_ptr<QNetworkAccessManager> network,
-                                              Browser browser, const QObject *owner);
-    static QCoro::Task<void> verifyWithServer(Clock &clock, std::shared_ptr<QNetworkAccessManager> network,
-                                              QString idToken, const QObject *owner);
+    static QCoro::Task<QString> obtainIdToken(Clock &clock, Preferences &prefs,
+                                              std::shared_ptr<QNetworkAccessManager> network, Browser browser,
+                                              const QObject *owner);
+    static QCoro::Task<void> verifyWithServer(Clock &clock, Preferences &prefs,
+                                              std::shared_ptr<QNetworkAccessManager> network, QString idToken,
+                                              const QObject *owner);
 
     Clock &_clock;
+    Preferences &_prefs;
     std::shared_ptr<QNetworkAccessManager> _network;
     Browser _browser;
 };

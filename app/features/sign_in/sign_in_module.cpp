@@ -11,7 +11,7 @@ SignInModule::~SignInModule() = default;
 
 GoogleSignInService &SignInModule::googleSignIn() {
     if (!_googleSignIn)
-        _googleSignIn = std::make_unique<GoogleSignInService>(_core.clock(), _core.network(),
+        _googleSignIn = std::make_unique<GoogleSignInService>(_core.clock(), _core.preferences(), _core.network(),
                                                               GoogleSignInService::Browser{_signInOpener});
     return *_googleSignIn;
 }

@@ -9,12 +9,11 @@
 
 namespace quillory {
 
-QCoro::Task<void> UserInfoService::fetchAndSave() {
+QCoro::Task<void> UserInfoService::fetchAndSave(Preferences &prefs) {
     try {
         const Json reply = co_await ApiService::get(QStringLiteral("/v1/authentication/user-info"));
         const auto data = reply.find("data");
         if (data == reply.end() || !data->is_object()) co_return;
-        Preferences &prefs = Preferences::instance();
         const std::pair<const char *, const char *> fields[] = {
             {"email", "user_email"}, {"username", "username"}, {"location", "user_location"}};
         for (const auto &[member, key] : fields) {

@@ -4,6 +4,8 @@
 
 namespace quillory {
 
+class Preferences;
+
 // The signed-in user's details kept on this device.
 class UserInfoService {
 public:
@@ -12,7 +14,7 @@ public:
     // in that order; the first that is missing or not text ends the storing.
     // Not silent (the REST client tells its own failures); otherwise every
     // failure ends it quietly. Never throws.
-    static QCoro::Task<void> fetchAndSave();
+    static QCoro::Task<void> fetchAndSave(Preferences &prefs);
 };
 
 }  // namespace quillory

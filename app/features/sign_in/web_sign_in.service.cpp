@@ -34,9 +34,8 @@ QString asText(const OJson &v) {
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
 }
 
-void storeUser(const OJson &user) {
+void storeUser(Preferences &prefs, const OJson &user) {
     if (!user.is_object()) return;
-    Preferences &prefs = Preferences::instance();
     if (auto e = user.find("email"); e != user.end() && e->is_string())
         prefs.setString(QStringLiteral("user_email"), QString::fromStdString(e->get<std::string>()));
     if (auto u = user.find("username"); u != user.end() && u->is_string())
@@ -50,8 +49,8 @@ QCoro::Task<void> storeSession(QString token, QString stableId) {
     ApiService::setDeviceId(deviceId);
 }
 
-QNetworkRequest jsonRequest(const QString &path) {
-    QNetworkRequest request(QUrl(apiBaseUrl(Preferences::instance()) + path));
+QNetworkRequest jsonRequest(const PreferenceReader &prefs, const QString &path) {
+    QNetworkRequest request(QUrl(apiBaseUrl(prefs) + path));
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Connection", "close");
@@ -67,10 +66,10 @@ int statusOf(QNetworkReply &reply) {
 
 }  // namespace
 
-bool WebSignInService::isTrustedCallback(const QUrl &page) {
+bool WebSignInService::isTrustedCallback(const PreferenceReader &prefs, const QUrl &page) {
     if (page.path() != QLatin1String(kCallbackPath)) return false;
-    const QUrl service(apiBaseUrl(Preferences::instance()));
-    const QUrl provider = GoogleSignInService::authorizeUrl();
+    const QUrl service(apiBaseUrl(prefs));
+    const QUrl provider = GoogleSignInService::authorizeUrl(prefs);
     return sameOrigin(page, service) || sameOrigin(page, provider);
 }
 
@@ -79,9 +78,9 @@ bool WebSignInService::isRefusedNavigation(const QUrl &target) {
     return text.contains(QLatin1String("/home")) || text.contains(QLatin1String("/panel"));
 }
 
-QCoro::Task<QUrl> WebSignInService::generateLink(QNetworkAccessManager &network) {
-    ReplyPtr reply(network.post(jsonRequest(QStringLiteral("/v1/authentication/oauth2/mobile/apple/generate-link")),
-                                QByteArray()));
+QCoro::Task<QUrl> WebSignInService::generateLink(const PreferenceReader &prefs, QNetworkAccessManager &network) {
+    ReplyPtr reply(network.post(
+        jsonRequest(prefs, QStringLiteral("/v1/authentication/oauth2/mobile/apple/generate-link")), QByteArray()));
     co_await waitForReply(reply.get(), nullptr, std::chrono::milliseconds(-1));
     const int status = statusOf(*reply);
     if (status != 200) {
@@ -125,10 +124,11 @@ WebSignInService::CallbackData WebSignInService::parseCallbackData(const QString
     return out;
 }
 
-QCoro::Task<WebSignInService::Session> WebSignInService::authenticate(QNetworkAccessManager &network,
+QCoro::Task<WebSignInService::Session> WebSignInService::authenticate(Preferences &prefs,
+                                                                      QNetworkAccessManager &network,
                                                                       CallbackData data) {
     const QString stableId = co_await generateStableDeviceId();
-    QNetworkRequest request = jsonRequest(QStringLiteral("/v1/authentication/oauth2/apple/authenticate-link"));
+    QNetworkRequest request = jsonRequest(prefs, QStringLiteral("/v1/authentication/oauth2/apple/authenticate-link"));
     request.setRawHeader("Origin", "com.corvanecore.quillory");
     request.setRawHeader("User-Agent", "QuilloryWebView/1.0 (iOS; macOS-" + QSysInfo::productType().toUtf8() + ")");
     request.setRawHeader("Cache-Control", "deviceid=" + stableId.toUtf8());
@@ -149,12 +149,12 @@ QCoro::Task<WebSignInService::Session> WebSignInService::authenticate(QNetworkAc
     const OJson token = payload.is_object() ? payload.value("token", OJson()) : OJson();
     if (!token.is_string() || token.get<std::string>().empty()) throw SignInError("No token received from server");
     Session session{QString::fromStdString(token.get<std::string>()), payload.value("user", OJson())};
-    storeUser(session.user);
+    storeUser(prefs, session.user);
     co_await storeSession(session.token, stableId);
     co_return session;
 }
 
-QCoro::Task<WebSignInService::Session> WebSignInService::acceptSuccessData(QString text) {
+QCoro::Task<WebSignInService::Session> WebSignInService::acceptSuccessData(Preferences &prefs, QString text) {
     const OJson o = OJson::parse(text.toStdString(), nullptr, false);
     if (!o.is_object() || !o.contains("success") || o["success"] != true || !o.contains("token") ||
         !o["token"].is_string() || o["token"].get<std::string>().empty())
@@ -162,7 +162,7 @@ QCoro::Task<WebSignInService::Session> WebSignInService::acceptSuccessData(QStri
     Session session{QString::fromStdString(o["token"].get<std::string>()), o.value("user", OJson())};
     const QString stableId = co_await generateStableDeviceId();
     co_await storeSession(session.token, stableId);
-    storeUser(session.user);
+    storeUser(prefs, session.user);
     co_return session;
 }
 

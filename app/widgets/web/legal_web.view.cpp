@@ -215,8 +215,9 @@ QString LegalWebView::wrapperDocument(const QString &body) {
            body + QStringLiteral("</body></html>");
 }
 
-LegalWebView::LegalWebView(const QString &title, const QString &url, QNetworkAccessManager &network, QWidget *parent)
-    : QWidget(parent), _network(network), _title(title), _url(url) {
+LegalWebView::LegalWebView(const QString &title, const QString &url, QNetworkAccessManager &network, Preferences &prefs,
+                           QWidget *parent)
+    : QWidget(parent), _network(network), _prefs(prefs), _title(title), _url(url) {
     setObjectName(QStringLiteral("legalWebView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -326,7 +327,7 @@ QCoro::Task<void> LegalWebView::loadContent() {
     const QString key = cacheKey(url);
     std::optional<QString> html;
     try {
-        Preferences &prefs = Preferences::instance();
+        Preferences &prefs = _prefs;
         if (prefs.contains(key)) html = prefs.getString(key);
         if (!isWebUrl(address)) {
             // Only the website's own pages are shown here.

@@ -16,6 +16,7 @@ class QWebEngineView;
 namespace quillory {
 
 class LoadingRing;
+class Preferences;
 
 // A legal document of the website inside the app: the copy kept in the
 // preferences ("legal_" + URL), refreshed from the network on every visit, or
@@ -25,7 +26,9 @@ class LegalWebView : public QWidget {
     Q_OBJECT
 public:
     // The page comes through `network`, which outlives the view.
-    LegalWebView(const QString &title, const QString &url, QNetworkAccessManager &network, QWidget *parent = nullptr);
+    // The page is kept in `prefs` for the next time without a connection.
+    LegalWebView(const QString &title, const QString &url, QNetworkAccessManager &network, Preferences &prefs,
+                 QWidget *parent = nullptr);
     ~LegalWebView() override;
 
     static QString cacheKey(const QString &url) { return QStringLiteral("legal_") + url; }
@@ -63,6 +66,7 @@ private:
     void goBack();
 
     QNetworkAccessManager &_network;
+    Preferences &_prefs;
     QString _title;
     QString _url;
     bool _loading = true;

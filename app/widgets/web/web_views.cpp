@@ -86,16 +86,17 @@ protected:
 
 namespace WebViews {
 
-QWidget *legalView(const QString &title, const QString &url, QNetworkAccessManager &network) {
-    if (const WebViewFactories *module = factories()) return module->legalView(title, url, network);
+QWidget *legalView(const QString &title, const QString &url, QNetworkAccessManager &network, Preferences &prefs) {
+    if (const WebViewFactories *module = factories()) return module->legalView(title, url, network, prefs);
     return new UnavailablePage(title);
 }
 
-QWidget *signInView(QNetworkAccessManager &network, Finished finished, Cancelled cancelled, Ready ready,
-                    WebSignInTiming timing) {
+QWidget *signInView(QNetworkAccessManager &network, Preferences &prefs, Finished finished, Cancelled cancelled,
+                    Ready ready, WebSignInTiming timing) {
     const WebViewFactories *module = factories();
-    return module ? module->signInView(network, std::move(finished), std::move(cancelled), std::move(ready), timing)
-                  : nullptr;
+    return module
+               ? module->signInView(network, prefs, std::move(finished), std::move(cancelled), std::move(ready), timing)
+               : nullptr;
 }
 
 }  // namespace WebViews

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace quillory {
 
+class Preferences;
+
 // The waits of the web sign-in page.
 struct WebSignInTiming {
     // How long the callback page gets to fill its elements.
@@ -31,24 +33,25 @@ using Ready = std::function<void()>;
 
 // The legal page view (a title and an address); without the module, a page
 // with the title and a back action only.
-// Its page comes through `network`, which outlives it.
-QWidget *legalView(const QString &title, const QString &url, QNetworkAccessManager &network);
+// Its page comes through `network` and is kept in `prefs`, which outlive it.
+QWidget *legalView(const QString &title, const QString &url, QNetworkAccessManager &network, Preferences &prefs);
 
 // The web sign-in page: `finished` gets its result, `cancelled` runs when the
 // user leaves it with the back action, `ready` once the page has drawn
 // itself (or has taken too long to). Null without the module.
-// Its requests go through `network`, which outlives it.
-QWidget *signInView(QNetworkAccessManager &network, Finished finished, Cancelled cancelled, Ready ready,
-                    WebSignInTiming timing = {});
+// Its requests go through `network`, the session is kept in `prefs`; both
+// outlive it.
+QWidget *signInView(QNetworkAccessManager &network, Preferences &prefs, Finished finished, Cancelled cancelled,
+                    Ready ready, WebSignInTiming timing = {});
 
 }  // namespace WebViews
 
 // What the web module hands over when it loads (its entry point
 // quilloryWebViews, a C function, gives a pointer to one).
 struct WebViewFactories {
-    QWidget *(*legalView)(const QString &title, const QString &url, QNetworkAccessManager &network);
-    QWidget *(*signInView)(QNetworkAccessManager &network, WebViews::Finished finished, WebViews::Cancelled cancelled,
-                           WebViews::Ready ready, WebSignInTiming timing);
+    QWidget *(*legalView)(const QString &title, const QString &url, QNetworkAccessManager &network, Preferences &prefs);
+    QWidget *(*signInView)(QNetworkAccessManager &network, Preferences &prefs, WebViews::Finished finished,
+                           WebViews::Cancelled cancelled, WebViews::Ready ready, WebSignInTiming timing);
 };
 
 }  // namespace quillory

@@ -84,8 +84,9 @@ TEST_F(ApiConfigTest, RefusedAddressPreferencesFallBackToTheDefault) {
         preferences().setString(QString::fromLatin1(key), QStringLiteral("http://idp.example.com/x"));
     }
     // The readers of those preferences go by the rule.
-    EXPECT_EQ(GoogleSignInService::tokenUrl(), QUrl(apiBaseUrl(preferences()) + QStringLiteral("/dev-idp/token")));
-    EXPECT_EQ(GoogleSignInService::authorizeUrl(),
+    EXPECT_EQ(GoogleSignInService::tokenUrl(preferences()),
+              QUrl(apiBaseUrl(preferences()) + QStringLiteral("/dev-idp/token")));
+    EXPECT_EQ(GoogleSignInService::authorizeUrl(preferences()),
               QUrl(apiBaseUrl(preferences()) + QStringLiteral("/dev-idp/authorize")));
     EXPECT_EQ(LoginScreen::legalBaseUrl(preferences()), apiBaseUrl(preferences()));
 }

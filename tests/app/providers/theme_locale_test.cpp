@@ -21,8 +21,8 @@ protected:
 };
 
 TEST_F(ThemeLocaleTest, NothingStoredStartsInEnglishWithTheDefaultLook) {
-    EXPECT_EQ(LocaleProvider::getInitialLocale(), QStringLiteral("en"));
-    EXPECT_EQ(ThemeProvider::getInitialTheme(), QStringLiteral("default"));
+    EXPECT_EQ(LocaleProvider::getInitialLocale(preferences()), QStringLiteral("en"));
+    EXPECT_EQ(ThemeProvider::getInitialTheme(preferences()), QStringLiteral("default"));
     EXPECT_EQ(context.localeProvider().languageCode(), QStringLiteral("en"));
     EXPECT_EQ(context.themeProvider().themeName(), QStringLiteral("default"));
 }
@@ -31,11 +31,11 @@ TEST_F(ThemeLocaleTest, StoredLanguageOutsideTheSixteenFallsBackToEnglish) {
     for (const char *stored : {"pt", "nb", "iw", "", "zz-ZZ"}) {
         SCOPED_TRACE(stored);
         preferences().setString(QStringLiteral("app_language"), QString::fromLatin1(stored));
-        EXPECT_EQ(LocaleProvider::getInitialLocale(), QStringLiteral("en"));
+        EXPECT_EQ(LocaleProvider::getInitialLocale(preferences()), QStringLiteral("en"));
     }
     preferences().setString(QStringLiteral("app_language"), QStringLiteral("fa"));
-    EXPECT_EQ(LocaleProvider::getInitialLocale(), QStringLiteral("fa"));
-    LocaleProvider fromBadCode(QStringLiteral("pt"));
+    EXPECT_EQ(LocaleProvider::getInitialLocale(preferences()), QStringLiteral("fa"));
+    LocaleProvider fromBadCode(preferences(), QStringLiteral("pt"));
     EXPECT_EQ(fromBadCode.languageCode(), QStringLiteral("en"));
 }
 

@@ -9,6 +9,7 @@
 #include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/planner/planner.provider.h"
+#include "features/planner/planner_module.h"
 #include "features/planner/ui/planner_parts.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/planner/ui/planner_screen_sections.h"
@@ -237,7 +238,8 @@ QCoro::Task<void> PlannerTodoActions::open(TodoItem todo) {
 
 // ---- Side panel, reports and sheets -------------------------------------------
 
-PlannerSheets::PlannerSheets(PlannerScreen &screen) : _screen(screen) {}
+PlannerSheets::PlannerSheets(PlannerScreen &screen)
+    : _screen(screen), _panelStore([&screen]() -> Preferences & { return screen._app.core().preferences(); }) {}
 
 QCoro::Task<void> PlannerSheets::loadPanel() {
     QPointer<PlannerScreen> self(&_screen);

@@ -576,7 +576,7 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
     auto shown = std::make_shared<QPointer<QWidget>>();
     QPointer<Navigator> stack(navigator);
     QWidget *view = WebViews::signInView(
-        *_context.core().network(),
+        *_context.core().network(), _context.core().preferences(),
         [ending, result](const QVariantMap &r) {
             *result = r;
             if (*ending) (*ending)->fire();

@@ -36,12 +36,13 @@ void registerSignInRoutes(Navigator &navigator, SignInModule &context) {
     navigator.registerRoute(QString::fromLatin1(SplashScreen::kLanguageRoute),
                             [&context](const QVariant &) -> QWidget * { return new LanguageSelectionScreen(context); });
     // A legal page over the screen that opens it: {"title": …, "url": …}.
-    navigator.registerRoute(
-        QString::fromLatin1(LoginScreen::kLegalRoute), [&context](const QVariant &arguments) -> QWidget * {
-            const QVariantMap map = arguments.toMap();
-            return WebViews::legalView(map.value(QStringLiteral("title")).toString(),
-                                       map.value(QStringLiteral("url")).toString(), *context.core().network());
-        });
+    navigator.registerRoute(QString::fromLatin1(LoginScreen::kLegalRoute),
+                            [&context](const QVariant &arguments) -> QWidget * {
+                                const QVariantMap map = arguments.toMap();
+                                return WebViews::legalView(map.value(QStringLiteral("title")).toString(),
+                                                           map.value(QStringLiteral("url")).toString(),
+                                                           *context.core().network(), context.core().preferences());
+                            });
     if (!navigator.hasRoute(QString::fromLatin1(SplashScreen::kHomeRoute)))
         navigator.registerRoute(QString::fromLatin1(SplashScreen::kHomeRoute),
                                 [](const QVariant &) { return standIn(QStringLiteral("home")); });

@@ -195,7 +195,7 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         if (data == reply.end() || !data->is_object()) throw std::runtime_error("the status reply has no data object");
         if (isTrue(*data, "tokenIsValid") && isTrue(*data, "active")) {
             qDebug().noquote() << QStringLiteral("[Splash] status ok in %1ms").arg(stopwatch.elapsed());
-            detach(UserInfoService::fetchAndSave(), this, "Splash: user info");
+            detach(UserInfoService::fetchAndSave(_context.preferences()), this, "Splash: user info");
             co_await _context.sessionCleanup().ensureLocalDataOwner();
         } else {
             qDebug().noquote() << "[Splash] invalid token → login";

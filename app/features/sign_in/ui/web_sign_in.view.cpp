@@ -20,6 +20,7 @@
 #include "features/sign_in/web_sign_in.service.h"
 #include "l10n/current_text.h"
 #include "l10n/texts/sign_in_texts.h"
+#include "services/preferences.h"
 #include "utils/async.h"
 #include "widgets/common/bar_button.h"
 #include "widgets/common/loading_ring.h"
@@ -54,8 +55,9 @@ QVariantMap success(const WebSignInService::Session &s) {
 
 }  // namespace
 
-WebSignInView::WebSignInView(QNetworkAccessManager &network, WebSignInTiming timing, QWidget *parent)
-    : QWidget(parent), _network(network), _timing(timing) {
+WebSignInView::WebSignInView(QNetworkAccessManager &network, Preferences &prefs, WebSignInTiming timing,
+                             QWidget *parent)
+    : QWidget(parent), _network(network), _prefs(prefs), _timing(timing) {
     setObjectName(QStringLiteral("webSignIn"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -162,7 +164,7 @@ void WebSignInView::close(const QVariantMap &result) {
 QCoro::Task<void> WebSignInView::load() {
     QPointer<WebSignInView> self(this);
     try {
-        const QUrl link = co_await WebSignInService::generateLink(_network);
+        const QUrl link = co_await WebSignInService::generateLink(_prefs, _network);
         if (self) _web->load(link);
     } catch (const std::exception &e) {
         if (self) close(failure(QString::fromUtf8(e.what())));
@@ -173,7 +175,7 @@ QCoro::Task<void> WebSignInView::readCallback(QUrl page) {
     QPointer<WebSignInView> self(this);
     if (page.path() != QLatin1String(WebSignInService::kCallbackPath)) co_return;
     // A look-alike page elsewhere gets nothing from us.
-    if (!WebSignInService::isTrustedCallback(page)) {
+    if (!WebSignInService::isTrustedCallback(_prefs, page)) {
         qWarning().noquote() << "[AppleWebView] callback page on a foreign origin ignored:"
                              << page.adjusted(QUrl::RemoveQuery).toString();
         co_return;
@@ -200,14 +202,14 @@ QCoro::Task<void> WebSignInView::readCallback(QUrl page) {
         if (!self) co_return;
         if (data != QLatin1String("null")) {
             const auto session =
-                co_await WebSignInService::authenticate(_network, WebSignInService::parseCallbackData(data));
+                co_await WebSignInService::authenticate(_prefs, _network, WebSignInService::parseCallbackData(data));
             if (self) close(success(session));
             co_return;
         }
         const QString done = co_await read("apple-auth-success");
         if (!self) co_return;
         if (done != QLatin1String("null")) {
-            const auto session = co_await WebSignInService::acceptSuccessData(done);
+            const auto session = co_await WebSignInService::acceptSuccessData(_prefs, done);
             if (self) close(success(session));
         }
     } catch (const std::exception &e) {

@@ -12,6 +12,7 @@ class QWebEngineView;
 namespace quillory {
 
 class LoadingRing;
+class Preferences;
 
 // The full-screen page of the web sign-in. Closes with `finished`: a map with
 // success, token and user, or success false and error; `cancelled` when the
@@ -20,7 +21,8 @@ class WebSignInView : public QWidget {
     Q_OBJECT
 public:
     // Its requests go through `network`, which outlives it.
-    explicit WebSignInView(QNetworkAccessManager &network, WebSignInTiming timing = {}, QWidget *parent = nullptr);
+    WebSignInView(QNetworkAccessManager &network, Preferences &prefs, WebSignInTiming timing = {},
+                  QWidget *parent = nullptr);
     ~WebSignInView() override;
 
     QWebEngineView *webView() const { return _web; }
@@ -41,6 +43,7 @@ private:
     void markReady();
 
     QNetworkAccessManager &_network;
+    Preferences &_prefs;
     WebSignInTiming _timing;
     QWebEngineView *_web;
     LoadingRing *_loading;

@@ -31,15 +31,15 @@ void prepareEngine() {
     (void)prepared;
 }
 
-QWidget *legalView(const QString &title, const QString &url, QNetworkAccessManager &network) {
+QWidget *legalView(const QString &title, const QString &url, QNetworkAccessManager &network, Preferences &prefs) {
     prepareEngine();
-    return new LegalWebView(title, url, network);
+    return new LegalWebView(title, url, network, prefs);
 }
 
-QWidget *signInView(QNetworkAccessManager &network, WebViews::Finished finished, WebViews::Cancelled cancelled,
-                    WebViews::Ready ready, WebSignInTiming timing) {
+QWidget *signInView(QNetworkAccessManager &network, Preferences &prefs, WebViews::Finished finished,
+                    WebViews::Cancelled cancelled, WebViews::Ready ready, WebSignInTiming timing) {
     prepareEngine();
-    auto *view = new WebSignInView(network, timing);
+    auto *view = new WebSignInView(network, prefs, timing);
     QObject::connect(view, &WebSignInView::finished, view, std::move(finished));
     QObject::connect(view, &WebSignInView::cancelled, view, std::move(cancelled));
     QObject::connect(view, &WebSignInView::ready, view, std::move(ready));

@@ -81,8 +81,8 @@ protected:
 
     std::shared_ptr<DataHandlers> handlersFor(DeckListState &state) {
         return std::make_shared<DataHandlers>(
-            &state, DataHandlers::Seams{DeckStore(DatabaseService::instance()), Preferences::instance(),
-                                        _context->api(), _context->connectionProvider(), banner, clock,
+            &state, DataHandlers::Seams{DeckStore(DatabaseService::instance()), _env.preferences(), _context->api(),
+                                        _context->connectionProvider(), banner, clock,
                                         [this](const QString &text) { notices << text; }});
     }
     static Json localDecks() { return await(decks().getBoxes()); }
@@ -98,7 +98,7 @@ protected:
         return nullptr;
     }
     static size_t localCards(const char *id) { return await(decks().getCardsForBox(QString::fromLatin1(id))).size(); }
-    static void markSyncedBefore() { Preferences::instance().setBool(DataHandlers::kHasSyncedBefore, true); }
+    void markSyncedBefore() { _env.preferences().setBool(DataHandlers::kHasSyncedBefore, true); }
     // Storing the cards of this deck fails (the first statement of the replace).
     void failCardWrites() {
         _context->database().setFaultHook([needle = std::string("DELETE FROM card")](std::string_view sql) {
@@ -199,7 +199,7 @@ TEST_F(DeckSyncTest, FirstSyncShowsItsBannerInTurnAndMarksTheSyncOnlyWhenItSucce
                                           "update:Error syncing data. Please try again."}));
     clock.advance(3000);
     EXPECT_FALSE(banner.shown);
-    EXPECT_FALSE(Preferences::instance().getBool(DataHandlers::kHasSyncedBefore));
+    EXPECT_FALSE(_env.preferences().getBool(DataHandlers::kHasSyncedBefore));
     EXPECT_TRUE(state.isFirstSync);
     EXPECT_FALSE(state.isSyncing);
 
@@ -221,7 +221,7 @@ TEST_F(DeckSyncTest, FirstSyncShowsItsBannerInTurnAndMarksTheSyncOnlyWhenItSucce
     EXPECT_TRUE(banner.shown);
     clock.advance(1);
     EXPECT_FALSE(banner.shown);
-    EXPECT_TRUE(Preferences::instance().getBool(DataHandlers::kHasSyncedBefore));
+    EXPECT_TRUE(_env.preferences().getBool(DataHandlers::kHasSyncedBefore));
     EXPECT_FALSE(state.isFirstSync);
     EXPECT_EQ(localCards("old"), 2u);  // archived decks' cards on a first sync
     EXPECT_EQ(state.archivedBoxes.size(), 1u);
@@ -342,7 +342,7 @@ TEST_F(DeckSyncTest, ALocalLoadShowsValidRowsInTheSavedOrder) {
         rows.push_back({{"box_ugid", id}, {"box_title", id}, {"box_image", "i"}, {"time_created", id}});
     rows.push_back({{"box_ugid", "w"}, {"box_title", "W"}, {"box_image", ""}});
     await(decks().saveBoxes(rows));
-    Preferences::instance().setString(BoxOrderService::kPreferenceKey, "[\"x\",\"z\"]");
+    _env.preferences().setString(BoxOrderService::kPreferenceKey, "[\"x\",\"z\"]");
     DeckListState state;
     auto handlers = handlersFor(state);
     await(handlers->loadLocalBoxes());

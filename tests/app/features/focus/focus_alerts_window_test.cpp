@@ -81,8 +81,7 @@ TEST_F(FocusAlertsWindow, EachAlertJobLogsItsFailuresOnceAndAQuietClockSendsNoth
     const auto stored = FocusRepository(_env.preferences()).loadTodoTotals();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->value(QStringLiteral("todo-0001")), 600);
-    EXPECT_TRUE(
-        Preferences::instance().getString(QLatin1String(FocusRepository::kTodoTotalsKey)).contains("todo-0001"));
+    EXPECT_TRUE(_env.preferences().getString(QLatin1String(FocusRepository::kTodoTotalsKey)).contains("todo-0001"));
 
     // The permission question the starts raised is still open: answered here.
     if (auto *no = app.findChild<QPushButton *>(QStringLiteral("permission-ask-no"))) no->click();

@@ -15,8 +15,11 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         store().onLogout();
+        // No context here: the test hands the store its preferences.
+        store().useStore(this, preferences());
     }
     void TearDown() override {
+        store().stopUsing(this);
         store().onLogout();
         AppTest::TearDown();
     }

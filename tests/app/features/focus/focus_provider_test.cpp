@@ -272,8 +272,8 @@ TEST_F(FocusProviderTest, ASavedEditAndSessionAreThereOnceAfterARestart) {
 }
 
 TEST_F(FocusProviderTest, ASeededStoreIsWrittenBackNormalisedAndStaysSoAfterARestart) {
-    test::seedEveryEdgeCase(clock().nowMs());
-    auto &prefs = Preferences::instance();
+    test::seedEveryEdgeCase(preferences(), clock().nowMs());
+    auto &prefs = preferences();
     FocusProvider &p = loaded();
     test::await(p.flushSaves());
     const FocusRepository repo(preferences());
@@ -308,7 +308,7 @@ TEST_F(FocusProviderTest, LogoutWipesTheStoreBeforeTheNextUserLoads) {
     EXPECT_FALSE(p.loaded());
     EXPECT_FALSE(FocusProviderTestAccess::tickerArmed(p));
     EXPECT_FALSE(FocusProviderTestAccess::boundaryArmed(p));
-    EXPECT_FALSE(Preferences::instance().contains(QLatin1String(FocusRepository::kCacheKey)));
+    EXPECT_FALSE(preferences().contains(QLatin1String(FocusRepository::kCacheKey)));
     ApiService::setToken(QStringLiteral("token-b"));
     test::await(p.initialize());
     EXPECT_TRUE(p.loaded());
@@ -323,14 +323,14 @@ TEST_F(FocusProviderTest, TheLogoutWipeWaitsForTheFocusReset) {
     // The reset finished within the wipe: the controller is empty and nothing
     // of the old user came back behind it.
     EXPECT_FALSE(p.loaded());
-    EXPECT_FALSE(Preferences::instance().contains(QLatin1String(FocusRepository::kCacheKey)));
+    EXPECT_FALSE(preferences().contains(QLatin1String(FocusRepository::kCacheKey)));
 }
 
 TEST_F(FocusProviderTest, AFailedWipeIsRunAgainBeforeAnythingIsLoaded) {
     bool failing = false;
     FocusRepository repo([&]() -> Preferences & {
         if (failing) throw std::runtime_error("disk gone");
-        return Preferences::instance();
+        return preferences();
     });
     FocusProvider &p = make(repo);
     test::await(p.initialize());
@@ -339,7 +339,7 @@ TEST_F(FocusProviderTest, AFailedWipeIsRunAgainBeforeAnythingIsLoaded) {
 
     failing = true;
     test::await(p.resetForLogout());
-    ASSERT_TRUE(Preferences::instance().contains(QLatin1String(FocusRepository::kCacheKey)));
+    ASSERT_TRUE(preferences().contains(QLatin1String(FocusRepository::kCacheKey)));
     test::await(p.initialize());
     EXPECT_FALSE(p.loaded());  // the old user's timer is still stored
 
@@ -602,7 +602,7 @@ TEST_F(FocusProviderTest, StarsAreRoundedDownMinutesOfRealFocus) {
 TEST_F(FocusProviderTest, AFinishedRoundPredictsItsStars) {
     FocusProvider &p = loaded();
     ASSERT_FALSE(UserStars::total()) << "the test's context starts with no total";
-    Preferences::instance().setInt(QLatin1String(UserStars::kPrefKey), 10);
+    preferences().setInt(QLatin1String(UserStars::kPrefKey), 10);
     newTimer(p, true, 300);
     clock().advance(300'020);
     EXPECT_EQ(UserStars::total(), 15);

@@ -372,7 +372,7 @@ TEST_F(FocusReachTest, OfflineStatsAreTheStoredCopyPlusLocalSessionsInTheirFilte
 
 TEST_F(FocusReachTest, OneActionGivesOneAlertJob) {
     FocusProvider &p = make();
-    LocaleProvider locale(QStringLiteral("en"));
+    LocaleProvider locale(preferences(), QStringLiteral("en"));
     p.bindLocale(&locale);
     settle();
     alertCalls.clear();
@@ -397,7 +397,7 @@ TEST_F(FocusReachTest, OneActionGivesOneAlertJob) {
 
 TEST_F(FocusReachTest, AlertTraceFollowsTheRunPauseLanguageAndRestart) {
     FocusProvider &p = make();
-    LocaleProvider locale(QStringLiteral("en"));
+    LocaleProvider locale(preferences(), QStringLiteral("en"));
     p.bindLocale(&locale);
     settle();
     const qint64 start = clock().nowMs();

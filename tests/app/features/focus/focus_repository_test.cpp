@@ -21,18 +21,6 @@ using namespace quillory;
 
 namespace {
 
-Preferences &prefs() {
-    return Preferences::instance();
-}
-
-QString stored(const char *key) {
-    return prefs().getString(QLatin1String(key));
-}
-
-void store(const char *key, const char *text) {
-    prefs().setString(QLatin1String(key), QString::fromUtf8(text));
-}
-
 FocusTimer timerNamed(const char *id, const QString &name, qint64 sortOrder = 0) {
     return FocusTimer::create(QString::fromUtf8(id), name, FocusKind::pomodoro, sortOrder, 1000);
 }
@@ -74,6 +62,10 @@ protected:
     }
 
     std::optional<test::PreferenceFile> brokenDisk;
+    // The newest store: the broken one once the disk broke.
+    Preferences &prefs() { return brokenDisk ? brokenDisk->store() : preferences(); }
+    QString stored(const char *key) { return prefs().getString(QLatin1String(key)); }
+    void store(const char *key, const char *text) { prefs().setString(QLatin1String(key), QString::fromUtf8(text)); }
     // The store the test writes: the broken one once the disk broke.
     FocusRepository::PrefsSource written() {
         return [this]() -> Preferences & { return brokenDisk ? brokenDisk->store() : preferences(); };

@@ -62,8 +62,7 @@ private:
 // name, numbers as text, an oversized phase, a bad id, a stray value, a
 // duplicated and a stray dirty id, the timers out of order, a 48 h phase
 // that ended meanwhile, and more pending sessions than are kept.
-inline void seedEveryEdgeCase(qint64 nowMs) {
-    auto &prefs = Preferences::instance();
+inline void seedEveryEdgeCase(Preferences &prefs, qint64 nowMs) {
     const qint64 twoDaysAgo = nowMs - 48 * 3'600'000;
     prefs.setString(
         QLatin1String(FocusRepository::kCacheKey),

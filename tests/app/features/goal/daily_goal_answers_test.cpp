@@ -21,8 +21,8 @@ protected:
     AppContext context{clock};
 
     // A local copy of a day with the given goals and source.
-    static void storeCopy(const char *date, const char *goals, const char *source, bool known = true, int cardsDone = 0,
-                          bool reached = false) {
+    void storeCopy(const char *date, const char *goals, const char *source, bool known = true, int cardsDone = 0,
+                   bool reached = false) {
         Json day = Json::parse(R"({"parts":3,"streak":{"current":2,"best":4,"broken":false,"had_goal":true}})");
         day["date"] = date;
         day["reached"] = reached;
@@ -33,8 +33,7 @@ protected:
         copy["goals"] = Json::parse(goals);
         copy["known"] = known;
         copy["source"] = source ? Json(source) : Json(nullptr);
-        Preferences::instance().setString(QLatin1String(DailyGoalService::kTodayKey),
-                                          QString::fromStdString(copy.dump()));
+        preferences().setString(QLatin1String(DailyGoalService::kTodayKey), QString::fromStdString(copy.dump()));
     }
     void answer(int n) {
         static int card = 0;
@@ -65,7 +64,7 @@ TEST_F(DailyGoalAnswers, TheLocalCopyRestoresTheDayAndTheGoalsOnlyWhenKnown) {
     EXPECT_FALSE(unknown.goalsKnown());
     EXPECT_EQ(unknown.goals(), DailyGoals::defaults());
 
-    Preferences::instance().setString(QLatin1String(DailyGoalService::kTodayKey), QStringLiteral("{not json"));
+    preferences().setString(QLatin1String(DailyGoalService::kTodayKey), QStringLiteral("{not json"));
     DailyGoalService broken{context, context.testSync()};
     QSignalSpy told(&broken, &DailyGoalService::changed);
     test::await(broken.load());
@@ -125,7 +124,7 @@ TEST_F(DailyGoalAnswers, TheFocusGoalCarriesTheTargetTimerBonusAndServerBase) {
         EXPECT_EQ(focus->localDate, QStringLiteral("2026-12-15"));
     }
     DailyGoalService fresh{context, context.testSync()};
-    Preferences::instance().remove(QLatin1String(DailyGoalService::kTodayKey));
+    preferences().remove(QLatin1String(DailyGoalService::kTodayKey));
     test::await(fresh.load());
     ASSERT_TRUE(fresh.focusGoal());
     EXPECT_EQ(fresh.focusGoal()->targetSeconds, 3600);

@@ -63,7 +63,7 @@ protected:
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
         childPreferences = session->use();
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
         ManualClock &clock = _env.clock();
         clock.jump(QDateTime(kDay, time).toMSecsSinceEpoch() - clock.nowMs());
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), clock);
@@ -103,7 +103,7 @@ protected:
         std::_Exit(1);
     }
     QString storedDayText() const {
-        return Preferences::instance().getString(QLatin1String(DailyGoalService::kTodayKey));
+        return childPreferences->store().getString(QLatin1String(DailyGoalService::kTodayKey));
     }
     // What the local copy says of the day, as read back from the store.
     bool storedReached() const {
@@ -323,7 +323,7 @@ TEST_F(DailyGoalKillTest, TheSheetOpensOnceOnTheRestartThatBringsTheReachedDay) 
         QString markedWhenOpen;
         GoalReachedSheet *sheet = openSheet();
         ASSERT_NE(sheet, nullptr);
-        markedWhenOpen = Preferences::instance().getString(QLatin1String(DailyGoalService::kSheetKey));
+        markedWhenOpen = childPreferences->store().getString(QLatin1String(DailyGoalService::kSheetKey));
         EXPECT_EQ(markedWhenOpen, kDay.toString(Qt::ISODate));
         EXPECT_EQ(sheet->title()->text(), QStringLiteral("Today's goal is done!"));
         EXPECT_EQ(sheet->line()->text(), QStringLiteral("A new piece joined your island (1 of 300)"));

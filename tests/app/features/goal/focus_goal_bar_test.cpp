@@ -29,7 +29,7 @@ protected:
     }
     DailyGoalService &goalsWith(const StoredGoalDay &day) {
         DailyGoalService &goals = context().dailyGoalService();
-        storeGoalDay(goals.todayDate(), day);
+        storeGoalDay(preferences(), goals.todayDate(), day);
         await(goals.load());
         return goals;
     }
@@ -88,7 +88,7 @@ TEST_F(FocusGoalBarTest, TheAccessibleSentenceGainsTheReachedLine) {
                           Case{cardsOnly, false, "Goal Island. 20 of 50 cards"}}) {
         SCOPED_TRACE(c.label);
         DailyGoalService probe(context(), context().testSync());
-        storeGoalDay(probe.todayDate(), c.day);
+        storeGoalDay(preferences(), probe.todayDate(), c.day);
         DailyGoalService goals(context(), context().testSync());
         await(goals.load());
         auto made = bar(&goals);

@@ -33,7 +33,7 @@ protected:
         DailyGoalService probe(context(), context().testSync());
         StoredGoalDay day;
         day.goals = goals;
-        storeGoalDay(probe.todayDate(), day);
+        storeGoalDay(preferences(), probe.todayDate(), day);
         service = std::make_unique<DailyGoalService>(context(), context().testSync());
         await(service->load());
         auto editor = std::make_unique<GoalEditor>(service.get(), focus, FocusPalette::make(false, false, "en"),

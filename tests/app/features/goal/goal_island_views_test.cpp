@@ -236,7 +236,7 @@ TEST_F(GoalIslandViewsTest, SeeTheIslandClosesTheSheetAndOpensThePage) {
     auto *base = new QWidget;
     n.push(base, QStringLiteral("/base"));
     DailyGoalService &goals = context().dailyGoalService();
-    storeGoalDay(goals.todayDate(), {.reached = true, .parts = 4, .todayPart = 4});
+    storeGoalDay(context().preferences(), goals.todayDate(), {.reached = true, .parts = 4, .todayPart = 4});
     await(goals.load());
     bool closed = false;
     auto run = [&]() -> QCoro::Task<void> {

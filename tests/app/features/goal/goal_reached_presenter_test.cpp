@@ -32,7 +32,7 @@ protected:
         presenter.reset();
         services.push_back(std::make_unique<DailyGoalService>(context(), context().testSync()));
         DailyGoalService &fresh = *services.back();
-        storeGoalDay(fresh.todayDate(), {.reached = true});
+        storeGoalDay(preferences(), fresh.todayDate(), {.reached = true});
         await(fresh.load());
         return fresh;
     }
@@ -54,7 +54,7 @@ protected:
         };
         presenter = std::make_unique<GoalReachedPresenter>(std::move(seams), *focus, *services.back());
     }
-    static QString sheetDay() { return Preferences::instance().getString(QLatin1String(DailyGoalService::kSheetKey)); }
+    QString sheetDay() { return preferences().getString(QLatin1String(DailyGoalService::kSheetKey)); }
     void notifyGoals() { Q_EMIT services.back()->changed(); }
     // Runs the clock on in small steps so the show step's work runs between.
     void advance(qint64 ms) {
@@ -100,7 +100,7 @@ TEST_F(GoalReachedPresenterTest, AfterARoundEndsElsewhereItOpensLater) {
     // fires past the 180 s and opens nothing.
     for (const Case c : {Case{100'000, 1}, Case{177'000, 1}, Case{178'000, 0}, Case{181'000, 0}}) {
         SCOPED_TRACE(c.after);
-        Preferences::instance().remove(QLatin1String(DailyGoalService::kSheetKey));
+        preferences().remove(QLatin1String(DailyGoalService::kSheetKey));
         reachedDay();
         shows = 0;
         const FocusTimer round = runningRound();
@@ -144,7 +144,7 @@ TEST_F(GoalReachedPresenterTest, NothingOpensWhileSomethingBlocksIt) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Preferences::instance().remove(QLatin1String(DailyGoalService::kSheetKey));
+        preferences().remove(QLatin1String(DailyGoalService::kSheetKey));
         reachedDay();
         shows = 0;
         c.block();

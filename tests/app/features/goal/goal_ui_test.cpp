@@ -100,7 +100,7 @@ TEST_F(GoalUiTest, TheMoodFollowsTheReachedDayBeforeTheStreak) {
         day.reached = c.reached;
         day.focusMinutes = 20;  // progress, yet not reached
         day.streak = c.streak;
-        storeGoalDay(probe.todayDate(), day);
+        storeGoalDay(context().preferences(), probe.todayDate(), day);
         DailyGoalService goals(context(), context().testSync());
         await(goals.load());
         EXPECT_EQ(goals.mood(), c.want);

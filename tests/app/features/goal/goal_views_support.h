@@ -27,7 +27,7 @@ struct StoredGoalDay {
     QList<DailyGoalDay> history;
 };
 
-inline void storeGoalDay(const QString &date, const StoredGoalDay &d) {
+inline void storeGoalDay(Preferences &prefs, const QString &date, const StoredGoalDay &d) {
     Json day = Json::object();
     day["date"] = date.toStdString();
     day["reached"] = d.reached;
@@ -48,7 +48,7 @@ inline void storeGoalDay(const QString &date, const StoredGoalDay &d) {
     copy["goals"] = Json::parse(d.goals);
     copy["known"] = true;
     copy["source"] = d.source;
-    Preferences::instance().setString(QLatin1String(DailyGoalService::kTodayKey), QString::fromStdString(copy.dump()));
+    prefs.setString(QLatin1String(DailyGoalService::kTodayKey), QString::fromStdString(copy.dump()));
 }
 
 // A service of its own (as after a start) that has loaded `day`; kept in
@@ -56,7 +56,7 @@ inline void storeGoalDay(const QString &date, const StoredGoalDay &d) {
 inline DailyGoalService *storedGoalService(AppContext &context, const StoredGoalDay &day,
                                            std::vector<std::unique_ptr<DailyGoalService>> &services) {
     DailyGoalService probe(context, context.testSync());
-    storeGoalDay(probe.todayDate(), day);
+    storeGoalDay(context.preferences(), probe.todayDate(), day);
     services.push_back(std::make_unique<DailyGoalService>(context, context.testSync()));
     await(services.back()->load());
     return services.back().get();

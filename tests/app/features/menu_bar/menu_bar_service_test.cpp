@@ -58,7 +58,7 @@ TEST_F(MenuBarServiceTest, AFailedSendIsForgottenSoTheSamePayloadGoesOutAgain) {
 TEST_F(MenuBarServiceTest, LabelsFollowTheLanguageAndItsDirection) {
     listen();
     MenuBarService bar;
-    LocaleProvider locale(QStringLiteral("en"));
+    LocaleProvider locale(preferences(), QStringLiteral("en"));
     bar.bindLocale(locale);
     locale.setLocale(QStringLiteral("ar"));
     settleStartedWork();

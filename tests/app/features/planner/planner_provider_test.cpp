@@ -49,9 +49,7 @@ protected:
         provider = std::make_unique<PlannerProvider>(context(), std::move(seams));
         return *provider;
     }
-    static Json storedSettings() {
-        return Json::parse(Preferences::instance().getString("planner_settings", "{}").toStdString());
-    }
+    Json storedSettings() { return Json::parse(preferences().getString("planner_settings", "{}").toStdString()); }
 
     QString token = QStringLiteral("token");
     std::function<Json(const QString &, const QString &)> answer;
@@ -79,8 +77,8 @@ TEST_F(PlannerProviderStateTest, PersianStartsGregorianWhileLoadingThenPersian) 
 }
 
 TEST_F(PlannerProviderStateTest, StoredEntriesFallBackValueByValue) {
-    Preferences::instance().setString(
-        "planner_settings", QString::fromStdString(Json{
+    preferences().setString("planner_settings",
+                            QString::fromStdString(Json{
                                 {"ar", {{"second", nullptr}}},
                                 {"de", {{"weekStart", 7}, {"islamicShift", 2}, {"calendarView", "lists"}}},
                                 {"en", {{"weekStart", "1"}, {"view", "lists"}, {"calendar", "mars"}}},
@@ -113,7 +111,7 @@ TEST_F(PlannerProviderStateTest, ViewsChosenEarlyAreFoldedInAndSavedOnce) {
     QSignalSpy changed(&p, &PlannerProvider::changed);
     p.setView("en", PlannerView::month);
     EXPECT_EQ(p.settingsFor("en", 0).view, PlannerView::month) << "applied at once";
-    EXPECT_FALSE(Preferences::instance().contains("planner_settings"));
+    EXPECT_FALSE(preferences().contains("planner_settings"));
     await(p.ensureLoaded());
     EXPECT_EQ(storedSettings()["en"], (Json{{"view", "month"}, {"calendarView", "month"}}));
 
@@ -143,14 +141,14 @@ TEST_F(PlannerProviderStateTest, SettingsSavedBeforeLoadingAreNotStored) {
 }
 
 TEST_F(PlannerProviderStateTest, ALogoutDuringTheLoadDropsItAndClearsTheStore) {
-    Preferences::instance().setString("planner_settings", R"({"en": {"weekStart": 3}})");
+    preferences().setString("planner_settings", R"({"en": {"weekStart": 3}})");
     PlannerProvider &p = make();
     detach(p.ensureLoaded(), &p, "test");
     p.requestLists();
     p.resetForLogout();
     settleStartedWork();
     EXPECT_FALSE(p.isLoaded());
-    EXPECT_FALSE(Preferences::instance().contains("planner_settings"));
+    EXPECT_FALSE(preferences().contains("planner_settings"));
     EXPECT_FALSE(p.takeListsRequest());
     await(p.ensureLoaded());
     EXPECT_TRUE(p.isLoaded());
@@ -181,15 +179,16 @@ TEST_F(PlannerProviderStateTest, PanelPreferenceOnlyClosesOnFalse) {
     };
     for (const Case &c : cases) {
         if (c.stored)
-            Preferences::instance().setString("planner_panel", QString::fromLatin1(c.stored));
+            preferences().setString("planner_panel", QString::fromLatin1(c.stored));
         else
-            Preferences::instance().remove("planner_panel");
-        const PlannerPanelState state = await(PlannerPanelStore().load());
+            preferences().remove("planner_panel");
+        const PlannerPanelState state =
+            await(PlannerPanelStore([this]() -> Preferences & { return preferences(); }).load());
         EXPECT_EQ(state.list, c.list) << (c.stored ? c.stored : "absent");
         EXPECT_EQ(state.open, c.open) << (c.stored ? c.stored : "absent");
     }
-    await(PlannerPanelStore().save(QStringLiteral("list-2"), false));
-    EXPECT_EQ(Preferences::instance().getString("planner_panel"), R"({"open":false,"list":"list-2"})");
+    await(PlannerPanelStore([this]() -> Preferences & { return preferences(); }).save(QStringLiteral("list-2"), false));
+    EXPECT_EQ(preferences().getString("planner_panel"), R"({"open":false,"list":"list-2"})");
 }
 
 TEST_F(PlannerProviderStateTest, RepliesAreReadElementByElement) {

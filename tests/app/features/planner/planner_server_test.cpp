@@ -243,7 +243,7 @@ TEST_F(PlannerKillTest, SettingsSurviveAKillAndALogoutLeavesNone) {
     EXPECT_EQ(provider->settingsFor("de", 1).view, PlannerView::lists);
 
     await(_env.context().sessionCleanup().wipe());
-    EXPECT_FALSE(Preferences::instance().contains("planner_settings"));
+    EXPECT_FALSE(stored.store().contains("planner_settings"));
     EXPECT_FALSE(provider->isLoaded());
 }
 

@@ -55,8 +55,8 @@ protected:
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
         childPreferences = session->use();
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
-        cacheAtStart = Preferences::instance().getString(QStringLiteral("todo_cache_v1"));
+        childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
+        cacheAtStart = childPreferences->store().getString(QStringLiteral("todo_cache_v1"));
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
         app->resize(1100, 780);
         app->show();

@@ -33,14 +33,15 @@ class MacRemindersTest : public AppTest {
 protected:
     MacReminderStore &store() { return context().macReminderStore(); }
     void seed(const Json &list) {
-        Preferences::instance().setString(QLatin1String(MacReminderStore::kKey), QString::fromStdString(list.dump()));
+        preferences().setString(QLatin1String(MacReminderStore::kKey), QString::fromStdString(list.dump()));
     }
     Result add(const QString &text, Freq freq = Freq::daily, std::optional<qint64> weekday = std::nullopt,
                std::optional<qint64> day = std::nullopt) {
         return await(store().add(text, freq, 9, 30, weekday, day, true));
     }
-    Json storedList() const {
-        return Json::parse(Preferences::instance().getString(QLatin1String(MacReminderStore::kKey)).toStdString());
+    Json storedList() { return storedList(preferences()); }
+    static Json storedList(const Preferences &prefs) {
+        return Json::parse(prefs.getString(QLatin1String(MacReminderStore::kKey)).toStdString());
     }
 };
 
@@ -131,7 +132,7 @@ TEST_F(MacRemindersTest, LoadKeepsTheFirstTwentyAndTheFirstOfEachId) {
 }
 
 TEST_F(MacRemindersTest, UnreadableStoredTextLoadsEmptyAndIsReplacedByTheNextSave) {
-    Preferences::instance().setString(QLatin1String(MacReminderStore::kKey), QStringLiteral("[{\"id\":"));
+    preferences().setString(QLatin1String(MacReminderStore::kKey), QStringLiteral("[{\"id\":"));
     await(store().load());
     EXPECT_TRUE(store().loaded());
     EXPECT_TRUE(store().items().isEmpty());
@@ -189,7 +190,7 @@ TEST_F(MacRemindersTest, LogoutEmptiesTheStoreAndTheNextUseReadsAgain) {
     EXPECT_EQ(store().epoch(), epoch + 1);
     EXPECT_FALSE(store().loaded());
     EXPECT_TRUE(store().items().isEmpty());
-    Preferences::instance().clear();
+    preferences().clear();
     EXPECT_EQ(await(store().undoDelete(id)), Result::notFound);
     EXPECT_TRUE(store().loaded());
     EXPECT_TRUE(store().items().isEmpty());
@@ -264,7 +265,7 @@ TEST_F(MacRemindersTest, AKillAfterTheChangesKeepsTheStoredList) {
         while (!orphaned.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
         std::_Exit(1);
     }
-    const QString path = Preferences::instance().storagePath();
+    const QString path = preferences().storagePath();
     TestChild child(kVariable, path.toUtf8());
     ASSERT_TRUE(child.waitForOutput(">\n")) << child.outputText();
     child.kill();
@@ -273,7 +274,7 @@ TEST_F(MacRemindersTest, AKillAfterTheChangesKeepsTheStoredList) {
     ASSERT_TRUE(said.hasMatch()) << child.outputText();
 
     const PreferenceFile stored(path);
-    const Json list = storedList();
+    const Json list = storedList(stored.store());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["text"], "Water plants");
     EXPECT_EQ(list[1]["text"], "Stretch");

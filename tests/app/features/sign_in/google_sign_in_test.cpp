@@ -94,8 +94,9 @@ protected:
     }
     static void useBase(const QString &base) { qputenv("QUILLORY_API_BASE_URL", base.toUtf8()); }
     // The flow on the system clock with `open` as the user's browser.
-    static GoogleSignInService google(GoogleSignInService::Opener open = {}, std::chrono::milliseconds timeout = 5s) {
-        return GoogleSignInService(Clock::system(), test::runContext().network(), {std::move(open), timeout});
+    GoogleSignInService google(GoogleSignInService::Opener open = {}, std::chrono::milliseconds timeout = 5s) {
+        return GoogleSignInService(Clock::system(), preferences(), test::runContext().network(),
+                                   {std::move(open), timeout});
     }
 
     test::ServerProcess _server;

@@ -67,11 +67,11 @@ protected:
 
 TEST_F(WebSignInTest, CallbackPageOfTheServiceCompletesTheSignIn) {
     ASSERT_TRUE(_server.isRunning());
-    const QUrl link = test::await(WebSignInService::generateLink(_network));
+    const QUrl link = test::await(WebSignInService::generateLink(preferences(), _network));
     const auto [callback, html] = reachCallback(link);
-    ASSERT_TRUE(WebSignInService::isTrustedCallback(callback)) << callback.toString().toStdString();
+    ASSERT_TRUE(WebSignInService::isTrustedCallback(preferences(), callback)) << callback.toString().toStdString();
     const auto data = WebSignInService::parseCallbackData(QString::fromStdString(elementText(html, "apple-auth-data")));
-    const auto session = test::await(WebSignInService::authenticate(_network, data));
+    const auto session = test::await(WebSignInService::authenticate(preferences(), _network, data));
     EXPECT_FALSE(session.token.isEmpty());
     const StoredCredentials stored = test::await(SecureStorageService::getCredentials(preferences()));
     EXPECT_EQ(stored.token, session.token);
@@ -80,7 +80,7 @@ TEST_F(WebSignInTest, CallbackPageOfTheServiceCompletesTheSignIn) {
     EXPECT_EQ(preferences().getString(QStringLiteral("user_email")), QStringLiteral("eve@example.test"));
 
     // The one-time code is spent: a replay is refused with the service's words.
-    const std::string replay = test::failureOf(WebSignInService::authenticate(_network, data));
+    const std::string replay = test::failureOf(WebSignInService::authenticate(preferences(), _network, data));
     EXPECT_NE(replay.find("unknown, used or expired"), std::string::npos) << replay;
 }
 
@@ -100,12 +100,14 @@ TEST_F(WebSignInTest, OnlyTheCallbackPathOnTheServiceOrProviderOriginIsTrusted) 
         {QString(base).replace("http://", "https://") + "/api/auth/apple/callback", false},  // another scheme
     };
     for (const auto &[url, trusted] : cases)
-        EXPECT_EQ(WebSignInService::isTrustedCallback(QUrl(url)), trusted) << url.toStdString();
+        EXPECT_EQ(WebSignInService::isTrustedCallback(preferences(), QUrl(url)), trusted) << url.toStdString();
     // The provider's origin is trusted too when it is configured apart.
     preferences().setString(QString::fromLatin1(GoogleSignInService::kAuthorizeUrlKey),
                             QStringLiteral("https://id.example.test/authorize"));
-    EXPECT_TRUE(WebSignInService::isTrustedCallback(QUrl("https://id.example.test/api/auth/apple/callback")));
-    EXPECT_FALSE(WebSignInService::isTrustedCallback(QUrl("https://id.example.test.evil/api/auth/apple/callback")));
+    EXPECT_TRUE(
+        WebSignInService::isTrustedCallback(preferences(), QUrl("https://id.example.test/api/auth/apple/callback")));
+    EXPECT_FALSE(WebSignInService::isTrustedCallback(preferences(),
+                                                     QUrl("https://id.example.test.evil/api/auth/apple/callback")));
 }
 
 TEST(WebSignInDataTest, CallbackTextIsReadPlainQuotedOrWithAnyIdTokenName) {

@@ -79,9 +79,9 @@ protected:
         }
         return out;
     }
-    QJsonObject stored() const {
+    QJsonObject stored() {
         return QJsonDocument::fromJson(
-                   Preferences::instance().getString(QLatin1String(TextActionsService::kPreferenceKey)).toUtf8())
+                   _env.preferences().getString(QLatin1String(TextActionsService::kPreferenceKey)).toUtf8())
             .object();
     }
 
@@ -111,7 +111,7 @@ TEST_F(TextActionsServiceTest, CardActionsSendTheDeckSubjectAndTheSettings) {
     await(service->updateSettings({{QStringLiteral("targetLang"), QStringLiteral("de")},
                                    {QStringLiteral("explainLang"), QStringLiteral("fr")},
                                    {QStringLiteral("boxUgid"), QString::fromStdString(other)}}));
-    Preferences::instance().setString(QStringLiteral("ai_mode"), QStringLiteral("minimal"));
+    _env.preferences().setString(QStringLiteral("ai_mode"), QStringLiteral("minimal"));
     run(QStringLiteral("makeCard"), QStringLiteral("Cells divide."));
     EXPECT_EQ(
         bodiesOf("/v1/text-actions/card").back(),
@@ -305,7 +305,7 @@ protected:
         hooks.homeReady = [this] { return homeReady; };
         hooks.topRoute = [this] { return top; };
         hooks.pushSettings = [this] { ++pushed; };
-        service = std::make_unique<TextActionsService>(clock(), context().api(), Preferences::instance(), decks,
+        service = std::make_unique<TextActionsService>(clock(), context().api(), preferences(), decks,
                                                        BinaryMessenger::instance(), BinaryMessenger::appSide(),
                                                        std::move(hooks));
     }

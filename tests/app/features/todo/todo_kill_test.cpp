@@ -62,7 +62,7 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
     }
     if (const auto role = TestChild::role(kAppVariable)) {
         const auto preferences = ChildSession::decode(*role)->use();
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        preferences->store().setBool(reengagement_prefs::kDialogShown, true);
         QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
         TodoProvider &p = app.context().todoProvider();
         await(p.ensureLoaded());
@@ -126,8 +126,8 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
     }
     EXPECT_EQ(news, 1);
     EXPECT_EQ(rows.size(), 3u);
-    const auto cache = nlohmann::json::parse(
-        Preferences::instance().getString(QLatin1String(TodoRepository::kCacheKey)).toStdString());
+    const auto cache =
+        nlohmann::json::parse(childStore->store().getString(QLatin1String(TodoRepository::kCacheKey)).toStdString());
     ASSERT_EQ(cache["items"].size(), 2u);
     for (const auto &item : cache["items"]) EXPECT_EQ(item["dirty"], false);
     EXPECT_TRUE(cache["deletes"].empty());

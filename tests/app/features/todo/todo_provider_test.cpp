@@ -40,7 +40,7 @@ protected:
         test::waitUntil([&] { return !provider->isSyncing(); });
         return *provider;
     }
-    static QString cached() { return Preferences::instance().getString(QLatin1String(TodoRepository::kCacheKey)); }
+    QString cached() { return preferences().getString(QLatin1String(TodoRepository::kCacheKey)); }
 
     Json answer = Json::parse(R"({"data": {"todos": [], "skipped": [], "server_now_ms": 0}})");
     QStringList calls;
@@ -150,12 +150,12 @@ TEST_F(TodoProviderTest, AReplyWithoutItsTodosIsNoDataAndDropsNothing) {
 }
 
 TEST_F(TodoProviderTest, AnUnreadableCacheIsKeptAsideBeforeTheNextSave) {
-    Preferences::instance().setString(QLatin1String(TodoRepository::kCacheKey), QStringLiteral("{\"items\": {}}"));
+    preferences().setString(QLatin1String(TodoRepository::kCacheKey), QStringLiteral("{\"items\": {}}"));
     TodoProvider &p = make();
     EXPECT_TRUE(p.items().isEmpty());
     p.add(QStringLiteral("New"));
     EXPECT_TRUE(cached().contains(QLatin1String("New")));
-    EXPECT_EQ(Preferences::instance().getString(QLatin1String(TodoRepository::kUnreadableKey)),
+    EXPECT_EQ(preferences().getString(QLatin1String(TodoRepository::kUnreadableKey)),
               QStringLiteral("{\"items\": {}}"));
 }
 
@@ -163,7 +163,7 @@ TEST_F(TodoProviderTest, ACacheWithoutSentDeletesOrWithAStrangeOneStillLoads) {
     for (const char *text : {R"({"items": [{"todo_ugid": "todo-0001", "title": "A"}, {"title": "no id"}], "out": 3})",
                              R"({"items": [{"todo_ugid": "todo-0001", "title": "A"}], "deletes": ["todo-0009"]})"}) {
         provider.reset();
-        Preferences::instance().setString(QLatin1String(TodoRepository::kCacheKey), QString::fromUtf8(text));
+        preferences().setString(QLatin1String(TodoRepository::kCacheKey), QString::fromUtf8(text));
         answer = Json::parse(R"({"data": {"todos": [{"todo_ugid": "todo-0001", "title": "A"}]}})");
         TodoProvider &p = make();
         EXPECT_EQ(p.items().size(), 1) << text;
@@ -183,12 +183,12 @@ TEST_F(TodoProviderTest, LogoutEmptiesItAllAndALoadInFlightIsDropped) {
     EXPECT_FALSE(tasks.task(id));
     EXPECT_FALSE(tasks.isLoaded());
     EXPECT_FALSE(p.changeTimerArmed());
-    EXPECT_FALSE(Preferences::instance().contains(QLatin1String(TodoRepository::kCacheKey)));
-    EXPECT_FALSE(Preferences::instance().contains(QLatin1String(TodoRepository::kSelectionKey)));
+    EXPECT_FALSE(preferences().contains(QLatin1String(TodoRepository::kCacheKey)));
+    EXPECT_FALSE(preferences().contains(QLatin1String(TodoRepository::kSelectionKey)));
 
     // A load begun before a logout ends without loading anything.
-    Preferences::instance().setString(QLatin1String(TodoRepository::kCacheKey),
-                                      QStringLiteral(R"({"items": [{"todo_ugid": "todo-0001", "title": "A"}]})"));
+    preferences().setString(QLatin1String(TodoRepository::kCacheKey),
+                            QStringLiteral(R"({"items": [{"todo_ugid": "todo-0001", "title": "A"}]})"));
     detach(p.ensureLoaded(), &p, "test load");
     p.resetForLogout();
     test::settleStartedWork();

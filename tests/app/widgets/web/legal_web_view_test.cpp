@@ -53,7 +53,7 @@ protected:
     QString served(const char *path) const { return QString::fromStdString(_site.baseUrl()) + QLatin1String(path); }
 
     std::unique_ptr<LegalWebView> open(const QString &url) {
-        auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url, _network);
+        auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url, _network, preferences());
         view->resize(900, 700);
         view->show();
         EXPECT_TRUE(test::waitUntil([&] { return view->content() != Content::None && !view->isLoading(); }, 20s))
@@ -271,7 +271,8 @@ TEST_F(LegalWebViewTest, RouteOpensThePageWhoseBarSharesOpensInTheBrowserAndGoes
 TEST_F(LegalWebViewTest, AnAddressOffTheWebIsNeverLoaded) {
     for (const char *address : {"file:///etc/hostname", "qrc:/logos/logo.png", "javascript:alert(1)"}) {
         SCOPED_TRACE(address);
-        auto view = std::make_unique<LegalWebView>(QStringLiteral("EULA"), QString::fromLatin1(address), _network);
+        auto view = std::make_unique<LegalWebView>(QStringLiteral("EULA"), QString::fromLatin1(address), _network,
+                                                   preferences());
         ASSERT_TRUE(test::waitUntil([&] { return !view->isLoading(); }, 5s));
         EXPECT_EQ(view->content(), Content::None);
         EXPECT_TRUE(view->webView()->url().isEmpty() || view->webView()->url().scheme() == QLatin1String("about"));
@@ -287,7 +288,7 @@ TEST_F(LegalWebViewTest, LeavingWhileTheFetchRunsEndsItAndStoresNothing) {
     QList<QNetworkReply::NetworkError> ended;
     QObject::connect(&_network, &QNetworkAccessManager::finished,
                      [&](QNetworkReply *reply) { ended << reply->error(); });
-    auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url, _network);
+    auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), url, _network, preferences());
     ASSERT_TRUE(test::waitUntil([&] { return _site.requestCount() > 0; }));
     EXPECT_TRUE(ended.isEmpty());
     view.reset();
@@ -303,7 +304,7 @@ TEST_F(LegalWebViewTest, LookOfThePrivacyPage) {
     test::ServerProcess server;
     ASSERT_TRUE(server.isRunning());
     auto view = std::make_unique<LegalWebView>(QStringLiteral("Privacy"), server.baseUrl() + QStringLiteral("/privacy"),
-                                               _network);
+                                               _network, preferences());
     view->webView()->setObjectName(QStringLiteral("legalPage"));
     view->resize(1100, 780);
     view->show();

@@ -42,7 +42,7 @@ protected:
     Shown showHome(const QString &language, const QString &theme, bool syncedBefore = true) {
         seedLookDecks(server->services());
         useSessionOf("ada@example.com");
-        Preferences::instance().setBool(DataHandlers::kHasSyncedBefore, syncedBefore);
+        _env.preferences().setBool(DataHandlers::kHasSyncedBefore, syncedBefore);
         Shown s;
         s.app = std::make_unique<QuilloryApp>(language, theme);
         s.app->resize(420, 860);

@@ -37,7 +37,7 @@ struct LookWindow {
     void show(const QString &language, const QString &theme) {
         env.SetUp();
         registerAppFonts();
-        Preferences::instance().setString(QStringLiteral("selected_theme"), theme);
+        env.preferences().setString(QStringLiteral("selected_theme"), theme);
         env.context().localeProvider().setLocale(language);
         MethodChannel(channels::kFocusAlerts).setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &c) {
             return c.method == QLatin1String("permissionState") ? MethodResult::success(QStringLiteral("denied"))

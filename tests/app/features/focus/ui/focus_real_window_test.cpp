@@ -131,7 +131,7 @@ protected:
         EXPECT_TRUE(session);
         childPreferences = session->use();
         // No notification question in the way, as in the parent.
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
         ManualClock &manual = _env.clock();
         manual.jump(1000 - manual.nowMs() % 1000);
         clock = std::make_unique<TallyClock>(manual);
@@ -270,7 +270,7 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
     const QString path = _env.tempRoot() + QStringLiteral("/home-a/preferences.json");
     {
         const PreferenceFile seeded(path);
-        seedEveryEdgeCase(_env.clock().nowMs());
+        seedEveryEdgeCase(seeded.store(), _env.clock().nowMs());
     }
     ChildSession session = ChildSession::current(path);
     session.baseUrl = kNowhere;

@@ -68,7 +68,7 @@ QString name(const char *state, const QString &lang) {
 
 TEST_P(FocusTotalsLook, WeekCardLiveTotalsKeepScreenOnAndGoalBadge) {
     startOnWednesday(clock(), *focus);
-    Preferences::instance().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
+    preferences().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
     const FocusTimer t = create(*focus, false);
     FocusScreen *screen = openScreen(context(), *nav);
     FocusWeekCard *week = nullptr;

@@ -204,7 +204,7 @@ TEST_F(FocusWeekWalkTest, TheEnglishHintShowsOnceAndIsRemembered) {
     FocusKeepScreenOnButton *button = screen->keepScreenOnButton();
     ASSERT_TRUE(waitUntil([&] { return button->hintShowing(); }));
     EXPECT_EQ(button->hintText(), "Keep the screen on while a timer runs");
-    EXPECT_TRUE(Preferences::instance().getBool(FocusKeepScreenOnButton::kHintShownKey));
+    EXPECT_TRUE(_env.preferences().getBool(FocusKeepScreenOnButton::kHintShownKey));
     settleStartedWork();
     EXPECT_TRUE(button->hintShowing());
     EXPECT_TRUE(looksDrawn(*app, "focus-week-walk-hint-en", {{"focus-keep-screen-hint", {150, 20}}}));
@@ -223,7 +223,7 @@ TEST_F(FocusWeekWalkTest, TheEnglishHintShowsOnceAndIsRemembered) {
 }
 
 TEST_F(FocusWeekWalkTest, ChoosingKeepScreenOnAsksForTheWakeLockAndLogsItsFailureOnce) {
-    Preferences::instance().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
+    _env.preferences().setBool(FocusKeepScreenOnButton::kHintShownKey, true);
     openApp(QStringLiteral("en"));
     FocusScreen *screen = openScreen();
     ASSERT_NE(screen, nullptr);
@@ -300,7 +300,7 @@ TEST_F(FocusKeepScreenKillTest, TheChoiceAndTheHintFlagSurviveAKill) {
 
     // The next start reads the same file.
     const PreferenceFile stored(path);
-    EXPECT_TRUE(Preferences::instance().getBool(FocusKeepScreenOnButton::kHintShownKey));
+    EXPECT_TRUE(stored.store().getBool(FocusKeepScreenOnButton::kHintShownKey));
     FocusProvider &focus = context().focusProvider();
     await(focus.initialize());
     EXPECT_TRUE(focus.keepScreenOn());

@@ -36,7 +36,7 @@ protected:
         });
         idle = std::make_unique<IdleGate>(std::chrono::seconds(5), nullptr, clock());
         idle->poke();
-        theme = std::make_unique<ThemeProvider>(QStringLiteral("default"));
+        theme = std::make_unique<ThemeProvider>(preferences(), QStringLiteral("default"));
         theme->setProfileThemeRequest([](QString, QString) -> QCoro::Task<int> { co_return 200; });
         window = std::make_unique<QWidget>();
         window->resize(800, 600);

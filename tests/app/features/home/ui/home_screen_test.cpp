@@ -82,14 +82,14 @@ TEST_F(HomeScreenTest, SignedInLandsOnDashboardRecordsVersionAndSyncsOncePerToke
 }
 
 TEST_F(HomeScreenTest, NoTokenAnywhereWipesAndReturnsToLogin) {
-    Preferences::instance().setString(QStringLiteral("some_setting"), QStringLiteral("x"));
+    _env.preferences().setString(QStringLiteral("some_setting"), QStringLiteral("x"));
     QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
     app.resize(1100, 780);
     app.show();
     openHome(app);
     ASSERT_TRUE(test::waitUntil([&] { return app.navigator().currentRoute()->name() == QStringLiteral("/login"); }));
     EXPECT_EQ(app.navigator().depth(), 1);
-    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("some_setting")));
+    EXPECT_FALSE(_env.preferences().contains(QStringLiteral("some_setting")));
 }
 
 TEST_F(HomeScreenTest, StoredTokenKeepsTheSessionAndStarsComeFromTheServer) {
@@ -97,7 +97,7 @@ TEST_F(HomeScreenTest, StoredTokenKeepsTheSessionAndStarsComeFromTheServer) {
     const QString token = *ApiService::token();
     await(SecureStorageService::saveToken(token));
     ApiService::setToken(std::nullopt);
-    Preferences::instance().setInt(UserStars::kPrefKey, 5);
+    _env.preferences().setInt(UserStars::kPrefKey, 5);
     QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
     app.resize(1100, 780);
     app.show();
@@ -106,7 +106,7 @@ TEST_F(HomeScreenTest, StoredTokenKeepsTheSessionAndStarsComeFromTheServer) {
     ASSERT_NE(home, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return UserStars::total().has_value(); }));
     EXPECT_EQ(home->topBar()->shownStars(), *UserStars::total());
-    EXPECT_EQ(Preferences::instance().getInt(UserStars::kPrefKey), *UserStars::total());
+    EXPECT_EQ(_env.preferences().getInt(UserStars::kPrefKey), *UserStars::total());
     EXPECT_EQ(app.navigator().currentRoute()->name(), QStringLiteral("/home"));
 }
 
@@ -168,8 +168,8 @@ TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
     signIn();
     for (const bool allow : {false, true}) {
         SCOPED_TRACE(allow ? "allow" : "not now");
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, false);
-        Preferences::instance().remove(reengagement_prefs::kEnabled);
+        _env.preferences().setBool(reengagement_prefs::kDialogShown, false);
+        _env.preferences().remove(reengagement_prefs::kEnabled);
         QStringList calls;
         MethodChannel(channels::kNotification)
             .setMethodCallHandler(MethodChannel::SyncHandler([&](const MethodCall &call) {
@@ -184,8 +184,8 @@ TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
         const QString name = allow ? QStringLiteral("reengagementAllow") : QStringLiteral("reengagementNotNow");
         ASSERT_TRUE(test::waitUntil([&] { return (button = app.findChild<QPushButton *>(name)) != nullptr; }));
         button->click();
-        ASSERT_TRUE(test::waitUntil([] { return Preferences::instance().getBool(reengagement_prefs::kDialogShown); }));
-        EXPECT_EQ(Preferences::instance().getBool(reengagement_prefs::kEnabled, !allow), allow);
+        ASSERT_TRUE(test::waitUntil([&] { return _env.preferences().getBool(reengagement_prefs::kDialogShown); }));
+        EXPECT_EQ(_env.preferences().getBool(reengagement_prefs::kEnabled, !allow), allow);
         EXPECT_EQ(calls.contains(QStringLiteral("requestPermission")), allow);
         MethodChannel(channels::kNotification).clearMethodCallHandler();
     }
@@ -193,8 +193,8 @@ TEST_F(HomeScreenTest, PermissionDialogAnswerIsStoredOnce) {
 
 TEST_F(HomeScreenTest, PermissionDialogThatGoesWithTheScreenIsAskedAgain) {
     signIn();
-    Preferences::instance().setBool(reengagement_prefs::kDialogShown, false);
-    Preferences::instance().remove(reengagement_prefs::kEnabled);
+    _env.preferences().setBool(reengagement_prefs::kDialogShown, false);
+    _env.preferences().remove(reengagement_prefs::kEnabled);
     const auto asked = [](QuilloryApp &app) {
         return test::waitUntil(
             [&] { return app.findChild<QPushButton *>(QStringLiteral("reengagementNotNow")) != nullptr; });
@@ -214,8 +214,8 @@ TEST_F(HomeScreenTest, PermissionDialogThatGoesWithTheScreenIsAskedAgain) {
     again.show();
     openHome(again);
     EXPECT_TRUE(asked(again)) << "not asked again";
-    EXPECT_FALSE(Preferences::instance().getBool(reengagement_prefs::kDialogShown)) << "no answer was given";
-    EXPECT_FALSE(Preferences::instance().contains(reengagement_prefs::kEnabled));
+    EXPECT_FALSE(_env.preferences().getBool(reengagement_prefs::kDialogShown)) << "no answer was given";
+    EXPECT_FALSE(_env.preferences().contains(reengagement_prefs::kEnabled));
 }
 
 // A signed-in start from the splash against a scripted peer that counts
@@ -227,7 +227,7 @@ protected:
         _savedBase = qgetenv("QUILLORY_API_BASE_URL");
         qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(_http.baseUrl()));
         DatabaseService::instance().closeAndReset();
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        preferences().setBool(reengagement_prefs::kDialogShown, true);
         _http.reply("GET", "/v1/authentication/find-status", 200, R"({"data":{"tokenIsValid":true,"active":true}})");
         _http.reply("GET", "/v1/authentication/user-info", 200,
                     R"({"data":{"email":"ada@example.com","username":"ada","location":"here"}})");
@@ -359,7 +359,7 @@ TEST_F(HomeScreenTest, ALanguageChangeMirrorsEveryTabAlreadyBuilt) {
 
 TEST_F(HomeScreenTest, RendersInEnglishAndArabic) {
     signIn();
-    Preferences::instance().setInt(UserStars::kPrefKey, 1234);
+    _env.preferences().setInt(UserStars::kPrefKey, 1234);
     for (const char *lang : {"en", "ar"}) {
         QuilloryApp app(QString::fromLatin1(lang), QStringLiteral("default"));
         app.resize(1100, 780);

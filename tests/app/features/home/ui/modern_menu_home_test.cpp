@@ -60,7 +60,7 @@ TEST_F(PhoneHomeTest, MenuSwitchesTabsShowsTheConnectionAndGivesWayToTheRail) {
 // its centre and tab buttons in view (and the offline badge), the top bar above.
 TEST_F(PhoneHomeTest, RendersEachLookOfflineAndInArabic) {
     useSessionOf("ada@example.com");
-    Preferences::instance().setInt(UserStars::kPrefKey, 1234);
+    _env.preferences().setInt(UserStars::kPrefKey, 1234);
     const struct {
         const char *name;
         const char *lang;

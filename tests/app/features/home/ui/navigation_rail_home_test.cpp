@@ -65,7 +65,7 @@ TEST_F(WideHomeTest, RailSwitchesTabsAndFollowsTheConnection) {
 // logo, items and settings in view (and the offline badge), and the rail's
 // pictures at three times the pixel density.
 TEST_F(WideHomeTest, RendersEachLook) {
-    Preferences::instance().setInt(UserStars::kPrefKey, 1234);
+    _env.preferences().setInt(UserStars::kPrefKey, 1234);
     const struct {
         const char *theme;
         int tab;

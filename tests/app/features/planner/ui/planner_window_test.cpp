@@ -58,7 +58,7 @@ protected:
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
         childPreferences = session->use();
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
         if (before) before();
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
         app->resize(size);
@@ -88,8 +88,8 @@ protected:
         QTest::keyClick(app.get(), key);
         settleStartedWork();
     }
-    static QJsonObject storedEntry(const QString &language) {
-        const QString text = Preferences::instance().getString(QStringLiteral("planner_settings"));
+    QJsonObject storedEntry(const QString &language) {
+        const QString text = childPreferences->store().getString(QStringLiteral("planner_settings"));
         return QJsonDocument::fromJson(text.toUtf8()).object().value(language).toObject();
     }
     bool stored(const char *view, const char *calendarView) {
@@ -132,8 +132,8 @@ protected:
     }
 
     // The due day of the undated task as the stored todo cache holds it.
-    static std::optional<QString> storedDue(const QString &id) {
-        const QString text = Preferences::instance().getString(QLatin1String(TodoRepository::kCacheKey));
+    std::optional<QString> storedDue(const QString &id) {
+        const QString text = childPreferences->store().getString(QLatin1String(TodoRepository::kCacheKey));
         const QJsonArray items = QJsonDocument::fromJson(text.toUtf8()).object().value("items").toArray();
         for (const QJsonValue &item : items)
             if (item.toObject().value("todo_ugid").toString() == id) {
@@ -142,12 +142,12 @@ protected:
             }
         return QStringLiteral("(missing)");
     }
-    static void seedUndated() {
+    void seedUndated() {
         TodoSnapshot snapshot;
         TodoItem t = todo(kUndated, QStringLiteral("Outline the essay"));
         t.dueDate = std::nullopt;
         snapshot.items << t;
-        Preferences::instance().setString(QLatin1String(TodoRepository::kCacheKey), TodoRepository::encode(snapshot));
+        childPreferences->store().setString(QLatin1String(TodoRepository::kCacheKey), TodoRepository::encode(snapshot));
     }
     template <typename W = QWidget>
     W *shown(QWidget *in, const QString &name) {
@@ -262,7 +262,7 @@ TEST_F(PlannerWindowTest, KeysSwitchAndStoreTheViewWhichSurvivesAKill) {
 
 TEST_F(PlannerWindowTest, AnUndatedTaskDraggedOntoTodayIsDueTodayAfterAKill) {
     if (const auto role = TestChild::role(kPlannerDragFirst)) {
-        startApp(*role, {1500, 950}, seedUndated);
+        startApp(*role, {1500, 950}, [this] { seedUndated(); });
         dragFirstRun();
         TestChild::say(QStringLiteral("moved"));
         TestChild::waitToBeKilled();

@@ -88,7 +88,7 @@ protected:
         ApiService::setDeviceId(QString::fromStdString(account.deviceId));
         await(SecureStorageService::saveCredentials(QString::fromStdString(account.deviceId),
                                                     QString::fromStdString(account.token)));
-        Preferences::instance().setString(QStringLiteral("user_email"), QStringLiteral("old@example.org"));
+        _env.preferences().setString(QStringLiteral("user_email"), QStringLiteral("old@example.org"));
         await(DeckStore(DatabaseService::instance())
                   .saveBoxes(nlohmann::ordered_json::array({{{"box_ugid", "d-1"}, {"box_title", "Cells"}}})));
         for (const QString &dir : {app_dirs::documents(), app_dirs::cache(), app_dirs::temp()})
@@ -117,7 +117,7 @@ protected:
         bool folders = true;
         for (const QString &dir : {app_dirs::documents(), app_dirs::cache(), app_dirs::temp()})
             folders = folders && !QFile::exists(QDir(dir).filePath(QStringLiteral("old/file.txt")));
-        return !token && !ApiService::token() && !Preferences::instance().contains(QStringLiteral("user_email")) &&
+        return !token && !ApiService::token() && !_env.preferences().contains(QStringLiteral("user_email")) &&
                boxRows() == 0 && folders;
     }
     std::string refusal(const qserver::test::SignedIn &account) {
@@ -237,7 +237,7 @@ TEST_F(AccountSettingsTest, TheUserNameSavesOnlyAChangeAndLeavingTheFieldDiscard
     QLineEdit *name = panel->nameField();
     ASSERT_TRUE(waitUntil([&] { return name->text() == QLatin1String("Ada"); }));
     EXPECT_EQ(panel->emailField()->text(), QStringLiteral("ada@example.org"));
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_email")), QStringLiteral("ada@example.org"));
+    EXPECT_EQ(_env.preferences().getString(QStringLiteral("user_email")), QStringLiteral("ada@example.org"));
     EXPECT_TRUE(name->isReadOnly());
     EXPECT_FALSE(panel->emailField()->isEnabled());
     const auto puts = [&](size_t from) { return sent(QStringLiteral("PUT /v1/authentication/user-info"), from); };
@@ -268,7 +268,7 @@ TEST_F(AccountSettingsTest, TheUserNameSavesOnlyAChangeAndLeavingTheFieldDiscard
     ASSERT_TRUE(waitUntil([&] { return puts(before) == 1 && !panel->isEditing(); }));
     EXPECT_EQ(call(who, "GET", "/v1/authentication/user-info")["data"]["username"], "");
     EXPECT_EQ(panel->savedName(), std::optional<QString>(QString()));
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("username"), QStringLiteral("x")), QString());
+    EXPECT_EQ(_env.preferences().getString(QStringLiteral("username"), QStringLiteral("x")), QString());
 }
 
 TEST_F(AccountSettingsTest, AMouseClickOnTheCheckMarkSavesTheTypedName) {
@@ -289,7 +289,7 @@ TEST_F(AccountSettingsTest, AMouseClickOnTheCheckMarkSavesTheTypedName) {
 }
 
 TEST_F(AccountSettingsTest, TheLegalButtonsOpenTheLoginScreensAddressesInTheApp) {
-    Preferences::instance().setString(QLatin1String(LoginScreen::kLegalBaseKey), QStringLiteral("https://example.org"));
+    _env.preferences().setString(QLatin1String(LoginScreen::kLegalBaseKey), QStringLiteral("https://example.org"));
     QVariantMap opened;
     nav->registerRoute(QStringLiteral("/legal"), [&opened](const QVariant &arguments) -> QWidget * {
         opened = arguments.toMap();
@@ -348,7 +348,7 @@ TEST_F(PersonalInfoWithoutNameTest, ANullNameLeavesTheFieldAndPreferencesAndAnEm
     } cases[] = {{"nothing stored", std::nullopt}, {"a name stored", QStringLiteral("Ada")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Preferences &prefs = Preferences::instance();
+        Preferences &prefs = preferences();
         prefs.remove(QStringLiteral("username"));
         prefs.setString(QStringLiteral("user_email"), QStringLiteral("old@example.org"));
         if (c.stored) prefs.setString(QStringLiteral("username"), *c.stored);
@@ -369,7 +369,7 @@ TEST_F(PersonalInfoWithoutNameTest, ANullNameLeavesTheFieldAndPreferencesAndAnEm
     }
 
     // No name known, the field left empty: saving sends "".
-    Preferences::instance().remove(QStringLiteral("username"));
+    preferences().remove(QStringLiteral("username"));
     script();
     PersonalInfoWidget panel(context());
     panel.show();

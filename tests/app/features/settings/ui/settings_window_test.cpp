@@ -82,7 +82,7 @@ protected:
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
         childPreferences = session->use();
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
         app = std::make_unique<QuilloryApp>(QString(), QString(), clock);
         app->resize(1100, 780);
         app->show();
@@ -238,8 +238,8 @@ protected:
     void expectLocalDataGone() {
         EXPECT_FALSE(await(SecureStorageService::getToken(_env.preferences())));
         EXPECT_FALSE(ApiService::token());
-        EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("user_email")));
-        EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("username")));
+        EXPECT_FALSE(childPreferences->store().contains(QStringLiteral("user_email")));
+        EXPECT_FALSE(childPreferences->store().contains(QStringLiteral("username")));
         EXPECT_EQ(localRows(), 0);
         for (const QString &dir : {app_dirs::documents(), app_dirs::cache(), app_dirs::temp()})
             EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/old/file.txt"))) << dir.toStdString();
@@ -276,7 +276,7 @@ TEST_F(SettingsWindowTest, LanguageAndTheAddCardsSwitchSurviveKillsInARealWindow
         for (QWidget *w : app->findChildren<QWidget *>(QStringLiteral("railSettings"))) rail = w;
         ASSERT_NE(rail, nullptr);
         EXPECT_EQ(rail->accessibleName(), german->commonSettings());
-        EXPECT_EQ(Preferences::instance().getString("app_language"), QStringLiteral("de"));
+        EXPECT_EQ(childPreferences->store().getString("app_language"), QStringLiteral("de"));
         stepAnimations(std::chrono::milliseconds(400));  // the mark's easing, only for the picture
         EXPECT_TRUE(looksDrawn(*app, QStringLiteral("settings-window-language-de")));
         say("german");
@@ -294,7 +294,7 @@ TEST_F(SettingsWindowTest, LanguageAndTheAddCardsSwitchSurviveKillsInARealWindow
         ASSERT_FALSE(row->look().value);
         clickOn(row->toggle());
         ASSERT_TRUE(waitUntil([&] { return row->look().value; }, kPatience));
-        EXPECT_TRUE(Preferences::instance().getBool("allow_add_cards_during_test", false));
+        EXPECT_TRUE(childPreferences->store().getBool("allow_add_cards_during_test", false));
         say("allowed");
         waitToBeKilled();
         return;

@@ -145,7 +145,7 @@ TEST_F(SplashTest, WithoutCredentialsGoesToTheLanguageChoiceOrLoginWithoutAsking
         test::await(SecureStorageService::clearCredentials(preferences()));
         if (c.token) test::await(SecureStorageService::saveToken(*c.token));
         if (c.deviceId) test::await(SecureStorageService::saveDeviceId(*c.deviceId));
-        Preferences::instance().setBool(QStringLiteral("language_selected"), c.languageChosen);
+        preferences().setBool(QStringLiteral("language_selected"), c.languageChosen);
         const Result r = run();
         EXPECT_EQ(r.outcome, SplashOutcome::SignedOut);
         EXPECT_EQ(r.route, QString::fromLatin1(c.route));
@@ -154,7 +154,7 @@ TEST_F(SplashTest, WithoutCredentialsGoesToTheLanguageChoiceOrLoginWithoutAsking
     EXPECT_EQ(statusRequests(), 0u);
     // Today counts as active even though the start ends at sign-in.
     const QJsonObject days =
-        QJsonDocument::fromJson(Preferences::instance().getString(ActivityStreakService::kKey).toUtf8()).object();
+        QJsonDocument::fromJson(preferences().getString(ActivityStreakService::kKey).toUtf8()).object();
     EXPECT_TRUE(days.value(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))).toBool());
 }
 
@@ -264,7 +264,7 @@ TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {
         _notice.clear();
         _http.clear();
         _http.reply("GET", kStatusPath, c.status, c.body);
-        Preferences::instance().setBool(QStringLiteral("language_selected"), true);
+        preferences().setBool(QStringLiteral("language_selected"), true);
         const QString token = tokenFor(QStringLiteral("acct-1"));
         storeSession(token, QStringLiteral("dev-1"));
 
@@ -285,19 +285,19 @@ TEST_F(SplashTest, StatusReplyDecidesBetweenHomeLoginAndOfflineStart) {
         EXPECT_NE(sent.header("Authorization").find(token.toStdString()), std::string::npos);
         if (c.outcome == SplashOutcome::Valid || c.outcome == SplashOutcome::Rejected ||
             c.outcome == SplashOutcome::Refused) {
-            EXPECT_EQ(Preferences::instance().getString(SessionCleanupService::kOwnerKey), QStringLiteral("acct-1"));
+            EXPECT_EQ(preferences().getString(SessionCleanupService::kOwnerKey), QStringLiteral("acct-1"));
         }
-        Preferences::instance().remove(SessionCleanupService::kOwnerKey);
+        preferences().remove(SessionCleanupService::kOwnerKey);
     }
 }
 
 TEST_F(SplashTest, ValidSessionRefreshesUserInfoUntilAFieldIsMissing) {
     _http.reply("GET", kStatusPath, 200, R"({"data":{"tokenIsValid":true,"active":true}})");
     _http.reply("GET", "/v1/authentication/user-info", 200, R"({"data":{"email":"a@b.c","username":"ada"}})");
-    Preferences::instance().setString(QStringLiteral("user_location"), QStringLiteral("Oslo"));
+    preferences().setString(QStringLiteral("user_location"), QStringLiteral("Oslo"));
     storeSession(tokenFor(QStringLiteral("acct-1")), QStringLiteral("dev-1"));
     EXPECT_EQ(run().outcome, SplashOutcome::Valid);
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = preferences();
     ASSERT_TRUE(test::waitUntil([&] { return prefs.getString(QStringLiteral("username")) == QStringLiteral("ada"); }));
     EXPECT_EQ(prefs.getString(QStringLiteral("user_email")), QStringLiteral("a@b.c"));
     EXPECT_EQ(prefs.getString(QStringLiteral("user_location")), QStringLiteral("Oslo"));
@@ -318,16 +318,16 @@ TEST_F(SplashTest, NoServerAnswerIsAnOfflineStartThatKeepsTheSession) {
 
 TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
     storeSession(tokenFor(QStringLiteral("acct-1")), QStringLiteral("dev-1"));
-    Preferences::instance().setString(SessionCleanupService::kOwnerKey, QStringLiteral("acct-1"));
-    Preferences::instance().setString(QStringLiteral("user_stars"), QStringLiteral("12"));
+    preferences().setString(SessionCleanupService::kOwnerKey, QStringLiteral("acct-1"));
+    preferences().setString(QStringLiteral("user_stars"), QStringLiteral("12"));
     credentials().setFailing(true);
     const Result r = run();
     EXPECT_EQ(r.outcome, SplashOutcome::KeychainError);
     EXPECT_EQ(statusRequests(), 0u);
     credentials().setFailing(false);
     EXPECT_TRUE(storedTokenPresent());
-    EXPECT_EQ(Preferences::instance().getString(SessionCleanupService::kOwnerKey), QStringLiteral("acct-1"));
-    EXPECT_EQ(Preferences::instance().getString(QStringLiteral("user_stars")), QStringLiteral("12"));
+    EXPECT_EQ(preferences().getString(SessionCleanupService::kOwnerKey), QStringLiteral("acct-1"));
+    EXPECT_EQ(preferences().getString(QStringLiteral("user_stars")), QStringLiteral("12"));
     EXPECT_FALSE(_notice.isEmpty());
 }
 

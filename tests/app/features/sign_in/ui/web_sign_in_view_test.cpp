@@ -39,7 +39,7 @@ TEST_F(WebSignInViewTest, SignsInThroughTheProviderPageAndTheServiceCallback) {
     test::ServerProcess server;
     ASSERT_TRUE(server.isRunning());
     qputenv("QUILLORY_API_BASE_URL", server.baseUrl().toUtf8());
-    WebSignInView view(_network, fast());
+    WebSignInView view(_network, preferences(), fast());
     view.resize(800, 600);
     view.show();
     std::optional<QVariantMap> result;
@@ -67,7 +67,7 @@ TEST_F(WebSignInViewTest, CallbackPageOnAForeignOriginIsIgnored) {
     service.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
                   R"({"data":{"url":")" + foreign.baseUrl() + R"(/api/auth/apple/callback?state=1"}})");
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(service.baseUrl()));
-    WebSignInView view(_network, fast());
+    WebSignInView view(_network, preferences(), fast());
     view.resize(800, 600);
     view.show();
     bool closed = false;
@@ -87,7 +87,7 @@ TEST_F(WebSignInViewTest, UntilThePageHasDrawnThePageColourAndARingShowNotBlack)
     service.reply("POST", "/v1/authentication/oauth2/mobile/apple/generate-link", 200,
                   R"({"data":{"url":")" + service.baseUrl() + R"(/signin"}})");
     qputenv("QUILLORY_API_BASE_URL", QByteArray::fromStdString(service.baseUrl()));
-    WebSignInView view(_network, fast());
+    WebSignInView view(_network, preferences(), fast());
     view.resize(800, 600);
     view.show();
     auto *cover = view.findChild<QWidget *>(QStringLiteral("webSignInCover"));

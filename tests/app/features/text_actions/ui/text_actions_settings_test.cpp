@@ -31,7 +31,7 @@ protected:
                        {QStringLiteral("d-2"), QStringLiteral("Stars"), QString()}};
         TextActionsService::Hooks hooks;
         hooks.token = [this] { return token; };
-        owned = std::make_unique<TextActionsService>(clock(), context().api(), Preferences::instance(), decks,
+        owned = std::make_unique<TextActionsService>(clock(), context().api(), preferences(), decks,
                                                      BinaryMessenger::instance(), BinaryMessenger::appSide(),
                                                      std::move(hooks));
         service = owned.get();
@@ -45,9 +45,9 @@ protected:
         runner.reset();
         AppTest::TearDown();
     }
-    QJsonObject stored() const {
+    QJsonObject stored() {
         return QJsonDocument::fromJson(
-                   Preferences::instance().getString(QLatin1String(TextActionsService::kPreferenceKey)).toUtf8())
+                   preferences().getString(QLatin1String(TextActionsService::kPreferenceKey)).toUtf8())
             .object();
     }
     std::optional<FakeTextRunner> runner;

@@ -66,7 +66,7 @@ TEST_F(TextActionsWindowTest, CardsFromASelectionLandInTheDeck) {
         const auto session = ChildSession::decode(*role);
         ASSERT_TRUE(session);
         const auto preferences = session->use();
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        _env.preferences().setBool(reengagement_prefs::kDialogShown, true);
         // The runner refuses "start": its text panel is not there.
         runner.emplace(false);
         app = std::make_unique<QuilloryApp>(QString(), QString(), _env.clock());

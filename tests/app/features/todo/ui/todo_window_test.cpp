@@ -72,7 +72,7 @@ protected:
         const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
         childPreferences = session->use();
-        Preferences::instance().setBool(reengagement_prefs::kDialogShown, true);
+        childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
         app->resize(1100, 780);
         app->show();

@@ -22,8 +22,11 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         FocusMinimalViewStore::instance().onLogout();
+        // No context here: the test hands the store its preferences.
+        FocusMinimalViewStore::instance().useStore(this, preferences());
     }
     void TearDown() override {
+        FocusMinimalViewStore::instance().stopUsing(this);
         FocusMinimalViewStore::instance().onLogout();
         AppTest::TearDown();
     }

@@ -201,7 +201,7 @@ void MinimalViewWindowTest::walk() {
     openApp(QStringLiteral("ar"));
     if (HasFatalFailure()) return;
     FocusProvider &focus = app->context().focusProvider();
-    const bool hadDefault = Preferences::instance().contains(QLatin1String(FocusMinimalViewStore::kKey));
+    const bool hadDefault = _env.preferences().contains(QLatin1String(FocusMinimalViewStore::kKey));
 
     // An idle pomodoro whose own view is the timer.
     FocusNewTimer options;
@@ -253,7 +253,7 @@ void MinimalViewWindowTest::walk() {
     QTest::mouseRelease(face, Qt::LeftButton, {}, from - QPoint(120, 0));
     ASSERT_TRUE(waitUntil([&] { return view->chosenView() == FocusMinimalView::hourglass; }));
     EXPECT_EQ(focus.timerById(made.timerUgid)->minimalView, QStringLiteral("hourglass"));
-    EXPECT_EQ(Preferences::instance().contains(QLatin1String(FocusMinimalViewStore::kKey)), hadDefault)
+    EXPECT_EQ(_env.preferences().contains(QLatin1String(FocusMinimalViewStore::kKey)), hadDefault)
         << "the app's default is left alone";
     EXPECT_EQ(FocusMinimalViewStore::instance().view(), FocusMinimalView::hourglass);
     ASSERT_TRUE(advanceUntil([&] { return serverField(made.timerUgid, "minimal_view") == "hourglass"; }, 8000));

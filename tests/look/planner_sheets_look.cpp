@@ -86,7 +86,7 @@ protected:
                                                          {"is_enabled", true},
                                                          {"last_status", "timeout"}}})}}}};
         };
-        planner = std::make_unique<PlannerProvider>(context(), std::move(seams));
+        planner = std::make_unique<PlannerProvider>(context().clock(), context().sessionCleanup(), std::move(seams));
         await(planner->ensureLoaded());
         return *planner;
     }

@@ -22,7 +22,7 @@ PlannerModule::~PlannerModule() {
 }
 
 PlannerProvider &PlannerModule::plannerProvider() {
-    if (!_plannerProvider) _plannerProvider = new PlannerProvider(_core, &_core);
+    if (!_plannerProvider) _plannerProvider = new PlannerProvider(_core.clock(), _core.sessionCleanup(), &_core);
     return *_plannerProvider;
 }
 

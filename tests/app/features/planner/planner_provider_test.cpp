@@ -46,7 +46,7 @@ protected:
             if (answer) co_return answer(path, method);
             co_return Json{{"data", Json::object()}};
         };
-        provider = std::make_unique<PlannerProvider>(context(), std::move(seams));
+        provider = std::make_unique<PlannerProvider>(context().clock(), context().sessionCleanup(), std::move(seams));
         return *provider;
     }
     static Json storedSettings() {

@@ -548,7 +548,9 @@ TEST_F(FocusProviderTest, TheOlderPerTimerLabelMapMovesIntoTheTimersOnce) {
 
 TEST_F(FocusProviderTest, TheGoalIsReachedWhenTheSessionCompletesNotWhileItRuns) {
     FocusProvider &p = loaded();
-    DailyGoalService goals(context(), context().testSync());
+    DailyGoalService goals(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                    context().sessionCleanup()},
+                           context().testSync());
     p.setUserGoal(goals.focusGoal());
     QSignalSpy reached(&p, &FocusProvider::goalReached);
     const FocusTimer t = newTimer(p, true, 3600);

@@ -68,7 +68,10 @@ protected:
         steps = c.get();
         seams.sleepMonitor = std::move(s);
         seams.clockSteps = std::move(c);
-        provider = std::make_unique<FocusProvider>(context(), std::move(seams));
+        provider =
+            std::make_unique<FocusProvider>(FocusProvider::Pieces{context().clock(), context().preferences(),
+                                                                  context().sessionCleanup(), context().notices()},
+                                            std::move(seams));
         // No pass reaches a server from here.
         provider->setOnlineCheck([] { return false; });
         return *provider;

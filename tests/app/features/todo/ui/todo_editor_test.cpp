@@ -294,7 +294,9 @@ TEST_F(TodoEditorTest, TheListSheetMakesAListFromACleanName) {
     };
     seams.token = [] { return QStringLiteral("token"); };
     seams.isLocalDataOwner = []() -> QCoro::Task<bool> { co_return true; };
-    TodoProvider synced(context(), std::move(seams));
+    TodoProvider synced(TodoProvider::Pieces{context().clock(), context().preferences(), context().sessionCleanup(),
+                                             context().notices()},
+                        std::move(seams));
     await(synced.ensureLoaded());
     ASSERT_TRUE(waitUntil([&] { return synced.listsSynced() && !synced.isSyncing(); }));
 

@@ -73,7 +73,8 @@ void BM_TodoLoadSort(benchmark::State &state) {
     for (auto _ : state) {
         // Read afresh each round, as a start reads it.
         const PreferencesHold stored(std::make_shared<Preferences>(path));
-        TodoProvider todos(context);
+        TodoProvider todos(
+            TodoProvider::Pieces{context.clock(), context.preferences(), context.sessionCleanup(), context.notices()});
         await(todos.ensureLoaded());
         shown = todos.activeIn(std::nullopt).size() + todos.archive().size();
         benchmark::DoNotOptimize(shown);

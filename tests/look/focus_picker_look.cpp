@@ -164,7 +164,7 @@ TEST_P(FocusTotalsLook, GoalTimerRowsAndPlannerHeader) {
                                              {"goalNoTimers", {120, 14}}});
 
     // The planner header: wide, then compact with the side panel open.
-    const TodoPalette todo = TodoPalette::of(context());
+    const TodoPalette todo = TodoPalette::of(context().themeProvider(), context().localeProvider());
     auto *header = new QWidget;
     auto *lines = new QVBoxLayout(header);
     lines->setContentsMargins(0, 0, 0, 0);

@@ -95,7 +95,9 @@ TEST_P(GoalIslandLook, ThePage) {
         Navigator &n = window({1100, 1000});
         DailyGoalService *service = nullptr;
         if (s.service) {
-            DailyGoalService probe(context(), context().testSync());
+            DailyGoalService probe(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                            context().sessionCleanup()},
+                                   context().testSync());
             const QString streak = QStringLiteral(R"({"current":%1,"best":%2,"broken":false,"had_goal":true})")
                                        .arg(s.streak)
                                        .arg(s.streak + 3);

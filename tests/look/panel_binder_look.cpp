@@ -64,10 +64,13 @@ TEST_P(PanelBinderDialogsLook, TheRemindersQuestionOverTheMainWindow) {
     nav->show();
     settleStartedWork();
 
-    TodoProvider todos(context());
+    TodoProvider todos(TodoProvider::Pieces{context().clock(), context().preferences(), context().sessionCleanup(),
+                                            context().notices()});
     FocusProvider::Seams focusSeams;
     focusSeams.wakeLock = std::make_unique<StillWakeLock>();
-    FocusProvider focus(context(), std::move(focusSeams));
+    FocusProvider focus(FocusProvider::Pieces{context().clock(), context().preferences(), context().sessionCleanup(),
+                                              context().notices()},
+                        std::move(focusSeams));
     MenuBarPanelBinder::Seams seams;
     Navigator *window = nav.get();
     seams.rootContext = [window] { return window->currentRoute()->page(); };

@@ -69,7 +69,7 @@ protected:
     }
     // A page in the theme's surface colour, with its column.
     QWidget *surfacePage(QVBoxLayout *&column, int margin) {
-        const TodoPalette palette = TodoPalette::of(context());
+        const TodoPalette palette = TodoPalette::of(context().themeProvider(), context().localeProvider());
         auto *host = new QWidget;
         host->setAutoFillBackground(true);
         QPalette pal = host->palette();
@@ -130,7 +130,7 @@ TEST_P(PlannerScreenLook, CompactHeaderDecisionAndUndoBar) {
     nav.reset();
 
     window({900, 300});
-    const TodoPalette palette = TodoPalette::of(context());
+    const TodoPalette palette = TodoPalette::of(context().themeProvider(), context().localeProvider());
     QVBoxLayout *column = nullptr;
     QWidget *host = surfacePage(column, 24);
     column->addWidget(

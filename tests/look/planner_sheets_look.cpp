@@ -86,14 +86,15 @@ protected:
                                                          {"is_enabled", true},
                                                          {"last_status", "timeout"}}})}}}};
         };
-        planner = std::make_unique<PlannerProvider>(context(), std::move(seams));
+        planner = std::make_unique<PlannerProvider>(context().clock(), context().preferences(),
+                                                    context().sessionCleanup(), std::move(seams));
         await(planner->ensureLoaded());
         return *planner;
     }
     QWidget *openSettings() {
         PlannerSettingsSeams seams{fakePlanner(),
                                    clock(),
-                                   TodoPalette::of(context()),
+                                   TodoPalette::of(context().themeProvider(), context().localeProvider()),
                                    lang,
                                    QStringLiteral("2024-03-20"),
                                    [](const QUrl &) { return true; },
@@ -119,7 +120,7 @@ TEST_P(PlannerSheetsLook, AddSheet) {
     PlannerProvider &p = context().plannerProvider();
     await(p.ensureLoaded());
     PlannerQuickAddSeams quick;
-    quick.palette = TodoPalette::of(context());
+    quick.palette = TodoPalette::of(context().themeProvider(), context().localeProvider());
     quick.focus = focus;
     quick.onAdd = [](const QString &, const QString &, const std::optional<QString> &) {};
     PlannerAddSheetSeams seams{quick, p.calendar(), p.settingsFor(lang, 6), lang, QStringLiteral("2024-03-20")};
@@ -139,8 +140,8 @@ TEST_P(PlannerSheetsLook, AddSheet) {
 TEST_P(PlannerSheetsLook, DatePicker) {
     PlannerProvider &p = context().plannerProvider();
     await(p.ensureLoaded());
-    detach(showPlannerDatePicker(host, p, TodoPalette::of(context()), lang, QStringLiteral("2024-03-20"),
-                                 QStringLiteral("2024-03-26")),
+    detach(showPlannerDatePicker(host, p, TodoPalette::of(context().themeProvider(), context().localeProvider()), lang,
+                                 QStringLiteral("2024-03-20"), QStringLiteral("2024-03-26")),
            host, "picker");
     settleStartedWork();
     ASSERT_TRUE(waitUntil([&] {
@@ -174,8 +175,8 @@ TEST_P(PlannerSheetsLook, PersianDatePicker) {
     persian.calendar = QStringLiteral("persian");
     persian.weekStart = 6;
     p.saveSettings(lang, persian);
-    detach(showPlannerDatePicker(host, p, TodoPalette::of(context()), lang, QStringLiteral("2024-03-27"),
-                                 QStringLiteral("2024-04-02")),
+    detach(showPlannerDatePicker(host, p, TodoPalette::of(context().themeProvider(), context().localeProvider()), lang,
+                                 QStringLiteral("2024-03-27"), QStringLiteral("2024-04-02")),
            host, "picker");
     settleStartedWork();
     ASSERT_TRUE(waitUntil([&] {

@@ -214,7 +214,9 @@ TEST_P(PlannerViewsLook, SidePanel) {
     };
     seams.token = [] { return QStringLiteral("token"); };
     seams.isLocalDataOwner = []() -> QCoro::Task<bool> { co_return true; };
-    provider = std::make_unique<TodoProvider>(context(), std::move(seams));
+    provider = std::make_unique<TodoProvider>(TodoProvider::Pieces{context().clock(), context().preferences(),
+                                                                   context().sessionCleanup(), context().notices()},
+                                              std::move(seams));
     await(provider->ensureLoaded());
     waitUntil([&] { return !provider->isSyncing(); });
     provider->createList(tr("Homework", "الواجبات"), std::nullopt);

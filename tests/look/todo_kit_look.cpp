@@ -121,7 +121,7 @@ protected:
         column->addWidget(new TodoMetaRow(focused, palette, 1860, lang, now, box));
         return box;
     }
-    TodoPalette palette() { return TodoPalette::of(context()); }
+    TodoPalette palette() { return TodoPalette::of(context().themeProvider(), context().localeProvider()); }
 
     QString lang;
 };

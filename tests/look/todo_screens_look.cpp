@@ -59,7 +59,7 @@ protected:
     }
     // A page in the theme's surface colour holding `content`.
     QWidget *page(QWidget *content, int margin = 0) {
-        const TodoPalette palette = TodoPalette::of(context());
+        const TodoPalette palette = TodoPalette::of(context().themeProvider(), context().localeProvider());
         auto *host = new QWidget;
         host->setObjectName(QStringLiteral("todoLookPage"));
         host->setAutoFillBackground(true);
@@ -166,13 +166,15 @@ TEST_P(TodoScreensLook, PageCardSheetsAndQuestions) {
          {{"todoLeftoverRow", {200, 40}}, {"todo-repeat-summary", {100, 14}}, {"todo-repeat-months3", {40, 20}}});
     closeModals();
 
-    detach(askTodoSeriesScope(screen, TodoPalette::of(context()), true), screen, "look scope");
+    detach(askTodoSeriesScope(screen, TodoPalette::of(context().themeProvider(), context().localeProvider()), true),
+           screen, "look scope");
     shot(QStringLiteral("series-scope-") + lang,
          {{"todoSeriesScope", {300, 120}}, {"todo-series-following", {200, 30}}});
     closeModals();
 
-    detach(showTodoListSheet(screen, todos, TodoPalette::of(context()), todos.userLists().first()), screen,
-           "look list sheet");
+    detach(showTodoListSheet(screen, todos, TodoPalette::of(context().themeProvider(), context().localeProvider()),
+                             todos.userLists().first()),
+           screen, "look list sheet");
     shot(QStringLiteral("list-sheet-") + lang, {{"todoListEditor", {300, 400}}, {"todoListDelete", {60, 20}}});
     closeModals();
     n.pop();
@@ -194,7 +196,9 @@ TEST_P(TodoScreensLook, PageCardSheetsAndQuestions) {
         settleStartedWork();
         EXPECT_TRUE(card->narrow());
         shot(QStringLiteral("home-card-narrow-en"), {{"todoHomeCard", {200, 200}}});
-        detach(showTodoQuickAdd(card, todos, TodoPalette::of(context()), std::nullopt), card, "look quick add");
+        detach(showTodoQuickAdd(card, todos, TodoPalette::of(context().themeProvider(), context().localeProvider()),
+                                std::nullopt),
+               card, "look quick add");
         shot(QStringLiteral("quick-add-en"), {{"todoQuickAdd", {300, 40}}});
         closeModals();
     }

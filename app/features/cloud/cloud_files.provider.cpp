@@ -2,6 +2,6 @@
 
 namespace quillory {
 
-CloudFilesProvider::CloudFilesProvider(Core &context, QObject *parent) : QObject(parent), _context(context) {}
+CloudFilesProvider::CloudFilesProvider(QObject *parent) : QObject(parent) {}
 
 }  // namespace quillory

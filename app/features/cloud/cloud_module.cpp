@@ -10,7 +10,7 @@ CloudModule::~CloudModule() {
 }
 
 CloudFilesProvider &CloudModule::cloudFilesProvider() {
-    if (!_cloudFilesProvider) _cloudFilesProvider = new CloudFilesProvider(_core, &_core);
+    if (!_cloudFilesProvider) _cloudFilesProvider = new CloudFilesProvider(&_core);
     return *_cloudFilesProvider;
 }
 

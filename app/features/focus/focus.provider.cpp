@@ -14,7 +14,6 @@
 #include <exception>
 #include <limits>
 
-#include "core/core.h"
 #include "core/user_stars.service.h"
 #include "features/common/activity_streak.service.h"
 #include "features/focus/focus_provider_parts.h"
@@ -91,12 +90,12 @@ FocusParts::~FocusParts() = default;
 
 // ---- The face -------------------------------------------------------------
 
-FocusProvider::FocusProvider(Core &context, QObject *parent) : FocusProvider(context, Seams{}, parent) {}
+FocusProvider::FocusProvider(Pieces pieces, QObject *parent) : FocusProvider(pieces, Seams{}, parent) {}
 
-FocusProvider::FocusProvider(Core &context, Seams seams, QObject *parent)
+FocusProvider::FocusProvider(Pieces pieces, Seams seams, QObject *parent)
     : QObject(parent),
-      _parts(std::make_unique<FocusParts>(*this, context.clock(), context.preferences(), context.sessionCleanup(),
-                                          context.notices(), std::move(seams))) {
+      _parts(std::make_unique<FocusParts>(*this, pieces.clock, pieces.preferences, pieces.sessionCleanup,
+                                          pieces.notices, std::move(seams))) {
     _parts->cleanupId = _parts->sessionCleanup.registerAwaitedReset(
         ResetStage::StateObjects, 40, QStringLiteral("focus"), [this] { return resetForLogout(); });
 }

@@ -30,10 +30,12 @@
 
 namespace quillory {
 
-class Core;
 class FocusTexts;
 class AsyncEvent;
 class LocaleProvider;
+class Notices;
+class Preferences;
+class SessionCleanup;
 
 // The options of a new timer (`FocusProvider::createTimer`).
 struct FocusNewTimer {
@@ -120,8 +122,16 @@ public:
         std::function<void()> cancelAllAlerts;
     };
 
-    explicit FocusProvider(Core &context, QObject *parent = nullptr);
-    FocusProvider(Core &context, Seams seams, QObject *parent = nullptr);
+    // What it reads of the core; each outlives the provider.
+    struct Pieces {
+        Clock &clock;
+        Preferences &preferences;
+        SessionCleanup &sessionCleanup;
+        Notices &notices;
+    };
+
+    explicit FocusProvider(Pieces pieces, QObject *parent = nullptr);
+    FocusProvider(Pieces pieces, Seams seams, QObject *parent = nullptr);
     ~FocusProvider() override;
 
     // Bindings made by the start-up.

@@ -40,7 +40,8 @@ FocusProvider &FocusModule::focusProvider() {
         FocusProvider::Seams seams;
         seams.sleepMonitor = std::make_unique<LogindSleepMonitor>();
         seams.clockSteps = std::make_unique<TimerfdClockSteps>();
-        _focusProvider = new FocusProvider(_core, std::move(seams), &_core);
+        _focusProvider = new FocusProvider(
+            {_core.clock(), _core.preferences(), _core.sessionCleanup(), _core.notices()}, std::move(seams), &_core);
         _focusProvider->bindLocale(&_core.localeProvider());
         // The todo list binds its tasks first, which keeps its on-online
         // callback ahead of the focus one; then the menu bar its feed.

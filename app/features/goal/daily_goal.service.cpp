@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
@@ -50,28 +49,29 @@ QString goalMoodName(GoalMood mood) {
     return QStringLiteral("happy");
 }
 
-DailyGoalService::DailyGoalService(Core &context, AnswerCountSource &answers, QObject *parent)
+DailyGoalService::DailyGoalService(Pieces pieces, AnswerCountSource &answers, QObject *parent)
     : QObject(parent),
-      _context(context),
       _testAnswers(answers),
-      _clock(context.clock()),
-      _api(context.api()),
+      _clock(pieces.clock),
+      _preferences(pieces.preferences),
+      _sessionCleanup(pieces.sessionCleanup),
+      _api(pieces.api),
       _runner([this] { return _refreshPass(); }, refreshSettings(), _clock) {
     _lastAnswers = answers.answerCounts();
     connect(&answers, &AnswerCountSource::answerCountsChanged, this,
             [this](TestAnswerCounts counts) { _onAnswers(counts); });
     QPointer<DailyGoalService> self = this;
-    _cleanupId = context.sessionCleanup().registerReset(ResetStage::StateObjects, 80, QStringLiteral("daily goal"),
-                                                        SessionCleanup::SyncReset([self] {
-                                                            if (self) self->resetForLogout();
-                                                        }));
+    _cleanupId = _sessionCleanup.registerReset(ResetStage::StateObjects, 80, QStringLiteral("daily goal"),
+                                               SessionCleanup::SyncReset([self] {
+                                                   if (self) self->resetForLogout();
+                                               }));
 }
 
 DailyGoalService::~DailyGoalService() {
     _clock.cancel(_midnight);
     if (_focusConnection) disconnect(_focusConnection);
     if (_goalPush) disconnect(_goalPush);
-    _context.sessionCleanup().unregisterReset(_cleanupId);
+    _sessionCleanup.unregisterReset(_cleanupId);
 }
 
 bool DailyGoalService::_signedIn() const {
@@ -121,7 +121,7 @@ QCoro::Task<void> DailyGoalService::load() {
 }
 
 void DailyGoalService::_loadLocal() {
-    Preferences &prefs = _context.preferences();
+    Preferences &prefs = _preferences;
     _sheetDay = prefs.getString(QLatin1String(kSheetKey));
     if (prefs.contains(QLatin1String(kTodayKey))) {
         try {
@@ -158,7 +158,7 @@ void DailyGoalService::_store() {
     copy["goals"] = _goals ? _goals->toJson() : Json(nullptr);
     copy["known"] = _goals.has_value();
     copy["source"] = _sourceKnown ? Json(dailyGoalSourceName(_source).toStdString()) : Json(nullptr);
-    _context.preferences().setString(QLatin1String(kTodayKey), QString::fromStdString(copy.dump()));
+    _preferences.setString(QLatin1String(kTodayKey), QString::fromStdString(copy.dump()));
 }
 
 SyncRunner::Settings DailyGoalService::refreshSettings() {
@@ -272,7 +272,7 @@ QCoro::Task<void> DailyGoalService::save(DailyGoals goals) {
 
 QCoro::Task<void> DailyGoalService::markSheetShown(QString day) {
     _sheetDay = day;
-    _context.preferences().setString(QLatin1String(kSheetKey), day);
+    _preferences.setString(QLatin1String(kSheetKey), day);
     co_return;
 }
 

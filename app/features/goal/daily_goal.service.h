@@ -17,8 +17,10 @@
 
 namespace quillory {
 
-class Core;
+class ApiClient;
 class FocusProvider;
+class Preferences;
+class SessionCleanup;
 
 // One goal's progress now: seconds for minutes, cards for cards.
 struct DailyGoalLive {
@@ -53,8 +55,16 @@ public:
     static constexpr const char *kTodayKey = "daily_goal_today_v1";
     static constexpr const char *kSheetKey = "daily_goal_sheet_v1";
 
+    // What it reads of the core; each outlives the service.
+    struct Pieces {
+        Clock &clock;
+        Preferences &preferences;
+        ApiClient &api;
+        SessionCleanup &sessionCleanup;
+    };
+
     // `answers` counts the test answers the goal counts; it outlives the service.
-    DailyGoalService(Core &context, AnswerCountSource &answers, QObject *parent = nullptr);
+    DailyGoalService(Pieces pieces, AnswerCountSource &answers, QObject *parent = nullptr);
     ~DailyGoalService() override;
 
     // Listens to the focus controller: hands it focusGoal on every change and
@@ -119,9 +129,10 @@ private:
     bool _signedIn() const;
     TestAnswerCounts _answers() const;
 
-    Core &_context;
     AnswerCountSource &_testAnswers;
     Clock &_clock;
+    Preferences &_preferences;
+    SessionCleanup &_sessionCleanup;
     DailyGoalApi _api;
     std::optional<DailyGoals> _goals;
     DailyGoalSource _source = DailyGoalSource::defaults;

@@ -37,7 +37,8 @@ FocusGoalSource &GoalModule::focusGoalSource() {
 
 DailyGoalService &GoalModule::dailyGoalService() {
     if (!_dailyGoalService) {
-        _dailyGoalService = new DailyGoalService(_core, testAnswers(), &_core);
+        _dailyGoalService = new DailyGoalService(
+            {_core.clock(), _core.preferences(), _core.api(), _core.sessionCleanup()}, testAnswers(), &_core);
         // Bound to the focus object both ways.
         _dailyGoalService->watchFocus(_focus.focusProvider());
         // The celebration follows the service it watches.

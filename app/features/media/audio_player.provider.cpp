@@ -2,7 +2,7 @@
 
 namespace quillory {
 
-AudioPlayerProvider::AudioPlayerProvider(Core &context, QObject *parent) : QObject(parent), _context(context) {}
+AudioPlayerProvider::AudioPlayerProvider(QObject *parent) : QObject(parent) {}
 
 void AudioPlayerProvider::setNowPlaying(std::optional<NowPlaying> now) {
     if (now == _now) return;

@@ -6,13 +6,12 @@
 
 namespace quillory {
 
-class Core;
-
 // The app-wide audio player.
 class AudioPlayerProvider : public QObject {
     Q_OBJECT
 public:
-    explicit AudioPlayerProvider(Core &context, QObject *parent = nullptr);
+    // Stands on no piece of the core yet.
+    explicit AudioPlayerProvider(QObject *parent = nullptr);
 
     // The current cloud file and where the playlist stands.
     struct NowPlaying {
@@ -37,7 +36,6 @@ Q_SIGNALS:
     void skipWanted(int step);
 
 private:
-    Core &_context;
     std::optional<NowPlaying> _now;
 };
 

@@ -13,7 +13,7 @@ MediaModule::~MediaModule() {
 
 AudioPlayerProvider &MediaModule::audioPlayerProvider() {
     if (!_audioPlayerProvider) {
-        _audioPlayerProvider = new AudioPlayerProvider(_core, &_core);
+        _audioPlayerProvider = new AudioPlayerProvider(&_core);
         for (const auto &bind : QList(_onAudio)) bind(*_audioPlayerProvider);
     }
     return *_audioPlayerProvider;
@@ -25,7 +25,7 @@ void MediaModule::whenAudioMade(std::function<void(AudioPlayerProvider &)> bind)
 }
 
 VideoPlayerProvider &MediaModule::videoPlayerProvider() {
-    if (!_videoPlayerProvider) _videoPlayerProvider = new VideoPlayerProvider(_core, &_core);
+    if (!_videoPlayerProvider) _videoPlayerProvider = new VideoPlayerProvider(&_core);
     return *_videoPlayerProvider;
 }
 

@@ -2,6 +2,6 @@
 
 namespace quillory {
 
-VideoPlayerProvider::VideoPlayerProvider(Core &context, QObject *parent) : QObject(parent), _context(context) {}
+VideoPlayerProvider::VideoPlayerProvider(QObject *parent) : QObject(parent) {}
 
 }  // namespace quillory

@@ -4,19 +4,15 @@
 
 namespace quillory {
 
-class Core;
-
 // The app-wide video player.
 class VideoPlayerProvider : public QObject {
     Q_OBJECT
 public:
-    explicit VideoPlayerProvider(Core &context, QObject *parent = nullptr);
+    // Stands on no piece of the core yet.
+    explicit VideoPlayerProvider(QObject *parent = nullptr);
 
 Q_SIGNALS:
     void changed();
-
-private:
-    Core &_context;
 };
 
 }  // namespace quillory

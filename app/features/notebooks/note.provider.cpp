@@ -2,6 +2,6 @@
 
 namespace quillory {
 
-NoteProvider::NoteProvider(Core &context, QObject *parent) : QObject(parent), _context(context) {}
+NoteProvider::NoteProvider(QObject *parent) : QObject(parent) {}
 
 }  // namespace quillory

@@ -10,7 +10,7 @@ NotebooksModule::~NotebooksModule() {
 }
 
 NoteProvider &NotebooksModule::noteProvider() {
-    if (!_noteProvider) _noteProvider = new NoteProvider(_core, &_core);
+    if (!_noteProvider) _noteProvider = new NoteProvider(&_core);
     return *_noteProvider;
 }
 

@@ -4,7 +4,6 @@
 #include <QUrlQuery>
 
 #include "channels/binary_messenger.h"
-#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/planner/planner_calendar_client.h"
 #include "services/api.service.h"
@@ -64,24 +63,25 @@ Json subscriptionBody(const QString &subUgid) {
 
 }  // namespace
 
-PlannerProvider::PlannerProvider(Core &context, QObject *parent) : PlannerProvider(context, Seams{}, parent) {}
+PlannerProvider::PlannerProvider(Clock &clock, Preferences &prefs, SessionCleanup &sessionCleanup, QObject *parent)
+    : PlannerProvider(clock, prefs, sessionCleanup, Seams{}, parent) {}
 
-PlannerProvider::PlannerProvider(Core &context, Seams seams, QObject *parent)
+PlannerProvider::PlannerProvider(Clock &clock, Preferences &prefs, SessionCleanup &sessionCleanup, Seams seams,
+                                 QObject *parent)
     : QObject(parent),
-      _context(context),
-      _clock(context.clock()),
-      _settingsStore(seams.settingsStore.value_or(
-          PlannerSettingsStore([&prefs = context.preferences()]() -> Preferences & { return prefs; }))),
+      _clock(clock),
+      _sessionCleanup(sessionCleanup),
+      _settingsStore(seams.settingsStore.value_or(PlannerSettingsStore([&prefs]() -> Preferences & { return prefs; }))),
       _transport(seams.transport ? seams.transport : TodoSyncClient::apiTransport()),
       _token(seams.token ? seams.token : [] { return ApiService::token().value_or(QString()); }),
       _calendar(new PlannerCalendar(seams.messenger ? *seams.messenger : BinaryMessenger::instance(), this)) {
-    _cleanupId = context.sessionCleanup().registerReset(ResetStage::StateObjects, 31, QStringLiteral("planner"),
-                                                        SessionCleanup::SyncReset([this] { resetForLogout(); }));
+    _cleanupId = _sessionCleanup.registerReset(ResetStage::StateObjects, 31, QStringLiteral("planner"),
+                                               SessionCleanup::SyncReset([this] { resetForLogout(); }));
 }
 
 PlannerProvider::~PlannerProvider() {
     dispose();
-    _context.sessionCleanup().unregisterReset(_cleanupId);
+    _sessionCleanup.unregisterReset(_cleanupId);
 }
 
 void PlannerProvider::dispose() {

@@ -18,11 +18,12 @@
 
 namespace quillory {
 
-class Core;
 class AsyncEvent;
 class BinaryMessenger;
 class Clock;
 class PlannerCalendar;
+class Preferences;
+class SessionCleanup;
 
 // The planner's app-wide state: the settings of each language, the chosen
 // view, the request to open the lists, the events of the outside calendars
@@ -45,8 +46,10 @@ public:
         BinaryMessenger *messenger = nullptr;
     };
 
-    explicit PlannerProvider(Core &context, QObject *parent = nullptr);
-    PlannerProvider(Core &context, Seams seams, QObject *parent = nullptr);
+    // Of the core it reads the clock and registers with the session cleanup.
+    PlannerProvider(Clock &clock, Preferences &prefs, SessionCleanup &sessionCleanup, QObject *parent = nullptr);
+    PlannerProvider(Clock &clock, Preferences &prefs, SessionCleanup &sessionCleanup, Seams seams,
+                    QObject *parent = nullptr);
     ~PlannerProvider() override;
 
     // The calendar-system client, one for the process.
@@ -122,8 +125,8 @@ private:
     QCoro::Task<void> _loadDecision(QString weekStart, QString today, QString key);
     void _calendarsChanged();
 
-    Core &_context;
     Clock &_clock;
+    SessionCleanup &_sessionCleanup;
     PlannerSettingsStore _settingsStore;
     Transport _transport;
     std::function<QString()> _token;

@@ -22,7 +22,8 @@ PlannerModule::~PlannerModule() {
 }
 
 PlannerProvider &PlannerModule::plannerProvider() {
-    if (!_plannerProvider) _plannerProvider = new PlannerProvider(_core, &_core);
+    if (!_plannerProvider)
+        _plannerProvider = new PlannerProvider(_core.clock(), _core.preferences(), _core.sessionCleanup(), &_core);
     return *_plannerProvider;
 }
 

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <memory>
 
-#include "core/core.h"
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/todo/todo_rules.h"
@@ -43,27 +42,28 @@ qint64 textSize(const TodoItem &t) {
 
 }  // namespace
 
-TodoProvider::TodoProvider(Core &context, QObject *parent) : TodoProvider(context, Seams{}, parent) {}
+TodoProvider::TodoProvider(Pieces pieces, QObject *parent) : TodoProvider(pieces, Seams{}, parent) {}
 
-TodoProvider::TodoProvider(Core &context, Seams seams, QObject *parent)
+TodoProvider::TodoProvider(Pieces pieces, Seams seams, QObject *parent)
     : QObject(parent),
-      _context(context),
-      _clock(context.clock()),
-      _repo(seams.repository.value_or(TodoRepository(context.preferences()))),
+      _clock(pieces.clock),
+      _sessionCleanup(pieces.sessionCleanup),
+      _notices(pieces.notices),
+      _repo(seams.repository.value_or(TodoRepository(pieces.preferences))),
       _client(seams.transport ? seams.transport : TodoSyncClient::apiTransport()),
       _token(seams.token ? seams.token : [] { return ApiService::token().value_or(QString()); }),
-      _isOwner(seams.isLocalDataOwner ? seams.isLocalDataOwner : std::function<QCoro::Task<bool>()>([&context] {
-          return context.sessionCleanup().isLocalDataOwner();
+      _isOwner(seams.isLocalDataOwner ? seams.isLocalDataOwner : std::function<QCoro::Task<bool>()>([this] {
+          return _sessionCleanup.isLocalDataOwner();
       })),
       _runner([this] { return _syncPass(); }, syncSettings(), _clock) {
     // Before the focus controller's (40): its todos read as gone by then.
-    _cleanupId = context.sessionCleanup().registerReset(ResetStage::StateObjects, 30, QStringLiteral("todo"),
-                                                        SessionCleanup::SyncReset([this] { resetForLogout(); }));
+    _cleanupId = _sessionCleanup.registerReset(ResetStage::StateObjects, 30, QStringLiteral("todo"),
+                                               SessionCleanup::SyncReset([this] { resetForLogout(); }));
 }
 
 TodoProvider::~TodoProvider() {
     dispose();
-    _context.sessionCleanup().unregisterReset(_cleanupId);
+    _sessionCleanup.unregisterReset(_cleanupId);
 }
 
 void TodoProvider::_log(const QString &line) const {
@@ -209,9 +209,8 @@ bool TodoProvider::_fits(int n, const TodoItem &sample) const {
 void TodoProvider::_showLimitNotice() {
     if (_limitNoticeShown) return;
     _limitNoticeShown = true;
-    _context.notices().showInfo(
-        currentText(&SharedTexts::todoLimitReached, "Task limit reached. Delete old tasks to add more."),
-        std::chrono::seconds(4), Notices::Kind::Info);
+    _notices.showInfo(currentText(&SharedTexts::todoLimitReached, "Task limit reached. Delete old tasks to add more."),
+                      std::chrono::seconds(4), Notices::Kind::Info);
 }
 
 void TodoProvider::_showListLimitNotice(const QString &name) {
@@ -220,7 +219,7 @@ void TodoProvider::_showListLimitNotice(const QString &name) {
                               : QStringLiteral("List limit reached: \u201C") + name +
                                     QStringLiteral("\u201D wasn\u2019t saved. Its to-dos are in Tasks.");
     // The toast shows it as plain text: a list name is the user's own.
-    _context.notices().showInfo(text, std::chrono::seconds(5), Notices::Kind::Info);
+    _notices.showInfo(text, std::chrono::seconds(5), Notices::Kind::Info);
 }
 
 // ---- Logout and lifecycle -------------------------------------------------

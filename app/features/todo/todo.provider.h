@@ -22,8 +22,10 @@
 
 namespace quillory {
 
-class Core;
 class AsyncEvent;
+class Notices;
+class Preferences;
+class SessionCleanup;
 
 // The app-wide todo state: every todo and user list of the signed-in user,
 // the deletes not yet confirmed and the list chosen on each surface. Edits
@@ -47,8 +49,16 @@ public:
         std::function<QCoro::Task<bool>()> isLocalDataOwner;
     };
 
-    explicit TodoProvider(Core &context, QObject *parent = nullptr);
-    TodoProvider(Core &context, Seams seams, QObject *parent = nullptr);
+    // What it reads of the core; each outlives the provider.
+    struct Pieces {
+        Clock &clock;
+        Preferences &preferences;
+        SessionCleanup &sessionCleanup;
+        Notices &notices;
+    };
+
+    explicit TodoProvider(Pieces pieces, QObject *parent = nullptr);
+    TodoProvider(Pieces pieces, Seams seams, QObject *parent = nullptr);
     ~TodoProvider() override;
 
     // Loading.
@@ -195,8 +205,9 @@ private:
     const QHash<QString, QList<TodoItem>> &_activeGroups();
     const QSet<QString> &_listIds();
 
-    Core &_context;
     Clock &_clock;
+    SessionCleanup &_sessionCleanup;
+    Notices &_notices;
     TodoRepository _repo;
     TodoSyncClient _client;
     std::function<QString()> _token;

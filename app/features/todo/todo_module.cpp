@@ -24,7 +24,8 @@ TodoModule::~TodoModule() {
 
 TodoProvider &TodoModule::todoProvider() {
     if (!_todoProvider) {
-        _todoProvider = new TodoProvider(_core, &_core);
+        _todoProvider =
+            new TodoProvider({_core.clock(), _core.preferences(), _core.sessionCleanup(), _core.notices()}, &_core);
         _core.connectionProvider().appendOnOnline(QStringLiteral("todo"), [this] {
             if (_todoProvider->isLoaded()) detach(_todoProvider->syncNow(true), _todoProvider, "[Todo] back online");
         });

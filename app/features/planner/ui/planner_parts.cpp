@@ -289,7 +289,7 @@ QCoro::Task<void> showPlannerAddSheet(QWidget *context, PlannerAddSheetSeams sea
 PlannerQuickAddSeams plannerQuickAddSeams(PlannerModule &app) {
     QPointer<TodoProvider> todos(&app.todo().todoProvider());
     PlannerQuickAddSeams quick;
-    quick.palette = TodoPalette::of(app);
+    quick.palette = TodoPalette::of(app.core().themeProvider(), app.core().localeProvider());
     quick.focus = &app.focus().focusProvider();
     quick.suggestions = &app.focus().labelSuggestions();
     quick.pickLabel = [&app](QWidget *over, std::optional<QString> current) {

@@ -865,7 +865,7 @@ QCoro::Task<void> showPlannerSettings(QWidget *context, PlannerModule &app, QStr
         planner::checkedHost(prefs.getString(QLatin1String(planner::kOutlookHostPreference)), hosts.outlook);
     PlannerSettingsSeams seams{app.plannerProvider(),
                                app.core().clock(),
-                               TodoPalette::of(app),
+                               TodoPalette::of(app.core().themeProvider(), app.core().localeProvider()),
                                std::move(language),
                                std::move(today),
                                systemPlannerOpener(),

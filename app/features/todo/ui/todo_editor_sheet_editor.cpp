@@ -207,7 +207,8 @@ QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, To
                           app.todoScreenHooks().dayPicker ? app.todoScreenHooks().dayPicker(app) : TodoDayPicker{},
                           app.core().localeProvider().languageCode(),
                           &app};
-    co_return co_await showTodoEditor(context, seams, TodoPalette::of(app), std::move(todo));
+    co_return co_await showTodoEditor(
+        context, seams, TodoPalette::of(app.core().themeProvider(), app.core().localeProvider()), std::move(todo));
 }
 
 QCoro::Task<std::optional<TodoEditorResult>> showTodoEditor(QWidget *context, TodoEditorSeams seams,

@@ -20,14 +20,17 @@ TodoPalette TodoPalette::make(bool papercraft, bool rtl, const QString &language
     return p;
 }
 
-TodoPalette TodoPalette::of(Core &context, QObject *listener, std::function<void()> onChange) {
-    ThemeProvider &theme = context.themeProvider();
-    LocaleProvider &locale = context.localeProvider();
+TodoPalette TodoPalette::of(ThemeProvider &theme, LocaleProvider &locale, QObject *listener,
+                            std::function<void()> onChange) {
     if (listener && onChange) {
         QObject::connect(&theme, &ThemeProvider::changed, listener, onChange);
         QObject::connect(&locale, &LocaleProvider::changed, listener, onChange);
     }
     return make(theme.themeName() == QLatin1String("papercraft"), locale.isRTL(), locale.languageCode());
+}
+
+TodoPalette TodoPalette::of(Core &core, QObject *listener, std::function<void()> onChange) {
+    return of(core.themeProvider(), core.localeProvider(), listener, std::move(onChange));
 }
 
 void TodoPalette::wrap(QWidget *widget) const {

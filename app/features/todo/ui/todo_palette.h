@@ -11,6 +11,8 @@ class QWidget;
 namespace quillory {
 
 class Core;
+class LocaleProvider;
+class ThemeProvider;
 struct ThemeRoles;
 
 // The colours, type and direction of every todo and planner surface: a thin
@@ -22,7 +24,11 @@ struct TodoPalette {
 
     // With `listener`, `onChange` runs on each theme or language change
     // while the listener lives (the caller rebuilds with a new palette).
-    static TodoPalette of(Core &context, QObject *listener = nullptr, std::function<void()> onChange = {});
+    static TodoPalette of(ThemeProvider &theme, LocaleProvider &locale, QObject *listener = nullptr,
+                          std::function<void()> onChange = {});
+    // The same over the core's theme and locale, for the views still handed
+    // the whole core.
+    static TodoPalette of(Core &core, QObject *listener = nullptr, std::function<void()> onChange = {});
     static TodoPalette make(bool papercraft, bool rtl, const QString &languageCode);
 
     // Puts `widget` under the palette's direction and font.

@@ -100,7 +100,9 @@ TEST_F(FocusAlertsWindow, TheDesktopWakeLockLogsOneFailurePerWantedChange) {
         if (outcome->isEmpty()) GTEST_SKIP() << "this desktop grants the wake lock";
     }
     useSessionOf("ada@example.com");
-    FocusProvider focus(_env.context(), FocusProvider::Seams{});
+    FocusProvider focus(FocusProvider::Pieces{_env.context().clock(), _env.context().preferences(),
+                                              _env.context().sessionCleanup(), _env.context().notices()},
+                        FocusProvider::Seams{});
     await(focus.initialize());
     LogCapture log;
     const auto failures = [&] { return log.starting(QStringLiteral("[Focus] wakelock failed: ")).size(); };

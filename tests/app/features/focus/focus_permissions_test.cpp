@@ -254,7 +254,9 @@ TEST_F(FocusPermissionsTest, TheWaitForTheUserEndsAfterTenMinutes) {
 }
 
 TEST_F(FocusPermissionsTest, StartedTimersNeedWhatTheirKindAndPhaseRing) {
-    FocusProvider focus(context(), FocusProvider::Seams{});
+    FocusProvider focus(FocusProvider::Pieces{context().clock(), context().preferences(), context().sessionCleanup(),
+                                              context().notices()},
+                        FocusProvider::Seams{});
     QList<FocusPermissionNeeds> heard;
     focus.setPermissionNeedsHandler([&](FocusPermissionNeeds n) { heard << n; });
     await(focus.initialize());

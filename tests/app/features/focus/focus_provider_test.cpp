@@ -68,7 +68,10 @@ protected:
         steps = c.get();
         seams.sleepMonitor = std::move(s);
         seams.clockSteps = std::move(c);
-        provider = std::make_unique<FocusProvider>(context(), std::move(seams));
+        provider =
+            std::make_unique<FocusProvider>(FocusProvider::Pieces{context().clock(), context().preferences(),
+                                                                  context().sessionCleanup(), context().notices()},
+                                            std::move(seams));
         // No pass reaches a server from here.
         provider->setOnlineCheck([] { return false; });
         return *provider;
@@ -548,7 +551,9 @@ TEST_F(FocusProviderTest, TheOlderPerTimerLabelMapMovesIntoTheTimersOnce) {
 
 TEST_F(FocusProviderTest, TheGoalIsReachedWhenTheSessionCompletesNotWhileItRuns) {
     FocusProvider &p = loaded();
-    DailyGoalService goals(context(), context().testSync());
+    DailyGoalService goals(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                    context().sessionCleanup()},
+                           context().testSync());
     p.setUserGoal(goals.focusGoal());
     QSignalSpy reached(&p, &FocusProvider::goalReached);
     const FocusTimer t = newTimer(p, true, 3600);

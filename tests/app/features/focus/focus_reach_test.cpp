@@ -79,9 +79,14 @@ protected:
         FocusProvider::Seams seams;
         seams.wakeLock = std::make_unique<FakeWakeLock>(&wakeCalls);
         seams.api = std::move(api);
-        provider = std::make_unique<FocusProvider>(context(), std::move(seams));
+        provider =
+            std::make_unique<FocusProvider>(FocusProvider::Pieces{context().clock(), context().preferences(),
+                                                                  context().sessionCleanup(), context().notices()},
+                                            std::move(seams));
         provider->setOnlineCheck([this] { return online; });
-        if (!todos) todos = std::make_unique<TodoProvider>(context());
+        if (!todos)
+            todos = std::make_unique<TodoProvider>(TodoProvider::Pieces{
+                context().clock(), context().preferences(), context().sessionCleanup(), context().notices()});
         if (!tasks) tasks = std::make_unique<TodoFocusTasks>(*todos);
         provider->bindTasks(tasks.get());
         test::await(provider->initialize());

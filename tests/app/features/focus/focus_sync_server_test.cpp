@@ -53,7 +53,10 @@ protected:
             }
             co_return reply;
         });
-        provider = std::make_unique<FocusProvider>(_env.context(), std::move(seams));
+        provider = std::make_unique<FocusProvider>(
+            FocusProvider::Pieces{_env.context().clock(), _env.context().preferences(), _env.context().sessionCleanup(),
+                                  _env.context().notices()},
+            std::move(seams));
         test::await(provider->initialize());
         if (settle) test::await(provider->syncNow());
         return *provider;

@@ -31,7 +31,9 @@ protected:
         AppServerTest::TearDown();
     }
     FocusProvider &make() {
-        provider = std::make_unique<FocusProvider>(_env.context());
+        provider = std::make_unique<FocusProvider>(
+            FocusProvider::Pieces{_env.context().clock(), _env.context().preferences(), _env.context().sessionCleanup(),
+                                  _env.context().notices()});
         test::await(provider->initialize());
         test::await(provider->syncNow());
         return *provider;

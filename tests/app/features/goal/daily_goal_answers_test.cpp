@@ -48,7 +48,9 @@ constexpr const char *kCardsOff = R"({"focus":{"on":true,"target":90},"cards":{"
 
 TEST_F(DailyGoalAnswers, TheLocalCopyRestoresTheDayAndTheGoalsOnlyWhenKnown) {
     storeCopy("2026-12-15", kBoth, "user", true, 12);
-    DailyGoalService goals{context, context.testSync()};
+    DailyGoalService goals{
+        DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+        context.testSync()};
     QSignalSpy changes(&goals, &DailyGoalService::changed);
     test::await(goals.load());
     EXPECT_EQ(changes.size(), 1);
@@ -57,7 +59,9 @@ TEST_F(DailyGoalAnswers, TheLocalCopyRestoresTheDayAndTheGoalsOnlyWhenKnown) {
     EXPECT_EQ(goals.live().cards->value, 12);
     EXPECT_EQ(goals.streak().current, 2);
 
-    DailyGoalService unknown{context, context.testSync()};
+    DailyGoalService unknown{
+        DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+        context.testSync()};
     storeCopy("2026-12-15", kBoth, nullptr, false);
     test::await(unknown.load());
     ASSERT_TRUE(unknown.storedDay());
@@ -65,7 +69,9 @@ TEST_F(DailyGoalAnswers, TheLocalCopyRestoresTheDayAndTheGoalsOnlyWhenKnown) {
     EXPECT_EQ(unknown.goals(), DailyGoals::defaults());
 
     preferences().setString(QLatin1String(DailyGoalService::kTodayKey), QStringLiteral("{not json"));
-    DailyGoalService broken{context, context.testSync()};
+    DailyGoalService broken{
+        DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+        context.testSync()};
     QSignalSpy told(&broken, &DailyGoalService::changed);
     test::await(broken.load());
     EXPECT_FALSE(broken.storedDay());
@@ -74,7 +80,9 @@ TEST_F(DailyGoalAnswers, TheLocalCopyRestoresTheDayAndTheGoalsOnlyWhenKnown) {
 
 TEST_F(DailyGoalAnswers, YesterdaysRecordIsCarriedAndCardsCountFromTheDayBaseline) {
     storeCopy("2026-12-14", kBoth, "user", true, 40, true);
-    DailyGoalService goals{context, context.testSync()};
+    DailyGoalService goals{
+        DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+        context.testSync()};
     test::await(goals.load());
     ASSERT_TRUE(goals.today());
     EXPECT_EQ(goals.today()->date, QStringLiteral("2026-12-15"));
@@ -92,7 +100,9 @@ TEST_F(DailyGoalAnswers, YesterdaysRecordIsCarriedAndCardsCountFromTheDayBaselin
 
 TEST_F(DailyGoalAnswers, WithTheCardsGoalOffAnswersNotifyNobody) {
     storeCopy("2026-12-15", kCardsOff, "user");
-    DailyGoalService goals{context, context.testSync()};
+    DailyGoalService goals{
+        DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+        context.testSync()};
     test::await(goals.load());
     QSignalSpy changes(&goals, &DailyGoalService::changed);
     answer(1);
@@ -113,7 +123,9 @@ TEST_F(DailyGoalAnswers, TheFocusGoalCarriesTheTargetTimerBonusAndServerBase) {
                           Case{R"({"focus":{"on":false},"cards":{"on":true}})", "user", true, 0, true}}) {
         SCOPED_TRACE(c.source);
         storeCopy("2026-12-15", c.goals, c.source);
-        DailyGoalService goals{context, context.testSync()};
+        DailyGoalService goals{
+            DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+            context.testSync()};
         test::await(goals.load());
         const auto focus = goals.focusGoal();
         ASSERT_EQ(!focus, c.none);
@@ -123,7 +135,9 @@ TEST_F(DailyGoalAnswers, TheFocusGoalCarriesTheTargetTimerBonusAndServerBase) {
         EXPECT_EQ(focus->targetSeconds, 90 * 60);
         EXPECT_EQ(focus->localDate, QStringLiteral("2026-12-15"));
     }
-    DailyGoalService fresh{context, context.testSync()};
+    DailyGoalService fresh{
+        DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+        context.testSync()};
     preferences().remove(QLatin1String(DailyGoalService::kTodayKey));
     test::await(fresh.load());
     ASSERT_TRUE(fresh.focusGoal());

@@ -65,7 +65,10 @@ protected:
         AppServerTest::TearDown();
     }
     DailyGoalService &make() {
-        service = std::make_unique<DailyGoalService>(_env.context(), _env.context().testSync());
+        service = std::make_unique<DailyGoalService>(
+            DailyGoalService::Pieces{_env.context().clock(), _env.context().preferences(), _env.context().api(),
+                                     _env.context().sessionCleanup()},
+            _env.context().testSync());
         return *service;
     }
     void at(const QDateTime &local) { _env.clock().jump(local.toMSecsSinceEpoch() - _env.clock().nowMs()); }

@@ -87,9 +87,13 @@ TEST_F(FocusGoalBarTest, TheAccessibleSentenceGainsTheReachedLine) {
                           Case{done, true, "Goal Island. Today's goal reached. 1:15 of 1:00. 12 of 50 cards"},
                           Case{cardsOnly, false, "Goal Island. 20 of 50 cards"}}) {
         SCOPED_TRACE(c.label);
-        DailyGoalService probe(context(), context().testSync());
+        DailyGoalService probe(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                        context().sessionCleanup()},
+                               context().testSync());
         storeGoalDay(preferences(), probe.todayDate(), c.day);
-        DailyGoalService goals(context(), context().testSync());
+        DailyGoalService goals(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                        context().sessionCleanup()},
+                               context().testSync());
         await(goals.load());
         auto made = bar(&goals);
         made->resize(600, 120);

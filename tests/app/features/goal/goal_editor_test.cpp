@@ -30,11 +30,16 @@ protected:
         FocusUiTest::TearDown();
     }
     std::unique_ptr<GoalEditor> editorWith(const char *goals) {
-        DailyGoalService probe(context(), context().testSync());
+        DailyGoalService probe(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                        context().sessionCleanup()},
+                               context().testSync());
         StoredGoalDay day;
         day.goals = goals;
         storeGoalDay(preferences(), probe.todayDate(), day);
-        service = std::make_unique<DailyGoalService>(context(), context().testSync());
+        service =
+            std::make_unique<DailyGoalService>(DailyGoalService::Pieces{context().clock(), context().preferences(),
+                                                                        context().api(), context().sessionCleanup()},
+                                               context().testSync());
         await(service->load());
         auto editor = std::make_unique<GoalEditor>(service.get(), focus, FocusPalette::make(false, false, "en"),
                                                    QStringLiteral("en"));

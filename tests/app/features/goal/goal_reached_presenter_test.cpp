@@ -30,7 +30,10 @@ protected:
     // A fresh service (as after a start) on a stored reached day.
     DailyGoalService &reachedDay() {
         presenter.reset();
-        services.push_back(std::make_unique<DailyGoalService>(context(), context().testSync()));
+        services.push_back(
+            std::make_unique<DailyGoalService>(DailyGoalService::Pieces{context().clock(), context().preferences(),
+                                                                        context().api(), context().sessionCleanup()},
+                                               context().testSync()));
         DailyGoalService &fresh = *services.back();
         storeGoalDay(preferences(), fresh.todayDate(), {.reached = true});
         await(fresh.load());
@@ -179,7 +182,9 @@ TEST_F(GoalReachedPresenterTest, QuickNoticesArmOneTimerAndTheSheetOpensOnceADay
 
     // A restart reads the marked day back.
     presenter.reset();
-    DailyGoalService restarted(context(), context().testSync());
+    DailyGoalService restarted(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                        context().sessionCleanup()},
+                               context().testSync());
     await(restarted.load());
     ASSERT_TRUE(restarted.reachedToday());
     EXPECT_TRUE(restarted.sheetShownToday());

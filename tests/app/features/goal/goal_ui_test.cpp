@@ -95,13 +95,17 @@ TEST_F(GoalUiTest, TheMoodFollowsTheReachedDayBeforeTheStreak) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.streak);
-        DailyGoalService probe(context(), context().testSync());
+        DailyGoalService probe(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                        context().sessionCleanup()},
+                               context().testSync());
         StoredGoalDay day;
         day.reached = c.reached;
         day.focusMinutes = 20;  // progress, yet not reached
         day.streak = c.streak;
         storeGoalDay(context().preferences(), probe.todayDate(), day);
-        DailyGoalService goals(context(), context().testSync());
+        DailyGoalService goals(DailyGoalService::Pieces{context().clock(), context().preferences(), context().api(),
+                                                        context().sessionCleanup()},
+                               context().testSync());
         await(goals.load());
         EXPECT_EQ(goals.mood(), c.want);
     }

@@ -55,9 +55,13 @@ inline void storeGoalDay(Preferences &prefs, const QString &date, const StoredGo
 // `services` so that it lives as long as the views shown with it.
 inline DailyGoalService *storedGoalService(AppContext &context, const StoredGoalDay &day,
                                            std::vector<std::unique_ptr<DailyGoalService>> &services) {
-    DailyGoalService probe(context, context.testSync());
+    DailyGoalService probe(
+        DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+        context.testSync());
     storeGoalDay(context.preferences(), probe.todayDate(), day);
-    services.push_back(std::make_unique<DailyGoalService>(context, context.testSync()));
+    services.push_back(std::make_unique<DailyGoalService>(
+        DailyGoalService::Pieces{context.clock(), context.preferences(), context.api(), context.sessionCleanup()},
+        context.testSync()));
     await(services.back()->load());
     return services.back().get();
 }

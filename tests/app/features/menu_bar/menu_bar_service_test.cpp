@@ -78,7 +78,7 @@ TEST_F(MenuBarServiceTest, TheActionEnvelope) {
     EXPECT_TRUE(onAction(next).isNull());  // before bindAudio: nothing
     EXPECT_TRUE(onAction(QVariantList{}).isNull());
 
-    AudioPlayerProvider player(context());
+    AudioPlayerProvider player;
     bar.bindAudio(player);
     listen();
     int skips = 0;

@@ -76,7 +76,9 @@ TEST_F(MenuBarTraceTest, FromTheStartThroughTheLogoutToTheNextSignIn) {
     TodoProvider &todos = context().todoProvider();
     FocusProvider::Seams seams;
     seams.wakeLock = std::make_unique<QuietLock>();
-    FocusProvider focus(context(), std::move(seams));
+    FocusProvider focus(FocusProvider::Pieces{context().clock(), context().preferences(), context().sessionCleanup(),
+                                              context().notices()},
+                        std::move(seams));
     bindFocusToMenuBar(focus, context().menuBarService());
     MenuBarPanelBinder &binder = context().menuBarPanelBinder();
     binder.attach(focus, locale, todos);

@@ -65,10 +65,13 @@ protected:
             return QVariant(true);
         });
         window = std::make_unique<QWidget>();
-        todos = std::make_unique<TodoProvider>(context());
+        todos = std::make_unique<TodoProvider>(TodoProvider::Pieces{context().clock(), context().preferences(),
+                                                                    context().sessionCleanup(), context().notices()});
         FocusProvider::Seams seams;
         seams.wakeLock = std::make_unique<QuietWakeLock>();
-        focus = std::make_unique<FocusProvider>(context(), std::move(seams));
+        focus = std::make_unique<FocusProvider>(FocusProvider::Pieces{context().clock(), context().preferences(),
+                                                                      context().sessionCleanup(), context().notices()},
+                                                std::move(seams));
         focus->setOnlineCheck([] { return false; });
         MenuBarPanelBinder::Seams binderSeams;
         binderSeams.token = [this] { return token; };

@@ -46,7 +46,8 @@ protected:
             if (answer) co_return answer(path, method);
             co_return Json{{"data", Json::object()}};
         };
-        provider = std::make_unique<PlannerProvider>(context(), std::move(seams));
+        provider = std::make_unique<PlannerProvider>(context().clock(), context().preferences(),
+                                                     context().sessionCleanup(), std::move(seams));
         return *provider;
     }
     Json storedSettings() { return Json::parse(preferences().getString("planner_settings", "{}").toStdString()); }

@@ -41,7 +41,7 @@ protected:
     }
     PlannerQuickAddSeams seams() {
         PlannerQuickAddSeams s;
-        s.palette = TodoPalette::of(context());
+        s.palette = TodoPalette::of(context().themeProvider(), context().localeProvider());
         s.focus = focus;
         s.onAdd = [this](const QString &day, const QString &title, const std::optional<QString> &label) {
             added.append({day, title, label});
@@ -97,7 +97,7 @@ TEST_F(PlannerQuickAddTest, EnterAddsWithTheGuessedLabelClearsAndKeepsTheFocus) 
     type(f, QStringLiteral("read notes"));
     EXPECT_FALSE(f->hintLine()->isVisible()) << "no label name, no hint";
     EXPECT_FALSE(f->ringGuessOnly());
-    EXPECT_EQ(f->ringColor(), TodoPalette::of(context()).faint());
+    EXPECT_EQ(f->ringColor(), TodoPalette::of(context().themeProvider(), context().localeProvider()).faint());
     enter(f);
     EXPECT_EQ(added, (QList<Added>{{"2024-03-20", "go to the gym!", gym.labelUgid}, {"2024-03-20", "read notes", {}}}));
     EXPECT_TRUE(f->field()->text().isEmpty());

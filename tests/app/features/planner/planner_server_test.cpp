@@ -60,7 +60,8 @@ protected:
             }
             co_return reply;
         };
-        provider = std::make_unique<PlannerProvider>(_env.context(), std::move(seams));
+        provider = std::make_unique<PlannerProvider>(_env.context().clock(), _env.context().preferences(),
+                                                     _env.context().sessionCleanup(), std::move(seams));
         return *provider;
     }
     void fail(const std::string &rule) { server->services().faults.set({*qserver::parseFaultRule(rule)}); }
@@ -213,7 +214,8 @@ protected:
 TEST_F(PlannerKillTest, SettingsSurviveAKillAndALogoutLeavesNone) {
     if (const auto role = TestChild::role(kWriteVariable)) {
         const auto preferences = ChildSession::decode(*role)->use();
-        provider = std::make_unique<PlannerProvider>(_env.context());
+        provider = std::make_unique<PlannerProvider>(_env.context().clock(), _env.context().preferences(),
+                                                     _env.context().sessionCleanup());
         provider->setView("en", PlannerView::week);
         await(provider->ensureLoaded());
         PlannerSettings s = provider->settingsFor("en", 0);
@@ -234,7 +236,8 @@ TEST_F(PlannerKillTest, SettingsSurviveAKillAndALogoutLeavesNone) {
     child.kill();
 
     const PreferenceFile stored(path);
-    provider = std::make_unique<PlannerProvider>(_env.context());
+    provider = std::make_unique<PlannerProvider>(_env.context().clock(), _env.context().preferences(),
+                                                 _env.context().sessionCleanup());
     await(provider->ensureLoaded());
     const auto en = provider->settingsFor("en", 0);
     EXPECT_EQ(en.weekStart, 3);

@@ -58,7 +58,8 @@ protected:
             if (rewrite) rewrite(reply);
             co_return reply;
         };
-        planner = std::make_unique<PlannerProvider>(_env.context(), std::move(seams));
+        planner = std::make_unique<PlannerProvider>(_env.context().clock(), _env.context().preferences(),
+                                                    _env.context().sessionCleanup(), std::move(seams));
         host = std::make_unique<QWidget>();
         host->resize(480, 900);
         host->show();

@@ -52,7 +52,9 @@ protected:
 TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
     if (const auto role = TestChild::role(kEditVariable)) {
         const auto preferences = ChildSession::decode(*role)->use();
-        todos = std::make_unique<TodoProvider>(_env.context());
+        todos = std::make_unique<TodoProvider>(
+            TodoProvider::Pieces{_env.context().clock(), _env.context().preferences(), _env.context().sessionCleanup(),
+                                 _env.context().notices()});
         await(todos->ensureLoaded());
         ASSERT_EQ(todos->items().size(), 2);
         ASSERT_TRUE(todos->add(QStringLiteral("New")));
@@ -103,7 +105,9 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
 
     // Restarted online.
     childStore.emplace(path);
-    todos = std::make_unique<TodoProvider>(_env.context());
+    todos =
+        std::make_unique<TodoProvider>(TodoProvider::Pieces{_env.context().clock(), _env.context().preferences(),
+                                                            _env.context().sessionCleanup(), _env.context().notices()});
     await(todos->ensureLoaded());
     waitUntil([&] { return !todos->isSyncing(); });
     settleStartedWork();

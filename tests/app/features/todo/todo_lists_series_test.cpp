@@ -29,7 +29,9 @@ protected:
         seams.transport = [this](QString, QString, std::optional<Json>) -> QCoro::Task<Json> { co_return answer; };
         seams.token = [] { return QStringLiteral("token"); };
         seams.isLocalDataOwner = []() -> QCoro::Task<bool> { co_return true; };
-        provider = std::make_unique<TodoProvider>(context(), std::move(seams));
+        provider = std::make_unique<TodoProvider>(TodoProvider::Pieces{context().clock(), context().preferences(),
+                                                                       context().sessionCleanup(), context().notices()},
+                                                  std::move(seams));
         test::await(provider->ensureLoaded());
         test::waitUntil([&] { return !provider->isSyncing(); });
         return *provider;

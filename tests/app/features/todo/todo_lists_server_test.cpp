@@ -35,7 +35,10 @@ protected:
         seams.transport = [this](QString path, QString method, std::optional<Json> body) -> QCoro::Task<Json> {
             co_return co_await silentApiCall(path, method, body);
         };
-        provider = std::make_unique<TodoProvider>(_env.context(), std::move(seams));
+        provider = std::make_unique<TodoProvider>(
+            TodoProvider::Pieces{_env.context().clock(), _env.context().preferences(), _env.context().sessionCleanup(),
+                                 _env.context().notices()},
+            std::move(seams));
         test::await(provider->ensureLoaded());
         idle();
         return *provider;

@@ -49,7 +49,10 @@ protected:
             }
             co_return reply;
         };
-        provider = std::make_unique<TodoProvider>(_env.context(), std::move(seams));
+        provider = std::make_unique<TodoProvider>(
+            TodoProvider::Pieces{_env.context().clock(), _env.context().preferences(), _env.context().sessionCleanup(),
+                                 _env.context().notices()},
+            std::move(seams));
         if (load) {
             test::await(provider->ensureLoaded());
             idle();

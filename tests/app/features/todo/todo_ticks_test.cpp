@@ -22,7 +22,9 @@ protected:
             co_return Json::parse(R"({"data": {"todos": [], "skipped": []}})");
         };
         seams.token = [] { return QString(); };
-        todos = std::make_unique<TodoProvider>(context(), std::move(seams));
+        todos = std::make_unique<TodoProvider>(TodoProvider::Pieces{context().clock(), context().preferences(),
+                                                                    context().sessionCleanup(), context().notices()},
+                                               std::move(seams));
         test::await(todos->ensureLoaded());
         for (const char *title : {"A", "B", "C"}) ids << todos->add(QString::fromLatin1(title), false)->todoUgid;
     }

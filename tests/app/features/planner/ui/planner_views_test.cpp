@@ -660,7 +660,9 @@ protected:
         };
         seams.token = [] { return QStringLiteral("token"); };
         seams.isLocalDataOwner = []() -> QCoro::Task<bool> { co_return true; };
-        provider = std::make_unique<TodoProvider>(context(), std::move(seams));
+        provider = std::make_unique<TodoProvider>(TodoProvider::Pieces{context().clock(), context().preferences(),
+                                                                       context().sessionCleanup(), context().notices()},
+                                                  std::move(seams));
         await(provider->ensureLoaded());
         waitUntil([&] { return !provider->isSyncing(); });
         for (const QString &title : titles) provider->add(title, false);

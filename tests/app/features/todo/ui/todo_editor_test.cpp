@@ -57,7 +57,8 @@ protected:
         closed = true;
     }
     QCoro::Task<void> runListSheet(TodoProvider &p) {
-        made = co_await showTodoListSheet(host, p, TodoPalette::of(context()));
+        made =
+            co_await showTodoListSheet(host, p, TodoPalette::of(context().themeProvider(), context().localeProvider()));
     }
     template <typename T = QAbstractButton>
     T *find(const QString &name) {
@@ -271,7 +272,7 @@ TEST_F(TodoEditorTest, AYearTheJalaliCalendarCannotReachBuildsNoSeriesAndKeepsTh
     await(context().plannerProvider().ensureLoaded());
     TodoEditorSeams seams{*todos, clock(), focus, plannerDayPicker(context().plannerProvider()), QStringLiteral("fa")};
     const TodoItem far = *todos->add(QStringLiteral("Far"), false, QStringLiteral("3900-03-01"));
-    auto *editor = new TodoEditor(seams, TodoPalette::of(context()), far);
+    auto *editor = new TodoEditor(seams, TodoPalette::of(context().themeProvider(), context().localeProvider()), far);
     std::unique_ptr<TodoEditor> owner(editor);
     ASSERT_TRUE(editor->jalali());
     EXPECT_TRUE(editor->spansFor(TodoRepeatRule::weekly, *far.dueDate).isEmpty());
@@ -294,7 +295,9 @@ TEST_F(TodoEditorTest, TheListSheetMakesAListFromACleanName) {
     };
     seams.token = [] { return QStringLiteral("token"); };
     seams.isLocalDataOwner = []() -> QCoro::Task<bool> { co_return true; };
-    TodoProvider synced(context(), std::move(seams));
+    TodoProvider synced(TodoProvider::Pieces{context().clock(), context().preferences(), context().sessionCleanup(),
+                                             context().notices()},
+                        std::move(seams));
     await(synced.ensureLoaded());
     ASSERT_TRUE(waitUntil([&] { return synced.listsSynced() && !synced.isSyncing(); }));
 

@@ -61,8 +61,8 @@ PlannerScreen::PlannerScreen(PlannerModule &app, QWidget *parent)
     setObjectName(QStringLiteral("plannerScreen"));
     _loads = new PlannerLoads(
         _planner, _focus, _clock, [this] { return _today; }, [this] { _scheduleBuild(); }, this);
-    _palette = TodoPalette::of(app, this, [this] {
-        _palette = TodoPalette::of(_app);
+    _palette = TodoPalette::of(app.core().themeProvider(), app.core().localeProvider(), this, [this] {
+        _palette = TodoPalette::of(_app.core().themeProvider(), _app.core().localeProvider());
         _palette.wrap(this);
         _scheduleBuild();
     });

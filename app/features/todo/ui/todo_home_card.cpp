@@ -103,8 +103,8 @@ TodoHomeCard::TodoHomeCard(TodoModule &app, std::function<void()> onOpenPage, QW
           _todos, app.core().clock(), TodoTicks::Flush::offersUndo, [] { return todoTexts().todoMovedToArchive(); },
           [this] { rebuild(); }) {
     setObjectName(QStringLiteral("todoHomeCard"));
-    _palette = TodoPalette::of(app, this, [this] {
-        _palette = TodoPalette::of(_app);
+    _palette = TodoPalette::of(app.core().themeProvider(), app.core().localeProvider(), this, [this] {
+        _palette = TodoPalette::of(_app.core().themeProvider(), _app.core().localeProvider());
         rebuild();
     });
     auto *box = new QVBoxLayout(this);

@@ -5,7 +5,6 @@
 
 #include "config/app_themes.h"
 #include "config/look.h"
-#include "core/core.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 
@@ -27,10 +26,6 @@ TodoPalette TodoPalette::of(ThemeProvider &theme, LocaleProvider &locale, QObjec
         QObject::connect(&locale, &LocaleProvider::changed, listener, onChange);
     }
     return make(theme.themeName() == QLatin1String("papercraft"), locale.isRTL(), locale.languageCode());
-}
-
-TodoPalette TodoPalette::of(Core &core, QObject *listener, std::function<void()> onChange) {
-    return of(core.themeProvider(), core.localeProvider(), listener, std::move(onChange));
 }
 
 void TodoPalette::wrap(QWidget *widget) const {

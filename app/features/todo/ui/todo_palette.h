@@ -10,7 +10,6 @@ class QWidget;
 
 namespace quillory {
 
-class Core;
 class LocaleProvider;
 class ThemeProvider;
 struct ThemeRoles;
@@ -26,9 +25,6 @@ struct TodoPalette {
     // while the listener lives (the caller rebuilds with a new palette).
     static TodoPalette of(ThemeProvider &theme, LocaleProvider &locale, QObject *listener = nullptr,
                           std::function<void()> onChange = {});
-    // The same over the core's theme and locale, for the views still handed
-    // the whole core.
-    static TodoPalette of(Core &core, QObject *listener = nullptr, std::function<void()> onChange = {});
     static TodoPalette make(bool papercraft, bool rtl, const QString &languageCode);
 
     // Puts `widget` under the palette's direction and font.

@@ -198,8 +198,8 @@ TodoScreen::TodoScreen(TodoModule &app, std::function<void()> onOpenCalendar, QW
           _todos, app.core().clock(), TodoTicks::Flush::quiet, [] { return todoTexts().todoMovedToArchive(); },
           [this] { syncUndoBar(); }) {
     setObjectName(QStringLiteral("todoScreen"));
-    _palette = TodoPalette::of(app, this, [this] {
-        _palette = TodoPalette::of(_app);
+    _palette = TodoPalette::of(app.core().themeProvider(), app.core().localeProvider(), this, [this] {
+        _palette = TodoPalette::of(_app.core().themeProvider(), _app.core().localeProvider());
         _palette.wrap(this);
         delete _add;
         _add = nullptr;

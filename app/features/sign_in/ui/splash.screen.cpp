@@ -138,6 +138,9 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
     // display, so without this turn the outcome could come before there is
     // anywhere to navigate.
     if (!co_await sleepWhileAlive(this, std::chrono::milliseconds(0), clock)) co_return;
+    // Read before the store opens: the screen (and its members) may be gone
+    // when that wait ends, and the streak is counted all the same.
+    const std::weak_ptr<Preferences> preferences = _context.preferences().weak_from_this();
     try {
         co_await _context.database().database();
     } catch (const std::exception &e) {
@@ -145,7 +148,8 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         problems << currentText(&SignInTexts::splashLocalDataUnavailable, "The local data could not be opened.");
     }
     try {
-        co_await ActivityStreakService::markTodayAsActive(_context.preferences(), clock);
+        if (const std::shared_ptr<Preferences> held = preferences.lock())
+            co_await ActivityStreakService::markTodayAsActive(*held, clock);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Splash] marking today active failed:" << e.what();
         problems << currentText(&SignInTexts::splashStreakNotCounted, "Today could not be counted in your streak.");

@@ -48,6 +48,7 @@
 #include "features/settings/ui/settings_pages.h"
 #include "features/sign_in/google_sign_in.service.h"
 #include "features/sign_in/sign_in_module.h"
+#include "features/store/store_module.h"
 #include "features/study/study_module.h"
 #include "features/study/tts_utils.h"
 #include "features/text_actions/text_action_decks.h"
@@ -95,6 +96,7 @@ struct AppContext::Modules {
     TodoModule todo{core, focus};
     PlannerModule planner{core, focus, goal, todo};
     MenuBarModule menuBar{core, media, focus, reminders, todo};
+    StoreModule store{core};
     DecksModule decks{core, goal, [this](DeckModules &modules) { addFeatureDeckModules(modules, {study, cards}); }};
     CardsModule cards{core, decks};
     StudyModule study{core, decks};

@@ -18,7 +18,6 @@
 #include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
-#include "services/theme_download.service.h"
 #include "utils/app_dirs.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -431,10 +430,11 @@ QCoro::Task<bool> SessionCleanup::clearLocalAccount() {
         QPixmapCache::clear();
         return true;
     });
-    step("theme assets", [&prefs = state->prefs] {
-        for (const char *theme : {"fantasy", "anime"}) ThemeDownloadService::deleteTheme(prefs, QLatin1String(theme));
-        return true;
-    });
+    try {
+        co_await runStage(state, ResetStage::ThemeAssets, false);
+    } catch (...) {
+        clean = false;
+    }
     step("documents folder", [] { return app_dirs::emptyFolder(app_dirs::documents()); });
     step("cache folder", [] { return app_dirs::emptyFolder(app_dirs::cache()); });
     step("temporary folder", [] { return app_dirs::emptyFolder(app_dirs::temp()); });

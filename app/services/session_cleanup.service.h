@@ -29,6 +29,9 @@ enum class ResetStage {
     Notifications,
     // In-memory image caches (both wipes).
     ImageCaches,
+    // The downloaded theme assets and their flags, before the documents
+    // folder is emptied (account clear only).
+    ThemeAssets,
     // Temporary-file helpers such as the drag-out helper (both wipes).
     TempFiles,
 };

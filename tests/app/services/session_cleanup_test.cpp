@@ -13,7 +13,7 @@
 #include "services/session_cleanup.service.h"
 #include "services/stores/outbox.store.h"
 #include "services/stores/test_action.store.h"
-#include "services/theme_download.service.h"
+#include "features/store/theme_download.service.h"
 #include "support/app_test.h"
 #include "utils/app_dirs.h"
 

@@ -1,4 +1,4 @@
-#include "services/theme_download.service.h"
+#include "features/store/theme_download.service.h"
 
 #include <QDebug>
 #include <QDir>

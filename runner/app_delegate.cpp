@@ -17,6 +17,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "channels/text_action_messages.h"
 #include "config/api_config.h"
 #include "core/media.h"
 #include "focus_alerts.h"
@@ -142,7 +143,7 @@ void AppDelegate::attachChannels() {
     // "start" is refused so the app shows its own sheet.
     MethodChannel(channels::kTextActions).setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &call) {
         if (call.method == QLatin1String("capabilities"))
-            return MethodResult::success(QVariantMap{{QStringLiteral("entryPoints"), false}});
+            return MethodResult::success(TextActionCapabilities{false}.toMap());
         return MethodResult::notImplemented();
     }));
     _calendar->attach();

@@ -7,6 +7,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/focus_alert_messages.h"
+#include "channels/permission_messages.h"
 #include "notification_center.h"
 #include "utils/clock.h"
 
@@ -74,17 +75,17 @@ QCoro::Task<MethodResult> FocusAlerts::handle(MethodCall call) {
     if (m == QLatin1String("requestPermission")) {
         // Nobody to ask here: the server is looked for again.
         const NotificationAuthorization auth = co_await _center.authorization();
-        co_return MethodResult::success(auth == NotificationAuthorization::authorized);
+        co_return MethodResult::success(permissionAnswerToWire(auth == NotificationAuthorization::authorized));
     }
     if (m == QLatin1String("permissionState")) {
         const NotificationAuthorization auth = co_await _center.authorization();
-        co_return MethodResult::success(auth == NotificationAuthorization::authorized ? QStringLiteral("granted")
-                                                                                      : QStringLiteral("denied"));
+        co_return MethodResult::success(notificationPermissionName(auth == NotificationAuthorization::authorized
+                                                                       ? NotificationPermission::granted
+                                                                       : NotificationPermission::denied));
     }
     if (m == QLatin1String("openSettings")) co_return MethodResult::success(openNotificationSettings());
     if (m == QLatin1String("takeNotificationTap")) {
-        const std::optional<QString> tap = std::exchange(_pendingTap, std::nullopt);
-        co_return MethodResult::success(tap ? QVariant(*tap) : QVariant());
+        co_return MethodResult::success(FocusAlertTap{std::exchange(_pendingTap, std::nullopt)}.toWire());
     }
     co_return MethodResult::notImplemented();
 }

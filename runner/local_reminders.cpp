@@ -5,6 +5,7 @@
 
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
+#include "channels/permission_messages.h"
 #include "channels/reminder_messages.h"
 #include "notification_center.h"
 
@@ -71,13 +72,13 @@ QCoro::Task<MethodResult> LocalReminders::handleReminders(MethodCall call) {
     }
     if (m == QLatin1String("permissionStatus")) {
         const NotificationAuthorization auth = co_await _center.authorization();
-        co_return MethodResult::success(auth == NotificationAuthorization::authorized
-                                            ? QStringLiteral("granted")
-                                            : QStringLiteral("notDetermined"));
+        co_return MethodResult::success(notificationPermissionName(auth == NotificationAuthorization::authorized
+                                                                       ? NotificationPermission::granted
+                                                                       : NotificationPermission::notDetermined));
     }
     if (m == QLatin1String("requestPermission")) {
         const NotificationAuthorization auth = co_await _center.authorization();
-        co_return MethodResult::success(auth == NotificationAuthorization::authorized);
+        co_return MethodResult::success(permissionAnswerToWire(auth == NotificationAuthorization::authorized));
     }
     co_return MethodResult::notImplemented();
 }
@@ -86,7 +87,7 @@ QCoro::Task<MethodResult> LocalReminders::handleNotification(MethodCall call) {
     const QString &m = call.method;
     if (m == QLatin1String("requestPermission") || m == QLatin1String("checkNotificationStatus")) {
         const NotificationAuthorization auth = co_await _center.authorization();
-        co_return MethodResult::success(auth == NotificationAuthorization::authorized);
+        co_return MethodResult::success(permissionAnswerToWire(auth == NotificationAuthorization::authorized));
     }
     if (m == QLatin1String("scheduleNotification")) co_return scheduleStudy(call.argumentsMap());
     if (m == QLatin1String("cancelNotification")) {

@@ -60,4 +60,13 @@ std::optional<FocusAlertCancel> FocusAlertCancel::fromMap(const QVariant &value)
     return FocusAlertCancel{*id};
 }
 
+QVariant FocusAlertTap::toWire() const {
+    return payload ? QVariant(*payload) : QVariant();
+}
+
+FocusAlertTap FocusAlertTap::fromWire(const QVariant &value) {
+    if (value.typeId() != QMetaType::QString) return {};
+    return {value.toString()};
+}
+
 }  // namespace quillory

@@ -41,4 +41,15 @@ struct FocusAlertCancel {
     bool operator==(const FocusAlertCancel &) const = default;
 };
 
+// The "takeNotificationTap" reply: the payload of the alert the user tapped
+// since the last ask, or null.
+struct FocusAlertTap {
+    std::optional<QString> payload;
+
+    QVariant toWire() const;
+    // Anything but a text is no tap.
+    static FocusAlertTap fromWire(const QVariant &value);
+    bool operator==(const FocusAlertTap &) const = default;
+};
+
 }  // namespace quillory

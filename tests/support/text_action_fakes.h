@@ -13,6 +13,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "channels/text_action_messages.h"
 #include "features/common/subjects.data.h"
 #include "features/text_actions/text_actions.service.h"
 #include "utils/async.h"
@@ -56,7 +57,7 @@ public:
                     return this->acceptsStart ? MethodResult::success() : MethodResult::notImplemented();
                 }
                 if (call.method == QLatin1String("capabilities"))
-                    return MethodResult::success(QVariantMap{{QStringLiteral("entryPoints"), this->entryPoints}});
+                    return MethodResult::success(TextActionCapabilities{this->entryPoints}.toMap());
                 return MethodResult::success();
             }));
     }

@@ -198,7 +198,7 @@ QCoro::Task<std::optional<QString>> FocusAlertsMacos::takeTap() const {
     try {
         const QVariant reply = co_await MethodChannel(channels::kFocusAlerts, *_messenger)
                                    .invokeMethod(QStringLiteral("takeNotificationTap"));
-        if (reply.typeId() == QMetaType::QString) co_return reply.toString();
+        co_return FocusAlertTap::fromWire(reply).payload;
     } catch (...) {
         log(QStringLiteral("[FocusAlerts] take tap failed: ") + errorText(std::current_exception()));
     }

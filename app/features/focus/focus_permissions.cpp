@@ -7,6 +7,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "channels/permission_messages.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
 #include "utils/app_lifecycle.h"
@@ -83,10 +84,14 @@ QCoro::Task<QVariant> FocusPermissionsPlatform::_call(QString method) {
 QCoro::Task<FocusPermissionState> FocusPermissionsPlatform::status(FocusPermission permission) {
     if (!supports(permission)) co_return FocusPermissionState::unsupported;
     const QVariant answer = co_await _call(QStringLiteral("permissionState"));
-    if (answer.typeId() == QMetaType::QString) {
-        const QString text = answer.toString();
-        if (text == QLatin1String("granted")) co_return FocusPermissionState::granted;
-        if (text == QLatin1String("blocked")) co_return FocusPermissionState::blocked;
+    switch (notificationPermissionFromWire(answer).value_or(NotificationPermission::denied)) {
+        case NotificationPermission::granted:
+            co_return FocusPermissionState::granted;
+        case NotificationPermission::blocked:
+            co_return FocusPermissionState::blocked;
+        case NotificationPermission::denied:
+        case NotificationPermission::notDetermined:
+            break;
     }
     co_return FocusPermissionState::denied;
 }

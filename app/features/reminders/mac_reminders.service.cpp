@@ -7,6 +7,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "channels/permission_messages.h"
 #include "channels/reminder_messages.h"
 #include "utils/async.h"
 
@@ -19,11 +20,12 @@ QCoro::Task<QString> MacRemindersService::permissionStatus() const {
     try {
         const QVariant reply =
             co_await MethodChannel(channels::kReminders, *_messenger).invokeMethod(QStringLiteral("permissionStatus"));
-        if (reply.typeId() == QMetaType::QString) co_return reply.toString();
+        if (const auto permission = notificationPermissionFromWire(reply))
+            co_return notificationPermissionName(*permission);
     } catch (...) {
         qDebug().noquote() << "[Reminders] permission status failed: " + errorText(std::current_exception());
     }
-    co_return QStringLiteral("notDetermined");
+    co_return notificationPermissionName(NotificationPermission::notDetermined);
 }
 
 QCoro::Task<bool> MacRemindersService::sync(QVariantList items) const {

@@ -4,6 +4,7 @@
 
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "channels/permission_messages.h"
 #include "channels/reminder_messages.h"
 
 namespace quillory {
@@ -13,7 +14,7 @@ namespace {
 QCoro::Task<bool> invokeForBool(QString step, QString method, QVariant arguments = {}) {
     try {
         const QVariant reply = co_await MethodChannel(channels::kNotification).invokeMethod(method, arguments);
-        const bool ok = reply.typeId() == QMetaType::Bool && reply.toBool();
+        const bool ok = permissionAnswerFromWire(reply);
         qDebug().noquote() << "[Notification]" << step << "→" << ok;
         co_return ok;
     } catch (const std::exception &e) {

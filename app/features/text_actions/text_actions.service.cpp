@@ -9,6 +9,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
+#include "channels/text_action_messages.h"
 #include "l10n/texts/settings_texts.h"
 #include "providers/locale.provider.h"
 #include "services/preferences.h"
@@ -143,8 +144,7 @@ QCoro::Task<void> TextActionsService::askCapabilities() {
     try {
         const QVariant reply =
             co_await MethodChannel(channels::kTextActions, *out).invokeMethod(QStringLiteral("capabilities"));
-        const QVariant value = reply.toMap().value(QStringLiteral("entryPoints"));
-        entryPoints = value.typeId() == QMetaType::Bool && value.toBool();
+        entryPoints = TextActionCapabilities::fromMap(reply).entryPoints;
     } catch (...) {
         qDebug().noquote() << "[TextActions] capabilities failed: " + errorText(std::current_exception());
     }
@@ -162,9 +162,8 @@ void TextActionsService::installHandler() {
             if (!self) co_return MethodResult::success();
             const QVariantMap args = call.argumentsMap();
             if (call.method == QLatin1String("run")) {
-                const QString action = textIn(args.value(QStringLiteral("action"))).trimmed();
-                const QString text = textIn(args.value(QStringLiteral("text"))).trimmed();
-                co_return MethodResult::success(co_await self->run(action, text));
+                const TextActionRequest request = TextActionRequest::fromMap(args);
+                co_return MethodResult::success(co_await self->run(request.action.trimmed(), request.text.trimmed()));
             }
             if (call.method == QLatin1String("save")) {
                 const QVariant box = args.value(QStringLiteral("boxUgid"));
@@ -495,7 +494,7 @@ void TextActionsService::openPending() {
 QCoro::Task<bool> TextActionsService::showPanel(QString action, QString text) {
     if (!actions().contains(action)) co_return false;
     BinaryMessenger *out = &_out;
-    const QVariantMap args{{QStringLiteral("action"), action}, {QStringLiteral("text"), text}};
+    const QVariantMap args = TextActionRequest{action, text}.toMap();
     try {
         co_await MethodChannel(channels::kTextActions, *out).invokeMethod(QStringLiteral("start"), args);
         co_return true;

@@ -63,4 +63,15 @@ TEST(FocusAlertMessages, TheRunnersReaderIsLenientButNeverRingsEarly) {
     EXPECT_FALSE(FocusAlertCancel::fromMap(QVariantMap{{QStringLiteral("id"), 3}}));
 }
 
+TEST(FocusAlertMessages, ATapComesBackWholeAndAnythingButATextIsNone) {
+    for (const FocusAlertTap &sent :
+         {FocusAlertTap{QStringLiteral("review-2026-12-13")}, FocusAlertTap{QString()}, FocusAlertTap{}}) {
+        EXPECT_EQ(FocusAlertTap::fromWire(throughTheCodec(sent.toWire())), sent);
+    }
+    EXPECT_FALSE(FocusAlertTap{}.toWire().isValid());
+    for (const QVariant &odd :
+         {QVariant(7), QVariant(true), QVariant(QVariantMap{{QStringLiteral("payload"), QStringLiteral("x")}})})
+        EXPECT_EQ(FocusAlertTap::fromWire(throughTheCodec(odd)), FocusAlertTap{}) << odd.toString().toStdString();
+}
+
 }  // namespace focus_alert_messages_test

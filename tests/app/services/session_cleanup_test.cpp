@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app_context.h"
+#include "features/store/theme_download.service.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
@@ -13,7 +14,6 @@
 #include "services/session_cleanup.service.h"
 #include "services/stores/outbox.store.h"
 #include "services/stores/test_action.store.h"
-#include "features/store/theme_download.service.h"
 #include "support/app_test.h"
 #include "utils/app_dirs.h"
 

@@ -83,7 +83,6 @@ namespace quillory {
 // feature adds its line here.
 struct AppContext::Modules {
     Core &core;
-    AppContext &app;
     SettingsModule settings{core, [this](SettingsPages &pages) {
                                 addFeatureSettingsSections(pages, {reminders, focus, goal, textActions});
                             }};
@@ -141,7 +140,7 @@ AppContext::AppContext(Clock &clock, const QString &preferencesPath, QObject *pa
     : AppContext(clock, std::make_shared<Preferences>(preferencesPath), parent) {}
 
 AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, QObject *parent)
-    : Core(clock, preferences, parent), _modules(new Modules{*this, *this}) {
+    : Core(clock, preferences, parent), _modules(new Modules{*this}) {
     Preferences::serve(this, std::move(preferences));
     contextsAlive().append(this);
     serveStatics(this);

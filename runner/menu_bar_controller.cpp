@@ -218,6 +218,7 @@ void MenuBarController::setLabels(const QVariantMap &arguments) {
     _labels.insert(pushed.texts);
     _rightToLeft = pushed.rtl;
     if (_panel) _panel->model().setLabels(_labels, _rightToLeft, pushed.lang());
+    if (onLabels) onLabels(_labels, _rightToLeft, pushed.lang());
     rebuildAudioMenu();
     updateMainItem();
 }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
@@ -17,6 +18,7 @@
 #include "services/database.service.h"
 #include "services/stores/deck.store.h"
 #include "support/look_check.h"
+#include "support/manual_clock.h"
 #include "text_actions/text_actions_controller.h"
 #include "ui/motion_prefs.h"
 #include "ui/navigator.h"
@@ -34,8 +36,10 @@ protected:
         useSessionOf("ada.lovelace@example.org");
         await(DeckStore(DatabaseService::instance())
                   .saveBoxes(nlohmann::ordered_json::array({{{"box_ugid", "d-1"}, {"box_title", "Cell biology"}}})));
-        store = std::make_unique<QSettings>(configDir() + QStringLiteral("/runner.ini"), QSettings::IniFormat);
-        controller = std::make_unique<runner::TextActionsController>(clock(), *store, BinaryMessenger::instance(),
+        store = std::make_unique<QSettings>(
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/runner.ini"),
+            QSettings::IniFormat);
+        controller = std::make_unique<runner::TextActionsController>(panelClock, *store, BinaryMessenger::instance(),
                                                                      BinaryMessenger::appSide());
         controller->attach();
         _env.context().textActions().bind(_env.context().localeProvider());
@@ -58,6 +62,7 @@ protected:
     }
     QWidget *page() { return nav->currentRoute()->page(); }
 
+    ManualClock panelClock;
     std::unique_ptr<QSettings> store;
     std::unique_ptr<runner::TextActionsController> controller;
     std::unique_ptr<Navigator> nav;

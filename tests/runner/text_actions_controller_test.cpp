@@ -1,5 +1,5 @@
 // The runner's end of "quillory/text_actions" against a fake App: the length
-// checks, readiness, stale answers, "clear", saving and opening the app.
+// checks, readiness, stale answers, "clear", saving and opening the app().
 #include "text_actions/text_actions_controller.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace {
 using runner::TextActionsController;
 using Phase = runner::TextActionsModel::Phase;
 
-QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> entries) {
+QVariantMap args(std::initializer_list<std::pair<QString, QVariant>> entries) {
     QVariantMap out;
     for (const auto &[k, v] : entries) out.insert(k, v);
     return out;
@@ -32,6 +32,8 @@ class TextActionsControllerTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // After the base's set-up, which clears every channel's handler.
+        fake.emplace();
         store = std::make_unique<QSettings>(configDir() + QStringLiteral("/runner.ini"), QSettings::IniFormat);
         controller = std::make_unique<TextActionsController>(clock(), *store, BinaryMessenger::instance(),
                                                              BinaryMessenger::appSide());
@@ -43,6 +45,7 @@ protected:
         controller.reset();
         MethodChannel(channels::kTextActions).clearMethodCallHandler();
         settleStartedWork();
+        fake.reset();
         store.reset();
         AppTest::TearDown();
     }
@@ -57,7 +60,8 @@ protected:
         settleStartedWork();
     }
 
-    FakeTextApp app;
+    std::optional<FakeTextApp> fake;
+    FakeTextApp &app() { return *fake; }
     std::unique_ptr<QSettings> store;
     std::unique_ptr<TextActionsController> controller;
     int mainWindowShown = 0;
@@ -85,9 +89,9 @@ TEST_F(TextActionsControllerTest, TheLengthChecksRunOrFailBeforeAnythingIsSent) 
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        app.calls.clear();
+        app().calls.clear();
         start(c.action, c.text);
-        const auto runs = app.callsOf(QStringLiteral("run"));
+        const auto runs = app().callsOf(QStringLiteral("run"));
         if (QLatin1String(c.code).isEmpty()) {
             ASSERT_EQ(runs.size(), 1);
             EXPECT_EQ(runs[0]->arguments.value(QStringLiteral("id")).toLongLong(), controller->generation());
@@ -107,14 +111,14 @@ TEST_F(TextActionsControllerTest, TheLengthChecksRunOrFailBeforeAnythingIsSent) 
 TEST_F(TextActionsControllerTest, AStartFromTheAppIsTrimmedAndOnlyTheFourActionsStart) {
     ready();
     EXPECT_TRUE(fromApp(QStringLiteral("start"),
-                        map({{"action", QStringLiteral("translate")}, {"text", QStringLiteral("  \n ")}}))
+                        args({{"action", QStringLiteral("translate")}, {"text", QStringLiteral("  \n ")}}))
                     .isNull());
     EXPECT_EQ(model().failureCode(), QLatin1String("empty"));
-    EXPECT_TRUE(app.callsOf(QStringLiteral("run")).isEmpty());
+    EXPECT_TRUE(app().callsOf(QStringLiteral("run")).isEmpty());
     const qint64 before = controller->generation();
     for (const QVariant &arguments :
-         {QVariant(map({{"action", QStringLiteral("settings")}, {"text", QStringLiteral("x")}})), QVariant(),
-          QVariant(map({{"action", 3}, {"text", QStringLiteral("x")}}))})
+         {QVariant(args({{"action", QStringLiteral("settings")}, {"text", QStringLiteral("x")}})), QVariant(),
+          QVariant(args({{"action", 3}, {"text", QStringLiteral("x")}}))})
         EXPECT_TRUE(fromApp(QStringLiteral("start"), arguments).isNull());
     EXPECT_EQ(controller->generation(), before) << "nothing started";
     EXPECT_EQ(fromApp(QStringLiteral("capabilities")).toMap().value(QStringLiteral("entryPoints")), true);
@@ -125,10 +129,10 @@ TEST_F(TextActionsControllerTest, TwoStartsBeforeReadySendOnlyTheSecond) {
     start(QStringLiteral("explain"), QStringLiteral("first"));
     EXPECT_EQ(model().phase(), Phase::loading);
     start(QStringLiteral("explain"), QStringLiteral("second"));
-    EXPECT_TRUE(app.calls.isEmpty());
+    EXPECT_TRUE(app().calls.isEmpty());
     ready();
     settleStartedWork();
-    const auto runs = app.callsOf(QStringLiteral("run"));
+    const auto runs = app().callsOf(QStringLiteral("run"));
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0]->arguments.value(QStringLiteral("text")).toString(), QLatin1String("second"));
     EXPECT_EQ(runs[0]->arguments.value(QStringLiteral("id")).toLongLong(), 2);
@@ -136,16 +140,16 @@ TEST_F(TextActionsControllerTest, TwoStartsBeforeReadySendOnlyTheSecond) {
 
 TEST_F(TextActionsControllerTest, OnlyTheAnswerToTheNewestRunLands) {
     ready();
-    app.held.insert(QStringLiteral("run"));
-    const QVariantMap text = map({{"ok", true}, {"kind", QStringLiteral("text")}, {"text", QStringLiteral("old")}});
+    app().held.insert(QStringLiteral("run"));
+    const QVariantMap text = args({{"ok", true}, {"kind", QStringLiteral("text")}, {"text", QStringLiteral("old")}});
     start(QStringLiteral("explain"), QStringLiteral("one"));
     start(QStringLiteral("explain"), QStringLiteral("two"));
-    ASSERT_TRUE(app.release(QStringLiteral("run"), text));
+    ASSERT_TRUE(app().release(QStringLiteral("run"), text));
     settleStartedWork();
     EXPECT_EQ(model().phase(), Phase::loading) << "the first run's answer is dropped";
     QVariantMap newer = text;
     newer.insert(QStringLiteral("text"), QStringLiteral("new"));
-    ASSERT_TRUE(app.release(QStringLiteral("run"), newer));
+    ASSERT_TRUE(app().release(QStringLiteral("run"), newer));
     settleStartedWork();
     EXPECT_EQ(model().phase(), Phase::text);
     EXPECT_EQ(model().resultText(), QLatin1String("new"));
@@ -153,18 +157,19 @@ TEST_F(TextActionsControllerTest, OnlyTheAnswerToTheNewestRunLands) {
 
 TEST_F(TextActionsControllerTest, AnAnswerAfterTheCloseOrAStaleOneChangesNothing) {
     ready();
-    app.held.insert(QStringLiteral("run"));
+    app().held.insert(QStringLiteral("run"));
     start(QStringLiteral("translate"), QStringLiteral("Hallo"));
     controller->panel().hide();
     EXPECT_EQ(model().phase(), Phase::idle);
-    ASSERT_TRUE(app.release(QStringLiteral("run"),
-                            map({{"ok", true}, {"kind", QStringLiteral("text")}, {"text", QStringLiteral("Hello")}})));
+    ASSERT_TRUE(
+        app().release(QStringLiteral("run"),
+                      args({{"ok", true}, {"kind", QStringLiteral("text")}, {"text", QStringLiteral("Hello")}})));
     settleStartedWork();
     EXPECT_EQ(model().phase(), Phase::idle);
     EXPECT_FALSE(controller->panel().isShown());
 
     start(QStringLiteral("translate"), QStringLiteral("Hallo"));
-    ASSERT_TRUE(app.release(QStringLiteral("run"), map({{"ok", false}, {"code", QStringLiteral("stale")}})));
+    ASSERT_TRUE(app().release(QStringLiteral("run"), args({{"ok", false}, {"code", QStringLiteral("stale")}})));
     settleStartedWork();
     EXPECT_EQ(model().phase(), Phase::loading);
     EXPECT_TRUE(model().failureCode().isEmpty());
@@ -172,17 +177,17 @@ TEST_F(TextActionsControllerTest, AnAnswerAfterTheCloseOrAStaleOneChangesNothing
 
 TEST_F(TextActionsControllerTest, ClearWithCardsShownHidesResetsAndForgetsTheDecks) {
     ready();
-    app.answers.insert(
+    app().answers.insert(
         QStringLiteral("getSettings"),
-        map({{"signedIn", true},
-             {"explainLength", QStringLiteral("long")},
-             {"boxUgid", QStringLiteral("d-1")},
-             {"boxes", QVariantList{map({{"id", QStringLiteral("d-1")}, {"title", QStringLiteral("Bio")}})}}}));
-    app.answers.insert(
+        args({{"signedIn", true},
+              {"explainLength", QStringLiteral("long")},
+              {"boxUgid", QStringLiteral("d-1")},
+              {"boxes", QVariantList{args({{"id", QStringLiteral("d-1")}, {"title", QStringLiteral("Bio")}})}}}));
+    app().answers.insert(
         QStringLiteral("run"),
-        map({{"ok", true},
-             {"kind", QStringLiteral("cards")},
-             {"cards", QVariantList{map({{"front", QStringLiteral("F")}, {"back", QStringLiteral("B")}})}}}));
+        args({{"ok", true},
+              {"kind", QStringLiteral("cards")},
+              {"cards", QVariantList{args({{"front", QStringLiteral("F")}, {"back", QStringLiteral("B")}})}}}));
     start(QStringLiteral("makeCards"), QStringLiteral("Cells divide."));
     ASSERT_EQ(model().phase(), Phase::cards);
     ASSERT_TRUE(controller->settings().loaded());
@@ -204,26 +209,26 @@ TEST_F(TextActionsControllerTest, ClearWithCardsShownHidesResetsAndForgetsTheDec
 
 TEST_F(TextActionsControllerTest, ASaveRefusedForItsDeckShowsWhyAndReloadsTheSettings) {
     ready();
-    app.answers.insert(QStringLiteral("getSettings"), map({{"signedIn", true}, {"boxUgid", QStringLiteral("d-1")}}));
-    app.answers.insert(QStringLiteral("run"), map({{"ok", true},
-                                                   {"kind", QStringLiteral("card")},
-                                                   {"front", QStringLiteral("Q")},
-                                                   {"back", QStringLiteral("A")}}));
-    app.answers.insert(
+    app().answers.insert(QStringLiteral("getSettings"), args({{"signedIn", true}, {"boxUgid", QStringLiteral("d-1")}}));
+    app().answers.insert(QStringLiteral("run"), args({{"ok", true},
+                                                      {"kind", QStringLiteral("card")},
+                                                      {"front", QStringLiteral("Q")},
+                                                      {"back", QStringLiteral("A")}}));
+    app().answers.insert(
         QStringLiteral("save"),
-        map({{"ok", false}, {"code", QStringLiteral("box")}, {"message", QStringLiteral("Pick another one.")}}));
+        args({{"ok", false}, {"code", QStringLiteral("box")}, {"message", QStringLiteral("Pick another one.")}}));
     start(QStringLiteral("makeCard"), QStringLiteral("Q and A"));
     ASSERT_TRUE(model().canSave());
-    const int loads = int(app.callsOf(QStringLiteral("getSettings")).size());
+    const int loads = int(app().callsOf(QStringLiteral("getSettings")).size());
     model().save();
     settleStartedWork();
-    const auto saves = app.callsOf(QStringLiteral("save"));
+    const auto saves = app().callsOf(QStringLiteral("save"));
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(saves[0]->arguments.value(QStringLiteral("boxUgid")).toString(), QLatin1String("d-1"));
     EXPECT_EQ(model().saveError(), QStringLiteral("Pick another one."));
     EXPECT_EQ(model().phase(), Phase::card);
     EXPECT_FALSE(model().saving());
-    EXPECT_EQ(app.callsOf(QStringLiteral("getSettings")).size(), loads + 1);
+    EXPECT_EQ(app().callsOf(QStringLiteral("getSettings")).size(), loads + 1);
 }
 
 TEST_F(TextActionsControllerTest, RequestsBeforeReadyWaitOnceEach) {
@@ -232,12 +237,12 @@ TEST_F(TextActionsControllerTest, RequestsBeforeReadyWaitOnceEach) {
     controller->settings().load();
     controller->settings().load();
     settleStartedWork();
-    EXPECT_TRUE(app.calls.isEmpty());
+    EXPECT_TRUE(app().calls.isEmpty());
     EXPECT_TRUE(controller->settingsWanted());
     ready();
     settleStartedWork();
-    EXPECT_EQ(app.methods(), (QStringList{QStringLiteral("getSettings"), QStringLiteral("openApp")}));
-    EXPECT_EQ(app.calls.last()->arguments.value(QStringLiteral("section")).toString(), QLatin1String("settings"));
+    EXPECT_EQ(app().methods(), (QStringList{QStringLiteral("getSettings"), QStringLiteral("openApp")}));
+    EXPECT_EQ(app().calls.last()->arguments.value(QStringLiteral("section")).toString(), QLatin1String("settings"));
 }
 
 TEST_F(TextActionsControllerTest, TheLabelsReachThePanelAndNameItsTexts) {

@@ -19,7 +19,7 @@ using runner::TextActionsModel;
 using runner::TextActionsSettings;
 using Phase = TextActionsModel::Phase;
 
-QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> entries) {
+QVariantMap reply(std::initializer_list<std::pair<QString, QVariant>> entries) {
     QVariantMap out;
     for (const auto &[k, v] : entries) out.insert(k, v);
     return out;
@@ -50,17 +50,17 @@ TEST_F(TextActionsSettingsTest, OnlyTheAnswerToTheNewestRequestIsTaken) {
     EXPECT_EQ(settings.explainLength(), QLatin1String("long")) << "shown at once";
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1].method, QLatin1String("setSettings"));
-    EXPECT_EQ(sent[1].arguments, map({{"explainLength", QStringLiteral("long")}}));
-    sent[0].done(map({{"explainLength", QStringLiteral("short")}, {"signedIn", true}}));
+    EXPECT_EQ(sent[1].arguments, reply({{"explainLength", QStringLiteral("long")}}));
+    sent[0].done(reply({{"explainLength", QStringLiteral("short")}, {"signedIn", true}}));
     EXPECT_EQ(settings.explainLength(), QLatin1String("long")) << "the older getSettings answer is dropped";
     EXPECT_FALSE(settings.loaded());
-    sent[1].done(map({{"explainLength", QStringLiteral("long")}, {"signedIn", true}}));
+    sent[1].done(reply({{"explainLength", QStringLiteral("long")}, {"signedIn", true}}));
     EXPECT_TRUE(settings.loaded());
     EXPECT_TRUE(settings.signedIn());
 
     settings.load();
     settings.reset();
-    sent.last().done(map({{"signedIn", true}}));
+    sent.last().done(reply({{"signedIn", true}}));
     EXPECT_FALSE(settings.loaded()) << "an answer in flight at the reset is dropped";
 }
 
@@ -78,24 +78,24 @@ TEST_F(TextActionsSettingsTest, AnAnswerFallsBackPerKey) {
         QList<TextActionsSettings::Option> boxes;
     } cases[] = {
         {"a full answer",
-         map({{"targetLang", QStringLiteral("fr")},
-              {"explainLength", QStringLiteral("long")},
-              {"boxUgid", QStringLiteral("a1")},
-              {"boxes", QVariantList{map({{"id", QStringLiteral("a1")}, {"title", QStringLiteral("Bio")}})}}}),
+         reply({{"targetLang", QStringLiteral("fr")},
+                {"explainLength", QStringLiteral("long")},
+                {"boxUgid", QStringLiteral("a1")},
+                {"boxes", QVariantList{reply({{"id", QStringLiteral("a1")}, {"title", QStringLiteral("Bio")}})}}}),
          "fr",
          "long",
          "a1",
          {{"a1", "Bio"}}},
         {"odd values",
-         map({{"explainLength", QStringLiteral("LONG")}, {"targetLang", 4}, {"boxUgid", 7}}),
+         reply({{"explainLength", QStringLiteral("LONG")}, {"targetLang", 4}, {"boxUgid", 7}}),
          "fr",
          "short",
          "",
          {}},
         {"boxes without a title or an id",
-         map({{"explainLength", 1},
-              {"boxes", QVariantList{map({{"id", QStringLiteral("a1")}}), map({{"title", QStringLiteral("x")}}),
-                                     QStringLiteral("x")}}}),
+         reply({{"explainLength", 1},
+                {"boxes", QVariantList{reply({{"id", QStringLiteral("a1")}}), reply({{"title", QStringLiteral("x")}}),
+                                       QStringLiteral("x")}}}),
          "fr",
          "short",
          "",
@@ -121,7 +121,7 @@ protected:
         model = std::make_unique<TextActionsModel>(settings, clock(), *store);
         settings.send = [this](const QString &method, const QVariantMap &, TextActionsSettings::Completion done) {
             settingsAsked << method;
-            if (done) done(map({{"boxUgid", QStringLiteral("d-1")}}));
+            if (done) done(reply({{"boxUgid", QStringLiteral("d-1")}}));
         };
         model->onSave = [this](const QString &box, const QVariantList &cards) { saved << std::pair{box, cards}; };
     }
@@ -150,32 +150,32 @@ TEST_F(TextActionsModelTest, ARunAnswerBecomesItsPhase) {
     } cases[] = {
         {"no answer", "explain", std::nullopt, Phase::failed, "failed", "An error occurred", false},
         {"a card", "makeCard",
-         map({{"ok", true},
-              {"kind", QStringLiteral("card")},
-              {"front", QStringLiteral("Q")},
-              {"back", QStringLiteral("A")}}),
+         reply({{"ok", true},
+                {"kind", QStringLiteral("card")},
+                {"front", QStringLiteral("Q")},
+                {"back", QStringLiteral("A")}}),
          Phase::card, "", "", true},
         {"a card with a blank front", "makeCard",
-         map({{"ok", true},
-              {"kind", QStringLiteral("card")},
-              {"front", QStringLiteral("  ")},
-              {"back", QStringLiteral("A")}}),
+         reply({{"ok", true},
+                {"kind", QStringLiteral("card")},
+                {"front", QStringLiteral("  ")},
+                {"back", QStringLiteral("A")}}),
          Phase::card, "", "", false},
         {"an empty card list", "makeCards",
-         map({{"ok", true}, {"kind", QStringLiteral("cards")}, {"cards", QVariantList{}}}), Phase::failed, "failed",
+         reply({{"ok", true}, {"kind", QStringLiteral("cards")}, {"cards", QVariantList{}}}), Phase::failed, "failed",
          "An error occurred", false},
         {"cards without backs", "makeCards",
-         map({{"ok", true},
-              {"kind", QStringLiteral("cards")},
-              {"cards", QVariantList{map({{"front", QStringLiteral("F")}})}}}),
+         reply({{"ok", true},
+                {"kind", QStringLiteral("cards")},
+                {"cards", QVariantList{reply({{"front", QStringLiteral("F")}})}}}),
          Phase::cards, "", "", false},
-        {"a text", "explain", map({{"ok", true}, {"kind", QStringLiteral("text")}, {"text", QStringLiteral("T")}}),
+        {"a text", "explain", reply({{"ok", true}, {"kind", QStringLiteral("text")}, {"text", QStringLiteral("T")}}),
          Phase::text, "", "", false},
-        {"an unknown kind", "explain", map({{"ok", true}, {"kind", QStringLiteral("poem")}}), Phase::failed, "failed",
+        {"an unknown kind", "explain", reply({{"ok", true}, {"kind", QStringLiteral("poem")}}), Phase::failed, "failed",
          "An error occurred", false},
-        {"a refusal without a message", "explain", map({{"ok", false}, {"code", QStringLiteral("quota")}}),
+        {"a refusal without a message", "explain", reply({{"ok", false}, {"code", QStringLiteral("quota")}}),
          Phase::failed, "quota", "An error occurred", false},
-        {"stale", "explain", map({{"ok", false}, {"code", QStringLiteral("stale")}}), Phase::loading, "", "", false},
+        {"stale", "explain", reply({{"ok", false}, {"code", QStringLiteral("stale")}}), Phase::loading, "", "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,11 +190,12 @@ TEST_F(TextActionsModelTest, ARunAnswerBecomesItsPhase) {
 
 TEST_F(TextActionsModelTest, DraftsSaveWhenSelectedAndWhole) {
     model->begin(QStringLiteral("makeCards"), QStringLiteral("source"));
-    model->apply(map({{"ok", true},
-                      {"kind", QStringLiteral("cards")},
-                      {"cards", QVariantList{map({{"front", QStringLiteral(" F1 ")}, {"back", QStringLiteral("B1")}}),
-                                             map({{"front", QStringLiteral("F2")}})}}}),
-                 QString());
+    model->apply(
+        reply({{"ok", true},
+               {"kind", QStringLiteral("cards")},
+               {"cards", QVariantList{reply({{"front", QStringLiteral(" F1 ")}, {"back", QStringLiteral("B1")}}),
+                                      reply({{"front", QStringLiteral("F2")}})}}}),
+        QString());
     ASSERT_EQ(model->drafts().size(), 2);
     EXPECT_TRUE(model->allSelected());
     EXPECT_FALSE(model->canSave()) << "the second has no back";
@@ -208,10 +209,11 @@ TEST_F(TextActionsModelTest, DraftsSaveWhenSelectedAndWhole) {
     model->save();
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].first, QLatin1String("d-1"));
-    EXPECT_EQ(saved[0].second, (QVariantList{map({{"front", QStringLiteral("F1")}, {"back", QStringLiteral("B1")}})}));
+    EXPECT_EQ(saved[0].second,
+              (QVariantList{reply({{"front", QStringLiteral("F1")}, {"back", QStringLiteral("B1")}})}));
     EXPECT_TRUE(model->saving());
     EXPECT_TRUE(model->keepsOpen());
-    model->applySave(map({{"ok", true}}), QString());
+    model->applySave(reply({{"ok", true}}), QString());
     EXPECT_EQ(model->phase(), Phase::saved);
     EXPECT_TRUE(model->savedMessage().isEmpty());
     EXPECT_FALSE(model->keepsOpen()) << "after saving a click elsewhere may hide it";
@@ -234,10 +236,10 @@ TEST_F(TextActionsModelTest, EscapeClosesOneLevelAtATime) {
 
 TEST_F(TextActionsModelTest, ACopyStaysMarkedUntilAMomentAfterTheLastOne) {
     model->begin(QStringLiteral("explain"), QStringLiteral("s"));
-    model->apply(map({{"ok", true},
-                      {"kind", QStringLiteral("text")},
-                      {"text", QStringLiteral("Result")},
-                      {"example", QStringLiteral("Example")}}),
+    model->apply(reply({{"ok", true},
+                        {"kind", QStringLiteral("text")},
+                        {"text", QStringLiteral("Result")},
+                        {"example", QStringLiteral("Example")}}),
                  QString());
     model->copyResult();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Result\n\nExample"));

@@ -1,7 +1,9 @@
 // Where the text-actions panel opens and how it follows its content and keys.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSettings>
 
 #include "panel_window.h"

@@ -18,8 +18,8 @@
 
 namespace quillory::runner {
 
-// The channel's calls both ways, off unless asked for
-// (QT_LOGGING_RULES="quillory.channel.text_actions.info=true").
+// The channel's calls both ways, off unless asked for (QUILLORY_DEBUG_LOG=1
+// and QT_LOGGING_RULES="quillory.channel.text_actions.info=true").
 Q_LOGGING_CATEGORY(textActionsTrace, "quillory.channel.text_actions", QtWarningMsg)
 
 namespace {

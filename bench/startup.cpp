@@ -364,11 +364,13 @@ void printIdle(const char *label, const IdleFigure &figure, double seconds) {
 }
 
 // Waits for the program's end; its time from `start`, or nothing after the limit.
-std::optional<double> timeToExit(FrameWatch &watch, Child &child, Clock::time_point start,
+// (Drawings meanwhile are taken as the panel's, so that its next one is
+// reported too.)
+std::optional<double> timeToExit(FrameWatch &watch, Child &child, Clock::time_point start, int panelWidth,
                                  std::chrono::seconds limit = 30s) {
     while (child.running()) {
         if (Clock::now() - start > limit) return std::nullopt;
-        watch.pump(5ms);
+        watch.pump(5ms, panelWidth);
     }
     return millisecondsSince(start);
 }
@@ -389,14 +391,15 @@ void measureTextAction(FrameWatch &watch, const std::string &runner, const Scene
         std::optional<double> drawn;
         while (!drawn && Clock::now() - start < 30s)
             if (watch.pump(5ms, kPanelWidth)) drawn = millisecondsSince(start);
-        timeToExit(watch, action, start);
+        timeToExit(watch, action, start, kPanelWidth);
         // A plain later start raises the main window, which takes the focus
         // from the panel and so hides it.
         start = Clock::now();
         Child later(runner, scene.environment, scene.log());
-        const std::optional<double> ended = timeToExit(watch, later, start);
+        const std::optional<double> ended = timeToExit(watch, later, start, kPanelWidth);
         while (Clock::now() - start < 500ms) watch.pump(20ms, kPanelWidth);
         if (!drawn || !ended) {
+            std::printf("  run %d: %s\n", i, !drawn ? "the panel was not drawn" : "the later start did not end");
             ++failures;
             continue;
         }

@@ -1,4 +1,4 @@
-// The desktop entry's "Explain" in real windows: the runner with the UI
+// The desktop entry's text actions in real windows: the runner with the UI
 // program in a process of its own, signed in at the stand-in with the main
 // window closed, and a later start of the program that hands over the
 // selected text. The stand-in runs in this process.
@@ -55,7 +55,7 @@ protected:
     QuilloryApp *app = nullptr;
 };
 
-TEST_F(TextActionWindowTest, ExplainFromTheDesktopEntryOpensThePanelByThePointerWithTheWindowClosed) {
+TEST_F(TextActionWindowTest, TheDesktopEntrysActionsOpenThePanelByThePointerWithTheWindowClosed) {
     if (const auto role = TestChild::role(kExplainVariable)) {
         const auto session = ChildSession::decode(*role);
         ASSERT_TRUE(session);
@@ -87,17 +87,21 @@ TEST_F(TextActionWindowTest, ExplainFromTheDesktopEntryOpensThePanelByThePointer
         QCursor::setPos(640, 360);
         ASSERT_TRUE(waitUntil([] { return QCursor::pos() == QPoint(640, 360); }));
 
-        QProcess later;
+        // A later start of the program with `input` on its standard input: its exit code.
+        const auto later = [](const QString &action, const QString &input) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(QString::fromUtf8(appBinary()),
+                          {QStringLiteral("--text-action"), action, QStringLiteral("--stdin")});
+            EXPECT_TRUE(process.waitForStarted(10'000));
+            process.write(input.toUtf8() + '\n');
+            process.closeWriteChannel();
+            EXPECT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60s));
+            return process.exitCode();
+        };
         QElapsedTimer took;
         took.start();
-        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        later.start(QString::fromUtf8(appBinary()),
-                    {QStringLiteral("--text-action"), QStringLiteral("explain"), QStringLiteral("--stdin")});
-        ASSERT_TRUE(later.waitForStarted(10'000));
-        later.write(kSelected.toUtf8() + '\n');
-        later.closeWriteChannel();
-        ASSERT_TRUE(waitUntil([&] { return later.state() == QProcess::NotRunning; }, 60s));
-        EXPECT_EQ(later.exitCode(), 0);
+        EXPECT_EQ(later(QStringLiteral("explain"), kSelected), 0);
         const qint64 handedOverMs = took.elapsed();
 
         runner::TextActionsPanelController &panel = actions.panel();
@@ -110,8 +114,23 @@ TEST_F(TextActionWindowTest, ExplainFromTheDesktopEntryOpensThePanelByThePointer
         EXPECT_EQ(frame.width(), 360);
         EXPECT_EQ(frame.topLeft(), QPoint(624, 374)) << "16 before and 14 under the pointer";
         EXPECT_FALSE(delegate->mainWindow()->isVisible()) << "the main window stays closed";
-        TestChild::say(QStringLiteral("explained, handed over in %1 ms").arg(handedOverMs));
         panel.hide();
+
+        // Piped text is translated; "settings" opens the app at its page.
+        EXPECT_EQ(later(QStringLiteral("translate"), QStringLiteral("Hallo Welt")), 0);
+        ASSERT_TRUE(waitUntil([&] { return panel.model().phase() != Phase::loading; }, 60s));
+        EXPECT_EQ(panel.model().phase(), Phase::text) << panel.model().failureMessage().toStdString();
+        EXPECT_EQ(panel.model().action(), QLatin1String("translate"));
+        panel.hide();
+        EXPECT_EQ(later(QStringLiteral("settings"), QString()), 0);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                Route *top = app->navigator().currentRoute();
+                return delegate->mainWindow()->isVisible() && top &&
+                       top->name() == QLatin1String("/extension-settings");
+            },
+            30s));
+        TestChild::say(QStringLiteral("explained, handed over in %1 ms").arg(handedOverMs));
         delegate.reset();
         return;
     }
@@ -131,14 +150,19 @@ TEST_F(TextActionWindowTest, ExplainFromTheDesktopEntryOpensThePanelByThePointer
     ASSERT_TRUE(child.waitForOutput("explained", 3min, pump)) << child.outputText();
     EXPECT_TRUE(child.waitForExit(1min, pump)) << child.outputText();
     const auto said = QString::fromStdString(child.outputText());
-    std::printf("%s\n", qPrintable(said.section(QStringLiteral("explained"), 1).section(u'\n', 0, 0)));
+    std::printf("explain handed over in %s\n",
+                qPrintable(said.section(QStringLiteral("handed over in "), 1).section(u'\n', 0, 0)));
     int explained = 0;
+    int translated = 0;
     for (const auto &entry : requestLogEntries(requestLogPath(), from)) {
-        if (entry.value("method", "") != "POST" || entry.value("path", "") != "/v1/text-actions/explain") continue;
+        if (entry.value("method", "") != "POST") continue;
+        if (entry.value("path", "") == "/v1/text-actions/translate") ++translated;
+        if (entry.value("path", "") != "/v1/text-actions/explain") continue;
         ++explained;
         EXPECT_NE(entry.dump().find(kSelected.toStdString()), std::string::npos) << entry.dump();
     }
     EXPECT_EQ(explained, 1);
+    EXPECT_EQ(translated, 1);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <optional>
 
+#include "features/ai/ai_text.h"
+
 class QLabel;
 
 namespace quillory {
-
-enum class AiMarkup { conservative, full };
 
 // The inputs of the view.
 struct AiMarkdownOptions {
@@ -43,15 +43,16 @@ public:
     // What is on screen.
     QString shownText() const;
 
-    // Right to left when Hebrew and Arabic-script characters outnumber ASCII
-    // letters, once comments, markup, entities, math, code and links are
-    // dropped; left to right when there are letters otherwise; `fallback`
-    // when there are none.
-    static Qt::LayoutDirection resolveDirection(const QString &text, Qt::LayoutDirection fallback = Qt::LeftToRight);
-    // Markdown flattened line by line, math in Unicode, tags and entities gone.
-    static QString toPlainText(const QString &text, AiMarkup markup = AiMarkup::conservative);
-    // Formula source in Unicode: \alpha → α, x^2 → x², \frac{a}{b} → a/b …
-    static QString mathToUnicode(const QString &source);
+    // The text rules (features/ai/ai_text).
+    static QString normalize(const QString &text, AiMarkup markup) { return ai_text::normalize(text, markup); }
+    static QList<AiMarkdownBlock> splitBlocks(const QString &normalized) { return ai_text::splitBlocks(normalized); }
+    static QString decodeEntities(const QString &text) { return ai_text::decodeEntities(text); }
+    static Qt::LayoutDirection resolveDirection(const QString &text, Qt::LayoutDirection fallback = Qt::LeftToRight) {
+        return ai_text::resolveDirection(text, fallback);
+    }
+    static QString toPlainText(const QString &text, AiMarkup markup = AiMarkup::conservative) {
+        return ai_text::toPlainText(text, markup);
+    }
 
 private:
     void refresh();

@@ -96,6 +96,7 @@ public:
                 result = MathResult{false, {}, QStringLiteral("time limit")};
             }
         }
+        if (!result.ok) qDebug().noquote() << "[Math] a formula failed:" << result.error.left(200);
         if (result.ok && !file.isEmpty()) store(file, result.svg);
         emit answered(ticket, tex, display, result, false);
     }
@@ -164,6 +165,10 @@ void MathService::setEngineFactory(MathEngineFactory factory, QString version) {
     reset();
     _factory = std::move(factory);
     _engineVersion = std::move(version);
+}
+
+void MathService::useBundledEngine() {
+    setEngineFactory([] { return mathjax::createEngine(); }, mathjax::engineVersion());
 }
 
 void MathService::setTimeLimit(int milliseconds) {

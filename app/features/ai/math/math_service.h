@@ -57,6 +57,7 @@ public:
     // The engine the math thread makes (the bundled typesetter by default)
     // and its version, part of every disk cache name.
     void setEngineFactory(MathEngineFactory factory, QString version);
+    void useBundledEngine();
     void setTimeLimit(int milliseconds);
     void setCacheFolder(const QString &folder);
     QString cacheFolder() const;

@@ -485,7 +485,7 @@ private:
         Box box;
         MathService &math = MathService::instance();
         const MathService::Answer answer = math.lookup(source, false);
-        const auto metrics = answer.state == MathService::State::ready ? mathMetrics(answer.svg) : std::nullopt;
+        const MathMetrics *metrics = answer.state == MathService::State::ready ? &answer.metrics : nullptr;
         if (metrics) {
             pending.remove(source);
             double scale = 1.0;
@@ -556,8 +556,8 @@ public:
         const QFont font = mathFont();
         const double ex = QFontMetricsF(font).xHeight();
         const MathService::Answer answer = MathService::instance().lookup(_source, true);
-        if (const auto m = answer.state == MathService::State::ready ? mathMetrics(answer.svg) : std::nullopt)
-            return {m->widthEx * ex, m->heightEx * ex};
+        if (answer.state == MathService::State::ready)
+            return {answer.metrics.widthEx * ex, answer.metrics.heightEx * ex};
         const QFontMetricsF fm(_style.codeFont());
         double width = 0;
         const QStringList lines = _source.split(u'\n');
@@ -741,17 +741,13 @@ void AiMarkdownText::rebuild() {
                 segment->content = label;
                 segment->row->setWidget(label);
                 const QColor fill = withAlpha(style.ink, 0.06), border = withAlpha(style.ink, 0.08);
+                // The fill and border of the style sheet's code block; the
+                // viewport and the code itself stay clear.
                 segment->row->setStyleSheet(
-                    QStringLiteral("QScrollArea{background:rgba(%1,%2,%3,%4);border:1px solid rgba(%5,%6,%7,%8);"
-                                   "border-radius:10px;}")
-                        .arg(fill.red())
-                        .arg(fill.green())
-                        .arg(fill.blue())
-                        .arg(fill.alphaF())
-                        .arg(border.red())
-                        .arg(border.green())
-                        .arg(border.blue())
-                        .arg(border.alphaF()));
+                    QStringLiteral("QScrollArea{background:%1;border:1px solid %2;border-radius:10px;}"
+                                   "QScrollArea>QWidget>QWidget,QLabel{background:transparent;}")
+                        .arg(withAlpha(style.ink, 0.06).name(QColor::HexArgb),
+                             withAlpha(style.ink, 0.08).name(QColor::HexArgb)));
                 segment->stretch = style.centered;
                 segment->endAligned = _direction == Qt::RightToLeft;
                 segment->spaceAbove = first ? 0 : 8;

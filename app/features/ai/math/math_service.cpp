@@ -246,7 +246,8 @@ void MathService::onAnswer(quint64 ticket, const QString &tex, bool display, con
     if (fromDisk) ++_diskHits;
     const QString key = keyOf(tex, display);
     _queued.remove(key);
-    _answers.insert(key, Answer{result.ok ? State::ready : State::failed, result.svg});
+    const auto metrics = result.ok ? mathMetrics(result.svg) : std::nullopt;
+    _answers.insert(key, Answer{metrics ? State::ready : State::failed, result.svg, metrics.value_or(MathMetrics{})});
     emit arrived(tex, display);
     sendNext();
 }
@@ -261,8 +262,7 @@ QImage MathService::picture(const QString &tex, bool display, double exPixels, c
                                    .arg(color.name(QColor::HexArgb))
                                    .arg(pixelRatio);
     if (const QImage *cached = _pictures.object(pictureKey)) return *cached;
-    const auto metrics = mathMetrics(it->svg);
-    if (!metrics) return {};
+    const MathMetrics *metrics = &it->metrics;
     QByteArray svg = it->svg;
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);

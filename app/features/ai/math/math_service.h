@@ -44,6 +44,7 @@ public:
     struct Answer {
         State state = State::pending;
         QByteArray svg;
+        MathMetrics metrics;
     };
 
     static MathService &instance();

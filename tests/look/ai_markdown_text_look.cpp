@@ -54,7 +54,7 @@ protected:
         AppTest::SetUp();
         registerAppFonts();
         MathService::instance().useBundledEngine();
-        MathService::instance().setCacheFolder(QDir(app_dirs::cache()).filePath(QStringLiteral("math")));
+        MathService::instance().useDefaultCacheFolder();
     }
     void TearDown() override {
         MathService::instance().reset();

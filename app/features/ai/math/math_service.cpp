@@ -115,7 +115,8 @@ signals:
 private:
     void store(const QString &file, const QByteArray &svg) {
         const QString folder = QFileInfo(file).absolutePath();
-        if (!QDir().mkpath(folder)) return;
+        // Only inside a cache folder that still exists (it goes at logout).
+        if (!QFileInfo(QFileInfo(folder).absolutePath()).isDir() || !QDir().mkpath(folder)) return;
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(svg) != svg.size() || !out.commit()) return;
         if (_folderBytes < 0) {
@@ -154,7 +155,8 @@ MathService::MathService() {
     qRegisterMetaType<MathResult>("quillory::MathResult");
     _factory = [] { return mathjax::createEngine(); };
     _engineVersion = mathjax::engineVersion();
-    _cacheFolder = QDir(app_dirs::cache()).filePath(QStringLiteral("math"));
+    // The math thread ends before the application object goes.
+    qAddPostRoutine([] { MathService::instance().reset(); });
 }
 
 MathService::~MathService() {
@@ -180,8 +182,13 @@ void MathService::setCacheFolder(const QString &folder) {
     _cacheFolder = folder;
 }
 
+void MathService::useDefaultCacheFolder() {
+    reset();
+    _cacheFolder.reset();
+}
+
 QString MathService::cacheFolder() const {
-    return _cacheFolder;
+    return _cacheFolder.value_or(QDir(app_dirs::cache()).filePath(QStringLiteral("math")));
 }
 
 QString MathService::cacheFileName(const QString &tex, bool display) const {
@@ -227,8 +234,8 @@ void MathService::sendNext() {
     _busy = true;
     const quint64 ticket = ++_ticket;
     ++_requestsSent;
-    const QString file =
-        _cacheFolder.isEmpty() ? QString() : QDir(_cacheFolder).filePath(cacheFileName(next.tex, next.display));
+    const QString folder = cacheFolder();
+    const QString file = folder.isEmpty() ? QString() : QDir(folder).filePath(cacheFileName(next.tex, next.display));
     QMetaObject::invokeMethod(
         _worker, [worker = _worker, ticket, next, file] { worker->run(ticket, next.tex, next.display, file); },
         Qt::QueuedConnection);
@@ -309,7 +316,8 @@ void MathService::reset() {
 void MathService::clearCaches() {
     _answers.clear();
     _pictures.clear();
-    if (!_cacheFolder.isEmpty()) app_dirs::emptyFolder(_cacheFolder);
+    const QString folder = cacheFolder();
+    if (!folder.isEmpty() && QFileInfo::exists(folder)) app_dirs::emptyFolder(folder);
 }
 
 }  // namespace quillory

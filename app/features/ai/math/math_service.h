@@ -60,7 +60,10 @@ public:
     void setEngineFactory(MathEngineFactory factory, QString version);
     void useBundledEngine();
     void setTimeLimit(int milliseconds);
+    // The disk cache's folder (empty: none); by default the app's cache
+    // folder of the moment + math/.
     void setCacheFolder(const QString &folder);
+    void useDefaultCacheFolder();
     QString cacheFolder() const;
     QString cacheFileName(const QString &tex, bool display) const;
     // Stops the engine and forgets every answer (the tests' reset).
@@ -94,7 +97,7 @@ private:
     QSet<QString> _queued;
     QCache<QString, QImage> _pictures{64 * 1024 * 1024};
     MathEngineFactory _factory;
-    QString _cacheFolder;
+    std::optional<QString> _cacheFolder;
     QString _engineVersion;
     QThread *_thread = nullptr;
     MathWorker *_worker = nullptr;

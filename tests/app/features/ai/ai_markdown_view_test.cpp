@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override {
         MathService::instance().useBundledEngine();
-        MathService::instance().setCacheFolder(QDir(app_dirs::cache()).filePath(QStringLiteral("math")));
+        MathService::instance().useDefaultCacheFolder();
     }
     static AiMarkdownOptions options(AiMarkup markup = AiMarkup::conservative) {
         AiMarkdownOptions o;

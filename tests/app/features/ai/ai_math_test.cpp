@@ -25,7 +25,7 @@ protected:
     void TearDown() override {
         service().useBundledEngine();
         service().setTimeLimit(4000);
-        service().setCacheFolder(QDir(app_dirs::cache()).filePath(QStringLiteral("math")));
+        service().useDefaultCacheFolder();
     }
     static MathService &service() { return MathService::instance(); }
     void useFake() {

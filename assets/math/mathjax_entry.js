@@ -19,7 +19,9 @@ const tex = new TeX({
   packages: ['base', 'ams', 'newcommand', 'boldsymbol', 'color', 'cancel'],
   formatError: (jax, error) => { throw error; },
 });
-const svg = new SVG({fontCache: 'none'});
+// Text in formulas takes the surrounding font as whole words, so that
+// Arabic letters join and read right to left.
+const svg = new SVG({fontCache: 'none', mtextInheritFont: true});
 const html = mathjax.document('', {InputJax: tex, OutputJax: svg});
 
 globalThis.quilloryTypeset = function (source, display) {

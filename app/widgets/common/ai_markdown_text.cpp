@@ -549,7 +549,7 @@ class DisplayMath : public QWidget {
 public:
     DisplayMath(QString source, const Style &style, QWidget *parent)
         : QWidget(parent), _source(std::move(source)), _style(style) {
-        setAttribute(Qt::WA_TranslucentBackground);
+        setAutoFillBackground(false);
         setLayoutDirection(Qt::LeftToRight);
     }
     QSizeF natural() const {
@@ -602,9 +602,9 @@ QScrollArea *sidewaysRow(QWidget *parent) {
     row->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     row->setWidgetResizable(false);
     row->setLayoutDirection(Qt::LeftToRight);
-    row->setAttribute(Qt::WA_TranslucentBackground);
     row->viewport()->setAutoFillBackground(false);
-    row->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
+    row->setStyleSheet(QStringLiteral(
+        "QScrollArea,QScrollArea>QWidget,QScrollArea>QWidget>QWidget{background:transparent;border:none;}"));
     return row;
 }
 
@@ -733,7 +733,6 @@ void AiMarkdownText::rebuild() {
                 label->setFont(style.codeFont());
                 label->setLayoutDirection(Qt::LeftToRight);
                 label->setContentsMargins(10, 10, 10, 10);
-                label->setAttribute(Qt::WA_TranslucentBackground);
                 QPalette palette = label->palette();
                 palette.setColor(QPalette::WindowText, style.ink);
                 label->setPalette(palette);
@@ -744,8 +743,9 @@ void AiMarkdownText::rebuild() {
                 // The fill and border of the style sheet's code block; the
                 // viewport and the code itself stay clear.
                 segment->row->setStyleSheet(
-                    QStringLiteral("QScrollArea{background:%1;border:1px solid %2;border-radius:10px;}"
-                                   "QScrollArea>QWidget>QWidget,QLabel{background:transparent;}")
+                    QStringLiteral(
+                        "QScrollArea{background:%1;border:1px solid %2;border-radius:10px;}"
+                        "QScrollArea>QWidget,QScrollArea>QWidget>QWidget{background:transparent;border:none;}")
                         .arg(withAlpha(style.ink, 0.06).name(QColor::HexArgb),
                              withAlpha(style.ink, 0.08).name(QColor::HexArgb)));
                 segment->stretch = style.centered;

@@ -67,6 +67,7 @@ double residentMegabytes() {
 }
 
 double faceMathNs = 0;
+double residentBeforeEngine = 0;
 double facePlainNs = 0;
 
 void buildLayOutPaint(benchmark::State &state, const QString &text, double *perIteration) {
@@ -150,7 +151,9 @@ void BM_WarmFormula(benchmark::State &state) {
         ++i;
         benchmark::DoNotOptimize(answer.svg.constData());
     }
-    state.counters["engine_resident_mb"] = residentMegabytes() - before;
+    (void)before;
+    // From before the first engine of the run: the engine, its script and the answers.
+    state.counters["engine_resident_mb"] = residentMegabytes() - residentBeforeEngine;
 }
 BENCHMARK(BM_WarmFormula)->Unit(benchmark::kMillisecond);
 
@@ -162,6 +165,7 @@ int main(int argc, char **argv) {
     QTemporaryDir cache;
     MathService::instance().setCacheFolder(cache.path());
     benchmark::Initialize(&argc, argv);
+    residentBeforeEngine = residentMegabytes();
     benchmark::RunSpecifiedBenchmarks();
     if (faceMathNs > 0 && facePlainNs > 0)
         std::printf("card face with 5 formulas / plain: %.2fx (goal <= 3x)\n", faceMathNs / facePlainNs);

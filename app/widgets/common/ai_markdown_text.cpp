@@ -439,7 +439,7 @@ public:
             const QFontMetricsF fm(format.toCharFormat().font());
             return {format.doubleProperty(kMarkerWidth), fm.ascent()};
         }
-        const Box box = boxFor(doc, format.toCharFormat());
+        const Box box = boxFor(doc, format.toCharFormat(), false);
         return {box.width, box.objectHeight};
     }
 
@@ -450,7 +450,7 @@ public:
             drawMarker(painter, rect, cf);
             return;
         }
-        const Box box = boxFor(doc, cf);
+        const Box box = boxFor(doc, cf, true);
         const double baseline = rect.top() + box.baselineFromTop;
         if (!box.image.isNull()) {
             painter->drawImage(QRectF(rect.left(), baseline - box.ascent, box.width, box.ascent + box.descent),
@@ -477,7 +477,7 @@ private:
         QImage image;
     };
 
-    Box boxFor(QTextDocument *doc, const QTextCharFormat &format) {
+    Box boxFor(QTextDocument *doc, const QTextCharFormat &format, bool withPicture) {
         const QString source = format.stringProperty(kMathSource);
         const QFont font = format.font();
         const QFontMetricsF fm(font);
@@ -495,7 +495,8 @@ private:
             box.width = natural * scale;
             box.ascent = (metrics->heightEx - metrics->depthEx) * ex * scale;
             box.descent = metrics->depthEx * ex * scale;
-            box.image = math.picture(source, false, ex * scale, format.foreground().color(), pixelRatio);
+            if (withPicture)
+                box.image = math.picture(source, false, ex * scale, format.foreground().color(), pixelRatio);
         } else {
             if (answer.state == MathService::State::pending) pending.insert(source);
             box.width = fm.horizontalAdvance(source);
@@ -665,7 +666,6 @@ void AiMarkdownText::rebuild() {
     const auto addDocument = [&](const Style &style) {
         auto segment = std::make_unique<Segment>();
         segment->doc = std::make_unique<QTextDocument>();
-        segment->doc->documentLayout()->registerHandler(kMathObjectType, _mathObject);
         segment->stretch = style.centered;
         Segment *raw = segment.get();
         _segments.push_back(std::move(segment));
@@ -758,6 +758,10 @@ void AiMarkdownText::rebuild() {
             flush();
         }
     }
+    // The layout comes after the writing: made first, it laid the document
+    // out again after every insertion.
+    for (const auto &segment : _segments)
+        if (segment->doc) segment->doc->documentLayout()->registerHandler(kMathObjectType, _mathObject);
     _mathObject->pixelRatio = devicePixelRatioF();
     updateGeometry();
     if (width() > 0) layoutSegments(width(), true);

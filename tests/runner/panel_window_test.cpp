@@ -1,6 +1,6 @@
 // The floating panel: where it opens, how it sizes, when it hides, its keys,
 // and the frame drawn around the tabs.
-#include "panel_window.h"
+#include "panel/panel_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,8 +17,8 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "menu_bar_controller.h"
-#include "panel_controller.h"
-#include "panel_view.h"
+#include "panel/panel_controller.h"
+#include "panel/panel_view.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 

@@ -1,9 +1,9 @@
-#include "panel_tasks.h"
+#include "panel/tasks/panel_tasks.h"
 
 #include <QPointer>
 
-#include "panel_model.h"
-#include "panel_support.h"
+#include "panel/panel_model.h"
+#include "panel/panel_support.h"
 #include "utils/clock.h"
 
 namespace quillory::runner {

@@ -1,4 +1,4 @@
-#include "panel_window.h"
+#include "panel/panel_window.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -11,11 +11,11 @@
 
 #include "channels/menu_bar_actions.h"
 #include "menu_bar_records.h"
-#include "panel_dates.h"
-#include "panel_records.h"
-#include "panel_reminders.h"
-#include "panel_tasks.h"
-#include "panel_timers.h"
+#include "panel/panel_dates.h"
+#include "panel/panel_records.h"
+#include "panel/reminders/panel_reminders.h"
+#include "panel/tasks/panel_tasks.h"
+#include "panel/timers/panel_timers.h"
 #include "utils/clock_fwd.h"
 
 class QSettings;

@@ -1,4 +1,4 @@
-#include "panel_model.h"
+#include "panel/panel_model.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,7 +9,7 @@
 
 #include "channels/channel_args.h"
 #include "menu_bar_controller.h"
-#include "panel_support.h"
+#include "panel/panel_support.h"
 #include "utils/clock.h"
 
 namespace quillory::runner {

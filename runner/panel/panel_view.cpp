@@ -1,4 +1,4 @@
-#include "panel_view.h"
+#include "panel/panel_view.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "panel_model.h"
-#include "panel_style.h"
+#include "panel/kit/panel_style.h"
+#include "panel/panel_model.h"
 
 namespace quillory::runner {
 

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "panel_records.h"
+#include "panel/panel_records.h"
 #include "utils/clock_fwd.h"
 
 namespace quillory::runner {

@@ -5,8 +5,9 @@
 #include <QString>
 #include <optional>
 
+#include "channels/menu_bar_actions.h"
 #include "menu_bar_records.h"
-#include "panel_records.h"
+#include "panel/panel_records.h"
 #include "utils/clock_fwd.h"
 
 namespace quillory::runner {

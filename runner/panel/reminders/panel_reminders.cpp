@@ -1,10 +1,10 @@
-#include "panel_reminders.h"
+#include "panel/reminders/panel_reminders.h"
 
 #include <QLocale>
 #include <QPointer>
 
-#include "panel_model.h"
-#include "panel_support.h"
+#include "panel/panel_model.h"
+#include "panel/panel_support.h"
 #include "utils/clock.h"
 
 namespace quillory::runner {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "panel_records.h"
+#include "panel/panel_records.h"
 
 class QLabel;
 class QScrollArea;

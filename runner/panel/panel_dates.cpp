@@ -1,4 +1,4 @@
-#include "panel_dates.h"
+#include "panel/panel_dates.h"
 
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>

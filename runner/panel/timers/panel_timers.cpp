@@ -1,12 +1,12 @@
-#include "panel_timers.h"
+#include "panel/timers/panel_timers.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <cmath>
 
 #include "menu_bar_controller.h"
-#include "panel_model.h"
-#include "panel_support.h"
+#include "panel/panel_model.h"
+#include "panel/panel_support.h"
 #include "utils/clock.h"
 
 namespace quillory::runner {

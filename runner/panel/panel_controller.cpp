@@ -1,4 +1,4 @@
-#include "panel_controller.h"
+#include "panel/panel_controller.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "menu_bar_controller.h"
-#include "panel_style.h"
-#include "panel_view.h"
-#include "panel_window.h"
+#include "panel/kit/panel_style.h"
+#include "panel/panel_view.h"
+#include "panel/panel_window.h"
 #include "utils/clock.h"
 
 namespace quillory::runner {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "panel_model.h"
+#include "panel/panel_model.h"
 
 class QKeyEvent;
 class QScreen;

@@ -1,4 +1,4 @@
-#include "panel_records.h"
+#include "panel/panel_records.h"
 
 namespace quillory::runner {
 

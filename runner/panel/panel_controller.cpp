@@ -10,7 +10,8 @@
 #include <cmath>
 
 #include "menu_bar_controller.h"
-#include "panel/kit/panel_style.h"
+#include "panel/kit/brand.h"
+#include "panel/kit/brand_font.h"
 #include "panel/panel_view.h"
 #include "panel/panel_window.h"
 #include "utils/clock.h"
@@ -18,7 +19,7 @@
 namespace quillory::runner {
 
 namespace {
-constexpr int kWidth = PanelStyle::kWidth;
+constexpr int kWidth = Brand::kPanelWidth;
 constexpr int kGap = 6;
 constexpr int kRightInset = 8;
 }  // namespace
@@ -98,7 +99,7 @@ bool PanelController::isShown() const {
 
 PanelWindow &PanelController::ensureWindow() {
     if (_window) return *_window;
-    PanelStyle::registerFonts();
+    BrandFont::registerFonts();
     _window = std::make_unique<PanelWindow>();
     auto *layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);

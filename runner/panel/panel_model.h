@@ -94,6 +94,8 @@ public:
     bool menuTracking() const { return _menuTracking; }
     void setMenuTracking(bool tracking);
     qint64 now() const { return _now; }
+    // The clock the model times its delays with; views defer on it too.
+    Clock &clock() const { return _clock; }
     void reset();
     void clearAccountState();
 

@@ -14,8 +14,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "panel/kit/panel_style.h"
+#include "panel/kit/brand.h"
+#include "panel/kit/brand_marks.h"
+#include "panel/kit/brand_surfaces.h"
+#include "panel/kit/brand_symbols.h"
 #include "panel/panel_model.h"
+#include "panel/timers/timers_tab_view.h"
 
 namespace quillory::runner {
 
@@ -25,46 +29,11 @@ constexpr int kHeaderHeight = 48;
 constexpr int kFooterHeight = 40;
 constexpr double kMaxPanel = 540;
 
-QLabel *plainLabel(const QString &text, const QColor &colour, const QFont &font, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+QLabel *plainLabel(const QString &text, const QColor &colour, qreal px, BrandFont::Weight weight, QWidget *parent) {
+    auto *label = new BrandLabel(px, weight, colour, parent);
+    label->setFullText(text);
     return label;
 }
-
-// The brand mark: a rounded square with a quill stroke.
-class BrandMark : public QWidget {
-public:
-    explicit BrandMark(int height, QWidget *parent) : QWidget(parent) { setFixedSize(height, height); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(Qt::NoPen);
-        p.setBrush(PanelStyle::accent());
-        p.drawRoundedRect(r, r.width() * 0.28, r.width() * 0.28);
-        QPen pen(PanelStyle::bgBottom(), r.width() * 0.1, Qt::SolidLine, Qt::RoundCap);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(r.adjusted(r.width() * 0.24, r.width() * 0.24, -r.width() * 0.24, -r.width() * 0.24));
-        p.drawLine(r.center() + QPointF(r.width() * 0.08, r.width() * 0.08),
-                   r.center() + QPointF(r.width() * 0.3, r.width() * 0.3));
-    }
-};
-
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), PanelStyle::hairline()); }
-};
 
 }  // namespace
 
@@ -73,8 +42,8 @@ protected:
 PanelButton::PanelButton(Look look, QWidget *parent) : QAbstractButton(parent), _look(look) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(look == Look::primary ? Qt::StrongFocus : Qt::NoFocus);
-    _tint = look == Look::primary ? PanelStyle::bgBottom() : PanelStyle::accent();
-    _fill = look == Look::primary ? PanelStyle::accent() : PanelStyle::field();
+    _tint = look == Look::primary ? Brand::bgBottom() : Brand::blue();
+    _fill = look == Look::primary ? Brand::blue() : Brand::field();
 }
 
 void PanelButton::setRound(int size, qreal iconScale) {
@@ -111,7 +80,7 @@ void PanelButton::paintEvent(QPaintEvent *) {
         p.setBrush(isDown() ? _fill.darker(115) : _fill);
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         if (hasFocus()) {
-            p.setPen(QPen(PanelStyle::ink(), 1.5));
+            p.setPen(QPen(Brand::text(), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
         }
@@ -129,104 +98,6 @@ void PanelButton::paintEvent(QPaintEvent *) {
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
 }
 
-// ---------------------------------------------------------------- segments
-
-PanelSegments::PanelSegments(QWidget *parent) : QWidget(parent) {
-    setFixedHeight(30);
-    setMouseTracking(true);
-}
-
-void PanelSegments::setItems(const QList<Item> &items, PanelTab selection, bool rtl) {
-    _items = items;
-    _selection = selection;
-    setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    update();
-}
-
-QRect PanelSegments::segmentRect(int index) const {
-    const int n = std::max<int>(1, int(_items.size()));
-    const int w = width() / n;
-    const int visual = layoutDirection() == Qt::RightToLeft ? n - 1 - index : index;
-    return QRect(visual * w, 0, index == n - 1 ? width() - (n - 1) * w : w, height());
-}
-
-int PanelSegments::indexAt(const QPoint &at) const {
-    for (int i = 0; i < _items.size(); ++i)
-        if (segmentRect(i).contains(at)) return i;
-    return -1;
-}
-
-void PanelSegments::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(PanelStyle::field());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QFont f = PanelStyle::font(12.5, QFont::Medium, rtl);
-    p.setFont(f);
-    const QFontMetrics fm(f);
-    for (int i = 0; i < _items.size(); ++i) {
-        const Item &item = _items[i];
-        const QRectF box = QRectF(segmentRect(i)).adjusted(2, 2, -2, -2);
-        const bool selected = item.id == _selection;
-        if (selected) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(PanelStyle::accent().darker(160));
-            p.drawRoundedRect(box, 6, 6);
-        }
-        const QColor ink = selected ? PanelStyle::ink() : PanelStyle::dim();
-        const QString badge = item.badge >= 1 ? QString::number(item.badge) : QString();
-        const qreal badgeW = badge.isEmpty() ? 0 : std::max<qreal>(16, fm.horizontalAdvance(badge) + 8);
-        const qreal icon = item.symbol.isEmpty() ? 0 : 13;
-        const QString title = fm.elidedText(item.title, Qt::ElideRight, int(box.width() - icon - badgeW - 16));
-        const qreal total = icon + 5 + fm.horizontalAdvance(title) + (badgeW > 0 ? badgeW + 5 : 0);
-        qreal x = box.center().x() - total / 2;
-        // Drawn in reading order: mirrored right to left.
-        const auto place = [&](qreal w) {
-            const qreal left = rtl ? box.center().x() + total / 2 - (x - (box.center().x() - total / 2)) - w : x;
-            x += w;
-            return left;
-        };
-        if (icon > 0)
-            paintPanelSymbol(p, QRectF(place(icon), box.center().y() - icon / 2, icon, icon), item.symbol, ink);
-        place(5);
-        const qreal tw = fm.horizontalAdvance(title);
-        p.setPen(ink);
-        p.drawText(QRectF(place(tw), box.top(), tw, box.height()), Qt::AlignCenter, title);
-        if (badgeW > 0) {
-            place(5);
-            const QRectF pill(place(badgeW), box.center().y() - 8, badgeW, 16);
-            p.setPen(Qt::NoPen);
-            p.setBrush(PanelStyle::badge());
-            p.drawRoundedRect(pill, 8, 8);
-            p.setPen(PanelStyle::ink());
-            QFont small = f;
-            small.setPixelSize(10);
-            p.setFont(small);
-            p.drawText(pill, Qt::AlignCenter, badge);
-            p.setFont(f);
-        }
-    }
-}
-
-void PanelSegments::mousePressEvent(QMouseEvent *event) {
-    const int index = indexAt(event->position().toPoint());
-    if (index >= 0 && onSelect) onSelect(_items[index].id);
-}
-
-bool PanelSegments::event(QEvent *event) {
-    if (auto *help = event->type() == QEvent::ToolTip ? dynamic_cast<QHelpEvent *>(event) : nullptr) {
-        const int index = indexAt(help->pos());
-        if (index >= 0)
-            QToolTip::showText(help->globalPos(), _items[index].help, this, segmentRect(index));
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
 // ---------------------------------------------------------------- view
 
 double PanelView::bodyFrameHeight(double body, double chrome) {
@@ -235,7 +106,7 @@ double PanelView::bodyFrameHeight(double body, double chrome) {
 
 PanelView::PanelView(PanelModel &model, QWidget *parent) : QWidget(parent), _model(model) {
     setObjectName(QStringLiteral("panelView"));
-    setFixedWidth(PanelStyle::kWidth);
+    setFixedWidth(Brand::kPanelWidth);
     setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -249,8 +120,7 @@ PanelView::PanelView(PanelModel &model, QWidget *parent) : QWidget(parent), _mod
     _header->setFixedHeight(kHeaderHeight);
     auto *header = new QHBoxLayout(_header);
     header->setContentsMargins(16, 0, 14, 0);
-    _wordmark =
-        plainLabel(QStringLiteral("Quillory"), PanelStyle::ink(), PanelStyle::font(15, QFont::DemiBold), _header);
+    _wordmark = new BrandWordmark(17, _header);
     _wordmark->setObjectName(QStringLiteral("panel-wordmark"));
     header->addWidget(_wordmark);
     header->addStretch(1);
@@ -263,13 +133,15 @@ PanelView::PanelView(PanelModel &model, QWidget *parent) : QWidget(parent), _mod
     auto *tabsRow = new QWidget(_top);
     auto *tabsLayout = new QHBoxLayout(tabsRow);
     tabsLayout->setContentsMargins(16, 0, 16, 10);
-    _tabs = new PanelSegments(tabsRow);
+    _tabs = new BrandSegments(26, 12, tabsRow);
     _tabs->setObjectName(QStringLiteral("panel-tabs"));
-    _tabs->onSelect = [this](PanelTab tab) { _model.selectTab(tab); };
+    _tabs->onSelect = [this](const QString &name) {
+        if (const std::optional<PanelTab> tab = tabFromName(name)) _model.selectTab(*tab);
+    };
     tabsLayout->addWidget(_tabs);
     tabsRow->setObjectName(QStringLiteral("panel-tabs-row"));
     top->addWidget(tabsRow);
-    top->addWidget(new Hairline(_top));
+    top->addWidget(new BrandHairline(_top));
     column->addWidget(_top);
 
     _scroll = new QScrollArea(this);
@@ -285,33 +157,18 @@ PanelView::PanelView(PanelModel &model, QWidget *parent) : QWidget(parent), _mod
     auto *bottom = new QVBoxLayout(_bottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
-    _toast = new QWidget(_bottom);
+    auto *toastRow = new QWidget(_bottom);
+    toastRow->setObjectName(QStringLiteral("panel-undo-row"));
+    auto *toastMargins = new QVBoxLayout(toastRow);
+    // 14 in from the sides, 10 above the footer.
+    toastMargins->setContentsMargins(14, 0, 14, 10);
+    _toast = new BrandUndoToast(toastRow);
     _toast->setObjectName(QStringLiteral("panel-undo"));
-    _toast->setAutoFillBackground(true);
-    {
-        QPalette pal = _toast->palette();
-        pal.setColor(QPalette::Window, PanelStyle::toast());
-        _toast->setPalette(pal);
-    }
-    auto *toast = new QHBoxLayout(_toast);
-    toast->setContentsMargins(14, 8, 10, 8);
-    toast->setSpacing(8);
-    _toastSymbol = new PanelButton(PanelButton::Look::round, _toast);
-    _toastSymbol->setRound(18, 0.8);
-    _toastSymbol->setFill(Qt::transparent);
-    _toastSymbol->setTint(PanelStyle::dim());
-    _toastSymbol->setAttribute(Qt::WA_TransparentForMouseEvents);
-    toast->addWidget(_toastSymbol);
-    _toastText = plainLabel(QString(), PanelStyle::ink(), PanelStyle::font(12.5), _toast);
-    _toastText->setObjectName(QStringLiteral("panel-undo-text"));
-    toast->addWidget(_toastText, 1);
-    auto *undoButton = new PanelButton(PanelButton::Look::link, _toast);
-    undoButton->setObjectName(QStringLiteral("panel-undo-button"));
-    undoButton->setFont(PanelStyle::font(12.5, QFont::DemiBold));
-    _toastButton = undoButton;
-    connect(undoButton, &QAbstractButton::clicked, this, [this] { _model.takeUndo(); });
-    toast->addWidget(undoButton);
-    bottom->addWidget(_toast);
+    _toast->textLabel()->setObjectName(QStringLiteral("panel-undo-text"));
+    _toast->actionButton()->setObjectName(QStringLiteral("panel-undo-button"));
+    _toast->action = [this] { _model.takeUndo(); };
+    toastMargins->addWidget(_toast);
+    bottom->addWidget(toastRow);
     auto *footer = new QWidget(_bottom);
     footer->setFixedHeight(kFooterHeight);
     auto *footerRow = new QHBoxLayout(footer);
@@ -326,7 +183,7 @@ PanelView::PanelView(PanelModel &model, QWidget *parent) : QWidget(parent), _mod
     _quit->setObjectName(QStringLiteral("panel-quit"));
     _quit->setRound(26, 0.62);
     _quit->setFill(Qt::transparent);
-    _quit->setTint(PanelStyle::dim());
+    _quit->setTint(Brand::dim());
     _quit->setSymbol(QStringLiteral("power"));
     connect(_quit, &QAbstractButton::clicked, this, [this] { _model.onQuit(); });
     footerRow->addWidget(_quit);
@@ -341,7 +198,6 @@ PanelView::PanelView(PanelModel &model, QWidget *parent) : QWidget(parent), _mod
 }
 
 QWidget *PanelView::makeBodyContent() {
-    const bool rtl = _model.rtl();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     if (!_model.signedIn()) {
@@ -350,8 +206,8 @@ QWidget *PanelView::makeBodyContent() {
         column->setSpacing(14);
         auto *mark = new BrandMark(34, content);
         column->addWidget(mark, 0, Qt::AlignHCenter);
-        QLabel *text = plainLabel(_model.label(QStringLiteral("signedOut")), PanelStyle::dim(),
-                                  PanelStyle::font(13, QFont::Normal, rtl), content);
+        QLabel *text = plainLabel(_model.label(QStringLiteral("signedOut")), Brand::dim(), 13,
+                                  BrandFont::Weight::regular, content);
         text->setObjectName(QStringLiteral("panel-signed-out-text"));
         text->setAlignment(Qt::AlignHCenter);
         text->setWordWrap(true);
@@ -359,18 +215,24 @@ QWidget *PanelView::makeBodyContent() {
         auto *open = new PanelButton(PanelButton::Look::primary, content);
         open->setObjectName(QStringLiteral("panel-signed-out-open"));
         open->setText(_model.label(QStringLiteral("openApp")));
-        open->setFont(PanelStyle::font(13, QFont::DemiBold, rtl));
+        open->setFont(brandFont(this, 13, BrandFont::Weight::semibold));
         connect(open, &QAbstractButton::clicked, this, [this] { _model.onOpenApp(std::nullopt); });
         column->addWidget(open, 0, Qt::AlignHCenter);
         return content;
     }
-    // Each tab's own view comes with the panel views; until then its title holds the place.
+    if (_model.tab() == PanelTab::timers) {
+        delete content;
+        auto *timers = new TimersTabView(_model);
+        connect(timers, &TimersTabView::contentChanged, this, [this] { measure(); });
+        return timers;
+    }
+    // The Tasks and Reminders tabs' own views come later; until then their title holds the place.
     static const char *const keys[] = {"timersTab", "tasksTab", "remindersTab"};
     const PanelTab tab = _model.tab();
     content->setObjectName(QStringLiteral("panel-body-") + tabName(tab));
     column->setContentsMargins(16, 16, 16, 16);
-    QLabel *title = plainLabel(_model.label(QString::fromLatin1(keys[int(tab)])), PanelStyle::dim(),
-                               PanelStyle::font(13, QFont::Normal, rtl), content);
+    QLabel *title = plainLabel(_model.label(QString::fromLatin1(keys[int(tab)])), Brand::dim(), 13,
+                               BrandFont::Weight::regular, content);
     title->setAlignment(Qt::AlignCenter);
     title->setMinimumHeight(88);
     column->addWidget(title);
@@ -383,14 +245,13 @@ void PanelView::refresh() {
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     setLocale(QLocale(_model.lang()));
 
-    _wordmark->setFont(PanelStyle::font(15, QFont::DemiBold, rtl));
     _pin->setVisible(signedIn);
     const bool pinned = _model.pinned();
     _pin->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"));
-    _pin->setTint(pinned ? PanelStyle::blue() : PanelStyle::dim());
-    QColor pinFill = PanelStyle::blue();
+    _pin->setTint(pinned ? Brand::blue() : Brand::dim());
+    QColor pinFill = Brand::blue();
     pinFill.setAlphaF(0.22f);
-    _pin->setFill(pinned ? pinFill : PanelStyle::field());
+    _pin->setFill(pinned ? pinFill : Brand::field());
     _pin->setCheckable(true);
     _pin->setChecked(pinned);
     _pin->setToolTip(_model.label(QStringLiteral("pin")));
@@ -399,13 +260,13 @@ void PanelView::refresh() {
     _tabs->parentWidget()->setVisible(signedIn);
     const auto item = [&](PanelTab tab, const char *key, const char *symbol, int badge, int shortcut) {
         const QString title = _model.label(QString::fromLatin1(key));
-        return PanelSegments::Item{tab, title, QString::fromLatin1(symbol), badge,
-                                   title + QStringLiteral(" (Ctrl+%1)").arg(shortcut)};
+        return BrandSegmentItem{tabName(tab), title, QString::fromLatin1(symbol), badge,
+                                title + QStringLiteral(" (Ctrl+%1)").arg(shortcut)};
     };
     _tabs->setItems({item(PanelTab::timers, "timersTab", "timer", _model.timerTab().activeCount(), 1),
                      item(PanelTab::tasks, "tasksTab", "checklist", int(_model.taskTab().taskTotal()), 2),
                      item(PanelTab::reminders, "remindersTab", "bell", 0, 3)},
-                    _model.tab(), rtl);
+                    tabName(_model.tab()));
 
     const QString key =
         signedIn ? tabName(_model.tab()) + u'|' + _model.lang() : QStringLiteral("out|") + _model.lang();
@@ -425,17 +286,15 @@ void PanelView::refresh() {
     }
 
     const std::optional<PanelUndo> undo = _model.undo();
-    _toast->setVisible(undo.has_value());
+    _toast->parentWidget()->setVisible(undo.has_value());
     if (undo) {
-        _toastSymbol->setSymbol(undo->kind == PanelUndo::Kind::taskCompleted ? QStringLiteral("archivebox")
-                                                                             : QStringLiteral("trash"));
-        _toastText->setText(undo->text);
-        _toastText->setFont(PanelStyle::font(12.5, QFont::Normal, rtl));
-        _toastButton->setText(_model.label(QStringLiteral("undo")));
+        _toast->set(
+            undo->kind == PanelUndo::Kind::taskCompleted ? QStringLiteral("archivebox") : QStringLiteral("trash"),
+            undo->text, _model.label(QStringLiteral("undo")));
     }
     _openApp->setVisible(signedIn);
     _openApp->setText(_model.label(QStringLiteral("openApp")));
-    _openApp->setFont(PanelStyle::font(12.5, QFont::Medium, rtl));
+    _openApp->setFont(brandFont(this, 12.5, BrandFont::Weight::medium));
     _quit->setToolTip(_model.label(QStringLiteral("quit")));
     _quit->setAccessibleName(_model.label(QStringLiteral("quit")));
     measure();
@@ -449,7 +308,7 @@ void PanelView::measure() {
         if (!w || w->isHidden()) return 0;
         QLayout *layout = w->layout();
         if (layout) layout->activate();
-        return w->hasHeightForWidth() ? w->heightForWidth(PanelStyle::kWidth) : w->sizeHint().height();
+        return w->hasHeightForWidth() ? w->heightForWidth(Brand::kPanelWidth) : w->sizeHint().height();
     };
     const double chrome = heightOf(_top) + heightOf(_bottom);
     const double body = _content ? heightOf(_content) : 0;
@@ -466,11 +325,11 @@ void PanelView::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    fill.setColorAt(0, PanelStyle::bgTop());
-    fill.setColorAt(1, PanelStyle::bgBottom());
-    p.setPen(QPen(PanelStyle::windowStroke(), 1));
+    fill.setColorAt(0, Brand::bgTop());
+    fill.setColorAt(1, Brand::bgBottom());
+    p.setPen(QPen(Brand::windowStroke(), 1));
     p.setBrush(fill);
-    p.drawRoundedRect(box, PanelStyle::kCornerRadius, PanelStyle::kCornerRadius);
+    p.drawRoundedRect(box, Brand::kPanelRadius, Brand::kPanelRadius);
 }
 
 void PanelView::keyPressEvent(QKeyEvent *event) {

@@ -6,9 +6,14 @@
 #include <QWidget>
 #include <functional>
 
+#include "panel/kit/brand_controls.h"
 #include "panel/panel_records.h"
 
 class QLabel;
+
+namespace quillory::runner {
+class BrandUndoToast;
+}
 class QScrollArea;
 class QVBoxLayout;
 
@@ -44,37 +49,6 @@ private:
     qreal _iconScale = 0.42;
 };
 
-// The tab bar: one segment per tab with its symbol, title and badge.
-class PanelSegments : public QWidget {
-    Q_OBJECT
-public:
-    struct Item {
-        PanelTab id;
-        QString title;
-        QString symbol;
-        int badge = 0;
-        QString help;
-    };
-    explicit PanelSegments(QWidget *parent = nullptr);
-    void setItems(const QList<Item> &items, PanelTab selection, bool rtl);
-    const QList<Item> &items() const { return _items; }
-    PanelTab selection() const { return _selection; }
-    // The segment's box, in widget coordinates (mirrored right to left).
-    QRect segmentRect(int index) const;
-    std::function<void(PanelTab)> onSelect;
-    QSize sizeHint() const override { return {328, 30}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    int indexAt(const QPoint &at) const;
-    QList<Item> _items;
-    PanelTab _selection = PanelTab::timers;
-};
-
 // The panel's root: header with the pin, tab bar, scrolling body, undo
 // toast and footer, or the signed-out view. It writes its measured heights
 // into the model, which sizes the window.
@@ -88,7 +62,7 @@ public:
     void refresh();
 
     QScrollArea *body() const { return _scroll; }
-    PanelSegments *tabs() const { return _tabs; }
+    BrandSegments *tabs() const { return _tabs; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -100,16 +74,13 @@ private:
 
     PanelModel &_model;
     QWidget *_header = nullptr;
-    QLabel *_wordmark = nullptr;
+    QWidget *_wordmark = nullptr;
     PanelButton *_pin = nullptr;
-    PanelSegments *_tabs = nullptr;
+    BrandSegments *_tabs = nullptr;
     QWidget *_top = nullptr;
     QScrollArea *_scroll = nullptr;
     QWidget *_bottom = nullptr;
-    QWidget *_toast = nullptr;
-    QLabel *_toastText = nullptr;
-    PanelButton *_toastSymbol = nullptr;
-    QAbstractButton *_toastButton = nullptr;
+    BrandUndoToast *_toast = nullptr;
     PanelButton *_openApp = nullptr;
     PanelButton *_quit = nullptr;
     QPointer<QWidget> _content;

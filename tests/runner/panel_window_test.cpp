@@ -328,7 +328,7 @@ TEST_F(PanelWindowTest, BadgesCountActiveTimersAndTasksAndTheToastFollowsItsTab)
     EXPECT_EQ(child<QLabel>("panel-undo-text")->text(), QStringLiteral("Task deleted"));
     EXPECT_EQ(child<QLabel>("panel-undo-text")->textFormat(), Qt::PlainText);
     // A tab click goes through the model: Timers has no toast.
-    QTest::mouseClick(panel().view()->tabs(), Qt::LeftButton, {}, panel().view()->tabs()->segmentRect(0).center());
+    QTest::mouseClick(panel().view()->tabs()->segment(0), Qt::LeftButton);
     EXPECT_EQ(model().tab(), PanelTab::timers);
     EXPECT_FALSE(child<QWidget>("panel-undo")->isVisible());
     model().setTab(PanelTab::tasks);

@@ -395,6 +395,13 @@ void PanelTimers::editTimer(const MenuBarTimer &timer) {
     Q_EMIT _model.timersChanged();
 }
 
+void PanelTimers::closeTimerDraft() {
+    const bool changed = _timerDraft.has_value() || _timerError.has_value();
+    _timerDraft.reset();
+    _timerError.reset();
+    if (changed) Q_EMIT _model.timersChanged();
+}
+
 void PanelTimers::setTimerDraftKind(const QString &kind) {
     if (!_timerDraft || _timerDraft->id || _timerDraft->kind == kind) return;
     _timerDraft->kind = kind;

@@ -71,6 +71,8 @@ public:
     void newTimer();
     void editTimer(const MenuBarTimer &timer);
     void setTimerDraftKind(const QString &kind);
+    // The editor's Cancel: the draft and the error line both go.
+    void closeTimerDraft();
     bool timerDraftLengthEditable() const;
     bool timerDraftMinutesInvalid() const;
     std::optional<int> timerDraftMinutes() const;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
@@ -239,10 +240,11 @@ BrandMoreMenu::BrandMoreMenu(const QString &help, std::optional<QString> subject
     setFocusPolicy(Qt::TabFocus);
     setSubject(help, std::move(subject));
     connect(this, &QAbstractButton::clicked, this, [this] {
-        std::unique_ptr<BrandMenu> menu = makeMenu();
+        QPointer<BrandMenu> menu = makeMenu();
         if (onTracking) onTracking(true);
         QPointer<BrandMoreMenu> self = this;
         menu->exec(mapToGlobal(QPoint(0, height())));
+        if (menu) menu->deleteLater();
         if (self && onTracking) onTracking(false);
     });
 }
@@ -253,8 +255,8 @@ void BrandMoreMenu::setSubject(const QString &help, std::optional<QString> subje
     if (accessibleName() != name) setAccessibleName(name);
 }
 
-std::unique_ptr<BrandMenu> BrandMoreMenu::makeMenu() {
-    auto menu = std::make_unique<BrandMenu>(this);
+BrandMenu *BrandMoreMenu::makeMenu() {
+    auto *menu = new BrandMenu(this);
     menu->setLayoutDirection(layoutDirection());
     if (_content) _content(*menu);
     return menu;

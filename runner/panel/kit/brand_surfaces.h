@@ -101,8 +101,9 @@ public:
     BrandMoreMenu(const QString &help, std::optional<QString> subject, std::function<void(QMenu &)> content,
                   QWidget *parent = nullptr);
     void setSubject(const QString &help, std::optional<QString> subject);
-    // Builds the menu as it would open (tests read its items).
-    std::unique_ptr<BrandMenu> makeMenu();
+    // Builds the menu as it would open, a child of the button (tests read
+    // its items); it goes with the button or when it closes.
+    BrandMenu *makeMenu();
     // Called around the menu's life (the panel keeps ticking while it is open).
     std::function<void(bool)> onTracking;
 

@@ -60,6 +60,15 @@ void TimerTag::paintEvent(QPaintEvent *) {
 
 // ---------------------------------------------------------------- menu
 
+namespace {
+// A menu's items act once the menu has closed: what they do may remove the
+// row that opened it.
+template <typename Signal, typename Fn>
+void later(QAction *action, Signal signal, QObject *context, Fn fn) {
+    QObject::connect(action, signal, context, std::move(fn), Qt::QueuedConnection);
+}
+}  // namespace
+
 void TimerMenuItems::fill(QMenu &menu, PanelModel &model, const MenuBarTimer &timer) {
     QPointer<PanelModel> m = &model;
     const auto run = [m, timer](auto &&fn) {
@@ -69,43 +78,41 @@ void TimerMenuItems::fill(QMenu &menu, PanelModel &model, const MenuBarTimer &ti
     };
     const TimerPrimary primary = TimerPrimary::of(model, timer);
     const MenuBarActionKind action = primary.action;
-    QObject::connect(menu.addAction(primary.title), &QAction::triggered, &menu,
-                     run([action](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().timerAction(action, t); }));
+    later(menu.addAction(primary.title), &QAction::triggered, &model,
+          run([action](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().timerAction(action, t); }));
     const bool idle = timer.state == MenuBarTimerState::idle;
     if (!idle) {
-        QObject::connect(menu.addAction(model.label(QStringLiteral("stop"))), &QAction::triggered, &menu,
-                         run([](PanelModel &pm, const MenuBarTimer &t) {
-                             pm.timerTab().timerAction(MenuBarActionKind::timerStop, t);
-                         }));
+        later(menu.addAction(model.label(QStringLiteral("stop"))), &QAction::triggered, &model,
+              run([](PanelModel &pm, const MenuBarTimer &t) {
+                  pm.timerTab().timerAction(MenuBarActionKind::timerStop, t);
+              }));
         if (timer.kind == MenuBarTimerKind::pomodoro)
-            QObject::connect(menu.addAction(model.label(QStringLiteral("skip"))), &QAction::triggered, &menu,
-                             run([](PanelModel &pm, const MenuBarTimer &t) {
-                                 pm.timerTab().timerAction(MenuBarActionKind::timerSkip, t);
-                             }));
+            later(menu.addAction(model.label(QStringLiteral("skip"))), &QAction::triggered, &model,
+                  run([](PanelModel &pm, const MenuBarTimer &t) {
+                      pm.timerTab().timerAction(MenuBarActionKind::timerSkip, t);
+                  }));
         menu.addSeparator();
         QAction *shown = menu.addAction(model.label(QStringLiteral("showInMenuBar")));
         shown->setCheckable(true);
         shown->setChecked(model.timerTab().shownId() == timer.id);
         const QString id = timer.id;
-        QObject::connect(shown, &QAction::toggled, &menu, [m, id](bool on) {
+        later(shown, &QAction::toggled, &menu, [m, id](bool on) {
             if (m && on) m->onShowInMenuBar(id);
         });
     }
     menu.addSeparator();
     if (!model.timerTab().focusLabels().isEmpty() || !timer.tagId.isEmpty())
-        QObject::connect(menu.addAction(model.label(QStringLiteral("focusLabel")) + QStringLiteral("\u2026")),
-                         &QAction::triggered, &menu,
-                         run([](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().openLabelPicker(t); }));
-    QObject::connect(menu.addAction(model.label(QStringLiteral("editTimer")) + QStringLiteral("\u2026")),
-                     &QAction::triggered, &menu,
-                     run([](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().editTimer(t); }));
-    QObject::connect(menu.addAction(model.label(QStringLiteral("openApp"))), &QAction::triggered, &menu,
-                     run([](PanelModel &pm, const MenuBarTimer &) { pm.onOpenApp(QStringLiteral("timers")); }));
+        later(menu.addAction(model.label(QStringLiteral("focusLabel")) + QStringLiteral("\u2026")), &QAction::triggered,
+              &model, run([](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().openLabelPicker(t); }));
+    later(menu.addAction(model.label(QStringLiteral("editTimer")) + QStringLiteral("\u2026")), &QAction::triggered,
+          &model, run([](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().editTimer(t); }));
+    later(menu.addAction(model.label(QStringLiteral("openApp"))), &QAction::triggered, &model,
+          run([](PanelModel &pm, const MenuBarTimer &) { pm.onOpenApp(QStringLiteral("timers")); }));
     menu.addSeparator();
     QAction *remove = menu.addAction(model.label(QStringLiteral("deleteTimer")));
     BrandMenu::setDestructive(remove);
-    QObject::connect(remove, &QAction::triggered, &menu,
-                     run([](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().requestDeleteTimer(t); }));
+    later(remove, &QAction::triggered, &model,
+          run([](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().requestDeleteTimer(t); }));
 }
 
 // ---------------------------------------------------------------- row

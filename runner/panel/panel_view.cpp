@@ -151,6 +151,13 @@ PanelView::PanelView(PanelModel &model, QWidget *parent) : QWidget(parent), _mod
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setAttribute(Qt::WA_TranslucentBackground);
     _scroll->viewport()->setAutoFillBackground(false);
+    // A thin bar of the panel's own, not the platform's light one.
+    _scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:transparent;width:8px;margin:2px 1px}"
+                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:24px}"
+                       "QScrollBar::add-line,QScrollBar::sub-line{height:0}"
+                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent}")
+            .arg(Brand::alpha(Brand::text(), 0.22).name(QColor::HexArgb)));
     column->addWidget(_scroll);
 
     _bottom = new QWidget(this);

@@ -15,6 +15,8 @@ QFont brandFont(const QWidget *widget, qreal px, BrandFont::Weight weight) {
 BrandLabel::BrandLabel(qreal px, BrandFont::Weight weight, const QColor &colour, QWidget *parent)
     : QLabel(parent), _px(px), _weight(weight) {
     setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text role.
+    setForegroundRole(QPalette::WindowText);
     setColour(colour);
     restyle();
 }

@@ -18,6 +18,7 @@
 #include "panel/timers/timer_editor.h"
 #include "panel/timers/timer_row.h"
 #include "panel_test_support.h"
+#include "support/manual_clock.h"
 
 namespace quillory::test {
 namespace {

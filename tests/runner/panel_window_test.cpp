@@ -219,6 +219,32 @@ TEST_F(PanelWindowTest, EscapeClosesTheEditorFirstThenThePanelButNotWhileAFieldC
     EXPECT_FALSE(panel().isShown());
 }
 
+TEST_F(PanelWindowTest, CtrlNTypedNameAndReturnMakeAndStartAPomodoro) {
+    signIn();
+    panel().show();
+    QApplication::setActiveWindow(window());
+    // Keys go where the focus is, as a real key press does.
+    key(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(model().timerTab().timerDraft());
+    // The editor's name field takes the focus on the next turn.
+    ASSERT_TRUE(waitUntil([&] {
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return field && field->objectName() == QLatin1String("timer-editor-name");
+    }));
+    QWidget *field = QApplication::focusWidget();
+    QTest::keyClicks(field, QStringLiteral("Essay"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return actionsSent().contains(QStringLiteral("timerCreate")); }));
+    QVariantMap create;
+    for (const QVariantMap &m : sent)
+        if (m.value(QStringLiteral("action")) == QLatin1String("timerCreate")) create = m;
+    EXPECT_EQ(create.value(QStringLiteral("kind")), QStringLiteral("pomodoro"));
+    EXPECT_EQ(create.value(QStringLiteral("name")), QStringLiteral("Essay"));
+    EXPECT_EQ(create.value(QStringLiteral("start")), true);
+    EXPECT_EQ(create.value(QStringLiteral("minutes")), 25);
+    EXPECT_TRUE(panel().isShown());
+}
+
 TEST_F(PanelWindowTest, CommandKeysWorkByScanCodeOnOtherLayouts) {
     signIn();
     panel().show();

@@ -136,6 +136,8 @@ void TimersTabView::refresh() {
         _newEditor = new TimerEditorCard(_model, this);
         _newEditor->setObjectName(TimerEditorCard::kNewKey);
         static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(_addRow), _newEditor);
+        // Shown now, not by the layout's later turn: the card focuses its field on the next one.
+        _newEditor->setVisible(true);
     } else if (!makingNew && _newEditor) {
         delete _newEditor;
         _newEditor = nullptr;

@@ -26,7 +26,7 @@
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "notification_center.h"
-#include "panel_controller.h"
+#include "panel/panel_controller.h"
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "single_instance.h"

@@ -90,14 +90,14 @@ TEST_F(TextActionsPanelTest, ShowsTheResultAsPlainTextAndHidesOnceOnClose) {
     panel->show(QPoint(200, 200));
     ASSERT_TRUE(panel->isShown());
     EXPECT_EQ(panel->window()->width(), 360);
-    EXPECT_TRUE(panel->view()->bodyText().startsWith(QStringLiteral("Working…")));
+    EXPECT_EQ(panel->view()->content(), QLatin1String("loading"));
     m.apply(QVariantMap{{QStringLiteral("ok"), true},
                         {QStringLiteral("kind"), QStringLiteral("text")},
                         {QStringLiteral("text"), QStringLiteral("<b>Light</b> becomes sugar.")}},
             QString());
-    EXPECT_EQ(panel->view()->bodyText(), QStringLiteral("<b>Light</b> becomes sugar."));
-    auto *body = panel->window()->findChild<QLabel *>(QStringLiteral("textActionsBody"));
+    auto *body = panel->window()->findChild<QLabel *>(QStringLiteral("textActionsResult"));
     ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->text(), QStringLiteral("<b>Light</b> becomes sugar."));
     EXPECT_EQ(body->textFormat(), Qt::PlainText);
     EXPECT_EQ(panel->window()->findChild<QLabel *>(QStringLiteral("textActionsTitle"))->text(),
               QLatin1String("Explain"));

@@ -105,6 +105,12 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     _title->setObjectName(QStringLiteral("textActionsTitle"));
     _title->setTextFormat(Qt::PlainText);
     _title->setFont(PanelStyle::font(14, QFont::DemiBold));
+    {
+        // A style sheet on the view stops the palette reaching its children.
+        QPalette ink = _title->palette();
+        ink.setColor(QPalette::WindowText, PanelStyle::ink());
+        _title->setPalette(ink);
+    }
     row->addWidget(_title, 1);
     _settings = new TextActionButton(
         QStringLiteral("gearshape"), {}, PanelStyle::dim(), 13, [this] { _model.toggleSettings(); }, header);
@@ -270,7 +276,9 @@ void TextActionsView::refreshFooter() {
 
 void TextActionsView::measure() {
     const bool footer = footerShown();
-    const double wanted = _contentLayout->totalHeightForWidth(kWidth);
+    // A layout with nothing that wraps has no height for a width, only a size.
+    const double wanted = _contentLayout->hasHeightForWidth() ? _contentLayout->totalHeightForWidth(kWidth)
+                                                              : _contentLayout->totalSizeHint().height();
     if (moreThanHalf(wanted, _model.bodyHeight())) _model.setBodyHeight(wanted);
     const int body = bodyHeight(_model.bodyHeight(), footer);
     if (_scroll->height() != body || _scroll->minimumHeight() != body) _scroll->setFixedHeight(body);

@@ -209,6 +209,7 @@ void TextActionsView::buildContent() {
         // Later: the control that led here may be inside it.
         _content->hide();
         _contentLayout->removeWidget(_content);
+        _content->setParent(nullptr);
         _content->deleteLater();
         _content = nullptr;
     }

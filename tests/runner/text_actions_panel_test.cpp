@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSettings>
 
 #include "panel_window.h"
@@ -135,6 +137,61 @@ TEST_F(TextActionsPanelTest, TheKeysSaveCloseAndOpenTheSettings) {
     EXPECT_FALSE(press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("W")));
     EXPECT_TRUE(press(Qt::Key_W, Qt::ControlModifier, QStringLiteral("w")));
     EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(hides, 1);
+}
+
+TEST_F(TextActionsPanelTest, EscapeGoesToTheInputMethodWhileItComposesAndThePinMovesNothing) {
+    runner::TextActionsModel &m = panel->model();
+    m.begin(QStringLiteral("makeCard"), QStringLiteral("s"));
+    m.apply(QVariantMap{{QStringLiteral("ok"), true},
+                        {QStringLiteral("kind"), QStringLiteral("card")},
+                        {QStringLiteral("front"), QStringLiteral("Q")},
+                        {QStringLiteral("back"), QStringLiteral("A")}},
+            QString());
+    panel->show(QPoint(200, 200));
+    auto *editor = panel->window()->findChild<QPlainTextEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QInputMethodEvent composing(QStringLiteral("ka"), {});
+    QCoreApplication::sendEvent(editor, &composing);
+    EXPECT_FALSE(press(Qt::Key_Escape, Qt::NoModifier)) << "the input method takes the key";
+    EXPECT_TRUE(panel->isShown());
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("か"));
+    QCoreApplication::sendEvent(editor, &committed);
+
+    const QRect before = panel->window()->geometry();
+    panel->window()->findChild<QAbstractButton *>(QStringLiteral("textActionsPin"))->click();
+    EXPECT_TRUE(m.pinned());
+    EXPECT_EQ(panel->window()->geometry(), before);
+    EXPECT_TRUE(m.keepsOpen());
+    panel->window()->findChild<QAbstractButton *>(QStringLiteral("textActionsPin"))->click();
+    EXPECT_FALSE(m.pinned());
+
+    EXPECT_TRUE(press(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(panel->isShown()) << "nothing left to close: Escape hides";
+}
+
+TEST_F(TextActionsPanelTest, GoingElsewhereKeepsTheDraftsAndHidesOnceSaved) {
+    runner::TextActionsModel &m = panel->model();
+    m.begin(QStringLiteral("makeCards"), QStringLiteral("s"));
+    m.apply(QVariantMap{{QStringLiteral("ok"), true},
+                        {QStringLiteral("kind"), QStringLiteral("cards")},
+                        {QStringLiteral("cards"),
+                         QVariantList{QVariantMap{{QStringLiteral("front"), QStringLiteral("Q")},
+                                                  {QStringLiteral("back"), QStringLiteral("A")}}}}},
+            QString());
+    panel->show(QPoint(200, 200));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QCoreApplication::processEvents();
+    Q_EMIT panel->window()->deactivated();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isShown()) << "the drafts keep it open";
+    m.applySave(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("message"), QStringLiteral("Saved")}},
+                QString());
+    Q_EMIT panel->window()->deactivated();
+    ASSERT_TRUE(waitUntil([&] { return !panel->isShown(); })) << "saved: the next click elsewhere hides it";
     EXPECT_EQ(hides, 1);
 }
 

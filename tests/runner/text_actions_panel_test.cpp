@@ -44,6 +44,18 @@ TEST(TextActionsPanelPosition, ByThePointerAndInsideTheVisibleArea) {
          false,
          {624, 6, 360, 520}},
         {"on the second screen", QPoint(1500, 50), 160, second, false, {1484, 64, 360, 160}},
+        {"low on a full-HD screen: the bottom edge 14 over the pointer",
+         QPoint(640, 890),
+         300,
+         QRect(0, 0, 1920, 1080),
+         false,
+         {624, 576, 360, 300}},
+        {"the first screen's point on a full-HD screen",
+         QPoint(500, 300),
+         200,
+         QRect(0, 0, 1920, 1080),
+         false,
+         {484, 314, 360, 200}},
         {"no pointer (Wayland): centred", std::nullopt, 200, screen, false, {460, 260, 360, 200}},
     };
     for (const Case &c : cases) {

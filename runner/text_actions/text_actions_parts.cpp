@@ -14,9 +14,20 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "panel/kit/brand_font.h"
+#include "panel/kit/brand_symbols.h"
 #include "text_actions/text_actions_model.h"
 
 namespace quillory::runner {
+
+QFont panelFont(qreal px, QFont::Weight weight) {
+    using W = BrandFont::Weight;
+    const W w = weight >= QFont::Bold       ? W::bold
+                : weight >= QFont::DemiBold ? W::semibold
+                : weight >= QFont::Medium   ? W::medium
+                                            : W::regular;
+    return BrandFont::lexend(px, w);
+}
 
 namespace {
 
@@ -31,7 +42,7 @@ QLabel *plainLabel(QWidget *parent, const QColor &color, qreal px, bool wrap = t
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
-    label->setFont(PanelStyle::font(px));
+    label->setFont(panelFont(px));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
@@ -179,8 +190,7 @@ void TextActionButton::paintEvent(QPaintEvent *) {
                           _tint);
 }
 
-LinesLabel::LinesLabel(int maxLines, QWidget *parent)
-    : QWidget(parent), _color(PanelStyle::ink()), _maxLines(maxLines) {
+LinesLabel::LinesLabel(int maxLines, QWidget *parent) : QWidget(parent), _color(Brand::text()), _maxLines(maxLines) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -250,11 +260,11 @@ SideEditor::SideEditor(const QString &title, int height, std::function<void(cons
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    _title = plainLabel(this, PanelStyle::dim(), 11, false);
+    _title = plainLabel(this, Brand::dim(), 11, false);
     column->addWidget(_title);
     _editor = new QPlainTextEdit(this);
     _editor->setFixedHeight(height);
-    _editor->setFont(PanelStyle::font(13));
+    _editor->setFont(panelFont(13));
     _editor->setTabChangesFocus(true);
     _editor->document()->setDocumentMargin(2);
     _editor->setStyleSheet(
@@ -320,7 +330,7 @@ DraftRow::DraftRow(TextActionsModel &model, int id, QWidget *parent) : QWidget(p
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     _check = new TextActionButton(
-        QStringLiteral("square"), {}, PanelStyle::dim(), 14, [this] { _model.toggle(_id); }, this);
+        QStringLiteral("square"), {}, Brand::dim(), 14, [this] { _model.toggle(_id); }, this);
     _check->setObjectName(QStringLiteral("textActionsDraftCheck"));
     _check->setCheckable(true);
     row->addWidget(_check, 0, Qt::AlignTop);
@@ -328,16 +338,16 @@ DraftRow::DraftRow(TextActionsModel &model, int id, QWidget *parent) : QWidget(p
     texts->setSpacing(2);
     _front = new LinesLabel(3, this);
     _front->setObjectName(QStringLiteral("textActionsDraftFront"));
-    _front->setFont(PanelStyle::font(13, QFont::Medium));
+    _front->setFont(panelFont(13, QFont::Medium));
     _back = new LinesLabel(3, this);
     _back->setObjectName(QStringLiteral("textActionsDraftBack"));
-    _back->setFont(PanelStyle::font(12));
-    _back->setColor(PanelStyle::dim());
+    _back->setFont(panelFont(12));
+    _back->setColor(Brand::dim());
     texts->addWidget(_front);
     texts->addWidget(_back);
     row->addLayout(texts, 1);
     _edit = new TextActionButton(
-        QStringLiteral("pencil"), {}, PanelStyle::dim(), 13, [this] { _model.setEditingId(_id); }, this);
+        QStringLiteral("pencil"), {}, Brand::dim(), 13, [this] { _model.setEditingId(_id); }, this);
     _edit->setObjectName(QStringLiteral("textActionsDraftEdit"));
     row->addWidget(_edit, 0, Qt::AlignTop);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
@@ -350,7 +360,7 @@ void DraftRow::refresh() {
         if (d.id == _id) draft = &d;
     if (!draft) return;
     _check->setSymbol(draft->selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-                      draft->selected ? PanelStyle::accent() : PanelStyle::dim());
+                      draft->selected ? Brand::blue() : Brand::dim());
     {
         // The button shows the model; it does not flip itself.
         const QSignalBlocker quiet(_check);
@@ -475,7 +485,7 @@ TextResult::TextResult(TextActionsModel &model, QWidget *parent) : TextActionsPa
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    _text = plainLabel(this, PanelStyle::ink(), 13);
+    _text = plainLabel(this, Brand::text(), 13);
     _text->setObjectName(QStringLiteral("textActionsResult"));
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(_text);
@@ -483,8 +493,8 @@ TextResult::TextResult(TextActionsModel &model, QWidget *parent) : TextActionsPa
     auto *example = new QVBoxLayout(_exampleBlock);
     example->setContentsMargins(0, 0, 0, 0);
     example->setSpacing(4);
-    _exampleCaption = plainLabel(_exampleBlock, PanelStyle::dim(), 11, false);
-    _example = plainLabel(_exampleBlock, PanelStyle::ink(), 13);
+    _exampleCaption = plainLabel(_exampleBlock, Brand::dim(), 11, false);
+    _example = plainLabel(_exampleBlock, Brand::text(), 13);
     _example->setObjectName(QStringLiteral("textActionsExample"));
     QFont italic = _example->font();
     italic.setItalic(true);
@@ -515,13 +525,13 @@ LoadingView::LoadingView(TextActionsModel &model, QWidget *parent) : TextActions
     spinner->setTextVisible(false);
     spinner->setFixedSize(36, 6);
     row->addWidget(spinner);
-    _working = plainLabel(this, PanelStyle::dim(), 13, false);
+    _working = plainLabel(this, Brand::dim(), 13, false);
     row->addWidget(_working, 1);
     column->addLayout(row);
     _preview = new LinesLabel(3, this);
     _preview->setObjectName(QStringLiteral("textActionsPreview"));
-    _preview->setFont(PanelStyle::font(12));
-    _preview->setColor(PanelStyle::dim());
+    _preview->setFont(panelFont(12));
+    _preview->setColor(Brand::dim());
     column->addWidget(_preview);
     refresh();
 }
@@ -541,12 +551,12 @@ FailureView::FailureView(TextActionsModel &model, QWidget *parent) : TextActions
     _symbol->setObjectName(QStringLiteral("textActionsFailureSymbol"));
     _symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(_symbol);
-    _title = plainLabel(this, PanelStyle::ink(), 14);
+    _title = plainLabel(this, Brand::text(), 14);
     _title->setObjectName(QStringLiteral("textActionsFailureTitle"));
-    _title->setFont(PanelStyle::font(14, QFont::DemiBold));
+    _title->setFont(panelFont(14, QFont::DemiBold));
     _title->setAlignment(Qt::AlignCenter);
     column->addWidget(_title);
-    _message = plainLabel(this, PanelStyle::dim(), 13);
+    _message = plainLabel(this, Brand::dim(), 13);
     _message->setObjectName(QStringLiteral("textActionsFailureMessage"));
     _message->setAlignment(Qt::AlignCenter);
     column->addWidget(_message);
@@ -568,7 +578,7 @@ void FailureView::refresh() {
     const QString &code = _model.failureCode();
     const QString symbol = failureSymbol(code);
     _symbol->setProperty("symbol", symbol);
-    _symbol->setPixmap(textActionSymbol(symbol, PanelStyle::dim(), 24, devicePixelRatioF()));
+    _symbol->setPixmap(textActionSymbol(symbol, Brand::dim(), 24, devicePixelRatioF()));
     const QString title = _model.failureTitle().value_or(QString());
     setLabelText(_title, title);
     _title->setVisible(!title.isEmpty());
@@ -589,9 +599,9 @@ SavedView::SavedView(TextActionsModel &model, QWidget *parent) : TextActionsPart
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(8);
     auto *mark = new QLabel(this);
-    mark->setPixmap(textActionSymbol(QStringLiteral("checkmark.circle.fill"), PanelStyle::accent(), 18, 2.0));
+    mark->setPixmap(textActionSymbol(QStringLiteral("checkmark.circle.fill"), Brand::blue(), 18, 2.0));
     row->addWidget(mark, 0, Qt::AlignTop);
-    _message = plainLabel(this, PanelStyle::ink(), 13);
+    _message = plainLabel(this, Brand::text(), 13);
     _message->setObjectName(QStringLiteral("textActionsSavedMessage"));
     row->addWidget(_message, 1);
     refresh();

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <functional>
 
-#include "panel_style.h"
+#include "panel/kit/brand.h"
+#include "panel/kit/panel_icon_button.h"
 
 class QLabel;
 class QCheckBox;
 class QVBoxLayout;
 
 namespace quillory::runner {
+
+// The panel's Lexend Deca face at a size and Qt weight.
+QFont panelFont(qreal px, QFont::Weight weight = QFont::Normal);
 
 class TextActionsModel;
 

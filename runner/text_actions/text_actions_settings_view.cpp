@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "panel_style.h"
+#include "panel/kit/brand.h"
 #include "text_actions/text_actions_parts.h"
 #include "text_actions/text_actions_settings.h"
 
@@ -21,9 +21,9 @@ QLabel *secondary(QWidget *parent, qreal px) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(PanelStyle::font(px));
+    label->setFont(panelFont(px));
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, PanelStyle::dim());
+    pal.setColor(QPalette::WindowText, Brand::dim());
     label->setPalette(pal);
     return label;
 }
@@ -108,7 +108,7 @@ TextActionsSettingsView::TextActionsSettingsView(TextActionsSettings &settings, 
     page->addWidget(_hint);
     const auto title = [this] {
         auto *t = new LinesLabel(2, _page);
-        t->setFont(PanelStyle::font(13));
+        t->setFont(panelFont(13));
         return t;
     };
     _targetTitle = title();

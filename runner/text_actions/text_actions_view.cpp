@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "panel_style.h"
+#include "panel/kit/brand.h"
 #include "text_actions/text_actions_model.h"
 #include "text_actions/text_actions_parts.h"
 #include "text_actions/text_actions_settings.h"
@@ -51,11 +51,11 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     setObjectName(QStringLiteral("textActionsView"));
     setAttribute(Qt::WA_StyledBackground, false);
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, PanelStyle::ink());
-    pal.setColor(QPalette::Text, PanelStyle::ink());
-    pal.setColor(QPalette::ButtonText, PanelStyle::ink());
+    pal.setColor(QPalette::WindowText, Brand::text());
+    pal.setColor(QPalette::Text, Brand::text());
+    pal.setColor(QPalette::ButtonText, Brand::text());
     setPalette(pal);
-    setFont(PanelStyle::font(13));
+    setFont(panelFont(13));
     // The standard controls on the panel's dark ground.
     setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
@@ -82,7 +82,7 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     row->setContentsMargins(kInset, 0, kInset, 0);
     row->setSpacing(8);
     _back = new TextActionButton(
-        QStringLiteral("chevron.backward"), {}, PanelStyle::dim(), 13,
+        QStringLiteral("chevron.backward"), {}, Brand::dim(), 13,
         [this] {
             if (_model.showSettings()) _model.toggleSettings();
         },
@@ -94,7 +94,7 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     {
         TrayArt art;
         TrayLook look;
-        QImage image = art.render(look, PanelStyle::accent(), 2.0);
+        QImage image = art.render(look, Brand::blue(), 2.0);
         QPixmap mark = QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         mark.setDevicePixelRatio(2.0);
         _mark->setPixmap(mark);
@@ -104,25 +104,25 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     _title = new QLabel(header);
     _title->setObjectName(QStringLiteral("textActionsTitle"));
     _title->setTextFormat(Qt::PlainText);
-    _title->setFont(PanelStyle::font(14, QFont::DemiBold));
+    _title->setFont(panelFont(14, QFont::DemiBold));
     {
         // A style sheet on the view stops the palette reaching its children.
         QPalette ink = _title->palette();
-        ink.setColor(QPalette::WindowText, PanelStyle::ink());
+        ink.setColor(QPalette::WindowText, Brand::text());
         _title->setPalette(ink);
     }
     row->addWidget(_title, 1);
     _settings = new TextActionButton(
-        QStringLiteral("gearshape"), {}, PanelStyle::dim(), 13, [this] { _model.toggleSettings(); }, header);
+        QStringLiteral("gearshape"), {}, Brand::dim(), 13, [this] { _model.toggleSettings(); }, header);
     _settings->setObjectName(QStringLiteral("textActionsSettings"));
     row->addWidget(_settings);
     _pin = new TextActionButton(
-        QStringLiteral("pin"), {}, PanelStyle::dim(), 13, [this] { _model.setPinned(!_model.pinned()); }, header);
+        QStringLiteral("pin"), {}, Brand::dim(), 13, [this] { _model.setPinned(!_model.pinned()); }, header);
     _pin->setObjectName(QStringLiteral("textActionsPin"));
     _pin->setCheckable(true);
     row->addWidget(_pin);
     _close = new TextActionButton(
-        QStringLiteral("xmark"), {}, PanelStyle::dim(), 13, [this] { _model.onClose(); }, header);
+        QStringLiteral("xmark"), {}, Brand::dim(), 13, [this] { _model.onClose(); }, header);
     _close->setObjectName(QStringLiteral("textActionsClose"));
     row->addWidget(_close);
     column->addWidget(header);
@@ -257,7 +257,7 @@ void TextActionsView::refreshFooter() {
         const bool copied = _model.copied();
         _copy->setText(_model.label(copied ? QStringLiteral("taCopied") : QStringLiteral("taCopy")));
         _copy->setIcon(textActionSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                                        PanelStyle::ink(), 13, 2.0));
+                                        Brand::text(), 13, 2.0));
     }
     _boxPicker->setVisible(!text && !s.boxes().isEmpty());
     // The link only once the settings say there is no deck.
@@ -304,8 +304,7 @@ void TextActionsView::refresh() {
     help(_pin, _model.label(QStringLiteral("pin")));
     help(_close, _model.label(QStringLiteral("close")));
     const bool pinned = _model.pinned();
-    _pin->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
-                    pinned ? PanelStyle::accent() : PanelStyle::dim());
+    _pin->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"), pinned ? Brand::blue() : Brand::dim());
     {
         const QSignalBlocker quiet(_pin);
         _pin->setChecked(pinned);
@@ -320,9 +319,9 @@ void TextActionsView::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    fill.setColorAt(0, PanelStyle::bgTop());
-    fill.setColorAt(1, PanelStyle::bgBottom());
-    p.setPen(QPen(PanelStyle::windowStroke(), 1));
+    fill.setColorAt(0, Brand::bgTop());
+    fill.setColorAt(1, Brand::bgBottom());
+    p.setPen(QPen(Brand::windowStroke(), 1));
     p.setBrush(fill);
     p.drawRoundedRect(box, kRadius, kRadius);
     Q_EMIT painted();

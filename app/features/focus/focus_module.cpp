@@ -40,6 +40,8 @@ FocusProvider &FocusModule::focusProvider() {
         FocusProvider::Seams seams;
         seams.sleepMonitor = std::make_unique<LogindSleepMonitor>();
         seams.clockSteps = std::make_unique<TimerfdClockSteps>();
+        seams.repository = FocusRepository(
+            FocusRepository::of(_core.featureStore(QStringLiteral("focus"), FocusRepository::accountKeys())));
         _focusProvider = new FocusProvider(
             {_core.clock(), _core.preferences(), _core.sessionCleanup(), _core.notices()}, std::move(seams), &_core);
         _focusProvider->bindLocale(&_core.localeProvider());

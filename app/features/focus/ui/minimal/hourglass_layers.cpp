@@ -15,6 +15,7 @@
 #include "features/focus/ui/minimal/hourglass_grains.h"
 #include "features/focus/ui/minimal/hourglass_model.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
+#include "ui/banded_paint.h"
 
 namespace quillory {
 
@@ -361,7 +362,7 @@ void HgDraw::stream(QPainter &p, const HgState &state, const HgFrame &frame) con
     _alpha(p, QPainter::CompositionMode_SourceOver, 1);
     p.setPen(Qt::NoPen);
     p.setBrush(ramp);
-    p.drawPath(path);
+    paintInBands(p, path.boundingRect(), [&] { p.drawPath(path); });
     p.restore();
 }
 

@@ -23,9 +23,12 @@ FeatureStore::~FeatureStore() {
 }
 
 QString FeatureStore::pathFor(const Preferences &preferences, const QString &name) {
-    const QString main = preferences.storagePath();
-    if (main.isEmpty()) return QString();
-    return QFileInfo(main).dir().filePath(name + QStringLiteral(".json"));
+    return pathFor(preferences.storagePath(), name);
+}
+
+QString FeatureStore::pathFor(const QString &preferencesPath, const QString &name) {
+    if (preferencesPath.isEmpty()) return QString();
+    return QFileInfo(preferencesPath).dir().filePath(name + QStringLiteral(".json"));
 }
 
 void FeatureStore::_takeOver(Preferences &preferences) {

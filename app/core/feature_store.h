@@ -28,6 +28,7 @@ public:
     const QString &name() const { return _name; }
     // The file beside the preferences, or empty when they keep no file.
     static QString pathFor(const Preferences &preferences, const QString &name);
+    static QString pathFor(const QString &preferencesPath, const QString &name);
     // Registers the wipe of this store's data with `cleanup`; undone when the
     // store goes.
     void registerWith(SessionCleanup &cleanup);

@@ -23,6 +23,12 @@ TodoModule::~TodoModule() {
     delete _todoProvider;
 }
 
+std::shared_ptr<Preferences> TodoModule::store() {
+    return _core.featureStore(QStringLiteral("todo"),
+                              {QLatin1String(TodoRepository::kCacheKey), QLatin1String(TodoRepository::kSelectionKey),
+                               QLatin1String(TodoRepository::kUnreadableKey)});
+}
+
 TodoProvider &TodoModule::todoProvider() {
     if (!_todoProvider) {
         TodoProvider::Seams seams;

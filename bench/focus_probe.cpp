@@ -8,6 +8,7 @@
 // face, and a paused timer. With --todos N it reports instead the resident
 // memory of an account holding N cached todos once they are loaded (run it
 // alternately with N = 0). It reports; it never fails.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>

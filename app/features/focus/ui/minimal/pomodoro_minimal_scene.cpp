@@ -16,7 +16,6 @@
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "ui/animation_controller.h"
 #include "ui/backdrop_blur.h"
-#include "ui/banded_paint.h"
 #include "ui/ease.h"
 #include "utils/app_lifecycle.h"
 #include "utils/idle_gate.h"
@@ -161,8 +160,7 @@ void PomodoroMinimalScene::_paintBackdrop(QPainter &p, const QRect &area) {
         _backdrop.fill(Qt::transparent);
         QPainter q(&_backdrop);
         q.setRenderHint(QPainter::Antialiasing);
-        const MinimalBackdropPainter painter(*_controller);
-        paintInBands(q, QRectF(rect()), [&] { painter.paint(q, QSizeF(size())); });
+        MinimalBackdropPainter(*_controller).paint(q, QSizeF(size()));
         _backdropKey = key;
     }
     p.save();
@@ -497,8 +495,8 @@ void OrganicRing::paintEvent(QPaintEvent *) {
     if (o <= 0.001) return;
     QPainter p(this);
     p.setOpacity(o);
-    const OrganicRingPainter painter(*_controller, _size);
-    paintInBands(p, QRectF(rect()), [&] { painter.paint(p, size()); });
+    // Not cut in bands: each band would stroke the nine paths again.
+    OrganicRingPainter(*_controller, _size).paint(p, size());
     _paintedClock = _controller->decoClock();
     _paintedMix = _controller->breakMix()->value();
 }

@@ -157,9 +157,12 @@ int todoProbe(AppContext &context, int count, bool inPreferences) {
     // A few edits, each written as the app writes them.
     for (int i = 0; i < 5; ++i) todos->add(QStringLiteral("Edited %1").arg(i));
     runFor(2000);
-    std::printf("todos %d (%s): %d loaded, RSS %.1f MB (%.1f MB before loading)\n", count,
-                inPreferences ? "in the preferences" : "in their own store", int(todos->items().size()), sample().rssMb,
-                before);
+    const double loaded = sample().rssMb;
+    // What stays once the heap hands its free pages back: what is live.
+    malloc_trim(0);
+    std::printf("todos %d (%s): %d loaded, RSS %.1f MB, %.1f MB once trimmed (%.1f MB before loading)\n", count,
+                inPreferences ? "in the preferences" : "in their own store", int(todos->items().size()), loaded,
+                sample().rssMb, before);
     return 0;
 }
 

@@ -15,7 +15,6 @@
 #include "features/focus/ui/minimal/hourglass_grains.h"
 #include "features/focus/ui/minimal/hourglass_model.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
-#include "ui/banded_paint.h"
 
 namespace quillory {
 
@@ -362,7 +361,7 @@ void HgDraw::stream(QPainter &p, const HgState &state, const HgFrame &frame) con
     _alpha(p, QPainter::CompositionMode_SourceOver, 1);
     p.setPen(Qt::NoPen);
     p.setBrush(ramp);
-    paintInBands(p, path.boundingRect(), [&] { p.drawPath(path); });
+    p.drawPath(path);
     p.restore();
 }
 

@@ -369,6 +369,7 @@ FocusScreen::FocusScreen(FocusModule &context, std::optional<QString> timerUgid,
     });
     _wide = isWide(this);
     _rebuild(true);
+    installEscapeBack(this);
     QTimer::singleShot(0, this, [this] { _firstFrame(); });
 }
 
@@ -858,6 +859,7 @@ FocusFaceScreen::FocusFaceScreen(FocusModule &context, QString timerUgid, QWidge
     _face->onTickerModeChanged = environment;
     MotionPrefs::onChange(this, environment);
     connect(_minimal, &BoolNotifier::valueChanged, this, [this] { _onMinimal(); });
+    installEscapeBack(this, [this] { _close(); });
 }
 
 FocusFaceScreen::~FocusFaceScreen() {

@@ -141,6 +141,14 @@ PlannerQuickAdd::~PlannerQuickAdd() {
     _field->editor()->removeEventFilter(this);
 }
 
+bool PlannerQuickAdd::hasKeyboard() const {
+    return _field->editor()->hasFocus();
+}
+
+bool PlannerQuickAdd::inUse() const {
+    return hasKeyboard() || _picking || _picked || !_field->text().isEmpty();
+}
+
 bool PlannerQuickAdd::_canFocus() const {
     return TodoActions::canFocus(_focus.data());
 }

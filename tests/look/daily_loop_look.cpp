@@ -52,16 +52,16 @@
 namespace quillory::test {
 namespace {
 
-const QSize kSmallest(900, 680);
-const QSize kFirst(1100, 780);
+const QSize kLoopSmallest(900, 680);
+const QSize kLoopFirst(1100, 780);
 
 // Where `w` lies in `top`'s coordinates.
-QRect placeIn(const QWidget *w, const QWidget *top) {
+QRect loopPlaceIn(const QWidget *w, const QWidget *top) {
     return {w->mapTo(top, QPoint()), w->size()};
 }
 
 // The columns of `w` that carry ink (not the ground's colour).
-std::pair<int, int> inkColumns(QWidget *w) {
+std::pair<int, int> loopInkColumns(QWidget *w) {
     QImage image(w->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -119,7 +119,7 @@ protected:
         }
     }
     QWidget *find(QWidget *in, const char *name) { return in->findChild<QWidget *>(QString::fromLatin1(name)); }
-    QString today() const { return days::todayIso(_env.clock()); }
+    QString today() { return days::todayIso(_env.clock()); }
     TodoProvider &todos() {
         TodoProvider &t = _env.context().todoProvider();
         await(t.ensureLoaded());
@@ -131,7 +131,7 @@ protected:
 // The name and the e-mail stand clear of their icons at the row's start.
 TEST_F(DailyLoopLook, AccountInArabic) {
     language(QStringLiteral("ar"));
-    window(kFirst);
+    window(kLoopFirst);
     registerSettingsRoutes(*nav, _env.context());
     nav->pushNamed(QLatin1String(settings_routes::kAccount));
     QLineEdit *email = nullptr;
@@ -143,7 +143,7 @@ TEST_F(DailyLoopLook, AccountInArabic) {
     for (const char *name : {"personalInfoName", "personalInfoEmail"}) {
         auto *field = nav->findChild<QLineEdit *>(QString::fromLatin1(name));
         QWidget *row = field->parentWidget();
-        const QRect at = placeIn(field, row);
+        const QRect at = loopPlaceIn(field, row);
         // The icon is drawn 12 to 36 from the row's start: the right in Arabic.
         EXPECT_LE(at.right(), row->width() - 40) << name << " runs over its icon";
         EXPECT_GE(at.width(), 200) << name;
@@ -155,7 +155,7 @@ TEST_F(DailyLoopLook, AccountInArabic) {
 // The sheet's labels sit beside their icons at the start, not by the chevron.
 TEST_F(DailyLoopLook, SettingsSheetInArabic) {
     language(QStringLiteral("ar"));
-    window(kFirst);
+    window(kLoopFirst);
     auto *page = new QWidget;
     nav->push(page);
     showSettingsBottomSheet(page, _env.context());
@@ -168,7 +168,7 @@ TEST_F(DailyLoopLook, SettingsSheetInArabic) {
     int rows = 0;
     for (QAbstractButton *row : sheet->findChildren<QAbstractButton *>()) {
         if (!row->isVisible() || row->width() < 300 || row->height() < 40) continue;
-        const auto [first, last] = inkColumns(row);
+        const auto [first, last] = loopInkColumns(row);
         if (first < 0) continue;
         ++rows;
         // Ink reaches the start (the icon and the label beside it) and the
@@ -184,7 +184,7 @@ TEST_F(DailyLoopLook, SimpleListWithALatinTitleInArabic) {
     language(QStringLiteral("ar"));
     todos().add(QStringLiteral("Read chapter four of the physics book before the lab on Thursday"));
     todos().add(QStringLiteral("مراجعة الكيمياء"));
-    window(kFirst);
+    window(kLoopFirst);
     auto *screen = new TodoScreen(_env.context(), {});
     nav->push(screen);
     settleStartedWork(std::chrono::milliseconds(500));
@@ -196,7 +196,7 @@ TEST_F(DailyLoopLook, SimpleListWithALatinTitleInArabic) {
             box = box->parentWidget();
         ASSERT_NE(box, nullptr);
         QWidget *grip = box->findChild<QWidget *>(QStringLiteral("todoReorderHandle"), Qt::FindDirectChildrenOnly);
-        const QRect t = placeIn(title, box), g = placeIn(grip, box);
+        const QRect t = loopPlaceIn(title, box), g = loopPlaceIn(grip, box);
         EXPECT_FALSE(t.intersects(g)) << "the title runs under the grip";
         EXPECT_LT(g.center().x(), box->width() / 2) << "the grip is at the row's end, the left in Arabic";
         ++checked;
@@ -209,7 +209,7 @@ TEST_F(DailyLoopLook, SimpleListWithALatinTitleInArabic) {
 TEST_F(DailyLoopLook, HomeTasksWithALatinTitleInArabic) {
     language(QStringLiteral("ar"));
     todos().add(QStringLiteral("Email the lab report"), true, today());
-    window(kFirst);
+    window(kLoopFirst);
     auto *card = new TodoHomeCard(_env.context(), {});
     nav->push(card);
     settleStartedWork(std::chrono::milliseconds(500));
@@ -217,7 +217,7 @@ TEST_F(DailyLoopLook, HomeTasksWithALatinTitleInArabic) {
     for (QWidget *t : card->findChildren<QWidget *>(QStringLiteral("todoTitle")))
         if (t->isVisible()) title = t;
     ASSERT_NE(title, nullptr);
-    const auto [first, last] = inkColumns(title);
+    const auto [first, last] = loopInkColumns(title);
     ASSERT_GE(last, 0);
     EXPECT_GT(last, title->width() - 6) << "the title ends at the row's start, by its tick";
     EXPECT_TRUE(looksDrawn(*nav, QStringLiteral("home-tasks-latin-ar"), {{"todoHomeCard", {400, 100}}}));
@@ -226,8 +226,8 @@ TEST_F(DailyLoopLook, HomeTasksWithALatinTitleInArabic) {
 // The island card takes the new language at once.
 TEST_F(DailyLoopLook, HomeIslandAfterASwitchToArabic) {
     language(QStringLiteral("en"));
-    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
-    app.resize(kFirst);
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
+    app.resize(kLoopFirst);
     app.show();
     app.navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Dashboard));
     const auto title = [&]() -> QLabel * {
@@ -237,13 +237,14 @@ TEST_F(DailyLoopLook, HomeIslandAfterASwitchToArabic) {
     };
     ASSERT_TRUE(waitUntil([&] { return title() != nullptr; }));
     const QString english = title()->text();
-    language(QStringLiteral("ar"));
+    app.context().localeProvider().setLocale(QStringLiteral("ar"));
+    settleStartedWork();
     ASSERT_TRUE(waitUntil([&] { return title() && title()->text() != english; })) << "still " << english.toStdString();
     QWidget *tile = app.findChild<QWidget *>(QStringLiteral("home-island-large"));
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->layoutDirection(), Qt::RightToLeft);
     settleStartedWork(std::chrono::milliseconds(400));
-    const QRect t = placeIn(title(), tile);
+    const QRect t = loopPlaceIn(title(), tile);
     EXPECT_GT(t.center().x(), tile->width() / 2) << "the title starts at the right";
     EXPECT_TRUE(looksDrawn(app, QStringLiteral("home-island-after-switch-ar"), {{"home-island-large", {400, 200}}}));
 }
@@ -261,7 +262,7 @@ TEST_F(DailyLoopLook, FocusScreenAtTheSmallAndFirstSizes) {
         if (!timer)
             timer = await(focus.createTimer(QStringLiteral("Organic chemistry: reaction mechanisms and synthesis")));
         ASSERT_TRUE(timer);
-        for (const QSize size : {kSmallest, kFirst}) {
+        for (const QSize size : {kLoopSmallest, kLoopFirst}) {
             const QString name = QStringLiteral("focus-%1x%2-%3").arg(size.width()).arg(size.height()).arg(code);
             SCOPED_TRACE(name.toStdString());
             window(size);
@@ -272,13 +273,13 @@ TEST_F(DailyLoopLook, FocusScreenAtTheSmallAndFirstSizes) {
             ASSERT_NE(face, nullptr);
             auto *toggle = face->findChild<QWidget *>(QStringLiteral("focus-toggle-") + timer->timerUgid);
             ASSERT_NE(toggle, nullptr);
-            const auto shown = [&] { return face->rect().contains(placeIn(toggle, face)); };
+            const auto shown = [&] { return face->rect().contains(loopPlaceIn(toggle, face)); };
             auto *bar = face->findChild<QScrollBar *>(QStringLiteral("focusFaceScroll"));
             EXPECT_TRUE(shown() || (bar && bar->isVisible())) << "the controls are cut and nothing scrolls";
             // Every tile lies inside the screen.
             for (QWidget *w : screen->findChildren<QWidget *>())
                 if (w->isVisible() && w->objectName() == QLatin1String("focusTimerTile"))
-                    EXPECT_TRUE(screen->rect().contains(placeIn(w, screen))) << w->objectName().toStdString();
+                    EXPECT_TRUE(screen->rect().contains(loopPlaceIn(w, screen))) << w->objectName().toStdString();
             EXPECT_TRUE(looksDrawn(*nav, name, {{"focusFaceHeader", {200, 40}}}));
             nav->pop();
             settleStartedWork();
@@ -291,7 +292,7 @@ TEST_F(DailyLoopLook, NewListSheet) {
     for (const char *code : {"en", "ar"}) {
         SCOPED_TRACE(code);
         language(QString::fromLatin1(code));
-        window(kSmallest);
+        window(kLoopSmallest);
         auto *page = new QWidget;
         nav->push(page);
         const TodoPalette palette = TodoPalette::of(_env.context().themeProvider(), _env.context().localeProvider());
@@ -304,8 +305,8 @@ TEST_F(DailyLoopLook, NewListSheet) {
         settleStartedWork(std::chrono::milliseconds(500));
         QWidget *card = find(nav.get(), "todoSheetCard");
         ASSERT_NE(card, nullptr);
-        EXPECT_TRUE(nav->rect().contains(placeIn(save, nav.get()))) << "Create is cut by the window";
-        EXPECT_TRUE(card->rect().contains(placeIn(save, card))) << "Create is cut by the sheet";
+        EXPECT_TRUE(nav->rect().contains(loopPlaceIn(save, nav.get()))) << "Create is cut by the window";
+        EXPECT_TRUE(card->rect().contains(loopPlaceIn(save, card))) << "Create is cut by the sheet";
         EXPECT_TRUE(looksDrawn(*nav, QStringLiteral("new-list-sheet-") + QString::fromLatin1(code),
                                {{"todoListSave", {60, 30}}, {"todoListNameField", {200, 30}}}));
         closeModals();
@@ -315,13 +316,13 @@ TEST_F(DailyLoopLook, NewListSheet) {
 // Today's box is in view when the week opens, also as the week's last day.
 TEST_F(DailyLoopLook, WeekViewShowsToday) {
     language(QStringLiteral("en"));
-    // A Sunday evening: the last box of a week that starts on Monday.
+    // A Saturday evening: the last box of the week in English, below the fold.
     const QDate now = QDateTime::fromMSecsSinceEpoch(_env.clock().nowMs()).date();
-    const QDate sunday = now.addDays(7 - now.dayOfWeek());
-    _env.clock().jump(QDateTime(sunday, QTime(19, 0)).toMSecsSinceEpoch() - _env.clock().nowMs());
+    const QDate saturday = now.addDays((6 - now.dayOfWeek() + 7) % 7);
+    _env.clock().jump(QDateTime(saturday, QTime(19, 0)).toMSecsSinceEpoch() - _env.clock().nowMs());
     for (int i = 0; i < 3; ++i) todos().add(QStringLiteral("Task %1").arg(i + 1), true, today());
-    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"));
-    app.resize(kFirst);
+    QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
+    app.resize(kLoopFirst);
     app.show();
     app.navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Planner));
     PlannerScreen *planner = nullptr;
@@ -336,7 +337,7 @@ TEST_F(DailyLoopLook, WeekViewShowsToday) {
     QWidget *box = planner->body()->widget()->findChild<QWidget *>(QStringLiteral("plannerWeekBox-") + today());
     ASSERT_NE(box, nullptr);
     QWidget *viewport = planner->body()->viewport();
-    EXPECT_TRUE(viewport->rect().contains(placeIn(box, viewport))) << "today needs scrolling";
+    EXPECT_TRUE(viewport->rect().contains(loopPlaceIn(box, viewport))) << "today needs scrolling";
     const std::string boxName = (QStringLiteral("plannerWeekBox-") + today()).toStdString();
     EXPECT_TRUE(looksDrawn(app, QStringLiteral("week-view-today-en"), {{boxName.c_str(), {150, 120}}}));
 }

@@ -142,7 +142,10 @@ PlannerQuickAdd::~PlannerQuickAdd() {
 }
 
 bool PlannerQuickAdd::hasKeyboard() const {
-    return _field->editor()->hasFocus();
+    // The window's focus child: it has the keyboard again once the window
+    // is active, also while another window is in front.
+    QWidget *editor = _field->editor();
+    return editor->window()->focusWidget() == editor;
 }
 
 bool PlannerQuickAdd::inUse() const {

@@ -78,6 +78,9 @@ protected:
             if (p->isVisible()) return p;
         return nullptr;
     }
+    // The widget the window gives its keys to: other tests' windows on the
+    // same display may take the activation for a moment.
+    QWidget *keyboard() { return app->focusWidget(); }
     OverlayEntry *topModal() { return OverlayHost::of(&app->navigator())->topModal(); }
     int count(const QString &title) {
         int n = 0;
@@ -92,15 +95,15 @@ protected:
     // One key at a time to the widget with the keyboard, a second of the
     // running timer between keys.
     void typeWhileTicking(QWidget *field, const QString &text) {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }))
+        ASSERT_TRUE(waitUntil([&] { return keyboard() == field; }))
             << "the field has the keyboard, not "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << " "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "") << " "
+            << (keyboard() ? keyboard()->metaObject()->className() : "nothing") << " "
+            << (keyboard() ? keyboard()->objectName().toStdString() : "") << " "
             << (topModal() ? topModal()->content()->objectName().toStdString() : "no sheet");
         for (const QChar c : text) {
             _env.clock().advance(1000);
             settleStartedWork();
-            QWidget *focused = QApplication::focusWidget();
+            QWidget *focused = keyboard();
             ASSERT_NE(focused, nullptr);
             ASSERT_TRUE(focused == field || field->isAncestorOf(focused))
                 << "the keyboard left the field for " << focused->metaObject()->className() << " "
@@ -109,7 +112,7 @@ protected:
         }
     }
     void enter() {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(keyboard(), Qt::Key_Return);
         settleStartedWork();
         _env.clock().advance(1000);
         settleStartedWork();
@@ -181,7 +184,7 @@ void PlannerTypingWindowTest::firstRun() {
     enter();
 
     // The add sheet (N) while the timer runs.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(keyboard(), Qt::Key_Escape);
     settleStartedWork();
     QTest::keyClick(app.get(), Qt::Key_N);
     PlannerQuickAdd *sheet = nullptr;
@@ -194,7 +197,7 @@ void PlannerTypingWindowTest::firstRun() {
     }));
     typeWhileTicking(sheet->field()->editor(), kTitles[3]);
     enter();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(keyboard(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return topModal() == nullptr; }));
 
     // The todo page.

@@ -96,9 +96,8 @@ protected:
     // running timer between keys.
     void typeWhileTicking(QWidget *field, const QString &text) {
         ASSERT_TRUE(waitUntil([&] { return keyboard() == field; }))
-            << "the field has the keyboard, not "
-            << (keyboard() ? keyboard()->metaObject()->className() : "nothing") << " "
-            << (keyboard() ? keyboard()->objectName().toStdString() : "") << " "
+            << "the field has the keyboard, not " << (keyboard() ? keyboard()->metaObject()->className() : "nothing")
+            << " " << (keyboard() ? keyboard()->objectName().toStdString() : "") << " "
             << (topModal() ? topModal()->content()->objectName().toStdString() : "no sheet");
         for (const QChar c : text) {
             _env.clock().advance(1000);

@@ -29,6 +29,8 @@ class FocusAlerts;
 class LocalReminders;
 class PlannerCalendarChannel;
 class UpdateCheck;
+class TextActionsController;
+struct TextActionMessage;
 
 // The runner's start: builds the channel owners, attaches them in their
 // fixed order, then opens the main window around the UI program's root view.
@@ -43,8 +45,7 @@ public:
     ~AppDelegate() override;
 
     // Installs every channel owner, synchronously, so each channel has its
-    // handler before the UI program can send a message. The text-actions
-    // channel answers not-implemented until its panel exists.
+    // handler before the UI program can send a message.
     void attachChannels();
 
     // The main window already on the screen (the launcher's): the root view
@@ -56,8 +57,12 @@ public:
     void applicationDidFinishLaunching(const std::function<QWidget *()> &makeRootView);
     // Rewrites the user's desktop entry once per build; true when it did.
     bool registerBuild(const QString &version, const QString &desktopEntryPath, const QString &program);
-    // Answers later starts on the same data folder: "activate" is the reopen.
+    // Answers later starts on the same data folder: "activate" is the reopen,
+    // "textAction" a text action from the desktop entry.
     void listenForLaterStarts(SingleInstance &instance);
+    // A text action of this start or a later one: "settings" opens the app at
+    // the text-action settings, the others run on the text.
+    void runTextAction(const TextActionMessage &message);
     // The window was closed: the process ends unless something keeps it.
     void windowClosed();
     // What "Check for Updates…" found, in a dialog of its own.
@@ -71,6 +76,7 @@ public:
     FocusAlerts &focusAlerts() { return *_focusAlerts; }
     LocalReminders &reminders() { return *_reminders; }
     PlannerCalendarChannel &calendar() { return *_calendar; }
+    TextActionsController &textActions() { return *_textActions; }
     SleepMonitor &sleepMonitor() { return *_sleep; }
 
 private:
@@ -93,6 +99,7 @@ private:
     std::unique_ptr<FocusAlerts> _focusAlerts;
     std::unique_ptr<LocalReminders> _reminders;
     std::unique_ptr<PlannerCalendarChannel> _calendar;
+    std::unique_ptr<TextActionsController> _textActions;
     std::unique_ptr<UpdateCheck> _updateCheck;
     SoundEffect *_sound = nullptr;
     QMessageBox *_updateDialog = nullptr;

@@ -81,6 +81,9 @@ public:
             }
             _running = _engine ? ticket : 0;
         }
+        // The limit counts the typesetting alone: starting the engine (reading
+        // its script) can take seconds on a busy machine.
+        if (_engine) emit typesetting(ticket);
         if (!_engine) {
             result.error = QStringLiteral("no engine");
         } else {
@@ -110,6 +113,7 @@ public:
     }
 
 signals:
+    void typesetting(quint64 ticket);
     void answered(quint64 ticket, const QString &tex, bool display, const MathResult &result, bool fromDisk);
 
 private:
@@ -209,6 +213,12 @@ void MathService::ensureThread() {
     _worker = new MathWorker(_factory);
     _worker->moveToThread(_thread);
     connect(_worker, &MathWorker::answered, this, &MathService::onAnswer, Qt::QueuedConnection);
+    connect(
+        _worker, &MathWorker::typesetting, this,
+        [this](quint64 ticket) {
+            if (ticket == _ticket && _busy && _limit) _limit->start(_timeLimitMs);
+        },
+        Qt::QueuedConnection);
     _limit = new QTimer(this);
     _limit->setSingleShot(true);
     connect(_limit, &QTimer::timeout, this, &MathService::onTimeLimit);
@@ -239,7 +249,6 @@ void MathService::sendNext() {
     QMetaObject::invokeMethod(
         _worker, [worker = _worker, ticket, next, file] { worker->run(ticket, next.tex, next.display, file); },
         Qt::QueuedConnection);
-    _limit->start(_timeLimitMs);
 }
 
 void MathService::onTimeLimit() {

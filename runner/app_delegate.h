@@ -28,6 +28,7 @@ class MenuBarController;
 class FocusAlerts;
 class LocalReminders;
 class PlannerCalendarChannel;
+class OpenWithFiles;
 class UpdateCheck;
 
 // The runner's start: builds the channel owners, attaches them in their
@@ -56,10 +57,17 @@ public:
     void applicationDidFinishLaunching(const std::function<QWidget *()> &makeRootView);
     // Rewrites the user's desktop entry once per build; true when it did.
     bool registerBuild(const QString &version, const QString &desktopEntryPath, const QString &program);
-    // Answers later starts on the same data folder: "activate" is the reopen.
+    // Answers later starts on the same data folder: "activate" is the reopen,
+    // with the files the later start was given ("files") to open.
     void listenForLaterStarts(SingleInstance &instance);
     // The window was closed: the process ends unless something keeps it.
     void windowClosed();
+    // Ends the process's loop, whatever windows are open.
+    void quit();
+    // The sizes of the icon's pictures, beside its drawing.
+    static constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+    // The installed icon's picture, for notification servers that want a file.
+    static QString iconFile();
     // What "Check for Updates…" found, in a dialog of its own.
     void showUpdateResult(const QString &text);
     QMessageBox *updateDialog() const { return _updateDialog; }
@@ -71,6 +79,7 @@ public:
     FocusAlerts &focusAlerts() { return *_focusAlerts; }
     LocalReminders &reminders() { return *_reminders; }
     PlannerCalendarChannel &calendar() { return *_calendar; }
+    OpenWithFiles &openWith() { return *_openWith; }
     SleepMonitor &sleepMonitor() { return *_sleep; }
 
 private:
@@ -93,6 +102,7 @@ private:
     std::unique_ptr<FocusAlerts> _focusAlerts;
     std::unique_ptr<LocalReminders> _reminders;
     std::unique_ptr<PlannerCalendarChannel> _calendar;
+    std::unique_ptr<OpenWithFiles> _openWith;
     std::unique_ptr<UpdateCheck> _updateCheck;
     SoundEffect *_sound = nullptr;
     QMessageBox *_updateDialog = nullptr;

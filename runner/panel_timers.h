@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "channels/menu_bar_actions.h"
 #include "menu_bar_records.h"
 #include "panel_records.h"
 #include "utils/clock_fwd.h"

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDebug>
+#include <QDir>
 #include <QFuture>
 #include <QJsonObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,6 +11,7 @@
 #include "app_delegate.h"
 #include "font_start.h"
 #include "main_window.h"
+#include "open_with_files.h"
 #include "runner_entry.h"
 #include "single_instance.h"
 #include "utils/app_dirs.h"
@@ -27,9 +29,12 @@ extern "C" Q_DECL_EXPORT int quilloryRunnerMain(QApplication &app, runner::MainW
     app_dirs::securePrivateFolders();
     // A later start on the same data folder brings the running window forward.
     SingleInstance instance;
+    // The entry's %F: opened here, or by the running instance.
+    const QStringList files = runner::OpenWithFiles::fromArguments(QCoreApplication::arguments(), QDir::currentPath());
     const SingleInstance::Start start =
         heldLock >= 0 ? instance.startHolding(heldLock)
-                      : instance.start(QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")}});
+                      : instance.start(QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")},
+                                                   {QStringLiteral("files"), runner::OpenWithFiles::toJson(files)}});
     if (start != SingleInstance::Start::Primary) sessionBus.waitForFinished();
     switch (start) {
         case SingleInstance::Start::HandedOver:
@@ -52,6 +57,7 @@ extern "C" Q_DECL_EXPORT int quilloryRunnerMain(QApplication &app, runner::MainW
     const QDBusConnection bus = sessionBus.result();
     runner::AppDelegate delegate(Clock::system(), bus);
     if (shown) delegate.adoptWindow(shown.release());
+    delegate.openWith().add(files);
     delegate.applicationDidFinishLaunching();
     delegate.listenForLaterStarts(instance);
     return app.exec();

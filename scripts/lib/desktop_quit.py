@@ -73,11 +73,12 @@ for attempt in range(1, tries + 1):
             note = "no panel"
             continue
         wid, g = shown
+        state = run("xprop", "-id", wid, "_NET_WM_STATE").strip()
         if attempt == 1:
-            state = run("xprop", "-id", wid, "_NET_WM_STATE").strip()
             print("panel window state:", state)
-            tasks = run("xprop", "-id", wid, "_NET_WM_WINDOW_TYPE").strip()
-            print("panel window type:", tasks)
+        if "_NET_WM_STATE_SKIP_TASKBAR" not in state or "_NET_WM_STATE_SKIP_PAGER" not in state:
+            note = "the panel window is in the taskbar or pager: " + state
+            continue
         # The power button: the footer's last control, 10 px from the edge.
         x, y = g["WIDTH"] - 10 - 13, g["HEIGHT"] - 20
         clicked = time.monotonic()

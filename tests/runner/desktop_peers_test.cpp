@@ -15,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -29,10 +28,10 @@
 #include "dbus_menu.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
+#include "notification_center.h"
 #include "open_with_files.h"
 #include "panel_controller.h"
 #include "panel_model.h"
-#include "panel_window.h"
 #include "single_instance.h"
 #include "support/app_test.h"
 #include "support/fake_notification_server.h"
@@ -444,24 +443,16 @@ TEST_F(DesktopPeers, TheHostListsTheItemWithItsRunningTimeAndAWholeMenu) {
               << firstTip.simplified().toStdString() << " -> " << laterTip.simplified().toStdString() << '\n';
 }
 
-TEST_F(DesktopPeers, ThePanelWindowSkipsTheTaskbarAndThePager) {
-    MenuBarController controller(Clock::system(), BinaryMessenger::instance(), BinaryMessenger::appSide());
-    QSettings settings(tempRoot() + QStringLiteral("/panel.ini"), QSettings::IniFormat);
-    controller.createPanel(settings);
-    controller.attach(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return controller.mainItem()->onBus(); }, std::chrono::seconds(10)));
-    controller.mainItem()->hostActivated(QPoint(1200, 12));
-    runner::PanelWindow *window = controller.panel()->window();
-    ASSERT_TRUE(window && waitUntil([&] { return window->isVisible(); }));
-    settleStartedWork();
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
-    ASSERT_TRUE(xprop.waitForFinished(10'000));
-    const QByteArray state = xprop.readAllStandardOutput();
-    std::cout << "panel: " << state.trimmed().toStdString() << '\n';
-    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_PAGER"));
+TEST_F(DesktopPeers, TheNotificationServerShowsANotificationWithItsLabelledAction) {
+    runner::DesktopNotifications server(QDBusConnection::sessionBus());
+    server.setIconFile(runner::AppDelegate::iconFile());
+    runner::NotificationContent content;
+    content.title = QStringLiteral("Chapter");
+    content.body = QStringLiteral("Time's up!");
+    const std::optional<uint> id = await(server.notify(content));
+    ASSERT_TRUE(id);
+    std::cout << "notification " << *id << " shown\n";
+    server.close(*id);
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 // out, the introduction over) and on the home screen signed in against an
 // in-process stand-in service.
 //
+// A text action: with the app running and its text panel built once, from
+// the exec of `quillory --text-action explain` to the panel's next drawing,
+// beside the exec of a plain later `quillory` to its exit, alternating, and
+// their ratio.
+//
 // It reports and never fails. scripts/bench-startup gives it a virtual
 // display, a session bus and an unlocked keyring:
 //   scripts/bench-startup [--runs N] [--idle-seconds S] [--no-idle] [--runner PATH]
@@ -91,8 +96,9 @@ public:
         if (_c) xcb_disconnect(_c);
     }
 
-    // Handles the events that came; true once a large window was drawn into.
-    bool pump(std::chrono::milliseconds wait) {
+    // Handles the events that came; true once a large window was drawn into
+    // (with `panelWidth`, once a window that wide was drawn into, each time).
+    bool pump(std::chrono::milliseconds wait, int panelWidth = 0) {
         pollfd fd{xcb_get_file_descriptor(_c), POLLIN, 0};
         poll(&fd, 1, int(wait.count()));
         bool drawn = false;
@@ -106,8 +112,15 @@ public:
                 }
             } else if (type == _damageEvent) {
                 const auto *damaged = reinterpret_cast<xcb_damage_notify_event_t *>(event);
-                drawn =
-                    drawn || (damaged->geometry.width >= kMinimumWidth && damaged->geometry.height >= kMinimumHeight);
+                if (panelWidth > 0) {
+                    // Emptied, so that the next drawing is reported too.
+                    xcb_damage_subtract(_c, damaged->damage, XCB_NONE, XCB_NONE);
+                    xcb_flush(_c);
+                    drawn = drawn || damaged->geometry.width == panelWidth;
+                } else {
+                    drawn = drawn ||
+                            (damaged->geometry.width >= kMinimumWidth && damaged->geometry.height >= kMinimumHeight);
+                }
             }
             free(event);
         }
@@ -123,7 +136,8 @@ private:
 // A program started in a process group of its own, its output in a log file.
 class Child {
 public:
-    Child(const std::string &program, const Environment &environment, const std::string &log) {
+    Child(const std::string &program, const Environment &environment, const std::string &log,
+          std::vector<std::string> arguments = {}) {
         std::vector<std::string> entries;
         for (const auto &[name, value] : environment) entries.push_back(name + '=' + value);
         std::vector<char *> envp;
@@ -138,8 +152,10 @@ public:
         posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&files, 1, 2);
-        char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-        if (posix_spawn(&_pid, program.c_str(), &files, &attributes, argv, envp.data()) != 0) _pid = -1;
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (std::string &argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&_pid, program.c_str(), &files, &attributes, argv.data(), envp.data()) != 0) _pid = -1;
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attributes);
     }
@@ -347,6 +363,60 @@ void printIdle(const char *label, const IdleFigure &figure, double seconds) {
         std::printf("  %-26s   %6lld  %s\n", "", threads[i].first, threads[i].second.c_str());
 }
 
+// Waits for the program's end; its time from `start`, or nothing after the limit.
+// (Drawings meanwhile are taken as the panel's, so that its next one is
+// reported too.)
+std::optional<double> timeToExit(FrameWatch &watch, Child &child, Clock::time_point start, int panelWidth,
+                                 std::chrono::seconds limit = 30s) {
+    while (child.running()) {
+        if (Clock::now() - start > limit) return std::nullopt;
+        watch.pump(5ms, panelWidth);
+    }
+    return millisecondsSince(start);
+}
+
+void measureTextAction(FrameWatch &watch, const std::string &runner, const Scene &scene, int runs) {
+    constexpr int kPanelWidth = 360;
+    Child app(runner, scene.environment, scene.log());
+    if (!timeToFirstFrame(watch, app, Clock::now())) {
+        std::printf("text action: not measured, no window (see %s)\n", scene.log().c_str());
+        return;
+    }
+    waitWhilePumping(watch, 3s);
+    std::vector<double> actionTimes, laterTimes;
+    int failures = 0;
+    for (int i = -1; i < runs; ++i) {  // the first pair builds the panel and warms the caches
+        auto start = Clock::now();
+        Child action(runner, scene.environment, scene.log(), {"--text-action", "explain"});
+        std::optional<double> drawn;
+        while (!drawn && Clock::now() - start < 30s)
+            if (watch.pump(5ms, kPanelWidth)) drawn = millisecondsSince(start);
+        timeToExit(watch, action, start, kPanelWidth);
+        // A plain later start raises the main window, which takes the focus
+        // from the panel and so hides it.
+        start = Clock::now();
+        Child later(runner, scene.environment, scene.log());
+        const std::optional<double> ended = timeToExit(watch, later, start, kPanelWidth);
+        while (Clock::now() - start < 500ms) watch.pump(20ms, kPanelWidth);
+        if (!drawn || !ended) {
+            std::printf("  run %d: %s\n", i, !drawn ? "the panel was not drawn" : "the later start did not end");
+            ++failures;
+            continue;
+        }
+        if (i < 0) continue;
+        actionTimes.push_back(*drawn);
+        laterTimes.push_back(*ended);
+    }
+    const double actionMedian = median(actionTimes);
+    const double laterMedian = median(laterTimes);
+    std::printf("a text action handed to the running app (medians of %d, alternating)\n", runs);
+    std::printf("  %-26s %7.1f ms\n", "later start to its exit", laterMedian);
+    std::printf("  %-26s %7.1f ms\n", "text action to the panel", actionMedian);
+    if (actionMedian > 0 && laterMedian > 0)
+        std::printf("  %-26s %7.2fx (goal at most 2x)\n", "ratio", actionMedian / laterMedian);
+    if (failures) std::printf("  %d runs were not measured (see %s)\n", failures, scene.log().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -435,6 +505,7 @@ int main(int argc, char **argv) {
     std::printf("  %-26s %7.1f ms\n", "app runner", appMedian);
     if (bareMedian > 0 && appMedian > 0) std::printf("  %-26s %7.2fx\n", "ratio", appMedian / bareMedian);
     if (failures) std::printf("  %d starts showed no window (see %s)\n", failures, signedOut.log().c_str());
+    measureTextAction(watch, runner, signedOut, runs);
     if (!idle) return 0;
 
     // At rest: well past the wide introduction's end (14.3 s after the login

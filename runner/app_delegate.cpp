@@ -18,7 +18,7 @@
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "channels/text_action_messages.h"
+#include "command_line.h"
 #include "config/api_config.h"
 #include "core/media.h"
 #include "focus_alerts.h"
@@ -32,6 +32,7 @@
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "single_instance.h"
+#include "text_actions/text_actions_controller.h"
 #include "update_check.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -123,6 +124,12 @@ AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
     _reminders = std::make_unique<LocalReminders>(*_center, BinaryMessenger::instance());
     _calendar = std::make_unique<PlannerCalendarChannel>(BinaryMessenger::instance());
     _openWith = std::make_unique<OpenWithFiles>(BinaryMessenger::instance());
+    _textActions = std::make_unique<TextActionsController>(_clock, *_settings, BinaryMessenger::instance(),
+                                                           BinaryMessenger::appSide());
+    _textActions->showMainWindow = [this] { _menuBar->showMainWindow(); };
+    _menuBar->onLabels = [this](const QHash<QString, QString> &labels, bool rtl, const std::optional<QString> &lang) {
+        _textActions->setLabels(labels, rtl, lang);
+    };
     _updateCheck = std::make_unique<UpdateCheck>(apiBaseUrl(_preferences->store()), QString::fromLatin1(appVersion()));
     _menuBar->createPanel(*_settings);
     _menuBar->panel()->model().onOpenNotificationSettings = [this] { _focusAlerts->openNotificationSettings(); };
@@ -178,13 +185,7 @@ void AppDelegate::attachChannels() {
     _menuBar->attachChannel(nullptr);
     _focusAlerts->attach();
     _reminders->attach();
-    // Until the text panel exists: no entry points outside the app, and
-    // "start" is refused so the app shows its own sheet.
-    MethodChannel(channels::kTextActions).setMethodCallHandler(MethodChannel::SyncHandler([](const MethodCall &call) {
-        if (call.method == QLatin1String("capabilities"))
-            return MethodResult::success(TextActionCapabilities{false}.toMap());
-        return MethodResult::notImplemented();
-    }));
+    _textActions->attach();
     _calendar->attach();
     // Files handed to the app, until the file openers take them themselves.
     _openWith->attach();
@@ -276,6 +277,22 @@ void AppDelegate::listenForLaterStarts(SingleInstance &instance) {
         _menuBar->showMainWindow();
         return QString();
     });
+    // Only the five names: anything else runs nothing.
+    instance.setHandler(QStringLiteral("textAction"), [this](const QJsonObject &message) {
+        QString error;
+        const std::optional<TextActionMessage> action = readTextActionMessage(message, &error);
+        if (!action) return error;
+        runTextAction(*action);
+        return QString();
+    });
+}
+
+void AppDelegate::runTextAction(const TextActionMessage &message) {
+    if (message.action == QLatin1String("settings")) {
+        _textActions->openApp(QStringLiteral("settings"));
+        return;
+    }
+    _textActions->start(message.action, message.text.trimmed(), message.at);
 }
 
 }  // namespace quillory::runner

@@ -30,6 +30,8 @@ class LocalReminders;
 class PlannerCalendarChannel;
 class OpenWithFiles;
 class UpdateCheck;
+class TextActionsController;
+struct TextActionMessage;
 
 // The runner's start: builds the channel owners, attaches them in their
 // fixed order, then opens the main window around the UI program's root view.
@@ -44,8 +46,7 @@ public:
     ~AppDelegate() override;
 
     // Installs every channel owner, synchronously, so each channel has its
-    // handler before the UI program can send a message. The text-actions
-    // channel answers not-implemented until its panel exists.
+    // handler before the UI program can send a message.
     void attachChannels();
 
     // The main window already on the screen (the launcher's): the root view
@@ -58,8 +59,12 @@ public:
     // Rewrites the user's desktop entry once per build; true when it did.
     bool registerBuild(const QString &version, const QString &desktopEntryPath, const QString &program);
     // Answers later starts on the same data folder: "activate" is the reopen,
-    // with the files the later start was given ("files") to open.
+    // with the files the later start was given ("files") to open, and
+    // "textAction" a text action from the desktop entry.
     void listenForLaterStarts(SingleInstance &instance);
+    // A text action of this start or a later one: "settings" opens the app at
+    // the text-action settings, the others run on the text.
+    void runTextAction(const TextActionMessage &message);
     // The window was closed: the process ends unless something keeps it.
     void windowClosed();
     // Ends the process's loop, whatever windows are open.
@@ -80,6 +85,7 @@ public:
     LocalReminders &reminders() { return *_reminders; }
     PlannerCalendarChannel &calendar() { return *_calendar; }
     OpenWithFiles &openWith() { return *_openWith; }
+    TextActionsController &textActions() { return *_textActions; }
     SleepMonitor &sleepMonitor() { return *_sleep; }
 
 private:
@@ -103,6 +109,7 @@ private:
     std::unique_ptr<LocalReminders> _reminders;
     std::unique_ptr<PlannerCalendarChannel> _calendar;
     std::unique_ptr<OpenWithFiles> _openWith;
+    std::unique_ptr<TextActionsController> _textActions;
     std::unique_ptr<UpdateCheck> _updateCheck;
     SoundEffect *_sound = nullptr;
     QMessageBox *_updateDialog = nullptr;

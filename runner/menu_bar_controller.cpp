@@ -142,7 +142,8 @@ const QHash<QString, QString> &MenuBarController::defaultLabels() {
             {"taExplain", "Explain"},
             {"taTranslate", "Translate"},
             {"taSettings", "Settings"},
-            {"taHint", "Select text in any app, then right-click to use Quillory."},
+            {"taHint",
+             "Select text in any app, then run a Quillory action from its launcher entry or a keyboard shortcut."},
             {"taWorking", "Working…"},
             {"taFront", "Front"},
             {"taBack", "Back"},
@@ -217,6 +218,7 @@ void MenuBarController::setLabels(const QVariantMap &arguments) {
     _labels.insert(pushed.texts);
     _rightToLeft = pushed.rtl;
     if (_panel) _panel->model().setLabels(_labels, _rightToLeft, pushed.lang());
+    if (onLabels) onLabels(_labels, _rightToLeft, pushed.lang());
     rebuildAudioMenu();
     rebuildMainMenu();
     updateMainItem();

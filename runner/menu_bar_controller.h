@@ -58,6 +58,8 @@ public:
     MethodResult handle(const MethodCall &call);
 
     void setLabels(const QVariantMap &arguments);
+    // Told the merged table, the direction and the pushed language after every "setLabels".
+    std::function<void(const QHash<QString, QString> &labels, bool rtl, const std::optional<QString> &lang)> onLabels;
     void setAudio(const QVariantMap &arguments);
     void setTimers(const MenuBarTimers &message);
     void setSession(bool signedIn);

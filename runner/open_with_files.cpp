@@ -40,19 +40,9 @@ std::optional<QString> OpenWithFiles::take() {
     return _waiting.takeFirst();
 }
 
-QStringList OpenWithFiles::fromArguments(const QStringList &arguments, const QString &workingDir) {
+QStringList OpenWithFiles::absolute(const QStringList &files, const QString &workingDir) {
     QStringList out;
-    bool options = true;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &arg = arguments[i];
-        if (options && arg == QLatin1String("--")) {
-            options = false;
-            continue;
-        }
-        if (options && arg.startsWith(u'-')) {
-            if (arg == QLatin1String("--text-action")) ++i;
-            continue;
-        }
+    for (const QString &arg : files) {
         QString path = arg;
         if (arg.startsWith(QLatin1String("file:"))) {
             const QUrl url(arg);

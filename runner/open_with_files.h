@@ -30,11 +30,10 @@ public:
     std::optional<QString> take();
     const QStringList &waiting() const { return _waiting; }
 
-    // The file arguments of a command line, as absolute paths from the
-    // directory it was started in: arguments that are not options ("-…",
-    // with the value of "--text-action"), and file URLs. Before the options'
-    // end ("--") only.
-    static QStringList fromArguments(const QStringList &arguments, const QString &workingDir);
+    // The file arguments of a command line as absolute paths from the
+    // directory it was started in; file URLs become their paths, other URLs
+    // are left out.
+    static QStringList absolute(const QStringList &files, const QString &workingDir);
     // As a later start hands them over, and back.
     static QJsonArray toJson(const QStringList &paths);
     static QStringList fromJson(const QJsonValue &value);

@@ -23,6 +23,8 @@
 #include "support/http_fixture.h"
 #include "support/look_check.h"
 #include "support/manual_clock.h"
+#include "text_actions/text_actions_controller.h"
+#include "text_actions/text_actions_panel_controller.h"
 #include "update_check.h"
 
 using namespace quillory;
@@ -36,24 +38,26 @@ TEST_F(RunnerStartTest, AttachesEveryRunnerChannel) {
     delegate.attachChannels();
     auto &m = BinaryMessenger::instance();
     // With "quillory/open_with": it serves the files handed to the app.
-    for (const QString &name : {channels::kMenuBar, channels::kFocusAlerts, channels::kReminders,
-                                channels::kNotification, channels::kTextActions, channels::kCalendar,
-                                channels::kOpenWith})
+    for (const QString &name :
+         {channels::kMenuBar, channels::kFocusAlerts, channels::kReminders, channels::kNotification,
+          channels::kTextActions, channels::kCalendar, channels::kOpenWith})
         EXPECT_TRUE(m.hasHandler(name)) << name.toStdString();
 }
 
-TEST_F(RunnerStartTest, TheTextActionsHaveNoEntryPointsOutsideTheAppYet) {
+TEST_F(RunnerStartTest, TheTextActionsOfferTheirEntryPointsAndTakeTheAppsStart) {
     runner::AppDelegate delegate(clock());
     delegate.attachChannels();
     const QVariant reply =
         test::await(MethodChannel(channels::kTextActions).invokeMethod(QStringLiteral("capabilities")));
-    EXPECT_EQ(reply.toMap().value(QStringLiteral("entryPoints")), false);
+    EXPECT_EQ(reply.toMap().value(QStringLiteral("entryPoints")), true);
     TextActionsService &actions = context().textActions();
     actions.bind(context().localeProvider());
-    test::settleStartedWork();
-    EXPECT_FALSE(actions.settingsVisible());
-    EXPECT_FALSE(test::await(actions.showPanel(QStringLiteral("explain"), QStringLiteral("x"))))
-        << "start is refused, so the app opens its own sheet";
+    ASSERT_TRUE(test::waitUntil([&] { return actions.settingsVisible(); }));
+    EXPECT_TRUE(delegate.textActions().appReady());
+    EXPECT_TRUE(test::await(actions.showPanel(QStringLiteral("explain"), QStringLiteral("x"))))
+        << "the runner's panel takes it, not the app's own sheet";
+    EXPECT_TRUE(delegate.textActions().panel().isShown());
+    delegate.textActions().panel().hide();
 }
 
 TEST_F(RunnerStartTest, MainWindowHostsRootViewAtItsFirstSize) {

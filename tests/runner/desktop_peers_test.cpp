@@ -255,21 +255,20 @@ TEST_F(RunnerDesktopTest, AQuitEndsTheLoopWithTheWindowOpen) {
     }
 }
 
-TEST(OpenWithArguments, FilesAreAbsolutePathsAndOptionsAreLeftOut) {
+TEST(OpenWithArguments, FilesAreAbsolutePathsFromWhereTheStartWasMade) {
     const struct {
-        QStringList arguments;
         QStringList files;
+        QStringList paths;
     } cases[] = {
-        {{"quillory"}, {}},
-        {{"quillory", "notes.pdf", "/abs/b.pdf"}, {"/home/u/notes.pdf", "/abs/b.pdf"}},
-        {{"quillory", "--text-action", "explain", "a.pdf"}, {"/home/u/a.pdf"}},
-        {{"quillory", "-x", "--", "-odd.pdf"}, {"/home/u/-odd.pdf"}},
-        {{"quillory", "file:///tmp/My%20Notes.pdf", "https://example.com/x.pdf"}, {"/tmp/My Notes.pdf"}},
-        {{"quillory", "../up.pdf"}, {"/home/up.pdf"}},
+        {{}, {}},
+        {{"notes.pdf", "/abs/b.pdf"}, {"/home/u/notes.pdf", "/abs/b.pdf"}},
+        {{"-odd.pdf"}, {"/home/u/-odd.pdf"}},
+        {{"file:///tmp/My%20Notes.pdf", "https://example.com/x.pdf"}, {"/tmp/My Notes.pdf"}},
+        {{"../up.pdf"}, {"/home/up.pdf"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(runner::OpenWithFiles::fromArguments(c.arguments, QStringLiteral("/home/u")), c.files)
-            << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(runner::OpenWithFiles::absolute(c.files, QStringLiteral("/home/u")), c.paths)
+            << c.files.join(u' ').toStdString();
 }
 
 TEST_F(RunnerDesktopTest, ALaterStartHandsItsFilesToTheRunningAppOneAtATime) {
@@ -327,9 +326,7 @@ TEST_F(RunnerDesktopTest, TheDesktopEntryValidatesAndItsIconResolvesThroughTheTh
 // Every method the app sends, on each channel, and what the runner does with
 // it. Unhandled only where the runner is meant to leave it so.
 TEST_F(RunnerDesktopTest, EveryMethodTheAppSendsHasAHandler) {
-    // The text panel's controller answers its channel; until it is
-    // attached, a stand-in answers the capabilities alone.
-    enum Expect { handled, leftUnhandled, untilTextPanel };
+    enum Expect { handled, leftUnhandled };
     const QVariantMap reminder{{QStringLiteral("id"), 1},
                                {QStringLiteral("title"), QStringLiteral("T")},
                                {QStringLiteral("body"), QStringLiteral("B")},
@@ -368,9 +365,9 @@ TEST_F(RunnerDesktopTest, EveryMethodTheAppSendsHasAHandler) {
         {channels::kNotification, "scheduleReengagementNotification", QVariantMap{}, leftUnhandled},
         {channels::kNotification, "cancelReengagementNotifications", QVariant(), leftUnhandled},
         {channels::kTextActions, "capabilities", QVariant(), handled},
-        {channels::kTextActions, "ready", QVariant(), untilTextPanel},
-        {channels::kTextActions, "start", QVariantMap{}, untilTextPanel},
-        {channels::kTextActions, "clear", QVariant(), untilTextPanel},
+        {channels::kTextActions, "ready", QVariant(), handled},
+        {channels::kTextActions, "start", QVariantMap{}, handled},
+        {channels::kTextActions, "clear", QVariant(), handled},
         {channels::kCalendar, "supported", QVariantMap{}, handled},
         {channels::kCalendar, "names", QVariantMap{}, handled},
         {channels::kCalendar, "monthRange", QVariantMap{}, handled},
@@ -388,7 +385,7 @@ TEST_F(RunnerDesktopTest, EveryMethodTheAppSendsHasAHandler) {
         } catch (const PlatformException &) {
             // Answered, with an error about the arguments or the desktop.
         }
-        EXPECT_EQ(refused, c.expect != handled) << c.channel.toStdString() << ' ' << c.method;
+        EXPECT_EQ(refused, c.expect == leftUnhandled) << c.channel.toStdString() << ' ' << c.method;
     }
 }
 

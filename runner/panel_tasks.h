@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "channels/menu_bar_actions.h"
 #include "menu_bar_records.h"
 #include "panel_records.h"
 #include "utils/clock_fwd.h"

@@ -101,7 +101,21 @@ Read read(Store &store, const std::string &rawUrl) {
     text.resize(static_cast<std::size_t>(in.gcount()));
     std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-    if (lower(text.substr(start, 15)) != "begin:vcalendar") {
+    // Lines may be folded anywhere, the first one too.
+    std::string head;
+    for (std::size_t i = start; i < text.size() && head.size() < 15; ++i) {
+        if (text[i] == '\r' && i + 2 < text.size() && text[i + 1] == '\n' &&
+            (text[i + 2] == ' ' || text[i + 2] == '\t')) {
+            i += 2;
+            continue;
+        }
+        if (text[i] == '\n' && i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t')) {
+            ++i;
+            continue;
+        }
+        head += text[i];
+    }
+    if (lower(head) != "begin:vcalendar") {
         r.code = "not_calendar";
         r.message = "This address holds no calendar";
         return r;

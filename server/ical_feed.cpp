@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -56,16 +57,6 @@ const icaltimezone *zoneOf(icalcomponent *calendar, icalproperty *prop, icaltime
     return icaltimezone_get_builtin_timezone(tzid);
 }
 
-struct Collector {
-    std::vector<std::int64_t> starts;
-};
-
-void collect(icalcomponent *, struct icaltime_span *span, void *data) {
-    auto *c = static_cast<Collector *>(data);
-    // Bounded apart from the reply's own limit: a rule can make many.
-    if (c->starts.size() <= kMaxOccurrences) c->starts.push_back(static_cast<std::int64_t>(span->start));
-}
-
 // The instant of a time as the expansion counts it: zoned times in UTC,
 // floating and date values as if written in UTC.
 std::int64_t secondsOf(icaltimetype t, const icaltimezone *zone) {
@@ -83,10 +74,14 @@ std::int64_t secondsOf(icaltimetype t, const icaltimezone *zone) {
     return static_cast<std::int64_t>(icaltime_as_timet_with_zone(copy, icaltimezone_get_utc_timezone()));
 }
 
-icaltimetype utcMidnight(std::int64_t epochDay) {
-    icaltimetype t =
-        icaltime_from_timet_with_zone(static_cast<time_t>(epochDay * 86400), 0, icaltimezone_get_utc_timezone());
-    return t;
+// At most `max` characters (code points), cut between characters.
+std::string capText(const std::string &text, std::size_t max) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (++chars > max) return text.substr(0, i);
+    }
+    return text;
 }
 
 }  // namespace
@@ -113,7 +108,7 @@ std::string dayKeyOf(std::int64_t z) {
     const unsigned mp = (5 * doy + 2) / 153;
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(y + (m <= 2)), m, d);
     return buf;
 }
@@ -126,20 +121,138 @@ std::optional<FeedInfo> inspect(const std::string &text) {
          p = icalcomponent_get_next_property(calendar.get(), ICAL_X_PROPERTY)) {
         const char *name = icalproperty_get_x_name(p);
         const char *value = icalproperty_get_x(p);
-        if (name && value && std::string(name) == "X-WR-CALNAME") info.name = value;
+        if (name && value && std::string(name) == "X-WR-CALNAME") info.name = capText(value, kMaxNameChars);
     }
     return info;
 }
 
-void expand(const std::string &text, const std::string &subUgid, const std::string &from, const std::string &to,
-            nlohmann::json &out, std::size_t room) {
+namespace {
+
+// Counts the work of one expansion against its budget.
+class Meter {
+public:
+    explicit Meter(const Budget &budget) : _budget(budget) {}
+    // False once the budget is spent.
+    bool step() {
+        if (_spent) return false;
+        if (++_steps > _budget.steps) return spend();
+        if ((_steps & 255) == 0) {
+            if (std::chrono::steady_clock::now() > _budget.deadline) return spend();
+            if (_budget.stop && _budget.stop->load(std::memory_order_relaxed)) return spend();
+        }
+        return true;
+    }
+    bool spent() const { return _spent; }
+
+private:
+    bool spend() {
+        _spent = true;
+        return false;
+    }
+    const Budget &_budget;
+    std::int64_t _steps = 0;
+    bool _spent = false;
+};
+
+bool noByParts(const icalrecurrencetype &r) {
+    const short *parts[] = {r.by_second,   r.by_minute,  r.by_hour,  r.by_day,    r.by_month_day,
+                            r.by_year_day, r.by_week_no, r.by_month, r.by_set_pos};
+    for (const short *p : parts)
+        if (p[0] != ICAL_RECURRENCE_ARRAY_MAX) return false;
+    return true;
+}
+
+std::int64_t unitSeconds(icalrecurrencetype_frequency freq) {
+    switch (freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            return 1;
+        case ICAL_MINUTELY_RECURRENCE:
+            return 60;
+        case ICAL_HOURLY_RECURRENCE:
+            return 3600;
+        case ICAL_DAILY_RECURRENCE:
+            return 86400;
+        case ICAL_WEEKLY_RECURRENCE:
+            return 7 * 86400;
+        default:
+            return 0;
+    }
+}
+
+// Moves a rule of fixed steps close to `from` (seconds): each period holds
+// exactly one occurrence, so the start moves by whole periods and COUNT
+// loses as many. The start moves in its own wall time, as the rule walks.
+// False when nothing of the rule is left.
+bool jumpTowards(icalrecurrencetype &rule, icaltimetype &start, const icaltimezone *zone, std::int64_t from) {
+    const std::int64_t unit = unitSeconds(rule.freq);
+    if (unit == 0 || !noByParts(rule) || rule.interval < 1) return true;
+    const std::int64_t period = unit * rule.interval;
+    // Short of the span by more than a change of offset (summer time) moves
+    // a wall time: the walk there is cheap even by the second.
+    const std::int64_t gap = from - 3 * 3600 - secondsOf(start, zone);
+    if (gap <= 0) return true;
+    const std::int64_t periods = gap / period;
+    if (periods == 0) return true;
+    if (rule.count > 0) {
+        if (periods >= rule.count) return false;
+        rule.count -= static_cast<int>(periods);
+    }
+    const std::int64_t seconds = periods * period;
+    icaltime_adjust(&start, static_cast<int>(seconds / 86400), 0, 0, static_cast<int>(seconds % 86400));
+    return true;
+}
+
+// The rule's occurrences in [from, to) seconds, in order; stops at `room`.
+void walkRule(icalrecurrencetype rule, icaltimetype start, const icaltimezone *zone, std::int64_t from, std::int64_t to,
+              std::size_t room, const Budget &budget, Meter &meter, std::vector<std::int64_t> &out) {
+    if (budget.jump && !jumpTowards(rule, start, zone, from)) return;
+    icalrecur_iterator *it = icalrecur_iterator_new(rule, start);
+    if (!it) return;
+    std::size_t found = 0;
+    while (meter.step()) {
+        const icaltimetype t = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(t)) break;
+        const std::int64_t s = secondsOf(t, zone);
+        if (s >= to) break;
+        if (s < from) continue;
+        out.push_back(s);
+        if (++found > room) break;
+    }
+    icalrecur_iterator_free(it);
+}
+
+// The instants of a date-time list property (RDATE, EXDATE), each in the
+// zone its own TZID names.
+std::vector<std::int64_t> listInstants(icalcomponent *calendar, icalcomponent *event, icalproperty_kind kind) {
+    std::vector<std::int64_t> out;
+    for (icalproperty *p = icalcomponent_get_first_property(event, kind); p;
+         p = icalcomponent_get_next_property(event, kind)) {
+        icaltimetype t;
+        if (kind == ICAL_RDATE_PROPERTY) {
+            const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
+            t = icaltime_is_null_time(value.time) ? value.period.start : value.time;
+        } else {
+            t = icalproperty_get_exdate(p);
+        }
+        if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) continue;
+        out.push_back(secondsOf(t, zoneOf(calendar, p, t)));
+    }
+    return out;
+}
+
+}  // namespace
+
+Expansion expand(const std::string &text, const std::string &subUgid, const std::string &from, const std::string &to,
+                 nlohmann::json &out, std::size_t room, const Budget &budget) {
+    Expansion result;
     const auto first = epochDay(from), last = epochDay(to);
-    if (!first || !last || *last < *first || room == 0) return;
+    if (!first || !last || *last < *first || room == 0) return result;
     ComponentPtr calendar = parse(text);
-    if (!calendar) return;
+    if (!calendar) return result;
+    Meter meter(budget);
     const std::int64_t rangeStart = *first * 86400, rangeEnd = (*last + 1) * 86400;
     // Timed occurrences one day wider on each side.
-    const icaltimetype windowStart = utcMidnight(*first - 1), windowEnd = utcMidnight(*last + 2);
+    const std::int64_t windowStart = rangeStart - 86400, windowEnd = rangeEnd + 86400;
 
     // Moved occurrences: UID → the instants their RECURRENCE-ID replaces.
     std::map<std::string, std::set<std::int64_t>> moved;
@@ -154,8 +267,17 @@ void expand(const std::string &text, const std::string &subUgid, const std::stri
             moved[uid].insert(secondsOf(t, zoneOf(calendar.get(), rid, t)));
         }
     }
+    // Rows with their instants, so the earliest are kept when cut.
+    std::vector<std::pair<std::int64_t, nlohmann::json>> rows;
+    const auto trim = [&] {
+        std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        if (rows.size() > room) {
+            rows.resize(room);
+            result.cut = true;
+        }
+    };
     for (icalcomponent *e : events) {
-        if (out.size() >= room) return;
+        if (meter.spent()) break;
         icalproperty *startProp = icalcomponent_get_first_property(e, ICAL_DTSTART_PROPERTY);
         if (!startProp) continue;
         const icaltimetype start = icalproperty_get_dtstart(startProp);
@@ -178,26 +300,28 @@ void expand(const std::string &text, const std::string &subUgid, const std::stri
                 if (days >= 1 && days <= 3660) lengthDays = days;
             }
         }
+        // All-day spans that began before the window still touch it.
+        const std::int64_t from = allDay ? windowStart - lengthDays * 86400 : windowStart;
 
-        std::vector<std::int64_t> starts;
-        if (isOverride || !icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY)) {
-            if (!icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY) || isOverride) {
-                starts.push_back(secondsOf(start, zone));
+        std::vector<std::int64_t> starts{secondsOf(start, zone)};
+        if (!isOverride) {
+            for (icalproperty *p = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(e, ICAL_RRULE_PROPERTY)) {
+                icaltimetype zonedStart = start;
+                if (zone) zonedStart.zone = zone;
+                walkRule(icalproperty_get_rrule(p), zonedStart, zone, from, windowEnd, room, budget, meter, starts);
             }
+            for (const std::int64_t s : listInstants(calendar.get(), e, ICAL_RDATE_PROPERTY)) starts.push_back(s);
         }
-        if (starts.empty()) {
-            Collector c;
-            icalcomponent_foreach_recurrence(e, windowStart, windowEnd, collect, &c);
-            starts = std::move(c.starts);
-            // libical counts zoned times in UTC already; floating and dates
-            // come as if written in UTC, as wanted.
+        std::set<std::int64_t> excluded;
+        if (!isOverride) {
+            for (const std::int64_t s : listInstants(calendar.get(), e, ICAL_EXDATE_PROPERTY)) excluded.insert(s);
+            const auto it = moved.find(uid);
+            if (it != moved.end()) excluded.insert(it->second.begin(), it->second.end());
         }
-        const auto movedHere = isOverride ? std::set<std::int64_t>() : moved[uid];
         std::set<std::int64_t> seen;
         for (const std::int64_t s : starts) {
-            if (out.size() >= room) return;
-            if (!seen.insert(s).second) continue;
-            if (movedHere.count(s)) continue;
+            if (!seen.insert(s).second || excluded.count(s)) continue;
             nlohmann::json row = {{"sub_ugid", subUgid}, {"title", summary ? summary : ""}};
             if (allDay) {
                 const std::int64_t day = floorDiv(s, 86400);
@@ -209,15 +333,20 @@ void expand(const std::string &text, const std::string &subUgid, const std::stri
                 row["start_date"] = dayKeyOf(clippedStart);
                 row["end_date"] = dayKeyOf(clippedEnd);
             } else {
-                if (s < rangeStart - 86400 || s >= rangeEnd + 86400) continue;
+                if (s < windowStart || s >= windowEnd) continue;
                 row["id"] = uid + "|" + std::to_string(s * 1000);
                 row["all_day"] = false;
                 row["start_ms"] = s * 1000;
                 row["floating"] = floating;
             }
-            out.push_back(std::move(row));
+            rows.emplace_back(s, std::move(row));
         }
+        if (rows.size() > 2 * room) trim();
     }
+    trim();
+    result.overBudget = meter.spent();
+    for (auto &row : rows) out.push_back(std::move(row.second));
+    return result;
 }
 
 std::string writeCalendar(const std::string &name, const std::vector<FeedTodo> &todos) {

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -76,6 +77,11 @@ std::int64_t number(const std::string &flag, const std::string &text, std::int64
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Request bodies and whole-set replies are large and short-lived: blocks
+    // this big go back to the system when freed instead of staying in one of
+    // the workers' heaps, so a burst of them leaves no lasting footprint.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 4);
     qserver::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -44,6 +44,25 @@ struct BodyLimits {
     std::size_t upload = 64u * 1024 * 1024;
 };
 
+// What one account's todos may hold and cost.
+struct TodoLimits {
+    // The stored text of the live todos and lists together.
+    std::size_t accountBytes = 2u * 1024 * 1024;
+    // Tombstones kept per account; the oldest go first.
+    std::int64_t tombstones = 5000;
+    // Whole-set replies built at once for one account; more get 429.
+    int readersPerAccount = 2;
+};
+
+// What expanding one calendar reply may cost; over it, the feed gives its
+// events so far and is marked "parse_timeout".
+struct FeedBudget {
+    // Rule steps per calendar.
+    std::int64_t steps = 200'000;
+    std::chrono::milliseconds perCalendar{250};
+    std::chrono::milliseconds perRequest{700};
+};
+
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8787;  // 0 picks a free port
@@ -65,6 +84,8 @@ struct ServerOptions {
     std::vector<std::string> releaseMessages;
     // How many outside calendars an account may subscribe to.
     int maxCalendarSubscriptions = 10;
+    FeedBudget feeds;
+    TodoLimits todos;
     // Accounts with folders, decks and cards to put in place at start.
     std::string seedFile;
     // Where every request is written as one JSON line; empty writes none.

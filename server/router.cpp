@@ -297,7 +297,7 @@ void Router::serve(const Route &route, const httplib::Request &req, httplib::Res
         const nlohmann::json reply = route.handler(call);
         if (call.raw) {
             res.status = call.status;
-            res.set_content(call.raw->first, call.raw->second);
+            res.set_content(std::move(call.raw->first), call.raw->second);
         } else {
             sendJson(res, call.status, reply);
         }

@@ -198,6 +198,7 @@ int Server::startInBackground() {
 }
 
 void Server::stop() {
+    _services->stopping = true;
     if (_http) {
         // Connections waiting for their clients end first, so that the
         // workers can be joined.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ struct Services {
     std::string idpKey;      // signs the development identity provider's id tokens
     std::function<std::string()> baseUrl;
     FaultRules faults;
+    // Set when the service ends: long work (a calendar's expansion) stops.
+    std::atomic<bool> stopping{false};
 
     std::int64_t now() const;
     std::int64_t nowMs() const;

@@ -370,7 +370,7 @@ QCoro::Task<Json> ApiClient::get(QString path, ApiRequestOptions options) {
             options.decode ? std::move(options.decode) : api_detail::ReplyDecoder(api_detail::decodeReplyBody);
         Json decoded;
         api_detail::DecodeError decodeError = api_detail::DecodeError::None;
-        if (body.size() < kDecodeOnWorkerBytes) {
+        if (body.size() < kDecodeOnWorkerBytes || options.decodeInStep) {
             decodeError = decode(body, contentType, decoded);
         } else {
             // A large reply (a deck's cards) is decoded off the UI thread;

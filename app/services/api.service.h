@@ -87,6 +87,9 @@ struct ApiRequestOptions {
     // Decodes the body in place of api_detail::decodeReplyBody, with the same
     // meaning of its result. A large reply's runs on a worker thread.
     api_detail::ReplyDecoder decode;
+    // Decodes a large reply on this thread too, so that the caller resumes
+    // in the step that took the reply (a sync that writes its merge at once).
+    bool decodeInStep = false;
 };
 
 // The credentials in use (ApiService.token, ApiService.deviceId). One pair

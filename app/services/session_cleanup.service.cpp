@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmapCache>
@@ -35,12 +37,20 @@ struct Entry {
     bool awaited = false;
 };
 
+struct AccountFile {
+    int id;
+    QString name;
+    std::function<QString()> path;
+};
+
 }  // namespace
 
 struct SessionCleanup::State {
     State(Clock &c, Preferences &p, DatabaseService &d) : clock(&c), prefs(p), db(d) {}
     std::vector<Entry> registry;
+    std::vector<AccountFile> files;
     int nextId = 0;
+    bool signInPending = false;  // a sign-in's owner check has not run yet
     QPointer<Clock> clock;
     Preferences &prefs;
     DatabaseService &db;
@@ -128,6 +138,59 @@ QCoro::Task<bool> clearDatabase(CleanupStatePtr state) {
     co_return false;
 }
 
+void removeAccountFiles(const SessionCleanup::State &state) {
+    for (const auto &file : state.files) {
+        try {
+            const QString path = file.path ? file.path() : QString();
+            if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path))
+                qDebug().noquote() << "[SessionCleanup] could not remove" << file.name;
+        } catch (...) {
+            qDebug().noquote() << "[SessionCleanup] could not remove" << file.name;
+        }
+    }
+}
+
+// Tables that hold one account's rows; each may be missing in an old store.
+constexpr const char *kAccountTables[] = {"card",        "box",        "archived_box", "folder", "note_file",  "note",
+                                          "note_folder", "cloud_file", "file_folder",  "outbox", "test_action"};
+
+QCoro::Task<bool> storeHoldsRows(CleanupStatePtr state) {
+    auto db = co_await state->db.database();
+    for (const char *table : kAccountTables) {
+        try {
+            if (db->scalar(std::string("SELECT EXISTS (SELECT 1 FROM ") + table + ")").toBool()) co_return true;
+        } catch (const std::exception &) {
+        }
+    }
+    co_return false;
+}
+
+bool isAccountKey(const QString &key) {
+    const auto &prefixes = SessionCleanupService::accountKeyPrefixes();
+    return SessionCleanupService::accountKeys().contains(key) ||
+           std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &p) { return key.startsWith(p); });
+}
+
+QCoro::Task<bool> holdsAccountData(CleanupStatePtr state) {
+    for (const QString &key : state->prefs.keys()) {
+        // Today's mark is set before any sign-in and after every wipe.
+        if (key != QLatin1String("user_activity_streak") && isAccountKey(key)) co_return true;
+    }
+    for (const auto &file : state->files) {
+        const QString path = file.path ? file.path() : QString();
+        if (!path.isEmpty() && QFileInfo::exists(path)) co_return true;
+    }
+    const QDir staged(app_dirs::outboxFiles());
+    if (staged.exists() && !staged.isEmpty()) co_return true;
+    try {
+        co_return co_await storeHoldsRows(state);
+    } catch (const std::exception &e) {
+        // An unreadable store counts as holding data: the wipe then runs.
+        qDebug().noquote() << "[SessionCleanup] store check failed:" << e.what();
+        co_return true;
+    }
+}
+
 void wipeFiles() {
     // The offline mirror, staged uploads, card images and temporary files.
     app_dirs::removeTree(QDir(app_dirs::appData()).filePath(QStringLiteral("cloud_cache")));
@@ -147,6 +210,7 @@ QCoro::Task<bool> wipeLocalStoreAndFiles(CleanupStatePtr state) {
     co_await runStage(state, ResetStage::ImageCaches, false);
     co_await runStage(state, ResetStage::TempFiles, false);
     wipeFiles();
+    removeAccountFiles(*state);
     co_return queuesEmpty;
 }
 
@@ -197,10 +261,7 @@ QCoro::Task<bool> wipeAccountData(CleanupStatePtr state) {
     const bool queuesEmpty = co_await wipeLocalStoreAndFiles(state);
     Preferences &prefs = state->prefs;
     for (const QString &key : prefs.keys()) {
-        const bool prefixed = std::any_of(SessionCleanupService::accountKeyPrefixes().begin(),
-                                          SessionCleanupService::accountKeyPrefixes().end(),
-                                          [&](const QString &p) { return key.startsWith(p); });
-        if (prefixed || SessionCleanupService::accountKeys().contains(key)) prefs.remove(key);
+        if (isAccountKey(key)) prefs.remove(key);
     }
     markTodayActive(*state);
     co_return queuesEmpty;
@@ -238,6 +299,19 @@ void SessionCleanup::unregisterReset(int id) {
     auto &entries = _state->registry;
     entries.erase(std::remove_if(entries.begin(), entries.end(), [id](const Entry &e) { return e.id == id; }),
                   entries.end());
+    auto &files = _state->files;
+    files.erase(std::remove_if(files.begin(), files.end(), [id](const AccountFile &f) { return f.id == id; }),
+                files.end());
+}
+
+int SessionCleanup::registerAccountFile(QString name, std::function<QString()> path) {
+    const int id = ++_state->nextId;
+    _state->files.push_back(AccountFile{id, std::move(name), std::move(path)});
+    return id;
+}
+
+QCoro::Task<bool> SessionCleanup::hasAccountData() {
+    return holdsAccountData(_state);
 }
 
 namespace {
@@ -272,8 +346,8 @@ QCoro::Task<bool> SessionCleanupService::wipe() {
     return cleanup().wipe();
 }
 
-QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner() {
-    return cleanup().ensureLocalDataOwner();
+QCoro::Task<void> SessionCleanupService::ensureLocalDataOwner(OwnerCheck check) {
+    return cleanup().ensureLocalDataOwner(check);
 }
 
 QCoro::Task<bool> SessionCleanupService::isLocalDataOwner() {
@@ -344,22 +418,37 @@ std::optional<QString> SessionCleanupService::ownerOf(const QString &token) {
 }
 
 QCoro::Task<bool> SessionCleanup::isLocalDataOwner() {
+    const CleanupStatePtr state = _state;
     const auto owner = SessionCleanupService::ownerOf(ApiService::token().value_or(QString()));
     if (!owner) co_return true;
     const QString key = QString::fromLatin1(SessionCleanupService::kOwnerKey);
-    if (!_state->prefs.contains(key)) co_return true;
-    co_return _state->prefs.getString(key) == *owner;
+    // Data of an unrecorded owner waits for the sign-in's check.
+    if (!state->prefs.contains(key)) co_return !(state->signInPending && co_await holdsAccountData(state));
+    co_return state->prefs.getString(key) == *owner;
 }
 
-QCoro::Task<void> SessionCleanup::ensureLocalDataOwner() {
+void SessionCleanup::signInStarted() {
+    _state->signInPending = true;
+}
+
+void SessionCleanupService::signInStarted() {
+    cleanup().signInStarted();
+}
+
+QCoro::Task<void> SessionCleanup::ensureLocalDataOwner(OwnerCheck check) {
     const CleanupStatePtr state = _state;
     try {
         const auto owner = SessionCleanupService::ownerOf(ApiService::token().value_or(QString()));
         if (!owner || owner->isEmpty()) co_return;
         const QString key = QString::fromLatin1(SessionCleanupService::kOwnerKey);
         Preferences &prefs = state->prefs;
-        if (prefs.contains(key) && prefs.getString(key) != *owner) {
-            qDebug().noquote() << "[SessionCleanup] local data belongs to another account → wiping";
+        const bool recorded = prefs.contains(key);
+        // Unsent rows of an unknown owner are sent to no one: after a sign-in
+        // they may be another account's (an old session, an unreadable one).
+        const bool unknownOwner = !recorded && check == OwnerCheck::SignIn && co_await holdsAccountData(state);
+        if ((recorded && prefs.getString(key) != *owner) || unknownOwner) {
+            qDebug().noquote() << (unknownOwner ? "[SessionCleanup] local data has no recorded owner → wiping"
+                                                : "[SessionCleanup] local data belongs to another account → wiping");
             if (!co_await wipeAccountData(state)) {
                 // The old owner stays recorded, so every queue keeps holding its
                 // work; the next check runs the wipe again.
@@ -368,6 +457,7 @@ QCoro::Task<void> SessionCleanup::ensureLocalDataOwner() {
             }
         }
         prefs.setString(key, *owner);
+        state->signInPending = false;
     } catch (const std::exception &e) {
         qDebug().noquote() << "[SessionCleanup] owner check failed: " << e.what();
     } catch (...) {

@@ -40,6 +40,16 @@ class Clock;
 class DatabaseService;
 class Preferences;
 
+// Who signed in when the owner check runs.
+enum class OwnerCheck {
+    // A sign-in on the login screens: data with no recorded owner may be
+    // another account's and is wiped.
+    SignIn,
+    // The saved session at launch: it made the data, so an unrecorded owner
+    // is taken from its token.
+    SavedSession,
+};
+
 // Removes a user's local traces: the logout wipe, and the account wipe when
 // another account signs in on this installation. Each state object and bridge
 // registers its own reset when it is created and removes it when destroyed.
@@ -60,6 +70,10 @@ public:
     // The wipe waits for this one even in a stage that does not wait.
     int registerAwaitedReset(ResetStage stage, int order, QString name, Reset reset);
     void unregisterReset(int id);
+    // A file of one account's data (a cache kept beside the preferences):
+    // both wipes remove it and the owner check counts it as local data.
+    // `path` is asked at each use. Removed with unregisterReset.
+    int registerAccountFile(QString name, std::function<QString()> path);
 
     // The logout wipe. Never throws. True when no credential and no preference
     // is left; false means a step kept failing (logged) and the caller must not
@@ -73,11 +87,18 @@ public:
     // step failed (logged).
     QCoro::Task<bool> clearLocalAccount();
     // Records the token's account as the owner of the local data, wiping the
-    // previous account's data first. The owner is recorded only once the
+    // previous account's data first. After a sign-in, data with no recorded
+    // owner counts as another account's. The owner is recorded only once the
     // queues are confirmed empty. Never throws.
-    QCoro::Task<void> ensureLocalDataOwner();
+    QCoro::Task<void> ensureLocalDataOwner(OwnerCheck check = OwnerCheck::SignIn);
+    // A sign-in is under way: until its owner check has run, data of an
+    // unrecorded owner is held back from every queue.
+    void signInStarted();
     // Whether the local data may be used with the current token.
     QCoro::Task<bool> isLocalDataOwner();
+    // Whether any account's data is held locally: queued or cached rows,
+    // per-account preferences, registered files.
+    QCoro::Task<bool> hasAccountData();
 
     // What a wipe in flight uses; it may outlive this object.
     struct State;
@@ -103,8 +124,9 @@ public:
     static void unregisterReset(int id);
 
     static QCoro::Task<bool> wipe();
-    static QCoro::Task<void> ensureLocalDataOwner();
+    static QCoro::Task<void> ensureLocalDataOwner(OwnerCheck check = OwnerCheck::SignIn);
     static QCoro::Task<bool> isLocalDataOwner();
+    static void signInStarted();
     static std::optional<QString> ownerOf(const QString &token);
 
     // The per-account preference keys and prefixes the account wipe removes.

@@ -22,10 +22,14 @@ std::string pathId(const Call &call) {
     return call.request.matches[1].str();
 }
 
-std::string requireText(const Call &call, const char *key) {
+// A deck's picture is a name or an address: bounded like one.
+constexpr std::size_t kMaxPictureLength = 2048;
+
+std::string requireText(const Call &call, const char *key, std::size_t maxLength = kMaxPictureLength) {
     const auto &o = call.object();
     const auto it = o.find(key);
-    if (it == o.end() || !it->is_string()) throw ApiError(400, std::string("Missing or invalid field: ") + key);
+    if (it == o.end() || !it->is_string() || it->get<std::string>().size() > maxLength)
+        throw ApiError(400, std::string("Missing or invalid field: ") + key);
     return it->get<std::string>();
 }
 

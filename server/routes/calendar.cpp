@@ -4,7 +4,11 @@
 // checked and then looked up among the held feeds.
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -90,14 +94,22 @@ json addSubscription(Call &call) {
 json updateSubscription(Call &call) {
     const Row row = ownSubscription(call);
     const json &body = call.object();
-    Store &store = *call.services.store;
-    if (body.contains("color") && !body["color"].is_null())
-        store.exec("UPDATE calendar_subscriptions SET color = ? WHERE sub_ugid = ?", {colorOf(body), asText(row[0])});
+    // The whole request is checked before any of it is written.
+    std::optional<std::string> color;
+    if (const auto it = body.find("color"); it != body.end() && !it->is_null()) color = colorOf(body);
+    std::optional<bool> enabled;
     if (const auto it = body.find("is_enabled"); it != body.end() && !it->is_null()) {
         if (!it->is_boolean()) throw ApiError(400, "Missing or invalid field: is_enabled");
-        store.exec("UPDATE calendar_subscriptions SET is_enabled = ? WHERE sub_ugid = ?",
-                   {std::int64_t(it->get<bool>() ? 1 : 0), asText(row[0])});
+        enabled = it->get<bool>();
     }
+    Store &store = *call.services.store;
+    store.transaction([&] {
+        if (color)
+            store.exec("UPDATE calendar_subscriptions SET color = ? WHERE sub_ugid = ?", {*color, asText(row[0])});
+        if (enabled)
+            store.exec("UPDATE calendar_subscriptions SET is_enabled = ? WHERE sub_ugid = ?",
+                       {std::int64_t(*enabled ? 1 : 0), asText(row[0])});
+    });
     return {{"data", nullptr}};
 }
 
@@ -116,6 +128,27 @@ json refreshSubscription(Call &call) {
                          {asText(row[0])}))}};
 }
 
+// Shares `cap` between calendars wanting `wants`: each gets what it wants up
+// to an equal share, and what the smaller ones leave goes to the others.
+std::vector<std::size_t> fairShares(const std::vector<std::size_t> &wants, std::size_t cap) {
+    std::vector<std::size_t> shares(wants.size(), 0);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < wants.size(); ++i) open.push_back(i);
+    std::size_t left = cap;
+    while (!open.empty() && left > 0) {
+        const std::size_t share = std::max<std::size_t>(1, left / open.size());
+        std::vector<std::size_t> still;
+        for (const std::size_t i : open) {
+            const std::size_t give = std::min({share, wants[i] - shares[i], left});
+            shares[i] += give;
+            left -= give;
+            if (shares[i] < wants[i]) still.push_back(i);
+        }
+        open = std::move(still);
+    }
+    return shares;
+}
+
 json events(Call &call) {
     const std::string from = call.request.get_param_value("from");
     const std::string to = call.request.get_param_value("to");
@@ -123,12 +156,51 @@ json events(Call &call) {
     if (!first || !last || *last < *first) throw ApiError(400, "Missing or invalid field: from, to");
     Store &store = *call.services.store;
     const std::string account = call.account().ugid;
-    json out = json::array();
+    const FeedBudget &limits = call.services.options.feeds;
+    const auto requestEnd = std::chrono::steady_clock::now() + limits.perRequest;
+
+    // Each calendar expands on its own budget, up to the whole cap; the cap
+    // is then shared so that a large calendar does not hide the others.
+    struct Expanded {
+        std::string ugid;
+        json events = json::array();
+        ical::Expansion how;
+    };
+    std::vector<Expanded> calendars;
     for (const auto &r : store.query(
              "SELECT sub_ugid, body FROM calendar_subscriptions WHERE account_ugid = ? AND is_enabled = 1 ORDER BY seq",
-             {account}))
-        ical::expand(asText(r[1]), asText(r[0]), from, to, out, ical::kMaxOccurrences);
-    return {{"data", {{"events", std::move(out)}, {"calendars", subscriptionsOf(store, account)}}}};
+             {account})) {
+        Expanded e{asText(r[0])};
+        ical::Budget budget;
+        budget.steps = limits.steps;
+        budget.deadline = std::min(requestEnd, std::chrono::steady_clock::now() + limits.perCalendar);
+        budget.stop = &call.services.stopping;
+        e.how = ical::expand(asText(r[1]), e.ugid, from, to, e.events, ical::kMaxOccurrences, budget);
+        calendars.push_back(std::move(e));
+    }
+    std::vector<std::size_t> wants;
+    for (const auto &c : calendars) wants.push_back(c.events.size());
+    const std::vector<std::size_t> shares = fairShares(wants, ical::kMaxOccurrences);
+    json out = json::array();
+    std::map<std::string, const Expanded *> byUgid;
+    for (std::size_t i = 0; i < calendars.size(); ++i) {
+        Expanded &c = calendars[i];
+        if (c.events.size() > shares[i]) {
+            c.events.erase(c.events.begin() + static_cast<std::ptrdiff_t>(shares[i]), c.events.end());
+            c.how.cut = true;
+        }
+        for (auto &row : c.events) out.push_back(std::move(row));
+        byUgid[c.ugid] = &c;
+    }
+    json list = subscriptionsOf(store, account);
+    for (auto &row : list) {
+        const auto it = byUgid.find(row["sub_ugid"].get<std::string>());
+        if (it == byUgid.end()) continue;
+        if (it->second->how.cut) row["events_cut"] = true;
+        // Events so far, and the reason there are no more.
+        if (it->second->how.overBudget) row["last_status"] = "parse_timeout";
+    }
+    return {{"data", {{"events", std::move(out)}, {"calendars", std::move(list)}}}};
 }
 
 // ---- The account's own feed -------------------------------------------------

@@ -1,6 +1,8 @@
 // The weekly decision the planner shows as a banner, and its hidden flag.
 #include <httplib.h>
 
+#include <optional>
+
 #include "ical_feed.h"
 #include "router.h"
 #include "routes/routes.h"
@@ -36,20 +38,30 @@ void addReviewRoutes(Router &router) {
     router.post("/v1/review/week/decision", Access::Account, [](Call &call) -> json {
         const json &body = call.object();
         const std::string start = dayParam(call.requireString("start", 10), "start");
-        Store &store = *call.services.store;
-        const std::string account = call.account().ugid;
-        store.exec("INSERT OR IGNORE INTO week_decisions (account_ugid, week_start) VALUES (?, ?)", {account, start});
+        // The whole request is checked before any of it is written.
+        std::optional<bool> hidden;
         if (const auto it = body.find("hidden"); it != body.end() && !it->is_null()) {
             if (!it->is_boolean()) throw ApiError(400, "Missing or invalid field: hidden");
-            store.exec("UPDATE week_decisions SET hidden = ? WHERE account_ugid = ? AND week_start = ?",
-                       {std::int64_t(it->get<bool>() ? 1 : 0), account, start});
+            hidden = it->get<bool>();
         }
+        std::optional<Value> decision;
         if (const auto it = body.find("decision"); it != body.end()) {
             if (!it->is_null() && (!it->is_string() || it->get<std::string>().size() > 2000))
                 throw ApiError(400, "Missing or invalid field: decision");
-            store.exec("UPDATE week_decisions SET text = ?, hidden = 0 WHERE account_ugid = ? AND week_start = ?",
-                       {it->is_null() ? Value(nullptr) : Value(it->get<std::string>()), account, start});
+            decision = it->is_null() ? Value(nullptr) : Value(it->get<std::string>());
         }
+        Store &store = *call.services.store;
+        const std::string account = call.account().ugid;
+        store.transaction([&] {
+            store.exec("INSERT OR IGNORE INTO week_decisions (account_ugid, week_start) VALUES (?, ?)",
+                       {account, start});
+            if (hidden)
+                store.exec("UPDATE week_decisions SET hidden = ? WHERE account_ugid = ? AND week_start = ?",
+                           {std::int64_t(*hidden ? 1 : 0), account, start});
+            if (decision)
+                store.exec("UPDATE week_decisions SET text = ?, hidden = 0 WHERE account_ugid = ? AND week_start = ?",
+                           {*decision, account, start});
+        });
         return {{"data", {{"week", {{"week_start", start}, {"decision", decisionOf(store, account, start)}}}}}};
     });
 }

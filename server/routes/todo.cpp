@@ -1,14 +1,19 @@
 // Todo paths: the whole set of the account's todos and lists, and the sync
 // that applies a batch of upserts and deletes, last writer by the client's
-// stamp, under the service's own limits.
+// stamp, under the service's own limits: every field checked before anything
+// is written, and what one account holds and reads at once bounded.
 #include <httplib.h>
 
+#include <algorithm>
+#include <map>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "router.h"
 #include "routes/routes.h"
+#include "routes/todo_rows.h"
 #include "services.h"
 #include "store.h"
 
@@ -22,46 +27,10 @@ using nlohmann::json;
 
 namespace todo_routes {
 
+using namespace todo_rows;
+
 constexpr int kMaxLiveTodos = 5000;
 constexpr int kMaxLists = 100;
-constexpr std::size_t kMaxBatchTodos = 500;
-constexpr std::size_t kMaxBatchLists = 100;
-
-bool isId(const std::string &text) {
-    static const std::regex pattern("^[A-Za-z0-9-]{8,50}$");
-    return std::regex_match(text, pattern);
-}
-
-ApiError invalid(const std::string &field) {
-    return ApiError(400, "Missing or invalid field: " + field);
-}
-
-const json &listField(const json &body, const char *key, std::size_t cap) {
-    static const json empty = json::array();
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null()) return empty;
-    if (!it->is_array() || it->size() > cap) throw invalid(key);
-    return *it;
-}
-
-std::string idOf(const json &row, const char *key) {
-    if (!row.is_object()) throw invalid(key);
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string() || !isId(it->get<std::string>())) throw invalid(key);
-    return it->get<std::string>();
-}
-
-std::int64_t stampOf(const json &row) {
-    const auto it = row.find("client_updated_at_ms");
-    if (it == row.end() || it->is_null()) return 0;
-    if (!it->is_number()) throw invalid("client_updated_at_ms");
-    return it->is_number_integer() ? it->get<std::int64_t>() : static_cast<std::int64_t>(it->get<double>());
-}
-
-void requireText(const json &row, const char *key) {
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string() || it->get<std::string>().empty()) throw invalid(key);
-}
 
 struct Table {
     const char *name;
@@ -76,20 +45,33 @@ std::int64_t liveCount(Store &store, const std::string &account, const Table &t)
         std::string("SELECT COUNT(*) FROM ") + t.name + " WHERE account_ugid = ? AND deleted = 0", {account}))[0]);
 }
 
-// Applies the rows a newer stamp allows; gives the ids refused for the limit.
-std::vector<std::string> upsert(Store &store, const std::string &account, const Table &t, const json &rows) {
+std::int64_t liveBytes(Store &store, const std::string &account) {
+    return asInt(
+        (*store.queryOne("SELECT (SELECT COALESCE(SUM(LENGTH(body)), 0) FROM todos WHERE account_ugid = ? "
+                         "AND deleted = 0) + (SELECT COALESCE(SUM(LENGTH(body)), 0) FROM todo_lists WHERE "
+                         "account_ugid = ? AND deleted = 0)",
+                         {account, account}))[0]);
+}
+
+// Applies the rows a newer stamp allows; gives the ids refused for the limits
+// (the live count, and the stored size `bytes` may reach up to `maxBytes`).
+std::vector<std::string> upsert(Store &store, const std::string &account, const Table &t, const json &rows,
+                                std::int64_t &bytes, std::int64_t maxBytes) {
     std::vector<std::string> refused;
     std::int64_t live = liveCount(store, account, t);
     for (const auto &row : rows) {
         const std::string id = idOf(row, t.idKey);
-        const std::int64_t stamp = stampOf(row);
-        const auto stored = store.queryOne(
-            std::string("SELECT stamp_ms, deleted FROM ") + t.name + " WHERE account_ugid = ? AND " + t.idKey + " = ?",
-            {account, id});
+        const std::int64_t stamp = integerOf(row, "client_updated_at_ms");
+        const auto stored = store.queryOne(std::string("SELECT stamp_ms, deleted, LENGTH(body) FROM ") + t.name +
+                                               " WHERE account_ugid = ? AND " + t.idKey + " = ?",
+                                           {account, id});
         const bool wasLive = stored && asInt((*stored)[1]) == 0;
         // Older than what is held: not applied; over a tombstone only newer.
         if (stored && (wasLive ? stamp < asInt((*stored)[0]) : stamp <= asInt((*stored)[0]))) continue;
-        if (!wasLive && live >= t.limit) {
+        const std::string body = row.dump();
+        const std::int64_t grows =
+            static_cast<std::int64_t>(body.size()) - (wasLive ? asInt((*stored)[2]) : std::int64_t(0));
+        if ((!wasLive && live >= t.limit) || (grows > 0 && bytes + grows > maxBytes)) {
             refused.push_back(id);
             continue;
         }
@@ -97,18 +79,16 @@ std::vector<std::string> upsert(Store &store, const std::string &account, const 
                        ", body, sort_order, stamp_ms, deleted) VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT DO UPDATE SET "
                        "body = excluded.body, sort_order = excluded.sort_order, stamp_ms = excluded.stamp_ms, "
                        "deleted = 0",
-                   {account, id, row.dump(),
-                    row.value("sort_order", json(0)).is_number_integer() ? row["sort_order"].get<std::int64_t>()
-                                                                         : std::int64_t(0),
-                    stamp});
+                   {account, id, body, integerOf(row, "sort_order"), stamp});
+        bytes += grows;
         if (!wasLive) ++live;
     }
     return refused;
 }
 
-void tombstone(Store &store, const std::string &account, const Table &t, const json &ids, std::int64_t nowMs) {
+void tombstone(Store &store, const std::string &account, const Table &t, const json &ids, std::int64_t nowMs,
+               std::int64_t keep) {
     for (const auto &value : ids) {
-        if (!value.is_string() || !isId(value.get<std::string>())) throw invalid(t.idKey);
         const std::string id = value.get<std::string>();
         const auto row = store.queryOne(
             std::string("SELECT body FROM ") + t.name + " WHERE account_ugid = ? AND " + t.idKey + " = ?",
@@ -119,6 +99,12 @@ void tombstone(Store &store, const std::string &account, const Table &t, const j
                        "excluded.stamp_ms, deleted = 1",
                    {account, id, body, nowMs});
     }
+    if (ids.empty()) return;
+    // Tombstones are bounded too: the oldest go.
+    store.exec(std::string("DELETE FROM ") + t.name + " WHERE account_ugid = ? AND deleted = 1 AND rowid NOT IN " +
+                   "(SELECT rowid FROM " + t.name +
+                   " WHERE account_ugid = ? AND deleted = 1 ORDER BY stamp_ms DESC, rowid DESC LIMIT ?)",
+               {account, account, keep});
 }
 
 // The todos of a deleted list go to the default list; their stamps stay.
@@ -128,71 +114,115 @@ void moveToDefault(Store &store, const std::string &account, const json &listIds
         for (const auto &row :
              store.query("SELECT todo_ugid, body FROM todos WHERE account_ugid = ? AND deleted = 0", {account})) {
             json body = json::parse(asText(row[1]), nullptr, false);
-            if (!body.is_object() || !body.contains("list_ugid") || body["list_ugid"] != list) continue;
-            body["list_ugid"] = nullptr;
+            if (!body.is_object()) continue;
+            const auto it = body.find("list_ugid");
+            if (it == body.end() || *it != list) continue;
+            *it = nullptr;
             store.exec("UPDATE todos SET body = ? WHERE account_ugid = ? AND todo_ugid = ?",
                        {body.dump(), account, asText(row[0])});
         }
     }
 }
 
-json liveRows(Store &store, const std::string &account, const Table &t, const char *order) {
-    json out = json::array();
+// The stored rows are JSON text already: the reply is written once, as text,
+// without a parsed copy of the whole set.
+void appendRows(std::string &out, Store &store, const std::string &account, const Table &t, const char *order) {
+    out += '[';
+    bool first = true;
     for (const auto &row : store.query(
              std::string("SELECT body FROM ") + t.name + " WHERE account_ugid = ? AND deleted = 0 ORDER BY " + order,
-             {account}))
-        out.push_back(json::parse(asText(row[0]), nullptr, false));
+             {account})) {
+        if (!first) out += ',';
+        first = false;
+        out += asText(row[0]);
+    }
+    out += ']';
+}
+
+std::string replyText(Store &store, const std::string &account, std::int64_t nowMs, const json &skipped) {
+    std::string out = R"({"data":{"todos":)";
+    appendRows(out, store, account, kTodos, "rowid");
+    out += R"(,"lists":)";
+    appendRows(out, store, account, kLists, "sort_order, rowid");
+    out += R"(,"skipped":)" + skipped.dump() + R"(,"server_now_ms":)" + std::to_string(nowMs) + R"(,"limit_reached":)" +
+           (skipped.empty() ? "false" : "true") + "}}";
     return out;
 }
 
-json reply(Store &store, const std::string &account, std::int64_t nowMs, json skipped) {
-    const bool limit = !skipped.empty();
-    return {{"data",
-             {{"todos", liveRows(store, account, kTodos, "rowid")},
-              {"lists", liveRows(store, account, kLists, "sort_order, rowid")},
-              {"skipped", std::move(skipped)},
-              {"server_now_ms", nowMs},
-              {"limit_reached", limit}}}};
+// Whole-set replies of one account built at once; over the limit, 429.
+class Readers {
+public:
+    Readers(const std::string &account, int limit) : _account(account) {
+        std::lock_guard lock(mutex());
+        int &n = counts()[_account];
+        if (n >= limit) {
+            if (n == 0) counts().erase(_account);
+            throw ApiError(429, "Too many requests at once");
+        }
+        ++n;
+        _held = true;
+    }
+    ~Readers() {
+        if (!_held) return;
+        std::lock_guard lock(mutex());
+        if (--counts()[_account] <= 0) counts().erase(_account);
+    }
+    Readers(const Readers &) = delete;
+    Readers &operator=(const Readers &) = delete;
+
+private:
+    static std::mutex &mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::map<std::string, int> &counts() {
+        static std::map<std::string, int> c;
+        return c;
+    }
+    std::string _account;
+    bool _held = false;
+};
+
+json wholeSet(Call &call) {
+    const std::string account = call.account().ugid;
+    Readers reading(account, call.services.options.todos.readersPerAccount);
+    call.replyRaw(replyText(*call.services.store, account, call.services.nowMs(), json::array()), kJsonType);
+    return nullptr;
 }
 
 json sync(Call &call) {
     const json &body = call.object();
+    checkSyncBody(body);
     const json &upserts = listField(body, "upserts", kMaxBatchTodos);
     const json &deletes = listField(body, "deletes", kMaxBatchTodos);
     const json &lists = listField(body, "lists", kMaxBatchLists);
     const json &listDeletes = listField(body, "list_deletes", kMaxBatchLists);
-    for (const auto &row : upserts) {
-        idOf(row, "todo_ugid");
-        requireText(row, "title");
-    }
-    for (const auto &row : lists) {
-        idOf(row, "list_ugid");
-        requireText(row, "name");
-    }
-    for (const auto &id : listDeletes)
-        if (!id.is_string() || !isId(id.get<std::string>())) throw invalid("list_deletes");
     Store &store = *call.services.store;
     const std::string account = call.account().ugid;
-    return store.transaction([&] {
+    const TodoLimits &limits = call.services.options.todos;
+    Readers reading(account, limits.readersPerAccount);
+    std::string text = store.transaction([&] {
         const std::int64_t nowMs = call.services.nowMs();
         json skipped = json::array();
-        tombstone(store, account, kTodos, deletes, nowMs);
-        for (const auto &id : upsert(store, account, kTodos, upserts))
+        tombstone(store, account, kTodos, deletes, nowMs, limits.tombstones);
+        std::int64_t bytes = liveBytes(store, account);
+        const auto maxBytes = static_cast<std::int64_t>(limits.accountBytes);
+        for (const auto &id : upsert(store, account, kTodos, upserts, bytes, maxBytes))
             skipped.push_back({{"todo_ugid", id}, {"reason", "limit"}});
-        tombstone(store, account, kLists, listDeletes, nowMs);
+        tombstone(store, account, kLists, listDeletes, nowMs, limits.tombstones);
         moveToDefault(store, account, listDeletes);
-        for (const auto &id : upsert(store, account, kLists, lists))
+        for (const auto &id : upsert(store, account, kLists, lists, bytes, maxBytes))
             skipped.push_back({{"list_ugid", id}, {"reason", "limit"}});
-        return reply(store, account, nowMs, std::move(skipped));
+        return replyText(store, account, nowMs, skipped);
     });
+    call.replyRaw(std::move(text), kJsonType);
+    return nullptr;
 }
 
 }  // namespace todo_routes
 
 void addTodoRoutes(Router &router) {
-    router.get("/v1/todo", Access::Account, [](Call &call) -> json {
-        return todo_routes::reply(*call.services.store, call.account().ugid, call.services.nowMs(), json::array());
-    });
+    router.get("/v1/todo", Access::Account, todo_routes::wholeSet);
     router.post("/v1/todo/sync", Access::Account, todo_routes::sync);
 }
 

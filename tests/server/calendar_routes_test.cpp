@@ -1,5 +1,8 @@
+#include <atomic>
 #include <fstream>
+#include <map>
 
+#include "calendar_feeds.h"
 #include "ical_feed.h"
 #include "seed.h"
 #include "server_child.h"
@@ -81,6 +84,118 @@ TEST(IcalFeedTest, ARuleWithoutEndIsBoundedByTheReply) {
     nlohmann::json out = nlohmann::json::array();
     ical::expand(text, "s", "2024-03-01", "2024-03-31", out, ical::kMaxOccurrences);
     EXPECT_EQ(out.size(), ical::kMaxOccurrences);
+}
+
+// Instants as an independent reader gives them for the same files
+// (python-dateutil's rules with the zoneinfo database).
+TEST(IcalFeedTest, ZonedDatesAgreeWithAnIndependentReader) {
+    struct Case {
+        const char *from;
+        const char *to;
+        const char *title;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // 12:00 in Berlin is 10:00Z in summer; RDATEs each in their own zone.
+        {"2025-03-31", "2025-04-06", "Dates", {"1743501600000", "1743687000000", "1743753600000", "1743847200000"}},
+        // 07:30 in Berlin across the change to summer time, 31 March excluded.
+        {"2025-03-29", "2025-03-31", "Daily", {"1743143400000", "1743229800000", "1743312600000", "1743485400000"}},
+    };
+    for (const Case &c : cases) {
+        nlohmann::json out = nlohmann::json::array();
+        ical::expand(readFile(kFixtures + "zones.ics"), "s", c.from, c.to, out, ical::kMaxOccurrences);
+        EXPECT_EQ(fields(out, c.title), c.expected) << c.title;
+    }
+}
+
+std::string calendarOf(const std::string &events) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n";
+}
+std::string ruleEvent(const std::string &uid, const std::string &start, const std::string &rule) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + uid + "\r\nDTSTART" + start + "\r\nRRULE:" + rule +
+           "\r\nEND:VEVENT\r\n";
+}
+
+// A rule of fixed steps starts near the span instead of walking from its
+// start: the same occurrences as the walk, COUNT and INTERVAL kept.
+TEST(IcalFeedTest, RulesThatJumpToTheSpanGiveWhatTheWalkGives) {
+    const char *rules[][2] = {
+        {":20240101T000700Z", "FREQ=MINUTELY;INTERVAL=7"},
+        {":20240101T000000Z", "FREQ=MINUTELY;COUNT=100000"},
+        {":20240101T000000Z", "FREQ=MINUTELY;COUNT=90000"},  // ends inside the span
+        {":20240105T101500", "FREQ=HOURLY;INTERVAL=5"},      // floating
+        {";TZID=Europe/Berlin:20231201T093000", "FREQ=DAILY;INTERVAL=3"},
+        {";TZID=Europe/Berlin:20231201T093000", "FREQ=WEEKLY;COUNT=20"},
+        {";VALUE=DATE:20231130", "FREQ=DAILY;INTERVAL=2"},
+        {":20240301T000000Z", "FREQ=SECONDLY;INTERVAL=97"},
+        {":20231201T080000Z", "FREQ=DAILY;BYDAY=MO,WE"},  // BY parts: walks
+    };
+    for (const auto &r : rules) {
+        const std::string text = calendarOf(ruleEvent("r", r[0], r[1]));
+        ical::Budget walk;
+        walk.jump = false;
+        walk.steps = 10'000'000;
+        nlohmann::json walked = nlohmann::json::array(), jumped = nlohmann::json::array();
+        const auto slow = ical::expand(text, "s", "2024-03-01", "2024-03-04", walked, ical::kMaxOccurrences, walk);
+        ical::Budget small;
+        small.steps = 20000;  // no walk from the start fits in it
+        const auto fast = ical::expand(text, "s", "2024-03-01", "2024-03-04", jumped, ical::kMaxOccurrences, small);
+        EXPECT_EQ(jumped, walked) << r[1];
+        EXPECT_FALSE(slow.overBudget) << r[1];
+        if (std::string(r[1]).find("BYDAY") == std::string::npos) EXPECT_FALSE(fast.overBudget) << r[1];
+        EXPECT_FALSE(walked.empty()) << r[1];
+    }
+}
+
+TEST(IcalFeedTest, CostlyRulesStopAtTheBudgetWithWhatCameSoFar) {
+    // Minutely from 1970 for a week: the jump makes it cheap and whole.
+    const std::string minutely = calendarOf(ruleEvent("m", ":19700101T000000Z", "FREQ=MINUTELY;COUNT=100000000"));
+    nlohmann::json out = nlohmann::json::array();
+    auto how = ical::expand(minutely, "s", "2025-03-03", "2025-03-09", out, ical::kMaxOccurrences);
+    EXPECT_FALSE(how.overBudget);
+    EXPECT_TRUE(how.cut);
+    ASSERT_EQ(out.size(), ical::kMaxOccurrences);
+    EXPECT_EQ(out[0]["start_ms"], (*ical::epochDay("2025-03-02")) * 86400 * 1000) << "the earliest are kept";
+
+    // Secondly without end over a year.
+    out = nlohmann::json::array();
+    how = ical::expand(calendarOf(ruleEvent("s", ":20240101T000000Z", "FREQ=SECONDLY")), "s", "2025-01-01",
+                       "2025-12-31", out, ical::kMaxOccurrences);
+    EXPECT_FALSE(how.overBudget);
+    EXPECT_EQ(out.size(), ical::kMaxOccurrences);
+
+    // A rule that cannot jump walks until the steps run out, then the next
+    // events of the feed are not read, and what came first stays.
+    const std::string walking =
+        calendarOf("BEGIN:VEVENT\r\nUID:first\r\nSUMMARY:first\r\nDTSTART:20250304T090000Z\r\nEND:VEVENT\r\n" +
+                   ruleEvent("w", ":19700101T000000Z", "FREQ=MINUTELY;BYSECOND=0") +
+                   "BEGIN:VEVENT\r\nUID:after\r\nSUMMARY:after\r\nDTSTART:20250305T090000Z\r\nEND:VEVENT\r\n");
+    ical::Budget budget;
+    budget.steps = 50'000;
+    out = nlohmann::json::array();
+    how = ical::expand(walking, "s", "2025-03-03", "2025-03-09", out, ical::kMaxOccurrences, budget);
+    EXPECT_TRUE(how.overBudget);
+    EXPECT_EQ(fields(out, "first").size(), 1u);
+    EXPECT_TRUE(fields(out, "after").empty());
+
+    // The service ending stops an expansion as the budget does.
+    std::atomic<bool> stopping{true};
+    ical::Budget ending;
+    ending.stop = &stopping;
+    out = nlohmann::json::array();
+    how = ical::expand(walking, "s", "2025-03-03", "2025-03-09", out, ical::kMaxOccurrences, ending);
+    EXPECT_TRUE(how.overBudget);
+}
+
+TEST(IcalFeedTest, TheNameOfAFeedIsBoundedAndAFoldedFirstLineIsACalendar) {
+    const std::string longName(1'900'000, 'n');
+    const auto info =
+        ical::inspect("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + longName + "\r\nEND:VCALENDAR\r\n");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->name.size(), ical::kMaxNameChars);
+    const auto accents = ical::inspect("BEGIN:VCALENDAR\r\nX-WR-CALNAME:" + std::string(300, 'a') +
+                                       "\xC3\xA9\xC3\xA9\r\nEND:VCALENDAR\r\n");
+    ASSERT_TRUE(accents);
+    EXPECT_EQ(accents->name, std::string(255, 'a'));
 }
 
 // Writes the fixture feeds and a seed that holds them into `dir`: Ada with a
@@ -209,6 +324,66 @@ TEST_F(CalendarRoutesTest, EventsComeFromEnabledSubscriptionsAndChangesPersist) 
     call(ada, "POST", "/v1/calendar/subscriptions/delete", {{"sub_ugid", physics}}, 404);
     const SignedIn bob = signInWithGoogle("bob@example.org");
     call(bob, "POST", "/v1/calendar/subscriptions/update", {{"sub_ugid", "nope"}, {"is_enabled", true}}, 404);
+}
+
+TEST_F(CalendarRoutesTest, EveryCalendarKeepsItsShareAndACutOneIsMarked) {
+    // 20,000 occurrences in the span, subscribed first, then a small one.
+    const auto holdFeed = [&](const std::string &name, const std::string &text) {
+        std::ofstream(dir.path() / name) << text;
+        calendar_feeds::hold(*server->services().store, "https://big.example.org/" + name,
+                             (dir.path() / name).string());
+        return add("https://big.example.org/" + name)["data"]["sub_ugid"].get<std::string>();
+    };
+    const std::string physics = subscriptions()["calendars"][0]["sub_ugid"];
+    call(ada, "POST", "/v1/calendar/subscriptions/update", {{"sub_ugid", physics}, {"is_enabled", false}});
+    const std::string big =
+        holdFeed("big.ics", calendarOf(ruleEvent("many", ":20240301T000000Z", "FREQ=MINUTELY;COUNT=20000")));
+    const std::string small = holdFeed("small.ics", readFile(kFixtures + "mixed.ics"));
+    const auto data = call(ada, "GET", "/v1/calendar/events?from=2024-03-01&to=2024-03-31")["data"];
+    std::map<std::string, std::size_t> perCalendar;
+    for (const auto &e : data["events"]) ++perCalendar[e["sub_ugid"].get<std::string>()];
+    EXPECT_EQ(data["events"].size(), ical::kMaxOccurrences);
+    EXPECT_EQ(perCalendar[small], 4u) << "the small calendar keeps all its events";
+    EXPECT_EQ(perCalendar[big], ical::kMaxOccurrences - 4);
+    for (const auto &c : data["calendars"]) {
+        EXPECT_EQ(c.value("events_cut", false), c["sub_ugid"] == big) << c.dump();
+        EXPECT_EQ(c["last_status"], "ok");
+    }
+
+    // A feed over its budget gives its events so far and says so.
+    server->services().options.feeds.steps = 1000;
+    const std::string slow =
+        holdFeed("slow.ics", calendarOf(ruleEvent("slow", ":19700101T000000Z", "FREQ=MINUTELY;BYSECOND=0")));
+    for (const auto &c : call(ada, "GET", "/v1/calendar/events?from=2024-03-01&to=2024-03-31")["data"]["calendars"])
+        if (c["sub_ugid"] == slow) EXPECT_EQ(c["last_status"], "parse_timeout");
+    EXPECT_EQ(subscriptions()["calendars"].back()["last_status"], "ok") << "marked in that reply only";
+}
+
+TEST_F(CalendarRoutesTest, ARefusedUpdateChangesNothingAndAFoldedFirstLineIsRead) {
+    const std::string physics = subscriptions()["calendars"][0]["sub_ugid"];
+    for (const nlohmann::json &bad : {nlohmann::json{{"color", "#123456"}, {"is_enabled", "no"}},
+                                      nlohmann::json{{"color", "red"}, {"is_enabled", false}}}) {
+        nlohmann::json body = bad;
+        body["sub_ugid"] = physics;
+        call(ada, "POST", "/v1/calendar/subscriptions/update", body, 400);
+        const auto row = subscriptions()["calendars"][0];
+        EXPECT_EQ(row["color"], "#10B981") << bad.dump();
+        EXPECT_EQ(row["is_enabled"], true) << bad.dump();
+    }
+
+    call(ada, "POST", "/v1/review/week/decision", {{"start", "2024-03-18"}, {"hidden", true}, {"decision", 5}}, 400);
+    call(ada, "POST", "/v1/review/week/decision", {{"start", "2024-03-25"}, {"hidden", "yes"}}, 400);
+    const auto kept = call(ada, "GET", "/v1/review/decision?start=2024-03-18&today=2024-03-20")["data"]["decision"];
+    EXPECT_EQ(kept["hidden"], false);
+    EXPECT_EQ(kept["text"], "Sleep by eleven");
+    EXPECT_FALSE(server->services().store->queryOne("SELECT 1 FROM week_decisions WHERE week_start = '2024-03-25'"));
+
+    std::string folded = readFile(kFixtures + "zones.ics");
+    folded.replace(0, std::string("BEGIN:VCALENDAR").size(), "BEGIN:VCALEN\r\n DAR");
+    std::ofstream(dir.path() / "folded.ics") << folded;
+    calendar_feeds::hold(*server->services().store, "https://cal.example.org/folded.ics",
+                         (dir.path() / "folded.ics").string());
+    EXPECT_EQ(add("https://cal.example.org/folded.ics")["data"]["last_status"], "ok");
 }
 
 TEST_F(CalendarRoutesTest, TheFeedServesDatedTodosAndAResetRetiresTheOldAddress) {

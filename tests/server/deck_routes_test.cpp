@@ -185,6 +185,10 @@ TEST_F(DeckRoutesTest, EveryChangeMovesTheStampAndArchiveAndDeleteDoWhatTheySay)
     EXPECT_EQ(made["time_created"], "2026-05-28T20:26:40Z");
     EXPECT_EQ(all(ada).back()["box_ugid"], made["box_ugid"]);
     call(ada, "POST", "/v1/box", {{"boxImage", "math"}, {"boxTheme", "math"}}, 400);
+    const std::size_t decks = all(ada).size();
+    call(ada, "POST", "/v1/box", {{"boxTitle", "Big"}, {"boxImage", std::string(900'000, 'p')}, {"boxTheme", "math"}},
+         400);
+    EXPECT_EQ(all(ada).size(), decks) << "a picture beyond any name or address is refused";
 }
 
 TEST_F(DeckRoutesTest, FoldersCountTheirDecksAndLetThemGoWhenDeleted) {

@@ -113,6 +113,85 @@ TEST_F(TodoRoutesTest, LimitsSkipExtraRowsAndOversizedRequestsAreRefused) {
     sync({{"upserts", {todo("todo-0009", 1, "")}}}, 400);
 }
 
+// Every field of every row is checked before anything is written.
+TEST_F(TodoRoutesTest, ARowOutsideTheEditorsLimitsRefusesTheWholeRequest) {
+    const auto emoji = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "\xF0\x9F\x93\x9A";  // two UTF-16 units each
+        return s;
+    };
+    using nlohmann::json;
+    struct Case {
+        const char *name;
+        json body;
+        int status;
+    } cases[] = {
+        {"no sort order", {{"upserts", {{{"todo_ugid", "todo-0002"}, {"title", "T"}}}}}, 200},
+        {"title of 500", {{"upserts", {todo("todo-0002", 1, std::string(500, 't'))}}}, 200},
+        {"title of 250 emoji", {{"upserts", {todo("todo-0002", 1, emoji(250))}}}, 200},
+        {"title of 501", {{"upserts", {todo("todo-0002", 1, std::string(501, 't'))}}}, 400},
+        {"title of 251 emoji", {{"upserts", {todo("todo-0002", 1, emoji(251))}}}, 400},
+        {"note of 5,001", {{"upserts", {todo("todo-0002", 1, "T", {{"notes", std::string(5001, 'n')}})}}}, 400},
+        {"note of a million",
+         {{"upserts", {todo("todo-0002", 1, "T", {{"notes", std::string(1'000'000, 'n')}})}}},
+         400},
+        {"unknown field", {{"upserts", {todo("todo-0002", 1, "T", {{"blob", std::string(1000, 'b')}})}}}, 400},
+        {"unknown member", {{"upserts", json::array()}, {"extra", 1}}, 400},
+        {"sort order as text", {{"upserts", {todo("todo-0002", 1, "T", {{"sort_order", "1"}})}}}, 400},
+        {"flag as text", {{"upserts", {todo("todo-0002", 1, "T", {{"is_completed", "yes"}})}}}, 400},
+        {"list name of 61",
+         {{"lists", {[] {
+               auto l = list("list-0002");
+               l["name"] = std::string(61, 'l');
+               return l;
+           }()}}},
+         400},
+        {"list id too short", {{"lists", {list("l-2")}}}, 400},
+        {"delete not an id", {{"deletes", {42}}}, 400},
+    };
+    for (Case &c : cases) {
+        // A good row first: a refused request leaves it unwritten.
+        c.body["upserts"].push_back(todo("todo-good-1", 1, "Good"));
+        const auto reply = sync(c.body, c.status);
+        const auto data = call(ada, "GET", "/v1/todo")["data"];
+        EXPECT_EQ(titles(data).size(), c.status == 200 ? 2u : 0u) << c.name << " " << reply.dump().substr(0, 200);
+        Store &store = *server->services().store;
+        store.exec("DELETE FROM todos");
+        store.exec("DELETE FROM todo_lists");
+    }
+}
+
+class TodoBoundsTest : public TodoRoutesTest {
+protected:
+    void adjust(ServerOptions &options) override {
+        options.todos.accountBytes = 64 * 1024;
+        options.todos.tombstones = 3;
+    }
+};
+
+TEST_F(TodoBoundsTest, AnAccountHoldsAtMostItsShareOfTextAndOfTombstones) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int i = 0; i < 30; ++i)
+        rows.push_back(todo("todo-" + std::to_string(1000 + i), 1, "T", {{"notes", std::string(5000, 'n')}}));
+    auto data = sync({{"upserts", rows}});
+    EXPECT_EQ(data["limit_reached"], true);
+    const std::size_t kept = data["todos"].size();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept * 5000, 64u * 1024);
+    EXPECT_EQ(data["skipped"].size(), 30 - kept);
+    EXPECT_EQ(data["skipped"][0]["reason"], "limit");
+    // A row that gets smaller is always taken; another account is not held back.
+    const std::string first = data["todos"][0]["todo_ugid"];
+    EXPECT_EQ(sync({{"upserts", {todo(first, 2, "Short")}}})["limit_reached"], false);
+    const SignedIn bob = signInWithGoogle("bob@example.org");
+    EXPECT_EQ(call(bob, "POST", "/v1/todo/sync", {{"upserts", {rows[0]}}})["data"]["limit_reached"], false);
+
+    sync({{"deletes", {"todo-9000001", "todo-9000002", "todo-9000003", "todo-9000004", "todo-9000005"}}});
+    const auto tombs = server->services().store->queryOne(
+        "SELECT COUNT(*) FROM todos WHERE account_ugid = ? AND deleted = 1", {ada.ugid});
+    EXPECT_EQ(asInt((*tombs)[0]), 3);
+}
+
 TEST_F(TodoRoutesTest, ASeedPutsTodosAndListsInPlaceAsGiven) {
     applySeed(server->services(), {{"accounts",
                                     {{{"email", "ada@example.org"},

@@ -85,6 +85,7 @@ QCoro::Task<void> GoogleSignInService::signIn(const QObject *owner) {
     // Not a coroutine of the service: the steps hold their own seams.
     auto flow = [](Clock &clock, Preferences &prefs, std::shared_ptr<QNetworkAccessManager> network, Browser browser,
                    const QObject *owner) -> QCoro::Task<void> {
+        SessionCleanupService::signInStarted();
         const QString idToken = co_await obtainIdToken(clock, prefs, network, browser, owner);
         co_await verifyWithServer(clock, prefs, network, idToken, owner);
         co_await SessionCleanupService::ensureLocalDataOwner();

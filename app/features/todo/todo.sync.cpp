@@ -105,7 +105,15 @@ Json TodoBatch::toBody() const {
 
 TodoSyncClient::Transport TodoSyncClient::apiTransport() {
     return [](QString path, QString method, std::optional<Json> body) -> QCoro::Task<Json> {
-        return silentApiCall(std::move(path), std::move(method), std::move(body));
+        ApiRequestOptions options;
+        options.method = method;
+        if (method.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0)
+            options.body = body ? *body : Json::object();
+        options.silent = true;
+        // The merge is written in the step that takes the reply: a worker's
+        // decode would leave a gap in which a kill loses it.
+        options.decodeInStep = true;
+        return ApiService::get(std::move(path), std::move(options));
     };
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QThread>
 #include <ostream>
 
 #include "app_context.h"
@@ -167,6 +168,25 @@ TEST_F(ApiServiceTest, CharsetOfTheReplyIsHonoured) {
     _http.reply("GET", "/v1/l", replyOf(200, "{\"name\":\"caf\xe9\"}", "application/json; charset=ISO-8859-1"));
     EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/u")))["name"], "caf\xc3\xa9");
     EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/l")))["name"], "caf\xc3\xa9");
+}
+
+// A large reply is decoded on a worker unless the caller must resume in the
+// step that took it (the todo sync writes its merge there).
+TEST_F(ApiServiceTest, ALargeReplyIsDecodedOnAWorkerUnlessAskedForInStep) {
+    const std::string big = "{\"data\":\"" + std::string(300 * 1024, 'x') + "\"}";
+    for (const bool inStep : {false, true}) {
+        _http.reply("GET", "/v1/big", replyOf(200, big, "application/json"));
+        QThread *decodedOn = nullptr;
+        ApiRequestOptions options;
+        options.decodeInStep = inStep;
+        options.decode = [&decodedOn](const QByteArray &body, const QByteArray &type, Json &out) {
+            decodedOn = QThread::currentThread();
+            return api_detail::decodeReplyBody(body, type, out);
+        };
+        EXPECT_EQ(await(ApiService::get(QStringLiteral("/v1/big"), options))["data"].get<std::string>().size(),
+                  300u * 1024);
+        EXPECT_EQ(decodedOn == QThread::currentThread(), inStep);
+    }
 }
 
 TEST_F(ApiServiceTest, MethodsBodiesAndHeaders) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <filesystem>
+#include <functional>
 
 #include "app_context.h"
 #include "features/store/theme_download.service.h"
@@ -147,6 +148,68 @@ TEST_F(SessionCleanupTest, AccountSwitchRemovesExactlyTheAccountKeysAndData) {
     EXPECT_FALSE(QFileInfo::exists(app_dirs::outboxFiles()));
     EXPECT_EQ(credentials().items().size(), 2);  // credentials stay
     EXPECT_TRUE(ApiService::token().has_value());
+}
+
+// Data nobody is recorded as owning: a sign-in takes it as another
+// account's, the saved session at launch as its own.
+TEST_F(SessionCleanupTest, DataWithNoRecordedOwnerIsWipedAtASignInOnly) {
+    const QString cacheFile = QDir(app_dirs::appData()).filePath(QStringLiteral("todo_cache.json"));
+    struct Case {
+        const char *name;
+        OwnerCheck check;
+        std::function<void()> hold;  // what the unrecorded owner left
+        bool wiped;
+    } cases[] = {
+        {"queued rows, sign-in", OwnerCheck::SignIn, [&] { queueWork(); }, true},
+        {"cached todos, sign-in", OwnerCheck::SignIn,
+         [&] { preferences().setString(QStringLiteral("todo_cache_v1"), QStringLiteral("[1]")); }, true},
+        {"registered file, sign-in", OwnerCheck::SignIn, [&] { touch(cacheFile); }, true},
+        {"only today's mark, sign-in", OwnerCheck::SignIn,
+         [&] { preferences().setString(QStringLiteral("user_activity_streak"), QStringLiteral("{}")); }, false},
+        {"queued rows, saved session", OwnerCheck::SavedSession, [&] { queueWork(); }, false},
+    };
+    _ids.push_back(
+        context().sessionCleanup().registerAccountFile(QStringLiteral("todo cache"), [&] { return cacheFile; }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &prefs = preferences();
+        prefs.remove(SessionCleanupService::kOwnerKey);
+        ApiService::setToken(tokenFor("B"));
+        c.hold();
+        const bool held =
+            queuedRows() > 0 || prefs.contains(QStringLiteral("todo_cache_v1")) || QFileInfo::exists(cacheFile);
+        // Until a sign-in's check has run, no queue may send what is held.
+        const bool signIn = c.check == OwnerCheck::SignIn;
+        if (signIn) context().sessionCleanup().signInStarted();
+        EXPECT_EQ(await(context().sessionCleanup().isLocalDataOwner()), !(held && signIn));
+
+        await(context().sessionCleanup().ensureLocalDataOwner(c.check));
+        EXPECT_EQ(prefs.getString(SessionCleanupService::kOwnerKey), QStringLiteral("B"));
+        EXPECT_TRUE(await(context().sessionCleanup().isLocalDataOwner()));
+        const bool left =
+            queuedRows() > 0 || prefs.contains(QStringLiteral("todo_cache_v1")) || QFileInfo::exists(cacheFile);
+        EXPECT_EQ(left, held && !c.wiped);
+        EXPECT_TRUE(prefs.contains(QStringLiteral("user_activity_streak")) || !c.wiped);
+
+        // Clean for the next case.
+        await(context().database().clearAllTables());
+        prefs.remove(QStringLiteral("todo_cache_v1"));
+        QFile::remove(cacheFile);
+    }
+}
+
+TEST_F(SessionCleanupTest, TheLogoutWipeRemovesTheRegisteredFiles) {
+    const QString file = QDir(app_dirs::appData()).filePath(QStringLiteral("focus_cache.json"));
+    touch(file);
+    const int id = context().sessionCleanup().registerAccountFile(QStringLiteral("focus"), [&] { return file; });
+    EXPECT_TRUE(await(context().sessionCleanup().hasAccountData()));
+    await(context().sessionCleanup().wipe());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    context().sessionCleanup().unregisterReset(id);
+    touch(file);
+    await(context().sessionCleanup().wipe());
+    EXPECT_TRUE(QFileInfo::exists(file));  // no longer registered
+    QFile::remove(file);
 }
 
 TEST_F(SessionCleanupTest, AnAccountSwitchThatCannotEmptyTheQueuesKeepsThemBlocked) {

@@ -509,6 +509,8 @@ void LoginScreen::handleGoogleSignIn() {
 QCoro::Task<void> LoginScreen::runGoogleSignIn() {
     QPointer<LoginScreen> self(this);
     _googleBusy = true;
+    // The new token may be set before the owner check runs.
+    _context.core().sessionCleanup().signInStarted();
     _google->setBusy(true);
     GoogleSignInService &google = _context.googleSignIn();
     try {
@@ -567,6 +569,7 @@ QCoro::Task<void> LoginScreen::runAppleSignIn() {
     Navigator *navigator = Navigator::of(this);
     if (!navigator) co_return;
     _appleBusy = true;
+    _context.core().sessionCleanup().signInStarted();
     _apple->setBusy(true);
     // The page ends with its result, or without one when it is left with the
     // back action, when it goes some other way, or when this screen goes.

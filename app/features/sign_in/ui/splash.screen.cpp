@@ -176,9 +176,13 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
 
     ApiService::setToken(stored.token);
     ApiService::setDeviceId(stored.deviceId);
+    // The owner comes from the token itself, before any request: offline and
+    // with a refused token too, so a later sign-in of another account finds
+    // the data marked as this one's.
+    co_await _context.sessionCleanup().ensureLocalDataOwner(OwnerCheck::SavedSession);
+    if (!mounted()) co_return;
 
     const auto signOut = [&]() -> QCoro::Task<void> {
-        co_await _context.sessionCleanup().ensureLocalDataOwner();
         try {
             co_await SecureStorageService::clearCredentials(_context.preferences());
         } catch (const std::exception &e) {
@@ -200,7 +204,6 @@ QCoro::Task<void> SplashScreen::checkAuthAndNavigate() {
         if (isTrue(*data, "tokenIsValid") && isTrue(*data, "active")) {
             qDebug().noquote() << QStringLiteral("[Splash] status ok in %1ms").arg(stopwatch.elapsed());
             detach(UserInfoService::fetchAndSave(_context.preferences()), this, "Splash: user info");
-            co_await _context.sessionCleanup().ensureLocalDataOwner();
         } else {
             qDebug().noquote() << "[Splash] invalid token → login";
             co_await signOut();

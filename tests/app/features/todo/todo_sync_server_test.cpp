@@ -293,6 +293,26 @@ TEST_F(TodoSyncServerTest, ARefusedListMovesItsTodosHomeAndItsNameShowsAsItIs) {
         QStringLiteral("List limit reached: \u201C<b>Work</b>\u201D wasn\u2019t saved. Its to-dos are in Tasks."));
 }
 
+// A todo left unsent under an account nobody recorded as the owner (an old
+// session, an unreadable one) never reaches the account that signs in next.
+TEST_F(TodoSyncServerTest, AnUnsentTodoOfAnUnrecordedOwnerNeverReachesTheNextAccount) {
+    TodoSnapshot left;
+    TodoItem typed = test::todo(QStringLiteral("todo-of-ada-01"), QStringLiteral("Typed offline"));
+    typed.dirty = true;
+    left.items << typed;
+    seedCache(left);
+    _env.preferences().remove(QString::fromLatin1(SessionCleanupService::kOwnerKey));
+    SessionCleanup &cleanup = _env.context().sessionCleanup();
+    cleanup.signInStarted();
+    useSessionOf("bob@example.org");
+    // The first run comes before the sign-in's check: it sends nothing.
+    TodoProvider &p = make();
+    test::await(cleanup.ensureLocalDataOwner());
+    sync();
+    EXPECT_FALSE(p.byId(typed.todoUgid).has_value());
+    EXPECT_TRUE(serverTodos().empty()) << "sent to no one";
+}
+
 TEST_F(TodoSyncServerTest, AReplyAfterTheLogoutWipeChangesNothing) {
     TodoProvider &p = make();
     p.add(QStringLiteral("Before"));

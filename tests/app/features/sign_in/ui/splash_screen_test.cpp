@@ -331,6 +331,51 @@ TEST_F(SplashTest, UnreadableKeychainIsNotASignOutAndWipesNothing) {
     EXPECT_FALSE(_notice.isEmpty());
 }
 
+// A todo typed offline by account A, on an installation that recorded no
+// owner yet: whichever way the splash goes, it never reaches B after B signs
+// in, and A finds it again when A signs in instead.
+TEST_F(SplashTest, UnsentDataOfAnUnrecordedOwnerNeverReachesAnotherAccount) {
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;  // the splash's way in
+        SplashOutcome outcome;
+        bool keptForA;  // A signing in again finds the todo
+    };
+    const Case cases[] = {
+        {"old-style token, offline",
+         [&] {
+             ScriptedReply dropped;
+             dropped.drop = true;
+             _http.reply("GET", kStatusPath, dropped);
+         },
+         SplashOutcome::Offline, true},
+        {"unreadable token", [&] { credentials().setFailing(true); }, SplashOutcome::KeychainError, false},
+        {"refused token", [&] { _http.reply("GET", kStatusPath, 401, R"({"message":"Unauthorized"})"); },
+         SplashOutcome::Refused, true},
+    };
+    const QString unsent = QStringLiteral(R"([{"todo_ugid":"todo-of-a-1","title":"typed offline","dirty":true}])");
+    for (const Case &c : cases) {
+        for (const char *next : {"B", "A"}) {
+            SCOPED_TRACE(std::string(c.name) + ", then " + next);
+            _http.clear();
+            preferences().clear();
+            preferences().setBool(QStringLiteral("language_selected"), true);
+            preferences().setString(QStringLiteral("todo_cache_v1"), unsent);
+            storeSession(tokenFor(QStringLiteral("A")), QStringLiteral("dev-1"));
+            c.arrange();
+            EXPECT_EQ(run().outcome, c.outcome);
+            credentials().setFailing(false);
+
+            ApiService::setToken(tokenFor(QString::fromLatin1(next)));
+            test::await(_context.sessionCleanup().ensureLocalDataOwner());
+            const bool kept = preferences().getString(QStringLiteral("todo_cache_v1")) == unsent;
+            EXPECT_EQ(kept, std::string(next) == "A" && c.keptForA);
+            EXPECT_EQ(preferences().getString(SessionCleanupService::kOwnerKey), QString::fromLatin1(next));
+            ApiService::setToken(std::nullopt);
+        }
+    }
+}
+
 TEST_F(SplashTest, StreakThatCannotBeSavedDoesNotHoldTheSplash) {
     // The preference file cannot be written there.
     AppContext unwritable(Clock::system(), QStringLiteral("/proc/quillory-no-such-dir/prefs.json"));

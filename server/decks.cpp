@@ -184,36 +184,43 @@ double intervalHours(const nlohmann::json &value) {
     return hours < 1 ? 24 : hours;
 }
 
+// The counts, the open tests and the rows are read in one transaction: read
+// apart, a test opened in between (it clears the deck's level) gave a deck
+// with neither its level nor its test, which read as "Study".
 nlohmann::json list(Services &services, const std::string &account, bool archived) {
     Store &store = *services.store;
-    const std::vector<Value> params = {account, std::int64_t{archived ? 1 : 0}};
-    const auto counts = countCards(store, "d.account_ugid = ? AND d.archived = ?", params);
-    const auto tests = openTests(store, "d.account_ugid = ? AND d.archived = ?", params);
-    nlohmann::json out = nlohmann::json::array();
-    const std::int64_t now = services.now();
-    for (const auto &row : store.query(
-             std::string("SELECT ") + kDeckColumns + " FROM decks WHERE account_ugid = ? AND archived = ? ORDER BY id",
-             params)) {
-        const auto it = counts.find(asText(row[1]));
-        const auto test = tests.find(asText(row[1]));
-        out.push_back(deckJson(row, it == counts.end() ? Counts{} : it->second,
-                               test == tests.end() ? std::nullopt : std::optional<TestState>(test->second), now));
-    }
-    return out;
+    return store.transaction([&] {
+        const std::vector<Value> params = {account, std::int64_t{archived ? 1 : 0}};
+        const auto counts = countCards(store, "d.account_ugid = ? AND d.archived = ?", params);
+        const auto tests = openTests(store, "d.account_ugid = ? AND d.archived = ?", params);
+        nlohmann::json out = nlohmann::json::array();
+        const std::int64_t now = services.now();
+        for (const auto &row : store.query(std::string("SELECT ") + kDeckColumns +
+                                               " FROM decks WHERE account_ugid = ? AND archived = ? ORDER BY id",
+                                           params)) {
+            const auto it = counts.find(asText(row[1]));
+            const auto test = tests.find(asText(row[1]));
+            out.push_back(deckJson(row, it == counts.end() ? Counts{} : it->second,
+                                   test == tests.end() ? std::nullopt : std::optional<TestState>(test->second), now));
+        }
+        return out;
+    });
 }
 
 std::optional<nlohmann::json> find(Services &services, const std::string &account, const std::string &boxUgid) {
     Store &store = *services.store;
-    const auto row =
-        store.queryOne(std::string("SELECT ") + kDeckColumns + " FROM decks WHERE account_ugid = ? AND box_ugid = ?",
-                       {account, boxUgid});
-    if (!row) return std::nullopt;
-    const auto counts = countCards(store, "d.box_ugid = ?", {boxUgid});
-    const auto tests = openTests(store, "d.box_ugid = ?", {boxUgid});
-    const auto it = counts.find(boxUgid);
-    const auto test = tests.find(boxUgid);
-    return deckJson(*row, it == counts.end() ? Counts{} : it->second,
-                    test == tests.end() ? std::nullopt : std::optional<TestState>(test->second), services.now());
+    return store.transaction([&]() -> std::optional<nlohmann::json> {
+        const auto row = store.queryOne(
+            std::string("SELECT ") + kDeckColumns + " FROM decks WHERE account_ugid = ? AND box_ugid = ?",
+            {account, boxUgid});
+        if (!row) return std::nullopt;
+        const auto counts = countCards(store, "d.box_ugid = ?", {boxUgid});
+        const auto tests = openTests(store, "d.box_ugid = ?", {boxUgid});
+        const auto it = counts.find(boxUgid);
+        const auto test = tests.find(boxUgid);
+        return deckJson(*row, it == counts.end() ? Counts{} : it->second,
+                        test == tests.end() ? std::nullopt : std::optional<TestState>(test->second), services.now());
+    });
 }
 
 bool owns(Store &store, const std::string &account, const std::string &boxUgid) {

@@ -94,8 +94,10 @@ TEST_P(OutboxKillTest, ARestartAfterTheKillLeavesEachFolderAndFileOnce) {
             seen += (stage == StepProxy::Stage::Received ? "received " : "answered ") + method + " " + path + "\n";
         }
         if (killed || !point.stage || stage != *point.stage || method != "POST" || path != point.path) return true;
-        ::kill(pid, SIGKILL);
+        // Marked first: the test thread may see the child gone before this
+        // thread runs again.
         killed = true;
+        ::kill(pid, SIGKILL);
         return false;  // the child is gone; so is this exchange
     });
 
@@ -113,8 +115,8 @@ TEST_P(OutboxKillTest, ARestartAfterTheKillLeavesEachFolderAndFileOnce) {
             }
             if (!line.startsWith(QLatin1String("STEP "))) continue;
             if (!killed && point.marker && line.mid(5) == QLatin1String(point.marker)) {
-                ::kill(pid, SIGKILL);
                 killed = true;
+                ::kill(pid, SIGKILL);
             } else {
                 first.write("go\n");
             }

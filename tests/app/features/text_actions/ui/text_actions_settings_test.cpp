@@ -14,6 +14,7 @@
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
+#include "support/process_state.h"
 #include "support/text_action_fakes.h"
 #include "utils/async.h"
 
@@ -26,6 +27,9 @@ class TextActionsSettingsTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // The German catalogue below is the whole process's; it goes back at
+        // the end, so that a suite run after this one in its process reads its own.
+        language = ProcessState::take();
         runner.emplace(false, true);
         decks.decks = {{QStringLiteral("d-1"), QStringLiteral("Cells"), QStringLiteral("biology")},
                        {QStringLiteral("d-2"), QStringLiteral("Stars"), QString()}};
@@ -44,12 +48,14 @@ protected:
         owned.reset();
         runner.reset();
         AppTest::TearDown();
+        language.restore();
     }
     QJsonObject stored() {
         return QJsonDocument::fromJson(
                    preferences().getString(QLatin1String(TextActionsService::kPreferenceKey)).toUtf8())
             .object();
     }
+    ProcessState language;
     std::optional<FakeTextRunner> runner;
     FakeTextActionDecks decks;
     QString token = QStringLiteral("t");

@@ -28,7 +28,7 @@
 #include "menu_bar_controller.h"
 #include "notification_center.h"
 #include "open_with_files.h"
-#include "panel_controller.h"
+#include "panel/panel_controller.h"
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "single_instance.h"

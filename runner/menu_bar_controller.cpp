@@ -14,7 +14,7 @@
 #include "channels/channel_args.h"
 #include "channels/channel_names.h"
 #include "channels/menu_bar_actions.h"
-#include "panel_controller.h"
+#include "panel/panel_controller.h"
 #include "update_check.h"
 #include "utils/async.h"
 #include "utils/clock.h"

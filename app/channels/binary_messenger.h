@@ -25,7 +25,8 @@ public:
     void setMessageHandler(const QString &channel, Handler handler);
     bool hasHandler(const QString &channel) const;
 
-    // Delivers a message. Gives nullopt when no handler is installed for the
+    // Delivers a message (traced to QUILLORY_CHANNEL_TRACE when that names a
+    // file). Gives nullopt when no handler is installed for the
     // channel; an empty array is the not-implemented reply.
     QCoro::Task<std::optional<QByteArray>> send(QString channel, QByteArray message);
 
@@ -33,6 +34,7 @@ public:
     void reset();
 
 private:
+    QCoro::Task<std::optional<QByteArray>> deliver(QString channel, QByteArray message);
     QHash<QString, Handler> _handlers;
 };
 

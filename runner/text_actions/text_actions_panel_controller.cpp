@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "panel_window.h"
+#include "panel/panel_window.h"
 #include "text_actions/text_actions_model.h"
 #include "text_actions/text_actions_settings.h"
 #include "text_actions/text_actions_view.h"

@@ -35,6 +35,9 @@ const QList<Floor> &floorOrder() {
             {"the ui kit", {"ui/"}},
             {"the core services", {"services/"}},
             {"the core providers", {"providers/"}},
+            // The text rules and math of AI and card text, under the shared view
+            // that shows them.
+            {"AI text", {"features/ai/"}},
             {"shared widgets", {"widgets/"}},
             {"the core", {"core/"}},
             {"what features share", {"features/common/"}},

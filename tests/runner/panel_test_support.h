@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <memory>
 
-#include "panel_model.h"
+#include "panel/panel_model.h"
 #include "support/app_test.h"
 
 namespace quillory::runner {

@@ -1,6 +1,6 @@
 // The floating panel: where it opens, how it sizes, when it hides, its keys,
 // and the frame drawn around the tabs.
-#include "panel_window.h"
+#include "panel/panel_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,8 +17,8 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "menu_bar_controller.h"
-#include "panel_controller.h"
-#include "panel_view.h"
+#include "panel/panel_controller.h"
+#include "panel/panel_view.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 
@@ -219,6 +219,32 @@ TEST_F(PanelWindowTest, EscapeClosesTheEditorFirstThenThePanelButNotWhileAFieldC
     EXPECT_FALSE(panel().isShown());
 }
 
+TEST_F(PanelWindowTest, CtrlNTypedNameAndReturnMakeAndStartAPomodoro) {
+    signIn();
+    panel().show();
+    QApplication::setActiveWindow(window());
+    // Keys go where the focus is, as a real key press does.
+    key(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(model().timerTab().timerDraft());
+    // The editor's name field takes the focus on the next turn.
+    ASSERT_TRUE(waitUntil([&] {
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return field && field->objectName() == QLatin1String("timer-editor-name");
+    }));
+    QWidget *field = QApplication::focusWidget();
+    QTest::keyClicks(field, QStringLiteral("Essay"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return actionsSent().contains(QStringLiteral("timerCreate")); }));
+    QVariantMap create;
+    for (const QVariantMap &m : sent)
+        if (m.value(QStringLiteral("action")) == QLatin1String("timerCreate")) create = m;
+    EXPECT_EQ(create.value(QStringLiteral("kind")), QStringLiteral("pomodoro"));
+    EXPECT_EQ(create.value(QStringLiteral("name")), QStringLiteral("Essay"));
+    EXPECT_EQ(create.value(QStringLiteral("start")), true);
+    EXPECT_EQ(create.value(QStringLiteral("minutes")), 25);
+    EXPECT_TRUE(panel().isShown());
+}
+
 TEST_F(PanelWindowTest, CommandKeysWorkByScanCodeOnOtherLayouts) {
     signIn();
     panel().show();
@@ -328,7 +354,7 @@ TEST_F(PanelWindowTest, BadgesCountActiveTimersAndTasksAndTheToastFollowsItsTab)
     EXPECT_EQ(child<QLabel>("panel-undo-text")->text(), QStringLiteral("Task deleted"));
     EXPECT_EQ(child<QLabel>("panel-undo-text")->textFormat(), Qt::PlainText);
     // A tab click goes through the model: Timers has no toast.
-    QTest::mouseClick(panel().view()->tabs(), Qt::LeftButton, {}, panel().view()->tabs()->segmentRect(0).center());
+    QTest::mouseClick(panel().view()->tabs()->segment(0), Qt::LeftButton);
     EXPECT_EQ(model().tab(), PanelTab::timers);
     EXPECT_FALSE(child<QWidget>("panel-undo")->isVisible());
     model().setTab(PanelTab::tasks);

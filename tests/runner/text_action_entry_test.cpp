@@ -7,7 +7,7 @@
 #include "app_delegate.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "panel_window.h"
+#include "panel/panel_window.h"
 #include "runner/text_actions_fakes.h"
 #include "single_instance.h"
 #include "support/app_test.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QSettings>
 
-#include "panel_window.h"
+#include "panel/panel_window.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
 #include "text_actions/text_actions_model.h"

@@ -2,15 +2,17 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
-class QLabel;
+#include "features/ai/ai_text.h"
+
+class QTextDocument;
 
 namespace quillory {
-
-enum class AiMarkup { conservative, full };
 
 // The inputs of the view.
 struct AiMarkdownOptions {
@@ -19,46 +21,77 @@ struct AiMarkdownOptions {
     QColor accent = QColor(0x9F, 0x7D, 0xFF);
     // Resolved from the text when not given.
     std::optional<Qt::LayoutDirection> direction;
-    // Blocks span the full width with paragraphs centred; start-aligned
+    // Centres paragraphs, headings, lists, quotes, display math and the plain
+    // fallback and stretches blocks to the full width; start-aligned
     // otherwise.
     bool fullWidth = false;
     AiMarkup markup = AiMarkup::conservative;
 };
 
-// The shared view of a card or AI text. For now it shows the text's plain
-// form in its own direction; the rich renderer takes its place behind the
-// same inputs.
+namespace ai_view {
+class MathObject;
+}
+
+// The shared view of card and AI text: markdown as styled text documents,
+// display math and top-level code in rows that scroll sideways, inline math
+// as pictures on the text's baseline, each text in its own direction with
+// formulas, code and bullets left to right. Not selectable; links are inert.
+// When the text cannot be handled it shows its plain form.
 class AiMarkdownText : public QWidget {
     Q_OBJECT
 public:
     using Options = AiMarkdownOptions;
 
     explicit AiMarkdownText(QString text, Options options = {}, QWidget *parent = nullptr);
+    ~AiMarkdownText() override;
 
     void setText(const QString &text);
     void setOptions(const Options &options);
     const QString &text() const { return _text; }
     const Options &options() const { return _options; }
     Qt::LayoutDirection resolvedDirection() const;
-    // What is on screen.
+    // The plain form of what is on screen.
     QString shownText() const;
+    // Whether the last build fell back to the plain form.
+    bool showsPlainFallback() const { return _plainFallback; }
+    // The formulas (display or inline) still waiting for their pictures.
+    int pendingFormulas() const;
 
-    // Right to left when Hebrew and Arabic-script characters outnumber ASCII
-    // letters, once comments, markup, entities, math, code and links are
-    // dropped; left to right when there are letters otherwise; `fallback`
-    // when there are none.
-    static Qt::LayoutDirection resolveDirection(const QString &text, Qt::LayoutDirection fallback = Qt::LeftToRight);
-    // Markdown flattened line by line, math in Unicode, tags and entities gone.
-    static QString toPlainText(const QString &text, AiMarkup markup = AiMarkup::conservative);
-    // Formula source in Unicode: \alpha → α, x^2 → x², \frac{a}{b} → a/b …
-    static QString mathToUnicode(const QString &source);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The text rules (features/ai/ai_text).
+    static QString normalize(const QString &text, AiMarkup markup) { return ai_text::normalize(text, markup); }
+    static QList<AiMarkdownBlock> splitBlocks(const QString &normalized) { return ai_text::splitBlocks(normalized); }
+    static QString decodeEntities(const QString &text) { return ai_text::decodeEntities(text); }
+    static Qt::LayoutDirection resolveDirection(const QString &text, Qt::LayoutDirection fallback = Qt::LeftToRight) {
+        return ai_text::resolveDirection(text, fallback);
+    }
+    static QString toPlainText(const QString &text, AiMarkup markup = AiMarkup::conservative) {
+        return ai_text::toPlainText(text, markup);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void refresh();
+    struct Segment;
+    void rebuild();
+    void clearSegments();
+    int layoutSegments(int width, bool place) const;
+    void formulaArrived(const QString &tex, bool display);
 
     QString _text;
     Options _options;
-    QLabel *_label;
+    Qt::LayoutDirection _direction = Qt::LeftToRight;
+    bool _plainFallback = false;
+    std::vector<std::unique_ptr<Segment>> _segments;
+    ai_view::MathObject *_mathObject = nullptr;
+    mutable int _cachedWidth = -1;
+    mutable int _cachedHeight = 0;
 };
 
 }  // namespace quillory

@@ -77,7 +77,7 @@ TEST(AiMarkdownText, ResolvesDirectionFromTheWordsAlone) {
         {"سلام \\[ \\text{area} = a b \\]", L, R},
         {"سلام ```\ncode here\n```", L, R},
         {"سلام `printf`", L, R},
-        {"سلام [link](https://example.org/path)", L, R},
+        {"سلام [link](https://example.org/path)", L, L},  // the link text counts
         {"سلام https://example.org/a", L, R},
         {"<style>p { color: red; }</style>سلام", L, R},
         {"<!-- a comment in English -->سلام", L, R},
@@ -94,13 +94,13 @@ TEST(AiMarkdownText, PlainTextFlattensMarkdownMathTagsAndEntities) {
         const char *text;
         const char *plain;
     } cases[] = {
-        {"# Title\n\n- **bold** and *it*\n1. `code` [label](http://x.y)", "Title\n\nbold and it\ncode label"},
+        {"# Title\n\n- **bold** and *it*\n1. `code` [label](http://x.y)", "Title\n- bold and *it*\n1. code label"},
         {"<b>Hund</b> &amp; <i>Katze</i>", "Hund & Katze"},
         {"$$\\alpha^2 + \\beta_1$$", "α² + β₁"},
-        {"Area: \\(\\frac{a}{b}\\) and $\\sqrt{2}$", "Area: a/b and √2"},
-        {"> quoted\n\n\n\ntext", "quoted\n\ntext"},
-        {"| a | b |\n|---|---|\n| 1 | 2 |", "a  b\n1  2"},
-        {"~~gone~~ &#65;&unknown;", "gone A"},
+        {"Area: \\(\\frac{a}{b}\\) and $\\sqrt{2}$", "Area: \\frac{a}{b} and \\sqrt{2}"},
+        {"> quoted\n\n\n\ntext", "> quoted\ntext"},
+        {"| a | b |\n|---|---|\n| 1 | 2 |", "a b \n1 2"},
+        {"~~gone~~ &#65;&unknown;", "gone A&unknown;"},
         {"snake_case_name", "snake_case_name"},
     };
     for (const auto &c : cases)

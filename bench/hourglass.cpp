@@ -3,17 +3,23 @@
 // size, on the wide face of the 1100 × 780 window (704 × 634 at ratio 1) and
 // on a narrow one (390 × 844 at ratio 2); also a frame of the half-turn, a
 // frame at rest and a frame of the minimal backdrop. Prints flowing ÷ fill
-// per size (goal <= 3x) and where a flowing frame's time goes. It reports;
-// it never fails.
+// per size (goal <= 3x) and where a flowing frame's time goes. A second run
+// follows the app over a minute of a 25-minute pomodoro in frames, so the
+// sand moves and the cached bitmaps and sand states are made again as they
+// are on screen: its frame's cost, allocations per frame and the state
+// memo's size at the end. It reports; it never fails.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
+#include <new>
 
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/minimal/hourglass_art.h"
@@ -21,6 +27,21 @@
 #include "features/focus/ui/minimal/hourglass_layers.h"
 #include "features/focus/ui/minimal/hourglass_painter.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
+
+// Every allocation of the process, counted for the moving run.
+std::atomic<long long> gAllocations{0};
+
+void *operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept {
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -183,6 +204,31 @@ void whereTheTimeGoes(const Face &face, const char *name) {
         name, fill, blits, stream, grains, collect, sprites);
 }
 
+// A minute of a pomodoro at 60 frames a second: progress moves 1/1500 a
+// second, as a 25-minute run's does.
+void movingMinute(const Face &face, const char *name) {
+    constexpr int kFrames = 3600;
+    QImage image = target(face);
+    hgClearCaches();
+    const int rebuildsBefore = HgStaticCache::instance().rebuilds();
+    double t = 1'000'000;
+    HgFrame f = flowing(t);
+    paintFrame(image, face, f);
+    const long long before = gAllocations.load();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kFrames; ++i) {
+        t += 1000.0 / 60;
+        f = flowing(t);
+        f.progress = 0.4 + (i + 1) / 60.0 / 1500.0;
+        paintFrame(image, face, f);
+    }
+    const double ms = clock.nsecsElapsed() / 1e6 / kFrames;
+    const double allocations = double(gAllocations.load() - before) / kFrames;
+    std::printf("  %s: %.3f ms a frame, %.1f allocations a frame, %d bitmap rebuilds, %d sand states held at the end\n",
+                name, ms, allocations, HgStaticCache::instance().rebuilds() - rebuildsBefore, hgStateCacheSize());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -213,6 +259,9 @@ int main(int argc, char **argv) {
     std::printf("Where a flowing frame's time goes (wall clock):\n");
     whereTheTimeGoes(kFaces[0], "0");
     whereTheTimeGoes(kFaces[1], "1");
+    std::printf("A minute of a pomodoro, the sand moving (wall clock):\n");
+    movingMinute(kFaces[0], "0");
+    movingMinute(kFaces[1], "1");
     HourglassArt::release();
     hgClearCaches();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/feature_store.h"
 #include "core/imageloader.service.h"
 #include "core/media.h"
 #include "core/user_stars.service.h"
@@ -80,6 +81,7 @@ void Core::releaseServices() {
     _localeProvider = nullptr;
     _themeProvider = nullptr;
     _connectionProvider = nullptr;
+    _featureStores.clear();
     _sessionCleanup.reset();
     _outbox.reset();
     _api.reset();
@@ -152,6 +154,17 @@ SessionCleanup &Core::sessionCleanup() {
         for (const auto &bind : QList(_onSessionCleanup)) bind(*_sessionCleanup);
     }
     return *_sessionCleanup;
+}
+
+std::shared_ptr<Preferences> Core::featureStore(const QString &name, const QStringList &keys) {
+    for (const auto &store : std::as_const(_featureStores))
+        if (store->name() == name) return store->shared();
+    auto store = std::make_shared<FeatureStore>(preferences(), name, keys);
+    _featureStores.append(store);
+    whenSessionCleanupMade([weak = std::weak_ptr<FeatureStore>(store)](SessionCleanup &cleanup) {
+        if (const auto held = weak.lock()) held->registerWith(cleanup);
+    });
+    return store->shared();
 }
 
 void Core::whenSessionCleanupMade(std::function<void(SessionCleanup &)> bind) {

@@ -18,6 +18,7 @@ struct ApiCredentials;
 class Clock;
 class ConnectionProvider;
 class DatabaseService;
+class FeatureStore;
 class ImageLoaderService;
 class LocaleProvider;
 class Notices;
@@ -47,6 +48,10 @@ public:
 
     Clock &clock() { return _clock; }
     Preferences &preferences() { return *_preferences; }
+    // A feature's data in a file of its own beside the preferences, which
+    // takes `keys` over from them on first ask; both wipes empty it. A
+    // holder keeps the store alive.
+    std::shared_ptr<Preferences> featureStore(const QString &name, const QStringList &keys);
     // The pace of the screens' motion and waits, on the core's clock;
     // screens read it when they are made.
     AnimationClock &animationClock() { return _animationClock; }
@@ -139,6 +144,8 @@ private:
     std::shared_ptr<DatabaseService> _database;
     std::unique_ptr<Outbox> _outbox;
     std::unique_ptr<SessionCleanup> _sessionCleanup;
+    // Before the cleanup they register with.
+    QList<std::shared_ptr<FeatureStore>> _featureStores;
     ImageLoaderService *_imageLoader = nullptr;  // a child
     ConnectionProvider *_connectionProvider = nullptr;
     ThemeProvider *_themeProvider = nullptr;

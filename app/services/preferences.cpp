@@ -150,6 +150,24 @@ bool Preferences::remove(const QString &key) {
     return save();
 }
 
+QJsonObject Preferences::values(const QStringList &keys) const {
+    QJsonObject out;
+    for (const QString &key : keys)
+        if (const auto it = _values.constFind(key); it != _values.constEnd()) out.insert(key, *it);
+    return out;
+}
+
+bool Preferences::update(const QJsonObject &values, const QStringList &removed) {
+    bool changed = false;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (_values.contains(it.key()) && _values.value(it.key()) == it.value()) continue;
+        _values.insert(it.key(), it.value());
+        changed = true;
+    }
+    for (const QString &key : removed) changed = _values.take(key).isUndefined() ? changed : true;
+    return !changed || save();
+}
+
 bool Preferences::clear() {
     _values = {};
     return save();

@@ -56,6 +56,9 @@ public:
     bool setStringList(const QString &key, const QStringList &value);
     bool remove(const QString &key);
     bool clear();
+    // Several values in one write: `values` set, `removed` taken out.
+    QJsonObject values(const QStringList &keys) const;
+    bool update(const QJsonObject &values, const QStringList &removed = {});
 
     QString storagePath() const { return _path; }
 

@@ -1,6 +1,13 @@
 #include "ui/navigator.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QKeySequence>
+#include <QPointer>
+#include <QShortcut>
 #include <QStackedLayout>
+
+#include "ui/overlay_host.h"
 
 namespace quillory {
 
@@ -218,6 +225,50 @@ Route *pushPage(const QWidget *from, QWidget *page, const QString &name) {
         return nullptr;
     }
     return navigator->push(page, name);
+}
+
+namespace {
+
+// Gives a page the keyboard when it shows, unless something in it has it.
+class TakeKeysOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            QMetaObject::invokeMethod(
+                this,
+                [page = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
+                    QWidget *focused = QApplication::focusWidget();
+                    if (!page || !page->isVisible() || page == focused || page->isAncestorOf(focused)) return;
+                    // Not while another route is on top or a sheet covers the page.
+                    if (Route *route = Navigator::routeOf(page); route && !route->isCurrent()) return;
+                    if (const OverlayHost *host = OverlayHost::of(page); host && host->isBelowModal(page)) return;
+                    page->setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void installEscapeBack(QWidget *page, std::function<void()> back) {
+    if (!page) return;
+    if (page->focusPolicy() == Qt::NoFocus) page->setFocusPolicy(Qt::StrongFocus);
+    page->installEventFilter(new TakeKeysOnShow(page));
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, page, [page, back = std::move(back)] {
+        if (back) {
+            back();
+            return;
+        }
+        Route *route = Navigator::routeOf(page);
+        if (Navigator *nav = Navigator::of(page); nav && route && route->isCurrent()) nav->pop();
+    });
 }
 
 Navigator *rootNavigator() {

@@ -144,6 +144,10 @@ private:
 // with `page` deleted, when there is none.
 Route *pushPage(const QWidget *from, QWidget *page, const QString &name);
 
+// Escape leaves `page` (its route is popped, or `back` runs) while the page or
+// a child of it has the keyboard; the page takes the keyboard when shown.
+void installEscapeBack(QWidget *page, std::function<void()> back = {});
+
 // The app-wide root navigator, for code outside any screen (null before the
 // root view exists).
 Navigator *rootNavigator();

@@ -178,7 +178,8 @@ OverlayEntry *OverlayHost::addModal(OverlayEntry::Kind kind, QWidget *content, c
     barrier->show();
     content->show();
     restack();
-    barrier->setFocus(Qt::OtherFocusReason);
+    // A field the content focused as it showed keeps the keyboard.
+    if (!content->isAncestorOf(QApplication::focusWidget())) barrier->setFocus(Qt::OtherFocusReason);
     return entry;
 }
 
@@ -308,6 +309,17 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
                     }
                 },
                 Qt::QueuedConnection);
+        } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                    event->type() == QEvent::InputMethod) &&
+                   watched->isWidgetType() && isBelowModal(static_cast<QWidget *>(watched))) {
+            // A key on its way to a field below (it had the keyboard a moment
+            // ago) goes to the modal instead.
+            if (OverlayEntry *top = topModal(); top && top->barrier()) {
+                QWidget *to = top->barrier();
+                if (QWidget *inner = to->focusWidget(); inner && to->isAncestorOf(inner)) to = inner;
+                QCoreApplication::sendEvent(to, event);
+                return true;
+            }
         } else if (event->type() == QEvent::Shortcut) {
             QObject *owner = watched;
             while (owner && !owner->isWidgetType()) owner = owner->parent();

@@ -102,6 +102,8 @@ public:
 
     const QList<OverlayEntry *> &entries() const { return _entries; }
     OverlayEntry *topModal() const;
+    // The widget is in the host's window under the top modal.
+    bool isBelowModal(const QWidget *widget) const;
 
     // The overlay of the window holding `widget` (the root view's), or null.
     static OverlayHost *of(const QWidget *widget);
@@ -120,8 +122,6 @@ private:
     void release(OverlayEntry *entry);
     void layout(OverlayEntry *entry);
     void restack();
-    // The widget is in the host's window under the top modal.
-    bool isBelowModal(const QWidget *widget) const;
 
     QPointer<QWidget> _host;
     QPointer<Clock> _clock;

@@ -1,113 +1,329 @@
 #include "text_actions/text_actions_view.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
-#include <QToolButton>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "panel/kit/brand.h"
 #include "text_actions/text_actions_model.h"
+#include "text_actions/text_actions_parts.h"
+#include "text_actions/text_actions_settings.h"
+#include "text_actions/text_actions_settings_view.h"
+#include "tray_art.h"
 
 namespace quillory::runner {
 
 namespace {
 
-constexpr int kPreviewChars = 140;
+constexpr int kWidth = 360;
+constexpr int kInset = 12;
+constexpr qreal kRadius = 10;
 
-QString preview(QString text) {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (text.size() <= kPreviewChars) return text;
-    int cut = kPreviewChars;
-    if (text.at(cut - 1).isHighSurrogate()) --cut;
-    return text.left(cut) + QStringLiteral("…");
+QFrame *rule(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,26); border: none;"));
+    return line;
+}
+
+QPushButton *footerButton(QWidget *parent, const char *name) {
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+bool moreThanHalf(double a, double b) {
+    return std::abs(a - b) > 0.5;
 }
 
 }  // namespace
 
 TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWidget(parent), _model(model) {
     setObjectName(QStringLiteral("textActionsView"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Brand::text());
+    pal.setColor(QPalette::Text, Brand::text());
+    pal.setColor(QPalette::ButtonText, Brand::text());
+    setPalette(pal);
+    setFont(panelFont(13));
+    // The standard controls on the panel's dark ground.
+    setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QPushButton { color: #eef0f5; background: rgba(255,255,255,22); border: 1px solid rgba(255,255,255,36);"
+        " border-radius: 6px; padding: 4px 10px; }"
+        "QPushButton:disabled { color: rgba(238,240,245,90); }"
+        "QPushButton:checked, QPushButton#textActionsSave { color: #10131a; background: #61baed; border: none; }"
+        "QPushButton#textActionsSave:disabled { color: rgba(16,19,26,140); background: rgba(97,186,237,90); }"
+        "QComboBox { color: #eef0f5; background: rgba(255,255,255,22); border: 1px solid rgba(255,255,255,36);"
+        " border-radius: 6px; padding: 3px 8px; }"
+        "QComboBox QAbstractItemView { color: #eef0f5; background: #2e3444; selection-background-color: #61baed; }"
+        "QCheckBox { color: #eef0f5; }"
+        "QProgressBar { background: rgba(255,255,255,22); border: none; border-radius: 3px; }"
+        "QProgressBar::chunk { background: #61baed; border-radius: 3px; }"));
+
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 10, 14, 14);
-    column->setSpacing(8);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    _title = new QLabel(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("textActionsHeader"));
+    header->setFixedHeight(kHeaderHeight);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(kInset, 0, kInset, 0);
+    row->setSpacing(8);
+    _back = new TextActionButton(
+        QStringLiteral("chevron.backward"), {}, Brand::dim(), 13,
+        [this] {
+            if (_model.showSettings()) _model.toggleSettings();
+        },
+        header);
+    _back->setObjectName(QStringLiteral("textActionsBack"));
+    row->addWidget(_back);
+    _mark = new QLabel(header);
+    _mark->setObjectName(QStringLiteral("textActionsMark"));
+    {
+        TrayArt art;
+        TrayLook look;
+        QImage image = art.render(look, Brand::blue(), 2.0);
+        QPixmap mark = QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        mark.setDevicePixelRatio(2.0);
+        _mark->setPixmap(mark);
+    }
+    _mark->setFixedSize(16, 16);
+    row->addWidget(_mark);
+    _title = new QLabel(header);
     _title->setObjectName(QStringLiteral("textActionsTitle"));
     _title->setTextFormat(Qt::PlainText);
-    QFont bold = _title->font();
-    bold.setBold(true);
-    _title->setFont(bold);
-    header->addWidget(_title, 1);
-    _close = new QToolButton(this);
+    _title->setFont(panelFont(14, QFont::DemiBold));
+    {
+        // A style sheet on the view stops the palette reaching its children.
+        QPalette ink = _title->palette();
+        ink.setColor(QPalette::WindowText, Brand::text());
+        _title->setPalette(ink);
+    }
+    row->addWidget(_title, 1);
+    _settings = new TextActionButton(
+        QStringLiteral("gearshape"), {}, Brand::dim(), 13, [this] { _model.toggleSettings(); }, header);
+    _settings->setObjectName(QStringLiteral("textActionsSettings"));
+    row->addWidget(_settings);
+    _pin = new TextActionButton(
+        QStringLiteral("pin"), {}, Brand::dim(), 13, [this] { _model.setPinned(!_model.pinned()); }, header);
+    _pin->setObjectName(QStringLiteral("textActionsPin"));
+    _pin->setCheckable(true);
+    row->addWidget(_pin);
+    _close = new TextActionButton(
+        QStringLiteral("xmark"), {}, Brand::dim(), 13, [this] { _model.onClose(); }, header);
     _close->setObjectName(QStringLiteral("textActionsClose"));
-    _close->setText(QStringLiteral("✕"));
-    _close->setAutoRaise(true);
-    _close->setFocusPolicy(Qt::NoFocus);
-    connect(_close, &QToolButton::clicked, this, [this] { _model.onClose(); });
-    header->addWidget(_close);
-    column->addLayout(header);
-    // Results come from the service and the user's selection: never markup.
-    _body = new QLabel(this);
-    _body->setObjectName(QStringLiteral("textActionsBody"));
-    _body->setTextFormat(Qt::PlainText);
-    _body->setWordWrap(true);
-    _body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _body->setAlignment(Qt::AlignTop | Qt::AlignLeading);
-    column->addWidget(_body, 1);
+    row->addWidget(_close);
+    column->addWidget(header);
+    column->addWidget(rule(this));
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("textActionsBody"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _contentHost = new QWidget;
+    _contentHost->setAutoFillBackground(false);
+    _contentLayout = new QVBoxLayout(_contentHost);
+    _contentLayout->setContentsMargins(kInset, kInset, kInset, kInset);
+    _contentLayout->addStretch(1);
+    _scroll->setWidget(_contentHost);
+    // The scroll area would fill its content with the window colour.
+    _contentHost->setAutoFillBackground(false);
+    column->addWidget(_scroll);
+
+    _footerRule = rule(this);
+    column->addWidget(_footerRule);
+    _footer = new QWidget(this);
+    _footer->setObjectName(QStringLiteral("textActionsFooter"));
+    _footer->setFixedHeight(kFooterHeight);
+    auto *foot = new QHBoxLayout(_footer);
+    foot->setContentsMargins(kInset, 0, kInset, 0);
+    foot->setSpacing(8);
+    _boxPicker = new TextActionsBoxPicker(_model.settings(), _footer);
+    foot->addWidget(_boxPicker);
+    _noBoxes = footerButton(_footer, "textActionsNoBoxes");
+    _noBoxes->setFlat(true);
+    _noBoxes->setStyleSheet(QStringLiteral("QPushButton { color: #61baed; border: none; }"));
+    connect(_noBoxes, &QPushButton::clicked, this, [this] { _model.onOpenApp(std::nullopt); });
+    foot->addWidget(_noBoxes);
+    foot->addSpacing(8);
+    foot->addStretch(1);
+    _spinner = new QProgressBar(_footer);
+    _spinner->setObjectName(QStringLiteral("textActionsSaving"));
+    _spinner->setRange(0, 0);
+    _spinner->setTextVisible(false);
+    _spinner->setFixedSize(28, 6);
+    foot->addWidget(_spinner);
+    _copy = footerButton(_footer, "textActionsCopy");
+    connect(_copy, &QPushButton::clicked, this, [this] { _model.copyResult(); });
+    foot->addWidget(_copy);
+    _save = footerButton(_footer, "textActionsSave");
+    _save->setToolTip(QStringLiteral("Ctrl+↩"));
+    _save->setDefault(true);
+    connect(_save, &QPushButton::clicked, this, [this] { _model.save(); });
+    foot->addWidget(_save);
+    column->addWidget(_footer);
+
     connect(&_model, &TextActionsModel::changed, this, &TextActionsView::refresh);
+    TextActionsSettings &s = _model.settings();
+    for (auto signal : {&TextActionsSettings::loadedChanged, &TextActionsSettings::boxesChanged,
+                        &TextActionsSettings::boxUgidChanged})
+        connect(&s, signal, this, &TextActionsView::refresh);
     refresh();
 }
 
-QString TextActionsView::bodyText() const {
+bool TextActionsView::footerShown() const {
     using Phase = TextActionsModel::Phase;
-    const TextActionsModel &m = _model;
-    switch (m.phase()) {
-        case Phase::idle:
-            return {};
-        case Phase::loading: {
-            const QString working = m.label(QStringLiteral("taWorking"));
-            return m.sourceText().isEmpty() ? working : working + QStringLiteral("\n\n") + preview(m.sourceText());
-        }
-        case Phase::failed:
-            return m.failureTitle() ? *m.failureTitle() + QLatin1Char('\n') + m.failureMessage() : m.failureMessage();
-        case Phase::text:
-            return m.example().isEmpty()
-                       ? m.resultText()
-                       : m.resultText() + QStringLiteral("\n\n") + m.label(QStringLiteral("taExample")) +
-                             QStringLiteral(": ") + m.example();
-        case Phase::card:
-            return m.label(QStringLiteral("taFront")) + QStringLiteral(": ") + m.front() + QLatin1Char('\n') +
-                   m.label(QStringLiteral("taBack")) + QStringLiteral(": ") + m.back();
-        case Phase::cards: {
-            QStringList lines;
-            for (const TextActionsModel::Draft &d : m.drafts()) lines << d.front + QStringLiteral(" · ") + d.back;
-            return lines.join(QLatin1Char('\n'));
-        }
-        case Phase::saved:
-            return m.savedMessage();
+    const Phase p = _model.phase();
+    return !_model.showSettings() && (p == Phase::card || p == Phase::cards || p == Phase::text);
+}
+
+int TextActionsView::bodyHeight(double wanted, bool footer) {
+    const double cap = footer ? kBodyCapWithFooter : kBodyCap;
+    return int(std::lround(std::min(cap, std::max(double(kMinBody), wanted))));
+}
+
+void TextActionsView::buildContent() {
+    using Phase = TextActionsModel::Phase;
+    const QString key =
+        _model.showSettings() ? QStringLiteral("settings") : TextActionsModel::phaseName(_model.phase());
+    if (key == _contentKey && (_content || key == QLatin1String("idle"))) {
+        if (auto *part = qobject_cast<TextActionsPart *>(_content)) part->refresh();
+        return;
     }
-    return {};
+    _contentKey = key;
+    if (_content) {
+        // Later: the control that led here may be inside it.
+        _content->hide();
+        _contentLayout->removeWidget(_content);
+        _content->setParent(nullptr);
+        _content->deleteLater();
+        _content = nullptr;
+    }
+    if (_model.showSettings()) {
+        _content = new TextActionsSettingsView(
+            _model.settings(), [this](const QString &k) { return _model.label(k); },
+            [this] { _model.onOpenApp(std::nullopt); }, _contentHost);
+    } else {
+        switch (_model.phase()) {
+            case Phase::idle:
+                break;
+            case Phase::loading:
+                _content = new LoadingView(_model, _contentHost);
+                break;
+            case Phase::card:
+                _content = new CardEditor(_model, _contentHost);
+                break;
+            case Phase::cards:
+                _content = new CardsList(_model, _contentHost);
+                break;
+            case Phase::text:
+                _content = new TextResult(_model, _contentHost);
+                break;
+            case Phase::failed:
+                _content = new FailureView(_model, _contentHost);
+                break;
+            case Phase::saved:
+                _content = new SavedView(_model, _contentHost);
+                break;
+        }
+    }
+    if (_content) _contentLayout->insertWidget(0, _content);
+}
+
+void TextActionsView::refreshFooter() {
+    using Phase = TextActionsModel::Phase;
+    const bool shown = footerShown();
+    _footerRule->setVisible(shown);
+    _footer->setVisible(shown);
+    if (!shown) return;
+    const bool text = _model.phase() == Phase::text;
+    const TextActionsSettings &s = _model.settings();
+    _copy->setVisible(text);
+    if (text) {
+        const bool copied = _model.copied();
+        _copy->setText(_model.label(copied ? QStringLiteral("taCopied") : QStringLiteral("taCopy")));
+        _copy->setIcon(textActionSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                                        Brand::text(), 13, 2.0));
+    }
+    _boxPicker->setVisible(!text && !s.boxes().isEmpty());
+    // The link only once the settings say there is no deck.
+    _noBoxes->setVisible(!text && s.boxes().isEmpty() && s.loaded());
+    _noBoxes->setText(_model.label(QStringLiteral("taNoBoxes")));
+    _boxPicker->refresh(_model.label(QStringLiteral("taSaveTo")));
+    _spinner->setVisible(!text && _model.saving());
+    _save->setVisible(!text);
+    if (!text) {
+        _save->setText(_model.phase() == Phase::cards
+                           ? _model.label(QStringLiteral("taSaveCount"))
+                                 .replace(QLatin1String("{count}"), QString::number(_model.selectedCount()))
+                           : _model.label(QStringLiteral("save")));
+        _save->setEnabled(_model.canSave());
+    }
+}
+
+void TextActionsView::measure() {
+    const bool footer = footerShown();
+    // A layout with nothing that wraps has no height for a width, only a size.
+    const double wanted = _contentLayout->hasHeightForWidth() ? _contentLayout->totalHeightForWidth(kWidth)
+                                                              : _contentLayout->totalSizeHint().height();
+    if (moreThanHalf(wanted, _model.bodyHeight())) _model.setBodyHeight(wanted);
+    const int body = bodyHeight(_model.bodyHeight(), footer);
+    if (_scroll->height() != body || _scroll->minimumHeight() != body) _scroll->setFixedHeight(body);
+    const double panel = kHeaderHeight + 1 + body + (footer ? 1 + kFooterHeight : 0);
+    if (moreThanHalf(panel, _model.panelHeight())) _model.setPanelHeight(panel);
 }
 
 void TextActionsView::refresh() {
-    setLayoutDirection(_model.rtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    const bool rtl = _model.rtl();
+    setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    setLocale(QLocale(_model.lang()));
     _title->setText(_model.title());
-    const QString close = _model.label(QStringLiteral("close"));
-    _close->setToolTip(close);
-    _close->setAccessibleName(close);
-    const QString body = bodyText();
-    if (_body->text() != body) _body->setText(body);
-    _body->setVisible(!body.isEmpty());
-    _model.setPanelHeight(layout()->totalHeightForWidth(width() > 0 ? width() : 360));
+    const bool settings = _model.showSettings();
+    _back->setVisible(settings);
+    _settings->setVisible(!settings);
+    const auto help = [](QWidget *w, const QString &text) {
+        w->setToolTip(text);
+        w->setAccessibleName(text);
+    };
+    help(_back, _model.label(QStringLiteral("back")));
+    help(_settings, _model.label(QStringLiteral("taSettings")));
+    help(_pin, _model.label(QStringLiteral("pin")));
+    help(_close, _model.label(QStringLiteral("close")));
+    const bool pinned = _model.pinned();
+    _pin->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"), pinned ? Brand::blue() : Brand::dim());
+    {
+        const QSignalBlocker quiet(_pin);
+        _pin->setChecked(pinned);
+    }
+    buildContent();
+    refreshFooter();
+    measure();
 }
 
 void TextActionsView::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(palette().color(QPalette::Mid), 1));
-    p.setBrush(palette().color(QPalette::Window));
-    p.drawRoundedRect(box, 10, 10);
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0, Brand::bgTop());
+    fill.setColorAt(1, Brand::bgBottom());
+    p.setPen(QPen(Brand::windowStroke(), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, kRadius, kRadius);
     Q_EMIT painted();
 }
 

@@ -82,6 +82,12 @@ json addSubscription(Call &call) {
     const calendar_feeds::Read read = calendar_feeds::read(store, url->get<std::string>());
     if (!read.code.empty()) throw refused(read.code, read.message);
     return store.transaction([&] {
+        // An address already held is the same calendar: its row comes back,
+        // so its events are not shown twice.
+        if (const auto held = store.queryOne(
+                std::string("SELECT ") + kColumns + " FROM calendar_subscriptions WHERE account_ugid = ? AND url = ?",
+                {account, read.url}))
+            return json{{"data", rowOf(*held)}};
         const auto count = asInt(
             (*store.queryOne("SELECT COUNT(*) FROM calendar_subscriptions WHERE account_ugid = ?", {account}))[0]);
         const int max = call.services.options.maxCalendarSubscriptions;

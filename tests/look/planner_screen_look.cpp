@@ -13,6 +13,7 @@
 #include "features/planner/ui/planner_decision_banner.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/todo/todo.repository.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
@@ -64,7 +65,7 @@ protected:
         TodoItem e = item("todo-p-e", tr("Send the essay", "إرسال المقال"), 0, true);
         TodoItem undated = todo("todo-p-u", tr("Buy a new notebook", "شراء دفتر جديد"));
         s.items = {late, a, b, c, d, e, undated};
-        TodoRepository(preferences()).save(s, {});
+        TodoRepository(TodoRepository::of(context().todo().store())).save(s, {});
         await(context().todoProvider().ensureLoaded());
     }
     // A page in the theme's surface colour, with its column.

@@ -10,6 +10,7 @@
 #include "app_context.h"
 #include "config/look.h"
 #include "features/todo/todo.repository.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_home_card.h"
 #include "features/todo/ui/todo_list_sheet.h"
@@ -119,7 +120,7 @@ protected:
             atWork.listUgid = work.listUgid;
             s.items = {a, b, c, d, e, f, done, skipped, atWork};
         }
-        TodoRepository(preferences()).save(s, {});
+        TodoRepository(TodoRepository::of(context().todo().store())).save(s, {});
         TodoProvider &todos = context().todoProvider();
         await(todos.ensureLoaded());
         return todos;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSettings>
 
 #include "panel/panel_window.h"
@@ -42,6 +44,18 @@ TEST(TextActionsPanelPosition, ByThePointerAndInsideTheVisibleArea) {
          false,
          {624, 6, 360, 520}},
         {"on the second screen", QPoint(1500, 50), 160, second, false, {1484, 64, 360, 160}},
+        {"low on a full-HD screen: the bottom edge 14 over the pointer",
+         QPoint(640, 890),
+         300,
+         QRect(0, 0, 1920, 1080),
+         false,
+         {624, 576, 360, 300}},
+        {"the first screen's point on a full-HD screen",
+         QPoint(500, 300),
+         200,
+         QRect(0, 0, 1920, 1080),
+         false,
+         {484, 314, 360, 200}},
         {"no pointer (Wayland): centred", std::nullopt, 200, screen, false, {460, 260, 360, 200}},
     };
     for (const Case &c : cases) {
@@ -90,14 +104,14 @@ TEST_F(TextActionsPanelTest, ShowsTheResultAsPlainTextAndHidesOnceOnClose) {
     panel->show(QPoint(200, 200));
     ASSERT_TRUE(panel->isShown());
     EXPECT_EQ(panel->window()->width(), 360);
-    EXPECT_TRUE(panel->view()->bodyText().startsWith(QStringLiteral("Working…")));
+    EXPECT_EQ(panel->view()->content(), QLatin1String("loading"));
     m.apply(QVariantMap{{QStringLiteral("ok"), true},
                         {QStringLiteral("kind"), QStringLiteral("text")},
                         {QStringLiteral("text"), QStringLiteral("<b>Light</b> becomes sugar.")}},
             QString());
-    EXPECT_EQ(panel->view()->bodyText(), QStringLiteral("<b>Light</b> becomes sugar."));
-    auto *body = panel->window()->findChild<QLabel *>(QStringLiteral("textActionsBody"));
+    auto *body = panel->window()->findChild<QLabel *>(QStringLiteral("textActionsResult"));
     ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->text(), QStringLiteral("<b>Light</b> becomes sugar."));
     EXPECT_EQ(body->textFormat(), Qt::PlainText);
     EXPECT_EQ(panel->window()->findChild<QLabel *>(QStringLiteral("textActionsTitle"))->text(),
               QLatin1String("Explain"));
@@ -135,6 +149,61 @@ TEST_F(TextActionsPanelTest, TheKeysSaveCloseAndOpenTheSettings) {
     EXPECT_FALSE(press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("W")));
     EXPECT_TRUE(press(Qt::Key_W, Qt::ControlModifier, QStringLiteral("w")));
     EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(hides, 1);
+}
+
+TEST_F(TextActionsPanelTest, EscapeGoesToTheInputMethodWhileItComposesAndThePinMovesNothing) {
+    runner::TextActionsModel &m = panel->model();
+    m.begin(QStringLiteral("makeCard"), QStringLiteral("s"));
+    m.apply(QVariantMap{{QStringLiteral("ok"), true},
+                        {QStringLiteral("kind"), QStringLiteral("card")},
+                        {QStringLiteral("front"), QStringLiteral("Q")},
+                        {QStringLiteral("back"), QStringLiteral("A")}},
+            QString());
+    panel->show(QPoint(200, 200));
+    auto *editor = panel->window()->findChild<QPlainTextEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QInputMethodEvent composing(QStringLiteral("ka"), {});
+    QCoreApplication::sendEvent(editor, &composing);
+    EXPECT_FALSE(press(Qt::Key_Escape, Qt::NoModifier)) << "the input method takes the key";
+    EXPECT_TRUE(panel->isShown());
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("か"));
+    QCoreApplication::sendEvent(editor, &committed);
+
+    const QRect before = panel->window()->geometry();
+    panel->window()->findChild<QAbstractButton *>(QStringLiteral("textActionsPin"))->click();
+    EXPECT_TRUE(m.pinned());
+    EXPECT_EQ(panel->window()->geometry(), before);
+    EXPECT_TRUE(m.keepsOpen());
+    panel->window()->findChild<QAbstractButton *>(QStringLiteral("textActionsPin"))->click();
+    EXPECT_FALSE(m.pinned());
+
+    EXPECT_TRUE(press(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(panel->isShown()) << "nothing left to close: Escape hides";
+}
+
+TEST_F(TextActionsPanelTest, GoingElsewhereKeepsTheDraftsAndHidesOnceSaved) {
+    runner::TextActionsModel &m = panel->model();
+    m.begin(QStringLiteral("makeCards"), QStringLiteral("s"));
+    m.apply(QVariantMap{{QStringLiteral("ok"), true},
+                        {QStringLiteral("kind"), QStringLiteral("cards")},
+                        {QStringLiteral("cards"),
+                         QVariantList{QVariantMap{{QStringLiteral("front"), QStringLiteral("Q")},
+                                                  {QStringLiteral("back"), QStringLiteral("A")}}}}},
+            QString());
+    panel->show(QPoint(200, 200));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QCoreApplication::processEvents();
+    Q_EMIT panel->window()->deactivated();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isShown()) << "the drafts keep it open";
+    m.applySave(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("message"), QStringLiteral("Saved")}},
+                QString());
+    Q_EMIT panel->window()->deactivated();
+    ASSERT_TRUE(waitUntil([&] { return !panel->isShown(); })) << "saved: the next click elsewhere hides it";
     EXPECT_EQ(hides, 1);
 }
 

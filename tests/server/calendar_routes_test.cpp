@@ -285,6 +285,9 @@ TEST_F(CalendarRoutesTest, PastedAddressesAreCheckedAndOnlyHeldFeedsAreRead) {
     ASSERT_EQ(list["calendars"].size(), 2u);
     EXPECT_EQ(list["calendars"][0]["name"], "Physics");
     EXPECT_EQ(list["calendars"][0]["color"], "#10B981");
+    const auto again = add("https://cal.example.org/mixed.ics")["data"];
+    EXPECT_EQ(again["sub_ugid"], added["sub_ugid"]) << "an address already held is the same calendar";
+    EXPECT_EQ(subscriptions()["calendars"].size(), 2u);
     for (int i = 0; i < 8; ++i) add("https://many.example.org/" + std::to_string(i) + ".ics");
     EXPECT_EQ(add("https://many.example.org/9.ics", 400)["data"]["code"], "limit");
     EXPECT_EQ(add("http://localhost/a.ics", 400)["data"]["code"], "blocked_address") << "checked before the limit";

@@ -120,6 +120,10 @@ FocusLabelCache FocusLabelCache::copyWith(const FocusLabelCacheChanges &c) const
             c.timerLabels.value_or(timerLabels)};
 }
 
+FocusRepository::PrefsSource FocusRepository::of(std::shared_ptr<Preferences> prefs) {
+    return [prefs = std::move(prefs)]() -> Preferences & { return *prefs; };
+}
+
 FocusRepository::PrefsSource FocusRepository::of(Preferences &prefs) {
     return [&prefs]() -> Preferences & { return prefs; };
 }

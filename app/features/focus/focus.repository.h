@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 #include "features/focus/focus_label.model.h"
@@ -85,6 +86,8 @@ public:
     // Hands out the preference store; throws when it cannot be had.
     using PrefsSource = std::function<Preferences &()>;
     static PrefsSource of(Preferences &prefs);
+    // A store the source keeps alive.
+    static PrefsSource of(std::shared_ptr<Preferences> prefs);
 
     explicit FocusRepository(PrefsSource prefs);
     explicit FocusRepository(Preferences &prefs) : FocusRepository(of(prefs)) {}

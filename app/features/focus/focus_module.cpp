@@ -35,11 +35,16 @@ FocusModule::~FocusModule() {
     FocusMinimalViewStore::instance().stopUsing(this);
 }
 
+std::shared_ptr<Preferences> FocusModule::store() {
+    return _core.featureStore(QStringLiteral("focus"), FocusRepository::accountKeys());
+}
+
 FocusProvider &FocusModule::focusProvider() {
     if (!_focusProvider) {
         FocusProvider::Seams seams;
         seams.sleepMonitor = std::make_unique<LogindSleepMonitor>();
         seams.clockSteps = std::make_unique<TimerfdClockSteps>();
+        seams.repository = FocusRepository(FocusRepository::of(store()));
         _focusProvider = new FocusProvider(
             {_core.clock(), _core.preferences(), _core.sessionCleanup(), _core.notices()}, std::move(seams), &_core);
         _focusProvider->bindLocale(&_core.localeProvider());

@@ -12,6 +12,7 @@ class FocusPermissionGuard;
 class FocusPermissionsPlatform;
 class FocusProvider;
 class LabelSuggestions;
+class Preferences;
 struct FocusScreenHooks;
 
 // The focus timers' state objects and services, made on first use on the
@@ -28,6 +29,8 @@ public:
     operator Core &() { return _core; }
 
     FocusProvider &focusProvider();
+    // Where the feature keeps its offline data, a file of its own.
+    std::shared_ptr<Preferences> store();
     // The runner's notification permission, for the focus timers, the alarm
     // settings and the menu-bar panel.
     FocusPermissionsPlatform &focusPermissions();

@@ -106,8 +106,20 @@ void DailyGoalService::_onFocus() {
         _serverCounterBase = _focus->goalRefreshEpoch();
         _refreshSoon();
     }
-    if (_focus->goalRevision() != _goalCounterBase) {
+    // The live figures also move when a running phase starts, stops or
+    // arrives from the service (a sign-in loads the timers) while the clock
+    // stands still: the views hear of that too.
+    QString running;
+    for (const FocusTimer &t : _focus->timers()) {
+        if (t.state == FocusState::idle) continue;
+        running += t.timerUgid + QLatin1Char(':') + QString::number(int(t.state)) + QLatin1Char(':') +
+                   QString::number(int(t.phase)) + QLatin1Char(':') + QString::number(t.phaseStartedAtMs.value_or(0)) +
+                   QLatin1Char(':') + QString::number(t.phasePausedTotalMs) + QLatin1Char(';');
+    }
+    const bool goalMoved = _focus->goalRevision() != _goalCounterBase;
+    if (goalMoved || running != _runningShown) {
         _goalCounterBase = _focus->goalRevision();
+        _runningShown = running;
         Q_EMIT changed();
     }
 }

@@ -151,6 +151,7 @@ private:
     QMetaObject::Connection _focusConnection;
     QMetaObject::Connection _goalPush;
     int _goalCounterBase = -1;
+    QString _runningShown;
     int _serverCounterBase = -1;
     ClockTimerId _midnight = 0;
     SyncRunner _runner;

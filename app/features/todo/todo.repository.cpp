@@ -53,6 +53,10 @@ QString todoSurfaceName(TodoSurface surface) {
     return QString();
 }
 
+TodoRepository::PrefsSource TodoRepository::of(std::shared_ptr<Preferences> prefs) {
+    return [prefs = std::move(prefs)]() -> Preferences & { return *prefs; };
+}
+
 TodoRepository::PrefsSource TodoRepository::of(Preferences &prefs) {
     return [&prefs]() -> Preferences & { return prefs; };
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "features/todo/todo.model.h"
 
@@ -33,6 +34,8 @@ class TodoRepository {
 public:
     using PrefsSource = std::function<Preferences &()>;
     static PrefsSource of(Preferences &prefs);
+    // A store the source keeps alive.
+    static PrefsSource of(std::shared_ptr<Preferences> prefs);
 
     static constexpr const char *kCacheKey = "todo_cache_v1";
     static constexpr const char *kSelectionKey = "todo_list_selection_v1";

@@ -4,6 +4,7 @@
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_module.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/todo.repository.h"
 #include "features/todo/todo_focus_tasks.h"
 #include "features/todo/ui/todo_hooks.h"
 #include "providers/connection.provider.h"
@@ -22,10 +23,21 @@ TodoModule::~TodoModule() {
     delete _todoProvider;
 }
 
+std::shared_ptr<Preferences> TodoModule::store() {
+    return _core.featureStore(QStringLiteral("todo"),
+                              {QLatin1String(TodoRepository::kCacheKey), QLatin1String(TodoRepository::kSelectionKey),
+                               QLatin1String(TodoRepository::kUnreadableKey)});
+}
+
 TodoProvider &TodoModule::todoProvider() {
     if (!_todoProvider) {
-        _todoProvider =
-            new TodoProvider({_core.clock(), _core.preferences(), _core.sessionCleanup(), _core.notices()}, &_core);
+        TodoProvider::Seams seams;
+        seams.repository = TodoRepository(TodoRepository::of(
+            _core.featureStore(QStringLiteral("todo"),
+                               {QLatin1String(TodoRepository::kCacheKey), QLatin1String(TodoRepository::kSelectionKey),
+                                QLatin1String(TodoRepository::kUnreadableKey)})));
+        _todoProvider = new TodoProvider({_core.clock(), _core.preferences(), _core.sessionCleanup(), _core.notices()},
+                                         std::move(seams), &_core);
         _core.connectionProvider().appendOnOnline(QStringLiteral("todo"), [this] {
             if (_todoProvider->isLoaded()) detach(_todoProvider->syncNow(true), _todoProvider, "[Todo] back online");
         });

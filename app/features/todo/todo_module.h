@@ -8,6 +8,7 @@ namespace quillory {
 
 class Core;
 class FocusModule;
+class Preferences;
 class TodoFocusTasks;
 class TodoProvider;
 struct TodoScreenHooks;
@@ -28,6 +29,8 @@ public:
     FocusModule &focus() { return _focus; }
 
     TodoProvider &todoProvider();
+    // Where the feature keeps its offline data, a file of its own.
+    std::shared_ptr<Preferences> store();
     TodoScreenHooks &todoScreenHooks();
     // The features above fill in the slots of the todo views.
     void whenScreenHooksMade(std::function<void(TodoScreenHooks &)> fill);

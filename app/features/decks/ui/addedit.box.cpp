@@ -254,6 +254,8 @@ void AddEditBox::onIconSelected(int indexInShown) {
     Haptics::lightImpact();
     if (!isEditMode() && _title->text().isEmpty()) {
         _title->setText(SubjectsData::getLocalizedTitle(shown[indexInShown]));
+        // Selected, so what the user types next replaces the filled name.
+        _title->selectAll();
     }
     rebuild();
 }

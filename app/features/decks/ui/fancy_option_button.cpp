@@ -64,7 +64,7 @@ void FancyOptionButton::paintEvent(QPaintEvent *) {
     const QRectF textBox =
         rtl ? QRectF(box.left() + 12, box.top(), tile.left() - 14 - box.left() - 12, box.height())
             : QRectF(tile.right() + 14, box.top(), box.right() - 12 - tile.right() - 14, box.height());
-    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                p.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
 }
 

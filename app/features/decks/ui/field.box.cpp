@@ -477,8 +477,7 @@ void FieldBox::refreshHeader() {
     if (_progressBar) static_cast<ProgressLine *>(_progressBar)->setFraction(value / 100.0);
     if (_percent) {
         // Persian digits in Arabic and Persian, as the countdown beside it.
-        const QString percent = QString::number(std::lround(value)) + QLatin1Char('%');
-        _percent->setText(_context.core().localeProvider().isRTL() ? _toPersianNumbers(percent) : percent);
+        _percent->setText(deckPercentText(value, _context.core().localeProvider().isRTL()));
     }
 }
 

@@ -255,8 +255,7 @@ void DeckCard::paintEvent(QPaintEvent *) {
     p.setFont(small);
     p.setPen(paper ? box_panel::kBrown : QColor(Qt::white));
     p.drawText(QRectF(rtl ? bottom.left() + 8 : bar.right() + 6, bottom.top(), 40, bottom.height()), Qt::AlignCenter,
-               rtl ? _toPersianNumbers(QString::number(int(progress)) + QLatin1Char('%'))
-                   : QString::number(int(progress)) + QLatin1Char('%'));
+               deckPercentText(progress, rtl));
     p.restore();
     if (_selected && plain) {
         p.setBrush(Qt::NoBrush);

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "config/app_themes.h"
 #include "core/core.h"
@@ -74,6 +76,11 @@ QString _toPersianNumbers(const QString &text) {
     for (QChar &c : out)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) c = QChar(0x06F0 + (c.unicode() - '0'));
     return out;
+}
+
+QString deckPercentText(double progress, bool persianDigits) {
+    const QString text = QString::number(std::lround(std::clamp(progress, 0.0, 100.0))) + QLatin1Char('%');
+    return persianDigits ? _toPersianNumbers(text) : text;
 }
 
 namespace TestCountdown {

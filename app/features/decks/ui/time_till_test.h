@@ -22,6 +22,9 @@ class ApiException;
 
 // Every ASCII digit replaced by the Persian digit of the same value.
 QString _toPersianNumbers(const QString &text);
+// A deck's progress (0 to 100) as its header and its tile show it: rounded to
+// the nearest whole percent, in the language's digits.
+QString deckPercentText(double progress, bool persianDigits);
 
 // The arithmetic of a deck's next test: it falls due a whole number of hours
 // after the last finish, measured as an absolute duration.

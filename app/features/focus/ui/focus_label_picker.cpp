@@ -163,7 +163,7 @@ void FocusLabelChip::paintEvent(QPaintEvent *) {
     p.setPen(_palette.text());
     const Qt::LayoutDirection own = TextService::getTextDirection(_text);
     p.setLayoutDirection(own);
-    p.drawText(t, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    p.drawText(t, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                fm.elidedText(_text, Qt::ElideRight, textW));
     if (!_trailing.isEmpty()) {
         x += 6;
@@ -194,7 +194,7 @@ void FocusLabelTag::paintEvent(QPaintEvent *) {
     p.setPen(focusAlpha(_palette.text(), 0.85));
     const int w = std::max(0, width() - 14);
     const QRect t = rtl ? QRect(0, 0, w, height()) : QRect(14, 0, w, height());
-    p.drawText(t, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    p.drawText(t, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                fm.elidedText(_label.name, Qt::ElideRight, w));
 }
 

@@ -9,12 +9,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -51,6 +53,36 @@
 namespace quillory {
 
 namespace {
+
+// A timer's name in its tile: cut with an ellipsis when the tile is narrow,
+// the whole name in its tooltip.
+class ElidedName : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFull(const QString &name) {
+        _full = name;
+        setToolTip(name);
+        setAccessibleName(name);
+        _elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        _elide();
+    }
+    void changeEvent(QEvent *event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) _elide();
+    }
+
+private:
+    void _elide() {
+        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, contentsRect().width()));
+        if (shown != text()) setText(shown);
+    }
+    QString _full;
+};
 
 // A tool button that draws one focus icon.
 class IconButton : public QToolButton {
@@ -167,7 +199,7 @@ FocusTimerTile::FocusTimerTile(FocusProvider &provider, Actions actions, QWidget
     lines->setSpacing(2);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    _name = new QLabel;
+    _name = new ElidedName;
     _name->setObjectName(QStringLiteral("focusTileName"));
     _name->setTextFormat(Qt::PlainText);
     _name->setMinimumWidth(20);
@@ -253,7 +285,8 @@ void FocusTimerTile::setTimer(const FocusTimer &timer, const FocusPalette &palet
     _tomato->setPaper(palette.paper);
     _ring->setRing(timer.state, accent, palette.track());
 
-    _name->setText(timer.name);
+    _name->setFont(quillory::font(15, QFont::DemiBold, palette.font));
+    static_cast<ElidedName *>(_name)->setFull(timer.name);
     _name->setLayoutDirection(TextService::getTextDirection(timer.name));
     _name->setAlignment(TextService::getTextDirection(timer.name) == Qt::RightToLeft
                             ? Qt::AlignRight | Qt::AlignVCenter
@@ -369,6 +402,7 @@ FocusScreen::FocusScreen(FocusModule &context, std::optional<QString> timerUgid,
     });
     _wide = isWide(this);
     _rebuild(true);
+    installEscapeBack(this);
     QTimer::singleShot(0, this, [this] { _firstFrame(); });
 }
 
@@ -858,6 +892,7 @@ FocusFaceScreen::FocusFaceScreen(FocusModule &context, QString timerUgid, QWidge
     _face->onTickerModeChanged = environment;
     MotionPrefs::onChange(this, environment);
     connect(_minimal, &BoolNotifier::valueChanged, this, [this] { _onMinimal(); });
+    installEscapeBack(this, [this] { _close(); });
 }
 
 FocusFaceScreen::~FocusFaceScreen() {

@@ -206,7 +206,7 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
     const QRectF reportsBox = place(QRectF(chevronX - 4 - reportsW, 0, reportsW, h));
     p.setFont(endFont);
     p.setPen(_palette.brand());
-    p.drawText(reportsBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), reports);
+    p.drawText(reportsBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, reports);
     p.setPen(QPen(_palette.dim(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     const QPointF c = chevron.center();
@@ -216,7 +216,7 @@ void FocusWeekCard::paintEvent(QPaintEvent *) {
     // The caption above the summary, between the badge and the end.
     const qreal textX = week_card::kPadX + week_card::kBadge + 12;
     const qreal textW = std::max<qreal>(0, chevronX - 4 - reportsW - 12 - textX);
-    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     const QFont captionFont = quillory::font(12, QFont::Medium, _palette.font);
     const QFont summaryFont = quillory::font(15, QFont::DemiBold, _palette.font);
     const qreal captionH = QFontMetricsF(captionFont).height();

@@ -138,7 +138,7 @@ void GoalHistoryStrip::paintEvent(QPaintEvent *) {
     p.setPen(roles.dim);
     p.setFont(quillory::font(12.5, QFont::Normal, _font));
     const QRectF text(0, y + size + 6, width(), height() - y - size - 6);
-    p.drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, summary());
+    p.drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop, summary());
 }
 
 // ---- GoalIslandPage ----------------------------------------------------------------
@@ -424,6 +424,7 @@ void openGoalIsland(QWidget *context, GoalModule &app) {
         if (guard) detach(showGoalEditor(guard, *ctx), guard, "Goal: editor from the island page");
     };
     page->setActions(back, edit);
+    installEscapeBack(page, back);
     pushPage(context, page, QStringLiteral("/goal-island"));
 }
 

@@ -173,11 +173,30 @@ public:
         column->addStretch(1);
         setWidget(content);
         content->setAutoFillBackground(false);
+        // The island's texts, digits and side are taken when it is made: a
+        // change of language or theme makes it again.
+        LocaleProvider &locale = context.core().localeProvider();
+        const auto remake = [this, &context, column, content, &locale] {
+            const QString key = locale.languageCode() + QLatin1Char('|') + context.core().themeProvider().themeName();
+            if (key == _islandKey || !_island) return;
+            _islandKey = key;
+            const int at = column->indexOf(_island);
+            GoalIslandTile *fresh = makeGoalIslandTile(context, true, content);
+            fresh->setMaximumWidth(720);
+            column->insertWidget(at, fresh, 0, Qt::AlignHCenter | Qt::AlignTop);
+            _island->hide();
+            _island->deleteLater();
+            _island = fresh;
+        };
+        _islandKey = locale.languageCode() + QLatin1Char('|') + context.core().themeProvider().themeName();
+        connect(&locale, &LocaleProvider::changed, this, remake);
+        connect(&context.core().themeProvider(), &ThemeProvider::changed, this, remake);
     }
     GoalIslandTile *island() const { return _island; }
 
 private:
-    GoalIslandTile *_island;
+    QPointer<GoalIslandTile> _island;
+    QString _islandKey;
 };
 
 }  // namespace
@@ -526,7 +545,8 @@ QCoro::Task<std::optional<bool>> HomeScreen::showReengagementPermissionDialog() 
     heart->setAlignment(Qt::AlignCenter);
     heart->setStyleSheet(QStringLiteral("font-size:56px;color:#FF6B81;"));
     column->addWidget(heart);
-    auto *title = new QLabel(QString::fromUtf8("\u2665 ") + l.reengagementDialogTitle(), card);
+    // The heart above is the only one: the title is the text alone.
+    auto *title = new QLabel(l.reengagementDialogTitle(), card);
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:18px;"));
     title->setAlignment(Qt::AlignCenter);

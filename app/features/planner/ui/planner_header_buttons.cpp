@@ -114,7 +114,7 @@ void PlannerLabelButton::paintEvent(QPaintEvent *) {
     paintPlannerIcon(p, _icon, QRectF(iconX, (height() - 19) / 2.0, 19, 19), focusAlpha(_palette.text(), 0.85));
     p.setFont(_font);
     p.setPen(_palette.text());
-    p.drawText(_textBox(), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shownText());
+    p.drawText(_textBox(), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, shownText());
 }
 
 // ---- PlannerSquareButton ------------------------------------------------------

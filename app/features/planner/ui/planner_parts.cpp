@@ -141,6 +141,17 @@ PlannerQuickAdd::~PlannerQuickAdd() {
     _field->editor()->removeEventFilter(this);
 }
 
+bool PlannerQuickAdd::hasKeyboard() const {
+    // The window's focus child: it has the keyboard again once the window
+    // is active, also while another window is in front.
+    QWidget *editor = _field->editor();
+    return editor->window()->focusWidget() == editor;
+}
+
+bool PlannerQuickAdd::inUse() const {
+    return hasKeyboard() || _picking || _picked || !_field->text().isEmpty();
+}
+
 bool PlannerQuickAdd::_canFocus() const {
     return TodoActions::canFocus(_focus.data());
 }

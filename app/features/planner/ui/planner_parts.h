@@ -68,6 +68,12 @@ public:
     bool ringGuessOnly() const;
     bool picked() const { return _picked; }
     const std::optional<QString> &pickedId() const { return _pickedId; }
+    bool compact() const { return _compact; }
+    // Typed in, focused or picking a label: a rebuild must keep it.
+    bool inUse() const;
+    bool hasKeyboard() const;
+    // The host that now holds the field closes it.
+    void setOnBlur(std::function<void()> onBlur) { _onBlur = std::move(onBlur); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

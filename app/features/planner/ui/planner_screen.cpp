@@ -38,6 +38,7 @@
 #include "features/todo/ui/todo_style.h"
 #include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
+#include "ui/typing_focus.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/device_helper.h"
@@ -88,7 +89,17 @@ PlannerScreen::PlannerScreen(PlannerModule &app, QWidget *parent)
     connect(&_planner, &PlannerProvider::changed, this, [this] { _scheduleBuild(); });
     connect(&_app.core().localeProvider(), &LocaleProvider::changed, this, [this] { _scheduleBuild(); });
     if (_goals) connect(_goals, &DailyGoalService::changed, this, [this] { _scheduleBuild(); });
-    if (_focus) connect(_focus, &FocusProvider::changed, this, [this] { _scheduleBuild(); });
+    if (_focus) {
+        // The provider tells every second while a timer runs; only what the
+        // page shows of it rebuilds the page.
+        _focusShown = _focusKey();
+        connect(_focus, &FocusProvider::changed, this, [this] {
+            QString key = _focusKey();
+            if (key == _focusShown) return;
+            _focusShown = std::move(key);
+            _scheduleBuild();
+        });
+    }
     _build();
 }
 
@@ -215,6 +226,20 @@ void PlannerScreen::resizeEvent(QResizeEvent *event) {
     _scheduleBuild();
 }
 
+QString PlannerScreen::_focusKey() const {
+    if (!_focus) return {};
+    // Labels and history, the dots of tasks being focused on and their whole
+    // minutes: the running clock itself is not shown here.
+    QStringList parts{QString::number(_focus->labelsRevision()), QString::number(_focus->tasksRevision()),
+                      QString::number(_focus->historyRevision()), QString::number(_focus->removalRevision())};
+    for (const FocusTimer &t : _focus->timers()) {
+        if (!t.runTodoUgid) continue;
+        parts << *t.runTodoUgid + QLatin1Char(':') + QString::number(_focus->taskFocusState(*t.runTodoUgid)) +
+                     QLatin1Char(':') + QString::number(_focus->todoFocusSeconds(*t.runTodoUgid) / 60);
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
 QSet<QString> PlannerScreen::_goalDays() const {
     QSet<QString> days;
     if (!_goals) return days;
@@ -226,6 +251,7 @@ QSet<QString> PlannerScreen::_goalDays() const {
 }
 
 void PlannerScreen::_clearPage() {
+    _keepTyping();
     if (_page && _weekCard && _page->isAncestorOf(_weekCard)) {
         _weekCard->hide();
         _weekCard->setParent(this);
@@ -239,9 +265,52 @@ void PlannerScreen::_clearPage() {
     _body = nullptr;
 }
 
+void PlannerScreen::_keepTyping() {
+    if (!_page || _kept) return;
+    // A field the user is typing in outlives the page: the new page takes it
+    // back, so no rebuild drops what is typed or the keyboard.
+    PlannerQuickAdd *kept = nullptr;
+    for (PlannerQuickAdd *add : _page->findChildren<PlannerQuickAdd *>()) {
+        if (!add->inUse()) continue;
+        if (!kept || add->hasKeyboard()) kept = add;
+    }
+    if (!kept) return;
+    _keptHadKeyboard = kept->hasKeyboard();
+    _kept = kept;
+    kept->setParent(this);
+    kept->hide();
+}
+
+PlannerQuickAdd *PlannerScreen::takeKeptQuickAdd(const QString &day, bool compact, QWidget *parent) {
+    if (!_kept || _kept->day() != day || _kept->compact() != compact) return nullptr;
+    PlannerQuickAdd *add = _kept;
+    _kept = nullptr;
+    add->setParent(parent);
+    _placedKept = add;
+    return add;
+}
+
+void PlannerScreen::_settleKept() {
+    // A field no view took back (the view changed) goes now.
+    if (_kept) {
+        _kept->deleteLater();
+        _kept = nullptr;
+    }
+    QPointer<PlannerQuickAdd> placed = std::exchange(_placedKept, nullptr);
+    const bool hadKeyboard = std::exchange(_keptHadKeyboard, false);
+    if (!placed) return;
+    placed->show();
+    if (hadKeyboard) TypingFocus::giveBack(placed->field()->editor());
+}
+
 void PlannerScreen::_build() {
     _buildPending = false;
     if (_disposed) return;
+    _buildPage();
+    _settleKept();
+}
+
+void PlannerScreen::_buildPage() {
     const QString language = _language();
     if (_planner.takeListsRequest()) {
         _nav->wantLists();
@@ -477,6 +546,19 @@ void PlannerScreen::_buildCalendar(const PlannerSettings &settings, const QStrin
     _page->show();
     _body->verticalScrollBar()->setValue(oldScroll);
     _bars->raise();
+    // A week shown anew scrolls today's box into view, once.
+    const QString revealKey =
+        frame && _view == PlannerView::week ? frame->week.first() + QLatin1Char('|') + _today : QString();
+    if (!revealKey.isEmpty() && revealKey != _revealedWeek && frame->week.contains(_today)) {
+        _revealedWeek = revealKey;
+        QTimer::singleShot(0, this, [self = QPointer<PlannerScreen>(this), day = _today] {
+            if (!self || !self->_body || !self->_body->widget()) return;
+            if (auto *box = self->_body->widget()->findChild<QWidget *>(QStringLiteral("plannerWeekBox-") + day))
+                self->_body->ensureWidgetVisible(box, 0, 16);
+        });
+    } else if (revealKey.isEmpty()) {
+        _revealedWeek.clear();
+    }
 }
 
 bool PlannerScreen::eventFilter(QObject *watched, QEvent *event) {

@@ -28,6 +28,7 @@ class PlannerModule;
 class DailyGoalService;
 class FocusProvider;
 class FocusWeekCard;
+class PlannerQuickAdd;
 class PlannerBars;
 class PlannerDrag;
 class PlannerLoads;
@@ -82,6 +83,12 @@ public:
     // The day the add sheet was last opened for.
     std::optional<QString> addingOn() const;
 
+    // The quick add a rebuild kept because it was in use, for the view that
+    // asks for the same day; none otherwise.
+    PlannerQuickAdd *takeKeptQuickAdd(const QString &day, bool compact, QWidget *parent);
+    // The week board's open day box, kept across builds.
+    const std::shared_ptr<std::optional<QString>> &weekBoxOpen() const { return _weekBoxOpen; }
+
     // The drag auto-scroll's rectangle, when a drag is on.
     std::optional<QRect> dragRect() const;
     QScrollArea *body() const { return _body; }
@@ -101,6 +108,10 @@ private:
 
     void _scheduleBuild();
     void _build();
+    void _buildPage();
+    void _keepTyping();
+    void _settleKept();
+    QString _focusKey() const;
     // The calendar page of one build, with its frame when ready.
     void _buildCalendar(const PlannerSettings &settings, const QString &language, bool phone, int bottomRoom);
     std::optional<PlannerCtx> _ctxFor(const PlannerFrame &frame, const PlannerSettings &settings,
@@ -156,6 +167,12 @@ private:
     // week's statistics again each time.
     QPointer<FocusWeekCard> _weekCard;
     QPointer<QWidget> _reports;
+    QString _focusShown;
+    QString _revealedWeek;
+    QPointer<PlannerQuickAdd> _kept;
+    QPointer<PlannerQuickAdd> _placedKept;
+    bool _keptHadKeyboard = false;
+    std::shared_ptr<std::optional<QString>> _weekBoxOpen = std::make_shared<std::optional<QString>>();
 };
 
 }  // namespace quillory

@@ -332,9 +332,14 @@ QWidget *PlannerPageParts::dayView(const PlannerCtx &ctx, const QMap<QString, Pl
 }
 
 PlannerQuickAddMaker PlannerPageParts::quickAddMaker() {
-    return [seams = plannerQuickAddSeams(_screen._app)](const QString &day, const QString &hint, bool autofocus,
-                                                        bool compact, std::function<void()> onClose,
-                                                        QWidget *parent) -> QWidget * {
+    return [seams = plannerQuickAddSeams(_screen._app), screen = QPointer<PlannerScreen>(&_screen)](
+               const QString &day, const QString &hint, bool autofocus, bool compact, std::function<void()> onClose,
+               QWidget *parent) -> QWidget * {
+        // The field in use before the rebuild comes back, with what it holds.
+        if (PlannerQuickAdd *kept = screen ? screen->takeKeptQuickAdd(day, compact, parent) : nullptr) {
+            kept->setOnBlur(std::move(onClose));
+            return kept;
+        }
         return new PlannerQuickAdd(seams, day, hint, autofocus, std::move(onClose), compact, parent);
     };
 }
@@ -356,7 +361,7 @@ PlannerPickDay PlannerPageParts::pickDay() {
 QWidget *PlannerPageParts::weekView(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
                                     const QMap<QString, QList<CalendarEvent>> &events) {
     PlannerScreen &s = _screen;
-    if (!ctx.isPhone()) return new PlannerWeekBoard(ctx, tasks, events, quickAddMaker());
+    if (!ctx.isPhone()) return new PlannerWeekBoard(ctx, tasks, events, quickAddMaker(), s.weekBoxOpen());
     const PlannerRangeSummary summary =
         rangeSummary(s._todos.items(), ctx.frame.week.first(), ctx.frame.week.last(), s._today);
     return new PlannerWeekCards(ctx, tasks, events, summary, s._loads->focusByLabel(ctx.frame));

@@ -219,7 +219,7 @@ protected:
         const QRect textBox = rect().adjusted(rtl ? 30 : 12, 0, rtl ? -12 : -30, 0);
         p.setFont(_font);
         p.setPen(_palette.text());
-        p.drawText(textBox, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
+        p.drawText(textBox, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute),
                    QFontMetrics(_font).elidedText(text(), Qt::ElideRight, textBox.width()));
         const QPointF c(rtl ? 16 : width() - 16, height() / 2.0);
         p.setPen(QPen(_palette.dim(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

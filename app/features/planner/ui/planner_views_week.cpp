@@ -167,8 +167,13 @@ PlannerWeekBox::PlannerWeekBox(const PlannerCtx &ctx, const QString &day, const 
 
 PlannerWeekBoard::PlannerWeekBoard(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
                                    const QMap<QString, QList<CalendarEvent>> &events, PlannerQuickAddMaker quickAdd,
-                                   QWidget *parent)
-    : QWidget(parent), _ctx(ctx), _tasks(tasks), _events(events), _quickAdd(std::move(quickAdd)) {
+                                   std::shared_ptr<std::optional<QString>> expanded, QWidget *parent)
+    : QWidget(parent),
+      _ctx(ctx),
+      _tasks(tasks),
+      _events(events),
+      _quickAdd(std::move(quickAdd)),
+      _expanded(expanded ? std::move(expanded) : std::make_shared<std::optional<QString>>()) {
     setObjectName(QStringLiteral("plannerView-week"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -208,9 +213,9 @@ void PlannerWeekBoard::_rebuild() {
         auto expand = [self, day](bool open) {
             if (!self) return;
             if (open)
-                self->_expanded = day;
+                *self->_expanded = day;
             else
-                self->_expanded.reset();
+                self->_expanded->reset();
             // The box that asked is replaced; let its click finish first.
             QMetaObject::invokeMethod(
                 self,
@@ -219,7 +224,7 @@ void PlannerWeekBoard::_rebuild() {
                 },
                 Qt::QueuedConnection);
         };
-        auto *box = new PlannerWeekBox(_ctx, day, _tasks.value(day), _events.value(day), _expanded == day, expand,
+        auto *box = new PlannerWeekBox(_ctx, day, _tasks.value(day), _events.value(day), *_expanded == day, expand,
                                        _quickAdd, _boxes);
         _grid->addWidget(box, i / columns, i % columns);
         ++i;

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "features/focus/focus_stats.h"
@@ -35,9 +36,9 @@ public:
     static constexpr int kWideFrom = 900;
     PlannerWeekBoard(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
                      const QMap<QString, QList<CalendarEvent>> &events, PlannerQuickAddMaker quickAdd = {},
-                     QWidget *parent = nullptr);
+                     std::shared_ptr<std::optional<QString>> expanded = {}, QWidget *parent = nullptr);
     int columns() const { return _columns; }
-    std::optional<QString> expandedDay() const { return _expanded; }
+    std::optional<QString> expandedDay() const { return *_expanded; }
     void setContext(const PlannerCtx &ctx, const QMap<QString, PlannerDay> &tasks,
                     const QMap<QString, QList<CalendarEvent>> &events);
 
@@ -51,7 +52,8 @@ private:
     QMap<QString, PlannerDay> _tasks;
     QMap<QString, QList<CalendarEvent>> _events;
     PlannerQuickAddMaker _quickAdd;
-    std::optional<QString> _expanded;
+    // Shared with the host, so a rebuilt board keeps its open day box.
+    std::shared_ptr<std::optional<QString>> _expanded;
     int _columns = 0;
     QGridLayout *_grid = nullptr;
     QWidget *_boxes = nullptr;

@@ -36,20 +36,16 @@ public:
     InfoRow(SettingsIcon icon, QWidget *parent) : QWidget(parent), _icon(icon) {
         setMinimumHeight(52);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(48, 4, 8, 4);
+        // The glyph's room is a spacer, not a margin: layouts mirror their
+        // items in Arabic but not their margins.
+        row->setContentsMargins(8, 4, 8, 4);
         row->setSpacing(8);
+        row->addSpacing(40);
     }
     QHBoxLayout *row() const { return static_cast<QHBoxLayout *>(layout()); }
     bool paper = false;
 
 protected:
-    void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::LayoutDirectionChange) {
-            const bool rtl = layoutDirection() == Qt::RightToLeft;
-            layout()->setContentsMargins(rtl ? 8 : 48, 4, rtl ? 48 : 8, 4);
-        }
-        QWidget::changeEvent(event);
-    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -129,8 +125,13 @@ PersonalInfoWidget::PersonalInfoWidget(Core &context, QWidget *parent) : QWidget
     _note->setObjectName(QStringLiteral("personalInfoNote"));
     _note->setTextFormat(Qt::PlainText);
     _note->setWordWrap(true);
-    _note->setContentsMargins(48, 0, 12, 0);
-    emailColumn->addWidget(_note);
+    auto *noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->setSpacing(0);
+    noteRow->addSpacing(48);
+    noteRow->addWidget(_note, 1);
+    noteRow->addSpacing(12);
+    emailColumn->addLayout(noteRow);
     _section->addRow(emailRow);
 
     connect(_name, &QLineEdit::textEdited, this,

@@ -75,7 +75,8 @@ protected:
         p.setFont(quillory::font(15, QFont::Medium, _family));
         p.setPen(r.ink);
         const QRect text = rtl ? QRect(44, 0, width() - 108, height()) : QRect(64, 0, width() - 108, height());
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), (settingsTexts().*_entry.label)());
+        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+                   (settingsTexts().*_entry.label)());
         paintSettingsChevron(p, QRectF(rtl ? 14 : width() - 34, height() / 2.0 - 10, 20, 20), r.inkMuted, rtl);
     }
 

@@ -483,7 +483,7 @@ void SettingsPickerRow::paintButton(QPainter &p, const ThemeRoles &r) {
             paintTint(p, QRectF(rect()).adjusted(4, 2, -4, -2), 12, Theme::alpha(r.toggle, current ? 0.12 : 0.05));
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     const QRect text = rtl ? QRect(48, 0, width() - 68, height()) : QRect(20, 0, width() - 68, height());
     const bool two = !_option.description.isEmpty();
     p.setFont(quillory::font(_option.labelSize, current ? QFont::Bold : QFont::Normal, _family));
@@ -747,7 +747,7 @@ void SettingsValueRow::paintEvent(QPaintEvent *) {
     const double thumb = _look.thumbnail.isNull() ? 0 : 26 + 8;
     // Boxes as wide as the texts' own fractional advance: no clipping of
     // the last glyph's edge.
-    const int align = Qt::AlignVCenter | Qt::TextDontClip | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const int align = Qt::AlignVCenter | Qt::TextDontClip | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     p.setFont(valueRowTitleFont(_look.fontFamily));
     p.setPen(r.ink);
     p.drawText(box(start, 0, shown.titleWidth, height()), align, shown.title);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -428,6 +429,16 @@ QWidget *ReportDialog::showReport(Core &app, QWidget *context, const ordered_jso
     options.dismissible = false;
     detach(showModalDialog(context, content, options), context, "report dialog");
     *entryHolder = modalEntryOf(content);
+    // Enter and Escape act as its one button, as in the other sheets.
+    content->setFocusPolicy(Qt::StrongFocus);
+    content->setFocus(Qt::OtherFocusReason);
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), content);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, content, [content] {
+            if (auto *button = content->findChild<QPushButton *>()) button->click();
+        });
+    }
     content->start();
     return content;
 }

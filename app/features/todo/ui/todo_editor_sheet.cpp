@@ -311,12 +311,22 @@ bool TodoSheetFrame::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TodoSheetFrame::setFooter(QWidget *footer) {
+    _footer = footer;
+    footer->setParent(_card);
+    static_cast<QVBoxLayout *>(_card->layout())->addWidget(footer);
+    footer->show();
+}
+
 int TodoSheetFrame::heightForWidth(int width) const {
     const QMargins outer = layout()->contentsMargins();
     const int inner = width - outer.left() - outer.right();
     const int top = _wide ? 14 : 8 + 4 + 6;
-    const int child = _child->hasHeightForWidth() ? _child->heightForWidth(inner) : _child->sizeHint().height();
-    return outer.top() + outer.bottom() + top + child + 2;
+    const auto tall = [inner](const QWidget *w) {
+        return w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height();
+    };
+    const int footer = _footer ? tall(_footer) : 0;
+    return outer.top() + outer.bottom() + top + tall(_child) + footer + 2;
 }
 
 QSize TodoSheetFrame::sizeHint() const {

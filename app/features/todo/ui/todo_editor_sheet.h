@@ -41,6 +41,8 @@ public:
     bool wide() const { return _wide; }
     QWidget *handle() const { return _handle; }
     QWidget *card() const { return _card; }
+    // A bar under the scrolling child (its main button), always in view.
+    void setFooter(QWidget *footer);
     // As tall as the child at that width, so a wrapping child needs no bar.
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -53,6 +55,7 @@ protected:
 private:
     QWidget *_child = nullptr;
     QWidget *_scroll = nullptr;
+    QWidget *_footer = nullptr;
     bool _wide;
     QWidget *_card;
     QWidget *_handle = nullptr;

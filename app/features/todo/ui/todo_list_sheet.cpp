@@ -127,24 +127,35 @@ TodoListEditor::TodoListEditor(TodoProvider &todos, const TodoPalette &palette, 
         column->addWidget(grid);
     }
 
-    auto *bottom = new QHBoxLayout;
+    _bottom = new QWidget(this);
+    _bottom->setObjectName(QStringLiteral("todoListBottom"));
+    auto *bottom = new QHBoxLayout(_bottom);
     bottom->setContentsMargins(0, 8, 0, 0);
     if (_list) {
         auto *drop = new TodoTextButton(TodoIcon::trash, l.todoDeleteList(), TodoPalette::deleteRed(),
-                                        palette.font(14, QFont::Medium), this);
+                                        palette.font(14, QFont::Medium), _bottom);
         drop->setObjectName(QStringLiteral("todoListDelete"));
         connect(drop, &QAbstractButton::clicked, this, [this] { detach(remove(), this, "[Todo] delete list"); });
         bottom->addWidget(drop);
     }
     bottom->addStretch(1);
-    auto *save = new TodoFilledButton(palette, _list ? l.commonSave() : l.todoListCreate(), this);
+    auto *save = new TodoFilledButton(palette, _list ? l.commonSave() : l.todoListCreate(), _bottom);
     save->setObjectName(QStringLiteral("todoListSave"));
     connect(save, &QAbstractButton::clicked, this, [this] { this->save(); });
     _save = save;
     bottom->addWidget(save);
-    column->addLayout(bottom);
+    column->addWidget(_bottom);
     installTodoSheetKeys(this, [this] { this->save(); });
     follow();
+}
+
+QWidget *TodoListEditor::takeBottom() {
+    layout()->removeWidget(_bottom);
+    // The sheet's margins, now under the scrolling part.
+    const QMargins m = layout()->contentsMargins();
+    _bottom->layout()->setContentsMargins(m.left(), 10, m.right(), m.bottom());
+    layout()->setContentsMargins(m.left(), m.top(), m.right(), 4);
+    return _bottom;
 }
 
 void TodoListEditor::follow() {
@@ -187,7 +198,10 @@ QCoro::Task<std::optional<QString>> showTodoListSheet(QWidget *context, TodoProv
                                                       std::optional<TodoList> list) {
     const bool wide = DeviceHelper::isTablet(context);
     auto *editor = new TodoListEditor(todos, palette, std::move(list));
-    const QVariant answer = co_await showTodoModal(context, palette, new TodoSheetFrame(palette, editor, wide));
+    auto *frame = new TodoSheetFrame(palette, editor, wide);
+    // The icons scroll; "Create" stays in view below them.
+    frame->setFooter(editor->takeBottom());
+    const QVariant answer = co_await showTodoModal(context, palette, frame);
     if (answer.typeId() == QMetaType::QString && !answer.toString().isEmpty()) co_return answer.toString();
     co_return std::nullopt;
 }

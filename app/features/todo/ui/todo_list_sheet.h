@@ -33,6 +33,8 @@ public:
     bool isNew() const { return !_list; }
     TodoTextField *nameField() const { return _name; }
     QAbstractButton *saveButton() const { return _save; }
+    // The bar with the main button, out of the editor for a sheet to hold.
+    QWidget *takeBottom();
     void chooseIcon(const QString &iconId);
     void save();
     QCoro::Task<void> remove();
@@ -47,6 +49,7 @@ private:
     TodoTextField *_name = nullptr;
     TodoListIcon *_lead = nullptr;
     QAbstractButton *_save = nullptr;
+    QWidget *_bottom = nullptr;
     QList<QAbstractButton *> _tiles;
 };
 

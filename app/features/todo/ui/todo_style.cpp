@@ -359,15 +359,16 @@ QSize TodoTitleText::minimumSizeHint() const {
 }
 
 void TodoTitleText::paintEvent(QPaintEvent *) {
+    const bool rowRtl = layoutDirection() == Qt::RightToLeft;
     QPainter p(this);
     p.setFont(_font);
     p.setPen(color());
     p.setLayoutDirection(_direction);
     const int line = QFontMetrics(_font).lineSpacing();
     const QStringList lines = shownLines();
-    // Aligned to the start of the title's own direction.
-    const Qt::Alignment align =
-        (_direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::AlignAbsolute;
+    // Read in the title's own direction, placed at the row's start beside
+    // its tick: a Latin title in an Arabic row sits at the right.
+    const Qt::Alignment align = (rowRtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::AlignAbsolute;
     for (int i = 0; i < lines.size(); ++i) p.drawText(QRect(0, i * line, width(), line), int(align), lines[i]);
 }
 
@@ -934,8 +935,12 @@ QWidget *TodoTile::buildContent(const TodoPalette &palette, bool ticked, int tra
         if (_callbacks.open) _callbacks.open();
     };
     auto *row = new QHBoxLayout(surface);
-    row->setContentsMargins(6, 8, 12 + trailingGap, 8);
+    // The room at either end as spacers, so it follows the language (a
+    // layout mirrors its items, not its margins): the trailing gap keeps
+    // the title clear of a grip over the tile's end.
+    row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(6);
+    row->addSpacing(6);
     auto *check = new TodoCheckbox(
         ticked,
         [this] {
@@ -965,6 +970,7 @@ QWidget *TodoTile::buildContent(const TodoPalette &palette, bool ticked, int tra
         column->addWidget(new TodoMetaRow(_item, palette, _focusSeconds, languageCode, now, surface));
     row->addLayout(column, 1);
     if (!_item.isCompleted) row->addWidget(new FocusTaskDot(focus, _item.todoUgid, 9, surface), 0, Qt::AlignVCenter);
+    row->addSpacing(12 + trailingGap);
     return surface;
 }
 

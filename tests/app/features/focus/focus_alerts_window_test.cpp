@@ -9,6 +9,7 @@
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/focus_wakelock.h"
 #include "focus_test_support.h"
 #include "quillory_app.h"
@@ -78,10 +79,11 @@ TEST_F(FocusAlertsWindow, EachAlertJobLogsItsFailuresOnceAndAQuietClockSendsNoth
         waitUntil([&] { return !FocusProviderTestAccess::todoTotalsPending(focus); }, std::chrono::seconds(30)));
     await(focus.flushSaves());
     EXPECT_EQ(focus.todoFocusSeconds(QStringLiteral("todo-0001")), 600);
-    const auto stored = FocusRepository(_env.preferences()).loadTodoTotals();
+    const auto focusStore = app.context().focus().store();
+    const auto stored = FocusRepository(*focusStore).loadTodoTotals();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->value(QStringLiteral("todo-0001")), 600);
-    EXPECT_TRUE(_env.preferences().getString(QLatin1String(FocusRepository::kTodoTotalsKey)).contains("todo-0001"));
+    EXPECT_TRUE(focusStore->getString(QLatin1String(FocusRepository::kTodoTotalsKey)).contains("todo-0001"));
 
     // The permission question the starts raised is still open: answered here.
     if (auto *no = app.findChild<QPushButton *>(QStringLiteral("permission-ask-no"))) no->click();

@@ -11,6 +11,7 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "core/feature_store.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
@@ -56,7 +57,12 @@ protected:
         ASSERT_TRUE(session);
         childPreferences = session->use();
         childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
-        cacheAtStart = childPreferences->store().getString(QStringLiteral("todo_cache_v1"));
+        // The todo cache as the last start left it: in the todo file once a
+        // start took it over from the preferences.
+        const Preferences todoFile(FeatureStore::pathFor(childPreferences->store(), QStringLiteral("todo")));
+        cacheAtStart = todoFile.contains(QStringLiteral("todo_cache_v1"))
+                           ? todoFile.getString(QStringLiteral("todo_cache_v1"))
+                           : childPreferences->store().getString(QStringLiteral("todo_cache_v1"));
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
         app->resize(1100, 780);
         app->show();

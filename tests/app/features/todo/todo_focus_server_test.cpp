@@ -11,6 +11,7 @@
 #include "faults.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus.repository.h"
+#include "features/focus/focus_module.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_actions.h"
 #include "features/todo/ui/todo_style.h"
@@ -51,7 +52,8 @@ protected:
              {{"upserts", nlohmann::json::array({nlohmann::json::parse(row.dump())})}});
     }
     std::optional<QString> storedRunTodo(const QString &timerUgid) {
-        for (const FocusTimer &t : FocusRepository(_env.preferences()).loadCache().timers)
+        for (const FocusTimer &t :
+             FocusRepository(FocusRepository::of(_env.context().focus().store())).loadCache().timers)
             if (t.timerUgid == timerUgid) return t.runTodoUgid;
         return std::nullopt;
     }

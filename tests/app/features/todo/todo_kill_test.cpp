@@ -12,6 +12,7 @@
 #include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "core/feature_store.h"
 #include "features/reminders/reengagement_notification.service.h"
 #include "features/todo/todo.provider.h"
 #include "quillory_app.h"
@@ -105,9 +106,16 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
 
     // Restarted online.
     childStore.emplace(path);
+    // The app keeps the cache in a file of its own; an edit made before it
+    // started moves there now.
+    FeatureStore todoStore(_env.context().preferences(), QStringLiteral("todo"),
+                           {QLatin1String(TodoRepository::kCacheKey), QLatin1String(TodoRepository::kSelectionKey)});
+    TodoProvider::Seams seams;
+    seams.repository = TodoRepository(TodoRepository::of(todoStore.shared()));
     todos =
         std::make_unique<TodoProvider>(TodoProvider::Pieces{_env.context().clock(), _env.context().preferences(),
-                                                            _env.context().sessionCleanup(), _env.context().notices()});
+                                                            _env.context().sessionCleanup(), _env.context().notices()},
+                                       std::move(seams));
     await(todos->ensureLoaded());
     waitUntil([&] { return !todos->isSyncing(); });
     settleStartedWork();
@@ -131,7 +139,7 @@ TEST_P(TodoKillTest, OfflineEditsKilledAfterTheChangeStepReachTheServiceOnce) {
     EXPECT_EQ(news, 1);
     EXPECT_EQ(rows.size(), 3u);
     const auto cache =
-        nlohmann::json::parse(childStore->store().getString(QLatin1String(TodoRepository::kCacheKey)).toStdString());
+        nlohmann::json::parse(todoStore.store().getString(QLatin1String(TodoRepository::kCacheKey)).toStdString());
     ASSERT_EQ(cache["items"].size(), 2u);
     for (const auto &item : cache["items"]) EXPECT_EQ(item["dirty"], false);
     EXPECT_TRUE(cache["deletes"].empty());

@@ -316,9 +316,24 @@ void hgDrawGrains(QPainter &p, const HgState &state, const HgFrame &frame, const
         p.restore();
         return;
     }
-    // The part of the device the grains can reach: the lower chamber and the
-    // neck.
-    QRect area = t.mapRect(QRectF(QPointF(0, kGrainTop - 2), QPointF(kHgArtWidth, kHgFloorY + 2))).toAlignedRect();
+    // Only the part of the device the grains cover this frame is cleared and
+    // drawn: a few thousand pixels, where the whole lower chamber was
+    // hundreds of thousands.
+    const double sx = t.m11(), sy = t.m22();
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (const HgSprites &list : lists)
+        for (int i = 0; i < list.count; ++i) {
+            const double x = list.xys[3 * i], y = list.xys[3 * i + 1], half = list.xys[3 * i + 2] / 2;
+            minX = std::min(minX, x - half);
+            maxX = std::max(maxX, x + half);
+            minY = std::min(minY, y - half);
+            maxY = std::max(maxY, y + half);
+        }
+    if (!(maxX >= minX)) return;
+    QRect area =
+        t.mapRect(QRectF(QPointF(minX, std::max(minY, kGrainTop - 2)), QPointF(maxX, std::min(maxY, kHgFloorY + 2))))
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1);
     if (QPaintDevice *device = p.device()) {
         const double dpr = device->devicePixelRatioF();
         area &= QRect(0, 0, int(std::ceil(device->width() * dpr)), int(std::ceil(device->height() * dpr)));
@@ -331,7 +346,6 @@ void hgDrawGrains(QPainter &p, const HgState &state, const HgFrame &frame, const
     uchar *bits = layer.bits();
     const qsizetype stride = layer.bytesPerLine();
     for (int y = 0; y < area.height(); ++y) std::memset(bits + y * stride, 0, size_t(area.width()) * 4);
-    const double sx = t.m11(), sy = t.m22();
     for (const HgSprites &list : lists)
         for (int i = 0; i < list.count; ++i) {
             const double x = list.xys[3 * i], y = list.xys[3 * i + 1];

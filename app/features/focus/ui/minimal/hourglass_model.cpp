@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
+#include <vector>
 
 namespace quillory {
 
@@ -21,7 +21,9 @@ constexpr double kPileTop = 64;
 constexpr double kPileTopSq = kPileTop * kPileTop;
 constexpr double kViewDistance = 9000;
 constexpr int kKeySteps = 2'000'000;
-constexpr int kCacheCap = 4000;
+// A frame asks for the state of the next few sand steps; older ones are never
+// asked again while the sand flows one way, so a few cover a flip's jump back.
+constexpr size_t kCacheCap = 8;
 
 // The outer radius every 2 units from either end of the glass to the neck.
 constexpr std::array<double, 418> kOuterProfile = {
@@ -208,8 +210,9 @@ double hgVT() {
 }
 
 namespace {
-std::unordered_map<qint64, HgStatePtr> &hgStateCache() {
-    static std::unordered_map<qint64, HgStatePtr> cache;
+// Newest first.
+std::vector<std::pair<qint64, HgStatePtr>> &hgStateCache() {
+    static std::vector<std::pair<qint64, HgStatePtr>> cache;
     return cache;
 }
 }  // namespace
@@ -220,7 +223,11 @@ HgStatePtr hgSandState(double progress) {
     progress = std::clamp(progress, 0.0, 1.0);
     const qint64 key = std::llround(progress * kKeySteps);
     auto &cache = hgStateCache();
-    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->first != key) continue;
+        std::rotate(cache.begin(), it, it + 1);
+        return cache.front().second;
+    }
 
     const double vt = hgVT();
     const double level = progress == 1 ? 0 : hgSolveUp(hgVolTop, vt * (1 - progress), kHgChamberDepth);
@@ -238,8 +245,8 @@ HgStatePtr hgSandState(double progress) {
     if (peak != 0) pileRim = hgSolveUp([peak](double h) { return h - (peak - hgPileDrop(hgRbAt(h))); }, 0, peak);
 
     auto state = std::make_shared<const HgState>(progress, topRim, crater, peak, pileRim);
-    if (int(cache.size()) > kCacheCap) cache.clear();
-    cache.emplace(key, state);
+    if (cache.size() >= kCacheCap) cache.pop_back();
+    cache.insert(cache.begin(), {key, state});
     return state;
 }
 

@@ -86,7 +86,7 @@ using HgStatePtr = std::shared_ptr<const HgState>;
 // Progress is clamped to 0..1; values within one key step (1/2,000,000) share
 // one state object.
 HgStatePtr hgSandState(double progress);
-// States held by the memo (never more than 4001).
+// States held by the memo: the 8 asked for last.
 int hgStateCacheSize();
 
 // Where a grain falling at x comes to rest.

@@ -2,9 +2,11 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "features/focus/ui/minimal/hourglass_art.h"
+#include "features/focus/ui/minimal/hourglass_grains.h"
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 
 namespace quillory {
@@ -47,17 +49,23 @@ void HgStaticCache::clear() {
     _progressKey = -1;
 }
 
+bool HgStaticCache::stale(const HourglassArt &art, const HgLayout &layout, const HgFrame &frame, double ratio) const {
+    const bool same = art.sandLitImage.cacheKey() == _artKey && layout.size == _sizeKey && ratio == _dprKey &&
+                      frame.papercraft == _papercraftKey && !_under.isNull();
+    if (!same) return true;
+    const double moved = std::abs(frame.progress - _progressKey) * kHgChamberDepth * layout.scale * ratio;
+    const bool maskChanged = HgThinMasks::instance().revision() != _maskRevisionKey;
+    if (moved <= 0.2 && !maskChanged) return false;
+    if (!frame.noAnimation && frame.tMs - _timeKey < 100 && moved < 2 && !maskChanged) return false;
+    return true;
+}
+
 void HgStaticCache::update(const HourglassArt &art, const HgLayout &layout, const HgFrame &frame, double ratio) {
     HgThinMasks &masks = HgThinMasks::instance();
     const qint64 artKey = art.sandLitImage.cacheKey();
     const bool same = artKey == _artKey && layout.size == _sizeKey && ratio == _dprKey &&
                       frame.papercraft == _papercraftKey && !_under.isNull();
-    if (same) {
-        const double moved = std::abs(frame.progress - _progressKey) * kHgChamberDepth * layout.scale * ratio;
-        const bool maskChanged = masks.revision() != _maskRevisionKey;
-        if (moved <= 0.2 && !maskChanged) return;
-        if (!frame.noAnimation && frame.tMs - _timeKey < 100 && moved < 2 && !maskChanged) return;
-    }
+    if (!stale(art, layout, frame, ratio)) return;
 
     const QRectF box = layout.box;
     const double left = std::floor(box.left() * ratio) / ratio, top = std::floor(box.top() * ratio) / ratio;
@@ -180,7 +188,35 @@ void HgThinMasks::clear() {
     ++_revision;
 }
 
+namespace {
+
+// What the stream and the grains of the frame just drawn cover on the canvas:
+// the stream's column from the neck to the floor and every grain.
+QRectF movingRect(const HgLayout &layout, const HgFrame &frame) {
+    double minX = kHgAxisX - 10, maxX = kHgAxisX + 10, minY = kHgNeckY - 10, maxY = kHgFloorY + 2;
+    if (!frame.noAnimation)
+        for (const HgSprites &list : hgGrainLists())
+            for (int i = 0; i < list.count; ++i) {
+                const double x = list.xys[3 * i], y = list.xys[3 * i + 1], half = list.xys[3 * i + 2] / 2;
+                minX = std::min(minX, x - half);
+                maxX = std::max(maxX, x + half);
+                minY = std::min(minY, y - half);
+                maxY = std::max(maxY, y + half);
+            }
+    const auto cx = [&](double x) { return layout.width / 2 + (x - kHgAxisX) * layout.scale; };
+    const auto cy = [&](double y) { return layout.artTop + y * layout.scale; };
+    return QRectF(QPointF(cx(minX), cy(minY)), QPointF(cx(maxX), cy(maxY))) & layout.box;
+}
+
+}  // namespace
+
 // ---- Painter ----------------------------------------------------------------------------
+
+bool HourglassPainter::changesAll(const QSizeF &bounds, const HgFrame &frame, qreal ratio) {
+    const HourglassArt *art = HourglassArt::current();
+    if (!art || frame.flip) return true;
+    return HgStaticCache::instance().stale(*art, HgLayout(bounds), frame, ratio);
+}
 
 HourglassPainter::Painted HourglassPainter::paint(QPainter &p, const QRectF &bounds, const HgFrame &frame,
                                                   qreal ratio) {
@@ -207,13 +243,16 @@ HourglassPainter::Painted HourglassPainter::paint(QPainter &p, const QRectF &bou
     }
 
     HgStaticCache &cache = HgStaticCache::instance();
+    const int rebuilds = cache.rebuilds();
     cache.update(*art, layout, frame, ratio);
+    painted.rebuilt = cache.rebuilds() != rebuilds;
     if (!cache.state() || !cache.rect()) {
         p.restore();
         return painted;
     }
     painted.drawn = true;
     const QRectF rect = *cache.rect();
+    painted.box = rect.translated(bounds.topLeft());
     const auto blit = [&](const QImage &image) {
         if (image.isNull()) return;
         p.save();
@@ -232,6 +271,7 @@ HourglassPainter::Painted HourglassPainter::paint(QPainter &p, const QRectF &bou
         HgDraw(*art, layout, frame.papercraft, base).moving(p, *cache.state(), frame);
         p.restore();
         painted.live = true;
+        painted.moving = movingRect(layout, frame).translated(bounds.topLeft());
     }
     blit(cache.over());
     p.restore();

@@ -31,6 +31,8 @@ public:
     static HgStaticCache &instance();
 
     void update(const HourglassArt &art, const HgLayout &layout, const HgFrame &frame, double devicePixelRatio);
+    // Whether update() would make the bitmaps anew for this frame.
+    bool stale(const HourglassArt &art, const HgLayout &layout, const HgFrame &frame, double devicePixelRatio) const;
     void clear();
 
     const QImage &under() const { return _under; }
@@ -96,8 +98,17 @@ public:
         bool drawn = false;
         bool flip = false;
         bool live = false;
+        // The cached bitmaps were made anew: all of `box` changed.
+        bool rebuilt = false;
+        // Where the bitmaps go and where the stream and grains were drawn,
+        // in the painter's coordinates (empty when none).
+        QRectF box;
+        QRectF moving;
     };
     static Painted paint(QPainter &painter, const QRectF &bounds, const HgFrame &frame, qreal devicePixelRatio);
+    // Whether the next paint of `frame` changes more than its moving part:
+    // the bitmaps are made anew, the glass turns or no art is loaded.
+    static bool changesAll(const QSizeF &bounds, const HgFrame &frame, qreal devicePixelRatio);
 };
 
 }  // namespace quillory

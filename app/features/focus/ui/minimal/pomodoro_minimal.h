@@ -295,9 +295,23 @@ protected:
 
 private:
     void _placeDots();
+    void _onHourglassFrame();
+    void _paintBackdrop(QPainter &p, const QRect &area);
 
     QPointer<PomodoroMinimalController> _controller;
     ViewDots *_dots;
+    // The backdrop as last drawn, blitted where a frame repaints; made anew
+    // only when its clock, colours or size change.
+    QImage _backdrop;
+    struct BackdropKey {
+        QSize size;
+        double ratio = 0, mix = -1, clock = -1;
+        bool papercraft = false, noAnimation = false;
+        bool operator==(const BackdropKey &) const = default;
+    } _backdropKey;
+    // What the last paint of the glass covered: its bitmaps and its moving
+    // part (empty when nothing moved).
+    QRectF _glassBox, _moving;
 };
 
 // The ring of the timer view on a square 1.2023 times `size` (the glow
@@ -311,8 +325,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Whether the strands moved a quarter pixel or more since the last paint.
+    bool _moved() const;
+
     QPointer<PomodoroMinimalController> _controller;
     qreal _size;
+    double _paintedClock = -1;
+    double _paintedMix = -1;
 };
 
 }  // namespace quillory

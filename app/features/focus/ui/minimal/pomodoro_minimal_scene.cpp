@@ -1,5 +1,6 @@
 #include <QEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -112,9 +113,7 @@ PomodoroMinimalScene::PomodoroMinimalScene(PomodoroMinimalController *controller
     connect(controller, &PomodoroMinimalController::decoClockChanged, this, [this] {
         if (_controller && _controller->backdrop()->value() > 0.001) update();
     });
-    connect(controller, &PomodoroMinimalController::hourglassRepaint, this, [this] {
-        if (_controller && _controller->hourglass()->value() > 0.001) update();
-    });
+    connect(controller, &PomodoroMinimalController::hourglassRepaint, this, [this] { _onHourglassFrame(); });
     connect(controller, &PomodoroMinimalController::pageDotsChanged, this, [this] { _placeDots(); });
 }
 
@@ -127,20 +126,74 @@ void PomodoroMinimalScene::_placeDots() {
     _dots->setGeometry((width() - s.width()) / 2, height() - int(kDotsAboveBottom) - s.height(), s.width(), s.height());
 }
 
-void PomodoroMinimalScene::paintEvent(QPaintEvent *) {
+void PomodoroMinimalScene::_onHourglassFrame() {
+    if (!_controller || _controller->hourglass()->value() <= 0.001) return;
+    if (_glassBox.isEmpty()) {
+        update();
+        return;
+    }
+    if (_moving.isEmpty() ||
+        HourglassPainter::changesAll(QSizeF(size()), _controller->hourglassFrame(), devicePixelRatioF())) {
+        update(_glassBox.toAlignedRect().adjusted(-1, -1, 1, 1));
+        return;
+    }
+    // A grain moves a few pixels a frame: the part the last frame's stream and
+    // grains covered, grown, holds where they were and where they go.
+    constexpr int kMargin = 12;
+    update(_moving.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin));
+}
+
+void PomodoroMinimalScene::_paintBackdrop(QPainter &p, const QRect &area) {
+    const double ratio = devicePixelRatioF();
+    const BackdropKey key{size(),
+                          ratio,
+                          _controller->breakMix()->value(),
+                          _controller->decoClock(),
+                          _controller->paper(),
+                          _controller->noAnimation()};
+    if (!(key == _backdropKey) || _backdrop.isNull()) {
+        const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+        if (_backdrop.size() != pixels) {
+            _backdrop = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            _backdrop.setDevicePixelRatio(ratio);
+        }
+        _backdrop.fill(Qt::transparent);
+        QPainter q(&_backdrop);
+        q.setRenderHint(QPainter::Antialiasing);
+        MinimalBackdropPainter(*_controller).paint(q, QSizeF(size()));
+        _backdropKey = key;
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPointF(area.topLeft()), _backdrop,
+                QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    p.restore();
+}
+
+void PomodoroMinimalScene::paintEvent(QPaintEvent *event) {
     if (!_controller) return;
     const qreal backdrop = _controller->backdrop()->value();
     const qreal glass = _controller->hourglass()->value();
-    if (backdrop <= 0.001 && glass <= 0.001) return;
+    if (backdrop <= 0.001) _backdrop = QImage();
+    if (backdrop <= 0.001 && glass <= 0.001) {
+        _glassBox = _moving = QRectF();
+        return;
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (backdrop > 0.001) {
         p.setOpacity(backdrop);
-        MinimalBackdropPainter(*_controller).paint(p, size());
+        _paintBackdrop(p, event->rect() & rect());
     }
     if (glass > 0.001) {
         p.setOpacity(glass);
-        HourglassPainter::paint(p, QRectF(rect()), _controller->hourglassFrame(), devicePixelRatioF());
+        const HourglassPainter::Painted painted =
+            HourglassPainter::paint(p, QRectF(rect()), _controller->hourglassFrame(), devicePixelRatioF());
+        _glassBox = painted.box;
+        // A frame clipped short of what moved leaves the rest to the next one.
+        _moving = painted.live ? painted.moving : QRectF();
+    } else {
+        _glassBox = _moving = QRectF();
     }
 }
 
@@ -407,15 +460,32 @@ OrganicRing::OrganicRing(PomodoroMinimalController *controller, qreal size, QWid
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!controller) return;
     connect(controller->ring(), &AnimationController::valueChanged, this, [this] { update(); });
-    const auto repaint = [this] {
+    connect(controller, &PomodoroMinimalController::decoClockChanged, this, [this] {
+        if (_controller && _controller->ring()->value() > 0.001 && _moved()) update();
+    });
+    connect(controller->breakMix(), &AnimationController::valueChanged, this, [this] {
         if (_controller && _controller->ring()->value() > 0.001) update();
-    };
-    connect(controller, &PomodoroMinimalController::decoClockChanged, this, repaint);
-    connect(controller->breakMix(), &AnimationController::valueChanged, this, repaint);
+    });
+}
+
+bool OrganicRing::_moved() const {
+    if (_paintedClock < 0 || _controller->breakMix()->value() != _paintedMix) return true;
+    if (_controller->noAnimation()) return false;
+    const double now = _controller->decoClock();
+    const double k = _size / kRingReference;
+    for (const RingStrand &strand : kRingStrands)
+        for (int j = 0; j < 160; j += 4) {
+            const double theta = 2 * kScenePi * j / 160;
+            const double r0 = OrganicRingPainter::radiusAt(strand.offset, strand.phase, theta, _paintedClock);
+            if (std::abs(OrganicRingPainter::radiusAt(strand.offset, strand.phase, theta, now) - r0) * k >= 0.25)
+                return true;
+        }
+    return false;
 }
 
 void OrganicRing::setRingSize(qreal size) {
     _size = size;
+    _paintedClock = -1;
     update();
 }
 
@@ -425,7 +495,10 @@ void OrganicRing::paintEvent(QPaintEvent *) {
     if (o <= 0.001) return;
     QPainter p(this);
     p.setOpacity(o);
+    // Not cut in bands: each band would stroke the nine paths again.
     OrganicRingPainter(*_controller, _size).paint(p, size());
+    _paintedClock = _controller->decoClock();
+    _paintedMix = _controller->breakMix()->value();
 }
 
 }  // namespace quillory

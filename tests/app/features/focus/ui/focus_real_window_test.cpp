@@ -22,6 +22,7 @@
 #include "app/features/focus/focus_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "core/feature_store.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/home/ui/home.screen.h"
@@ -280,9 +281,12 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
     ASSERT_TRUE(first.waitForOutput("saved\n")) << first.outputText();
     first.kill();
 
-    // Read afresh, as the next start reads it.
-    std::optional<PreferenceFile> file(std::in_place, path);
-    const FocusRepository repo(file->store());
+    // Read afresh, as the next start reads it: the focus values moved to a
+    // file of their own.
+    const QString focusPath = FeatureStore::pathFor(path, QStringLiteral("focus"));
+    EXPECT_FALSE(Preferences(path).contains(QLatin1String(FocusRepository::kCacheKey)));
+    std::optional<Preferences> file(std::in_place, focusPath);
+    const FocusRepository repo(*file);
     const FocusCache stored = repo.loadCache();
     ASSERT_EQ(stored.timers.size(), 2);
     EXPECT_EQ(stored.timers[0].timerUgid, QStringLiteral("timer-0001"));
@@ -294,15 +298,15 @@ TEST_F(FocusRealWindowTest, ASeededStoreIsWrittenBackNormalisedAndKeptThroughAKi
     // Capped to the newest, the 48 h phase that ended meanwhile last.
     EXPECT_EQ(pending.size(), FocusRepository::kMaxPendingSessions);
     EXPECT_EQ(pending.last().timerUgid, QStringLiteral("timer-0001"));
-    const QString cacheText = file->store().getString(QLatin1String(FocusRepository::kCacheKey));
-    const QString pendingText = file->store().getString(QLatin1String(FocusRepository::kPendingKey));
+    const QString cacheText = file->getString(QLatin1String(FocusRepository::kCacheKey));
+    const QString pendingText = file->getString(QLatin1String(FocusRepository::kPendingKey));
 
     TestChild again(kSeededAgainVariable, session.encoded(), {.keepErrors = true, .realWindow = true});
     ASSERT_TRUE(again.started());
     ASSERT_TRUE(again.waitForExit()) << again.outputText();
-    file.emplace(path);
-    EXPECT_EQ(file->store().getString(QLatin1String(FocusRepository::kCacheKey)), cacheText);
-    EXPECT_EQ(file->store().getString(QLatin1String(FocusRepository::kPendingKey)), pendingText);
+    file.emplace(focusPath);
+    EXPECT_EQ(file->getString(QLatin1String(FocusRepository::kCacheKey)), cacheText);
+    EXPECT_EQ(file->getString(QLatin1String(FocusRepository::kPendingKey)), pendingText);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app_context.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus.repository.h"
+#include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_goal_badge.h"
 #include "features/focus/ui/focus_keep_screen_on.h"
 #include "features/focus/ui/focus_live_totals.h"
@@ -89,7 +90,7 @@ protected:
         FocusStats stats = emptyFocusStats(from, QDate::fromString(from, Qt::ISODate).addDays(6).toString(Qt::ISODate));
         stats.focusSeconds = seconds;
         stats.completedPomodoros = pomodoros;
-        FocusRepository(preferences()).saveStats(stats.from, stats.to, stats.toJson());
+        FocusRepository(FocusRepository::of(context().focus().store())).saveStats(stats.from, stats.to, stats.toJson());
     }
 
     FocusProvider *focus = nullptr;

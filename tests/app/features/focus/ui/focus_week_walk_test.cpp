@@ -14,6 +14,7 @@
 #include "app/features/focus/focus_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "core/feature_store.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus.repository.h"
@@ -105,7 +106,8 @@ TEST_F(FocusWeekWalkTest, TheArabicWeekCardLoadsTheWeekFromSaturdayAndTheAppThen
     EXPECT_EQ(card->weekPomodoros(), 2);
     EXPECT_EQ(card->summary(), QString::fromUtf8("٥٠ د · ٢ بومودورو"));
     // Kept for the next start, under the week's range.
-    const auto stored = FocusRepository(_env.preferences()).loadStats("2024-02-03", "2024-02-09");
+    Preferences focusFile(FeatureStore::pathFor(_env.preferences(), QStringLiteral("focus")));
+    const auto stored = FocusRepository(focusFile).loadStats("2024-02-03", "2024-02-09");
     ASSERT_TRUE(stored.has_value());
     const FocusStats kept = FocusStats::fromJson(*stored);
     EXPECT_EQ(kept.focusSeconds, 3000);

@@ -19,6 +19,7 @@
 #include "app/features/todo/todo_test_support.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "core/feature_store.h"
 #include "features/common/day_keys.h"
 #include "features/home/ui/home.screen.h"
 #include "features/home/ui/tablet_navigation_rail.h"
@@ -133,7 +134,8 @@ protected:
 
     // The due day of the undated task as the stored todo cache holds it.
     std::optional<QString> storedDue(const QString &id) {
-        const QString text = childPreferences->store().getString(QLatin1String(TodoRepository::kCacheKey));
+        const QString text = Preferences(FeatureStore::pathFor(childPreferences->store(), QStringLiteral("todo")))
+                                 .getString(QLatin1String(TodoRepository::kCacheKey));
         const QJsonArray items = QJsonDocument::fromJson(text.toUtf8()).object().value("items").toArray();
         for (const QJsonValue &item : items)
             if (item.toObject().value("todo_ugid").toString() == id) {

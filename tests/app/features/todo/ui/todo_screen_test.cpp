@@ -14,6 +14,7 @@
 #include "app_context.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo.repository.h"
+#include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_home_card.h"
 #include "features/todo/ui/todo_style.h"
@@ -281,7 +282,7 @@ protected:
             l.sortOrder = 1024 * (i + 1);
             s.lists << l;
         }
-        TodoRepository(preferences()).save(s, {});
+        TodoRepository(TodoRepository::of(context().todo().store())).save(s, {});
         todos = &context().todoProvider();
         await(todos->ensureLoaded());
         window();
@@ -297,7 +298,9 @@ protected:
     }
     QStringList storedOrder() {
         QStringList out;
-        for (const TodoList &l : TodoList::sorted(TodoRepository(preferences()).load().lists)) out << *l.listUgid;
+        for (const TodoList &l :
+             TodoList::sorted(TodoRepository(TodoRepository::of(context().todo().store())).load().lists))
+            out << *l.listUgid;
         return out;
     }
     QWidget *tab(TodoScreen *page, int i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -98,24 +99,27 @@ TEST(HourglassModel, ProgressIsClampedAndKeyedInStepsOfOneTwoMillionth) {
     EXPECT_EQ(hgSandState(std::numeric_limits<double>::quiet_NaN()), hgSandState(0));
 }
 
-TEST(HourglassModel, TheMemoEmptiesOnceItHoldsMoreThanFourThousandStates) {
-    // Fresh keys until the memo holds 4001: each new one adds a state.
-    double p = 0.61;
-    int size = hgStateCacheSize();
-    while (size != 4001) {
-        p += 1.0 / 2'000'000;
+TEST(HourglassModel, TheMemoKeepsTheEightStatesAskedForLast) {
+    // An hour of sand in 0.2 px steps: the memo never grows past eight.
+    const double step = 1.0 / 2'000'000 * 20;
+    double p = 0.05;
+    int most = 0;
+    for (int i = 0; i < 2000; ++i, p += step) {
         hgSandState(p);
-        const int now = hgStateCacheSize();
-        ASSERT_TRUE(now == size + 1 || now == 1) << size << " -> " << now;
-        size = now;
+        most = std::max(most, hgStateCacheSize());
     }
-    const HgStatePtr kept = hgSandState(p);
-    EXPECT_EQ(hgStateCacheSize(), 4001);
-    hgSandState(p + 1.0 / 2'000'000);
-    EXPECT_EQ(hgStateCacheSize(), 1);
-    // A holder keeps its state; the memo makes a new one for the same key.
-    EXPECT_NE(hgSandState(p), kept);
-    EXPECT_DOUBLE_EQ(hgSandState(p)->pilePeak, kept->pilePeak);
+    EXPECT_EQ(most, 8);
+    // The newest eight are kept; asking again for one keeps it in.
+    const HgStatePtr recent = hgSandState(p - 3 * step);
+    EXPECT_EQ(hgSandState(p - 3 * step), recent);
+    for (int i = 0; i < 7; ++i) hgSandState(p + i * step);
+    EXPECT_EQ(hgSandState(p - 3 * step), recent);
+    // A holder keeps its state after the memo let it go.
+    const HgStatePtr old = hgSandState(0.05);
+    for (int i = 1; i <= 8; ++i) hgSandState(0.05 + i * step);
+    EXPECT_EQ(hgStateCacheSize(), 8);
+    EXPECT_NE(hgSandState(0.05), old);
+    EXPECT_DOUBLE_EQ(hgSandState(0.05)->pilePeak, old->pilePeak);
 }
 
 TEST(HourglassModel, SandColourRampWritesIntoTheCallersArray) {

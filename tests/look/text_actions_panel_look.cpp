@@ -7,7 +7,7 @@
 
 #include "features/menu_bar/menu_bar.service.h"
 #include "l10n/texts/menu_bar_texts.h"
-#include "panel_window.h"
+#include "panel/panel_window.h"
 #include "support/app_test.h"
 #include "support/look_check.h"
 #include "text_actions/text_actions_model.h"

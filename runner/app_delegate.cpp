@@ -5,11 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include "app_main.h"
@@ -26,6 +27,7 @@
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "notification_center.h"
+#include "open_with_files.h"
 #include "panel/panel_controller.h"
 #include "quillory_app.h"
 #include "services/preferences.h"
@@ -56,7 +58,7 @@ QByteArray desktopEntry(const QString &program) {
     const QString exec = execQuoted(program);
     QString text = QStringLiteral(
                        "[Desktop Entry]\nType=Application\nName=Quillory\nComment=Study and focus\n"
-                       "Exec=%1 %F\nIcon=quillory\nCategories=Education;Office;\nStartupNotify=true\n"
+                       "Exec=%1 %F\nIcon=quillory\nCategories=Education;Languages;\nStartupNotify=true\n"
                        "Actions=makeCard;makeCards;explain;translate;settings;\n")
                        .arg(exec);
     const std::pair<const char *, const char *> actions[] = {{"makeCard", "Make a Card"},
@@ -70,7 +72,42 @@ QByteArray desktopEntry(const QString &program) {
     return text.toUtf8();
 }
 
+// The app's icon in the user's hicolor theme below `iconsDir`: the drawing
+// itself and pictures of it at the usual sizes. False when one is missing.
+bool installIcon(const QString &iconsDir) {
+    QSvgRenderer drawing(QStringLiteral(":/quillory/quillory.svg"));
+    if (!drawing.isValid()) return false;
+    const QString theme = iconsDir + QStringLiteral("/hicolor");
+    bool ok = QDir().mkpath(theme + QStringLiteral("/scalable/apps"));
+    QFile::remove(theme + QStringLiteral("/scalable/apps/quillory.svg"));
+    ok =
+        QFile::copy(QStringLiteral(":/quillory/quillory.svg"), theme + QStringLiteral("/scalable/apps/quillory.svg")) &&
+        ok;
+    QFile::setPermissions(
+        theme + QStringLiteral("/scalable/apps/quillory.svg"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    for (int size : AppDelegate::kIconSizes) {
+        const QString dir = theme + QStringLiteral("/%1x%1/apps").arg(size);
+        QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        drawing.render(&painter);
+        painter.end();
+        QSaveFile file(dir + QStringLiteral("/quillory.png"));
+        ok = QDir().mkpath(dir) && file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit() && ok;
+    }
+    // A cache of the user's theme would hide the new pictures from launchers.
+    if (QFileInfo(theme + QStringLiteral("/icon-theme.cache")).exists())
+        QFile::remove(theme + QStringLiteral("/icon-theme.cache"));
+    return ok;
+}
+
 }  // namespace
+
+QString AppDelegate::iconFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/icons/hicolor/256x256/apps/quillory.png");
+}
 
 AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
     : QObject(parent),
@@ -80,11 +117,13 @@ AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
       _sleep(std::make_unique<LogindSleepMonitor>()),
       _steps(std::make_unique<TimerfdClockSteps>()),
       _server(std::make_unique<DesktopNotifications>(bus)) {
+    _server->setIconFile(iconFile());
     _center = std::make_unique<NotificationCenter>(*_server, _clock, *_settings, _sleep.get(), _steps.get());
     _menuBar = std::make_unique<MenuBarController>(_clock, BinaryMessenger::instance(), BinaryMessenger::appSide());
     _focusAlerts = std::make_unique<FocusAlerts>(*_center, _clock, BinaryMessenger::instance(), kAlarmSound);
     _reminders = std::make_unique<LocalReminders>(*_center, BinaryMessenger::instance());
     _calendar = std::make_unique<PlannerCalendarChannel>(BinaryMessenger::instance());
+    _openWith = std::make_unique<OpenWithFiles>(BinaryMessenger::instance());
     _textActions = std::make_unique<TextActionsController>(_clock, *_settings, BinaryMessenger::instance(),
                                                            BinaryMessenger::appSide());
     _textActions->showMainWindow = [this] { _menuBar->showMainWindow(); };
@@ -97,12 +136,12 @@ AppDelegate::AppDelegate(Clock &clock, QDBusConnection bus, QObject *parent)
 
     connect(_center.get(), &NotificationCenter::soundWanted, this, &AppDelegate::playSound);
     connect(_center.get(), &NotificationCenter::undelivered, this, [this](const QString &title, const QString &body) {
-        if (QSystemTrayIcon *item = _menuBar->mainItem()) item->showMessage(title, body);
+        if (TrayItem *item = _menuBar->mainItem()) item->showMessage(title, body);
     });
     connect(_focusAlerts.get(), &FocusAlerts::mainWindowWanted, _menuBar.get(), &MenuBarController::showMainWindow);
     connect(_focusAlerts.get(), &FocusAlerts::remindersPanelWanted, _menuBar.get(),
             [this] { _menuBar->showPanel(QStringLiteral("reminders")); });
-    connect(_menuBar.get(), &MenuBarController::quitWanted, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(_menuBar.get(), &MenuBarController::quitWanted, this, &AppDelegate::quit, Qt::QueuedConnection);
     _menuBar->setUpdateCheck([this] {
         QPointer<AppDelegate> self = this;
         auto run = [](QPointer<AppDelegate> self) -> QCoro::Task<void> {
@@ -148,6 +187,8 @@ void AppDelegate::attachChannels() {
     _reminders->attach();
     _textActions->attach();
     _calendar->attach();
+    // Files handed to the app, until the file openers take them themselves.
+    _openWith->attach();
 }
 
 void AppDelegate::adoptWindow(MainWindow *window) {
@@ -189,6 +230,10 @@ bool AppDelegate::registerBuild(const QString &version, const QString &desktopEn
     const QVariant stored = _settings->value(kRegisteredBuildKey);
     if (stored.isValid() && stored.toString() == version) return false;
     QDir().mkpath(QFileInfo(desktopEntryPath).absolutePath());
+    // The icon the entry names, beside it: "applications" and "icons" share
+    // their data folder.
+    const QString iconsDir = QFileInfo(desktopEntryPath).absoluteDir().absoluteFilePath(QStringLiteral("../icons"));
+    if (!installIcon(QDir::cleanPath(iconsDir))) qWarning().noquote() << "[Runner] icon not installed in" << iconsDir;
     QSaveFile file(desktopEntryPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(desktopEntry(program)) < 0 || !file.commit()) {
         qWarning().noquote() << "[Runner] desktop entry not written:" << file.errorString();
@@ -200,7 +245,15 @@ bool AppDelegate::registerBuild(const QString &version, const QString &desktopEn
 }
 
 void AppDelegate::windowClosed() {
-    if (!_menuBar->keepsAppAlive()) QCoreApplication::quit();
+    if (!_menuBar->keepsAppAlive()) quit();
+}
+
+void AppDelegate::quit() {
+    // Not QCoreApplication::quit: it asks every window to close and gives
+    // up at the first that refuses, and the main window refuses every close
+    // (a close keeps the tray). The loop ends here whatever is open; the
+    // app's own shutdown runs as the runner is torn down after it.
+    QCoreApplication::exit(0);
 }
 
 void AppDelegate::playSound(const QString &source) {
@@ -217,8 +270,10 @@ void AppDelegate::playSound(const QString &source) {
 
 void AppDelegate::listenForLaterStarts(SingleInstance &instance) {
     // A later start is the reopen: the window comes back.
-    instance.setHandler(QStringLiteral("activate"), [this](const QJsonObject &) {
+    instance.setHandler(QStringLiteral("activate"), [this](const QJsonObject &message) {
         if (!_window) return QStringLiteral("no window yet");
+        // Asked for once the window is back (the app comes to the front).
+        _openWith->add(OpenWithFiles::fromJson(message.value(QStringLiteral("files"))));
         _menuBar->showMainWindow();
         return QString();
     });

@@ -28,6 +28,7 @@ class MenuBarController;
 class FocusAlerts;
 class LocalReminders;
 class PlannerCalendarChannel;
+class OpenWithFiles;
 class UpdateCheck;
 class TextActionsController;
 struct TextActionMessage;
@@ -58,6 +59,7 @@ public:
     // Rewrites the user's desktop entry once per build; true when it did.
     bool registerBuild(const QString &version, const QString &desktopEntryPath, const QString &program);
     // Answers later starts on the same data folder: "activate" is the reopen,
+    // with the files the later start was given ("files") to open, and
     // "textAction" a text action from the desktop entry.
     void listenForLaterStarts(SingleInstance &instance);
     // A text action of this start or a later one: "settings" opens the app at
@@ -65,6 +67,12 @@ public:
     void runTextAction(const TextActionMessage &message);
     // The window was closed: the process ends unless something keeps it.
     void windowClosed();
+    // Ends the process's loop, whatever windows are open.
+    void quit();
+    // The sizes of the icon's pictures, beside its drawing.
+    static constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+    // The installed icon's picture, for notification servers that want a file.
+    static QString iconFile();
     // What "Check for Updates…" found, in a dialog of its own.
     void showUpdateResult(const QString &text);
     QMessageBox *updateDialog() const { return _updateDialog; }
@@ -76,6 +84,7 @@ public:
     FocusAlerts &focusAlerts() { return *_focusAlerts; }
     LocalReminders &reminders() { return *_reminders; }
     PlannerCalendarChannel &calendar() { return *_calendar; }
+    OpenWithFiles &openWith() { return *_openWith; }
     TextActionsController &textActions() { return *_textActions; }
     SleepMonitor &sleepMonitor() { return *_sleep; }
 
@@ -99,6 +108,7 @@ private:
     std::unique_ptr<FocusAlerts> _focusAlerts;
     std::unique_ptr<LocalReminders> _reminders;
     std::unique_ptr<PlannerCalendarChannel> _calendar;
+    std::unique_ptr<OpenWithFiles> _openWith;
     std::unique_ptr<TextActionsController> _textActions;
     std::unique_ptr<UpdateCheck> _updateCheck;
     SoundEffect *_sound = nullptr;

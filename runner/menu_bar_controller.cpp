@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPalette>
 #include <QSet>
-#include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
 #include <QWidget>
 #include <cmath>
@@ -64,7 +63,7 @@ const QHash<QString, QString> &MenuBarController::defaultLabels() {
             {"next", "Next"},
             {"previous", "Previous"},
             {"close", "Close"},
-            {"showInMenuBar", "Show in Menu Bar"},
+            {"showInMenuBar", "Show in Tray"},
             {"quit", "Quit Quillory"},
             {"timersTab", "Timers"},
             {"tasksTab", "Tasks"},
@@ -221,6 +220,7 @@ void MenuBarController::setLabels(const QVariantMap &arguments) {
     if (_panel) _panel->model().setLabels(_labels, _rightToLeft, pushed.lang());
     if (onLabels) onLabels(_labels, _rightToLeft, pushed.lang());
     rebuildAudioMenu();
+    rebuildMainMenu();
     updateMainItem();
 }
 
@@ -298,9 +298,7 @@ void MenuBarController::createPanel(QSettings &settings) {
 
 std::optional<QRect> MenuBarController::trayGeometry() const {
     if (!_mainItem) return std::nullopt;
-    const QRect at = _mainItem->geometry();
-    if (!at.isValid() || at.isEmpty()) return std::nullopt;
-    return at;
+    return _mainItem->geometry();
 }
 
 void MenuBarController::showPanel(const QString &tab) {
@@ -387,6 +385,13 @@ TrayLook MenuBarController::look() const {
     look.title = _title;
     const std::optional<MenuBarTimer> shown = shownTimer();
     if (!shown) return look;
+    const double at = std::max(0.0, timeAt(*shown, double(_clock.nowMs())));
+    if (countsDown(*shown))
+        look.progress = shown->totalMs > 0 ? 1.0 - std::min(1.0, at / double(shown->totalMs)) : 0.0;
+    else
+        look.progress = std::fmod(at, 60'000.0) / 60'000.0;
+    // Drawn in steps: the icon changes only when the ring moves.
+    look.progress = std::round(look.progress * TrayArt::kRingSteps) / TrayArt::kRingSteps;
     if (isRunning(*shown) && !shown->tagName.isEmpty()) {
         look.mark = TrayLook::Mark::tag;
         look.tagColor = TrayArt::parseColor(shown->tagColor.value_or(QString()))
@@ -399,17 +404,20 @@ TrayLook MenuBarController::look() const {
 
 void MenuBarController::ensureMainItem() {
     if (_mainItem) return;
-    _mainItem = new QSystemTrayIcon(this);
+    _mainItem = new TrayItem(QStringLiteral("quillory"), _trayBus, this);
     _mainItem->setObjectName(QStringLiteral("Quillory.main"));
     _mainMenu = std::make_unique<QMenu>();
-    connect(_mainMenu.get(), &QMenu::aboutToShow, this, [this] { rebuildContextMenu(*_mainMenu); });
-    rebuildContextMenu(*_mainMenu);
+    rebuildMainMenu();
     _mainItem->setContextMenu(_mainMenu.get());
-    connect(_mainItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) togglePanel();
-    });
+    connect(_mainItem, &TrayItem::activated, this, &MenuBarController::togglePanel);
     updateMainItem();
     _mainItem->show();
+}
+
+void MenuBarController::rebuildMainMenu() {
+    if (!_mainMenu) return;
+    rebuildContextMenu(*_mainMenu);
+    if (_mainItem) _mainItem->menuChanged();
 }
 
 void MenuBarController::refreshTimers() {
@@ -417,6 +425,7 @@ void MenuBarController::refreshTimers() {
         const std::optional<MenuBarTimer> shown = shownTimer();
         _panel->model().setTimers(_timers, shown ? std::optional(shown->id) : std::nullopt, _focusLabels);
     }
+    rebuildMainMenu();
     updateMainItem();
     scheduleTick();
     Q_EMIT timersChanged();
@@ -434,15 +443,20 @@ void MenuBarController::updateMainItem() {
             title = tag + u' ' + title;
         }
     }
-    const bool changed = title != _title;
     _title = title;
     if (!_mainItem) return;
-    if (changed || _mainItem->icon().isNull()) {
-        const qreal dpr = qApp ? qGuiApp->devicePixelRatio() : 1.0;
-        _mainItem->setIcon(QIcon(QPixmap::fromImage(_art.render(look(), panelInk(), dpr))));
+    TrayLook drawn = look();
+    // The text goes beside the icon; the icon carries the mark and the ring.
+    drawn.title.clear();
+    if (drawn != _drawn) {
+        _drawn = drawn;
+        _mainItem->setIcon(TrayArt::ringSizes(drawn, panelInk()));
     }
-    const QString tip = toolTip();
-    if (_mainItem->toolTip() != tip) _mainItem->setToolTip(tip);
+    QString guide = title;
+    for (QChar &c : guide)
+        if (c.isDigit()) c = u'0';
+    _mainItem->setLabel(title, guide);
+    _mainItem->setToolTip(toolTip());
 }
 
 void MenuBarController::stopTick() {
@@ -500,9 +514,16 @@ QAction *MenuBarController::actionItem(QMenu &menu, const QString &title, const 
 }
 
 void MenuBarController::rebuildContextMenu(QMenu &menu) {
-    menu.clear();
+    // Later: the rebuild may come from one of these items' own click.
+    for (QAction *item : menu.actions()) {
+        menu.removeAction(item);
+        if (item->parent() == &menu) item->deleteLater();
+    }
     // The last build's submenu goes with its items.
-    qDeleteAll(menu.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
+    for (QMenu *sub : menu.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
+        sub->setParent(nullptr);
+        sub->deleteLater();
+    }
     menu.setLayoutDirection(_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     actionItem(menu, text(QStringLiteral("openApp")), QStringLiteral("openApp"));
     // Updates are checked from here: the tray menu is the app's only menu.
@@ -545,15 +566,16 @@ void MenuBarController::onMenuAction(const QVariantMap &item) {
 
 void MenuBarController::ensureAudioItem() {
     if (_audioItem) return;
-    _audioItem = new QSystemTrayIcon(this);
+    _audioItem = new TrayItem(QStringLiteral("quillory-audio"), _trayBus, this);
     _audioItem->setObjectName(QStringLiteral("Quillory.audio"));
-    const qreal dpr = qApp ? qGuiApp->devicePixelRatio() : 1.0;
-    _audioItem->setIcon(QIcon(QPixmap::fromImage(TrayArt::note(panelInk(), dpr))));
+    _audioItem->setIcon({TrayArt::note(panelInk(), 1.0), TrayArt::note(panelInk(), 2.0)});
     _audioMenu = std::make_unique<QMenu>();
     _audioItem->setContextMenu(_audioMenu.get());
     // Any click opens the menu.
-    connect(_audioItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && _audioMenu) _audioMenu->popup(QCursor::pos());
+    connect(_audioItem, &TrayItem::activated, this, [this] {
+        if (!_audioMenu || !_audioItem) return;
+        const std::optional<QRect> at = _audioItem->geometry();
+        _audioMenu->popup(at ? at->bottomLeft() : QCursor::pos());
     });
     _audioItem->show();
 }
@@ -562,6 +584,7 @@ void MenuBarController::removeAudioItem() {
     if (!_audioItem) return;
     _audioItem->hide();
     _audioItem->setContextMenu(nullptr);
+    // Its own bus connection goes with it: the host drops the item.
     _audioItem->deleteLater();
     _audioItem = nullptr;
     if (_audioMenu) _audioMenu.release()->deleteLater();
@@ -587,6 +610,7 @@ void MenuBarController::rebuildAudioMenu() {
     menu.addSeparator();
     actionItem(menu, text(QStringLiteral("openApp")), QStringLiteral("openApp"));
     _audioItem->setToolTip(_audio->title);
+    _audioItem->menuChanged();
 }
 
 }  // namespace quillory::runner

@@ -15,12 +15,12 @@
 #include "menu_bar_records.h"
 #include "process_activity.h"
 #include "tray_art.h"
+#include "tray_item.h"
 #include "utils/clock_fwd.h"
 
 class QAction;
 class QMenu;
 class QSettings;
-class QSystemTrayIcon;
 class QWidget;
 
 namespace quillory {
@@ -50,6 +50,9 @@ public:
     void attach(QWidget *window);
     // The same without the tray item: at start it waits for the first frame.
     void attachChannel(QWidget *window);
+    // The bus the tray items are served on, when not the session bus; set
+    // before they are shown.
+    void setTrayBus(const QString &address) { _trayBus = address; }
     // Shows the tray item (once).
     void showItem() { ensureMainItem(); }
     MethodResult handle(const MethodCall &call);
@@ -95,11 +98,14 @@ public:
     // Delay of the armed tick, or -1 when none is armed.
     qint64 tickDelayMs() const { return _tickArmed ? _tickDelay : -1; }
     ProcessActivity &activity() { return _activity; }
-    QSystemTrayIcon *mainItem() const { return _mainItem; }
-    QSystemTrayIcon *audioItem() const { return _audioItem; }
+    TrayItem *mainItem() const { return _mainItem; }
+    TrayItem *audioItem() const { return _audioItem; }
 
-    // Fills the tray item's menu anew (done as it is about to show).
+    // Fills a menu with the tray item's entries. The item's own menu is
+    // filled anew whenever what it lists changes, so that it is whole by
+    // the time a host measures it.
     void rebuildContextMenu(QMenu &menu);
+    QMenu *contextMenu() const { return _mainMenu.get(); }
     void rebuildAudioMenu();
     void onMenuAction(const QVariantMap &item);
     // The "Check for Updates…" item's work, handed in by the runner start.
@@ -116,6 +122,7 @@ private:
     void refreshTimers();
     std::optional<QRect> trayGeometry() const;
     void updateMainItem();
+    void rebuildMainMenu();
     void scheduleTick();
     void stopTick();
     void updateActivity();
@@ -134,12 +141,14 @@ private:
     std::optional<QString> _chosenId;
     QHash<QString, double> _runningSince;
     bool _signedIn = false;
-    QSystemTrayIcon *_mainItem = nullptr;
-    QSystemTrayIcon *_audioItem = nullptr;
+    QString _trayBus;
+    TrayItem *_mainItem = nullptr;
+    TrayItem *_audioItem = nullptr;
     std::unique_ptr<QMenu> _mainMenu;
     std::unique_ptr<QMenu> _audioMenu;
     QString _title;
-    TrayArt _art;
+    // What the item's icon was last drawn from.
+    std::optional<TrayLook> _drawn;
     ClockTimerId _tick = 0;
     bool _tickArmed = false;
     qint64 _tickDelay = -1;

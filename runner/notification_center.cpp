@@ -5,6 +5,7 @@
 #include <QDBusPendingCall>
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -162,10 +163,14 @@ QCoro::Task<std::optional<uint>> DesktopNotifications::notify(NotificationConten
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
     if (!content.soundFile.isEmpty()) hints.insert(QStringLiteral("suppress-sound"), true);
     if (!content.thread.isEmpty()) hints.insert(QStringLiteral("x-quillory-thread"), content.thread);
+    // The icon by name from the theme, and by file for servers that look
+    // no further.
+    if (QFileInfo::exists(_iconFile)) hints.insert(QStringLiteral("image-path"), _iconFile);
     QDBusMessage call = QDBusMessage::createMethodCall(kNotifyService, kNotifyPath, kNotifyInterface, "Notify");
-    // A click on the notification itself is the "default" action.
+    // A click on the notification itself is the "default" action; servers
+    // that list actions show its label.
     call << QStringLiteral("Quillory") << replacesId << QStringLiteral("quillory") << content.title << content.body
-         << QStringList{QStringLiteral("default"), QString()} << hints << int(-1);
+         << QStringList{QStringLiteral("default"), kDefaultActionLabel} << hints << int(-1);
     QDBusPendingCall pending = _bus.asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {

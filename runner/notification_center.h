@@ -72,7 +72,12 @@ class DesktopNotifications : public QObject {
 public:
     static constexpr int kCallTimeoutMs = 4000;
 
+    // The label of the action a click on the notification runs.
+    static inline const QString kDefaultActionLabel = QStringLiteral("Open Quillory");
+
     explicit DesktopNotifications(QDBusConnection bus, QObject *parent = nullptr);
+    // The app's icon as a file, sent beside its name.
+    void setIconFile(const QString &path) { _iconFile = path; }
 
     // True when a server answers GetServerInformation.
     QCoro::Task<bool> serverAnswers();
@@ -90,6 +95,7 @@ private Q_SLOTS:
 
 private:
     QDBusConnection _bus;
+    QString _iconFile;
 };
 
 // Pending requests by identifier and their delivery. The notification server

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFuture>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include "command_line.h"
 #include "font_start.h"
 #include "main_window.h"
+#include "open_with_files.h"
 #include "runner_entry.h"
 #include "single_instance.h"
 #include "text_actions/text_actions_controller.h"
@@ -50,9 +52,12 @@ extern "C" Q_DECL_EXPORT int quilloryRunnerMain(QApplication &app, runner::MainW
     app_dirs::securePrivateFolders();
     // A later start on the same data folder brings the running window forward.
     SingleInstance instance;
+    // The entry's %F: opened here, or by the running instance.
+    const QStringList files = runner::OpenWithFiles::absolute(commandLine.files, QDir::currentPath());
     const QJsonObject message = textAction
                                     ? runner::textActionMessage(textAction->action, textAction->text, textAction->at)
-                                    : QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")}};
+                                    : QJsonObject{{QStringLiteral("command"), QStringLiteral("activate")},
+                                                  {QStringLiteral("files"), runner::OpenWithFiles::toJson(files)}};
     const SingleInstance::Start start = heldLock >= 0 ? instance.startHolding(heldLock) : instance.start(message);
     if (start != SingleInstance::Start::Primary) sessionBus.waitForFinished();
     switch (start) {
@@ -76,6 +81,7 @@ extern "C" Q_DECL_EXPORT int quilloryRunnerMain(QApplication &app, runner::MainW
     const QDBusConnection bus = sessionBus.result();
     runner::AppDelegate delegate(Clock::system(), bus);
     if (shown) delegate.adoptWindow(shown.release());
+    delegate.openWith().add(files);
     delegate.applicationDidFinishLaunching();
     delegate.listenForLaterStarts(instance);
     // This start runs: its action waits for the UI program as the pending run.

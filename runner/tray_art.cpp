@@ -1,12 +1,10 @@
 #include "tray_art.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
-
-#include "config/look.h"
 
 namespace quillory::runner {
 
@@ -29,30 +27,6 @@ void drawBrand(QPainter &p, const QRectF &box, const QColor &ink) {
     p.drawEllipse(c, 1.3, 1.3);
 }
 
-// A stopwatch face with its hand up: running.
-void drawRunning(QPainter &p, const QRectF &box, const QColor &ink) {
-    const QRectF face = box.adjusted(3.5, 4.5, -3.5, -2.5);
-    p.setPen(QPen(ink, 1.8));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(face);
-    p.drawLine(QPointF(face.center().x(), face.top() - 2.2), QPointF(face.center().x(), face.top()));
-    p.drawLine(QPointF(face.center().x() - 1.6, face.top() - 2.2), QPointF(face.center().x() + 1.6, face.top() - 2.2));
-    p.drawLine(face.center(), QPointF(face.center().x() + 2.6, face.center().y() - 2.6));
-}
-
-// Two bars in a ring: paused.
-void drawPaused(QPainter &p, const QRectF &box, const QColor &ink) {
-    const QRectF face = box.adjusted(3, 3, -3, -3);
-    p.setPen(QPen(ink, 1.6));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(face);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    const QPointF c = face.center();
-    p.drawRoundedRect(QRectF(c.x() - 3.0, c.y() - 3.5, 2.2, 7.0), 0.6, 0.6);
-    p.drawRoundedRect(QRectF(c.x() + 0.8, c.y() - 3.5, 2.2, 7.0), 0.6, 0.6);
-}
-
 }  // namespace
 
 std::optional<QColor> TrayArt::parseColor(const QString &text) {
@@ -68,58 +42,56 @@ std::optional<QColor> TrayArt::parseColor(const QString &text) {
     return QColor::fromRgb((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
 }
 
-const QImage &TrayArt::tagDot(const QColor &color) {
-    const QRgb key = color.rgba();
-    auto it = _dots.find(key);
-    if (it != _dots.end()) return *it;
-    QImage dot(20, 20, QImage::Format_ARGB32_Premultiplied);
-    dot.setDevicePixelRatio(2.0);
-    dot.fill(Qt::transparent);
-    QPainter p(&dot);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QRectF(0.5, 0.5, 9.0, 9.0));
-    p.end();
-    return *_dots.insert(key, dot);
-}
-
-QImage TrayArt::render(const TrayLook &look, const QColor &ink, qreal dpr) {
-    const QFont font = quillory::font(13, QFont::Medium);
-    QFont digits = font;
-    digits.setStyleHint(QFont::Monospace);
-    const QFontMetricsF metrics(digits);
-    const qreal textWidth = look.title.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(look.title)) + 4;
-    const qreal width = kHeight + textWidth;
-    QImage out(QSize(qCeil(width * dpr), qCeil(kHeight * dpr)), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(dpr);
+QImage TrayArt::ring(const TrayLook &look, const QColor &ink, int size) {
+    QImage out(size, size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    // The mark leads: on the right in a right-to-left layout.
-    const QRectF markBox(look.rightToLeft ? width - kHeight : 0, 0, kHeight, kHeight);
-    const QRectF textBox(look.rightToLeft ? 0 : kHeight, 0, textWidth, kHeight);
-    switch (look.mark) {
-        case TrayLook::Mark::brand:
-            drawBrand(p, markBox, ink);
-            break;
-        case TrayLook::Mark::running:
-            drawRunning(p, markBox, ink);
-            break;
-        case TrayLook::Mark::paused:
-            drawPaused(p, markBox, ink);
-            break;
-        case TrayLook::Mark::tag:
-            p.drawImage(QRectF(markBox.center() - QPointF(5, 5), QSizeF(10, 10)), tagDot(look.tagColor));
-            break;
+    const qreal unit = size / 22.0;
+    if (look.mark == TrayLook::Mark::brand) {
+        p.scale(unit, unit);
+        drawBrand(p, QRectF(0, 0, 22, 22), ink);
+        return out;
     }
-    if (!look.title.isEmpty()) {
-        p.setPen(ink);
-        p.setFont(digits);
-        p.drawText(textBox, Qt::AlignVCenter | (look.rightToLeft ? Qt::AlignRight : Qt::AlignLeft), look.title);
+    // A halo of the opposite lightness under every stroke.
+    const QColor halo = ink.lightness() > 127 ? QColor(0, 0, 0, 110) : QColor(255, 255, 255, 150);
+    const QColor fill = look.mark == TrayLook::Mark::tag ? look.tagColor : ink;
+    const qreal width = 3.2 * unit;
+    const QRectF box = QRectF(0, 0, size, size).adjusted(width, width, -width, -width);
+    QColor track = ink;
+    track.setAlphaF(0.35);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(halo, width + 2 * unit, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(box);
+    p.setPen(QPen(track, width, Qt::SolidLine, Qt::FlatCap));
+    p.drawEllipse(box);
+    const double done = std::clamp(std::round(look.progress * kRingSteps) / kRingSteps, 0.0, 1.0);
+    if (done > 0) {
+        // Clockwise from the top; the other way round in a right-to-left layout.
+        const int span = int(std::round(done * 360 * 16)) * (look.rightToLeft ? 1 : -1);
+        p.setPen(QPen(fill, width, Qt::SolidLine, done < 1 ? Qt::RoundCap : Qt::FlatCap));
+        p.drawArc(box, 90 * 16, span);
     }
-    p.end();
+    const QPointF c = box.center();
+    if (look.mark == TrayLook::Mark::paused) {
+        // Two bars inside: paused.
+        p.setPen(QPen(halo, unit));
+        p.setBrush(ink);
+        const qreal h = 7.0 * unit, w = 2.2 * unit, gap = 1.0 * unit;
+        p.drawRoundedRect(QRectF(c.x() - gap - w, c.y() - h / 2, w, h), 0.6 * unit, 0.6 * unit);
+        p.drawRoundedRect(QRectF(c.x() + gap, c.y() - h / 2, w, h), 0.6 * unit, 0.6 * unit);
+    } else {
+        // A dot inside: running (in the tag's colour when it has one).
+        p.setPen(QPen(halo, unit));
+        p.setBrush(fill);
+        p.drawEllipse(c, 2.2 * unit, 2.2 * unit);
+    }
+    return out;
+}
+
+QList<QImage> TrayArt::ringSizes(const TrayLook &look, const QColor &ink) {
+    QList<QImage> out;
+    for (int size : {16, 22, 24, 32, 48, 64}) out << ring(look, ink, size);
     return out;
 }
 

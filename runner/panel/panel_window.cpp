@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "x11_window_state.h"
+
 namespace quillory::runner {
 
 namespace {
@@ -122,6 +124,8 @@ bool PanelWindow::eventFilter(QObject *watched, QEvent *event) {
 
 bool PanelWindow::event(QEvent *event) {
     if (event->type() == QEvent::WindowDeactivate) Q_EMIT deactivated();
+    // Before it is mapped: a tool window still gets a taskbar button.
+    if (event->type() == QEvent::Show) skipTaskbarAndPager(*this);
     return QWidget::event(event);
 }
 

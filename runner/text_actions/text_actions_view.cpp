@@ -92,10 +92,8 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     _mark = new QLabel(header);
     _mark->setObjectName(QStringLiteral("textActionsMark"));
     {
-        TrayArt art;
-        TrayLook look;
-        QImage image = art.render(look, Brand::blue(), 2.0);
-        QPixmap mark = QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // The tray's brand mark, drawn at twice the size.
+        QPixmap mark = QPixmap::fromImage(TrayArt::ring(TrayLook{}, Brand::blue(), 32));
         mark.setDevicePixelRatio(2.0);
         _mark->setPixmap(mark);
     }

@@ -1,5 +1,5 @@
-// The tray item's picture: mark and title in one image, left to right and
-// right to left.
+// The tray item's icon: the mark in a ring of the phase's progress, square,
+// readable at 22 px on light and dark panels, in both directions.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -18,44 +18,66 @@ using runner::TrayLook;
 
 class TrayIconLook : public AppTest {};
 
-TEST_F(TrayIconLook, RunningPausedAndTaggedInBothDirections) {
-    TrayArt art;
-    const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+// Share of the pixels in a half of the icon that carry the fill colour.
+double filled(const QImage &icon, bool rightHalf, const QColor &fill) {
+    int hits = 0, all = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = rightHalf ? icon.width() / 2 + 1 : 0; x < (rightHalf ? icon.width() : icon.width() / 2 - 1); ++x) {
+            ++all;
+            const QColor c = QColor::fromRgba(icon.pixel(x, y));
+            if (c.alpha() > 200 &&
+                std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) <
+                    60)
+                ++hits;
+        }
+    return double(hits) / all;
+}
+
+TEST_F(TrayIconLook, TheRingFillsWithTheProgressOnLightAndDarkPanels) {
+    const QColor tag(59, 130, 246);
     struct Case {
         const char *name;
         TrayLook::Mark mark;
-        const char *title;
-    } cases[] = {{"running", TrayLook::Mark::running, "24:59"},
-                 {"paused", TrayLook::Mark::paused, "12:30"},
-                 {"tag", TrayLook::Mark::tag, "Reading 1:05:00"}};
+        double progress;
+    } cases[] = {{"running", TrayLook::Mark::running, 0.5},
+                 {"paused", TrayLook::Mark::paused, 0.5},
+                 {"tag", TrayLook::Mark::tag, 0.5},
+                 {"brand", TrayLook::Mark::brand, 0}};
     for (const Case &c : cases) {
         for (const bool rtl : {false, true}) {
-            TrayLook look;
-            look.mark = c.mark;
-            look.title = QString::fromUtf8(c.title);
-            look.tagColor = QColor(59, 130, 246);
-            look.rightToLeft = rtl;
-            const QImage picture = art.render(look, ink, 2.0);
-            const QString name = QStringLiteral("tray-icon-%1-%2").arg(QLatin1String(c.name), rtl ? "ar" : "en");
-            // Seen on the panel: the transparent picture over the window colour.
-            QImage onPanel(picture.size(), QImage::Format_ARGB32_Premultiplied);
-            onPanel.fill(QGuiApplication::palette().color(QPalette::Window));
-            QPainter(&onPanel).drawImage(0, 0, picture);
-            EXPECT_TRUE(isDrawn(onPanel, name));
-            EXPECT_EQ(picture.height(), 2 * TrayArt::kHeight);
-            EXPECT_GT(picture.width(), 2 * TrayArt::kHeight);
-            // The mark leads: ink in the leading square, on the right for Arabic.
-            const QImage mark = picture.copy(rtl ? picture.width() - 44 : 0, 0, 44, 44);
-            bool inked = false;
-            for (int y = 0; y < mark.height() && !inked; ++y)
-                for (int x = 0; x < mark.width() && !inked; ++x) inked = qAlpha(mark.pixel(x, y)) > 128;
-            EXPECT_TRUE(inked) << name.toStdString();
-            if (c.mark == TrayLook::Mark::tag)
-                EXPECT_EQ(QColor(mark.pixel(22, 22)).rgb(), look.tagColor.rgb()) << name.toStdString();
+            for (const QColor &panel : {QColor(Qt::white), QColor(40, 40, 40)}) {
+                const QColor ink = panel.lightness() > 127 ? QColor(30, 30, 30) : QColor(240, 240, 240);
+                TrayLook look;
+                look.mark = c.mark;
+                look.progress = c.progress;
+                look.tagColor = tag;
+                look.rightToLeft = rtl;
+                const QImage icon = TrayArt::ring(look, ink, 22);
+                const QString name =
+                    QStringLiteral("tray-icon-%1-%2-%3")
+                        .arg(QLatin1String(c.name), rtl ? "ar" : "en", panel.lightness() > 127 ? "light" : "dark");
+                ASSERT_EQ(icon.size(), QSize(22, 22)) << name.toStdString();
+                QImage onPanel(icon.size() * 4, QImage::Format_ARGB32_Premultiplied);
+                onPanel.fill(panel);
+                QPainter(&onPanel).drawImage(QRect(QPoint(), onPanel.size()), icon);
+                EXPECT_TRUE(isDrawn(onPanel, name));
+                if (c.mark == TrayLook::Mark::brand) continue;
+                // Half a turn, clockwise from the top: the leading half is
+                // full, the other only has the faint track.
+                const QColor fill = c.mark == TrayLook::Mark::tag ? tag : ink;
+                const double lead = filled(icon, !rtl, fill), rest = filled(icon, rtl, fill);
+                EXPECT_GT(lead, 0.12) << name.toStdString();
+                EXPECT_GT(lead, rest * 1.5) << name.toStdString();
+            }
         }
     }
-    // The plain icon alone is square.
-    EXPECT_EQ(art.render(TrayLook{}, ink).size(), QSize(TrayArt::kHeight, TrayArt::kHeight));
+}
+
+TEST_F(TrayIconLook, HostsGetEverySizeSquare) {
+    TrayLook look;
+    look.mark = TrayLook::Mark::running;
+    for (const QImage &size : TrayArt::ringSizes(look, Qt::black)) EXPECT_EQ(size.width(), size.height());
+    EXPECT_TRUE(TrayArt::ringSizes(look, Qt::black).size() >= 4);
 }
 
 }  // namespace

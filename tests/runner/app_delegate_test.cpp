@@ -33,14 +33,15 @@ namespace {
 class RunnerStartTest : public quillory::test::AppTest {};
 }  // namespace
 
-TEST_F(RunnerStartTest, AttachesEveryRunnerChannelButOpenWith) {
+TEST_F(RunnerStartTest, AttachesEveryRunnerChannel) {
     runner::AppDelegate delegate(clock());
     delegate.attachChannels();
     auto &m = BinaryMessenger::instance();
-    for (const QString &name : {channels::kMenuBar, channels::kFocusAlerts, channels::kReminders,
-                                channels::kNotification, channels::kTextActions, channels::kCalendar})
+    // With "quillory/open_with": it serves the files handed to the app.
+    for (const QString &name :
+         {channels::kMenuBar, channels::kFocusAlerts, channels::kReminders, channels::kNotification,
+          channels::kTextActions, channels::kCalendar, channels::kOpenWith})
         EXPECT_TRUE(m.hasHandler(name)) << name.toStdString();
-    EXPECT_FALSE(m.hasHandler(channels::kOpenWith));
 }
 
 TEST_F(RunnerStartTest, TheTextActionsOfferTheirEntryPointsAndTakeTheAppsStart) {

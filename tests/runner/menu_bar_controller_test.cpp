@@ -264,7 +264,7 @@ TEST_F(MenuBarControllerTest, TheContextMenuListsActiveTimersAndChecksTheShownOn
     controller->rebuildContextMenu(menu);
     QMenu *sub = menu.actions().value(2)->menu();
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(menu.actions().value(2)->text(), QStringLiteral("Show in Menu Bar"));
+    EXPECT_EQ(menu.actions().value(2)->text(), QStringLiteral("Show in Tray"));
     ASSERT_EQ(sub->actions().size(), 2);
     EXPECT_EQ(sub->actions()[0]->text(), QStringLiteral("A"));
     EXPECT_TRUE(sub->actions()[0]->isChecked());

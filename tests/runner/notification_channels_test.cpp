@@ -136,6 +136,8 @@ TEST_F(NotificationChannelsTest, AnAlertRingsOnceAtItsTimeWithItsTextsSoundAndTh
         EXPECT_EQ(shown.summary, QStringLiteral("Chapter"));
         EXPECT_EQ(shown.body, QStringLiteral("Time's up!"));
         EXPECT_EQ(shown.actions.value(0), QStringLiteral("default"));
+        // Labelled, for servers that list the actions.
+        EXPECT_EQ(shown.actions.value(1), QStringLiteral("Open Quillory"));
         EXPECT_EQ(shown.hints.value(QStringLiteral("x-quillory-thread")).toString(), c.thread);
         EXPECT_EQ(shown.hints.value(QStringLiteral("suppress-sound")).toBool(), c.ownSound);
         EXPECT_EQ(sounds.size(), c.ownSound ? 1 : 0);

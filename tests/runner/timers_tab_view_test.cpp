@@ -181,7 +181,7 @@ TEST_F(TimersTabViewTest, DeletingAnIdleTimerFromItsMenuAsksNothing) {
     // A running one is confirmed in its row's place first.
     QMenu *runningMenu = menuOf(QStringLiteral("b"));
     EXPECT_TRUE(item(*runningMenu, QStringLiteral("Stop")));
-    EXPECT_TRUE(item(*runningMenu, QStringLiteral("Show in Menu Bar")));
+    EXPECT_TRUE(item(*runningMenu, QStringLiteral("Show in Tray")));
     item(*runningMenu, QStringLiteral("Delete timer"))->trigger();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(view->column()->kindOf(QStringLiteral("b")), QStringLiteral("confirm"));

@@ -12,6 +12,7 @@
 #include "app/features/planner/ui/planner_screen_access.h"
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "core/feature_store.h"
 #include "features/common/day_keys.h"
 #include "features/focus/focus.provider.h"
 #include "features/home/ui/home.screen.h"
@@ -58,7 +59,9 @@ protected:
         ASSERT_TRUE(session);
         childPreferences = session->use();
         childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
-        cacheAtStart = childPreferences->store().getString(QStringLiteral("todo_cache_v1"));
+        // The todo cache lives in the todo feature's own file beside the preferences.
+        cacheAtStart = Preferences(FeatureStore::pathFor(childPreferences->store(), QStringLiteral("todo")))
+                           .getString(QStringLiteral("todo_cache_v1"));
         app = std::make_unique<QuilloryApp>(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
         app->resize(1100, 780);
         app->show();

@@ -178,8 +178,11 @@ OverlayEntry *OverlayHost::addModal(OverlayEntry::Kind kind, QWidget *content, c
     barrier->show();
     content->show();
     restack();
-    // A field the content focused as it showed keeps the keyboard.
-    if (!content->isAncestorOf(QApplication::focusWidget())) barrier->setFocus(Qt::OtherFocusReason);
+    // A field the content focused as it showed keeps the keyboard. The
+    // window's own focus widget is asked: while the window is not active
+    // (another window has the keyboard) the application has none.
+    const QWidget *focused = content->window() ? content->window()->focusWidget() : nullptr;
+    if (!content->isAncestorOf(focused)) barrier->setFocus(Qt::OtherFocusReason);
     return entry;
 }
 

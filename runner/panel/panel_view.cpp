@@ -329,14 +329,7 @@ void PanelView::measure() {
 
 void PanelView::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    fill.setColorAt(0, Brand::bgTop());
-    fill.setColorAt(1, Brand::bgBottom());
-    p.setPen(QPen(Brand::windowStroke(), 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(box, Brand::kPanelRadius, Brand::kPanelRadius);
+    paintBrandWindow(p, rect(), Brand::kPanelRadius);
 }
 
 void PanelView::keyPressEvent(QKeyEvent *event) {

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "panel/kit/brand.h"
+#include "panel/kit/brand_surfaces.h"
 #include "text_actions/text_actions_model.h"
 #include "text_actions/text_actions_parts.h"
 #include "text_actions/text_actions_settings.h"
@@ -314,14 +315,7 @@ void TextActionsView::refresh() {
 
 void TextActionsView::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    fill.setColorAt(0, Brand::bgTop());
-    fill.setColorAt(1, Brand::bgBottom());
-    p.setPen(QPen(Brand::windowStroke(), 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(box, kRadius, kRadius);
+    paintBrandWindow(p, rect(), kRadius);
     Q_EMIT painted();
 }
 

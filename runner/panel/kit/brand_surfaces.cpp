@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -18,6 +19,19 @@
 namespace quillory::runner {
 
 using BrandFont::Weight;
+
+void paintBrandWindow(QPainter &p, const QRect &rect, qreal radius) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0, Brand::bgTop());
+    fill.setColorAt(1, Brand::bgBottom());
+    p.setPen(QPen(Brand::windowStroke(), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+    p.restore();
+}
 
 void paintBrandTile(QPainter &p, const QRectF &box, const QColor &fill, const QColor &stroke, qreal radius) {
     p.save();

@@ -18,6 +18,10 @@ namespace quillory::runner {
 // never makes the tile larger.
 void paintBrandTile(QPainter &painter, const QRectF &box, const QColor &fill, const QColor &stroke, qreal radius);
 
+// A floating panel's window: the brand's top-to-bottom gradient with its
+// hairline edge, the corners rounded by `radius`.
+void paintBrandWindow(QPainter &painter, const QRect &rect, qreal radius);
+
 // A container drawn as a tile; with hover on, a row under the pointer is
 // highlighted at once.
 class BrandTile : public QWidget {

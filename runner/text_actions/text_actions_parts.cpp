@@ -34,7 +34,7 @@ namespace {
 constexpr int kPreviewChars = 140;
 
 QColor red() {
-    return QColor(0xef, 0x6b, 0x6b);
+    return Brand::danger();
 }
 
 // Everything shown here comes from the service or the user's selection: plain text only.
@@ -104,12 +104,12 @@ void paintTextActionSymbol(QPainter &p, const QRectF &box, const QString &symbol
     } else if (symbol == QLatin1String("checkmark.square.fill")) {
         p.setBrush(tint);
         p.drawRoundedRect(rect(0.12, 0.12, 0.88, 0.88), s * 0.16, s * 0.16);
-        p.setPen(QPen(QColor(0x17, 0x1a, 0x22), std::max<qreal>(1.4, s / 9), Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(Brand::bgTop(), std::max<qreal>(1.4, s / 9), Qt::SolidLine, Qt::RoundCap));
         tick();
     } else if (symbol == QLatin1String("checkmark.circle.fill")) {
         p.setBrush(tint);
         p.drawEllipse(rect(0.08, 0.08, 0.92, 0.92));
-        p.setPen(QPen(QColor(0x17, 0x1a, 0x22), std::max<qreal>(1.4, s / 9), Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(Brand::bgTop(), std::max<qreal>(1.4, s / 9), Qt::SolidLine, Qt::RoundCap));
         tick();
     } else if (symbol == QLatin1String("person.crop.circle")) {
         p.drawEllipse(rect(0.08, 0.08, 0.92, 0.92));
@@ -268,8 +268,8 @@ SideEditor::SideEditor(const QString &title, int height, std::function<void(cons
     _editor->setTabChangesFocus(true);
     _editor->document()->setDocumentMargin(2);
     _editor->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: rgba(255,255,255,10); color: #eef0f5;"
-                       " border: 1px solid rgba(238,240,245,38); border-radius: 6px; }"));
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; }")
+            .arg(Brand::css(Brand::tile()), Brand::css(Brand::text()), Brand::css(Brand::windowStroke())));
     column->addWidget(_editor);
     connect(_editor, &QPlainTextEdit::textChanged, this,
             [this, write = std::move(write)] { write(_editor->toPlainText()); });
@@ -410,7 +410,7 @@ void DraftEditor::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 13));
+    p.setBrush(Brand::tile());
     p.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
@@ -427,7 +427,7 @@ CardsList::CardsList(TextActionsModel &model, QWidget *parent) : TextActionsPart
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: rgba(255,255,255,26); border: none;"));
+    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Brand::css(Brand::hairline())));
     column->addWidget(rule);
     _rows = new QVBoxLayout;
     _rows->setSpacing(8);

@@ -130,7 +130,8 @@ TextActionsSettingsView::TextActionsSettingsView(TextActionsSettings &settings, 
     _noBoxes->setObjectName(QStringLiteral("textActionsSettingsNoBoxes"));
     _noBoxes->setFlat(true);
     _noBoxes->setCursor(Qt::PointingHandCursor);
-    _noBoxes->setStyleSheet(QStringLiteral("QPushButton { color: #61baed; border: none; text-align: right; }"));
+    _noBoxes->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; text-align: right; }").arg(Brand::css(Brand::blue())));
     _box = new TextActionsBoxPicker(_settings, deckControl);
     deckStack->addWidget(_noBoxes);
     deckStack->addWidget(_box);

@@ -30,7 +30,7 @@ constexpr qreal kRadius = 10;
 QFrame *rule(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,26); border: none;"));
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Brand::css(Brand::hairline())));
     return line;
 }
 
@@ -58,19 +58,24 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     setPalette(pal);
     setFont(panelFont(13));
     // The standard controls on the panel's dark ground.
-    setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QPushButton { color: #eef0f5; background: rgba(255,255,255,22); border: 1px solid rgba(255,255,255,36);"
-        " border-radius: 6px; padding: 4px 10px; }"
-        "QPushButton:disabled { color: rgba(238,240,245,90); }"
-        "QPushButton:checked, QPushButton#textActionsSave { color: #10131a; background: #61baed; border: none; }"
-        "QPushButton#textActionsSave:disabled { color: rgba(16,19,26,140); background: rgba(97,186,237,90); }"
-        "QComboBox { color: #eef0f5; background: rgba(255,255,255,22); border: 1px solid rgba(255,255,255,36);"
-        " border-radius: 6px; padding: 3px 8px; }"
-        "QComboBox QAbstractItemView { color: #eef0f5; background: #2e3444; selection-background-color: #61baed; }"
-        "QCheckBox { color: #eef0f5; }"
-        "QProgressBar { background: rgba(255,255,255,22); border: none; border-radius: 3px; }"
-        "QProgressBar::chunk { background: #61baed; border-radius: 3px; }"));
+    const QString text = Brand::css(Brand::text()), field = Brand::css(Brand::field()),
+                  stroke = Brand::css(Brand::windowStroke()), blue = Brand::css(Brand::blue()),
+                  ground = Brand::css(Brand::bgTop());
+    setStyleSheet(
+        QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+            "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 10px; }"
+            "QPushButton:disabled { color: %4; }"
+            "QPushButton:checked, QPushButton#textActionsSave { color: %5; background: %6; border: none; }"
+            "QPushButton#textActionsSave:disabled { color: %7; background: %8; }"
+            "QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }"
+            "QComboBox QAbstractItemView { color: %1; background: %9; selection-background-color: %6; }"
+            "QCheckBox { color: %1; }"
+            "QProgressBar { background: %2; border: none; border-radius: 3px; }"
+            "QProgressBar::chunk { background: %6; border-radius: 3px; }")
+            .arg(text, field, stroke, Brand::css(Brand::faint()), ground, blue,
+                 Brand::css(Brand::alpha(Brand::bgTop(), 0.55)), Brand::css(Brand::alpha(Brand::blue(), 0.35)),
+                 Brand::css(Brand::sheet())));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +160,7 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     foot->addWidget(_boxPicker);
     _noBoxes = footerButton(_footer, "textActionsNoBoxes");
     _noBoxes->setFlat(true);
-    _noBoxes->setStyleSheet(QStringLiteral("QPushButton { color: #61baed; border: none; }"));
+    _noBoxes->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(Brand::css(Brand::blue())));
     connect(_noBoxes, &QPushButton::clicked, this, [this] { _model.onOpenApp(std::nullopt); });
     foot->addWidget(_noBoxes);
     foot->addSpacing(8);

@@ -171,7 +171,7 @@ TEST_F(TimersTabViewTest, DeletingAnIdleTimerFromItsMenuAsksNothing) {
     QMenu *idleMenu = menuOf(QStringLiteral("a"));
     QAction *remove = item(*idleMenu, QStringLiteral("Delete timer"));
     ASSERT_TRUE(remove);
-    EXPECT_TRUE(BrandMenu::destructive(remove));
+    EXPECT_TRUE(isDestructive(remove));
     EXPECT_FALSE(item(*idleMenu, QStringLiteral("Stop")));
     remove->trigger();
     QCoreApplication::sendPostedEvents();

@@ -40,6 +40,14 @@ QColor color(Role role) {
     return c;
 }
 
+QString css(const QColor &colour) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
 QColor alpha(QColor colour, qreal opacity) {
     colour.setAlphaF(float(colour.alphaF() * opacity));
     return colour;

@@ -101,6 +101,8 @@ inline QColor faint() {
 
 // The colour at `opacity` (0–1) of its own opacity.
 QColor alpha(QColor colour, qreal opacity);
+// A colour as a style sheet writes it, alpha included.
+QString css(const QColor &colour);
 
 // Two colours, the main one first.
 using Pair = std::array<QColor, 2>;

@@ -230,17 +230,17 @@ BrandMenu::BrandMenu(QWidget *parent) : QMenu(parent) {
     setPalette(pal);
 }
 
-void BrandMenu::setDestructive(QAction *action) {
+void markDestructive(QAction *action) {
     action->setProperty(kDestructive, true);
 }
 
-bool BrandMenu::destructive(const QAction *action) {
+bool isDestructive(const QAction *action) {
     return action && action->property(kDestructive).toBool();
 }
 
 void BrandMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const {
     QMenu::initStyleOption(option, action);
-    if (destructive(action)) {
+    if (isDestructive(action)) {
         for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
             option->palette.setColor(role, Brand::danger());
     }

@@ -85,14 +85,16 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
+// An item of a panel menu that destroys something: a brand menu draws it in
+// `Brand.danger`.
+void markDestructive(QAction *action);
+bool isDestructive(const QAction *action);
+
 // The panel's menus: dark, with destructive items in `Brand.danger`.
 class BrandMenu : public QMenu {
     Q_OBJECT
 public:
     explicit BrandMenu(QWidget *parent = nullptr);
-    // Marks an item as destructive.
-    static void setDestructive(QAction *action);
-    static bool destructive(const QAction *action);
 
 protected:
     void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;

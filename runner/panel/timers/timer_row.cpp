@@ -110,7 +110,7 @@ void TimerMenuItems::fill(QMenu &menu, PanelModel &model, const MenuBarTimer &ti
           run([](PanelModel &pm, const MenuBarTimer &) { pm.onOpenApp(QStringLiteral("timers")); }));
     menu.addSeparator();
     QAction *remove = menu.addAction(model.label(QStringLiteral("deleteTimer")));
-    BrandMenu::setDestructive(remove);
+    markDestructive(remove);
     later(remove, &QAction::triggered, &model,
           run([](PanelModel &pm, const MenuBarTimer &t) { pm.timerTab().requestDeleteTimer(t); }));
 }

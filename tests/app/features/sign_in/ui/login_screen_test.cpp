@@ -166,7 +166,9 @@ TEST_F(LoginScreenTest, PageCutOffMidwayKeepsTheOldCopyAndEndsTheFetching) {
     EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("No internet connection"));
     EXPECT_EQ(preferences().getString(privacy), QStringLiteral("<p>whole old page</p>"));
     EXPECT_TRUE(screen->documentCached(0));
-    EXPECT_EQ(_http.requestCount(), 1u) << "the pages after a failure wait for the next visit";
+    // Qt may resend the cut request itself; the next pages are not asked for.
+    EXPECT_EQ(_http.requestCount("GET", "/terms-and-conditions"), 0u)
+        << "the pages after a failure wait for the next visit";
 }
 
 // Runs a check on every show and hide inside the watched screens: at a

@@ -81,17 +81,18 @@ QCoro::Task<WeekReview> ReviewApi::save(QString start, QStringList negatives, QS
     body["positives"] = stringList(positives);
     body["negatives"] = stringList(negatives);
     const Request request = _request;
+    Json reply;
     std::optional<WeekReview> locked;
     try {
-        const Json reply = co_await request(QStringLiteral("/v1/review/week"), QStringLiteral("POST"), std::move(body));
-        co_return reviewOf(dataOf(reply));
+        reply = co_await request(QStringLiteral("/v1/review/week"), QStringLiteral("POST"), std::move(body));
     } catch (const ApiException &error) {
         const Json &data = errorData(error);
         const Json &week = member(data, "week");
         if (error.status() != 409 || member(data, "code") != "locked" || !week.is_object()) throw;
         locked = WeekReview::read(week);
     }
-    co_return *locked;
+    if (locked) co_return *locked;
+    co_return reviewOf(dataOf(reply));
 }
 
 QCoro::Task<WeekReview> ReviewApi::saveDecision(QString start, QString decision, QString today) const {
@@ -231,7 +232,8 @@ QCoro::Task<PlanSuggestResult> ReviewApi::suggestPlan(QString start, QString lan
 QCoro::Task<PlanUsage> ReviewApi::planUsage() const {
     const Request request = _request;
     const Json reply = co_await request(QStringLiteral("/v1/review/plan/usage"), QStringLiteral("GET"), std::nullopt);
-    const Json &usage = member(dataOf(reply), "usage");
+    const Json data = dataOf(reply);
+    const Json &usage = member(data, "usage");
     if (!usage.is_object()) throw ReviewFormatError("no usage");
     co_return PlanUsage::read(usage);
 }

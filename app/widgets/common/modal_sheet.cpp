@@ -22,6 +22,8 @@ constexpr const char *kEntryProperty = "_quilloryModalEntry";
 constexpr int kDragCloseDistance = 80;
 constexpr const char *kSlideIn = "modal-slide-in";
 constexpr const char *kSlideOut = "modal-slide-out";
+// Read by the overlay host when it places a sheet.
+constexpr const char *kHeightShare = "_overlayHeightShare";
 
 // A press on the sheet that travels down far enough dismisses it.
 class DragDownToClose : public QObject {
@@ -88,8 +90,8 @@ protected:
 
 private:
     void resize(int height, int whole) {
-        _sheet->setFixedHeight(height);
-        _sheet->move(_sheet->x(), whole - height);
+        _sheet->setProperty(kHeightShare, double(height) / whole);
+        _sheet->setGeometry(_sheet->x(), whole - height, _sheet->width(), height);
     }
     QPointer<QWidget> _sheet;
     QPointer<OverlayEntry> _entry;
@@ -121,8 +123,7 @@ QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSh
     const int hostHeight = host->host()->height();
     if (options.heights) {
         const SheetHeights h = *options.heights;
-        content->setMaximumHeight(QWIDGETSIZE_MAX);
-        content->setFixedHeight(std::max(80, int(hostHeight * std::clamp(h.open, h.min, h.max))));
+        content->setProperty(kHeightShare, std::clamp(h.open, h.min, h.max));
     } else {
         content->setMaximumHeight(std::max(80, int(hostHeight * options.maxHeightFactor)));
     }

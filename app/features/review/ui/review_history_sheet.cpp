@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QCursor>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -232,38 +233,45 @@ ReviewMonthsChart::ReviewMonthsChart(const TodoPalette &palette, QList<ReviewMon
     series->setBarWidth(0.55);
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
+    for (int i = 0; i < bars.size(); ++i) x->append(QString(i + 1, QLatin1Char(' ')));
+    x->setVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
-    x->setGridLineVisible(false);
-    x->setLineVisible(false);
-    x->setLabelsFont(palette.font(11));
-    x->setLabelsColor(palette.faint());
     QValueAxis *y = hiddenValueAxis(most > 0 ? most * 1.3 : 1);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+    // Room under the bars for the month labels, which are set by hand: the
+    // axis would cut them to a bar's width.
+    chart->setMargins(QMargins(0, 0, 0, 20));
+    _series = series;
     setUpView(this, chart);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { label(); });
     label();
     _labels = alwaysOnBarLabels(
         chart, series, [language](double v) { return days::localDigits(barClock(qint64(std::llround(v))), language); },
-        palette.font(10.5, QFont::Bold), palette.text());
+        palette.font(9.5, QFont::Bold), palette.text());
 }
 
 void ReviewMonthsChart::label() {
-    auto *x = qobject_cast<QBarCategoryAxis *>(chart()->axes(Qt::Horizontal).value(0));
-    if (!x) return;
-    // Oldest-first index of each drawn bar, to count back from the current month.
-    const int count = int(_months.size());
+    qDeleteAll(_axisItems);
+    _axisItems.clear();
     _axisLabels.clear();
-    QStringList categories;
+    const int count = int(_months.size());
     for (int i = 0; i < count; ++i) {
         const int age = _palette.rtl ? i : count - 1 - i;  // 0: the current month
         const bool shown = reviewMonthLabelled(count - 1 - age, count, _narrow);
-        // Categories must differ: an unlabelled bar takes spaces of its own length.
-        const QString text = shown ? _months[i].shortLabel : QString(i + 1, QLatin1Char(' '));
-        categories << (categories.contains(text) ? text + QString(i + 1, QChar(0x200B)) : text);
         _axisLabels << (shown ? _months[i].shortLabel : QString());
+        if (!shown || _months[i].shortLabel.isEmpty()) continue;
+        auto *item = new QGraphicsSimpleTextItem(_months[i].shortLabel, chart());
+        const bool current = age == 0;
+        item->setFont(_palette.font(10.5, current ? QFont::Bold : QFont::Normal));
+        item->setBrush(current ? _palette.text() : _palette.faint());
+        const QPointF at = chart()->mapToPosition(QPointF(i, 0), _series);
+        const QRectF box = item->boundingRect();
+        const QRectF inside = chart()->rect();
+        item->setPos(std::clamp(at.x() - box.width() / 2, inside.left(), inside.right() - box.width()), at.y() + 4);
+        _axisItems << item;
     }
-    x->setCategories(categories);
 }
 
 void ReviewMonthsChart::resizeEvent(QResizeEvent *event) {

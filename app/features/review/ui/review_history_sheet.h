@@ -14,7 +14,9 @@
 #include "features/todo/ui/todo_palette.h"
 
 class QAbstractButton;
+class QAbstractBarSeries;
 class QBarSeries;
+class QGraphicsSimpleTextItem;
 class QVBoxLayout;
 
 namespace quillory {
@@ -55,6 +57,7 @@ class ReviewMonthsChart : public QChartView {
 public:
     ReviewMonthsChart(const TodoPalette &palette, QList<ReviewMonthRow> monthsOldestFirst, QString language,
                       QWidget *parent = nullptr);
+    // The month labels under the bars, left to right (empty: not labelled).
     const QStringList &axisLabels() const { return _axisLabels; }
     AlwaysOnBarLabels *labels() const { return _labels; }
 
@@ -65,7 +68,9 @@ private:
     void label();
     TodoPalette _palette;
     QList<ReviewMonthRow> _months;
-    QStringList _axisLabels;  // left to right
+    QStringList _axisLabels;
+    QList<QGraphicsSimpleTextItem *> _axisItems;
+    QAbstractBarSeries *_series = nullptr;
     AlwaysOnBarLabels *_labels = nullptr;
     bool _narrow = false;
 };

@@ -187,6 +187,7 @@ QCoro::Task<void> ReviewReminder::check() {
         _busy = false;
         const bool again = _again && !_disposed;
         _again = false;
+        ++_checksDone;
         Q_EMIT checked();
         if (!self || !again) co_return;
     }

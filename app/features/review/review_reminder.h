@@ -86,6 +86,9 @@ public:
     QCoro::Task<void> markReviewed(QString weekStart);
     void dispose();
     bool disposed() const { return _disposed; }
+    bool busy() const { return _busy; }
+    // Checks that ran to their end.
+    int checksDone() const { return _checksDone; }
     ReviewStateStore &store() { return _store; }
 
     // The reminder of the home screen that lives, if any.
@@ -111,6 +114,7 @@ private:
     bool _busy = false;
     bool _again = false;
     bool _disposed = false;
+    int _checksDone = 0;
     qint64 _lastRefreshMs = 0;
     std::array<int, 3> _seen{-1, -1, -1};
     QMetaObject::Connection _listener;

@@ -117,6 +117,20 @@ void applyBrandFieldAlignment(QLineEdit *field, bool rtl, Qt::Alignment centred)
     field->setAlignment(horizontal | Qt::AlignVCenter);
 }
 
+QLineEdit *brandPlainField(qreal px, BrandFont::Weight weight, QWidget *parent) {
+    auto *field = new QLineEdit(parent);
+    field->setFrame(false);
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Brand::text());
+    pal.setColor(QPalette::PlaceholderText, Brand::faint());
+    pal.setColor(QPalette::Highlight, Brand::alpha(Brand::blue(), 0.45));
+    pal.setColor(QPalette::HighlightedText, Brand::text());
+    field->setPalette(pal);
+    field->setFont(brandFont(parent, px, weight));
+    return field;
+}
+
 // ---------------------------------------------------------------- tag
 
 BrandTag::BrandTag(const QString &text, const QString &symbol, const QColor &colour, QWidget *parent)

@@ -39,6 +39,8 @@ public:
     void edit(const MenuBarReminder &reminder);
     bool draftTextValid() const;
     void saveDraft();
+    // Cancel: the draft and the error line go; nothing is sent.
+    void closeDraft() { handleEscape(); }
     void toggleReminder(const MenuBarReminder &reminder, bool enabled);
     void deleteReminder(const MenuBarReminder &reminder);
     void undoReminder();

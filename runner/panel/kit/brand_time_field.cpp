@@ -103,6 +103,7 @@ BrandTimeField::BrandTimeField(QWidget *parent) : QWidget(parent) {
 }
 
 void BrandTimeField::setLang(const QString &lang) {
+    if (lang == _lang && !_parts.isEmpty()) return;
     _lang = lang;
     _parts = partsOf(lang);
     UErrorCode status = U_ZERO_ERROR;
@@ -305,6 +306,7 @@ void BrandTimeField::typeDigit(int digit) {
 
 void BrandTimeField::keyPressEvent(QKeyEvent *event) {
     const QString typed = event->text();
+    if (_focused < 0) moveFocus(1);
     switch (event->key()) {
         case Qt::Key_Up:
             change(1);

@@ -56,6 +56,9 @@ public:
     // Weekday numbers from `first` (Qt's numbering, as the panel's).
     static QList<int> weekdayOrder(Qt::DayOfWeek first);
     QList<int> weekdayOrder() const;
+    // The week's first day, the system calendar's unless set.
+    Qt::DayOfWeek firstWeekday() const { return _firstWeekday; }
+    void setFirstWeekday(Qt::DayOfWeek first);
     QString limitText() const;
     void openNotificationSettings();
 
@@ -78,6 +81,7 @@ private:
     std::optional<QString> _reminderError;
     bool _savingDraft = false;
     ClockTimerId _studyWork = 0;
+    Qt::DayOfWeek _firstWeekday;
 };
 
 }  // namespace quillory::runner

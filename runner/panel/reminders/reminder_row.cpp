@@ -155,14 +155,13 @@ WeekdayChips::WeekdayChips(PanelModel &model, QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     _days = model.reminderTab().weekdayOrder();
-    for (int day : std::as_const(_days)) {
+    for (int i = 0; i < 7; ++i) {
         auto *chip = new BrandButton(BrandButton::Style::chip, Brand::blue(), this);
         chip->setChip(BrandChipLook::choice(false, Brand::blue()), 26, 8, 11.5);
         chip->setMinTextScale(0.6);
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        chip->setObjectName(QStringLiteral("weekday-%1").arg(day));
-        connect(chip, &QAbstractButton::clicked, this, [this, day] {
-            if (onSelect) onSelect(day);
+        connect(chip, &QAbstractButton::clicked, this, [this, i] {
+            if (onSelect) onSelect(_days[i]);
         });
         row->addWidget(chip, 1);
         _chips << chip;
@@ -170,9 +169,11 @@ WeekdayChips::WeekdayChips(PanelModel &model, QWidget *parent) : QWidget(parent)
 }
 
 void WeekdayChips::refresh(int selected) {
+    _days = _model.reminderTab().weekdayOrder();
     for (int i = 0; i < _chips.size(); ++i) {
         const int day = _days[i];
         BrandButton *chip = _chips[i];
+        chip->setObjectName(QStringLiteral("weekday-%1").arg(day));
         chip->setText(_model.reminderTab().shortWeekday(day));
         chip->setChipLook(BrandChipLook::choice(day == selected, Brand::blue()));
         const QString name = _model.reminderTab().weekdayName(day);

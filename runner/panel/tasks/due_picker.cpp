@@ -145,6 +145,11 @@ void MonthGrid::pick(QDate day) {
     if (onPick) onPick(day);
 }
 
+void MonthGrid::mousePressEvent(QMouseEvent *event) {
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+}
+
 void MonthGrid::mouseReleaseEvent(QMouseEvent *event) {
     const QPointF at = event->position();
     for (int step : {-1, 1})

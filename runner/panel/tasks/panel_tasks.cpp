@@ -363,7 +363,7 @@ std::optional<QString> PanelTasks::dueLabel(const MenuBarTask &task) const {
 }
 
 QString PanelTasks::monthTitle(QDate month) const {
-    return _model._dates.format(QStringLiteral("yMMMM"), month);
+    return _model._dates.gregorian(QStringLiteral("yMMMM"), month);
 }
 
 QString PanelTasks::moreTasksLabel() const {

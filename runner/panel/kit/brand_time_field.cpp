@@ -168,7 +168,7 @@ QList<QRectF> BrandTimeField::partBoxes() const {
         // Number cells are as wide as their widest value, so the field never jitters.
         const qreal w = part.kind == Part::Kind::period ? std::max(fm.horizontalAdvance(_am), fm.horizontalAdvance(_pm))
                         : part.kind == Part::Kind::text ? fm.horizontalAdvance(part.text)
-                                                        : fm.horizontalAdvance(QStringLiteral("00")) + 2;
+                                                        : fm.horizontalAdvance(QStringLiteral("00")) + 1;
         boxes << QRectF(x, 0, w, height());
         x += w;
     }
@@ -197,7 +197,11 @@ void BrandTimeField::paintEvent(QPaintEvent *) {
             p.drawRoundedRect(box.adjusted(-1, 4, 1, -4), 3, 3);
         }
         p.setPen(part.kind == Part::Kind::text ? Brand::dim() : Brand::text());
-        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, partText(part));
+        // A one-digit hour sits against its colon, not in the middle of its cell.
+        const Qt::Alignment align = part.kind == Part::Kind::hour     ? Qt::AlignRight
+                                    : part.kind == Part::Kind::minute ? Qt::AlignLeft
+                                                                      : Qt::AlignHCenter;
+        p.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine, partText(part));
     }
 }
 

@@ -87,10 +87,13 @@ ReminderRow::ReminderRow(PanelModel &model, QWidget *parent) : QWidget(parent), 
     _text = new BrandLabel(13, Weight::medium, Brand::text(), _body);
     _text->setObjectName(QStringLiteral("reminder-text"));
     _text->setWordWrap(true);
+    // Leading-aligned whatever the text's own script.
+    _text->setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     column->addWidget(_text);
     _summary = new BrandLabel(11, Weight::regular, Brand::dim(), _body);
     _summary->setObjectName(QStringLiteral("reminder-summary"));
     _summary->setEliding(true);
+    _summary->setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     column->addWidget(_summary);
     row->addWidget(_body, 1);
     _switch = new ReminderSwitch(

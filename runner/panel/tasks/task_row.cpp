@@ -191,6 +191,8 @@ TaskRow::TaskRow(PanelModel &model, QWidget *parent) : QWidget(parent), _model(m
     _title = new BrandLabel(13, Weight::medium, Brand::text(), text);
     _title->setObjectName(QStringLiteral("task-title"));
     _title->setWordWrap(true);
+    // Leading-aligned whatever the title's own script.
+    _title->setAlignment(Qt::AlignAbsolute | (model.rtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
     _title->setCursor(Qt::PointingHandCursor);
     _title->installEventFilter(this);
     column->addWidget(_title);
@@ -213,6 +215,8 @@ TaskRow::TaskRow(PanelModel &model, QWidget *parent) : QWidget(parent), _model(m
     meta->setSpacing(6);
     _due = new BrandTag(QString(), QStringLiteral("calendar"), Brand::dim(), _meta);
     _due->setObjectName(QStringLiteral("task-due"));
+    // The tag keeps its text's width; the line's stretch gives way instead.
+    _due->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     meta->addWidget(_due);
     _flag = new BrandSymbol(QStringLiteral("flag.fill"), 10, Brand::blue(), _meta);
     _flag->setObjectName(QStringLiteral("task-flag"));

@@ -131,6 +131,8 @@ TasksTabView::TasksTabView(PanelModel &model, QWidget *parent) : QWidget(parent)
     });
     add->addWidget(_addField, 1);
     auto *hint = new BrandLabel(11, Weight::semibold, Brand::faint(), _addTile);
+    // One face in every language: not every script's face has the arrow.
+    hint->setLexend(true);
     hint->setFullText(QStringLiteral("\u21A9"));
     add->addWidget(hint);
     column->addWidget(_addTile);

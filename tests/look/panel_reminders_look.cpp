@@ -3,6 +3,8 @@
 // text, and the banner of denied notifications, in English and Arabic.
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 
 #include "channels/binary_messenger.h"
@@ -94,6 +96,10 @@ TEST_F(PanelRemindersLook, TheTabsStatesInBothDirections) {
             clock().advance(60);
             settleStartedWork();
             QWidget &window = *menuBar.panel()->window();
+            // The limit text ends the long list: the body is scrolled to it.
+            if (s == QLatin1String("limit"))
+                if (auto *body = window.findChild<QScrollArea *>(QStringLiteral("panel-body")))
+                    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
             std::vector<ShownPart> parts{{"panel-tabs", {300, 30}}, {"reminders-study", {300, 40}}};
             if (s == QLatin1String("list")) {
                 parts.push_back({"r1", {300, 40}});
@@ -102,6 +108,7 @@ TEST_F(PanelRemindersLook, TheTabsStatesInBothDirections) {
             if (s.startsWith(QLatin1String("editor"))) parts.push_back({"reminderEditor", {300, 120}});
             if (s == QLatin1String("editor-weekly")) parts.push_back({"reminder-weekdays", {280, 24}});
             if (s == QLatin1String("editor-monthly")) parts.push_back({"reminder-editor-day", {280, 20}});
+            if (s == QLatin1String("limit")) parts = {{"panel-tabs", {300, 30}}, {"reminders-limit", {200, 12}}};
             if (s == QLatin1String("banner")) parts.push_back({"reminders-banner", {300, 36}});
             EXPECT_TRUE(
                 looksDrawn(window, QStringLiteral("panel-reminders-%1-%2").arg(s, QLatin1String(locale)), parts))

@@ -233,12 +233,23 @@ TaskRow::TaskRow(PanelModel &model, QWidget *parent) : QWidget(parent), _model(m
     line->addWidget(_more, 0, Qt::AlignTop);
 }
 
-void TaskRow::show(const MenuBarTask &task) {
+void TaskRow::show(const MenuBarTask &task, bool force) {
     _task = task;
-    setObjectName(task.id);
     PanelTasks &tab = _model.taskTab();
     const bool done = tab.completing().contains(task.id);
     const bool editing = tab.editingTaskId() == task.id;
+    const bool stripOpen = tab.focusConfirm() && tab.focusConfirm()->taskId == task.id;
+    const bool pickerOpen = tab.datePickTaskId() == task.id;
+    // A push mostly repeats a row: then only its open panels follow the model.
+    const Shown now{task, done, editing, stripOpen, pickerOpen};
+    if (!force && _shown == now) {
+        if (editing && _editor->text() != tab.editingTaskText()) _editor->setText(tab.editingTaskText());
+        if (_strip) _strip->show(task);
+        if (_picker) _picker->refresh();
+        return;
+    }
+    _shown = now;
+    setObjectName(task.id);
 
     _check->setDone(done, _ease);
     _check->setAccessibleName(task.title);
@@ -273,7 +284,6 @@ void TaskRow::show(const MenuBarTask &task) {
     _meta->setVisible(due.has_value() || flag.has_value());
     _more->setSubject(_model.label(QStringLiteral("moreActions")), task.title);
 
-    const bool stripOpen = tab.focusConfirm() && tab.focusConfirm()->taskId == task.id;
     if (stripOpen && !_strip) {
         _strip = new FocusStartOverStrip(_model, this);
         static_cast<QVBoxLayout *>(layout())->insertWidget(1, _strip);
@@ -281,7 +291,6 @@ void TaskRow::show(const MenuBarTask &task) {
         delete std::exchange(_strip, nullptr);
     }
     if (_strip) _strip->show(task);
-    const bool pickerOpen = tab.datePickTaskId() == task.id;
     if (pickerOpen && !_picker) {
         _picker = new DuePicker(_model, this);
         layout()->addWidget(_picker);

@@ -61,7 +61,8 @@ class TaskRow : public QWidget {
     Q_OBJECT
 public:
     TaskRow(PanelModel &model, QWidget *parent = nullptr);
-    void show(const MenuBarTask &task);
+    // Redraws only what changed since the last call, unless `force` (new labels).
+    void show(const MenuBarTask &task, bool force = false);
 
     static QColor dueColour(const MenuBarTask &task);
     static std::optional<QColor> priorityColour(qint64 priority);
@@ -84,8 +85,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Shown {
+        MenuBarTask task;
+        bool done = false;
+        bool editing = false;
+        bool strip = false;
+        bool picker = false;
+        bool operator==(const Shown &) const = default;
+    };
+
     PanelModel &_model;
     MenuBarTask _task;
+    std::optional<Shown> _shown;
     BrandTile *_tile;
     TaskCheckbox *_check;
     BrandEase *_ease;

@@ -191,6 +191,10 @@ TasksTabView::TasksTabView(PanelModel &model, QWidget *parent) : QWidget(parent)
     _seenDraft = !tab.taskDraft().isEmpty();
 
     connect(&model, &PanelModel::tasksChanged, this, &TasksTabView::refresh);
+    connect(&model, &PanelModel::labelsChanged, this, [this] {
+        _labelsStale = true;
+        refresh();
+    });
     connect(&model, &PanelModel::timersChanged, this, &TasksTabView::refresh);
     connect(&model, &PanelModel::focusRequested, this, &TasksTabView::focusSoon);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -268,8 +272,8 @@ void TasksTabView::refresh() {
     }
     _column->sync(
         keys, [this](const KeyedColumn::Key &) -> QWidget * { return new TaskRow(_model); },
-        [&byId](QWidget *widget, const KeyedColumn::Key &key) {
-            if (const MenuBarTask *t = byId.value(key.id)) static_cast<TaskRow *>(widget)->show(*t);
+        [&byId, force = std::exchange(_labelsStale, false)](QWidget *widget, const KeyedColumn::Key &key) {
+            if (const MenuBarTask *t = byId.value(key.id)) static_cast<TaskRow *>(widget)->show(*t, force);
         });
     _column->setVisible(!tasks.isEmpty());
     _empty->setVisible(tasks.isEmpty());

@@ -80,6 +80,7 @@ private:
     std::optional<QString> _seenAdded;
     std::optional<QString> _seenPicker;
     bool _seenDraft = false;
+    bool _labelsStale = false;
 };
 
 }  // namespace quillory::runner

@@ -13,6 +13,7 @@
 #include "panel/kit/keyed_column.h"
 #include "panel/panel_model.h"
 #include "panel/reminders/reminder_row.h"
+#include "ui/layout_retire.h"
 #include "utils/clock.h"
 
 namespace quillory::runner {
@@ -203,7 +204,8 @@ void RemindersTabView::refresh() {
         static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(_addRow), _newEditor);
         _newEditor->setVisible(true);
     } else if (!makingNew && _newEditor) {
-        delete std::exchange(_newEditor, nullptr);
+        // Return in its own field may have led here: it goes after the event.
+        retireWidget(std::exchange(_newEditor, nullptr));
     }
     if (_newEditor) _newEditor->refresh();
     const bool belowLimit = tab.reminders().size() < tab.maxReminders();

@@ -15,6 +15,7 @@
 #include "panel/kit/brand_symbols.h"
 #include "panel/panel_model.h"
 #include "panel/tasks/due_picker.h"
+#include "ui/layout_retire.h"
 
 namespace quillory::runner {
 
@@ -288,14 +289,15 @@ void TaskRow::show(const MenuBarTask &task, bool force) {
         _strip = new FocusStartOverStrip(_model, this);
         static_cast<QVBoxLayout *>(layout())->insertWidget(1, _strip);
     } else if (!stripOpen && _strip) {
-        delete std::exchange(_strip, nullptr);
+        // Its own button may have led here: it goes after the event.
+        retireWidget(std::exchange(_strip, nullptr));
     }
     if (_strip) _strip->show(task);
     if (pickerOpen && !_picker) {
         _picker = new DuePicker(_model, this);
         layout()->addWidget(_picker);
     } else if (!pickerOpen && _picker) {
-        delete std::exchange(_picker, nullptr);
+        retireWidget(std::exchange(_picker, nullptr));
     }
     if (_picker) _picker->refresh();
 }

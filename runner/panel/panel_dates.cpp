@@ -67,6 +67,18 @@ QString PanelDates::weekdayName(int weekday, bool abbreviated) const {
     return panelText(names[index]);
 }
 
+QString PanelDates::weekdayShortest(int weekday) const {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DateFormatSymbols symbols(icuLocale(_lang, true), status);
+    if (U_FAILURE(status)) return weekdayName(weekday, true);
+    int32_t count = 0;
+    const icu::UnicodeString *names =
+        symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::SHORT);
+    const int index = ((weekday % 7) + 7) % 7 + 1;
+    if (!names || index >= count || names[index].isEmpty()) return weekdayName(weekday, true);
+    return panelText(names[index]);
+}
+
 icu::DateFormat &PanelDates::templateFormatter(const QString &skeleton, bool gregorian) {
     const QString key = (gregorian ? QStringLiteral("g:") : QStringLiteral("t:")) + skeleton;
     if (auto it = _formatters.constFind(key); it != _formatters.cend()) return **it;

@@ -23,6 +23,8 @@ public:
     // The short time of day.
     QString time(const QDateTime &at);
     QString weekdayName(int weekday, bool abbreviated) const;
+    // The shortest usual form, for a calendar's column heads ("Mo", "ن").
+    QString weekdayShortest(int weekday) const;
     int cached() const { return int(_formatters.size()); }
 
 private:

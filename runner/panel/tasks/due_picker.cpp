@@ -56,7 +56,7 @@ QString MonthGrid::title() const {
 
 QStringList MonthGrid::weekdayTitles() const {
     QStringList out;
-    for (int day : _model.reminderTab().weekdayOrder()) out << _model.reminderTab().shortWeekday(day);
+    for (int day : _model.reminderTab().weekdayOrder()) out << _model.taskTab().gridWeekday(day);
     return out;
 }
 
@@ -108,8 +108,13 @@ void MonthGrid::paintEvent(QPaintEvent *) {
     const QStringList names = weekdayTitles();
     for (int c = 0; c < 7 && c < names.size(); ++c) {
         const QRectF cell = cellRect(0, c);
+        // A long name gets a smaller face before it is cut.
+        QFont face = brandFont(this, 10.5, Weight::semibold);
+        for (qreal px = 10.5; px > 7.5 && QFontMetricsF(face).horizontalAdvance(names[c]) > kCell - 2; px -= 0.5)
+            face = brandFont(this, px - 0.5, Weight::semibold);
+        p.setFont(face);
         p.drawText(QRectF(cell.left(), kHeadHeight, kCell, kNamesHeight), Qt::AlignCenter | Qt::TextSingleLine,
-                   QFontMetrics(p.font()).elidedText(names[c], Qt::ElideRight, int(kCell)));
+                   QFontMetrics(face).elidedText(names[c], Qt::ElideRight, int(kCell)));
     }
     const QDate today = panel::localNow(_model.clock()).date();
     for (int r = 0; r < 6; ++r) {

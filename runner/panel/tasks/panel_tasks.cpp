@@ -366,6 +366,10 @@ QString PanelTasks::monthTitle(QDate month) const {
     return _model._dates.gregorian(QStringLiteral("yMMMM"), month);
 }
 
+QString PanelTasks::gridWeekday(int weekday) const {
+    return _model._dates.weekdayShortest(weekday);
+}
+
 QString PanelTasks::moreTasksLabel() const {
     return panel::filled(_model.label(QStringLiteral("moreTasks")), QStringLiteral("count"),
                          QString::number(std::max<qint64>(0, _taskTotal - _tasks.size())));

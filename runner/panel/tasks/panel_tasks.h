@@ -76,6 +76,8 @@ public:
     QString moreTasksLabel() const;
     // The picker's heading: the month and year in the panel's language.
     QString monthTitle(QDate month) const;
+    // A column head of the picker's month.
+    QString gridWeekday(int weekday) const;
     // Pending completions sent and not yet answered.
     int completesInFlight() const { return _completesInFlight; }
 

@@ -1,9 +1,9 @@
 // The daily loop's screens where a new user met overlaps and cut parts: the
 // account page and the settings sheet in Arabic, rows with a Latin title in
 // an Arabic list and on the home card, the home island after a switch to
-// Arabic, the focus screen at the window's smallest and first sizes, the
-// new-list sheet and the week view with today. Pictures are written when
-// QUILLORY_SCREENSHOT_DIR is set.
+// Arabic, empty fields in Arabic, the focus screen at the window's smallest
+// and first sizes, the new-list sheet and the week view with today. Pictures
+// are written when QUILLORY_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -247,6 +247,52 @@ TEST_F(DailyLoopLook, HomeIslandAfterASwitchToArabic) {
     const QRect t = loopPlaceIn(title(), tile);
     EXPECT_GT(t.center().x(), tile->width() / 2) << "the title starts at the right";
     EXPECT_TRUE(looksDrawn(app, QStringLiteral("home-island-after-switch-ar"), {{"home-island-large", {400, 200}}}));
+}
+
+// An empty field's caret and hint stand at the right in Arabic: the todo
+// page's add field and the planner's quick add.
+TEST_F(DailyLoopLook, EmptyFieldsInArabic) {
+    language(QStringLiteral("ar"));
+    const auto caretAtTheRight = [](QWidget *field) {
+        auto *editor = field->findChild<QLineEdit *>(QStringLiteral("todoTextEditor"));
+        if (!editor || !editor->text().isEmpty()) return false;
+        editor->setFocus();
+        QApplication::processEvents();
+        return editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() > editor->width() - 30;
+    };
+    window(kLoopFirst);
+    auto *screen = new TodoScreen(_env.context(), {});
+    nav->push(screen);
+    QWidget *add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = find(screen, "todoAddField")) && add->isVisible(); }));
+    EXPECT_TRUE(caretAtTheRight(add)) << "the todo page's add field";
+    EXPECT_TRUE(looksDrawn(*nav, QStringLiteral("empty-field-todo-ar"), {{"todoAddField", {300, 30}}}));
+    nav.reset();
+
+    QuilloryApp app(QStringLiteral("ar"), QStringLiteral("default"), _env.clock());
+    app.resize(kLoopFirst);
+    app.show();
+    app.navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Planner));
+    PlannerScreen *planner = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            planner = app.findChild<PlannerScreen *>(QStringLiteral("plannerScreen"));
+            return planner && planner->isVisible() && planner->frame() && planner->body();
+        },
+        std::chrono::seconds(20)));
+    settleStartedWork(std::chrono::milliseconds(300));
+    // The add sheet's quick add.
+    QTest::keyClick(&app, Qt::Key_N);
+    QWidget *quick = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        quick = nullptr;
+        for (QWidget *w : app.findChildren<QWidget *>(QStringLiteral("plannerQuickAddField")))
+            if (w->isVisible()) quick = w;
+        return quick != nullptr;
+    }));
+    settleStartedWork(std::chrono::milliseconds(400));
+    EXPECT_TRUE(caretAtTheRight(quick)) << "the planner's quick add";
+    EXPECT_TRUE(looksDrawn(app, QStringLiteral("empty-field-planner-ar"), {{"plannerQuickAdd", {200, 30}}}));
 }
 
 // The focus screen with a long-named timer fits or scrolls at both sizes, in

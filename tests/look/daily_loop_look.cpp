@@ -32,6 +32,7 @@
 #include "features/settings/ui/settings.widget.h"
 #include "features/settings/ui/settings_routes.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_home_card.h"
 #include "features/todo/ui/todo_list_sheet.h"
 #include "features/todo/ui/todo_palette.h"
@@ -356,6 +357,58 @@ TEST_F(DailyLoopLook, NewListSheet) {
         EXPECT_TRUE(looksDrawn(*nav, QStringLiteral("new-list-sheet-") + QString::fromLatin1(code),
                                {{"todoListSave", {60, 30}}, {"todoListNameField", {200, 30}}}));
         closeModals();
+    }
+}
+
+// The task editor of a task with much to show, in both languages: in the
+// smallest window the sheet stays inside the window, its middle scrolls and
+// Delete and Save stay in view at its bottom; where the window has room the
+// sheet grows to its content and nothing scrolls.
+TEST_F(DailyLoopLook, TaskEditorInShortAndTallWindows) {
+    for (const char *code : {"en", "ar"}) {
+        language(QString::fromLatin1(code));
+        const QString yesterday = days::addDays(today(), -1);
+        const TodoItem task =
+            *todos().add(QStringLiteral("Prepare the lab report on enzyme kinetics"), false, yesterday);
+        todos().setRepeat(task.todoUgid, TodoRepeatRule::weekly, days::addDays(today(), 60),
+                          *todos().byId(task.todoUgid));
+        todos().updateItem(
+            task.todoUgid, yesterday,
+            QStringLiteral("Tables, graphs and the discussion.\nAsk about the second run.\nCite the book."), 2,
+            task.title);
+        for (const QSize size : {QSize(900, 520), kLoopSmallest, kLoopFirst, QSize(1280, 1000)}) {
+            const QString name = QStringLiteral("task-editor-%1x%2-%3").arg(size.width()).arg(size.height()).arg(code);
+            SCOPED_TRACE(name.toStdString());
+            window(size);
+            auto *page = new QWidget;
+            nav->push(page);
+            detach(showTodoEditor(page, _env.context().todo(), *todos().byId(task.todoUgid)), page, "editor");
+            QWidget *save = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (save = find(nav.get(), "todoEditorSave")) && save->isVisible(); }));
+            settleStartedWork(std::chrono::milliseconds(500));
+            QWidget *card = find(nav.get(), "todoSheetCard");
+            ASSERT_NE(card, nullptr);
+            EXPECT_TRUE(nav->rect().contains(loopPlaceIn(card, nav.get()))) << "the sheet runs out of the window";
+            for (const char *part : {"todoEditorSave", "todoEditorDelete", "todoEditorTitle"}) {
+                QWidget *w = find(nav.get(), part);
+                ASSERT_NE(w, nullptr) << part;
+                EXPECT_TRUE(card->rect().contains(loopPlaceIn(w, card))) << part << " is cut by the sheet";
+            }
+            auto *scroll = nav->findChild<QScrollArea *>(QStringLiteral("todoEditorScroll"));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_GE(scroll->viewport()->height(), 120) << "the middle is squeezed";
+            EXPECT_TRUE(looksDrawn(*nav, name, {{"todoEditorSave", {60, 30}}, {"todoEditorTitle", {200, 30}}}));
+            QWidget *repeat = find(nav.get(), "todo-repeat-summary");
+            ASSERT_NE(repeat, nullptr);
+            const bool scrolls = scroll->verticalScrollBar()->maximum() > 0;
+            if (card->height() < nav->height() * 3 / 4)
+                EXPECT_FALSE(scrolls) << "the sheet scrolls where it could grow";
+            // What does not fit scrolls into view.
+            scroll->ensureWidgetVisible(repeat, 0, 10);
+            settleStartedWork();
+            EXPECT_TRUE(scroll->viewport()->rect().contains(loopPlaceIn(repeat, scroll->viewport())));
+            closeModals();
+        }
     }
 }
 

@@ -251,7 +251,7 @@ TEST_F(DailyLoopLook, HomeIslandAfterASwitchToArabic) {
 }
 
 // An empty field's caret and hint stand at the right in Arabic: the todo
-// page's add field and the planner's quick add.
+// page's add field and the quick add of a day box in the planner's week.
 TEST_F(DailyLoopLook, EmptyFieldsInArabic) {
     language(QStringLiteral("ar"));
     const auto caretAtTheRight = [](QWidget *field) {
@@ -282,8 +282,12 @@ TEST_F(DailyLoopLook, EmptyFieldsInArabic) {
         },
         std::chrono::seconds(20)));
     settleStartedWork(std::chrono::milliseconds(300));
-    // The add sheet's quick add.
-    QTest::keyClick(&app, Qt::Key_N);
+    // Today's day box of the week, opened (the board makes it anew).
+    QWidget *box = planner->body()->widget()->findChild<QWidget *>(QStringLiteral("plannerWeekBox-") + today());
+    ASSERT_NE(box, nullptr);
+    QWidget *open = box->findChild<QWidget *>(QStringLiteral("plannerWeekBoxAdd"));
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
     QWidget *quick = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         quick = nullptr;
@@ -293,7 +297,8 @@ TEST_F(DailyLoopLook, EmptyFieldsInArabic) {
     }));
     settleStartedWork(std::chrono::milliseconds(400));
     EXPECT_TRUE(caretAtTheRight(quick)) << "the planner's quick add";
-    EXPECT_TRUE(looksDrawn(app, QStringLiteral("empty-field-planner-ar"), {{"plannerQuickAdd", {200, 30}}}));
+    const std::string boxAdd = (QStringLiteral("add-") + today()).toStdString();
+    EXPECT_TRUE(looksDrawn(app, QStringLiteral("empty-field-planner-ar"), {{boxAdd.c_str(), {150, 30}}}));
 }
 
 // The focus screen with a long-named timer fits or scrolls at both sizes, in

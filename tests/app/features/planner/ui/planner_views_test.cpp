@@ -462,7 +462,10 @@ TEST_F(PlannerViewsTest, AResizeAcrossTheColumnsKeepsTheOpenDayBoxAndItsTyping) 
     QApplication::setActiveWindow(host.get());
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Read"));
+    // The boxes the opening replaced are gone before the count.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<PlannerWeekBox *> boxes = board->findChildren<PlannerWeekBox *>();
+    ASSERT_EQ(boxes.size(), 7);
     for (const int width : {800, 1000, 700}) {
         SCOPED_TRACE(width);
         host->resize(width, 800);

@@ -251,12 +251,14 @@ QWidget *detailsBody(LibraryWidget &tab, const Json &deck, const LibraryDeckDeta
             strip->setObjectName(QStringLiteral("librarySampleStrip"));
             strip->setFrameShape(QFrame::NoFrame);
             strip->setWidgetResizable(true);
+            strip->setStyleSheet(
+                QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: "
+                               "transparent; border: none;}"));
             strip->setFixedHeight(280);
             strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            strip->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
             auto *row = new QWidget;
-            row->setAttribute(Qt::WA_TranslucentBackground);
+            row->setAutoFillBackground(false);
             auto *rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(12);
@@ -399,10 +401,12 @@ QWidget *detailsDialog(LibraryWidget &tab, const Json &deck, const LibraryDeckDe
     scroll->setObjectName(QStringLiteral("libraryDetailsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: transparent; "
+                       "border: none;}"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     QWidget *body = detailsBody(tab, deck, details, true, nullptr);
-    body->setAttribute(Qt::WA_TranslucentBackground);
+    body->setAutoFillBackground(false);
     scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
@@ -421,7 +425,7 @@ QWidget *detailsSheet(LibraryWidget &tab, const Json &deck, const LibraryDeckDet
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(panelCss(look, "libraryDetailsSheet", 35));
     panel->setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    panel->setFixedHeight(int(tab.window()->height() * 0.9));
+    panel->setMinimumHeight(int(tab.window()->height() * 0.6));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
@@ -438,10 +442,12 @@ QWidget *detailsSheet(LibraryWidget &tab, const Json &deck, const LibraryDeckDet
     auto *scroll = new QScrollArea(panel);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: transparent; "
+                       "border: none;}"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     QWidget *body = detailsBody(tab, deck, details, false, nullptr);
-    body->setAttribute(Qt::WA_TranslucentBackground);
+    body->setAutoFillBackground(false);
     scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);

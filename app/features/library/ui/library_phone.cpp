@@ -38,9 +38,11 @@ QScrollArea *scrollerOf(QWidget *content, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: transparent; "
+                       "border: none;}"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setAutoFillBackground(false);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
@@ -230,7 +232,8 @@ QWidget *LibraryPhone::categoryView() {
                     inner->addWidget(picture, 0, Qt::AlignHCenter);
                     QLabel *name = look.label(subjects[i], 16, tile);
                     name->setAlignment(Qt::AlignCenter);
-                    name->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+                    name->setStyleSheet(
+                        QStringLiteral("background:transparent;border:none;color:%1;").arg(look.ink.name()));
                     inner->addWidget(name);
                     connect(tile, &QPushButton::clicked, this,
                             [this, subject = subjects[i]] { _tab.catalogue().pickSubject(subject); });
@@ -302,18 +305,19 @@ QWidget *LibraryPhone::deckList() {
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(76);
         row->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);border:1px solid %1;"
-                                          "border-radius:18px;}")
-                               .arg(look.border.name(QColor::HexArgb)));
+                                          "border-radius:18px;} QLabel{color:%2;background:transparent;border:none;}")
+                               .arg(look.border.name(QColor::HexArgb), look.ink.name(QColor::HexArgb)));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(20, 12, 20, 12);
         line->setSpacing(16);
         QLabel *count = look.label(textField(deck, "cards_number", QStringLiteral("100")), 12, row, QFont::Bold);
         count->setWordWrap(false);
-        count->setStyleSheet(QStringLiteral("background:rgba(124,77,255,90);border-radius:8px;padding:4px 8px;"));
+        count->setStyleSheet(
+            QStringLiteral("background:rgba(124,77,255,90);border-radius:8px;padding:4px 8px;color:%1;")
+                .arg(look.ink.name()));
         line->addWidget(count);
         auto *texts = new QVBoxLayout;
         QLabel *title = look.label(textField(deck, "box_title", t::boxUntitledBox()), 16, row);
-        title->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
         texts->addWidget(title);
         const QString theme = textField(deck, "box_theme", QString());
         if (tag && !theme.isEmpty()) {
@@ -331,7 +335,6 @@ QWidget *LibraryPhone::deckList() {
         QLabel *downloads = look.label(QStringLiteral("⤓ ") + textField(deck, "download_number", QStringLiteral("1")),
                                        12, row, QFont::Normal, true);
         downloads->setWordWrap(false);
-        downloads->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
         line->addWidget(downloads);
         connect(row, &QPushButton::clicked, this, [this, deck] { _tab.openDetails(deck); });
         rows->addWidget(row);

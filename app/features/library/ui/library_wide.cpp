@@ -44,9 +44,11 @@ QScrollArea *scroller(QWidget *content, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: transparent; "
+                       "border: none;}"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setAutoFillBackground(false);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
@@ -461,10 +463,12 @@ QWidget *LibraryWide::subjectChips() {
     auto *scroll = new QScrollArea(area);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: transparent; "
+                       "border: none;}"));
     scroll->setFixedHeight(44);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    strip->setAttribute(Qt::WA_TranslucentBackground);
+    strip->setAutoFillBackground(false);
     scroll->setWidget(strip);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll);

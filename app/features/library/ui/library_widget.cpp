@@ -1,11 +1,11 @@
 #include "features/library/ui/library_widget.h"
 
 #include <QDebug>
-#include <optional>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "config/app_themes.h"
 #include "core/core.h"
@@ -163,7 +163,7 @@ QCoro::Task<void> LibraryWidget::showBoxDetails(Json deck) {
         co_await showModalDialog(this, view);
     } else {
         ModalSheetOptions options;
-        options.maxHeightFactor = 1.0;
+        options.maxHeightFactor = 0.9;
         options.maxWidth = 100000;
         co_await showModalSheet(this, view, options);
     }

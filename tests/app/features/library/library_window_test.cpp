@@ -143,6 +143,34 @@ TEST_F(LibraryWindowTest, FromTheDecksTabToADeckAddedWithAllItsCards) {
         std::chrono::seconds(30)));
 }
 
+TEST_F(LibraryWindowTest, OfflineTheTreeAndADeckListComeFromTheLocalCopy) {
+    auto load = [&](LibraryWidget &tab, bool online) {
+        const int categories = tab.catalogue().categoryLoadsEnded();
+        tab.catalogue().pickLanguage("English");
+        ASSERT_TRUE(
+            waitUntil([&] { return tab.catalogue().categoryLoadsEnded() > categories; }, std::chrono::seconds(20)));
+        EXPECT_EQ(tab.state().categoryNames(), QStringList({"Sciences", "Languages", "Arts"})) << online;
+        tab.catalogue().pickCategory("Languages");
+        const int boxes = tab.catalogue().boxLoadsEnded();
+        tab.catalogue().pickSubject("Spanish 101");
+        ASSERT_TRUE(waitUntil([&] { return tab.catalogue().boxLoadsEnded() > boxes; }, std::chrono::seconds(20)));
+        EXPECT_EQ(tab.state().sharedBoxes.size(), 3u) << online;
+        EXPECT_FALSE(tab.state().isLoadingBoxes);
+    };
+    start({1100, 780});
+    home()->updateIndex(HomeScreen::Library);
+    ASSERT_TRUE(waitUntil([&] { return library() != nullptr; }));
+    load(*library(), true);
+    settleStartedWork();
+    app.reset();
+    server.reset();  // the stand-in is gone
+
+    start({1100, 780});
+    home()->updateIndex(HomeScreen::Library);
+    ASSERT_TRUE(waitUntil([&] { return library() != nullptr; }));
+    load(*library(), false);
+}
+
 TEST_F(LibraryWindowTest, InArabicTheSidePanelStandsOnTheRight) {
     start({1100, 780}, QStringLiteral("ar"));
     home()->updateIndex(HomeScreen::Library);

@@ -94,41 +94,45 @@ void addLibraryRoutes(Router &router) {
             return nullptr;
         });
 
-    router.post("/v1/box/shared/library/download", Access::Account, [](Call &call) -> nlohmann::json {
-        Services &s = call.services;
-        Store &store = *s.store;
-        const std::string source = call.requireString("boxUgid");
-        const auto deck = store.queryOne(
-            "SELECT box_title, box_theme, download_status FROM library_decks WHERE box_ugid = ?", {source});
-        if (!deck) throw ApiError(404, "Library box not found");
-        // A status given in the catalogue stands for a refused copy.
-        if (!isNull((*deck)[2])) return {{"status", asInt((*deck)[2])}, {"message", "Box could not be added"}};
-        const std::string boxUgid = crypto::randomHex(12);
-        const auto pause = std::chrono::milliseconds(s.options.libraryCopyPauseMs);
-        store.transaction([&] {
-            store.exec(
-                "INSERT INTO decks (box_ugid, account_ugid, ugid, box_title, box_theme, box_image, time_created, "
-                "stamp_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                {boxUgid, call.account().ugid, crypto::randomHex(12), asText((*deck)[0]), asText((*deck)[1]),
-                 asText((*deck)[1]), isoUtc(s.now()), s.now() * 1000});
-            const auto cards = store.query(
-                "SELECT card_top, card_bottom FROM library_cards WHERE box_ugid = ? ORDER BY seq", {source});
-            for (std::size_t i = 0; i < cards.size(); ++i) {
-                // A test kills the service here to see the copy is whole or absent.
-                if (pause.count() > 0 && i == cards.size() / 2) {
-                    std::fprintf(stderr, "library: copy of %s paused after %zu cards\n", source.c_str(), i);
-                    std::fflush(stderr);
-                    std::this_thread::sleep_for(pause);
-                }
+    // A repeat of an add (same Idempotency-Key: a resent request whose reply
+    // was lost) gets the first reply and makes no second deck.
+    router.post(
+        "/v1/box/shared/library/download", Access::Account, idempotent([](Call &call) -> nlohmann::json {
+            Services &s = call.services;
+            Store &store = *s.store;
+            const std::string source = call.requireString("boxUgid");
+            const auto deck = store.queryOne(
+                "SELECT box_title, box_theme, download_status FROM library_decks WHERE box_ugid = ?", {source});
+            if (!deck) throw ApiError(404, "Library box not found");
+            // A status given in the catalogue stands for a refused copy.
+            if (!isNull((*deck)[2])) return {{"status", asInt((*deck)[2])}, {"message", "Box could not be added"}};
+            const std::string boxUgid = crypto::randomHex(12);
+            const auto pause = std::chrono::milliseconds(s.options.libraryCopyPauseMs);
+            store.transaction([&] {
                 store.exec(
-                    "INSERT INTO deck_cards (card_ugid, box_ugid, card_top, card_bottom, card_position) "
-                    "VALUES (?, ?, ?, ?, 1)",
-                    {crypto::randomHex(12), boxUgid, asText(cards[i][0]), asText(cards[i][1])});
-            }
-            store.exec("UPDATE library_decks SET download_number = download_number + 1 WHERE box_ugid = ?", {source});
-        });
-        return {{"status", 200}, {"message", "Box added successfully"}, {"data", {{"box_ugid", boxUgid}}}};
-    });
+                    "INSERT INTO decks (box_ugid, account_ugid, ugid, box_title, box_theme, box_image, time_created, "
+                    "stamp_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {boxUgid, call.account().ugid, crypto::randomHex(12), asText((*deck)[0]), asText((*deck)[1]),
+                     asText((*deck)[1]), isoUtc(s.now()), s.now() * 1000});
+                const auto cards = store.query(
+                    "SELECT card_top, card_bottom FROM library_cards WHERE box_ugid = ? ORDER BY seq", {source});
+                for (std::size_t i = 0; i < cards.size(); ++i) {
+                    // A test kills the service here to see the copy is whole or absent.
+                    if (pause.count() > 0 && i == cards.size() / 2) {
+                        std::fprintf(stderr, "library: copy of %s paused after %zu cards\n", source.c_str(), i);
+                        std::fflush(stderr);
+                        std::this_thread::sleep_for(pause);
+                    }
+                    store.exec(
+                        "INSERT INTO deck_cards (card_ugid, box_ugid, card_top, card_bottom, card_position) "
+                        "VALUES (?, ?, ?, ?, 1)",
+                        {crypto::randomHex(12), boxUgid, asText(cards[i][0]), asText(cards[i][1])});
+                }
+                store.exec("UPDATE library_decks SET download_number = download_number + 1 WHERE box_ugid = ?",
+                           {source});
+            });
+            return {{"status", 200}, {"message", "Box added successfully"}, {"data", {{"box_ugid", boxUgid}}}};
+        }));
 }
 
 }  // namespace qserver

@@ -110,10 +110,21 @@ TEST_F(LibraryRoutesTest, ADownloadCopiesTheDeckIntoTheAccountAndCountsIt) {
             "/v1/box/shared/library/item/info/lib-math")["data"]["libraryBoxItemInfo"][0]["download_number_in_library"],
         "8");
 
+    // A resend with the same key (its reply was lost) gets the first answer, no second deck.
+    auto headers = credentials(ada);
+    headers.emplace("Idempotency-Key", "add-1");
+    const auto first =
+        client->Post("/v1/box/shared/library/download", headers, R"({"boxUgid": "lib-big"})", "application/json");
+    const auto again =
+        client->Post("/v1/box/shared/library/download", headers, R"({"boxUgid": "lib-big"})", "application/json");
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(json(first)["data"]["box_ugid"], json(again)["data"]["box_ugid"]);
+    EXPECT_EQ(call(ada, "GET", "/v1/box/list/all")["data"].size(), 2u);
+
     call(ada, "POST", "/v1/box/shared/library/download", {{"boxUgid", "nope"}}, 404);
     // A refused deck answers with its status and copies nothing.
     EXPECT_EQ(call(ada, "POST", "/v1/box/shared/library/download", {{"boxUgid", "lib-refused"}})["status"], 403);
-    EXPECT_EQ(call(ada, "GET", "/v1/box/list/all")["data"].size(), 1u);
+    EXPECT_EQ(call(ada, "GET", "/v1/box/list/all")["data"].size(), 2u);
 }
 
 TEST(LibraryCatalogueTest, TheBuiltInCatalogueLoadsIntoAnEmptyStoreOnly) {

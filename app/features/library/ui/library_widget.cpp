@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -189,6 +190,8 @@ QCoro::Task<void> LibraryWidget::addBoxToHome(Json deck, Json info) {
         request.method = QStringLiteral("POST");
         request.body = library_details::downloadBody(deck, info);
         request.owner = this;
+        // One key per tap: a resend of this request copies nothing twice.
+        request.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
         reply = co_await _module.core().api().get(QStringLiteral("/v1/box/shared/library/download"), request);
     } catch (const ApiException &e) {
         failure = e;

@@ -94,15 +94,19 @@ QCoro::Task<void> showAddOptionsSheet(QWidget *host, Core &core, std::function<v
     column->addWidget(sheetOption(core, QStringLiteral("addNewDeck"), QStringLiteral(":/images/deck/add_box.svg"),
                                   QColor(0x22, 0xC5, 0x5E), QColor(0x15, 0x80, 0x3D), l.newDeckTitle(),
                                   l.newDeckSubtitle(), [sheet, onNewDeck] {
+                                      // The sheet, and this handler with it, may go in closeModal.
+                                      const std::function<void()> next = onNewDeck;
                                       closeModal(sheet);
-                                      if (onNewDeck) onNewDeck();
+                                      if (next) next();
                                   }));
     column->addWidget(sheetOption(core, QStringLiteral("addReadyDecks"),
                                   QStringLiteral(":/images/deck/cloud_download.svg"), QColor(0x3B, 0x82, 0xF6),
                                   QColor(0x1D, 0x4E, 0xD8), l.readyDecksTitle(), l.readyDecksSubtitle(),
                                   [sheet, onReadyDecks] {
+                                      // The sheet, and this handler with it, may go in closeModal.
+                                      const std::function<void()> next = onReadyDecks;
                                       closeModal(sheet);
-                                      if (onReadyDecks) onReadyDecks();
+                                      if (next) next();
                                   }));
     co_await showModalSheet(host, sheet);
 }

@@ -611,9 +611,12 @@ QCoro::Task<void> HomeMainWidget::_showAddOptionsSheet() {
         };
         detach(run(self), self, "Decks: new deck");
     };
-    co_await showAddOptionsSheet(this, _context.core(), create, [self] {
+    // Named locals: GCC 12 mishandles temporaries made in a statement that awaits.
+    std::function<void()> onNewDeck = create;
+    std::function<void()> onReadyDecks = [self] {
         if (self && self->_onOpenLibrary) self->_onOpenLibrary();
-    });
+    };
+    co_await showAddOptionsSheet(this, _context.core(), std::move(onNewDeck), std::move(onReadyDecks));
 }
 
 void HomeMainWidget::paintEvent(QPaintEvent *) {

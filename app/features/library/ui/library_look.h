@@ -57,7 +57,7 @@ namespace library_pictures {
 QPixmap subject(const QString &name, int size);
 // The banner background of a banner name ("lang", "popular" …).
 QPixmap banner(const QString &name, const QSize &size);
-// A tinted icon of the decks' set (":/images/deck/<name>.svg").
+// A tinted icon of the decks' own set, by its file name.
 QPixmap icon(const char *name, int size, const QColor &color);
 }  // namespace library_pictures
 

@@ -314,8 +314,7 @@ void HomeScreen::ensureBuilt(int index) {
     // The decks tab waits for the window's size to pick its layout.
     QWidget *view = nullptr;
     if (index == Decks && _wide)
-        view = new HomeDecksTab(
-            _context, [this] { updateIndex(Library); }, _stack);
+        view = new HomeDecksTab(_context, _stack, [this] { updateIndex(Library); });
     else if (index == Decks && _sized)
         view = new HomeMainWidget(
             _context, [this] { updateIndex(Library); }, _stack);

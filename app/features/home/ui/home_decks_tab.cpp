@@ -18,7 +18,7 @@
 
 namespace quillory {
 
-HomeDecksTab::HomeDecksTab(HomeModule &context, std::function<void()> onOpenLibrary, QWidget *parent)
+HomeDecksTab::HomeDecksTab(HomeModule &context, QWidget *parent, std::function<void()> onOpenLibrary)
     : QWidget(parent), _context(context), _onOpenLibrary(std::move(onOpenLibrary)) {
     setObjectName(QStringLiteral("decksTab"));
     auto *row = new QHBoxLayout(this);

@@ -20,7 +20,7 @@ public:
     using Json = nlohmann::ordered_json;
 
     // `onOpenLibrary`: the add sheet's "Ready-made Decks".
-    HomeDecksTab(HomeModule &context, std::function<void()> onOpenLibrary = {}, QWidget *parent = nullptr);
+    HomeDecksTab(HomeModule &context, QWidget *parent = nullptr, std::function<void()> onOpenLibrary = {});
 
     TabletBoxListPanel *panel() const { return _panel; }
     const std::optional<Json> &selectedBox() const { return _selectedBox; }

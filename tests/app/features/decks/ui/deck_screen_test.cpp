@@ -428,7 +428,7 @@ TEST_F(DeckScreenTest, NarrowButtonsWrapBelow320AndStoryDecksGetTheirBar) {
 
 TEST_F(DeckScreenTest, AfterATestTheTileAndTheDeckScreenShowTheSameProgress) {
     seed({deckAt("d1", "Study", {1, 1, 1, 1})});
-    tab = new HomeDecksTab(_env.context(), {}, page);
+    tab = new HomeDecksTab(_env.context(), page);
     tab->resize(1100, 780);
     tab->show();
     ASSERT_TRUE(waitUntil([&] { return tab->panel()->data().boxes().size() == 1; }));
@@ -578,7 +578,7 @@ TEST_F(DeckScreenTest, AfterATestAndAStudyTheHeaderTileRingAndBadgeAgreeWithTheS
 
 TEST_F(DeckScreenTest, WideDeleteReportsUpdatedThenRemovedAndThePaneAsksForADeck) {
     seed({deckAt("d1", "Study", {1}), deckAt("d2", "Study", {2})});
-    tab = new HomeDecksTab(_env.context(), {}, page);
+    tab = new HomeDecksTab(_env.context(), page);
     tab->resize(1100, 780);
     tab->show();
     ASSERT_TRUE(waitUntil([&] { return tab->panel()->data().boxes().size() == 2; }));

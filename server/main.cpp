@@ -53,7 +53,10 @@ void usage() {
         "                           \"time_created\"?,\"archived\"?,\"level\"?,\"cards\":[...] or\n"
         "                           \"card_count\":N,\"open_test\"?:[card id or {\"card_ugid\",\n"
         "                           \"answer\"}]}]}]}; values as given; each account is the one a\n"
-        "                           development sign-in with that e-mail reaches\n"
+        "                           development sign-in with that e-mail reaches; \"library\":[...]\n"
+        "                           replaces the library's catalogue (its shape: library/catalogue.json)\n"
+        "  --library-copy-pause-ms N  a library deck's copy waits N ms inside its transaction after\n"
+        "                           half of its cards\n"
         "  --request-log FILE       append a JSON line per request: method, path, body (no headers)\n");
 }
 
@@ -125,6 +128,8 @@ int main(int argc, char **argv) {
             options.seedFile = next();
         else if (arg == "--request-log")
             options.requestLogFile = next();
+        else if (arg == "--library-copy-pause-ms")
+            options.libraryCopyPauseMs = number(arg, next(), 0, 600000);
         else if (arg == "--fail") {
             std::string why;
             const auto rule = qserver::parseFaultRule(next(), &why);

@@ -107,6 +107,9 @@ struct ServerOptions {
     // Failures shown on purpose (see FaultRule); tests may also change them
     // while the service runs, through Services::faults.
     std::vector<FaultRule> failures;
+    // The copy of a library deck waits this long inside its transaction after
+    // half of the cards (a test kills the service there); 0 waits not.
+    std::int64_t libraryCopyPauseMs = 0;
 };
 
 }  // namespace qserver

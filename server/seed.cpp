@@ -12,6 +12,7 @@
 #include "calendar_feeds.h"
 #include "crypto.h"
 #include "decks.h"
+#include "library.h"
 #include "quota.h"
 #include "routes/goal.h"
 #include "services.h"
@@ -239,6 +240,8 @@ void seedReviewUsage(Services &s, const std::string &account, const nlohmann::js
 
 void applySeed(Services &services, const nlohmann::json &seed, const std::string &baseDir) {
     if (!seed.is_object()) bad("the file must hold a JSON object");
+    if (const auto catalogue = seed.find("library"); catalogue != seed.end())
+        library::replace(*services.store, *catalogue);
     for (const auto &feed : listOf(seed, "calendar_feeds")) {
         if (!feed.is_object()) bad("a calendar feed must be an object");
         const std::filesystem::path file = std::filesystem::path(baseDir) / textOf(feed, "file");

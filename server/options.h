@@ -97,6 +97,10 @@ struct ServerOptions {
     std::function<std::int64_t()> clockMs;
     ConnectionLimits connection;
     BodyLimits bodies;
+    // The cloud's storage quota per account.
+    std::int64_t storageLimitBytes = 5LL * 1024 * 1024 * 1024;
+    // How long a video or office file's conversion stays "processing".
+    std::int64_t transcodeMs = 0;
     // Failures shown on purpose (see FaultRule); tests may also change them
     // while the service runs, through Services::faults.
     std::vector<FaultRule> failures;

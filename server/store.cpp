@@ -321,6 +321,12 @@ const std::vector<std::string> kMigrations = {
     );
     CREATE INDEX goal_answers_by_time ON goal_answers (account_ugid, answered_at_ms);
     )sql",
+    // Cloud files keep their content type and upload time in milliseconds.
+    R"sql(
+    ALTER TABLE cloud_files ADD COLUMN mime_type TEXT NOT NULL DEFAULT '';
+    ALTER TABLE cloud_files ADD COLUMN created_ms INTEGER NOT NULL DEFAULT 0;
+    UPDATE cloud_files SET created_ms = created_at * 1000;
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

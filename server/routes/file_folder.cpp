@@ -333,7 +333,7 @@ nlohmann::json listFiles(Call &call) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto &row : call.services.store->query(std::string("SELECT ") + kFileColumns +
                                                           " FROM cloud_files WHERE account_ugid = ? AND " + where +
-                                                          " ORDER BY created_ms, ugid",
+                                                          " ORDER BY created_ms, rowid",
                                                       params))
         list.push_back(fileJson(call.services, row));
     return {{"data", {{"files", list}}}};
@@ -358,6 +358,8 @@ nlohmann::json proxy(Call &call) {
     if (mime.empty()) mime = "application/octet-stream";
     call.response.set_header("Accept-Ranges", "bytes");
     const std::string range = call.request.get_header_value("Range");
+    // Answered here, never again by the library (it would cut the part).
+    const_cast<httplib::Request &>(call.request).ranges.clear();
     if (!range.empty()) {
         const auto parsed = parseRange(range, bytes->size());
         if (!parsed) {

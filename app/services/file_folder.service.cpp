@@ -203,8 +203,8 @@ QCoro::Task<QList<CloudFile>> FileFolderService::uploadFiles(QStringList paths, 
     }
     const auto token = ApiService::token();
     const Json reply = co_await logged(
-        "Error uploading files:", multipart(QStringLiteral("POST"), QStringLiteral("/v1/file-folder/files"), fields,
-                                            files, QStringLiteral("Upload failed"), idempotencyKey, onProgress));
+        "uploading files:", multipart(QStringLiteral("POST"), QStringLiteral("/v1/file-folder/files"), fields, files,
+                                      QStringLiteral("Upload failed"), idempotencyKey, onProgress));
     QList<CloudFile> out;
     const auto data = reply.find("data");
     if (data != reply.end() && data->is_object()) {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -265,29 +266,36 @@ QCoro::Task<QList<FileFolder>> FileFolderService::getFolders() {
     co_return out;
 }
 
-QCoro::Task<QList<CloudFile>> FileFolderService::getFiles(std::optional<QString> folderUgid) {
-    CloudFileStore store(DatabaseService::instance());
+namespace {
+
+// One listing written to the local table; none when the request failed.
+QCoro::Task<std::optional<QList<CloudFile>>> listFiles(std::optional<QString> folderUgid) {
     QString path = QStringLiteral("/v1/file-folder/files");
     if (folderUgid) path += QStringLiteral("?folderUgid=") + QString::fromLatin1(QUrl::toPercentEncoding(*folderUgid));
     const auto token = ApiService::token();
     Json reply;
-    bool failed = false;
     try {
         reply = co_await ApiService::get(path, ApiRequestOptions{});
     } catch (const std::exception &e) {
         qDebug().noquote() << "[FileFolderService] Error getting files:" << e.what();
-        failed = true;
-    }
-    if (failed) {
-        QList<CloudFile> local = co_await store.getCloudFiles(folderUgid);
-        if (!folderUgid) local.removeIf([](const CloudFile &f) { return f.folderUgid && !f.folderUgid->isEmpty(); });
-        co_return local;
+        co_return std::nullopt;
     }
     QList<CloudFile> out;
-    for (const auto &f : listOf(reply, "files")) out.append(CloudFile::fromJson(f));
-    if (ApiService::token() != token) co_return {};
-    if (!out.isEmpty()) co_await store.insertCloudFiles(out);
+    for (const auto &f : FileFolderService::listOf(reply, "files")) out.append(CloudFile::fromJson(f));
+    // A reply for a session that has ended writes nothing.
+    if (ApiService::token() != token) co_return QList<CloudFile>();
+    if (!out.isEmpty()) co_await CloudFileStore(DatabaseService::instance()).insertCloudFiles(out);
     co_return out;
+}
+
+}  // namespace
+
+QCoro::Task<QList<CloudFile>> FileFolderService::getFiles(std::optional<QString> folderUgid) {
+    std::optional<QList<CloudFile>> listed = co_await listFiles(folderUgid);
+    if (listed) co_return *listed;
+    QList<CloudFile> local = co_await CloudFileStore(DatabaseService::instance()).getCloudFiles(folderUgid);
+    if (!folderUgid) local.removeIf([](const CloudFile &f) { return f.folderUgid && !f.folderUgid->isEmpty(); });
+    co_return local;
 }
 
 QCoro::Task<std::optional<StorageInfo>> FileFolderService::getStorageInfo() {
@@ -308,9 +316,13 @@ QCoro::Task<void> FileFolderService::syncAllFiles(Progress onProgress) {
     };
     try {
         const auto token = ApiService::token();
+        CloudFileStore store(DatabaseService::instance());
         report(QStringLiteral("Syncing cloud files (root)"));
-        co_await getFiles();
-        QList<FileFolder> folders = co_await CloudFileStore(DatabaseService::instance()).getFileFolders();
+        const std::optional<QList<CloudFile>> top = co_await listFiles(std::nullopt);
+        bool complete = top.has_value();
+        QSet<QString> seen;
+        for (const CloudFile &f : top.value_or(QList<CloudFile>())) seen.insert(f.fileUgid);
+        QList<FileFolder> folders = co_await store.getFileFolders();
         folders.removeIf([](const FileFolder &f) { return f.pendingOp.has_value(); });
         const auto n = folders.size();
         qsizetype listed = 0;
@@ -318,10 +330,21 @@ QCoro::Task<void> FileFolderService::syncAllFiles(Progress onProgress) {
             // Another session's pass goes no further.
             if (ApiService::token() != token) break;
             report(QStringLiteral("Syncing folder %1/%2").arg(i + 1).arg(n));
-            co_await getFiles(folders[i].folderUgid);
+            const auto files = co_await listFiles(folders[i].folderUgid);
+            complete = complete && files.has_value();
+            for (const CloudFile &f : files.value_or(QList<CloudFile>())) seen.insert(f.fileUgid);
             ++listed;
         }
         if (listed > 0) report(QStringLiteral("Cloud synced"));
+        // Every listing came back: a file none of them holds is gone from the
+        // service, and its row goes too (the mirror's pass then drops its
+        // copy). Rows waiting in the outbox stay.
+        if (complete && listed == n && ApiService::token() == token) {
+            const QList<CloudFile> rows = co_await store.getCloudFiles(std::nullopt, true);
+            for (const CloudFile &f : rows)
+                if (!f.pendingOp && !f.fileUgid.startsWith(QLatin1String("local_")) && !seen.contains(f.fileUgid))
+                    co_await store.deleteCloudFile(f.fileUgid);
+        }
         qDebug().noquote() << "[FileFolderService] syncAllFiles: synced root +" << n << "folders";
     } catch (const std::exception &e) {
         qDebug().noquote() << "[FileFolderService] syncAllFiles failed:" << e.what();

@@ -15,7 +15,9 @@
 #include "services/stores/cloud_file.store.h"
 #include "support/http_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_child.h"
 #include "utils/app_dirs.h"
+#include "utils/async.h"
 #include "utils/value_notifier.h"
 
 namespace quillory {
@@ -368,6 +370,58 @@ TEST_F(CloudMirrorTest, AFolderTreeExportsWithUniqueNamesFromTheMirror) {
     await(CloudFileStore(DatabaseService::instance()).insertCloudFiles({staged}));
     EXPECT_FALSE(await(Cache::isFolderFullyCached(QStringLiteral("top"))));
     EXPECT_FALSE(await(Cache::exportFolderTree(folders[0])));
+}
+
+// The pass in a process of its own, killed while a download hangs half-way.
+TEST_F(CloudMirrorTest, APassKilledMidDownloadLeavesTheLastGoodCopyAndAtMostAPart) {
+    constexpr const char *kRole = "QUILLORY_MIRROR_KILL_CHILD";
+    if (const auto role = test::TestChild::role(kRole)) {
+        // The parent's folders, service and session.
+        const auto given = nlohmann::json::parse(role->toStdString());
+        for (const char *name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLORY_API_BASE_URL"})
+            qputenv(name, QByteArray::fromStdString(given[name].get<std::string>()));
+        DatabaseService::instance().closeAndReset();
+        ApiService::setToken(QString::fromStdString(given["token"].get<std::string>()));
+        ApiService::setDeviceId(QString::fromStdString(given["device"].get<std::string>()));
+        detach(Cache::syncAll([](const QString &t) { test::TestChild::say(t); }), nullptr, "killed pass");
+        test::TestChild::waitToBeKilled();
+        return;
+    }
+    const std::string id = serverFile("paper.pdf", "%PDF-1.4 " + std::string(3000, 'n'), "application/pdf");
+    ASSERT_EQ(await(FileFolderService::getFiles()).size(), 1);
+    const CloudFile file = localFiles().first();
+    const QString copy = QDir(Cache::folder()).filePath(Cache::keyOf(file));
+    writeFile(copy, "%PDF-1.4 the last good copy");
+    failProxy(id, "stall");
+
+    const nlohmann::json given = {{"XDG_DATA_HOME", qgetenv("XDG_DATA_HOME").toStdString()},
+                                  {"XDG_RUNTIME_DIR", qgetenv("XDG_RUNTIME_DIR").toStdString()},
+                                  {"QUILLORY_API_BASE_URL", qgetenv("QUILLORY_API_BASE_URL").toStdString()},
+                                  {"token", who.token},
+                                  {"device", who.deviceId}};
+    // The store has one user at a time: the child's while it lives.
+    DatabaseService::instance().closeAndReset();
+    {
+        test::TestChild child(kRole, QByteArray::fromStdString(given.dump()), {.keepErrors = true});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitForOutput("Downloading file 1/1")) << child.outputText();
+        const QString part = QDir(Cache::folder()).filePath(QLatin1Char('.') + Cache::keyOf(file) + ".part");
+        // The headers are in and the download has begun; the rest of the body never comes.
+        ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(part); }, std::chrono::seconds(30)))
+            << child.outputText();
+        child.kill();
+    }
+    EXPECT_EQ(readFile(copy), "%PDF-1.4 the last good copy");
+    const QStringList left = QDir(Cache::folder()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_LE(left.size(), 2) << left.join(' ').toStdString();
+    for (const QString &entry : left)
+        EXPECT_TRUE(entry == Cache::keyOf(file) || entry == "." + Cache::keyOf(file) + ".part") << entry.toStdString();
+
+    rules.clear();
+    server->services().faults.set(rules);
+    await(Cache::syncAll());
+    EXPECT_EQ(QDir(Cache::folder()).entryList(QDir::Files | QDir::Hidden), QStringList{Cache::keyOf(file)});
+    EXPECT_EQ(readFile(copy).size(), 3009) << "the stale copy was fetched again";
 }
 
 }  // namespace

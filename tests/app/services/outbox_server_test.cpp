@@ -53,8 +53,7 @@ TEST_F(OutboxServerTest, FolderAndUploadsMadeOfflineArriveInTheRealFolder) {
 
     const auto folders = await(CloudFileStore(DatabaseService::instance()).getFileFolders());
     ASSERT_EQ(folders.size(), 1);
-    auto res = client->Get("/v1/file-folder/files?folderUgid=" + folders[0].folderUgid.toStdString(),
-                           credentials(who));
+    auto res = client->Get("/v1/file-folder/files?folderUgid=" + folders[0].folderUgid.toStdString(), credentials(who));
     ASSERT_TRUE(res);
     const auto files = json(res)["data"]["files"];
     ASSERT_EQ(files.size(), 2u);

@@ -199,6 +199,7 @@ QCoro::Task<void> CloudFileCacheService::syncAll(Progress onProgress) {
             qDebug().noquote() << "[CloudCache] db read failed, skipping sync: " << e.what();
             read = false;
         }
+        if (read && !ApiService::isSession(token)) read = false;
         if (read) {
             QList<CloudFile> files;
             QSet<QString> expected;
@@ -217,6 +218,8 @@ QCoro::Task<void> CloudFileCacheService::syncAll(Progress onProgress) {
 
             const qint64 now = clock().nowMs();
             const QSet<QString> edited = co_await OutboxService::pendingEditUgids();
+            // The session (or the app) went while the store answered.
+            if (!ApiService::isSession(token)) throw std::runtime_error("the session ended");
             QList<CloudFile> wanted;
             for (const CloudFile &f : files) {
                 if (s.gone.contains(f.fileUgid)) continue;
@@ -229,11 +232,11 @@ QCoro::Task<void> CloudFileCacheService::syncAll(Progress onProgress) {
             const auto n = wanted.size();
             for (qsizetype i = 0; i < n; ++i) {
                 // A pass of an ended session goes no further.
-                if (ApiService::token() != token) break;
+                if (!ApiService::isSession(token)) break;
                 const CloudFile &f = wanted[i];
                 if (onProgress) onProgress(QStringLiteral("Downloading file %1/%2").arg(i + 1).arg(n));
                 const DownloadResult result = co_await download(f, false);
-                if (ApiService::token() != token) break;
+                if (!ApiService::isSession(token)) break;
                 if (result == DownloadResult::Offline) break;
                 if (result == DownloadResult::Failed) {
                     s.failedAt.insert(f.fileUgid, clock().nowMs());

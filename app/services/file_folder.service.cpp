@@ -30,6 +30,12 @@ namespace quillory {
 
 namespace {
 
+// The app is closing its requests: nothing may touch the store afterwards.
+bool isCancelled(const std::exception &e) {
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    return api && api->message() == QLatin1String(api_messages::kCancelled);
+}
+
 QString idPath(const char *prefix, const QString &ugid, const char *suffix = "") {
     return api_paths::withId(prefix, ugid, suffix);
 }
@@ -213,7 +219,7 @@ QCoro::Task<QList<CloudFile>> FileFolderService::uploadFiles(QStringList paths, 
         if (list != data->end() && list->is_array())
             for (const auto &f : *list) out.append(CloudFile::fromJson(f));
     }
-    if (!out.isEmpty() && ApiService::token() == token)
+    if (!out.isEmpty() && ApiService::isSession(token))
         co_await CloudFileStore(DatabaseService::instance()).insertCloudFiles(out);
     co_return out;
 }
@@ -255,13 +261,14 @@ QCoro::Task<QList<FileFolder>> FileFolderService::getFolders() {
         reply = co_await ApiService::get(QStringLiteral("/v1/file-folder"), ApiRequestOptions{});
     } catch (const std::exception &e) {
         qDebug().noquote() << "[FileFolderService] Error getting folders:" << e.what();
+        if (isCancelled(e)) throw;
         failed = true;
     }
     if (failed) co_return co_await store.getFileFolders();
     QList<FileFolder> out;
     for (const auto &f : listOf(reply, "folders")) out.append(FileFolder::fromJson(f));
     // A reply for a session that has ended writes nothing.
-    if (ApiService::token() != token) co_return {};
+    if (!ApiService::isSession(token)) co_return {};
     if (!out.isEmpty()) co_await store.insertFileFolders(out);
     co_return out;
 }
@@ -278,12 +285,13 @@ QCoro::Task<std::optional<QList<CloudFile>>> listFiles(std::optional<QString> fo
         reply = co_await ApiService::get(path, ApiRequestOptions{});
     } catch (const std::exception &e) {
         qDebug().noquote() << "[FileFolderService] Error getting files:" << e.what();
+        if (isCancelled(e)) throw;
         co_return std::nullopt;
     }
     QList<CloudFile> out;
     for (const auto &f : FileFolderService::listOf(reply, "files")) out.append(CloudFile::fromJson(f));
     // A reply for a session that has ended writes nothing.
-    if (ApiService::token() != token) co_return QList<CloudFile>();
+    if (!ApiService::isSession(token)) co_return QList<CloudFile>();
     if (!out.isEmpty()) co_await CloudFileStore(DatabaseService::instance()).insertCloudFiles(out);
     co_return out;
 }
@@ -328,7 +336,7 @@ QCoro::Task<void> FileFolderService::syncAllFiles(Progress onProgress) {
         qsizetype listed = 0;
         for (qsizetype i = 0; i < n; ++i) {
             // Another session's pass goes no further.
-            if (ApiService::token() != token) break;
+            if (!ApiService::isSession(token)) break;
             report(QStringLiteral("Syncing folder %1/%2").arg(i + 1).arg(n));
             const auto files = co_await listFiles(folders[i].folderUgid);
             complete = complete && files.has_value();
@@ -339,7 +347,7 @@ QCoro::Task<void> FileFolderService::syncAllFiles(Progress onProgress) {
         // Every listing came back: a file none of them holds is gone from the
         // service, and its row goes too (the mirror's pass then drops its
         // copy). Rows waiting in the outbox stay.
-        if (complete && listed == n && ApiService::token() == token) {
+        if (complete && listed == n && ApiService::isSession(token)) {
             const QList<CloudFile> rows = co_await store.getCloudFiles(std::nullopt, true);
             for (const CloudFile &f : rows)
                 if (!f.pendingOp && !f.fileUgid.startsWith(QLatin1String("local_")) && !seen.contains(f.fileUgid))
@@ -348,6 +356,7 @@ QCoro::Task<void> FileFolderService::syncAllFiles(Progress onProgress) {
         qDebug().noquote() << "[FileFolderService] syncAllFiles: synced root +" << n << "folders";
     } catch (const std::exception &e) {
         qDebug().noquote() << "[FileFolderService] syncAllFiles failed:" << e.what();
+        if (isCancelled(e)) throw;
     }
 }
 

@@ -201,14 +201,14 @@ TEST_F(CloudFilesTest, StallSendsHalfTheBodyAndThenNothing) {
     server->services().faults.set({*parseFaultRule("GET /v1/file-folder/files/* stall")});
     RawConnection stalled(server->port());
     ASSERT_TRUE(stalled.send(rawRequest("GET", "/v1/file-folder/files/x/proxy")));
-    std::string reply = stalled.readUntil("\r\n\r\n");
-    // Nothing more comes until the connection ends.
-    server.reset();
-    reply += stalled.readUntilClosed();
+    const std::string reply = stalled.readUntil("\r\n\r\n" + std::string(1024, 'x'));
     const auto head = reply.find("\r\n\r\n");
     ASSERT_NE(head, std::string::npos) << reply;
     EXPECT_NE(reply.find("Content-Length: 2048"), std::string::npos);
     EXPECT_EQ(reply.size() - head - 4, 1024u);
+    // Nothing more comes until the connection ends.
+    server.reset();
+    EXPECT_EQ(stalled.readUntilClosed(), "");
 }
 
 class SeededCloudTest : public CloudFilesTest {

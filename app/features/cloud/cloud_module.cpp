@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "features/cloud/cloud_files.provider.h"
 #include "features/cloud/desktop_drag_out.h"
+#include "services/api.service.h"
 #include "services/cloud_file_cache.service.h"
 #include "services/file_folder.service.h"
 #include "services/session_cleanup.service.h"
@@ -39,8 +40,12 @@ DesktopDragOut &CloudModule::desktopDragOut() {
 }
 
 QCoro::Task<void> CloudModule::firstFullSync(std::function<void(const QString &)> progress) {
+    const auto token = ApiService::token();
     co_await FileFolderService::getFolders();
+    // Each part goes on only while the session (and the app) does.
+    if (!ApiService::isSession(token)) co_return;
     co_await FileFolderService::syncAllFiles(progress);
+    if (!ApiService::isSession(token)) co_return;
     co_await CloudFileCacheService::syncAll(progress);
 }
 

@@ -146,6 +146,10 @@ AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, Q
     Preferences::serve(this, std::move(preferences));
     contextsAlive().append(this);
     serveStatics(this);
+    // The cloud's files follow the decks in the first full sync.
+    _modules->decks.fullSync().registerStep(QStringLiteral("cloud files"), [](FullSyncService::Progress progress) {
+        return CloudModule::firstFullSync(std::move(progress));
+    });
 }
 
 AppContext::~AppContext() {

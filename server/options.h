@@ -104,6 +104,10 @@ struct ServerOptions {
     // Called while an answer is held (after the delay), so that a test can
     // keep one in the making for as long as it needs.
     std::function<void()> reviewAiHold;
+    // The cloud's storage quota per account.
+    std::int64_t storageLimitBytes = 5LL * 1024 * 1024 * 1024;
+    // How long a video or office file's conversion stays "processing".
+    std::int64_t transcodeMs = 0;
     // Failures shown on purpose (see FaultRule); tests may also change them
     // while the service runs, through Services::faults.
     std::vector<FaultRule> failures;

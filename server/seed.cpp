@@ -12,6 +12,7 @@
 #include "calendar_feeds.h"
 #include "crypto.h"
 #include "decks.h"
+#include "file_store.h"
 #include "library.h"
 #include "quota.h"
 #include "routes/goal.h"
@@ -66,6 +67,44 @@ void seedFolder(Services &s, const std::string &account, const nlohmann::json &f
         "VALUES (?, ?, ?, ?, ?)",
         {ugid, account, textOf(folder, "folder_name"), textOf(folder, "folder_color", "#6366f1"),
          textOf(folder, "time_created", isoUtc(s.now()))});
+}
+
+void seedCloudFolder(Services &s, const std::string &account, const nlohmann::json &folder) {
+    if (!folder.is_object()) bad("a cloud folder must be an object");
+    std::string ugid = textOf(folder, "folder_ugid");
+    if (ugid.empty()) ugid = crypto::randomHex();
+    const Value parent = folder.contains("parent_folder_ugid") && !folder["parent_folder_ugid"].is_null()
+                             ? Value(textOf(folder, "parent_folder_ugid"))
+                             : Value(nullptr);
+    s.store->exec(
+        "INSERT INTO cloud_folders (ugid, account_ugid, name, color, parent_ugid, created_at) VALUES (?, ?, ?, ?, ?, "
+        "?)",
+        {ugid, account, textOf(folder, "folder_name"), textOf(folder, "folder_color", "#6366f1"), parent, s.now()});
+}
+
+// A file with its bytes: "content" as text, or "content_file" read from a
+// path beside the seed file.
+void seedCloudFile(Services &s, const std::string &account, const nlohmann::json &file, const std::string &baseDir) {
+    if (!file.is_object()) bad("a cloud file must be an object");
+    const std::string name = textOf(file, "original_filename", "file");
+    std::string content = textOf(file, "content");
+    if (file.contains("content_file")) {
+        const std::filesystem::path path = std::filesystem::path(baseDir) / textOf(file, "content_file");
+        std::ifstream in(path, std::ios::binary);
+        if (!in) bad("cannot read " + path.string());
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        content = bytes.str();
+    }
+    const std::string ugid = s.files->put(account, name, content, s.now());
+    const Value folder =
+        file.contains("folder_ugid") && !file["folder_ugid"].is_null() ? Value(textOf(file, "folder_ugid")) : nullptr;
+    const Value annotations = file.contains("annotations") ? Value(file["annotations"].dump()) : Value(nullptr);
+    s.store->exec(
+        "INSERT INTO cloud_files (ugid, account_ugid, folder_ugid, name, size, source, mime_type, annotations, "
+        "created_at, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {ugid, account, folder, name, static_cast<std::int64_t>(content.size()), textOf(file, "source", "seed"),
+         textOf(file, "mime_type", "application/octet-stream"), annotations, s.now(), s.nowMs()});
 }
 
 void seedDeck(Services &s, const std::string &account, const nlohmann::json &deck) {
@@ -263,6 +302,8 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
             for (const auto &row : listOf(entry, "ai_usage")) seedAiUsage(services, account, row);
             for (const auto &folder : listOf(entry, "folders")) seedFolder(services, account, folder);
             for (const auto &deck : listOf(entry, "decks")) seedDeck(services, account, deck);
+            for (const auto &folder : listOf(entry, "cloud_folders")) seedCloudFolder(services, account, folder);
+            for (const auto &file : listOf(entry, "cloud_files")) seedCloudFile(services, account, file, baseDir);
             for (const auto &row : listOf(entry, "todos")) seedTodoRow(services, account, "todos", "todo_ugid", row);
             for (const auto &row : listOf(entry, "todo_lists"))
                 seedTodoRow(services, account, "todo_lists", "list_ugid", row);

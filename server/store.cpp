@@ -375,6 +375,12 @@ const std::vector<std::string> kMigrations = {
     );
     CREATE INDEX library_cards_deck ON library_cards (box_ugid, seq);
     )sql",
+    // Cloud files keep their content type and upload time in milliseconds.
+    R"sql(
+    ALTER TABLE cloud_files ADD COLUMN mime_type TEXT NOT NULL DEFAULT '';
+    ALTER TABLE cloud_files ADD COLUMN created_ms INTEGER NOT NULL DEFAULT 0;
+    UPDATE cloud_files SET created_ms = created_at * 1000;
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -144,6 +144,10 @@ AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, Q
     Preferences::serve(this, std::move(preferences));
     contextsAlive().append(this);
     serveStatics(this);
+    // The notes follow the decks in the full sync.
+    fullSync().registerStep(QStringLiteral("notes"), [this](FullSyncService::Progress progress) {
+        return notebooks().syncStep(std::move(progress));
+    });
 }
 
 AppContext::~AppContext() {

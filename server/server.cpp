@@ -169,6 +169,7 @@ void Server::registerRoutes() {
     addReviewRoutes(*_router);
     addGoalRoutes(*_router);
     addTextActionRoutes(*_router);
+    addNoteRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

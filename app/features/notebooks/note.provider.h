@@ -70,6 +70,8 @@ public:
     void stopAllPolling();
     bool isPolling(const QString &noteUgid) const { return _pollTimers.contains(noteUgid); }
     int pollCount() const { return int(_pollTimers.size()); }
+    // Whether a poll's request for the note is still out.
+    bool isFetching(const QString &noteUgid) const { return _polling.contains(noteUgid); }
 
     QCoro::Task<bool> updateGuide(QString noteUgid, QString guideJson);
     QCoro::Task<bool> renameNote(QString noteUgid, QString title);

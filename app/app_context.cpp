@@ -101,8 +101,8 @@ struct AppContext::Modules {
     StudyModule study{core, decks};
     TextActionsModule textActions{core, menuBar};
     SignInModule signIn{core};
-    HomeModule home{core,
-                    {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, signIn}};
+    HomeModule home{
+        core, {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, signIn, notebooks}};
 };
 
 namespace {

@@ -7,6 +7,7 @@ class DecksModule;
 class FocusModule;
 class GoalModule;
 class MenuBarModule;
+class NotebooksModule;
 class PlannerModule;
 class RemindersModule;
 class SettingsModule;
@@ -31,6 +32,7 @@ public:
         StudyModule &study;
         TextActionsModule &textActions;
         SignInModule &signIn;
+        NotebooksModule &notebooks;
     };
     HomeModule(Core &core, Features features) : _core(core), _features(features) {}
     HomeModule(const HomeModule &) = delete;
@@ -50,6 +52,7 @@ public:
     operator StudyModule &() { return study(); }
     operator TextActionsModule &() { return textActions(); }
     operator SignInModule &() { return signIn(); }
+    operator NotebooksModule &() { return notebooks(); }
     SettingsModule &settings() { return _features.settings; }
     FocusModule &focus() { return _features.focus; }
     RemindersModule &reminders() { return _features.reminders; }
@@ -61,6 +64,7 @@ public:
     StudyModule &study() { return _features.study; }
     TextActionsModule &textActions() { return _features.textActions; }
     SignInModule &signIn() { return _features.signIn; }
+    NotebooksModule &notebooks() { return _features.notebooks; }
 
 private:
     Core &_core;

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "features/decks/deck_list_state.h"
-#include "features/decks/ui/list_pull.h"
+#include "widgets/common/list_pull.h"
 #include "models/folder.model.h"
 
 class QLabel;

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "features/decks/ui/list_pull.h"
+#include "widgets/common/list_pull.h"
 #include "models/folder.model.h"
 
 class QMenu;

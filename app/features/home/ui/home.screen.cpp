@@ -34,6 +34,9 @@
 #include "features/home/version_check.service.h"
 #include "features/menu_bar/menu_bar_module.h"
 #include "features/menu_bar/ui/menu_bar_panel_binder.h"
+#include "features/notebooks/note.provider.h"
+#include "features/notebooks/notebooks_module.h"
+#include "features/notebooks/ui/notebooks_main.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/reminders/notification.service.h"
 #include "features/reminders/reengagement_notification.service.h"
@@ -318,6 +321,8 @@ void HomeScreen::ensureBuilt(int index) {
         view = new SettingsWidget(_context, _stack);
     else if (index == Planner)
         view = new PlannerScreen(_context, _stack);
+    else if (index == Notebooks)
+        view = new NotebooksMain(_context.notebooks(), _stack);
     else if (index == Dashboard)
         view = new HomeCardsTab(
             _context, [this] { updateIndex(Planner); }, _stack);
@@ -364,6 +369,9 @@ void HomeScreen::maybeRefreshTab(int index) {
         case Decks:
             homeMainRefreshTick().bump();
             if (auto *decks = dynamic_cast<HomeDecksTab *>(_screens[Decks])) decks->refresh();
+            break;
+        case Notebooks:
+            detach(_context.notebooks().noteProvider().refreshAll(), this, "notebooks refresh");
             break;
         default:
             break;  // the other tabs refresh themselves as they show

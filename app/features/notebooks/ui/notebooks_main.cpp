@@ -483,10 +483,15 @@ void NotebooksMain::showNoteActions(const QString &noteUgid) {
     auto *card = new notebooks_main::SheetCard(_look, QStringLiteral("noteActions"));
     const QColor ink = _look.text();
     QPointer<NotebooksMain> self(this);
+    // Closing the sheet may delete the button whose click runs this: what
+    // comes after reads nothing of the lambda.
     const auto then = [card, self, noteUgid](void (NotebooksMain::*next)(const QString &)) {
         return [card, self, noteUgid, next] {
+            const QPointer<NotebooksMain> screen = self;
+            const QString id = noteUgid;
+            const auto open = next;
             closeModal(card);
-            if (self) (self->*next)(noteUgid);
+            if (screen) (screen.data()->*open)(id);
         };
     };
     connect(card->option(QStringLiteral("noteActionRename"), QStringLiteral("\u270E"), l.noteRename(), ink),
@@ -576,8 +581,11 @@ void NotebooksMain::showMoveFolderSheet(const QString &noteUgid) {
     const QString current = note->folderUgid.value_or(QString());
     const auto move = [card, provider, noteUgid](std::optional<QString> folder) {
         return [card, provider, noteUgid, folder] {
+            NoteProvider *const target = provider;
+            const QString id = noteUgid;
+            const std::optional<QString> into = folder;
             closeModal(card);
-            detach(provider->moveNoteToFolder(noteUgid, folder), provider, "note move");
+            detach(target->moveNoteToFolder(id, into), target, "note move");
         };
     };
     if (!current.isEmpty())

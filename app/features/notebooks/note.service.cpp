@@ -52,6 +52,14 @@ QString encoded(const QString &id) {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
+// A request ended with the app context: nothing of the services may be
+// touched any more, so it goes straight up.
+void rethrowIfCancelled(const std::exception &e) {
+    if (const auto *api = dynamic_cast<const ApiException *>(&e);
+        api && api->message() == QLatin1String(api_messages::kCancelled))
+        throw *api;
+}
+
 ApiRequestOptions withMethod(const char *method, std::optional<Json> body = std::nullopt) {
     ApiRequestOptions o;
     o.method = QString::fromLatin1(method);
@@ -92,6 +100,7 @@ QCoro::Task<NoteService::NoteList> NoteService::readNotes() {
         out.notes = std::move(notes);
         out.listed = true;
     } catch (const std::exception &e) {
+        note_service::rethrowIfCancelled(e);
         note_service::log(QStringLiteral("[NoteService] Error getting notes: ") + note_service::errorText(e));
         failed = true;
     }
@@ -133,6 +142,7 @@ QCoro::Task<std::optional<Note>> NoteService::getNote(QString noteUgid) {
         }
         co_return note;
     } catch (const std::exception &e) {
+        note_service::rethrowIfCancelled(e);
         note_service::log(QStringLiteral("[NoteService] Error getting note: ") + note_service::errorText(e));
     }
     co_return co_await _store.getNote(noteUgid);
@@ -150,6 +160,7 @@ QCoro::Task<QList<Note>> NoteService::syncNotes() {
             if (!listed.contains(n.noteUgid)) co_await _store.deleteNote(n.noteUgid);
         co_return list.notes;
     } catch (const std::exception &e) {
+        note_service::rethrowIfCancelled(e);
         note_service::log(QStringLiteral("[NoteService] Error syncing notes: ") + note_service::errorText(e));
     }
     co_return co_await _store.getNotes();

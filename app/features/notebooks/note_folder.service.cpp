@@ -74,6 +74,10 @@ QCoro::Task<QList<NoteFolder>> NoteFolderService::getFolders() {
         if (!folders.isEmpty()) co_await saveFoldersToLocal(folders);
         co_return folders;
     } catch (const std::exception &e) {
+        // A request ended with the app context touches nothing more.
+        if (const auto *api = dynamic_cast<const ApiException *>(&e);
+            api && api->message() == QLatin1String(api_messages::kCancelled))
+            throw *api;
         note_folder_service::log(QStringLiteral("[NoteFolderService] Error getting folders: ") +
                                  note_folder_service::errorText(e));
     }

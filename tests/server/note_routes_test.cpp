@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server_child.h"
 #include "server_fixture.h"
 #include "store.h"
 
@@ -203,6 +204,43 @@ TEST_F(NoteRoutesTest, FoldersCountTheirNotesAndLeaveThemWhenDeleted) {
     EXPECT_TRUE(call(ada, "GET", "/v1/note-folder")["data"]["folders"].empty());
     EXPECT_TRUE(note(ada, id)["folder_ugid"].is_null());
     call(ada, "PUT", "/v1/note-folder/note/" + id + "/move", {{"folderUgid", "nosuchfolder"}}, 404);
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself, ended with SIGKILL: what it answered is still there.
+class NoteKillTest : public ServerTest {
+protected:
+    void SetUp() override {}
+    void TearDown() override { client.reset(); }
+    void startChild() {
+        child = std::make_unique<ServerChild>(std::vector<std::string>{"--data-dir", dir.path().string()});
+        ASSERT_GT(child->port(), 0) << child->output();
+        client = std::make_unique<httplib::Client>("127.0.0.1", child->port());
+    }
+    std::unique_ptr<ServerChild> child;
+};
+
+TEST_F(NoteKillTest, NotesAndFoldersSurviveAKill) {
+    startChild();
+    const SignedIn ada = signInWithGoogle("ada@example.com");
+    const std::string folder = call(ada, "POST", "/v1/note-folder", {{"folderName", "Bio"}})["data"]["folder_ugid"];
+    const std::string id = call(ada, "POST", "/v1/note", {{"title", "Cells"}})["data"]["note_ugid"];
+    httplib::MultipartFormDataItems items{{"files", "Cells divide and grow", "cells.txt", "text/plain"}};
+    ASSERT_EQ(client->Post("/v1/note/" + id + "/files", credentials(ada), items)->status, 200);
+    call(ada, "PUT", "/v1/note-folder/note/" + id + "/move", {{"folderUgid", folder}});
+    child->kill();
+    client.reset();
+    startChild();
+    const auto note = call(ada, "GET", "/v1/note/" + id)["data"];
+    EXPECT_EQ(note["title"], "Cells");
+    EXPECT_EQ(note["folder_ugid"], folder);
+    ASSERT_EQ(note["files"].size(), 1u);
+    EXPECT_EQ(note["files"][0]["original_filename"], "cells.txt");
+    EXPECT_EQ(call(ada, "GET", "/v1/note-folder")["data"]["folders"][0]["notes_count"], 1);
+    child->stop();
 }
 
 }  // namespace

@@ -73,6 +73,18 @@ using note_service::contentOf;
 using note_service::encoded;
 using note_service::listIn;
 
+QCoro::Task<Json> NoteService::call(QString path, ApiRequestOptions options) {
+    // Gone with the service (its app context ended): the request ends as
+    // cancelled and the caller touches nothing of the service again.
+    const std::weak_ptr<int> alive = _alive;
+    options.owner = _owner.get();
+    Json reply = co_await _api.get(path, options);
+    if (alive.expired()) throw ApiException(QLatin1String(api_messages::kCancelled));
+    co_return reply;
+}
+
+NoteService::~NoteService() = default;
+
 NoteService::NoteService(ApiClient &api, DatabaseService &db, Clock &clock) : _api(api), _store(db), _clock(clock) {}
 
 QString NoteService::notePath(const QString &noteUgid) {
@@ -84,7 +96,7 @@ QCoro::Task<NoteService::NoteList> NoteService::readNotes() {
     bool failed = false;
     const quint64 generation = _generation;
     try {
-        const Json reply = co_await _api.get(QStringLiteral("/v1/note"));
+        const Json reply = co_await call(QStringLiteral("/v1/note"));
         if (generation != _generation) co_return out;
         const Json *list = listIn(reply, "notes");
         if (!list) {
@@ -124,7 +136,7 @@ QCoro::Task<QList<NoteFile>> NoteService::getNoteFilesFromLocal(QString noteUgid
 QCoro::Task<std::optional<Note>> NoteService::getNote(QString noteUgid) {
     const quint64 generation = _generation;
     try {
-        const Json reply = co_await _api.get(notePath(noteUgid));
+        const Json reply = co_await call(notePath(noteUgid));
         if (generation != _generation || !note_json::member(reply, "data")) co_return std::nullopt;
         const Json &content = contentOf(reply);
         Note note = Note::fromJson(content);
@@ -200,7 +212,7 @@ QCoro::Task<std::optional<Note>> NoteService::createNote(QString title, QString 
     options.idempotencyKey = idempotencyKey;
     Json reply;
     try {
-        reply = co_await _api.get(QStringLiteral("/v1/note"), options);
+        reply = co_await call(QStringLiteral("/v1/note"), options);
     } catch (const std::exception &e) {
         note_service::log(QStringLiteral("[NoteService] Error creating note: ") + note_service::errorText(e));
         throw;
@@ -265,6 +277,10 @@ QByteArray NoteService::contentDisposition(const QString &fileName) {
 }
 
 QCoro::Task<QList<NoteFile>> NoteService::uploadFiles(QString noteUgid, QStringList filePaths) {
+    const std::weak_ptr<int> alive = _alive;
+    // The clock outlives the service: the deadline is cancelled through it
+    // also when the service went meanwhile.
+    Clock &clock = _clock;
     try {
         auto network = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, DeleteLater());
         auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -291,13 +307,14 @@ QCoro::Task<QList<NoteFile>> NoteService::uploadFiles(QString noteUgid, QStringL
         // timer would let a slow trickle run for ever.
         bool timedOut = false;
         QNetworkReply *raw = reply.get();
-        const auto deadline = _clock.callLater(_uploadLimitMs, [&timedOut, raw] {
+        const auto deadline = clock.callLater(_uploadLimitMs, [&timedOut, raw] {
             timedOut = true;
             raw->abort();
         });
-        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [this, deadline] { _clock.cancel(deadline); });
-        co_await waitForReply(raw, nullptr, std::chrono::milliseconds(-1));
-        _clock.cancel(deadline);
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&clock, deadline] { clock.cancel(deadline); });
+        co_await waitForReply(raw, _owner.get(), std::chrono::milliseconds(-1));
+        clock.cancel(deadline);
+        if (alive.expired()) throw ApiException(QLatin1String(api_messages::kCancelled));
         if (timedOut) throw ApiException(QLatin1String(api_messages::kTimedOut));
         const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (isTransportError(raw) && status == 0) throw ApiException(QLatin1String(api_messages::kNoInternet));
@@ -349,7 +366,7 @@ QCoro::Task<QList<NoteFile>> NoteService::copyCloudFiles(QString noteUgid, QStri
         body["file_ugids"] = std::move(ids);
         ApiRequestOptions options = note_service::withMethod("POST", std::move(body));
         options.silent = true;
-        const Json reply = co_await _api.get(notePath(noteUgid) + QStringLiteral("/files/copy"), options);
+        const Json reply = co_await call(notePath(noteUgid) + QStringLiteral("/files/copy"), options);
         QList<NoteFile> files;
         const Json *data = note_json::member(reply, "data");
         const Json *list = data ? note_json::member(*data, "files") : nullptr;
@@ -374,7 +391,7 @@ QCoro::Task<std::optional<NoteFile>> NoteService::addYoutube(QString noteUgid, Q
         body["youtubeUrl"] = youtubeUrl.toStdString();
         const ApiRequestOptions options = note_service::withMethod("POST", std::move(body));
         const QString path = notePath(noteUgid) + QStringLiteral("/youtube");
-        const Json reply = co_await _api.get(path, options);
+        const Json reply = co_await call(path, options);
         const Json *data = note_json::member(reply, "data");
         if (!data) co_return std::nullopt;
         NoteFile file = NoteFile::fromJson(*data);
@@ -393,7 +410,7 @@ QCoro::Task<bool> NoteService::renameNote(QString noteUgid, QString title) {
         Json body = Json::object();
         body["title"] = title.toStdString();
         const ApiRequestOptions options = note_service::withMethod("PUT", std::move(body));
-        co_await _api.get(notePath(noteUgid) + QStringLiteral("/rename"), options);
+        co_await call(notePath(noteUgid) + QStringLiteral("/rename"), options);
         if (auto local = co_await _store.getNote(noteUgid)) {
             Note changed =
                 local->copyWith(title, std::nullopt, std::nullopt, QDateTime::fromMSecsSinceEpoch(_clock.nowMs()));
@@ -408,7 +425,7 @@ QCoro::Task<bool> NoteService::renameNote(QString noteUgid, QString title) {
 
 QCoro::Task<bool> NoteService::deleteNote(QString noteUgid) {
     try {
-        co_await _api.get(notePath(noteUgid), note_service::withMethod("DELETE"));
+        co_await call(notePath(noteUgid), note_service::withMethod("DELETE"));
         co_await _store.deleteNote(noteUgid);
         co_return true;
     } catch (const std::exception &e) {
@@ -419,8 +436,8 @@ QCoro::Task<bool> NoteService::deleteNote(QString noteUgid) {
 
 QCoro::Task<bool> NoteService::deleteFile(QString noteUgid, QString fileUgid) {
     try {
-        co_await _api.get(notePath(noteUgid) + QStringLiteral("/files/") + encoded(fileUgid),
-                          note_service::withMethod("DELETE"));
+        co_await call(notePath(noteUgid) + QStringLiteral("/files/") + encoded(fileUgid),
+                      note_service::withMethod("DELETE"));
         co_await _store.deleteNoteFile(fileUgid);
         co_return true;
     } catch (const std::exception &e) {
@@ -434,7 +451,7 @@ QCoro::Task<bool> NoteService::updateGuide(QString noteUgid, QString guideJson) 
         Json body = Json::object();
         body["study_guide"] = guideJson.toStdString();
         const ApiRequestOptions options = note_service::withMethod("PUT", std::move(body));
-        co_await _api.get(notePath(noteUgid) + QStringLiteral("/guide"), options);
+        co_await call(notePath(noteUgid) + QStringLiteral("/guide"), options);
         if (auto local = co_await _store.getNote(noteUgid)) {
             Note changed =
                 local->copyWith(std::nullopt, std::nullopt, guideJson, QDateTime::fromMSecsSinceEpoch(_clock.nowMs()));

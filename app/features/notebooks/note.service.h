@@ -2,14 +2,17 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "features/notebooks/note.model.h"
 #include "features/notebooks/note.store.h"
 #include "features/notebooks/note_file.model.h"
+#include "services/api.service.h"
 
 namespace quillory {
 
@@ -23,6 +26,7 @@ class DatabaseService;
 class NoteService {
 public:
     NoteService(ApiClient &api, DatabaseService &db, Clock &clock);
+    ~NoteService();
 
     // What a list reply held: `listed` is false when no list was recognised
     // (or the service failed, when `notes` are the local ones).
@@ -73,9 +77,12 @@ public:
     NoteStore &store() { return _store; }
 
 private:
+    QCoro::Task<note_json::Json> call(QString path, ApiRequestOptions options = {});
     QCoro::Task<NoteList> readNotes();
 
     ApiClient &_api;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    std::unique_ptr<QObject> _owner = std::make_unique<QObject>();
     NoteStore _store;
     Clock &_clock;
     qint64 _uploadLimitMs = 300000;

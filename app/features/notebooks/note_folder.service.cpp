@@ -40,6 +40,18 @@ ApiRequestOptions withMethod(const char *method, std::optional<Json> body = std:
 
 }  // namespace note_folder_service
 
+QCoro::Task<Json> NoteFolderService::call(QString path, ApiRequestOptions options) {
+    // Gone with the service (its app context ended): the request ends as
+    // cancelled and the caller touches nothing of the service again.
+    const std::weak_ptr<int> alive = _alive;
+    options.owner = _owner.get();
+    Json reply = co_await _api.get(path, options);
+    if (alive.expired()) throw ApiException(QLatin1String(api_messages::kCancelled));
+    co_return reply;
+}
+
+NoteFolderService::~NoteFolderService() = default;
+
 NoteFolderService::NoteFolderService(ApiClient &api, DatabaseService &db, Clock &clock)
     : _api(api), _store(db), _clock(clock) {}
 
@@ -54,7 +66,7 @@ QCoro::Task<void> NoteFolderService::saveFoldersToLocal(QList<NoteFolder> folder
 
 QCoro::Task<QList<NoteFolder>> NoteFolderService::getFolders() {
     try {
-        const Json reply = co_await _api.get(QStringLiteral("/v1/note-folder"));
+        const Json reply = co_await call(QStringLiteral("/v1/note-folder"));
         const Json *data = note_json::member(reply, "data");
         const Json *list = nullptr;
         if (!data) {
@@ -92,7 +104,7 @@ QCoro::Task<std::optional<NoteFolder>> NoteFolderService::createFolder(QString n
     try {
         const ApiRequestOptions options =
             note_folder_service::withMethod("POST", note_folder_service::nameAndColor(name, color));
-        const Json reply = co_await _api.get(QStringLiteral("/v1/note-folder"), options);
+        const Json reply = co_await call(QStringLiteral("/v1/note-folder"), options);
         const Json *data = note_json::member(reply, "data");
         const auto id = data ? note_json::optionalText(*data, "folder_ugid") : std::nullopt;
         if (!id) co_return std::nullopt;
@@ -116,7 +128,7 @@ QCoro::Task<bool> NoteFolderService::updateFolder(QString folderUgid, QString na
     try {
         const ApiRequestOptions options =
             note_folder_service::withMethod("PUT", note_folder_service::nameAndColor(name, color));
-        co_await _api.get(note_folder_service::folderPath(folderUgid), options);
+        co_await call(note_folder_service::folderPath(folderUgid), options);
         QList<NoteFolder> local = co_await _store.getNoteFolders();
         for (NoteFolder &f : local)
             if (f.folderUgid == folderUgid) f = f.copyWith(name, color);
@@ -132,7 +144,7 @@ QCoro::Task<bool> NoteFolderService::updateFolder(QString folderUgid, QString na
 QCoro::Task<bool> NoteFolderService::deleteFolder(QString folderUgid) {
     try {
         const ApiRequestOptions options = note_folder_service::withMethod("DELETE");
-        co_await _api.get(note_folder_service::folderPath(folderUgid), options);
+        co_await call(note_folder_service::folderPath(folderUgid), options);
         co_await _store.deleteNoteFolder(folderUgid);
         co_return true;
     } catch (const std::exception &e) {
@@ -149,7 +161,7 @@ QCoro::Task<bool> NoteFolderService::moveNoteToFolder(QString noteUgid, std::opt
         const ApiRequestOptions options = note_folder_service::withMethod("PUT", std::move(body));
         const QString path = QStringLiteral("/v1/note-folder/note/") +
                              QString::fromLatin1(QUrl::toPercentEncoding(noteUgid)) + QStringLiteral("/move");
-        co_await _api.get(path, options);
+        co_await call(path, options);
         co_await _store.updateNoteFolderUgid(noteUgid, folderUgid);
         co_return true;
     } catch (const std::exception &e) {

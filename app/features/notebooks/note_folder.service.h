@@ -2,11 +2,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "features/notebooks/note.store.h"
 #include "features/notebooks/note_folder.model.h"
+#include "services/api.service.h"
 
 namespace quillory {
 
@@ -18,6 +21,7 @@ class DatabaseService;
 class NoteFolderService {
 public:
     NoteFolderService(ApiClient &api, DatabaseService &db, Clock &clock);
+    ~NoteFolderService();
 
     // A non-empty list replaces the local folders; the local ones when the
     // service fails. Never throws.
@@ -30,9 +34,12 @@ public:
     QCoro::Task<bool> moveNoteToFolder(QString noteUgid, std::optional<QString> folderUgid);
 
 private:
+    QCoro::Task<note_json::Json> call(QString path, ApiRequestOptions options = {});
     QCoro::Task<void> saveFoldersToLocal(QList<NoteFolder> folders);
 
     ApiClient &_api;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    std::unique_ptr<QObject> _owner = std::make_unique<QObject>();
     NoteStore _store;
     Clock &_clock;
 };

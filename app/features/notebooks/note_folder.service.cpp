@@ -45,7 +45,14 @@ QCoro::Task<Json> NoteFolderService::call(QString path, ApiRequestOptions option
     // cancelled and the caller touches nothing of the service again.
     const std::weak_ptr<int> alive = _alive;
     options.owner = _owner.get();
-    Json reply = co_await _api.get(path, options);
+    Json reply;
+    try {
+        reply = co_await _api.get(path, options);
+    } catch (const std::exception &) {
+        // Failed after the service went: the failure is no longer its own.
+        if (alive.expired()) throw ApiException(QLatin1String(api_messages::kCancelled));
+        throw;
+    }
     if (alive.expired()) throw ApiException(QLatin1String(api_messages::kCancelled));
     co_return reply;
 }

@@ -140,7 +140,7 @@ TimerLabelPicker::TimerLabelPicker(PanelModel &model, QWidget *parent) : TimerEn
     setObjectName(QStringLiteral("label-picker"));
 }
 
-void TimerLabelPicker::show(const MenuBarTimer &timer) {
+void TimerLabelPicker::showTimer(const MenuBarTimer &timer) {
     _timer = timer;
     PanelTimers &tab = _model.timerTab();
     _name->setFullText(timerName(_model, timer));
@@ -310,7 +310,7 @@ TimerDeleteConfirm::TimerDeleteConfirm(PanelModel &model, QWidget *parent) : Tim
     column->addLayout(buttons);
 }
 
-void TimerDeleteConfirm::show(const MenuBarTimer &timer) {
+void TimerDeleteConfirm::showTimer(const MenuBarTimer &timer) {
     _timer = timer;
     _name->setFullText(timerName(_model, timer));
     setEnabled(!_model.timerTab().busy().contains(timer.id));

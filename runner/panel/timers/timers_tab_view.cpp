@@ -121,7 +121,7 @@ void TimersTabView::refresh() {
             return new TimerRow(_model);
         },
         [&byId](QWidget *widget, const KeyedColumn::Key &key) {
-            if (const MenuBarTimer *t = byId.value(key.id)) static_cast<TimerEntry *>(widget)->show(*t);
+            if (const MenuBarTimer *t = byId.value(key.id)) static_cast<TimerEntry *>(widget)->showTimer(*t);
         });
     _column->setVisible(!listed.isEmpty());
 

@@ -26,6 +26,9 @@ void usage() {
         "  --ai-daily-limit N       AI units per account per UTC day (0 = unlimited)\n"
         "  --ai-weekly-limit N      ... per week from Monday (0 = unlimited)\n"
         "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
+        "  --note-delay-ms N        a note's guide is ready N ms after its first source (8000)\n"
+        "  --note-max-pages N       PDFs with more pages are refused (300)\n"
+        "  --note-fail TEXT         notes whose title holds TEXT end in \"error\"\n"
         "  --ai-image-slow          card picture requests of POST /v1/card/ai fail with IMAGE_TOO_SLOW\n"
         "  --review-bare-limit      a weekly-review AI request over its quota gets only resets_at\n"
         "  --review-ai-delay MS     hold each weekly-review AI answer this long\n"
@@ -119,6 +122,12 @@ int main(int argc, char **argv) {
             options.ai.weekly = number(arg, next(), 0, 1'000'000'000);
         else if (arg == "--ai-monthly-limit")
             options.ai.monthly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--note-delay-ms")
+            options.notes.delayMs = number(arg, next(), 0, 24LL * 3600 * 1000);
+        else if (arg == "--note-max-pages")
+            options.notes.maxPages = number(arg, next(), 1, 100000);
+        else if (arg == "--note-fail")
+            options.notes.failText = next();
         else if (arg == "--ai-image-slow")
             options.aiImageSlow = true;
         else if (arg == "--review-bare-limit")

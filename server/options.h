@@ -44,6 +44,18 @@ struct BodyLimits {
     std::size_t upload = 64u * 1024 * 1024;
 };
 
+// How the stand-in builds notes' study guides.
+struct NoteOptions {
+    // From the first attach to the finished guide.
+    std::int64_t delayMs = 8000;
+    // PDFs with more pages are refused.
+    std::int64_t maxPages = 300;
+    // A note whose title holds this text ends in "error" (empty: none does).
+    std::string failText;
+    // Files over this many MB are refused.
+    std::int64_t maxFileMb = 40;
+};
+
 // What one account's todos may hold and cost.
 struct TodoLimits {
     // The stored text of the live todos and lists together.
@@ -86,6 +98,7 @@ struct ServerOptions {
     int maxCalendarSubscriptions = 10;
     FeedBudget feeds;
     TodoLimits todos;
+    NoteOptions notes;
     // Accounts with folders, decks and cards to put in place at start.
     std::string seedFile;
     // Where every request is written as one JSON line; empty writes none.

@@ -182,6 +182,7 @@ void Server::registerRoutes() {
     addGoalRoutes(*_router);
     addTextActionRoutes(*_router);
     addLibraryRoutes(*_router);
+    addNoteRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

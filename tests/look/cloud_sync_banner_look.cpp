@@ -78,7 +78,7 @@ TEST_P(CloudSyncBannerLook, TheFirstFullSyncMirrorsEveryFileAndARestartDropsADel
     {
         QuilloryApp app(language, QStringLiteral("default"));
         FullSyncService &sync = app.context().fullSync();
-        ASSERT_EQ(sync.stepCount(), 2) << "the decks, then the cloud files";
+        ASSERT_EQ(sync.stepCount(), 3) << "the decks, then the cloud files and the notes";
         sync.clearSteps();
         // The cloud's step, looked at when the second file downloads.
         sync.registerStep(QStringLiteral("cloud files"), [&](FullSyncService::Progress progress) {

@@ -26,6 +26,11 @@ void usage() {
         "  --ai-daily-limit N       AI units per account per UTC day (0 = unlimited)\n"
         "  --ai-weekly-limit N      ... per week from Monday (0 = unlimited)\n"
         "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
+        "  --ai-files-daily-limit N AI file units (15,000 words or 10 minutes each) per UTC day\n"
+        "  --ai-files-weekly-limit N, --ai-files-monthly-limit N   ... per week, per month\n"
+        "  --ai-part-ms N           milliseconds between two parts of an AI file job (default 1000)\n"
+        "  --ai-max-pages N         pages an AI file job takes from a PDF (default 100)\n"
+        "  --ai-max-words N         words an AI file job takes from a document (default 30000)\n"
         "  --ai-image-slow          card picture requests of POST /v1/card/ai fail with IMAGE_TOO_SLOW\n"
         "  --image-proxy-base64     GET /v1/card/image-proxy answers {\"data\":\"<base64>\"}\n"
         "  --release-version V      version reported by /v1/version\n"
@@ -44,6 +49,9 @@ void usage() {
         "                               request is not handled\n"
         "                             error200: status 200 with an \"error\" in the JSON body, the\n"
         "                               request is not handled\n"
+        "                             job:CODE (POST /v1/card/ai/file): the job is accepted and ends\n"
+        "                               with that error code; job:lost: unknown from its second status\n"
+        "                               request on; job:stuck: running for ever\n"
         "                           e.g. --fail \"POST /v1/file-folder 500\" --fail \"GET /v1/* hang\"\n"
         "  --seed FILE              accounts with folders, decks and cards to put in place at start:\n"
         "                           {\"accounts\":[{\"email\",\"username\"?,\"ai_usage\":[{\"at\",\"units\"}],\n"
@@ -107,6 +115,18 @@ int main(int argc, char **argv) {
             options.ai.weekly = number(arg, next(), 0, 1'000'000'000);
         else if (arg == "--ai-monthly-limit")
             options.ai.monthly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-files-daily-limit")
+            options.aiFiles.files.daily = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-files-weekly-limit")
+            options.aiFiles.files.weekly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-files-monthly-limit")
+            options.aiFiles.files.monthly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-part-ms")
+            options.aiFiles.partMs = number(arg, next(), 0, 3'600'000);
+        else if (arg == "--ai-max-pages")
+            options.aiFiles.maxPages = int(number(arg, next(), 1, 100'000));
+        else if (arg == "--ai-max-words")
+            options.aiFiles.maxWords = int(number(arg, next(), 1, 100'000'000));
         else if (arg == "--ai-image-slow")
             options.aiImageSlow = true;
         else if (arg == "--image-proxy-base64")

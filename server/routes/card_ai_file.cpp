@@ -237,7 +237,8 @@ void advance(Services &services) {
         const std::int64_t now = services.nowMs();
         for (const auto &job : store.query("SELECT id, box_ugid, cards, outcome, parts_total, started_ms, part_ms, "
                                            "fault, parts_done FROM ai_file_jobs WHERE running = 1")) {
-            if (asText(job[7]) == "stuck") continue;
+            // A lost job is never seen to end; a stuck one runs for ever.
+            if (asText(job[7]) == "stuck" || asText(job[7]) == "lost") continue;
             const std::int64_t total = asInt(job[4]);
             const std::int64_t partMs = asInt(job[6]);
             const std::int64_t due = partMs <= 0 ? total : std::max<std::int64_t>(0, now - asInt(job[5])) / partMs;

@@ -13,6 +13,15 @@
 
 namespace quillory {
 
+namespace {
+
+// A dialog's room in the overlay: the window less its margins.
+QSize fullScreen(QSize window) {
+    return (window - QSize(80, 80)).expandedTo(QSize(1, 1));
+}
+
+}  // namespace
+
 AiGenerationPage::AiGenerationPage(Core &core, QWidget *page, std::function<void()> closePage)
     : AiGenerationScreen(page), _core(core), _page(page), _closePage(std::move(closePage)) {}
 
@@ -26,11 +35,12 @@ void AiGenerationPage::openGenerating(AiJobProgressNotifier *progress) {
     if (!_page) return;
     auto *dialog = new GeneratingCardsDialog(_core, progress);
     QWidget *window = _page->window();
-    dialog->setFixedSize(window->size());
+    dialog->setFixedSize(fullScreen(window->size()));
     window->installEventFilter(this);
     _generating = dialog;
     ModalDialogOptions options;
     options.dismissible = false;
+    options.barrierColor = dialog->pageColour();
     detach(showModalDialog(_page, dialog, options), this, "generating dialog");
     dialog->setFocus();
 }
@@ -38,7 +48,7 @@ void AiGenerationPage::openGenerating(AiJobProgressNotifier *progress) {
 bool AiGenerationPage::eventFilter(QObject *watched, QEvent *event) {
     // The generating view covers the whole window as it changes size.
     if (event->type() == QEvent::Resize && _generating && watched == _page->window())
-        _generating->setFixedSize(_page->window()->size());
+        _generating->setFixedSize(fullScreen(_page->window()->size()));
     return AiGenerationScreen::eventFilter(watched, event);
 }
 

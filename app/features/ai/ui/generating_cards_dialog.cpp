@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-#include "config/app_themes.h"
 #include "core/core.h"
 #include "l10n/app_localizations.h"
 #include "providers/locale.provider.h"
@@ -25,9 +24,8 @@ const QColor kNavy(0x0F, 0x17, 0x2A);
 const QColor kCyan(0x22, 0xD3, 0xEE);
 const QColor kBlue(0x3B, 0x82, 0xF6);
 
-QString fontFamily(Core &core, bool papercraft) {
-    if (papercraft) return QStringLiteral("LucidaGrande");
-    return AppThemes::getFontFamily(core.localeProvider().languageCode(), QStringLiteral("LexendDeca"));
+QString fontFamily(bool papercraft) {
+    return papercraft ? QStringLiteral("LucidaGrande") : QString();
 }
 
 }  // namespace
@@ -181,7 +179,7 @@ GeneratingCardsDialog::GeneratingCardsDialog(Core &core, AiJobProgressNotifier *
     _emblem = new Emblem(this);
     column->addWidget(_emblem, 0, Qt::AlignHCenter);
     const QColor ink = _papercraft ? kBrown : QColor(Qt::white);
-    const QString family = fontFamily(core, _papercraft);
+    const QString family = fontFamily(_papercraft);
     auto label = [&](const QString &name, const QString &text) {
         auto *line = new QLabel(text, this);
         line->setObjectName(name);
@@ -191,9 +189,12 @@ GeneratingCardsDialog::GeneratingCardsDialog(Core &core, AiJobProgressNotifier *
         QPalette pal = line->palette();
         pal.setColor(QPalette::WindowText, ink);
         line->setPalette(pal);
-        QFont f = line->font();
-        f.setFamily(family);
-        line->setFont(f);
+        // The paper look has a face of its own; the others keep the app's.
+        if (!family.isEmpty()) {
+            QFont f = line->font();
+            f.setFamilies({family});
+            line->setFont(f);
+        }
         return line;
     };
     _title = label(QStringLiteral("generatingTitle"),
@@ -212,7 +213,7 @@ GeneratingCardsDialog::GeneratingCardsDialog(Core &core, AiJobProgressNotifier *
     column->addSpacing(24);
     column->addWidget(_title);
     column->addSpacing(12);
-    column->addWidget(_message, 0, Qt::AlignHCenter);
+    column->addWidget(_message);
     column->addSpacing(24);
     column->addWidget(_bar, 0, Qt::AlignHCenter);
     column->addSpacing(16);
@@ -293,9 +294,11 @@ void GeneratingCardsDialog::showParts() {
 }
 
 void GeneratingCardsDialog::applySizes() {
-    const QWidget *screen = window() ? window() : this;
-    _compact = screen->height() < 600;
-    _emblem->setFixedSize(emblemSide(), emblemSide());
+    // It stands for the whole screen: the overlay keeps a margin round it,
+    // which its backdrop paints in the same colour.
+    _compact = height() + 80 < 600;
+    // The halos reach past the emblem's square.
+    _emblem->setFixedSize(emblemSide() + 40, emblemSide() + 40);
     QFont t = _title->font();
     t.setPointSize(titlePointSize());
     t.setBold(true);
@@ -304,20 +307,26 @@ void GeneratingCardsDialog::applySizes() {
     QFont m = _message->font();
     m.setPointSize(_compact ? 14 : 16);
     _message->setFont(m);
-    _message->setMaximumWidth(int(width() * 0.8));
+    const int side = std::max(0, (width() - int((width() + 80) * 0.8)) / 2);
+    _message->setContentsMargins(side, 0, side, 0);
     QFont f = _footer->font();
-    f.setItalic(true);
+    // Arabic script has no italics.
+    f.setItalic(!_core.localeProvider().isRTL());
     f.setPointSize(_compact ? 11 : 12);
     _footer->setFont(f);
     QFont h = _hint->font();
     h.setPointSize(_compact ? 10 : 11);
     _hint->setFont(h);
-    _bar->setFixedWidth(trackWidth(width()));
+    _bar->setFixedWidth(trackWidth(width() + 80));
+}
+
+QColor GeneratingCardsDialog::pageColour() const {
+    return _papercraft ? kCream : kNavy;
 }
 
 void GeneratingCardsDialog::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), _papercraft ? kCream : kNavy);
+    p.fillRect(rect(), pageColour());
 }
 
 void GeneratingCardsDialog::resizeEvent(QResizeEvent *event) {

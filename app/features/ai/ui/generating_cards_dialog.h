@@ -43,6 +43,8 @@ public:
     int titlePointSize() const { return _compact ? 18 : 24; }
     // The activity track's width on a screen `width` wide.
     static int trackWidth(int width) { return width > 250 ? 250 : int(width * 0.8); }
+    // The page's colour, which the backdrop round it takes too.
+    QColor pageColour() const;
     bool isAnimating() const;
 
 protected:

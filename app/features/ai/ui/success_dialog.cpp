@@ -14,8 +14,8 @@ namespace quillory {
 
 namespace {
 
-constexpr int kWidth = 360;
-constexpr int kHeight = 340;
+constexpr int kWidth = 380;
+constexpr int kHeight = 300;
 const QColor kGreen(0x10, 0xB9, 0x81);
 
 }  // namespace
@@ -42,6 +42,10 @@ SuccessDialog::SuccessDialog(Core &core, std::function<void()> onComplete, QWidg
 }
 
 SuccessDialog::~SuccessDialog() = default;
+
+QSize SuccessDialog::sizeHint() const {
+    return {kWidth + 24, kHeight + 24};
+}
 
 qreal SuccessDialog::scale() const {
     // The card grows in its first 500 ms on an elastic-out curve; the badge
@@ -100,7 +104,7 @@ void SuccessDialog::paintEvent(QPaintEvent *) {
 
     const AppLocalizations &l = *AppLocalizations::current();
     QFont big = font();
-    big.setPointSize(32);
+    big.setPointSize(30);
     big.setBold(true);
     p.setFont(big);
     p.setPen(QColor(0x11, 0x18, 0x27));
@@ -109,7 +113,7 @@ void SuccessDialog::paintEvent(QPaintEvent *) {
     p.drawText(line1, Qt::AlignCenter, QStringLiteral("🎊 ") + l.aiWoohoo() + QStringLiteral(" 🎊"));
     y += 50;
     QFont mid = font();
-    mid.setPointSize(20);
+    mid.setPointSize(18);
     mid.setWeight(QFont::DemiBold);
     p.setFont(mid);
     QLinearGradient ink(card.left() + 40, 0, card.right() - 40, 0);

@@ -19,6 +19,7 @@ public:
     ~SuccessDialog() override;
 
     qreal scale() const;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

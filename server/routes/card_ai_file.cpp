@@ -70,12 +70,13 @@ nlohmann::json codeData(const std::string &code, const ServerOptions &options, i
     return data;
 }
 
-void planDocument(Plan &plan, const ai_material::Document &doc, Call &call, int cardCount, int level,
+void planDocument(Plan &plan, const ai_material::Document &doc, bool pdf, Call &call, int cardCount, int level,
                   const std::string &boxUgid) {
     const auto &options = call.services.options.aiFiles;
     const std::size_t words = ai_material::wordCount(doc);
     plan.units = std::max(1, ceilDiv(words, 15000));
-    plan.parts = std::max({1, ceilDiv(std::size_t(doc.pageCount), 10), ceilDiv(words, 2000)});
+    // A PDF's part is 10 pages, typed text's 2,000 words.
+    plan.parts = std::max(1, pdf ? ceilDiv(std::size_t(doc.pageCount), 10) : ceilDiv(words, 2000));
     if (!doc.readable) {
         plan.failure = {{"code", "FILE_UNREADABLE"}};
     } else if (doc.pageCount > options.maxPages) {
@@ -126,9 +127,9 @@ nlohmann::json acceptJob(Call &call) {
 
     Plan plan;
     if (fileType == "text") {
-        planDocument(plan, ai_material::fromText(text), call, cardCount, level, boxUgid);
+        planDocument(plan, ai_material::fromText(text), false, call, cardCount, level, boxUgid);
     } else if (fileType == "pdf") {
-        planDocument(plan, ai_material::fromPdf(file.front()->content), call, cardCount, level, boxUgid);
+        planDocument(plan, ai_material::fromPdf(file.front()->content), true, call, cardCount, level, boxUgid);
     } else if (fileType == "image") {
         std::vector<const httplib::MultipartFormData *> photos = files.empty() ? file : files;
         plan.parts = int(photos.size());

@@ -52,6 +52,38 @@ std::string twoPagePdf() {
     return pdf;
 }
 
+// The fontconfig package's manual: a PDF nobody here wrote, unpacked for the
+// test; empty when it is not installed.
+std::string outsidePdf() {
+    std::string bytes;
+    if (FILE *in = ::popen("gzip -dc /usr/share/doc/fontconfig/fontconfig-user.pdf.gz 2>/dev/null", "r")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+        ::pclose(in);
+    }
+    return bytes;
+}
+
+TEST(AiMaterial, AnOutsidePdfReadsAsItsSentences) {
+    const std::string pdf = outsidePdf();
+    if (pdf.empty()) GTEST_SKIP() << "the fontconfig package's manual is not installed";
+    const auto doc = ai_material::fromPdf(pdf);
+    ASSERT_TRUE(doc.readable);
+    EXPECT_EQ(doc.pageCount, 15) << "two parts of 10 pages";
+    const auto made = ai_material::makeCards(doc, 250, 5, {});
+    ASSERT_GE(made.cards.size(), 20u);
+    EXPECT_EQ(
+        made.cards[1].front,
+        "Functional Overview Fontconfig contains two essential modules, the _____ module which builds an internal "
+        "configuration from XML files and the matching module which accepts font patterns and returns the "
+        "nearest matching font.");
+    EXPECT_EQ(made.cards[1].back, "configuration (stand-in, page 1)");
+    for (const auto &card : made.cards) {
+        EXPECT_NE(card.front.find("_____"), std::string::npos) << card.front;
+        EXPECT_NE(card.back.find("(stand-in, page "), std::string::npos) << card.back;
+    }
+}
+
 class CardAiFileRoutesTest : public ServerTest {
 protected:
     void adjust(ServerOptions &o) override {

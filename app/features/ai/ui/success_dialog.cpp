@@ -1,5 +1,6 @@
 #include "features/ai/ui/success_dialog.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,7 +38,9 @@ SuccessDialog::SuccessDialog(Core &core, std::function<void()> onComplete, QWidg
         if (!isVisible() || !_onComplete) return;
         auto complete = std::move(_onComplete);
         _onComplete = nullptr;
-        complete();
+        // On the next turn of the loop: the callback closes this dialog,
+        // which must not go inside its own timer.
+        QMetaObject::invokeMethod(qApp, std::move(complete), Qt::QueuedConnection);
     });
 }
 

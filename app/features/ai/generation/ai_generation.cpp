@@ -117,12 +117,16 @@ QCoro::Task<Json> FlashcardGenerationUtils::resolveJob(Clock &clock, Json upload
     for (;;) {
         const std::chrono::milliseconds pause(first ? kFirstPauseMs : kPollEveryMs);
         first = false;
-        co_await sleepWhileAlive(nullptr, pause, clock);
+        // Each task is made before it is awaited: g++ 12 destroys the
+        // temporaries of a co_await expression twice.
+        QCoro::Task<bool> wait = sleepWhileAlive(nullptr, pause, clock);
+        co_await std::move(wait);
         ApiRequestOptions options;
         options.silent = true;
         std::optional<Json> reply;
         try {
-            reply = co_await ApiService::get(path, options);
+            QCoro::Task<Json> poll = ApiService::get(path, options);
+            reply = co_await std::move(poll);
         } catch (const ApiException &e) {
             if (e.status() == 404) {
                 Json lost = Json::object();
@@ -253,7 +257,8 @@ bool FlashcardGenerationUtils::isLimitError(const std::exception &failure) {
 
 QCoro::Task<void> FlashcardGenerationUtils::_syncCardsToLocalDatabase(DeckStore &deckStore, QString boxUgid) {
     try {
-        const Json reply = co_await ApiService::get(api_paths::withId("/v1/card/list/", boxUgid));
+        QCoro::Task<Json> listed = ApiService::get(api_paths::withId("/v1/card/list/", boxUgid));
+        const Json reply = co_await std::move(listed);
         const auto data = reply.is_object() ? reply.find("data") : reply.end();
         if (data == reply.end() || !data->is_object()) co_return;
         const auto list = data->find("cardsList");
@@ -262,10 +267,12 @@ QCoro::Task<void> FlashcardGenerationUtils::_syncCardsToLocalDatabase(DeckStore 
         // offline (a temp_ id) or with an edit still waiting to go out.
         QSet<QString> unsent;
         try {
-            unsent = co_await OutboxService::pendingEditUgids();
+            QCoro::Task<QSet<QString>> pending = OutboxService::pendingEditUgids();
+            unsent = co_await std::move(pending);
         } catch (const std::exception &) {
         }
-        const Json local = co_await deckStore.getCardsForBox(boxUgid);
+        QCoro::Task<Json> read = deckStore.getCardsForBox(boxUgid);
+        const Json local = co_await std::move(read);
         Json merged = Json::array();
         QSet<QString> kept;
         for (const Json &card : local) {
@@ -277,7 +284,8 @@ QCoro::Task<void> FlashcardGenerationUtils::_syncCardsToLocalDatabase(DeckStore 
         }
         for (const Json &card : *list)
             if (!kept.contains(textMember(card, "card_ugid"))) merged.push_back(card);
-        co_await deckStore.replaceCardsForBox(boxUgid, merged);
+        QCoro::Task<void> write = deckStore.replaceCardsForBox(boxUgid, merged);
+        co_await std::move(write);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[FlashcardGenerationUtils] card download failed:" << e.what();
     }
@@ -294,8 +302,13 @@ QCoro::Task<void> FlashcardGenerationUtils::generateFlashcards(Clock &clock, Dec
     std::exception_ptr failure;
     try {
         const AiUpload upload = buildAiUpload(input);
-        const Json reply = co_await ApiService::uploadFileWithFields(upload.file, upload.fields, upload.files);
-        const Json outcome = co_await resolveJob(clock, reply, [progress](AiJobProgress p) { progress->set(p); });
+        // Each task is made before it is awaited: g++ 12 destroys the
+        // temporaries of a co_await expression twice.
+        QCoro::Task<Json> sending = ApiService::uploadFileWithFields(upload.file, upload.fields, upload.files);
+        const Json reply = co_await std::move(sending);
+        const std::function<void(AiJobProgress)> onProgress = [progress](AiJobProgress p) { progress->set(p); };
+        QCoro::Task<Json> following = resolveJob(clock, reply, onProgress);
+        const Json outcome = co_await std::move(following);
         if (screen) screen->pop();
         if (!accepted(outcome)) {
             QString text = textMember(outcome, "message");
@@ -303,7 +316,8 @@ QCoro::Task<void> FlashcardGenerationUtils::generateFlashcards(Clock &clock, Dec
             if (text.isEmpty() && AppLocalizations::current()) text = AppLocalizations::current()->aiFailedToGenerate();
             throw std::runtime_error(text.isEmpty() ? "Failed to generate flashcards" : text.toStdString());
         }
-        co_await _syncCardsToLocalDatabase(deckStore, input.boxUgid);
+        QCoro::Task<void> download = _syncCardsToLocalDatabase(deckStore, input.boxUgid);
+        co_await std::move(download);
         if (screen) {
             auto onDone = input.onDone;
             screen->openSuccess([screen, onDone] {

@@ -1,5 +1,6 @@
 #include "features/ai/ui/ai_generation_page.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 #include "core/core.h"
@@ -47,7 +48,7 @@ void AiGenerationPage::openGenerating(AiJobProgressNotifier *progress) {
 
 bool AiGenerationPage::eventFilter(QObject *watched, QEvent *event) {
     // The generating view covers the whole window as it changes size.
-    if (event->type() == QEvent::Resize && _generating && watched == _page->window())
+    if (event->type() == QEvent::Resize && _generating && _page && watched == _page->window())
         _generating->setFixedSize(fullScreen(_page->window()->size()));
     return AiGenerationScreen::eventFilter(watched, event);
 }
@@ -60,7 +61,9 @@ void AiGenerationPage::pop() {
         closeModal(_generating);
         _generating = nullptr;
     } else if (_closePage) {
-        _closePage();
+        // On the next turn of the loop: closing the page deletes this screen,
+        // which must not happen inside its own call.
+        QMetaObject::invokeMethod(qApp, _closePage, Qt::QueuedConnection);
     }
 }
 

@@ -32,6 +32,8 @@ void usage() {
         "  --ai-max-pages N         pages an AI file job takes from a PDF (default 100)\n"
         "  --ai-max-words N         words an AI file job takes from a document (default 30000)\n"
         "  --ai-image-slow          card picture requests of POST /v1/card/ai fail with IMAGE_TOO_SLOW\n"
+        "  --review-bare-limit      a weekly-review AI request over its quota gets only resets_at\n"
+        "  --review-ai-delay MS     hold each weekly-review AI answer this long\n"
         "  --image-proxy-base64     GET /v1/card/image-proxy answers {\"data\":\"<base64>\"}\n"
         "  --release-version V      version reported by /v1/version\n"
         "  --release-message TEXT   a release message of that version (repeatable)\n"
@@ -129,6 +131,10 @@ int main(int argc, char **argv) {
             options.aiFiles.maxWords = int(number(arg, next(), 1, 100'000'000));
         else if (arg == "--ai-image-slow")
             options.aiImageSlow = true;
+        else if (arg == "--review-bare-limit")
+            options.reviewBareLimit = true;
+        else if (arg == "--review-ai-delay")
+            options.reviewAiDelayMs = number(arg, next(), 0, 600'000);
         else if (arg == "--image-proxy-base64")
             options.imageProxyBase64 = true;
         else if (arg == "--release-version")

@@ -321,6 +321,26 @@ const std::vector<std::string> kMigrations = {
     );
     CREATE INDEX goal_answers_by_time ON goal_answers (account_ugid, answered_at_ms);
     )sql",
+    // The weekly review: each week's notes and the coach's answer (the
+    // decision stays in week_decisions), and every use of the review's AI.
+    R"sql(
+    CREATE TABLE week_reviews (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        week_start TEXT NOT NULL,
+        positives TEXT NOT NULL DEFAULT '[]',
+        negatives TEXT NOT NULL DEFAULT '[]',
+        feedback TEXT,
+        feedback_lang TEXT,
+        feedback_at_ms INTEGER,
+        PRIMARY KEY (account_ugid, week_start)
+    );
+    CREATE TABLE review_usage (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        kind TEXT NOT NULL,
+        at_ms INTEGER NOT NULL
+    );
+    CREATE INDEX review_usage_by_time ON review_usage (account_ugid, kind, at_ms);
+    )sql",
     // AI card jobs from files: each job with the cards it will add and its
     // outcome once ended, and the files allowance charged per job.
     R"sql(

@@ -11,8 +11,7 @@ AiModule::AiModule(Core &core) : _core(core) {}
 
 AiModule::~AiModule() = default;
 
-AiGenerationScreen *AiModule::generate(AiGenerationInput input, QWidget *page,
-                                                 std::function<void()> closePage) {
+AiGenerationScreen *AiModule::generate(AiGenerationInput input, QWidget *page, std::function<void()> closePage) {
     if (!_decks) _decks = std::make_unique<DeckStore>(_core.database());
     auto *screen = page ? new AiGenerationPage(_core, page, std::move(closePage)) : nullptr;
     detach(FlashcardGenerationUtils::generateFlashcards(_core.clock(), *_decks, std::move(input), screen), &_core,

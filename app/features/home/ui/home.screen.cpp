@@ -28,6 +28,7 @@
 #include "features/home/home_module.h"
 #include "features/home/open_with.service.h"
 #include "features/home/ui/home_decks_tab.h"
+#include "features/home/ui/home_review.h"
 #include "features/home/ui/modern.menu.h"
 #include "features/home/ui/tablet_navigation_rail.h"
 #include "features/home/ui/top_bar.h"
@@ -401,8 +402,10 @@ void HomeScreen::firstFrame() {
     panel.attach(_context.focus().focusProvider(), _context.core().localeProvider(), _context.todo().todoProvider());
     // A settings request from the runner that waited for the home screen.
     _context.textActions().textActions().openPending();
-    // Planner loading, the review reminder, cloud files, the menu-bar panel
-    // and pending text actions join here as they are built.
+    // The review reminder lives as long as the home screen.
+    new HomeReview(_context, this);
+    // Planner loading, cloud files, the menu-bar panel and pending text
+    // actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
     detach(VersionCheckService::checkVersion(_context.core().api(), _context.core().sharedDatabase(),
                                              _context.core().clock(), _context.core().notices(), this),

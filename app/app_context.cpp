@@ -3,6 +3,7 @@
 #include "core/imageloader.service.h"
 #include "core/user_stars.service.h"
 #include "feature_pages.h"
+#include "features/ai/ai_module.h"
 #include "features/cards/cards_module.h"
 #include "features/cloud/cloud_files.provider.h"
 #include "features/cloud/cloud_module.h"
@@ -97,6 +98,7 @@ struct AppContext::Modules {
     PlannerModule planner{core, focus, goal, todo};
     MenuBarModule menuBar{core, media, focus, reminders, todo};
     StoreModule store{core};
+    AiModule aiGeneration{core};
     DecksModule decks{core, goal, [this](DeckModules &modules) { addFeatureDeckModules(modules, {study, cards}); }};
     CardsModule cards{core, decks};
     StudyModule study{core, decks};
@@ -207,6 +209,9 @@ CardsModule &AppContext::cards() {
 }
 StudyModule &AppContext::study() {
     return _modules->study;
+}
+AiModule &AppContext::aiGeneration() {
+    return _modules->aiGeneration;
 }
 TextActionsModule &AppContext::textActionsModule() {
     return _modules->textActions;

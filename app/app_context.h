@@ -56,6 +56,7 @@ class GoalModule;
 class TodoModule;
 class PlannerModule;
 class MenuBarModule;
+class AiModule;
 class DecksModule;
 class CardsModule;
 class StudyModule;
@@ -95,6 +96,7 @@ public:
     TodoModule &todo();
     PlannerModule &planner();
     MenuBarModule &menuBar();
+    AiModule &aiGeneration();
     DecksModule &decks();
     CardsModule &cards();
     StudyModule &study();

@@ -65,6 +65,9 @@ std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why)
         rule.outcome = FaultRule::Outcome::Error200;
     } else if (outcome == "stall") {
         rule.outcome = FaultRule::Outcome::Stall;
+    } else if (outcome.substr(0, 4) == "job:" && outcome.size() > 4) {
+        rule.outcome = FaultRule::Outcome::Job;
+        rule.job = std::string(outcome.substr(4));
     } else {
         int status = 0;
         for (const char c : outcome) {
@@ -75,9 +78,9 @@ std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why)
             status = status * 10 + (c - '0');
         }
         if (status < 400 || status > 599)
-            return refuse(
-                why,
-                "the outcome must be a status from 400 to 599, hang, drop, drop-reply, badjson, error200 or stall");
+            return refuse(why,
+                          "the outcome must be a status from 400 to 599, hang, drop, drop-reply, badjson, error200, "
+                          "stall or job:CODE");
         rule.status = status;
     }
     return rule;

@@ -19,18 +19,22 @@ struct FaultRule {
         BadJson,    // reply 200 with a body that is not JSON, without handling the request
         Error200,   // reply 200 with an `error` in the body, without handling the request
         Stall,      // reply 200 with half the body it announces, then nothing until the client closes
+        Job,        // an AI card job: accepted as usual, then ends as `job` says
     };
     std::string method;
     std::string path;  // exact, or a prefix when `prefix` is set (written with a trailing '*')
     bool prefix = false;
     Outcome outcome = Outcome::Status;
     int status = 500;
+    // For Job: an error code the job ends with, "lost" (unknown from the
+    // second status request on) or "stuck" (running for ever).
+    std::string job;
 
     bool matches(std::string_view method, std::string_view path) const;
 };
 
 // Reads "METHOD PATH OUTCOME", OUTCOME being an HTTP status (400-599),
-// "hang", "drop", "drop-reply", "badjson", "error200" or "stall". Nothing, with the reason in `why`, when
+// "hang", "drop", "drop-reply", "badjson", "error200", "stall" or "job:CODE". Nothing, with the reason in `why`, when
 // the text is not of that form.
 std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why = nullptr);
 

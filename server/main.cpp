@@ -29,6 +29,11 @@ void usage() {
         "  --note-delay-ms N        a note's guide is ready N ms after its first source (8000)\n"
         "  --note-max-pages N       PDFs with more pages are refused (300)\n"
         "  --note-fail TEXT         notes whose title holds TEXT end in \"error\"\n"
+        "  --ai-files-daily-limit N AI file units (15,000 words or 10 minutes each) per UTC day\n"
+        "  --ai-files-weekly-limit N, --ai-files-monthly-limit N   ... per week, per month\n"
+        "  --ai-part-ms N           milliseconds between two parts of an AI file job (default 1000)\n"
+        "  --ai-max-pages N         pages an AI file job takes from a PDF (default 100)\n"
+        "  --ai-max-words N         words an AI file job takes from a document (default 30000)\n"
         "  --ai-image-slow          card picture requests of POST /v1/card/ai fail with IMAGE_TOO_SLOW\n"
         "  --review-bare-limit      a weekly-review AI request over its quota gets only resets_at\n"
         "  --review-ai-delay MS     hold each weekly-review AI answer this long\n"
@@ -53,6 +58,9 @@ void usage() {
         "                               request is not handled\n"
         "                             stall: status 200 with half the body it announces, then\n"
         "                               nothing until the client closes the connection\n"
+        "                             job:CODE (POST /v1/card/ai/file): the job is accepted and ends\n"
+        "                               with that error code; job:lost: unknown from its second status\n"
+        "                               request on; job:stuck: running for ever\n"
         "                           e.g. --fail \"POST /v1/file-folder 500\" --fail \"GET /v1/* hang\"\n"
         "  --seed FILE              accounts with folders, decks and cards to put in place at start:\n"
         "                           {\"accounts\":[{\"email\",\"username\"?,\"ai_usage\":[{\"at\",\"units\"}],\n"
@@ -128,6 +136,18 @@ int main(int argc, char **argv) {
             options.notes.maxPages = number(arg, next(), 1, 100000);
         else if (arg == "--note-fail")
             options.notes.failText = next();
+        else if (arg == "--ai-files-daily-limit")
+            options.aiFiles.files.daily = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-files-weekly-limit")
+            options.aiFiles.files.weekly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-files-monthly-limit")
+            options.aiFiles.files.monthly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--ai-part-ms")
+            options.aiFiles.partMs = number(arg, next(), 0, 3'600'000);
+        else if (arg == "--ai-max-pages")
+            options.aiFiles.maxPages = int(number(arg, next(), 1, 100'000));
+        else if (arg == "--ai-max-words")
+            options.aiFiles.maxWords = int(number(arg, next(), 1, 100'000'000));
         else if (arg == "--ai-image-slow")
             options.aiImageSlow = true;
         else if (arg == "--review-bare-limit")

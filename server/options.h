@@ -75,6 +75,15 @@ struct FeedBudget {
     std::chrono::milliseconds perRequest{700};
 };
 
+// The AI card jobs of POST /v1/card/ai/file: how fast their parts finish,
+// what material they take and the files allowance they count against.
+struct AiFileJobOptions {
+    std::int64_t partMs = 1000;
+    int maxPages = 100;
+    int maxWords = 30000;
+    AiLimits files{10, 30, 100};
+};
+
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8787;  // 0 picks a free port
@@ -87,6 +96,7 @@ struct ServerOptions {
     std::string googleClientId = "quillory-desktop.dev";
     std::string webClientId = "quillory-web.dev";
     AiLimits ai;
+    AiFileJobOptions aiFiles;
     // Card picture requests of POST /v1/card/ai fail as too slow.
     bool aiImageSlow = false;
     // The image proxy answers {"data": "<base64>"} instead of the bytes.

@@ -81,32 +81,37 @@ struct Period {
     std::int64_t limit;
 };
 
-std::array<Period, 3> periods(const Services &services) {
-    return {{{"day", services.options.ai.daily},
-             {"week", services.options.ai.weekly},
-             {"month", services.options.ai.monthly}}};
+std::array<Period, 3> periods(const AiLimits &limits) {
+    return {{{"day", limits.daily}, {"week", limits.weekly}, {"month", limits.monthly}}};
 }
 
-std::int64_t usedSince(Store &store, const std::string &ugid, std::int64_t start) {
-    return asInt(
-        store
-            .queryOne("SELECT COALESCE(SUM(units), 0) FROM ai_usage WHERE account_ugid = ? AND at >= ?", {ugid, start})
-            ->at(0));
+// The two allowances: their table of charges and their limits. Table names
+// are our own constants.
+struct Allowance {
+    const char *table;
+    const AiLimits &limits;
+};
+
+std::int64_t usedSince(Store &store, const Allowance &allowance, const std::string &ugid, std::int64_t start) {
+    return asInt(store
+                     .queryOne(std::string("SELECT COALESCE(SUM(units), 0) FROM ") + allowance.table +
+                                   " WHERE account_ugid = ? AND at >= ?",
+                               {ugid, start})
+                     ->at(0));
 }
 
-}  // namespace
-
-std::optional<QuotaRefusal> chargeAi(Services &services, const std::string &ugid, std::int64_t units) {
+std::optional<QuotaRefusal> charge(Services &services, const Allowance &allowance, const std::string &ugid,
+                                   std::int64_t units, const std::string *jobId) {
     if (units < 0) throw std::invalid_argument("negative AI units");
     Store &store = *services.store;
     return store.transaction([&]() -> std::optional<QuotaRefusal> {
         const std::int64_t now = services.now();
         std::optional<QuotaRefusal> refusal;
         std::int64_t refusalEnd = 0;
-        for (const Period &p : periods(services)) {
+        for (const Period &p : periods(allowance.limits)) {
             if (p.limit <= 0) continue;
             const auto bounds = periodBounds(p.name, now);
-            const std::int64_t used = usedSince(store, ugid, bounds.start);
+            const std::int64_t used = usedSince(store, allowance, ugid, bounds.start);
             if (used + units <= p.limit) continue;
             if (!refusal || bounds.end > refusalEnd) {
                 refusal = QuotaRefusal{
@@ -114,18 +119,49 @@ std::optional<QuotaRefusal> chargeAi(Services &services, const std::string &ugid
                 refusalEnd = bounds.end;
             }
         }
-        if (!refusal && units > 0)
-            store.exec("INSERT INTO ai_usage (account_ugid, at, units) VALUES (?, ?, ?)", {ugid, now, units});
+        if (!refusal && units > 0) {
+            if (jobId)
+                store.exec(std::string("INSERT INTO ") + allowance.table +
+                               " (account_ugid, at, units, job_id) VALUES (?, ?, ?, ?)",
+                           {ugid, now, units, *jobId});
+            else
+                store.exec(
+                    std::string("INSERT INTO ") + allowance.table + " (account_ugid, at, units) VALUES (?, ?, ?)",
+                    {ugid, now, units});
+        }
         return refusal;
     });
 }
 
-nlohmann::json aiUsage(Services &services, const std::string &ugid) {
+nlohmann::json usage(Services &services, const Allowance &allowance, const std::string &ugid) {
     const std::int64_t now = services.now();
-    nlohmann::json usage = nlohmann::json::object();
-    for (const Period &p : periods(services))
-        usage[p.name] = usedSince(*services.store, ugid, periodBounds(p.name, now).start);
-    return usage;
+    nlohmann::json used = nlohmann::json::object();
+    for (const Period &p : periods(allowance.limits))
+        used[p.name] = usedSince(*services.store, allowance, ugid, periodBounds(p.name, now).start);
+    return used;
+}
+
+}  // namespace
+
+std::optional<QuotaRefusal> chargeAi(Services &services, const std::string &ugid, std::int64_t units) {
+    return charge(services, {"ai_usage", services.options.ai}, ugid, units, nullptr);
+}
+
+nlohmann::json aiUsage(Services &services, const std::string &ugid) {
+    return usage(services, {"ai_usage", services.options.ai}, ugid);
+}
+
+std::optional<QuotaRefusal> chargeFiles(Services &services, const std::string &ugid, std::int64_t units,
+                                        const std::string &jobId) {
+    return charge(services, {"ai_file_usage", services.options.aiFiles.files}, ugid, units, &jobId);
+}
+
+void refundFiles(Store &store, const std::string &jobId) {
+    store.exec("DELETE FROM ai_file_usage WHERE job_id = ?", {jobId});
+}
+
+nlohmann::json fileUsage(Services &services, const std::string &ugid) {
+    return usage(services, {"ai_file_usage", services.options.aiFiles.files}, ugid);
 }
 
 nlohmann::json quotaData(const QuotaRefusal &r) {

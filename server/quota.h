@@ -9,6 +9,7 @@ namespace qserver {
 
 struct Services;
 struct ApiError;
+class Store;
 
 // Why an AI request was refused: the period whose quota it would overrun.
 struct QuotaRefusal {
@@ -29,6 +30,13 @@ std::optional<QuotaRefusal> chargeAi(Services &services, const std::string &ugid
 
 // Units used in each period right now: {"day": n, "week": n, "month": n}.
 nlohmann::json aiUsage(Services &services, const std::string &ugid);
+
+// The files allowance of the AI card jobs, charged under the job's id so
+// that a job ending in an error code gives its units back.
+std::optional<QuotaRefusal> chargeFiles(Services &services, const std::string &ugid, std::int64_t units,
+                                        const std::string &jobId);
+void refundFiles(Store &store, const std::string &jobId);
+nlohmann::json fileUsage(Services &services, const std::string &ugid);
 
 // {"period", "resetsAt", "needed", "remaining", "limit", "used"}
 nlohmann::json quotaData(const QuotaRefusal &refusal);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "ai_file_jobs.h"
 #include "file_store.h"
 #include "http_server.h"
 #include "keys.h"
@@ -88,6 +89,7 @@ Server::Server(ServerOptions options)
     if (!_services->options.requestLogFile.empty())
         _requestLog = std::make_unique<RequestLog>(_services->options.requestLogFile);
     cleanUpAfterStop();
+    _aiJobs = std::make_unique<AiFileJobRunner>(*_services);
     // The largest body of any kind; routes read less where they take less.
     _http->set_payload_max_length(_services->options.bodies.upload);
     _router = std::make_unique<Router>(*_http, *_services);
@@ -107,6 +109,7 @@ void Server::cleanUpAfterStop() {
         _services->files->remove(asText(row[1]), asText(row[0]));
     _services->files->removeLeftovers();
     store.exec("DELETE FROM idempotency_keys WHERE created_at < ?", {_services->now() - kIdempotencyKeyLifetime});
+    ai_file_jobs::interruptLeftovers(*_services);
 }
 
 void Server::registerRoutes() {
@@ -139,6 +142,8 @@ void Server::registerRoutes() {
                     res.status = 200;
                     res.set_content("<html>Simulated failure</html>", "text/html; charset=utf-8");
                     return Handled::Handled;
+                case FaultRule::Outcome::Job:
+                    break;  // the job route reads the rule itself
                 case FaultRule::Outcome::Error200:
                     connection->skipBody(req, res, limits.upload);
                     sendJson(res, 200, {{"error", "Simulated failure"}, {"message", "Simulated failure"}});
@@ -172,6 +177,7 @@ void Server::registerRoutes() {
     addBoxRoutes(*_router);
     addCardRoutes(*_router);
     addCardAiRoutes(*_router);
+    addCardAiFileRoutes(*_router);
     addCardImageRoutes(*_router);
     addTestRoutes(*_router);
     addFolderRoutes(*_router);
@@ -220,6 +226,7 @@ void Server::stop() {
         _http->stop();
     }
     if (_thread.joinable()) _thread.join();
+    if (_aiJobs) _aiJobs->stop();
 }
 
 std::string Server::baseUrl() const {

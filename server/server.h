@@ -9,6 +9,7 @@
 
 namespace qserver {
 
+class AiFileJobRunner;
 class HttpServer;
 class RequestLog;
 class Router;
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<HttpServer> _http;
     std::unique_ptr<Router> _router;
     std::unique_ptr<RequestLog> _requestLog;
+    std::unique_ptr<AiFileJobRunner> _aiJobs;
     std::thread _thread;
     int _port = -1;
     int _requestedPort = 0;

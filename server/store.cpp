@@ -420,6 +420,33 @@ const std::vector<std::string> kMigrations = {
     );
     CREATE INDEX note_files_by_note ON note_files (note_ugid);
     )sql",
+    // AI card jobs from files: each job with the cards it will add and its
+    // outcome once ended, and the files allowance charged per job.
+    R"sql(
+    CREATE TABLE ai_file_jobs (
+        id TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        box_ugid TEXT NOT NULL,
+        running INTEGER NOT NULL,
+        parts_total INTEGER NOT NULL,
+        parts_done INTEGER NOT NULL DEFAULT 0,
+        started_ms INTEGER NOT NULL,
+        part_ms INTEGER NOT NULL,
+        cards TEXT NOT NULL,
+        outcome TEXT NOT NULL,
+        fault TEXT NOT NULL DEFAULT '',
+        polls INTEGER NOT NULL DEFAULT 0,
+        result TEXT
+    );
+    CREATE INDEX ai_file_jobs_running ON ai_file_jobs (running);
+    CREATE TABLE ai_file_usage (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        at INTEGER NOT NULL,
+        units INTEGER NOT NULL,
+        job_id TEXT
+    );
+    CREATE INDEX ai_file_usage_by_time ON ai_file_usage (account_ugid, at);
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

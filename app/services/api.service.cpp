@@ -155,8 +155,8 @@ QCoro::Task<Json> ApiService::uploadFile(QString path, QString filePath) {
     return ResilientUpload::uploadFile(client(), std::move(path), std::move(filePath), UploadTiming());
 }
 
-QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
-                                                   QStringList files) {
+QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePath,
+                                                   QList<QPair<QString, QString>> fields, QStringList files) {
     return ResilientUpload::uploadFileWithFields(client(), std::move(filePath), std::move(fields), std::move(files),
                                                  UploadTiming());
 }

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -168,8 +170,9 @@ public:
     // once after a network failure; uploadFileWithFields posts once to the AI
     // card generation endpoint.
     static QCoro::Task<Json> uploadFile(QString path, QString filePath);
-    static QCoro::Task<Json> uploadFileWithFields(std::optional<QString> filePath, QMap<QString, QString> fields,
-                                                  QStringList files = {});
+    // The fields go in the order given.
+    static QCoro::Task<Json> uploadFileWithFields(std::optional<QString> filePath,
+                                                  QList<QPair<QString, QString>> fields, QStringList files = {});
 
     static std::optional<QString> token();
     // Whether an app context serves the calls (none while the app closes).

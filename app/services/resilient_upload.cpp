@@ -278,12 +278,11 @@ QCoro::Task<Json> ResilientUpload::uploadFile(ApiClient &client, QString path, Q
 }
 
 QCoro::Task<Json> ResilientUpload::uploadFileWithFields(ApiClient &client, std::optional<QString> filePath,
-                                                        QMap<QString, QString> fields, QStringList files,
-                                                        UploadTiming timing) {
+                                                        FormFields fields, QStringList files, UploadTiming timing) {
     static const char *kFailed = "File upload failed";
     ClientPtr network(new QNetworkAccessManager);
     auto *body = new MultipartBody(network.get());
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) body->addField(it.key(), it.value());
+    for (const auto &[name, value] : std::as_const(fields)) body->addField(name, value);
     bool readable = true;
     if (filePath) readable = body->addFile(QStringLiteral("file"), *filePath, uploadContentType(*filePath));
     for (const QString &f : std::as_const(files))

@@ -89,6 +89,8 @@ struct UploadTiming {
 };
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+// Form fields in the order they are sent.
+using FormFields = QList<QPair<QString, QString>>;
 
 // A single-file multipart POST with a stall watchdog and one retry after a
 // network failure, each wait as long as `timing` says.
@@ -102,9 +104,8 @@ public:
     // ApiService::uploadFile and uploadFileWithFields make them (there at the
     // default timing).
     static QCoro::Task<Json> uploadFile(ApiClient &client, QString path, QString filePath, UploadTiming timing);
-    static QCoro::Task<Json> uploadFileWithFields(ApiClient &client, std::optional<QString> filePath,
-                                                  QMap<QString, QString> fields, QStringList files,
-                                                  UploadTiming timing);
+    static QCoro::Task<Json> uploadFileWithFields(ApiClient &client, std::optional<QString> filePath, FormFields fields,
+                                                  QStringList files, UploadTiming timing);
 };
 
 // Content type of an upload part by the text after the path's last dot.

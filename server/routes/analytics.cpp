@@ -48,10 +48,15 @@ nlohmann::json aiUsageReply(Call &call) {
     generation["dailyCounts"] = buckets(*s.store, ugid, periodBounds("day", now).end, kDay, 30);
     generation["weekly"] = window(used["week"].get<std::int64_t>(), limits.weekly);
     generation["monthly"] = window(used["month"].get<std::int64_t>(), limits.monthly);
-    // Files and notes have no AI of their own here yet.
+    // The files allowance of the AI card jobs; notes have no AI of their own yet.
+    const nlohmann::json files = fileUsage(s, ugid);
+    const AiLimits &fileLimits = s.options.aiFiles.files;
+    nlohmann::json fileAi = window(files["day"].get<std::int64_t>(), fileLimits.daily);
+    fileAi["weekly"] = window(files["week"].get<std::int64_t>(), fileLimits.weekly);
+    fileAi["monthly"] = window(files["month"].get<std::int64_t>(), fileLimits.monthly);
     return {{"data",
              {{"aiGeneration", generation},
-              {"fileGeneration", {{"used", 0}, {"limit", 2}, {"logs", nlohmann::json::array()}}},
+              {"fileAi", fileAi},
               {"noteUsage", {{"used", 0}, {"limit", 1}, {"logs", nlohmann::json::array()}}}}}};
 }
 

@@ -16,6 +16,7 @@ void addFileFolderRoutes(Router &router);
 void addBoxRoutes(Router &router);
 void addCardRoutes(Router &router);
 void addCardAiRoutes(Router &router);
+void addCardAiFileRoutes(Router &router);
 void addCardImageRoutes(Router &router);
 void addTestRoutes(Router &router);
 void addFolderRoutes(Router &router);

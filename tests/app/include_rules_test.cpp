@@ -41,6 +41,12 @@ const QList<Floor> &floorOrder() {
             {"shared widgets", {"widgets/"}},
             {"the core", {"core/"}},
             {"what features share", {"features/common/"}},
+            // The AI card generation: the job and the wizard's rules on the
+            // core and the shared widgets, its dialogs, and the AI module
+            // that composes them.
+            {"AI generation", {"features/ai/generation/", "features/ai/wizard_rules/"}},
+            {"AI views", {"features/ai/ui/"}},
+            {"the AI module", {"features/ai/ai_module."}},
         };
         for (const char *feature :
              {"settings", "notebooks", "cloud", "media", "focus", "reminders", "goal", "todo", "review", "reports",

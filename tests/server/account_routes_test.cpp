@@ -151,7 +151,9 @@ TEST_F(AccountRoutesTest, AiUsageReportsTheSeededUnitsPerWindow) {
     std::int64_t total = 0;
     for (const auto &n : ai["dailyCounts"]) total += n.get<std::int64_t>();
     EXPECT_EQ(total, 9) << "a use 40 days ago is outside the window";
-    EXPECT_EQ(data["fileGeneration"], nlohmann::json({{"used", 0}, {"limit", 2}, {"logs", nlohmann::json::array()}}));
+    EXPECT_FALSE(data.contains("fileGeneration")) << "the files allowance is reported as fileAi";
+    EXPECT_EQ(data["fileAi"]["used"], 0);
+    EXPECT_EQ(data["fileAi"]["weekly"]["limit"], 30);
     EXPECT_EQ(data["noteUsage"], nlohmann::json({{"used", 0}, {"limit", 1}, {"logs", nlohmann::json::array()}}));
 }
 

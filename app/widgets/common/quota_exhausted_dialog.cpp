@@ -104,6 +104,26 @@ protected:
             p.drawEllipse(r.adjusted(2, 2, -2, -2));
             p.drawLine(r.center(), r.center() + QPointF(0, -9));
             p.drawLine(r.center(), r.center() + QPointF(6, 4));
+        } else if (_icon == QuotaExhaustedDialog::Icon::Hourglass) {
+            // Two bulbs between a top and a bottom bar, sand in the lower one.
+            const qreal left = r.left() + 7, right = r.right() - 7, mid = r.center().x();
+            p.drawLine(QPointF(left - 2, r.top() + 3), QPointF(right + 2, r.top() + 3));
+            p.drawLine(QPointF(left - 2, r.bottom() - 3), QPointF(right + 2, r.bottom() - 3));
+            QPainterPath glass;
+            glass.moveTo(left, r.top() + 3);
+            glass.cubicTo(left, r.center().y() - 4, mid - 2, r.center().y() - 1, mid - 2, r.center().y());
+            glass.cubicTo(mid - 2, r.center().y() + 1, left, r.center().y() + 4, left, r.bottom() - 3);
+            glass.lineTo(right, r.bottom() - 3);
+            glass.cubicTo(right, r.center().y() + 4, mid + 2, r.center().y() + 1, mid + 2, r.center().y());
+            glass.cubicTo(mid + 2, r.center().y() - 1, right, r.center().y() - 4, right, r.top() + 3);
+            glass.closeSubpath();
+            p.drawPath(glass);
+            QPainterPath sand;
+            sand.moveTo(mid, r.bottom() - 10);
+            sand.lineTo(right - 2, r.bottom() - 4);
+            sand.lineTo(left + 2, r.bottom() - 4);
+            sand.closeSubpath();
+            p.fillPath(sand, Qt::white);
         } else {
             const QRectF page = r.adjusted(3, 5, -3, -2);
             p.drawRoundedRect(page, 3, 3);

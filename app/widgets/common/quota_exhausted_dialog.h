@@ -17,7 +17,7 @@ namespace quillory {
 class QuotaExhaustedDialog : public QWidget {
     Q_OBJECT
 public:
-    enum class Icon { Clock, Calendar };
+    enum class Icon { Clock, Calendar, Hourglass };
 
     QuotaExhaustedDialog(QWidget *window, const QString &title, const QString &message, Icon icon);
     ~QuotaExhaustedDialog() override;

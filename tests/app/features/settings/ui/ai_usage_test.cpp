@@ -118,8 +118,11 @@ TEST_F(AiSettingsWidgetTest, OneRequestShowsTheUnitsUsed) {
     const auto windows = panel.findChildren<QWidget *>(QStringLiteral("aiUsageWindow"));
     ASSERT_FALSE(windows.isEmpty());
     EXPECT_EQ(windows.first()->accessibleName(), settingsTexts().aiUsageLast24Hours() + QStringLiteral(" 15%"));
-    EXPECT_TRUE(panel.findChild<QWidget *>(QStringLiteral("aiUsageFileGeneration")));
-    EXPECT_TRUE(panel.findChild<QWidget *>(QStringLiteral("aiUsageNotes")));
+    // The stand-in reports the files allowance as fileAi: its windows card,
+    // and no note card beside it.
+    EXPECT_TRUE(panel.findChild<QWidget *>(QStringLiteral("aiUsageFileAi")));
+    EXPECT_FALSE(panel.findChild<QWidget *>(QStringLiteral("aiUsageFileGeneration")));
+    EXPECT_FALSE(panel.findChild<QWidget *>(QStringLiteral("aiUsageNotes")));
 }
 
 }  // namespace

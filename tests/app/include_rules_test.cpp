@@ -43,7 +43,7 @@ const QList<Floor> &floorOrder() {
             {"what features share", {"features/common/"}},
         };
         for (const char *feature :
-             {"settings", "notebooks", "cloud", "media", "focus", "reminders", "goal", "todo", "reports", "review",
+             {"settings", "notebooks", "cloud", "media", "focus", "reminders", "goal", "todo", "review", "reports",
               "planner", "menu_bar", "store", "decks", "cards", "study", "text_actions"})
             rows.append({feature, {QStringLiteral("features/%1/").arg(QLatin1String(feature))}});
         rows.append({"the shell", {"features/home/", "features/sign_in/"}});

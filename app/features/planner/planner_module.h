@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include "features/reports/ui/reports_view.h"
+
 namespace quillory {
 
 class Core;
@@ -28,6 +32,8 @@ public:
     TodoModule &todo() { return _todo; }
 
     PlannerProvider &plannerProvider();
+    // What the reports are shown with, in the planner's calendar.
+    ReportsDeps reportsDeps();
 
 private:
     Core &_core;
@@ -35,6 +41,7 @@ private:
     GoalModule &_goal;
     TodoModule &_todo;
     PlannerProvider *_plannerProvider = nullptr;
+    std::unique_ptr<ReportsCalendar> _reportsCalendar;
 };
 
 }  // namespace quillory

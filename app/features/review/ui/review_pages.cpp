@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "features/reports/ui/reports_view.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
+#include "features/todo/ui/todo_page_header.h"
 #include "l10n/texts/study_texts.h"
 #include "ui/navigator.h"
 #include "utils/async.h"

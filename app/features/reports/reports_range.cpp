@@ -24,6 +24,77 @@ QCoro::Task<QString> monthTitle(ReportsCalendar &calendar, ReportsTextRequest re
     co_return texts.monthTitle.value_or(QString());
 }
 
+QCoro::Task<ReportsRange> weekRange(ReportsCalendar &calendar, ReportsCalendarSettings s, QString language,
+                                    QString anchor) {
+    ReportsRange range;
+    range.from = days::startOfWeek(anchor, s.weekStart);
+    range.to = days::addDays(range.from, 6);
+    ReportsTextRequest request = textRequest(s, language);
+    request.rangeFrom = range.from;
+    request.rangeTo = range.to;
+    const ReportsTexts texts = co_await calendar.describe(request);
+    range.title = texts.rangeTitle.value_or(QString());
+    for (const QString &day : days::daysBetween(range.from, range.to))
+        range.buckets.append({day, day, days::weekdayName(day, language)});
+    range.prevFrom = days::addDays(range.from, -7);
+    range.prevTo = days::addDays(range.from, -1);
+    co_return range;
+}
+
+QCoro::Task<ReportsRange> monthRange(ReportsCalendar &calendar, ReportsCalendarSettings s, QString language,
+                                     QString anchor) {
+    ReportsRange range;
+    const ReportsMonth month = co_await calendar.monthOf(anchor, s.calendar, s.shift);
+    range.from = month.first;
+    range.to = month.last;
+    QStringList starts;
+    for (QString d = days::startOfWeek(month.first, s.weekStart); d <= month.last; d = days::addDays(d, 7))
+        starts.append(d < month.first ? month.first : d);
+    ReportsTextRequest request = textRequest(s, language);
+    request.monthOf = month.first;
+    request.shortOf = starts;
+    const ReportsTexts texts = co_await calendar.describe(request);
+    range.title = texts.monthTitle.value_or(QString());
+    for (int i = 0; i < starts.size(); ++i) {
+        const QString end = i + 1 < starts.size() ? days::addDays(starts[i + 1], -1) : month.last;
+        range.buckets.append({starts[i], end, texts.shortText.value(starts[i], starts[i])});
+    }
+    const ReportsMonth before = co_await calendar.monthOf(days::addDays(month.first, -1), s.calendar, s.shift);
+    range.prevFrom = before.first;
+    range.prevTo = before.last;
+    co_return range;
+}
+
+QCoro::Task<ReportsRange> yearRange(ReportsCalendar &calendar, ReportsCalendarSettings s, QString language,
+                                    QString anchor) {
+    ReportsRange range;
+    QList<ReportsMonth> months;
+    ReportsMonth month = co_await calendar.monthOf(anchor, s.calendar, s.shift);
+    months.append(month);
+    while (months.size() < 12) {
+        month = co_await calendar.monthOf(days::addDays(months.first().first, -1), s.calendar, s.shift);
+        months.prepend(month);
+    }
+    range.from = months.first().first;
+    range.to = months.last().last;
+    ReportsTextRequest request = textRequest(s, language);
+    for (const ReportsMonth &m : months) request.monthShortOf.append(m.first);
+    const ReportsTexts texts = co_await calendar.describe(request);
+    for (const ReportsMonth &m : months) range.buckets.append({m.first, m.last, texts.monthShort.value(m.first)});
+    const ReportsTextRequest plain = textRequest(s, language);
+    const QString firstTitle = co_await monthTitle(calendar, plain, months.first().first);
+    const QString lastTitle = co_await monthTitle(calendar, plain, months.last().first);
+    range.title = firstTitle + QStringLiteral(" \u2013 ") + lastTitle;
+    QString first = range.from;
+    for (int i = 0; i < 12; ++i) {
+        const ReportsMonth before = co_await calendar.monthOf(days::addDays(first, -1), s.calendar, s.shift);
+        first = before.first;
+    }
+    range.prevFrom = first;
+    range.prevTo = days::addDays(range.from, -1);
+    co_return range;
+}
+
 }  // namespace reports_range
 
 QCoro::Task<ReportsRange> reportsRangeFor(ReportsCalendar &calendar, QString language, ReportsPeriod period,
@@ -31,71 +102,12 @@ QCoro::Task<ReportsRange> reportsRangeFor(ReportsCalendar &calendar, QString lan
     using namespace reports_range;
     const ReportsCalendarSettings s = co_await calendar.settings(language);
     ReportsRange range;
-    switch (period) {
-        case ReportsPeriod::week: {
-            range.from = days::startOfWeek(anchor, s.weekStart);
-            range.to = days::addDays(range.from, 6);
-            ReportsTextRequest request = textRequest(s, language);
-            request.rangeFrom = range.from;
-            request.rangeTo = range.to;
-            const ReportsTexts texts = co_await calendar.describe(request);
-            range.title = texts.rangeTitle.value_or(QString());
-            for (const QString &day : days::daysBetween(range.from, range.to))
-                range.buckets.append({day, day, days::weekdayName(day, language)});
-            range.prevFrom = days::addDays(range.from, -7);
-            range.prevTo = days::addDays(range.from, -1);
-            break;
-        }
-        case ReportsPeriod::month: {
-            const ReportsMonth month = co_await calendar.monthOf(anchor, s.calendar, s.shift);
-            range.from = month.first;
-            range.to = month.last;
-            QStringList starts;
-            for (QString d = days::startOfWeek(month.first, s.weekStart); d <= month.last; d = days::addDays(d, 7))
-                starts.append(d < month.first ? month.first : d);
-            ReportsTextRequest request = textRequest(s, language);
-            request.monthOf = month.first;
-            request.shortOf = starts;
-            const ReportsTexts texts = co_await calendar.describe(request);
-            range.title = texts.monthTitle.value_or(QString());
-            for (int i = 0; i < starts.size(); ++i) {
-                const QString end = i + 1 < starts.size() ? days::addDays(starts[i + 1], -1) : month.last;
-                range.buckets.append({starts[i], end, texts.shortText.value(starts[i], starts[i])});
-            }
-            const ReportsMonth before = co_await calendar.monthOf(days::addDays(month.first, -1), s.calendar, s.shift);
-            range.prevFrom = before.first;
-            range.prevTo = before.last;
-            break;
-        }
-        case ReportsPeriod::year: {
-            QList<ReportsMonth> months;
-            ReportsMonth month = co_await calendar.monthOf(anchor, s.calendar, s.shift);
-            months.append(month);
-            while (months.size() < 12) {
-                month = co_await calendar.monthOf(days::addDays(months.first().first, -1), s.calendar, s.shift);
-                months.prepend(month);
-            }
-            range.from = months.first().first;
-            range.to = months.last().last;
-            ReportsTextRequest request = textRequest(s, language);
-            for (const ReportsMonth &m : months) request.monthShortOf.append(m.first);
-            const ReportsTexts texts = co_await calendar.describe(request);
-            for (const ReportsMonth &m : months)
-                range.buckets.append({m.first, m.last, texts.monthShort.value(m.first)});
-            const ReportsTextRequest plain = textRequest(s, language);
-            const QString firstTitle = co_await monthTitle(calendar, plain, months.first().first);
-            const QString lastTitle = co_await monthTitle(calendar, plain, months.last().first);
-            range.title = firstTitle + QStringLiteral(" \u2013 ") + lastTitle;
-            QString first = range.from;
-            for (int i = 0; i < 12; ++i) {
-                const ReportsMonth before = co_await calendar.monthOf(days::addDays(first, -1), s.calendar, s.shift);
-                first = before.first;
-            }
-            range.prevFrom = first;
-            range.prevTo = days::addDays(range.from, -1);
-            break;
-        }
-    }
+    if (period == ReportsPeriod::week)
+        range = co_await weekRange(calendar, s, language, anchor);
+    else if (period == ReportsPeriod::month)
+        range = co_await monthRange(calendar, s, language, anchor);
+    else
+        range = co_await yearRange(calendar, s, language, anchor);
     range.prevTo = reportsSameSpan(range, today);
     co_return range;
 }

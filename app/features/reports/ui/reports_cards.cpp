@@ -219,6 +219,9 @@ QWidget *shareRow(const TodoPalette &pal, const QString &key, QWidget *lead, con
         more->setToolTip(MenuBarTexts::texts().menuBarMoreActions());
         more->setIcon(iconOf(TodoIcon::more, pal.dim()));
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; background: transparent; } "
+                           "QToolButton::menu-indicator { image: none; }"));
         auto *m = new QMenu(more);
         for (const MenuItem &item : menu) {
             QAction *a = m->addAction(iconOf(item.icon, item.destructive ? kRed : pal.text()), item.label);
@@ -579,6 +582,13 @@ QWidget *donutCard(const ReportsCardsInput &in, QWidget *parent) {
     return card(pal, focusTexts().reportsWhereTimeWent(), body, nullptr, parent, QStringLiteral("reports-donut"));
 }
 
+// The view rebuilds when the label went.
+QCoro::Task<void> deleteLabel(QPointer<ReportsView> view, FocusProvider *focus, FocusPalette palette,
+                              FocusLabel label) {
+    const bool gone = co_await deleteFocusLabelAsking(view, *focus, palette, label);
+    if (gone && view) view->load(false);
+}
+
 QWidget *labelsCard(const ReportsCardsInput &in, QWidget *parent) {
     const TodoPalette &pal = in.palette;
     ReportsView &view = in.view;
@@ -612,12 +622,7 @@ QWidget *labelsCard(const ReportsCardsInput &in, QWidget *parent) {
                          [&view, name = r.name, id] { view.clearScope(name, id, std::nullopt, !id); }});
             if (label)
                 menu.append({TodoIcon::trash, SharedTexts::texts().commonDelete(),
-                             [&view, &focus, fp, l = *label]() -> QCoro::Task<void> {
-                                 QPointer<ReportsView> self(&view);
-                                 const bool gone = co_await deleteFocusLabelAsking(self, focus, fp, l);
-                                 if (gone && self) self->load(false);
-                             },
-                             true});
+                             [&view, &focus, fp, l = *label] { deleteLabel(&view, &focus, fp, l); }, true});
             col->addWidget(shareRow(pal, QStringLiteral("reports-label-") + (id ? *id : QStringLiteral("none")),
                                     new Dot(r.color, nullptr), r.name, dur(r.seconds, in.language),
                                     top > 0 ? double(r.seconds) / double(top) : 0, r.color, menu, {}, false, body));
@@ -793,8 +798,7 @@ QWidget *reviewCard(const ReportsCardsInput &in, QWidget *parent) {
     open->setEnabled(unlocked);
     open->setText(todoTexts().reviewLookBackWithCoach());
     open->setFont(pal.font(16, QFont::Bold));
-    open->setIcon(iconOf(unlocked ? TodoIcon::checkCircle : TodoIcon::timer,
-                         unlocked ? QColor(Qt::white) : focusAlpha(pal.dim(), 0.85)));
+    if (!unlocked) open->setIcon(iconOf(TodoIcon::timer, focusAlpha(pal.dim(), 0.85)));
     open->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; "
                        "padding: 8px 14px; }")

@@ -123,12 +123,17 @@ void ReportsView::showEvent(QShowEvent *event) {
     if (_started) return;
     _started = true;
     // After the first frame: the cached figures, then fresh ones.
-    QTimer::singleShot(0, this, [this, alive = _alive]() -> QCoro::Task<void> {
-        co_await load(false);
-        if (!*alive) co_return;
-        co_await load(true);
+    QTimer::singleShot(0, this, [this] {
+        _firstLoads();
+        loadHistory();
     });
-    QTimer::singleShot(0, this, [this] { loadHistory(); });
+}
+
+QCoro::Task<void> ReportsView::_firstLoads() {
+    const auto alive = _alive;
+    co_await load(false);
+    if (!*alive) co_return;
+    co_await load(true);
 }
 
 QString ReportsView::today() const {
@@ -235,8 +240,8 @@ QCoro::Task<void> ReportsView::load(bool refresh) {
     FocusProvider *focus = _focus;
     auto current = focus->loadStats(range.from, range.to, query);
     auto before = focus->loadStats(range.prevFrom, range.prevTo, query);
-    auto sessions = focus->loadRangeSessions(range.from, range.to, label, _timerFilter, _unlabelled,
-                                             std::min(_sessionLimit + 1, kMaxSessions));
+    auto sessions =
+        focus->loadRangeSessions(range.from, range.to, label, _timerFilter, _unlabelled, askFor(_sessionLimit));
     const FocusStats stats = co_await current;
     const FocusStats prev = co_await before;
     const FocusRangeSessions rows = co_await sessions;
@@ -254,8 +259,8 @@ QCoro::Task<void> ReportsView::_loadSessions() {
     const int gen = _loadGen;
     const auto alive = _alive;
     const ReportsRange range = *_range;
-    const FocusRangeSessions rows = co_await _focus->loadRangeSessions(
-        range.from, range.to, _labelArg(), _timerFilter, _unlabelled, std::min(_sessionLimit + 1, kMaxSessions));
+    const FocusRangeSessions rows = co_await _focus->loadRangeSessions(range.from, range.to, _labelArg(), _timerFilter,
+                                                                       _unlabelled, askFor(_sessionLimit));
     if (!*alive || gen != _loadGen) co_return;
     _applySessions(rows.sessions, rows.fromServer);
     _rebuild();
@@ -271,7 +276,7 @@ QCoro::Task<void> ReportsView::loadMoreSessions() {
     if (_loadingMore || !_hasMore || _sessionLimit >= kMaxSessions) co_return;
     const auto alive = _alive;
     _loadingMore = true;
-    _sessionLimit = std::min(_sessionLimit + 10, kMaxSessions);
+    _sessionLimit = nextLimit(_sessionLimit);
     _rebuild();
     co_await _loadSessions();
     if (!*alive) co_return;
@@ -495,6 +500,7 @@ void ReportsView::_rebuild() {
     QWidget *content = buildReportsContent(in);
     QWidget *old = _scroll->takeWidget();
     _scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // the page's own background shows through
     _content = content;
     if (old) old->deleteLater();
     _scroll->verticalScrollBar()->setValue(scrollValue);

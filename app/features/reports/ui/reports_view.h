@@ -61,6 +61,10 @@ class ReportsView : public QWidget {
 public:
     static constexpr int kMaxSessions = 500;
     static constexpr qint64 kReloadAfterSessionMs = 2000;
+    // The sessions shown after one more page, and the rows asked for to show
+    // `limit` (one more, to learn whether more exist).
+    static int nextLimit(int limit) { return std::min(limit + 10, kMaxSessions); }
+    static int askFor(int limit) { return std::min(limit + 1, kMaxSessions); }
 
     ReportsView(ReportsDeps deps, std::function<void()> onBack, int bottomPadding, QWidget *parent = nullptr);
     ~ReportsView() override;
@@ -128,6 +132,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QCoro::Task<void> _firstLoads();
     void _closeSessions();
     QCoro::Task<void> _reload();
     QCoro::Task<void> _loadSessions();

@@ -4,16 +4,38 @@
 
 #include <QCalendar>
 #include <QDate>
+#include <QPointer>
+#include <coroutine>
 
 #include "features/common/day_keys.h"
 #include "features/reports/reports_range.h"
 
 namespace quillory::test {
 
+// Holds the coroutine that awaits it until released.
+struct ReportsGate {
+    std::coroutine_handle<> waiting;
+    bool open = false;
+    // What a coroutine awaits (it may be copied on the way).
+    struct Wait {
+        ReportsGate *gate;
+        bool await_ready() const { return gate->open; }
+        void await_suspend(std::coroutine_handle<> h) const { gate->waiting = h; }
+        void await_resume() const {}
+    };
+    Wait wait() { return {this}; }
+    void release() {
+        open = true;
+        if (auto h = std::exchange(waiting, {})) h.resume();
+    }
+};
+
 class FakeReportsCalendar : public ReportsCalendar {
 public:
     ReportsCalendarSettings shown;
     QList<ReportsTextRequest> requests;
+    // While set, the next settings() waits until it is released.
+    ReportsGate *gate = nullptr;
 
     static QCalendar systemOf(const QString &id) {
         if (id == QLatin1String("persian")) return QCalendar(QCalendar::System::Jalali);
@@ -22,7 +44,12 @@ public:
     }
     static QString key(const QDate &d) { return d.toString(Qt::ISODate); }
 
-    QCoro::Task<ReportsCalendarSettings> settings(QString) override { co_return shown; }
+    QCoro::Task<ReportsCalendarSettings> settings(QString) override {
+        if (ReportsGate *held = std::exchange(gate, nullptr)) co_await held->wait();
+        // A copy: the compiler moves a member named in co_return.
+        const ReportsCalendarSettings copy = shown;
+        co_return copy;
+    }
     QCoro::Task<ReportsMonth> monthOf(QString day, QString calendar, int) override { co_return month(day, calendar); }
     static ReportsMonth month(const QString &day, const QString &calendar) {
         const QCalendar cal = systemOf(calendar);

@@ -104,7 +104,7 @@ TEST(ReportsRangeTest, PersianAndIslamicSpansFollowTheirMonths) {
 
     FakeReportsCalendar islamic;
     islamic.shown = {QStringLiteral("islamic-civil"), 0, 6};
-    const ReportsRange year = rangeOf(islamic, ReportsPeriod::year, "2024-03-25", "2024-03-25", "ar");
+    const ReportsRange year = rangeOf(islamic, ReportsPeriod::year, "2024-03-25", "2024-06-01", "ar");
     ASSERT_EQ(year.buckets.size(), 12);
     // Twelve lunar months, each 29 or 30 days, back to back.
     const int length = days::diffDays(year.from, year.to) + 1;
@@ -132,8 +132,8 @@ TEST(ReportsRangeTest, StepsMoveBySpansAndStopAtToday) {
         {ReportsPeriod::week, "2024-03-13", "2024-03-20", -1, "2024-03-04"},
         {ReportsPeriod::week, "2024-03-06", "2024-03-13", 1, "2024-03-11"},
         {ReportsPeriod::month, "2024-05-20", "2024-06-10", -1, "2024-04-30"},
-        // Forward from last month: this month, the anchor capped at today.
-        {ReportsPeriod::month, "2024-05-20", "2024-06-10", 1, "2024-06-10"},
+        // Forward from last month: the first of this month.
+        {ReportsPeriod::month, "2024-05-20", "2024-06-10", 1, "2024-06-01"},
         {ReportsPeriod::year, "2024-03-15", "2025-09-01", -1, "2023-03-31"},
         {ReportsPeriod::year, "2023-03-15", "2025-09-01", 1, "2024-03-31"},
         {ReportsPeriod::year, "2024-03-15", "2024-09-01", 1, "2024-09-01"},

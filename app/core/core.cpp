@@ -13,6 +13,7 @@
 #include "core/imageloader.service.h"
 #include "core/media.h"
 #include "core/user_stars.service.h"
+#include "features/ai/math/math_service.h"
 #include "l10n/current_text.h"
 #include "l10n/texts/shared_texts.h"
 #include "providers/connection.provider.h"
@@ -29,6 +30,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/value_notifier.h"
+#include "widgets/common/ai_markdown_text.h"
 
 namespace quillory {
 
@@ -151,6 +153,13 @@ Outbox &Core::outbox() {
 SessionCleanup &Core::sessionCleanup() {
     if (!_sessionCleanup) {
         _sessionCleanup = std::make_unique<SessionCleanup>(_clock, preferences(), database());
+        // Formulas and AI texts read so far are the user's own: at logout
+        // they go from memory as their disk cache goes with the cache folder.
+        _sessionCleanup->registerReset(ResetStage::ImageCaches, 20, QStringLiteral("formulas and AI texts"),
+                                       SessionCleanup::SyncReset([] {
+                                           MathService::instance().clearCaches();
+                                           AiMarkdownText::forgetParsedTexts();
+                                       }));
         for (const auto &bind : QList(_onSessionCleanup)) bind(*_sessionCleanup);
     }
     return *_sessionCleanup;

@@ -43,8 +43,13 @@ struct Parsed {
     QList<Block> blocks;
 };
 
-std::shared_ptr<const Parsed> parse(const QString &text, AiMarkup markup) {
+QCache<QString, std::shared_ptr<const Parsed>> &parsedTexts() {
     static QCache<QString, std::shared_ptr<const Parsed>> cache(256);
+    return cache;
+}
+
+std::shared_ptr<const Parsed> parse(const QString &text, AiMarkup markup) {
+    auto &cache = parsedTexts();
     const QString key = (markup == AiMarkup::full ? u'F' : u'C') + text;
     if (auto *hit = cache.object(key)) return *hit;
     auto parsed = std::make_shared<Parsed>();
@@ -610,6 +615,10 @@ QScrollArea *sidewaysRow(QWidget *parent) {
 }
 
 }  // namespace
+
+void AiMarkdownText::forgetParsedTexts() {
+    parsedTexts().clear();
+}
 
 AiMarkdownText::AiMarkdownText(QString text, Options options, QWidget *parent)
     : QWidget(parent), _text(std::move(text)), _options(std::move(options)) {

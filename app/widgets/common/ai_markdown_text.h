@@ -64,6 +64,8 @@ public:
 
     // The text rules (features/ai/ai_text).
     static QString normalize(const QString &text, AiMarkup markup) { return ai_text::normalize(text, markup); }
+    // Forgets the texts read so far (the logout's step with the formulas' caches).
+    static void forgetParsedTexts();
     static QList<AiMarkdownBlock> splitBlocks(const QString &normalized) { return ai_text::splitBlocks(normalized); }
     static QString decodeEntities(const QString &text) { return ai_text::decodeEntities(text); }
     static Qt::LayoutDirection resolveDirection(const QString &text, Qt::LayoutDirection fallback = Qt::LeftToRight) {

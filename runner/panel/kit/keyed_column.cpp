@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/layout_retire.h"
 #include "utils/clock.h"
 
 namespace quillory::runner {
@@ -17,7 +18,8 @@ void KeyedColumn::sync(const QList<Key> &keys, const Make &make, const Update &u
     for (const Key &key : keys) wanted.insert(key.id);
     for (auto it = _entries.begin(); it != _entries.end();) {
         if (!wanted.contains(it.key())) {
-            delete it->widget.data();
+            // A push can come from inside an entry's own signal (Return in its field).
+            retireWidget(it->widget.data());
             it = _entries.erase(it);
         } else {
             ++it;
@@ -38,7 +40,7 @@ void KeyedColumn::sync(const QList<Key> &keys, const Make &make, const Update &u
         widget->setParent(this);
         if (old) {
             const int at = _layout->indexOf(old);
-            delete old;
+            retireWidget(old);
             _layout->insertWidget(std::max(0, at), widget);
         } else {
             _layout->addWidget(widget);

@@ -9,6 +9,7 @@
 #include "panel/kit/brand_surfaces.h"
 #include "panel/kit/brand_symbols.h"
 #include "panel/panel_model.h"
+#include "ui/layout_retire.h"
 
 namespace quillory::runner {
 
@@ -139,7 +140,7 @@ TimerLabelPicker::TimerLabelPicker(PanelModel &model, QWidget *parent) : TimerEn
     setObjectName(QStringLiteral("label-picker"));
 }
 
-void TimerLabelPicker::show(const MenuBarTimer &timer) {
+void TimerLabelPicker::showTimer(const MenuBarTimer &timer) {
     _timer = timer;
     PanelTimers &tab = _model.timerTab();
     _name->setFullText(timerName(_model, timer));
@@ -151,8 +152,9 @@ void TimerLabelPicker::show(const MenuBarTimer &timer) {
     if (key == _listKey && (_list || _openApp)) return;
     _listKey = key;
     auto *body = static_cast<QVBoxLayout *>(findChild<BrandTile *>()->layout()->itemAt(1)->layout());
-    delete _list;
-    delete _openApp;
+    // A click in the list can lead here: its buttons go after the event.
+    retireWidget(_list);
+    retireWidget(_openApp);
     _list = nullptr;
     _openApp = nullptr;
     if (!tab.focusLabels().isEmpty() || !timer.tagId.isEmpty()) {
@@ -308,7 +310,7 @@ TimerDeleteConfirm::TimerDeleteConfirm(PanelModel &model, QWidget *parent) : Tim
     column->addLayout(buttons);
 }
 
-void TimerDeleteConfirm::show(const MenuBarTimer &timer) {
+void TimerDeleteConfirm::showTimer(const MenuBarTimer &timer) {
     _timer = timer;
     _name->setFullText(timerName(_model, timer));
     setEnabled(!_model.timerTab().busy().contains(timer.id));

@@ -15,7 +15,7 @@ class TimerLabelPicker : public TimerEntry {
     Q_OBJECT
 public:
     explicit TimerLabelPicker(PanelModel &model, QWidget *parent = nullptr);
-    void show(const MenuBarTimer &timer) override;
+    void showTimer(const MenuBarTimer &timer) override;
     QWidget *list() const { return _list; }
 
 private:
@@ -37,7 +37,7 @@ class TimerDeleteConfirm : public TimerEntry {
     Q_OBJECT
 public:
     explicit TimerDeleteConfirm(PanelModel &model, QWidget *parent = nullptr);
-    void show(const MenuBarTimer &timer) override;
+    void showTimer(const MenuBarTimer &timer) override;
 
 private:
     PanelModel &_model;

@@ -23,7 +23,7 @@ public:
 
     explicit TimerEditorCard(PanelModel &model, QWidget *parent = nullptr);
     // The draft of a new timer has no timer: `refresh` reads the draft alone.
-    void show(const MenuBarTimer &) override { refresh(); }
+    void showTimer(const MenuBarTimer &) override { refresh(); }
     void refresh();
     void submit();
 

@@ -30,7 +30,7 @@ struct TimerPrimary {
 class TimerEntry : public QWidget {
 public:
     using QWidget::QWidget;
-    virtual void show(const MenuBarTimer &timer) = 0;
+    virtual void showTimer(const MenuBarTimer &timer) = 0;
     // The model's clock moved: only a row's clock repaints.
     virtual void tick() {}
 };

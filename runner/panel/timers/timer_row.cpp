@@ -223,7 +223,7 @@ TimerRow::TimerRow(PanelModel &model, QWidget *parent) : TimerEntry(parent), _mo
     row->addLayout(buttons);
 }
 
-void TimerRow::show(const MenuBarTimer &timer) {
+void TimerRow::showTimer(const MenuBarTimer &timer) {
     _timer = timer;
     setObjectName(QStringLiteral("timer-row-") + timer.id);
     const QColor accent = accentOf(timer);

@@ -44,7 +44,7 @@ class TimerRow : public TimerEntry {
     Q_OBJECT
 public:
     TimerRow(PanelModel &model, QWidget *parent = nullptr);
-    void show(const MenuBarTimer &timer) override;
+    void showTimer(const MenuBarTimer &timer) override;
     void tick() override;
 
     static QColor accentOf(const MenuBarTimer &timer);

@@ -13,6 +13,7 @@
 #include "panel/timers/timer_cards.h"
 #include "panel/timers/timer_editor.h"
 #include "panel/timers/timer_row.h"
+#include "ui/layout_retire.h"
 
 namespace quillory::runner {
 
@@ -120,7 +121,7 @@ void TimersTabView::refresh() {
             return new TimerRow(_model);
         },
         [&byId](QWidget *widget, const KeyedColumn::Key &key) {
-            if (const MenuBarTimer *t = byId.value(key.id)) static_cast<TimerEntry *>(widget)->show(*t);
+            if (const MenuBarTimer *t = byId.value(key.id)) static_cast<TimerEntry *>(widget)->showTimer(*t);
         });
     _column->setVisible(!listed.isEmpty());
 
@@ -139,7 +140,8 @@ void TimersTabView::refresh() {
         // Shown now, not by the layout's later turn: the card focuses its field on the next one.
         _newEditor->setVisible(true);
     } else if (!makingNew && _newEditor) {
-        delete _newEditor;
+        // Return in its name field submits it: the card may be inside its own signal.
+        retireWidget(_newEditor);
         _newEditor = nullptr;
     }
     if (_newEditor) _newEditor->refresh();

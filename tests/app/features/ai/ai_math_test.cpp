@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <atomic>
 
+#include "app_context.h"
 #include "fake_math_engine.h"
 #include "features/ai/math/math_service.h"
+#include "services/session_cleanup.service.h"
 #include "support/app_test.h"
 #include "utils/app_dirs.h"
 
@@ -90,6 +92,34 @@ TEST_F(MathServiceTest, AFormulaPastTheTimeLimitFailsAndTheEngineStartsAnew) {
     EXPECT_EQ(answerOf(QStringLiteral("\\spin")).state, MathService::State::failed);
     EXPECT_EQ(answerOf(QStringLiteral("x")).state, MathService::State::ready);
     EXPECT_EQ(_made, 2);
+}
+
+// The logout of an app context forgets the formulas typeset so far.
+class MathLogoutTest : public test::AppTest {
+protected:
+    void TearDown() override {
+        MathService::instance().useBundledEngine();
+        MathService::instance().useDefaultCacheFolder();
+        test::AppTest::TearDown();
+    }
+};
+
+TEST_F(MathLogoutTest, TheLogoutForgetsTheFormulasInMemoryAndOnDisk) {
+    MathService &math = MathService::instance();
+    std::atomic<int> made{0};
+    math.setEngineFactory([&made] { return std::make_unique<FakeMathEngine>(&made); }, QStringLiteral("fake 1"));
+    math.useDefaultCacheFolder();
+    QSignalSpy arrived(&math, &MathService::arrived);
+    math.lookup(QStringLiteral("x^2"), false);
+    ASSERT_TRUE(arrived.wait(30000));
+    ASSERT_EQ(math.lookup(QStringLiteral("x^2"), false).state, MathService::State::ready);
+    const int sent = math.requestsSent();
+
+    test::await(context().sessionCleanup().clearLocalAccount());
+    EXPECT_TRUE(QDir(math.cacheFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(math.lookup(QStringLiteral("x^2"), false).state, MathService::State::pending) << "asked anew";
+    EXPECT_EQ(math.requestsSent(), sent + 1);
+    ASSERT_TRUE(arrived.wait(30000));
 }
 
 TEST(MathMetrics, ReadsTheSizeInExAndTheBaseline) {

@@ -56,7 +56,8 @@ TEST_P(TodoStoreLook, ATodoRefusedForTheItemLimitShowsTheNoticeOnce) {
                          {"sort_order", 1024},
                          {"client_updated_at_ms", 1}});
     seedAccount({{"todos", todos}});
-    QuilloryApp app(lang(), QStringLiteral("default"));
+    // On the test clock: a toast on the real one may time out under load before it is looked at.
+    QuilloryApp app(lang(), QStringLiteral("default"), _env.clock());
     show(app);
     TodoProvider &p = app.context().todoProvider();
     await(p.ensureLoaded());
@@ -107,7 +108,8 @@ TEST_P(TodoStoreLook, AListRefusedForTheListLimitIsNamedAsWritten) {
     local.items << inside;
     TodoRepository(_env.preferences()).save(local, {});
 
-    QuilloryApp app(lang(), QStringLiteral("default"));
+    // On the test clock: a toast on the real one may time out under load before it is looked at.
+    QuilloryApp app(lang(), QStringLiteral("default"), _env.clock());
     show(app);
     TodoProvider &p = app.context().todoProvider();
     await(p.ensureLoaded());

@@ -251,6 +251,7 @@ QCoro::Task<void> ReportsView::load(bool refresh) {
     _prevSeconds = prev.focusSeconds;
     _applySessions(rows.sessions, rows.fromServer);
     _rebuild();
+    ++_loadsApplied;
     Q_EMIT loaded();
 }
 
@@ -264,6 +265,7 @@ QCoro::Task<void> ReportsView::_loadSessions() {
     if (!*alive || gen != _loadGen) co_return;
     _applySessions(rows.sessions, rows.fromServer);
     _rebuild();
+    ++_loadsApplied;
     Q_EMIT loaded();
 }
 

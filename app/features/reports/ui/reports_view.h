@@ -83,6 +83,8 @@ public:
     bool busy() const { return _busy; }
     bool allTasks() const { return _allTasks; }
     int loadGeneration() const { return _loadGen; }
+    // Full loads and pages applied so far.
+    int loadsApplied() const { return _loadsApplied; }
     const std::optional<QString> &labelFilter() const { return _labelFilter; }
     bool unlabelled() const { return _unlabelled; }
     const std::optional<QString> &timerFilter() const { return _timerFilter; }
@@ -166,6 +168,7 @@ private:
     int _weekStart = 1;
     std::optional<QList<ReportsHistoryWeek>> _history;
     int _loadGen = 0;
+    int _loadsApplied = 0;
     int _seenHistoryRev = 0, _seenDataRev = 0, _seenCatalogueRev = 0;
     std::optional<Clock::TimerId> _reloadTimer;
     bool _started = false;

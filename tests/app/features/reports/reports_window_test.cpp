@@ -86,7 +86,8 @@ protected:
         EXPECT_TRUE(waitUntil(
             [&] {
                 view = shownWidget<ReportsView>(*app);
-                return view && view->stats() && view->stats()->focusSeconds == 10800;
+                // The first load answers from the cache, the second from the service.
+                return view && view->loadsApplied() >= 2 && view->stats()->focusSeconds == 10800;
             },
             std::chrono::seconds(20)));
         settleStartedWork();

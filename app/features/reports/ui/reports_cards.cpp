@@ -49,6 +49,13 @@ namespace quillory {
 namespace reports_cards {
 
 const QColor kGreen = QColor::fromRgba(0xFF22C55E);
+
+// A chart view gives up its first, empty chart without deleting it.
+void replaceChart(QChartView *view, QChart *chart) {
+    QChart *empty = view->chart();
+    view->setChart(chart);
+    delete empty;
+}
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
@@ -739,7 +746,7 @@ QWidget *historyChart(const QList<ReportsHistoryWeek> &weeks, const TodoPalette 
     y->setVisible(false);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
-    view->setChart(chart);
+    replaceChart(view, chart);
     return view;
 }
 
@@ -1011,7 +1018,7 @@ ReportsGrowthChart::ReportsGrowthChart(QList<Bar> bars, bool dense, bool sparse,
     y->setGridLinePen(grid);
     _chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
-    setChart(_chart);
+    reports_cards::replaceChart(this, _chart);
     connect(_chart, &QChart::plotAreaChanged, this, [this] { _fitBarWidth(); });
 }
 
@@ -1119,7 +1126,7 @@ ReportsDonut::ReportsDonut(const QList<ReportsShare> &entries, const QString &ce
         slice->setLabelVisible(false);
     }
     chart->addSeries(series);
-    setChart(chart);
+    reports_cards::replaceChart(this, chart);
 }
 
 void ReportsDonut::drawForeground(QPainter *p, const QRectF &) {

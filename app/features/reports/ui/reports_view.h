@@ -40,6 +40,7 @@ struct ReportsDeps {
 struct ReportsHistoryWeek {
     QString weekStart;
     qint64 focusSeconds = 0;
+    bool operator==(const ReportsHistoryWeek &) const = default;
 };
 
 // How the view lays itself out at a width.

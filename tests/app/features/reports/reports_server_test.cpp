@@ -172,5 +172,33 @@ TEST_F(ReportsServerTest, ADeletedSessionAndAClearedLabelAreGoneOnTheServiceAndF
     EXPECT_EQ(view->stats()->focusSeconds, 0);
 }
 
+TEST_F(ReportsServerTest, FailuresOfTheServiceReachTheToastsAndKeepWhatIsShown) {
+    seed();
+    using Rule = qserver::FaultRule;
+    server->services().faults.set({Rule{"GET", "/v1/review/history", false, Rule::Outcome::Status, 500}});
+    show();
+    EXPECT_EQ(view->history(), QList<ReportsHistoryWeek>{});  // no chart, nothing kept
+    server->services().faults.set({Rule{"POST", "/v1/timer/sessions/delete", false, Rule::Outcome::Status, 500},
+                                   Rule{"POST", "/v1/timer/sessions/clear-scope", false, Rule::Outcome::Status, 500}});
+    const FocusSession first = view->sessions().first();
+    auto deleting = view->deleteSession(first);
+    ASSERT_TRUE(confirm());
+    finish(std::move(deleting));
+    EXPECT_EQ(ToastService::currentMessage(), "Couldn't delete. Check your connection.");
+    EXPECT_EQ(view->sessions().first().sessionUgid, first.sessionUgid);
+    finish(view->chooseTimer(QStringLiteral("timer-0001")));
+    auto clearing = view->clearScope(QStringLiteral("Study"), std::nullopt, QStringLiteral("timer-0001"), false);
+    ASSERT_TRUE(confirm());
+    finish(std::move(clearing));
+    EXPECT_EQ(ToastService::currentMessage(), "Couldn't clear. Check your connection.");
+    EXPECT_EQ(view->timerFilter(), QStringLiteral("timer-0001"));
+    EXPECT_FALSE(view->busy());
+    EXPECT_EQ(serverSessions(), 4);
+    // Statistics that fail are answered from what the controller holds.
+    server->services().faults.set({Rule{"GET", "/v1/timer/stats", false, Rule::Outcome::Status, 500}});
+    finish(view->load(true));
+    EXPECT_EQ(view->stats()->focusSeconds, 6600);
+}
+
 }  // namespace
 }  // namespace quillory::test

@@ -27,6 +27,7 @@
 #include "features/goal/ui/goal_reached_sheet.h"
 #include "features/goal/ui/goal_screen_hooks.h"
 #include "features/home/home_module.h"
+#include "features/library/library_module.h"
 #include "features/media/audio_player.provider.h"
 #include "features/media/media_module.h"
 #include "features/media/video_player.provider.h"
@@ -100,9 +101,10 @@ struct AppContext::Modules {
     CardsModule cards{core, decks};
     StudyModule study{core, decks};
     TextActionsModule textActions{core, menuBar};
+    LibraryModule library{core};
     SignInModule signIn{core};
-    HomeModule home{core,
-                    {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, signIn}};
+    HomeModule home{
+        core, {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, library, signIn}};
 };
 
 namespace {
@@ -205,6 +207,9 @@ SignInModule &AppContext::signIn() {
 }
 HomeModule &AppContext::home() {
     return _modules->home;
+}
+LibraryModule &AppContext::library() {
+    return _modules->library;
 }
 
 GoogleSignInService &AppContext::googleSignIn() {

@@ -62,6 +62,7 @@ class StudyModule;
 class TextActionsModule;
 class SignInModule;
 class HomeModule;
+class LibraryModule;
 
 // The composition: the core and one module per feature on it, in the order
 // the features stand (each is handed the core and the modules below it).
@@ -100,6 +101,7 @@ public:
     TextActionsModule &textActionsModule();
     SignInModule &signIn();
     HomeModule &home();
+    LibraryModule &library();
 
     operator SettingsModule &() { return settings(); }
     operator NotebooksModule &() { return notebooks(); }
@@ -117,6 +119,7 @@ public:
     operator TextActionsModule &() { return textActionsModule(); }
     operator SignInModule &() { return signIn(); }
     operator HomeModule &() { return home(); }
+    operator LibraryModule &() { return library(); }
 
     // The modules' pieces, forwarded.
     GoogleSignInService &googleSignIn();

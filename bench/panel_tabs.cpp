@@ -1,6 +1,8 @@
 // The Timers tab: one tick with 20 running timers listed, beside the tab
 // built afresh from the same model. A tick repaints the clocks only, so it
-// should cost a small share of a build (goal: at most 0.1×). Reports only.
+// should cost a small share of a build (goal: at most 0.1×). The Tasks tab:
+// a push of 50 tasks with one title changed, applied to the shown tab,
+// beside the tab built afresh (goal: at most 0.25×). Reports only.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 
 #include "panel/kit/brand_font.h"
 #include "panel/panel_model.h"
+#include "panel/tasks/tasks_tab_view.h"
 #include "panel/timers/timers_tab_view.h"
 #include "utils/clock.h"
 
@@ -119,6 +122,56 @@ void BM_TimersTabBuild(benchmark::State &state) {
 }
 BENCHMARK(BM_TimersTabBuild)->Arg(20)->Unit(benchmark::kMicrosecond);
 
+// 50 tasks; each push renames one of them in turn.
+struct TaskFixture : Fixture {
+    int round = 0;
+    explicit TaskFixture(int count) : Fixture(0), count(count) { push(); }
+    void push() {
+        QVariantList items;
+        for (int i = 0; i < count; ++i) {
+            QVariantMap t{{QStringLiteral("id"), QStringLiteral("k%1").arg(i)},
+                          {QStringLiteral("title"), QStringLiteral("Task %1").arg(i)},
+                          {QStringLiteral("priority"), i % 4}};
+            if (i % 3 == 0) {
+                t.insert(QStringLiteral("dueDate"), QStringLiteral("2027-01-15"));
+                t.insert(QStringLiteral("dueDays"), i % 5 - 1);
+            }
+            items << t;
+        }
+        const int renamed = round++ % count;
+        QVariantMap changed = items[renamed].toMap();
+        changed.insert(QStringLiteral("title"), QStringLiteral("Renamed %1").arg(round));
+        items[renamed] = changed;
+        model.setTasks({{QStringLiteral("items"), items}, {QStringLiteral("total"), count}});
+    }
+    int count;
+};
+
+void pushOnce(TaskFixture &f, QScrollArea &) {
+    f.push();
+    settle();
+}
+
+void buildTasksOnce(TaskFixture &f, QScrollArea &scroll) {
+    delete scroll.takeWidget();
+    scroll.setWidget(new TasksTabView(f.model));
+    settle();
+}
+
+void BM_TasksTabPush(benchmark::State &state) {
+    TaskFixture f(int(state.range(0)));
+    std::unique_ptr<QScrollArea> scroll(hostFor(new TasksTabView(f.model)));
+    for (auto _ : state) pushOnce(f, *scroll);
+}
+BENCHMARK(BM_TasksTabPush)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_TasksTabBuild(benchmark::State &state) {
+    TaskFixture f(int(state.range(0)));
+    std::unique_ptr<QScrollArea> scroll(hostFor(new TasksTabView(f.model)));
+    for (auto _ : state) buildTasksOnce(f, *scroll);
+}
+BENCHMARK(BM_TasksTabBuild)->Arg(50)->Unit(benchmark::kMicrosecond);
+
 // Both paths timed the same way, for the ratio.
 double meanUs(const std::function<void()> &once, int rounds) {
     once();
@@ -143,5 +196,11 @@ int main(int argc, char **argv) {
     const double build = meanUs([&] { buildOnce(f, *scroll); }, 20);
     std::printf("Timers tab, 20 running: tick %.0f us, build %.0f us, ratio %.3fx (goal <= 0.1x)\n", tick, build,
                 tick / build);
+    TaskFixture tasks(50);
+    std::unique_ptr<QScrollArea> taskScroll(hostFor(new TasksTabView(tasks.model)));
+    const double push = meanUs([&] { pushOnce(tasks, *taskScroll); }, 50);
+    const double rebuild = meanUs([&] { buildTasksOnce(tasks, *taskScroll); }, 20);
+    std::printf("Tasks tab, 50 tasks: push %.0f us, build %.0f us, ratio %.3fx (goal <= 0.25x)\n", push, rebuild,
+                push / rebuild);
     return 0;
 }

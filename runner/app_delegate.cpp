@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include "notification_center.h"
 #include "open_with_files.h"
 #include "panel/panel_controller.h"
+#include "panel/panel_model.h"
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "single_instance.h"
@@ -249,6 +251,20 @@ void AppDelegate::windowClosed() {
 }
 
 void AppDelegate::quit() {
+    // A task ticked just before Quit is still in its grace period: it goes
+    // now, and the App gets a bounded while to apply it before the end.
+    if (PanelController *panel = _menuBar ? _menuBar->panel() : nullptr) {
+        PanelModel &model = panel->model();
+        if (model.flushForQuit()) {
+            QEventLoop wait;
+            QTimer bound;
+            bound.setSingleShot(true);
+            connect(&bound, &QTimer::timeout, &wait, &QEventLoop::quit);
+            connect(&model, &PanelModel::completesSettled, &wait, &QEventLoop::quit);
+            bound.start(kQuitWaitMs);
+            wait.exec();
+        }
+    }
     // Not QCoreApplication::quit: it asks every window to close and gives
     // up at the first that refuses, and the main window refuses every close
     // (a close keeps the tray). The loop ends here whatever is open; the

@@ -70,6 +70,8 @@ public:
     // Ends the process's loop, whatever windows are open.
     void quit();
     // The sizes of the icon's pictures, beside its drawing.
+    // How long a quit waits for the App to answer the last completions.
+    static constexpr int kQuitWaitMs = 2000;
     static constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
     // The installed icon's picture, for notification servers that want a file.
     static QString iconFile();

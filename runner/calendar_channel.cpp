@@ -1,6 +1,7 @@
 #include "calendar_channel.h"
 
 #include <unicode/calendar.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtitvfmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locdspnm.h>
@@ -9,6 +10,7 @@
 #include <unicode/timezone.h>
 
 #include <QSet>
+#include <algorithm>
 #include <cstdio>
 
 #include "channels/binary_messenger.h"
@@ -103,7 +105,179 @@ double instantOf(const QString &text, const QString &calendar, qint64 shift) {
     return instantMs(PlannerCalendarChannel::epochDay(text).value_or(0), shiftFor(calendar, shift));
 }
 
+// A pattern as fields (runs of one letter) and the literal text between them,
+// quotes kept as written.
+struct PatternPiece {
+    QChar letter;  // none for literal text
+    int count = 0;
+    QString text;
+};
+
+QList<PatternPiece> piecesOf(const QString &pattern) {
+    QList<PatternPiece> pieces;
+    const auto literal = [&](QChar c) {
+        if (pieces.isEmpty() || !pieces.last().letter.isNull()) pieces.append(PatternPiece{});
+        pieces.last().text += c;
+    };
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            literal(c);
+        } else if (!quoted && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) {
+            if (!pieces.isEmpty() && pieces.last().letter == c)
+                ++pieces.last().count;
+            else
+                pieces.append(PatternPiece{c, 1, {}});
+        } else {
+            literal(c);
+        }
+    }
+    return pieces;
+}
+
+QString patternOf(const QList<PatternPiece> &pieces) {
+    QString out;
+    for (const PatternPiece &p : pieces) out += p.letter.isNull() ? p.text : QString(p.count, p.letter);
+    return out;
+}
+
+bool isSeparator(const QString &literal) {
+    for (QChar c : literal)
+        if (!c.isSpace() && !c.isPunct() && c != u'\'') return false;
+    return true;
+}
+
+// Drops the field at `i` with the separator that joined it to its
+// neighbour, and brackets left holding nothing.
+void dropField(QList<PatternPiece> &pieces, qsizetype i) {
+    pieces.removeAt(i);
+    const bool before = i > 0 && pieces[i - 1].letter.isNull();
+    const bool after = i < pieces.size() && pieces[i].letter.isNull();
+    if (before && after) {
+        QString &left = pieces[i - 1].text;
+        QString &right = pieces[i].text;
+        if (left.endsWith(u'(') && right.startsWith(u')')) {
+            left.chop(1);
+            right.remove(0, 1);
+        }
+        if (isSeparator(right))
+            pieces.removeAt(i);
+        else
+            left += right, pieces.removeAt(i);
+    } else if (before && i == pieces.size() && isSeparator(pieces[i - 1].text)) {
+        pieces.removeAt(i - 1);
+    } else if (after && i == 0 && isSeparator(pieces[i].text)) {
+        pieces.removeAt(i);
+    }
+    if (!pieces.isEmpty() && pieces.last().letter.isNull() && pieces.last().text.trimmed().isEmpty())
+        pieces.removeLast();
+}
+
+// ICU fills a gap in a language's data with codes ("ERA1", "M01") or with
+// the root's romanised names; these are not names a reader knows.
+bool allCodes(const icu::UnicodeString *names, int32_t count, const char *prefix) {
+    if (!names || count == 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const QString name = fromIcu(names[i]);
+        if (!name.startsWith(QLatin1String(prefix)) || name.size() <= qsizetype(qstrlen(prefix)) ||
+            !name.at(qstrlen(prefix)).isDigit())
+            return false;
+    }
+    return true;
+}
+
+bool sameNames(const icu::UnicodeString *a, int32_t countA, const icu::UnicodeString *b, int32_t countB) {
+    if (!a || !b || countA != countB) return false;
+    for (int32_t i = 0; i < countA; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+QString bestPattern(const icu::Locale &loc, const QString &skeleton) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(loc, status));
+    if (U_FAILURE(status)) return skeleton;
+    const icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+    return U_SUCCESS(status) ? fromIcu(best) : skeleton;
+}
+
 }  // namespace
+
+QString PlannerCalendarChannel::readablePattern(const QString &pattern, const QString &locale,
+                                                const QString &calendar) {
+    // The symbols of a formatter are those of the locale's calendar.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::SimpleDateFormat probe(toIcu(pattern), localeFor(locale, calendar), status);
+    if (U_FAILURE(status) || !probe.getDateFormatSymbols()) return pattern;
+    const icu::DateFormatSymbols &symbols = *probe.getDateFormatSymbols();
+    QList<PatternPiece> pieces = piecesOf(pattern);
+    const auto has = [&](QChar letter) {
+        return std::any_of(pieces.cbegin(), pieces.cend(), [&](const PatternPiece &p) { return p.letter == letter; });
+    };
+    int32_t count = 0;
+    // An era without a name is left out: the year alone reads right.
+    const icu::UnicodeString *eras = symbols.getEras(count);
+    const bool unnamedEras = allCodes(eras, count, "ERA");
+    // A month without a name is written as its number.
+    const auto unnamedMonths = [&](icu::DateFormatSymbols::DtContextType context, int letters) {
+        const auto width = letters == 3   ? icu::DateFormatSymbols::ABBREVIATED
+                           : letters == 4 ? icu::DateFormatSymbols::WIDE
+                                          : icu::DateFormatSymbols::NARROW;
+        int32_t n = 0;
+        const icu::UnicodeString *months = symbols.getMonths(n, context, width);
+        return allCodes(months, n, "M");
+    };
+    // Cyclic year names this language does not have of its own are the
+    // root's romanised ones; the Gregorian year the year falls in stands
+    // for them, as it does for a bare cycle count.
+    const bool cyclic = calendar == QLatin1String("chinese") || calendar == QLatin1String("dangi");
+    bool romanisedYears = false;
+    if (cyclic) {
+        UErrorCode rootStatus = U_ZERO_ERROR;
+        const icu::SimpleDateFormat root(toIcu(pattern), localeFor(QStringLiteral("und"), calendar), rootStatus);
+        int32_t n = 0, rootN = 0;
+        const icu::UnicodeString *names =
+            symbols.getYearNames(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
+        const icu::UnicodeString *rootNames =
+            U_SUCCESS(rootStatus) && root.getDateFormatSymbols()
+                ? root.getDateFormatSymbols()->getYearNames(rootN, icu::DateFormatSymbols::FORMAT,
+                                                            icu::DateFormatSymbols::ABBREVIATED)
+                : nullptr;
+        romanisedYears = !language(locale).startsWith(QLatin1String("zh")) && sameNames(names, n, rootNames, rootN);
+    }
+    for (qsizetype i = 0; i < pieces.size();) {
+        PatternPiece &p = pieces[i];
+        if (p.letter == u'G' && unnamedEras) {
+            dropField(pieces, i);
+            continue;
+        }
+        if ((p.letter == u'M' || p.letter == u'L') && p.count >= 3 &&
+            unnamedMonths(p.letter == u'M' ? icu::DateFormatSymbols::FORMAT : icu::DateFormatSymbols::STANDALONE,
+                          p.count))
+            p.count = 1;
+        if (p.letter == u'U' && romanisedYears) {
+            if (has(u'r')) {
+                dropField(pieces, i);
+                continue;
+            }
+            p = PatternPiece{u'r', 1, {}};
+        }
+        if (cyclic && p.letter == u'y' && !has(u'U') && !has(u'r')) p = PatternPiece{u'r', 1, {}};
+        ++i;
+    }
+    return patternOf(pieces);
+}
+
+QString PlannerCalendarChannel::readableText(const QString &text, const QString &locale) {
+    // Languages written with the Arabic comma; ICU's patterns for some of
+    // their calendars come from the root and carry a Latin one.
+    const QString lang = language(locale).section(u'_', 0, 0);
+    if (lang != QLatin1String("fa") && lang != QLatin1String("ar") && lang != QLatin1String("ur")) return text;
+    return QString(text).replace(u',', QChar(0x060C));
+}
 
 const QList<std::pair<QString, QString>> &PlannerCalendarChannel::identifiers() {
     static const QList<std::pair<QString, QString>> table{
@@ -229,15 +403,8 @@ icu::SimpleDateFormat &PlannerCalendarChannel::formatter(const QString &locale, 
     const QString key = locale + u'|' + calendar + u'|' + skeleton;
     if (auto it = _formatters.constFind(key); it != _formatters.cend()) return **it;
     const icu::Locale loc = localeFor(locale, calendar);
+    const icu::UnicodeString pattern = toIcu(readablePattern(bestPattern(loc, skeleton), locale, calendar));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(loc, status));
-    icu::UnicodeString pattern = toIcu(skeleton);
-    if (U_SUCCESS(status)) {
-        const icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
-        if (U_SUCCESS(status)) pattern = best;
-    }
-    status = U_ZERO_ERROR;
     auto format = std::make_shared<icu::SimpleDateFormat>(pattern, loc, status);
     if (std::unique_ptr<icu::Calendar> cal = calendarFor(calendar, *_utc)) format->adoptCalendar(cal.release());
     format->setTimeZone(*_utc);
@@ -249,7 +416,7 @@ QString PlannerCalendarChannel::format(const QString &locale, const QString &cal
                                        double instant) {
     icu::UnicodeString out;
     formatter(locale, calendar, skeleton).format(instant, out);
-    return fromIcu(out);
+    return readableText(fromIcu(out), locale);
 }
 
 CalendarDescription PlannerCalendarChannel::describe(const CalendarDescribeCall &call) {
@@ -286,22 +453,32 @@ CalendarDescription PlannerCalendarChannel::describe(const CalendarDescribeCall 
                                                        : format(locale, calendar, QStringLiteral("yMMMM"), at);
     }
     if (call.rangeFrom && call.rangeTo) {
-        // Made anew for each request: the interval text is asked for once.
-        UErrorCode status = U_ZERO_ERROR;
         const QString calName = icuName(calendar) ? calendar : QStringLiteral("gregory");
-        std::unique_ptr<icu::DateIntervalFormat> interval(
-            icu::DateIntervalFormat::createInstance("yMMMd", localeFor(locale, calName), status));
-        QString text;
-        if (U_SUCCESS(status)) {
-            interval->setTimeZone(*_utc);
-            const icu::DateInterval span(instantOf(*call.rangeFrom, calendar, shift),
-                                         instantOf(*call.rangeTo, calendar, shift));
-            icu::UnicodeString result;
-            icu::FieldPosition pos;
-            interval->format(&span, result, pos, status);
-            if (U_SUCCESS(status)) text = fromIcu(result);
+        const QString skeleton = QStringLiteral("yMMMd");
+        const double from = instantOf(*call.rangeFrom, calendar, shift), to = instantOf(*call.rangeTo, calendar, shift);
+        // Every field an interval pattern of ICU's may hold.
+        const QString fields = QStringLiteral("G U MMM MMMM");
+        if (readablePattern(fields, locale, calName) != fields) {
+            // ICU's interval patterns would show the same unnamed fields: the
+            // two ends are written apart, as the Gregorian fallback writes them.
+            out.rangeTitle = format(locale, calendar, QStringLiteral("MMMd"), from) + QStringLiteral(" – ") +
+                             format(locale, calendar, skeleton, to);
+        } else {
+            // Made anew for each request: the interval text is asked for once.
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::DateIntervalFormat> interval(
+                icu::DateIntervalFormat::createInstance(toIcu(skeleton), localeFor(locale, calName), status));
+            QString text;
+            if (U_SUCCESS(status)) {
+                interval->setTimeZone(*_utc);
+                const icu::DateInterval span(from, to);
+                icu::UnicodeString result;
+                icu::FieldPosition pos;
+                interval->format(&span, result, pos, status);
+                if (U_SUCCESS(status)) text = readableText(fromIcu(result), locale);
+            }
+            out.rangeTitle = text;
         }
-        out.rangeTitle = text;
     }
     if (call.longOf)
         out.longTitle =

@@ -48,6 +48,12 @@ public:
 
     int cachedFormatters() const { return int(_formatters.size()); }
 
+    // A date pattern of ICU's with the fields its data cannot name for this
+    // language and calendar written in a form a reader knows.
+    static QString readablePattern(const QString &pattern, const QString &locale, const QString &calendar);
+    // A formatted date in the language's own punctuation.
+    static QString readableText(const QString &text, const QString &locale);
+
 private:
     icu::SimpleDateFormat &formatter(const QString &locale, const QString &calendar, const QString &skeleton);
     QString format(const QString &locale, const QString &calendar, const QString &skeleton, double instantMs);

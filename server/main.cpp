@@ -27,6 +27,8 @@ void usage() {
         "  --ai-weekly-limit N      ... per week from Monday (0 = unlimited)\n"
         "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
         "  --ai-image-slow          card picture requests of POST /v1/card/ai fail with IMAGE_TOO_SLOW\n"
+        "  --review-bare-limit      a weekly-review AI request over its quota gets only resets_at\n"
+        "  --review-ai-delay MS     hold each weekly-review AI answer this long\n"
         "  --image-proxy-base64     GET /v1/card/image-proxy answers {\"data\":\"<base64>\"}\n"
         "  --release-version V      version reported by /v1/version\n"
         "  --release-message TEXT   a release message of that version (repeatable)\n"
@@ -51,7 +53,10 @@ void usage() {
         "                           \"time_created\"?,\"archived\"?,\"level\"?,\"cards\":[...] or\n"
         "                           \"card_count\":N,\"open_test\"?:[card id or {\"card_ugid\",\n"
         "                           \"answer\"}]}]}]}; values as given; each account is the one a\n"
-        "                           development sign-in with that e-mail reaches\n"
+        "                           development sign-in with that e-mail reaches; \"library\":[...]\n"
+        "                           replaces the library's catalogue (its shape: library/catalogue.json)\n"
+        "  --library-copy-pause-ms N  a library deck's copy waits N ms inside its transaction after\n"
+        "                           half of its cards\n"
         "  --request-log FILE       append a JSON line per request: method, path, body (no headers)\n");
 }
 
@@ -109,6 +114,10 @@ int main(int argc, char **argv) {
             options.ai.monthly = number(arg, next(), 0, 1'000'000'000);
         else if (arg == "--ai-image-slow")
             options.aiImageSlow = true;
+        else if (arg == "--review-bare-limit")
+            options.reviewBareLimit = true;
+        else if (arg == "--review-ai-delay")
+            options.reviewAiDelayMs = number(arg, next(), 0, 600'000);
         else if (arg == "--image-proxy-base64")
             options.imageProxyBase64 = true;
         else if (arg == "--release-version")
@@ -119,6 +128,8 @@ int main(int argc, char **argv) {
             options.seedFile = next();
         else if (arg == "--request-log")
             options.requestLogFile = next();
+        else if (arg == "--library-copy-pause-ms")
+            options.libraryCopyPauseMs = number(arg, next(), 0, 600000);
         else if (arg == "--fail") {
             std::string why;
             const auto rule = qserver::parseFaultRule(next(), &why);

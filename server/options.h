@@ -97,9 +97,19 @@ struct ServerOptions {
     std::function<std::int64_t()> clockMs;
     ConnectionLimits connection;
     BodyLimits bodies;
+    // The weekly review's AI: a refused request over the monthly quota
+    // carries only `resets_at`; each answer is held this long first.
+    bool reviewBareLimit = false;
+    std::int64_t reviewAiDelayMs = 0;
+    // Called while an answer is held (after the delay), so that a test can
+    // keep one in the making for as long as it needs.
+    std::function<void()> reviewAiHold;
     // Failures shown on purpose (see FaultRule); tests may also change them
     // while the service runs, through Services::faults.
     std::vector<FaultRule> failures;
+    // The copy of a library deck waits this long inside its transaction after
+    // half of the cards (a test kills the service there); 0 waits not.
+    std::int64_t libraryCopyPauseMs = 0;
 };
 
 }  // namespace qserver

@@ -31,6 +31,9 @@ void RequestLog::write(const httplib::Request &request) {
         if (body.is_discarded()) body = {{"bytes", request.body.size()}};
     }
     nlohmann::json line = {{"method", request.method}, {"path", request.path}, {"body", body}};
+    // The path as sent, where it differs from its decoded form.
+    const std::string sent = request.target.substr(0, request.target.find('?'));
+    if (sent != request.path) line["sent_path"] = sent;
     if (!request.params.empty()) {
         nlohmann::json query = nlohmann::json::object();
         for (const auto &[key, value] : request.params) query[key] = value;

@@ -12,6 +12,7 @@
 #include "calendar_feeds.h"
 #include "crypto.h"
 #include "decks.h"
+#include "library.h"
 #include "quota.h"
 #include "routes/goal.h"
 #include "services.h"
@@ -167,14 +168,10 @@ void seedDecision(Services &s, const std::string &account, const nlohmann::json 
                   {account, textOf(row, "week_start"), textOf(row, "text")});
 }
 
-// An AI use: "at" is seconds since the epoch, an ISO 8601 UTC text
+// A time of the seed: seconds since the epoch, an ISO 8601 UTC text
 // ("2026-12-16T09:30:00Z"), or a number below zero counting seconds back
 // from now (so a seed stays inside the usage windows).
-void seedAiUsage(Services &s, const std::string &account, const nlohmann::json &row) {
-    if (!row.is_object()) bad("an ai_usage entry must be an object");
-    const auto units = row.find("units");
-    if (units == row.end() || !units->is_number_integer() || units->get<std::int64_t>() < 0)
-        bad("ai_usage units must be a whole number");
+std::int64_t seedTime(Services &s, const nlohmann::json &row, const char *what) {
     const auto at = row.find("at");
     std::int64_t when = 0;
     if (at != row.end() && at->is_number_integer()) {
@@ -185,21 +182,66 @@ void seedAiUsage(Services &s, const std::string &account, const nlohmann::json &
         const std::string text = at->get<std::string>();
         if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
                         &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 6)
-            bad("ai_usage at must be seconds or yyyy-MM-ddTHH:mm:ssZ: " + text);
+            bad(std::string(what) + " at must be seconds or yyyy-MM-ddTHH:mm:ssZ: " + text);
         parts.tm_year -= 1900;
         parts.tm_mon -= 1;
         when = static_cast<std::int64_t>(timegm(&parts));
     } else {
-        bad("an ai_usage entry needs at");
+        bad(std::string("an ") + what + " entry needs at");
     }
+    return when;
+}
+
+// An AI use of `units` at its time.
+void seedAiUsage(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("an ai_usage entry must be an object");
+    const auto units = row.find("units");
+    if (units == row.end() || !units->is_number_integer() || units->get<std::int64_t>() < 0)
+        bad("ai_usage units must be a whole number");
+    const std::int64_t when = seedTime(s, row, "ai_usage");
     s.store->exec("INSERT INTO ai_usage (account_ugid, at, units) VALUES (?, ?, ?)",
                   {account, when, units->get<std::int64_t>()});
+}
+
+// A week's review: its lines, and the coach's answer with its language.
+void seedWeekReview(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("a week review must be an object");
+    auto lines = [&](const char *key) {
+        const auto it = row.find(key);
+        if (it == row.end()) return nlohmann::json::array();
+        if (!it->is_array()) bad(std::string("week review ") + key + " must be a list");
+        return *it;
+    };
+    const auto feedback = row.find("feedback");
+    const bool answered = feedback != row.end() && feedback->is_object();
+    s.store->exec(
+        "INSERT OR IGNORE INTO week_reviews (account_ugid, week_start, positives, negatives, feedback, "
+        "feedback_lang, feedback_at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {account, textOf(row, "week_start"), lines("positives").dump(), lines("negatives").dump(),
+         answered ? Value(feedback->dump()) : Value(nullptr),
+         answered ? Value(textOf(row, "feedback_lang", "en")) : Value(nullptr),
+         answered ? Value(s.nowMs()) : Value(nullptr)});
+    if (row.contains("decision"))
+        s.store->exec(
+            "INSERT OR IGNORE INTO week_decisions (account_ugid, week_start, text, hidden) VALUES (?, ?, ?, 0)",
+            {account, textOf(row, "week_start"), textOf(row, "decision")});
+}
+
+// A use of the review's coach or week plan ("kind": "coach" or "plan").
+void seedReviewUsage(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("a review_usage entry must be an object");
+    const std::string kind = textOf(row, "kind");
+    if (kind != "coach" && kind != "plan") bad("review_usage kind must be coach or plan");
+    s.store->exec("INSERT INTO review_usage (account_ugid, kind, at_ms) VALUES (?, ?, ?)",
+                  {account, kind, seedTime(s, row, "review_usage") * 1000});
 }
 
 }  // namespace
 
 void applySeed(Services &services, const nlohmann::json &seed, const std::string &baseDir) {
     if (!seed.is_object()) bad("the file must hold a JSON object");
+    if (const auto catalogue = seed.find("library"); catalogue != seed.end())
+        library::replace(*services.store, *catalogue);
     for (const auto &feed : listOf(seed, "calendar_feeds")) {
         if (!feed.is_object()) bad("a calendar feed must be an object");
         const std::filesystem::path file = std::filesystem::path(baseDir) / textOf(feed, "file");
@@ -226,6 +268,10 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
                 seedTodoRow(services, account, "todo_lists", "list_ugid", row);
             for (const auto &row : listOf(entry, "calendar_subscriptions")) seedSubscription(services, account, row);
             for (const auto &row : listOf(entry, "week_decisions")) seedDecision(services, account, row);
+            for (const auto &row : listOf(entry, "week_reviews")) seedWeekReview(services, account, row);
+            // Uses are put in place once: a restart on the same store adds none.
+            if (!services.store->queryOne("SELECT 1 FROM review_usage WHERE account_ugid = ?", {account}))
+                for (const auto &row : listOf(entry, "review_usage")) seedReviewUsage(services, account, row);
             const auto goal = entry.find("goal");
             const auto goalDays = entry.find("goal_days");
             if (goal != entry.end() || goalDays != entry.end())

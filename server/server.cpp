@@ -9,6 +9,7 @@
 #include "file_store.h"
 #include "http_server.h"
 #include "keys.h"
+#include "library.h"
 #include "request_log.h"
 #include "router.h"
 #include "routes/routes.h"
@@ -82,6 +83,7 @@ Server::Server(ServerOptions options)
     _services->idpKey = loadOrCreateKey(dir / "dev-idp.key");
     _services->files = std::make_unique<FileStore>(dir / "files", *_services->store);
     _services->baseUrl = [this] { return baseUrl(); };
+    library::loadBuiltInIfEmpty(*_services->store);
     if (!_services->options.seedFile.empty()) applySeedFile(*_services, _services->options.seedFile);
     if (!_services->options.requestLogFile.empty())
         _requestLog = std::make_unique<RequestLog>(_services->options.requestLogFile);
@@ -169,6 +171,7 @@ void Server::registerRoutes() {
     addReviewRoutes(*_router);
     addGoalRoutes(*_router);
     addTextActionRoutes(*_router);
+    addLibraryRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

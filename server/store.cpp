@@ -321,6 +321,60 @@ const std::vector<std::string> kMigrations = {
     );
     CREATE INDEX goal_answers_by_time ON goal_answers (account_ugid, answered_at_ms);
     )sql",
+    // The weekly review: each week's notes and the coach's answer (the
+    // decision stays in week_decisions), and every use of the review's AI.
+    R"sql(
+    CREATE TABLE week_reviews (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        week_start TEXT NOT NULL,
+        positives TEXT NOT NULL DEFAULT '[]',
+        negatives TEXT NOT NULL DEFAULT '[]',
+        feedback TEXT,
+        feedback_lang TEXT,
+        feedback_at_ms INTEGER,
+        PRIMARY KEY (account_ugid, week_start)
+    );
+    CREATE TABLE review_usage (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        kind TEXT NOT NULL,
+        at_ms INTEGER NOT NULL
+    );
+    CREATE INDEX review_usage_by_time ON review_usage (account_ugid, kind, at_ms);
+    )sql",
+    // The library of ready-made decks; rows keep the catalogue's order.
+    R"sql(
+    CREATE TABLE library_categories (
+        seq INTEGER PRIMARY KEY,
+        language TEXT NOT NULL,
+        name TEXT NOT NULL
+    );
+    CREATE TABLE library_subjects (
+        seq INTEGER PRIMARY KEY,
+        language TEXT NOT NULL,
+        category TEXT NOT NULL,
+        name TEXT NOT NULL
+    );
+    CREATE TABLE library_decks (
+        seq INTEGER PRIMARY KEY,
+        box_ugid TEXT NOT NULL UNIQUE,
+        language TEXT NOT NULL,
+        category TEXT NOT NULL,
+        subject TEXT NOT NULL,
+        box_title TEXT NOT NULL DEFAULT '',
+        box_theme TEXT NOT NULL DEFAULT '',
+        download_number INTEGER NOT NULL DEFAULT 0,
+        note TEXT,
+        download_status INTEGER
+    );
+    CREATE INDEX library_decks_subject ON library_decks (language, category, subject);
+    CREATE TABLE library_cards (
+        seq INTEGER PRIMARY KEY,
+        box_ugid TEXT NOT NULL REFERENCES library_decks(box_ugid) ON DELETE CASCADE,
+        card_top TEXT NOT NULL DEFAULT '',
+        card_bottom TEXT NOT NULL DEFAULT ''
+    );
+    CREATE INDEX library_cards_deck ON library_cards (box_ugid, seq);
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -259,7 +259,10 @@ void OverlayHost::layout(OverlayEntry *entry) {
             if (entry->_leaving) break;  // its way out places it
             const int maxWidth = content->property("_overlayMaxWidth").toInt();
             const int w = maxWidth > 0 ? std::min(area.width(), maxWidth) : area.width();
-            const int h = std::min(preferredHeight(content, w), area.height() * 9 / 10);
+            // A sheet of a draggable height takes its share of the window.
+            const double share = content->property("_overlayHeightShare").toDouble();
+            const int h = share > 0 ? int(area.height() * std::min(share, 1.0))
+                                    : std::min(preferredHeight(content, w), area.height() * 9 / 10);
             content->setGeometry((area.width() - w) / 2, area.height() - h, w, h);
             break;
         }

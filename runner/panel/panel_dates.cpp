@@ -17,8 +17,10 @@ icu::UnicodeString icuText(const QString &s) {
     return icu::UnicodeString(reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
 }
 
-icu::Locale icuLocale(const QString &lang) {
-    return icu::Locale::createFromName((QString(lang).replace(u'-', u'_') + QStringLiteral("@numbers=latn")).toUtf8());
+icu::Locale icuLocale(const QString &lang, bool gregorian = false) {
+    const QString keys =
+        gregorian ? QStringLiteral("@calendar=gregorian;numbers=latn") : QStringLiteral("@numbers=latn");
+    return icu::Locale::createFromName((QString(lang).replace(u'-', u'_') + keys).toUtf8());
 }
 
 UDate udate(const QDateTime &at) {
@@ -36,6 +38,12 @@ void PanelDates::setLang(const QString &lang) {
 QString PanelDates::format(const QString &skeleton, QDate day) {
     icu::UnicodeString out;
     templateFormatter(skeleton).format(udate(QDateTime(day, QTime(0, 0))), out);
+    return panelText(out);
+}
+
+QString PanelDates::gregorian(const QString &skeleton, QDate day) {
+    icu::UnicodeString out;
+    templateFormatter(skeleton, true).format(udate(QDateTime(day, QTime(0, 0))), out);
     return panelText(out);
 }
 
@@ -59,11 +67,23 @@ QString PanelDates::weekdayName(int weekday, bool abbreviated) const {
     return panelText(names[index]);
 }
 
-icu::DateFormat &PanelDates::templateFormatter(const QString &skeleton) {
-    const QString key = QStringLiteral("t:") + skeleton;
+QString PanelDates::weekdayShortest(int weekday) const {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DateFormatSymbols symbols(icuLocale(_lang, true), status);
+    if (U_FAILURE(status)) return weekdayName(weekday, true);
+    int32_t count = 0;
+    const icu::UnicodeString *names =
+        symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::SHORT);
+    const int index = ((weekday % 7) + 7) % 7 + 1;
+    if (!names || index >= count || names[index].isEmpty()) return weekdayName(weekday, true);
+    return panelText(names[index]);
+}
+
+icu::DateFormat &PanelDates::templateFormatter(const QString &skeleton, bool gregorian) {
+    const QString key = (gregorian ? QStringLiteral("g:") : QStringLiteral("t:")) + skeleton;
     if (auto it = _formatters.constFind(key); it != _formatters.cend()) return **it;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icuLocale(_lang);
+    const icu::Locale locale = icuLocale(_lang, gregorian);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
     icu::UnicodeString pattern =

@@ -18,13 +18,17 @@ public:
     void setLang(const QString &lang);
     // A date as the skeleton ("MMMd", "yMMMd") reads in the language.
     QString format(const QString &skeleton, QDate day);
+    // The same in the Gregorian calendar whatever the language's own ("fa" has another).
+    QString gregorian(const QString &skeleton, QDate day);
     // The short time of day.
     QString time(const QDateTime &at);
     QString weekdayName(int weekday, bool abbreviated) const;
+    // The shortest usual form, for a calendar's column heads ("Mo", "ن").
+    QString weekdayShortest(int weekday) const;
     int cached() const { return int(_formatters.size()); }
 
 private:
-    icu::DateFormat &templateFormatter(const QString &skeleton);
+    icu::DateFormat &templateFormatter(const QString &skeleton, bool gregorian = false);
     icu::DateFormat &timeFormatter();
 
     QString _lang = QStringLiteral("en");

@@ -198,6 +198,11 @@ void PanelModel::requestFocus() {
     Q_EMIT focusRequested();
 }
 
+bool PanelModel::flushForQuit() {
+    _taskTab.flushCompletes();
+    return _taskTab.completesInFlight() > 0;
+}
+
 void PanelModel::selectTab(PanelTab tab) {
     if (!_signedIn) return;
     setTab(tab);

@@ -107,6 +107,9 @@ public:
     int focusRequest() const { return _focusRequest; }
     // Asks the Tasks tab to focus its add-task field.
     void requestFocus();
+    // Before the process ends: completions still in their grace period go
+    // now. Whether any answer is still awaited.
+    bool flushForQuit();
 
 Q_SIGNALS:
     void labelsChanged();
@@ -120,6 +123,8 @@ Q_SIGNALS:
     void nowChanged();
     void heightsChanged();
     void focusRequested();
+    // The last completion sent has its answer.
+    void completesSettled();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

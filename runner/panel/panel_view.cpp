@@ -19,6 +19,8 @@
 #include "panel/kit/brand_surfaces.h"
 #include "panel/kit/brand_symbols.h"
 #include "panel/panel_model.h"
+#include "panel/reminders/reminders_tab_view.h"
+#include "panel/tasks/tasks_tab_view.h"
 #include "panel/timers/timers_tab_view.h"
 
 namespace quillory::runner {
@@ -227,23 +229,24 @@ QWidget *PanelView::makeBodyContent() {
         column->addWidget(open, 0, Qt::AlignHCenter);
         return content;
     }
-    if (_model.tab() == PanelTab::timers) {
-        delete content;
-        auto *timers = new TimersTabView(_model);
-        connect(timers, &TimersTabView::contentChanged, this, [this] { measure(); });
-        return timers;
+    delete content;
+    switch (_model.tab()) {
+        case PanelTab::timers: {
+            auto *timers = new TimersTabView(_model);
+            connect(timers, &TimersTabView::contentChanged, this, [this] { measure(); });
+            return timers;
+        }
+        case PanelTab::tasks: {
+            auto *tasks = new TasksTabView(_model);
+            connect(tasks, &TasksTabView::contentChanged, this, [this] { measure(); });
+            return tasks;
+        }
+        case PanelTab::reminders:
+            break;
     }
-    // The Tasks and Reminders tabs' own views come later; until then their title holds the place.
-    static const char *const keys[] = {"timersTab", "tasksTab", "remindersTab"};
-    const PanelTab tab = _model.tab();
-    content->setObjectName(QStringLiteral("panel-body-") + tabName(tab));
-    column->setContentsMargins(16, 16, 16, 16);
-    QLabel *title = plainLabel(_model.label(QString::fromLatin1(keys[int(tab)])), Brand::dim(), 13,
-                               BrandFont::Weight::regular, content);
-    title->setAlignment(Qt::AlignCenter);
-    title->setMinimumHeight(88);
-    column->addWidget(title);
-    return content;
+    auto *reminders = new RemindersTabView(_model);
+    connect(reminders, &RemindersTabView::contentChanged, this, [this] { measure(); });
+    return reminders;
 }
 
 void PanelView::refresh() {

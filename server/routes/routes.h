@@ -25,5 +25,6 @@ void addCalendarRoutes(Router &router);
 void addReviewRoutes(Router &router);
 void addGoalRoutes(Router &router);
 void addTextActionRoutes(Router &router);
+void addLibraryRoutes(Router &router);
 
 }  // namespace qserver

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ical_feed.h"
 #include "router.h"
 #include "routes/goal.h"
 #include "routes/routes.h"
@@ -32,7 +33,9 @@ constexpr int kMaxLabels = 60;
 constexpr std::size_t kMaxBatchTimers = 100;
 constexpr std::size_t kMaxBatchSessions = 500;
 constexpr std::size_t kMaxBatchLabels = 60;
-constexpr int kMaxStatsDays = 367;
+// A range is served whole, up to two years and a bit (the reports' month
+// tab reads 24 months at once); a longer one is refused.
+constexpr int kMaxStatsDays = 800;
 
 bool isId(const std::string &text) {
     static const std::regex pattern("^[A-Za-z0-9-]{8,50}$");
@@ -396,6 +399,9 @@ std::vector<std::string> daysBetween(const std::string &from, const std::string 
 
 json stats(Call &call) {
     const SessionFilter f = rangeFilter(call);
+    const auto from = ical::epochDay(asText(f.params[1])), to = ical::epochDay(asText(f.params[2]));
+    if (!from || !to) throw invalid(!from ? "from" : "to");
+    if (*to - *from >= kMaxStatsDays) throw invalid("to");
     Store &store = *call.services.store;
     const std::string account = call.account().ugid;
     const std::string focus = " AND phase = 'focus'";

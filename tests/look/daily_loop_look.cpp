@@ -1,9 +1,9 @@
 // The daily loop's screens where a new user met overlaps and cut parts: the
 // account page and the settings sheet in Arabic, rows with a Latin title in
 // an Arabic list and on the home card, the home island after a switch to
-// Arabic, the focus screen at the window's smallest and first sizes, the
-// new-list sheet and the week view with today. Pictures are written when
-// QUILLORY_SCREENSHOT_DIR is set.
+// Arabic, empty fields in Arabic, the focus screen at the window's smallest
+// and first sizes, the new-list sheet and the week view with today. Pictures
+// are written when QUILLORY_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -32,6 +32,7 @@
 #include "features/settings/ui/settings.widget.h"
 #include "features/settings/ui/settings_routes.h"
 #include "features/todo/todo.provider.h"
+#include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_home_card.h"
 #include "features/todo/ui/todo_list_sheet.h"
 #include "features/todo/ui/todo_palette.h"
@@ -249,6 +250,57 @@ TEST_F(DailyLoopLook, HomeIslandAfterASwitchToArabic) {
     EXPECT_TRUE(looksDrawn(app, QStringLiteral("home-island-after-switch-ar"), {{"home-island-large", {400, 200}}}));
 }
 
+// An empty field's caret and hint stand at the right in Arabic: the todo
+// page's add field and the quick add of a day box in the planner's week.
+TEST_F(DailyLoopLook, EmptyFieldsInArabic) {
+    language(QStringLiteral("ar"));
+    const auto caretAtTheRight = [](QWidget *field) {
+        auto *editor = field->findChild<QLineEdit *>(QStringLiteral("todoTextEditor"));
+        if (!editor || !editor->text().isEmpty()) return false;
+        editor->setFocus();
+        QApplication::processEvents();
+        return editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() > editor->width() - 30;
+    };
+    window(kLoopFirst);
+    auto *screen = new TodoScreen(_env.context(), {});
+    nav->push(screen);
+    QWidget *add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = find(screen, "todoAddField")) && add->isVisible(); }));
+    EXPECT_TRUE(caretAtTheRight(add)) << "the todo page's add field";
+    EXPECT_TRUE(looksDrawn(*nav, QStringLiteral("empty-field-todo-ar"), {{"todoAddField", {300, 30}}}));
+    nav.reset();
+
+    QuilloryApp app(QStringLiteral("ar"), QStringLiteral("default"), _env.clock());
+    app.resize(kLoopFirst);
+    app.show();
+    app.navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Planner));
+    PlannerScreen *planner = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            planner = app.findChild<PlannerScreen *>(QStringLiteral("plannerScreen"));
+            return planner && planner->isVisible() && planner->frame() && planner->body();
+        },
+        std::chrono::seconds(20)));
+    settleStartedWork(std::chrono::milliseconds(300));
+    // Today's day box of the week, opened (the board makes it anew).
+    QWidget *box = planner->body()->widget()->findChild<QWidget *>(QStringLiteral("plannerWeekBox-") + today());
+    ASSERT_NE(box, nullptr);
+    QWidget *open = box->findChild<QWidget *>(QStringLiteral("plannerWeekBoxAdd"));
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    QWidget *quick = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        quick = nullptr;
+        for (QWidget *w : app.findChildren<QWidget *>(QStringLiteral("plannerQuickAddField")))
+            if (w->isVisible()) quick = w;
+        return quick != nullptr;
+    }));
+    settleStartedWork(std::chrono::milliseconds(400));
+    EXPECT_TRUE(caretAtTheRight(quick)) << "the planner's quick add";
+    const std::string boxAdd = (QStringLiteral("add-") + today()).toStdString();
+    EXPECT_TRUE(looksDrawn(app, QStringLiteral("empty-field-planner-ar"), {{boxAdd.c_str(), {150, 30}}}));
+}
+
 // The focus screen with a long-named timer fits or scrolls at both sizes, in
 // both languages: the tile's name is cut with an ellipsis, not the tile.
 TEST_F(DailyLoopLook, FocusScreenAtTheSmallAndFirstSizes) {
@@ -310,6 +362,58 @@ TEST_F(DailyLoopLook, NewListSheet) {
         EXPECT_TRUE(looksDrawn(*nav, QStringLiteral("new-list-sheet-") + QString::fromLatin1(code),
                                {{"todoListSave", {60, 30}}, {"todoListNameField", {200, 30}}}));
         closeModals();
+    }
+}
+
+// The task editor of a task with much to show, in both languages: in the
+// smallest window the sheet stays inside the window, its middle scrolls and
+// Delete and Save stay in view at its bottom; where the window has room the
+// sheet grows to its content and nothing scrolls.
+TEST_F(DailyLoopLook, TaskEditorInShortAndTallWindows) {
+    for (const char *code : {"en", "ar"}) {
+        language(QString::fromLatin1(code));
+        const QString yesterday = days::addDays(today(), -1);
+        const TodoItem task =
+            *todos().add(QStringLiteral("Prepare the lab report on enzyme kinetics"), false, yesterday);
+        todos().setRepeat(task.todoUgid, TodoRepeatRule::weekly, days::addDays(today(), 60),
+                          *todos().byId(task.todoUgid));
+        todos().updateItem(
+            task.todoUgid, yesterday,
+            QStringLiteral("Tables, graphs and the discussion.\nAsk about the second run.\nCite the book."), 2,
+            task.title);
+        for (const QSize size : {QSize(900, 520), kLoopSmallest, kLoopFirst, QSize(1280, 1000)}) {
+            const QString name = QStringLiteral("task-editor-%1x%2-%3").arg(size.width()).arg(size.height()).arg(code);
+            SCOPED_TRACE(name.toStdString());
+            window(size);
+            auto *page = new QWidget;
+            nav->push(page);
+            detach(showTodoEditor(page, _env.context().todo(), *todos().byId(task.todoUgid)), page, "editor");
+            QWidget *save = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (save = find(nav.get(), "todoEditorSave")) && save->isVisible(); }));
+            settleStartedWork(std::chrono::milliseconds(500));
+            QWidget *card = find(nav.get(), "todoSheetCard");
+            ASSERT_NE(card, nullptr);
+            EXPECT_TRUE(nav->rect().contains(loopPlaceIn(card, nav.get()))) << "the sheet runs out of the window";
+            for (const char *part : {"todoEditorSave", "todoEditorDelete", "todoEditorTitle"}) {
+                QWidget *w = find(nav.get(), part);
+                ASSERT_NE(w, nullptr) << part;
+                EXPECT_TRUE(card->rect().contains(loopPlaceIn(w, card))) << part << " is cut by the sheet";
+            }
+            auto *scroll = nav->findChild<QScrollArea *>(QStringLiteral("todoEditorScroll"));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_GE(scroll->viewport()->height(), 120) << "the middle is squeezed";
+            EXPECT_TRUE(looksDrawn(*nav, name, {{"todoEditorSave", {60, 30}}, {"todoEditorTitle", {200, 30}}}));
+            QWidget *repeat = find(nav.get(), "todo-repeat-summary");
+            ASSERT_NE(repeat, nullptr);
+            const bool scrolls = scroll->verticalScrollBar()->maximum() > 0;
+            if (card->height() < nav->height() * 3 / 4)
+                EXPECT_FALSE(scrolls) << "the sheet scrolls where it could grow";
+            // What does not fit scrolls into view.
+            scroll->ensureWidgetVisible(repeat, 0, 10);
+            settleStartedWork();
+            EXPECT_TRUE(scroll->viewport()->rect().contains(loopPlaceIn(repeat, scroll->viewport())));
+            closeModals();
+        }
     }
 }
 

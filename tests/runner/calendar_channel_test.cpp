@@ -2,6 +2,8 @@
 // planner's calendar systems.
 #include "calendar_channel.h"
 
+#include <QRegularExpression>
+
 #include "channels/binary_messenger.h"
 #include "channels/channel_names.h"
 #include "support/app_test.h"
@@ -156,6 +158,62 @@ TEST_F(CalendarChannelTest, TitlesInEnglish) {
     const QVariantMap far =
         call(QStringLiteral("describe"), {{QStringLiteral("monthOf"), QStringLiteral("99999999999-01-01")}}).toMap();
     EXPECT_EQ(far.value(QStringLiteral("monthTitle")), QStringLiteral("January 1970"));
+}
+
+// Where ICU's data has no name for an era, a month or a cyclic year in a
+// language, the titles leave the era out and write the month's number and
+// the Gregorian year; Persian and Arabic titles take the Arabic comma.
+TEST_F(CalendarChannelTest, TitlesHoldNoCodesWhereTheDataHasNoNames) {
+    const QVariantList day{QStringLiteral("2026-03-15")};
+    const auto titles = [&](const char *locale, const char *calendar) {
+        return call(QStringLiteral("describe"), {{QStringLiteral("calendar"), QString::fromLatin1(calendar)},
+                                                 {QStringLiteral("locale"), QString::fromLatin1(locale)},
+                                                 {QStringLiteral("monthOf"), day[0]},
+                                                 {QStringLiteral("rangeFrom"), day[0]},
+                                                 {QStringLiteral("rangeTo"), QStringLiteral("2026-03-21")},
+                                                 {QStringLiteral("longOf"), day[0]},
+                                                 {QStringLiteral("longYear"), true},
+                                                 {QStringLiteral("shortOf"), day},
+                                                 {QStringLiteral("monthShortOf"), day}})
+            .toMap();
+    };
+    const QRegularExpression code(QStringLiteral("ERA\\d|M\\d\\d|[a-z]+-[a-z]+"));
+    for (const char *locale : {"en", "de", "fa", "ar", "ja", "zh", "ru"})
+        for (const char *calendar : {"ethiopic", "coptic", "chinese", "persian", "japanese", "gregory"}) {
+            SCOPED_TRACE(std::string(locale) + " " + calendar);
+            const QVariantMap t = titles(locale, calendar);
+            QStringList texts{t.value(QStringLiteral("monthTitle")).toString(),
+                              t.value(QStringLiteral("rangeTitle")).toString(),
+                              t.value(QStringLiteral("longTitle")).toString()};
+            texts << t.value(QStringLiteral("short")).toStringList()
+                  << t.value(QStringLiteral("monthShort")).toStringList();
+            for (const QString &text : texts) {
+                EXPECT_FALSE(text.trimmed().isEmpty());
+                EXPECT_FALSE(text.contains(code)) << text.toStdString();
+                if (qstrcmp(locale, "fa") == 0 || qstrcmp(locale, "ar") == 0)
+                    EXPECT_FALSE(text.contains(u',')) << text.toStdString();
+            }
+        }
+    const struct {
+        const char *locale, *calendar, *key, *text;
+    } cases[] = {
+        {"fa", "persian", "longTitle", "۱۴۰۴ اسفند ۲۴، یکشنبه"},
+        {"fa", "persian", "monthTitle", "اسفند ۱۴۰۴"},
+        {"en", "ethiopic", "monthTitle", "Megabit 2018"},
+        {"ja", "coptic", "monthTitle", "1742年7月"},
+        {"en", "chinese", "monthTitle", "First Month 2026"},
+        {"fa", "chinese", "monthTitle", "۱ ۲۰۲۶"},
+        {"de", "chinese", "short", "27. 1"},
+        // Names the data has are kept.
+        {"zh", "chinese", "monthTitle", "2026丙午年正月"},
+        {"ar", "islamic-umalqura", "monthTitle", "رمضان ١٤٤٧ هـ"},
+    };
+    for (const auto &c : cases) {
+        const QVariant value = titles(c.locale, c.calendar).value(QString::fromLatin1(c.key));
+        const QString text =
+            value.typeId() == QMetaType::QVariantList ? value.toList().value(0).toString() : value.toString();
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.locale << " " << c.calendar << " " << c.key;
+    }
 }
 
 TEST_F(CalendarChannelTest, SupportedAndNames) {

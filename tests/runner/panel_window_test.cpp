@@ -245,6 +245,55 @@ TEST_F(PanelWindowTest, CtrlNTypedNameAndReturnMakeAndStartAPomodoro) {
     EXPECT_TRUE(panel().isShown());
 }
 
+TEST_F(PanelWindowTest, CtrlNATextAndReturnSaveADailyReminderAtTheNextHour) {
+    signIn();
+    model().selectTab(PanelTab::reminders);
+    panel().show();
+    QApplication::setActiveWindow(window());
+    key(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(model().reminderTab().reminderDraft());
+    // The editor's text takes the focus on the next turn.
+    clock().advance(0);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return field && field->objectName() == QLatin1String("reminder-editor-text");
+    }));
+    QWidget *field = QApplication::focusWidget();
+    QTest::keyClicks(field, QStringLiteral("Call grandma"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return actionsSent().contains(QStringLiteral("reminderSave")); }));
+    QVariantMap save;
+    for (const QVariantMap &m : sent)
+        if (m.value(QStringLiteral("action")) == QLatin1String("reminderSave")) save = m;
+    const int hour = QDateTime::fromMSecsSinceEpoch(clock().nowMs()).time().hour();
+    EXPECT_EQ(save.value(QStringLiteral("text")), QStringLiteral("Call grandma"));
+    EXPECT_EQ(save.value(QStringLiteral("freq")), QStringLiteral("daily"));
+    EXPECT_EQ(save.value(QStringLiteral("hour")).toInt(), std::min(hour + 1, 23));
+    EXPECT_EQ(save.value(QStringLiteral("minute")).toInt(), 0);
+    EXPECT_FALSE(save.contains(QStringLiteral("weekday")));
+    EXPECT_FALSE(save.contains(QStringLiteral("day")));
+}
+
+TEST_F(PanelWindowTest, TheTasksTabOpensWithTheCaretInItsAddField) {
+    signIn();
+    model().selectTab(PanelTab::tasks);
+    panel().show();
+    QApplication::setActiveWindow(window());
+    clock().advance(0);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return field && field->objectName() == QLatin1String("tasks-add-field");
+    }));
+    QWidget *field = QApplication::focusWidget();
+    QTest::keyClicks(field, QStringLiteral("Buy milk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return actionsSent().contains(QStringLiteral("taskAdd")); }));
+    for (const QVariantMap &m : sent)
+        if (m.value(QStringLiteral("action")) == QLatin1String("taskAdd"))
+            EXPECT_EQ(m.value(QStringLiteral("title")), QStringLiteral("Buy milk"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
 TEST_F(PanelWindowTest, CommandKeysWorkByScanCodeOnOtherLayouts) {
     signIn();
     panel().show();

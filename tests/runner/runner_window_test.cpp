@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -32,11 +34,13 @@
 #include "features/reminders/mac_reminder.model.h"
 #include "features/reminders/mac_reminder.store.h"
 #include "features/reminders/reengagement_notification.service.h"
+#include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_screen.h"
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "notification_center.h"
 #include "panel/panel_controller.h"
+#include "panel/panel_model.h"
 #include "panel/panel_window.h"
 #include "quillory_app.h"
 #include "services/preferences.h"
@@ -59,6 +63,8 @@ constexpr const char *kNoServerVariable = "QUILLORY_RUNNER_WINDOW_NO_SERVER";
 constexpr const char *kPanelVariable = "QUILLORY_RUNNER_WINDOW_PANEL";
 constexpr const char *kRemindersVariable = "QUILLORY_RUNNER_WINDOW_REMINDERS";
 constexpr const char *kSectionsVariable = "QUILLORY_RUNNER_WINDOW_SECTIONS";
+constexpr const char *kPanelTabsVariable = "QUILLORY_RUNNER_WINDOW_PANEL_TABS";
+constexpr const char *kRestartedVariable = "QUILLORY_RUNNER_WINDOW_RESTARTED";
 const QString kTimer = QStringLiteral("timer-read");
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9");
 constexpr qint64 kCountdownMs = 20'000;
@@ -112,7 +118,7 @@ protected:
     }
     // The parent's side: the buses and the user, then the child on them.
     std::unique_ptr<TestChild> startChild(const char *variable, bool withServer,
-                                          const QList<MacReminder> &reminders = {}) {
+                                          const QList<MacReminder> &reminders = {}, QStringList environment = {}) {
         EXPECT_TRUE(sessionBus.started() && systemBus.started()) << "dbus-daemon did not start";
         if (withServer) {
             server = std::make_unique<FakeNotificationServer>(sessionBus.connect(QStringLiteral("server")));
@@ -125,12 +131,17 @@ protected:
         useSessionOf("ada@example.org");
         const QString path = _env.tempRoot() + QStringLiteral("/home-a/preferences.json");
         seed(path, reminders);
-        ChildSession session = ChildSession::current(path);
+        return restartChild(variable, environment);
+    }
+    // Another child on the same buses, fakes and store.
+    std::unique_ptr<TestChild> restartChild(const char *variable, const QStringList &environment = {}) {
+        ChildSession session = ChildSession::current(_env.tempRoot() + QStringLiteral("/home-a/preferences.json"));
         session.baseUrl = kNowhere;
         auto child = std::make_unique<TestChild>(
             variable, session.encoded(),
-            TestChild::Options{
-                .keepErrors = true, .realWindow = true, .environment = childBusEnvironment(sessionBus, systemBus)});
+            TestChild::Options{.keepErrors = true,
+                               .realWindow = true,
+                               .environment = childBusEnvironment(sessionBus, systemBus) + environment});
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -492,6 +503,136 @@ TEST_F(RunnerWindowTest, RemindersSetForTheNextMinuteRingOnceEachWithTheirTexts)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Pay the rent|"), QStringLiteral("Stretch|"),
                                   QStringLiteral("Water the plants|")}));
     EXPECT_TRUE(child->waitForExit(1min, pump)) << child->outputText();
+}
+
+// 85 s before a whole hour on the runner's clock.
+QDateTime beforeTheHour() {
+    return QDateTime(QDate(2026, 12, 16), QTime(9, 58, 35));
+}
+
+// The maps of the channel trace's lines whose "action" is `action`.
+QList<QVariantMap> tracedActions(const QString &path, const QString &action) {
+    QList<QVariantMap> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    const std::function<void(const QVariant &)> walk = [&](const QVariant &v) {
+        if (v.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap m = v.toMap();
+            if (m.value(QStringLiteral("action")) == action) out << m;
+            for (const QVariant &inner : m) walk(inner);
+        } else if (v.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &inner : v.toList()) walk(inner);
+        }
+    };
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.isEmpty()) walk(QJsonDocument::fromJson(line).toVariant());
+    return out;
+}
+
+TEST_F(RunnerWindowTest, AReminderMadeInThePanelRingsAfterTheAppIsKilledAndStartedAgain) {
+    if (const auto role = TestChild::role(kPanelTabsVariable)) {
+        const bool again = !qEnvironmentVariableIsEmpty(kRestartedVariable);
+        runnerClock = std::make_unique<ManualClock>(beforeTheHour().addSecs(again ? 10 : 0).toMSecsSinceEpoch());
+        startApp(*role, *runnerClock);
+        if (HasFatalFailure()) return;
+        if (again) {
+            runner::NotificationCenter &center = delegate->notifications();
+            const auto scheduled = [&] {
+                return center.pendingIdentifiers().filter(QRegularExpression(QStringLiteral("^reminder_")));
+            };
+            ASSERT_TRUE(waitUntil([&] { return scheduled().size() == 1; }, 60s))
+                << scheduled().join(u',').toStdString();
+            const QDateTime hour(beforeTheHour().date(), QTime(10, 0));
+            EXPECT_EQ(center.nextFireMs(scheduled().first()), hour.toMSecsSinceEpoch());
+            QStringList delivered;
+            QObject listening;
+            QObject::connect(&center, &runner::NotificationCenter::delivered, &listening,
+                             [&](const QString &id) { delivered << id; });
+            runnerClock->advance(hour.toMSecsSinceEpoch() - runnerClock->nowMs());
+            ASSERT_TRUE(waitUntil([&] { return !delivered.isEmpty(); }, 60s));
+            TestChild::say(QStringLiteral("rung ") + delivered.join(u','));
+            TestChild::waitToBeKilled();
+            return;
+        }
+        runner::PanelController *panel = delegate->menuBar().panel();
+        ASSERT_TRUE(panel);
+        runner::PanelModel &model = panel->model();
+        ASSERT_TRUE(waitUntil([&] { return model.signedIn(); }, 30s));
+        delegate->mainWindow()->close();
+        settleStartedWork();
+        const auto keyTo = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            QKeyEvent press(QEvent::KeyPress, key, mods);
+            if (to) QApplication::sendEvent(to, &press);
+        };
+        const auto focusedName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        // The Tasks tab: the caret is in its add field when it opens.
+        delegate->menuBar().showPanel(QStringLiteral("tasks"));
+        ASSERT_TRUE(waitUntil([&] { return panel->isShown(); }, 30s));
+        panel->window()->activateWindow();
+        QApplication::setActiveWindow(panel->window());
+        runnerClock->advance(0);
+        ASSERT_TRUE(waitUntil([&] { return focusedName() == QLatin1String("tasks-add-field"); }, 30s))
+            << focusedName().toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Buy milk"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        TodoProvider &todo = app->context().todoProvider();
+        const auto held = [&] {
+            for (const TodoItem &item : todo.items())
+                if (item.title == QLatin1String("Buy milk")) return true;
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(held, 3s));
+        // The Reminders tab: Ctrl+N, a text and Return.
+        model.selectTab(runner::PanelTab::reminders);
+        settleStartedWork();
+        keyTo(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(model.reminderTab().reminderDraft());
+        runnerClock->advance(0);
+        ASSERT_TRUE(waitUntil([&] { return focusedName() == QLatin1String("reminder-editor-text"); }, 30s))
+            << focusedName().toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Call grandma"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return childPreferences->store()
+                    .getString(QLatin1String(MacReminderStore::kKey))
+                    .contains(QStringLiteral("Call grandma"));
+            },
+            30s));
+        TestChild::say(QStringLiteral("saved"));
+        TestChild::waitToBeKilled();
+        return;
+    }
+
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display for the panel's keys";
+    const QString trace = _env.tempRoot() + QStringLiteral("/channel-trace.jsonl");
+    auto child = startChild(kPanelTabsVariable, true, {}, {QStringLiteral("QUILLORY_CHANNEL_TRACE=") + trace});
+    ASSERT_TRUE(child->waitForOutput("saved", 3min, pump)) << child->outputText();
+    child->kill();
+    const QList<QVariantMap> saves = tracedActions(trace, QStringLiteral("reminderSave"));
+    ASSERT_FALSE(saves.isEmpty());
+    EXPECT_EQ(saves.first().value(QStringLiteral("text")), QStringLiteral("Call grandma"));
+    EXPECT_EQ(saves.first().value(QStringLiteral("freq")), QStringLiteral("daily"));
+    EXPECT_EQ(saves.first().value(QStringLiteral("hour")).toInt(), 10);
+    EXPECT_EQ(saves.first().value(QStringLiteral("minute")).toInt(), 0);
+    const QList<QVariantMap> adds = tracedActions(trace, QStringLiteral("taskAdd"));
+    ASSERT_FALSE(adds.isEmpty());
+    EXPECT_EQ(adds.first().value(QStringLiteral("title")), QStringLiteral("Buy milk"));
+
+    auto again = restartChild(kPanelTabsVariable, {QString::fromLatin1(kRestartedVariable) + QStringLiteral("=1")});
+    ASSERT_TRUE(again->waitForOutput("rung ", 3min, pump)) << again->outputText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto &shown : server->shown)
+                if (shown.summary == QLatin1String("Call grandma")) return true;
+            return false;
+        },
+        30s))
+        << again->outputText();
+    again->kill();
 }
 
 TEST_F(RunnerWindowTest, OpenAppFromTheMenuBarShowsTheWindowOnTheSectionAskedFor) {

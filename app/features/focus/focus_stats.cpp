@@ -232,7 +232,7 @@ FocusStats emptyFocusStats(const QString &from, const QString &to) {
     const auto last = days::parseLocalDate(to);
     if (!first || !last || last->date() < first->date()) return s;
     QDate day = first->date();
-    for (int i = 0; i < 367 && day <= last->date(); ++i, day = day.addDays(1))
+    for (int i = 0; i < kMaxFocusStatsDays && day <= last->date(); ++i, day = day.addDays(1))
         s.days << FocusStatsDay{days::localDate(QDateTime(day, QTime(12, 0))), 0, 0, 0};
     return s;
 }

@@ -71,8 +71,11 @@ struct FocusStats {
     bool operator==(const FocusStats &) const = default;
 };
 
-// Zero rows for every day of the range (at most 367); none when a day is
-// unreadable or the range runs backwards.
+// The longest range the service's statistics serve whole.
+inline constexpr int kMaxFocusStatsDays = 800;
+
+// Zero rows for every day of the range (at most kMaxFocusStatsDays); none
+// when a day is unreadable or the range runs backwards.
 FocusStats emptyFocusStats(const QString &from, const QString &to);
 
 // The filters and options of `FocusProvider::loadStats`.

@@ -6,6 +6,7 @@ class Core;
 class DecksModule;
 class FocusModule;
 class GoalModule;
+class LibraryModule;
 class MenuBarModule;
 class PlannerModule;
 class RemindersModule;
@@ -30,6 +31,7 @@ public:
         DecksModule &decks;
         StudyModule &study;
         TextActionsModule &textActions;
+        LibraryModule &library;
         SignInModule &signIn;
     };
     HomeModule(Core &core, Features features) : _core(core), _features(features) {}
@@ -49,6 +51,7 @@ public:
     operator DecksModule &() { return decks(); }
     operator StudyModule &() { return study(); }
     operator TextActionsModule &() { return textActions(); }
+    operator LibraryModule &() { return library(); }
     operator SignInModule &() { return signIn(); }
     SettingsModule &settings() { return _features.settings; }
     FocusModule &focus() { return _features.focus; }
@@ -60,6 +63,7 @@ public:
     DecksModule &decks() { return _features.decks; }
     StudyModule &study() { return _features.study; }
     TextActionsModule &textActions() { return _features.textActions; }
+    LibraryModule &library() { return _features.library; }
     SignInModule &signIn() { return _features.signIn; }
 
 private:

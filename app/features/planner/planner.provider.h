@@ -13,7 +13,7 @@
 
 #include "features/planner/planner_events.h"
 #include "features/planner/planner_settings.h"
-#include "features/review/review_api.h"
+#include "features/review/review.api.h"
 #include "features/todo/todo.sync.h"
 
 namespace quillory {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 
 #include "features/reports/ui/reports_view.h"
@@ -36,6 +38,8 @@ public:
     ReportsDeps reportsDeps();
 
 private:
+    QCoro::Task<void> _openReview(QPointer<QWidget> from, QString weekStart);
+
     Core &_core;
     FocusModule &_focus;
     GoalModule &_goal;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/motion_prefs.h"
@@ -21,6 +22,8 @@ constexpr const char *kEntryProperty = "_quilloryModalEntry";
 constexpr int kDragCloseDistance = 80;
 constexpr const char *kSlideIn = "modal-slide-in";
 constexpr const char *kSlideOut = "modal-slide-out";
+// Read by the overlay host when it places a sheet.
+constexpr const char *kHeightShare = "_overlayHeightShare";
 
 // A press on the sheet that travels down far enough dismisses it.
 class DragDownToClose : public QObject {
@@ -47,6 +50,58 @@ private:
     bool _pressed = false;
 };
 
+// A drag that starts on the sheet's top strip changes its height between
+// the least and the most; let go well under the least, it closes.
+class DragToResize : public QObject {
+public:
+    static constexpr int kHandleStrip = 48;
+    DragToResize(QWidget *sheet, OverlayEntry *entry, SheetHeights heights, bool dismissible)
+        : QObject(sheet), _sheet(sheet), _entry(entry), _heights(heights), _dismissible(dismissible) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        Q_UNUSED(watched);
+        QWidget *backdrop = _sheet ? _sheet->parentWidget() : nullptr;
+        if (!backdrop) return false;
+        const int whole = backdrop->height();
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            _dragging = _sheet->mapFromGlobal(e->globalPosition()).y() < kHandleStrip;
+            _startY = e->globalPosition().y();
+            _startHeight = _sheet->height();
+            return false;
+        }
+        if (!_dragging) return false;
+        if (event->type() == QEvent::MouseMove) {
+            const qreal dy = static_cast<QMouseEvent *>(event)->globalPosition().y() - _startY;
+            const int wanted = int(std::lround(_startHeight - dy));
+            resize(std::clamp(wanted, int(whole * _heights.min), int(whole * _heights.max)), whole);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            _dragging = false;
+            const qreal dy = static_cast<QMouseEvent *>(event)->globalPosition().y() - _startY;
+            if (_dismissible && _startHeight - dy < whole * _heights.min - kDragCloseDistance && _entry)
+                _entry->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void resize(int height, int whole) {
+        _sheet->setProperty(kHeightShare, double(height) / whole);
+        _sheet->setGeometry(_sheet->x(), whole - height, _sheet->width(), height);
+    }
+    QPointer<QWidget> _sheet;
+    QPointer<OverlayEntry> _entry;
+    SheetHeights _heights;
+    bool _dismissible = true;
+    bool _dragging = false;
+    qreal _startY = 0;
+    int _startHeight = 0;
+};
+
 OverlayHost *hostFor(QWidget *context) {
     OverlayHost *host = context ? OverlayHost::of(context) : nullptr;
     return host ? host : rootOverlay();
@@ -66,14 +121,22 @@ QCoro::Task<QVariant> showModalSheet(QWidget *context, QWidget *content, ModalSh
         co_return QVariant();
     }
     const int hostHeight = host->host()->height();
-    content->setMaximumHeight(std::max(80, int(hostHeight * options.maxHeightFactor)));
+    if (options.heights) {
+        const SheetHeights h = *options.heights;
+        content->setProperty(kHeightShare, std::clamp(h.open, h.min, h.max));
+    } else {
+        content->setMaximumHeight(std::max(80, int(hostHeight * options.maxHeightFactor)));
+    }
     if (options.margin > 0) content->setContentsMargins(options.margin, 0, options.margin, options.margin);
     OverlayModalOptions modal;
     modal.dismissible = options.dismissible;
     modal.barrierColor = options.barrierColor;
     OverlayEntry *entry = host->showBottomSheet(content, modal, options.maxWidth);
     content->setProperty(kEntryProperty, QVariant::fromValue(static_cast<QObject *>(entry)));
-    if (options.dismissible) content->installEventFilter(new DragDownToClose(content, entry));
+    if (options.heights)
+        content->installEventFilter(new DragToResize(content, entry, *options.heights, options.dismissible));
+    else if (options.dismissible)
+        content->installEventFilter(new DragDownToClose(content, entry));
     // Slides in from the bottom edge once the host has placed it; with motion
     // off it stands there at once.
     QPointer<QWidget> sheet = content;

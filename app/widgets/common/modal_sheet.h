@@ -4,12 +4,20 @@
 #include <QCoro/QCoroTask>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace quillory {
 
 class OverlayEntry;
+
+// A sheet whose height the user drags, as shares of the window's height.
+struct SheetHeights {
+    double open = 0.75;
+    double min = 0.4;
+    double max = 0.92;
+};
 
 struct ModalSheetOptions {
     // Share of the window's height the sheet may take at most.
@@ -28,6 +36,10 @@ struct ModalSheetOptions {
     int slideOutMs = 0;
     // Called once the sheet stands in place.
     std::function<void()> entered;
+    // A draggable height: the sheet opens at `open` and a drag on its top
+    // strip (the handle) resizes it within [min, max]; a drag well below the
+    // least height closes a dismissible sheet. Unset: the content's height.
+    std::optional<SheetHeights> heights;
 };
 
 struct ModalDialogOptions {

@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "panel/kit/brand.h"
 #include "panel/kit/brand_controls.h"
@@ -117,6 +118,20 @@ void applyBrandFieldAlignment(QLineEdit *field, bool rtl, Qt::Alignment centred)
     field->setAlignment(horizontal | Qt::AlignVCenter);
 }
 
+QLineEdit *brandPlainField(qreal px, BrandFont::Weight weight, QWidget *parent) {
+    auto *field = new QLineEdit(parent);
+    field->setFrame(false);
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Brand::text());
+    pal.setColor(QPalette::PlaceholderText, Brand::faint());
+    pal.setColor(QPalette::Highlight, Brand::alpha(Brand::blue(), 0.45));
+    pal.setColor(QPalette::HighlightedText, Brand::text());
+    field->setPalette(pal);
+    field->setFont(brandFont(parent, px, weight));
+    return field;
+}
+
 // ---------------------------------------------------------------- tag
 
 BrandTag::BrandTag(const QString &text, const QString &symbol, const QColor &colour, QWidget *parent)
@@ -134,9 +149,16 @@ void BrandTag::set(const QString &text, const QString &symbol, const QColor &col
 }
 
 QSize BrandTag::sizeHint() const {
-    const QFontMetrics fm(brandFont(this, 10.5, Weight::semibold));
+    // Rounded up: the painted text is cut when its box is a fraction short.
+    const QFontMetricsF fm(brandFont(this, 10.5, Weight::semibold));
     const int symbol = _symbol.isEmpty() ? 0 : 9 + 3;
-    return {6 + symbol + fm.horizontalAdvance(_text) + 6, fm.height() + 4};
+    return {6 + symbol + int(std::ceil(fm.horizontalAdvance(_text))) + 1 + 6, int(std::ceil(fm.height())) + 4};
+}
+
+void BrandTag::changeEvent(QEvent *event) {
+    // Another language is another font: the width follows.
+    if (event->type() == QEvent::LocaleChange) updateGeometry();
+    QWidget::changeEvent(event);
 }
 
 void BrandTag::paintEvent(QPaintEvent *) {

@@ -58,6 +58,9 @@ protected:
 // at the right edge.
 void applyBrandFieldAlignment(QLineEdit *field, bool rtl, Qt::Alignment centred = {});
 
+// A frameless single-line field in the panel's colours, for a tile to hold.
+QLineEdit *brandPlainField(qreal px, BrandFont::Weight weight, QWidget *parent);
+
 // A coloured tag: an optional symbol and a text on the colour at 12 %.
 class BrandTag : public QWidget {
 public:
@@ -67,6 +70,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString _text;

@@ -57,4 +57,36 @@ void paintPanelSymbol(QPainter &painter, const QRectF &box, const QString &symbo
     painter.drawPixmap(square.topLeft(), pixmap);
 }
 
+BrandSymbol::BrandSymbol(const QString &symbol, qreal size, const QColor &tint, QWidget *parent)
+    : QWidget(parent), _symbol(symbol), _size(size), _tint(tint) {
+    setFixedSize(qRound(size), qRound(size));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BrandSymbol::set(const QString &symbol, const QColor &tint) {
+    if (symbol == _symbol && tint == _tint) return;
+    _symbol = symbol;
+    _tint = tint;
+    update();
+}
+
+void BrandSymbol::setDisc(qreal diameter, const QColor &fill) {
+    _disc = fill;
+    setFixedSize(qRound(diameter), qRound(diameter));
+    update();
+}
+
+void BrandSymbol::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    if (_disc.isValid()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(_disc);
+        p.drawEllipse(box);
+    }
+    const QRectF glyph(box.center().x() - _size / 2, box.center().y() - _size / 2, _size, _size);
+    paintPanelSymbol(p, glyph, _symbol, _tint);
+}
+
 }  // namespace quillory::runner

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
 
 class QPainter;
 
@@ -13,5 +14,25 @@ namespace quillory::runner {
 // `box`. An unknown name draws nothing.
 void paintPanelSymbol(QPainter &painter, const QRectF &box, const QString &symbol, const QColor &tint);
 bool hasPanelSymbol(const QString &symbol);
+
+// A symbol as a widget of its own size, optionally centred on a disc.
+class BrandSymbol : public QWidget {
+public:
+    BrandSymbol(const QString &symbol, qreal size, const QColor &tint, QWidget *parent = nullptr);
+    void set(const QString &symbol, const QColor &tint);
+    // A disc of `diameter` behind the symbol.
+    void setDisc(qreal diameter, const QColor &fill);
+    const QString &symbol() const { return _symbol; }
+    const QColor &tint() const { return _tint; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString _symbol;
+    qreal _size;
+    QColor _tint;
+    QColor _disc;
+};
 
 }  // namespace quillory::runner

@@ -12,7 +12,8 @@ namespace quillory::runner {
 using panel::assign;
 using Reply = PanelModel::Reply;
 
-PanelReminders::PanelReminders(PanelModel &model) : _model(model), _clock(model._clock) {}
+PanelReminders::PanelReminders(PanelModel &model)
+    : _model(model), _clock(model._clock), _firstWeekday(QLocale::system().firstDayOfWeek()) {}
 
 PanelReminders::~PanelReminders() {
     if (_studyWork) _clock.cancel(_studyWork);
@@ -222,7 +223,11 @@ QList<int> PanelReminders::weekdayOrder(Qt::DayOfWeek first) {
 }
 
 QList<int> PanelReminders::weekdayOrder() const {
-    return weekdayOrder(QLocale::system().firstDayOfWeek());
+    return weekdayOrder(_firstWeekday);
+}
+
+void PanelReminders::setFirstWeekday(Qt::DayOfWeek first) {
+    if (assign(_firstWeekday, first)) Q_EMIT _model.remindersChanged();
 }
 
 QString PanelReminders::limitText() const {

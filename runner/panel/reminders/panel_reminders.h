@@ -39,6 +39,8 @@ public:
     void edit(const MenuBarReminder &reminder);
     bool draftTextValid() const;
     void saveDraft();
+    // Cancel: the draft and the error line go; nothing is sent.
+    void closeDraft() { handleEscape(); }
     void toggleReminder(const MenuBarReminder &reminder, bool enabled);
     void deleteReminder(const MenuBarReminder &reminder);
     void undoReminder();
@@ -54,6 +56,9 @@ public:
     // Weekday numbers from `first` (Qt's numbering, as the panel's).
     static QList<int> weekdayOrder(Qt::DayOfWeek first);
     QList<int> weekdayOrder() const;
+    // The week's first day, the system calendar's unless set.
+    Qt::DayOfWeek firstWeekday() const { return _firstWeekday; }
+    void setFirstWeekday(Qt::DayOfWeek first);
     QString limitText() const;
     void openNotificationSettings();
 
@@ -76,6 +81,7 @@ private:
     std::optional<QString> _reminderError;
     bool _savingDraft = false;
     ClockTimerId _studyWork = 0;
+    Qt::DayOfWeek _firstWeekday;
 };
 
 }  // namespace quillory::runner

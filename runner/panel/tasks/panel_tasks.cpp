@@ -66,6 +66,7 @@ bool PanelTasks::handleEscape() {
 }
 
 void PanelTasks::clearAccount() {
+    _completesInFlight = 0;
     for (Clock::TimerId id : std::as_const(_pendingCompletes)) _clock.cancel(id);
     _pendingCompletes.clear();
     _completing.clear();
@@ -176,7 +177,10 @@ void PanelTasks::toggleTask(const MenuBarTask &task) {
 void PanelTasks::sendComplete(const MenuBarTask &task) {
     if (!_pendingCompletes.remove(task.id)) return;
     const QString id = task.id;
+    ++_completesInFlight;
     _model.sendGuarded(MenuBarItemAction{MenuBarActionKind::taskComplete, id}, [this, id](Reply reply) {
+        // A quit waits for this count to reach zero.
+        if (_completesInFlight > 0 && --_completesInFlight == 0) Q_EMIT _model.completesSettled();
         if (panel::refused(reply)) {
             if (_completing.remove(id)) Q_EMIT _model.tasksChanged();
             return;
@@ -255,6 +259,10 @@ void PanelTasks::saveDatePick() {
         update.dueDate = _datePickValue.toString(QStringLiteral("yyyy-MM-dd"));
         updateTask(MenuBarTask(*t), update);
     }
+}
+
+void PanelTasks::closeDatePicker() {
+    if (assign(_datePickTaskId, std::optional<QString>())) Q_EMIT _model.tasksChanged();
 }
 
 void PanelTasks::deleteTask(const MenuBarTask &task) {
@@ -352,6 +360,14 @@ std::optional<QString> PanelTasks::dueLabel(const MenuBarTask &task) const {
     const QString skeleton =
         day->year() == panel::localNow(_clock).date().year() ? QStringLiteral("MMMd") : QStringLiteral("yMMMd");
     return _model._dates.format(skeleton, *day);
+}
+
+QString PanelTasks::monthTitle(QDate month) const {
+    return _model._dates.gregorian(QStringLiteral("yMMMM"), month);
+}
+
+QString PanelTasks::gridWeekday(int weekday) const {
+    return _model._dates.weekdayShortest(weekday);
 }
 
 QString PanelTasks::moreTasksLabel() const {

@@ -63,6 +63,8 @@ public:
     void updateTask(const MenuBarTask &task, MenuBarTaskUpdate update);
     void openDatePicker(const MenuBarTask &task);
     void saveDatePick();
+    // Cancel: nothing is sent.
+    void closeDatePicker();
     void deleteTask(const MenuBarTask &task);
     QList<MenuBarTimer> focusPickTimers() const;
     QString focusPickTitle(const MenuBarTimer &timer) const;
@@ -72,6 +74,12 @@ public:
     QString focusConfirmText(const MenuBarTask &task) const;
     std::optional<QString> dueLabel(const MenuBarTask &task) const;
     QString moreTasksLabel() const;
+    // The picker's heading: the month and year in the panel's language.
+    QString monthTitle(QDate month) const;
+    // A column head of the picker's month.
+    QString gridWeekday(int weekday) const;
+    // Pending completions sent and not yet answered.
+    int completesInFlight() const { return _completesInFlight; }
 
 private:
     friend class PanelModel;
@@ -107,6 +115,7 @@ private:
     std::optional<QString> _lastAddedTaskId;
     std::optional<QString> _addedNotice;
     ClockTimerId _addedNoticeWork = 0;
+    int _completesInFlight = 0;
 };
 
 }  // namespace quillory::runner

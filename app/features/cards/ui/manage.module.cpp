@@ -34,6 +34,7 @@
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/stores/deck.store.h"
+#include "ui/field_side.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/toast.service.h"
@@ -712,6 +713,7 @@ void ManageModule::build() {
 
     // Search field.
     _searchField = new QLineEdit;
+    FieldSide::follow(_searchField);
     _searchField->setObjectName(QStringLiteral("cardListSearch"));
     _searchField->setFont(quillory::font(14, QFont::Normal, look.fontFamily));
     _searchField->setPlaceholderText(

@@ -22,6 +22,7 @@
 #include "models/deck.model.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
+#include "ui/field_side.h"
 #include "ui/haptics.h"
 #include "ui/navigator.h"
 #include "ui/toast.service.h"
@@ -198,6 +199,7 @@ AddEditBox::AddEditBox(Core &context, std::optional<Json> deck, QWidget *parent)
     setObjectName(QStringLiteral("addEditBox"));
     setAttribute(Qt::WA_StyledBackground);
     _title = new QLineEdit(this);
+    FieldSide::follow(_title);
     _title->setObjectName(QStringLiteral("deckTitleField"));
     if (_deck) {
         const int index = SubjectsData::indexOf(deck::text(*_deck, "box_image"));

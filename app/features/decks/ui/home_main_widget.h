@@ -108,8 +108,6 @@ private:
     void rebuildTopBar();
     void rebuildPages();
     void onPageChanged(int index);
-    QWidget *_buildSheetOption(const QString &objectName, const QString &iconName, QColor from, QColor to,
-                               const QString &title, const QString &subtitle, std::function<void()> onTap);
 
     DecksModule &_context;
     std::function<void()> _onOpenLibrary;

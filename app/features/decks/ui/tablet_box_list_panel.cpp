@@ -22,6 +22,7 @@
 #include "features/common/subjects.data.h"
 #include "features/decks/folder.service.h"
 #include "features/decks/tablet_box_list_data.h"
+#include "features/decks/ui/add_options_sheet.h"
 #include "features/decks/ui/addedit.box.h"
 #include "features/decks/ui/analytics_icon_button.h"
 #include "features/decks/ui/archive_box_modal.h"
@@ -335,7 +336,20 @@ TabletBoxListPanel::TabletBoxListPanel(Core &context, Config config, QWidget *pa
     column->addLayout(header);
     connect(_newDeck, &QPushButton::clicked, this, [this] {
         Haptics::lightImpact();
-        detach(addBox(), this, "Decks panel: new deck");
+        if (!_config.onOpenLibrary) {
+            detach(addBox(), this, "Decks panel: new deck");
+            return;
+        }
+        QPointer<TabletBoxListPanel> self = this;
+        detach(showAddOptionsSheet(
+                   this, _context,
+                   [self] {
+                       if (self) detach(self->addBox(), self, "Decks panel: new deck");
+                   },
+                   [self] {
+                       if (self && self->_config.onOpenLibrary) self->_config.onOpenLibrary();
+                   }),
+               this, "Decks panel: add sheet");
     });
     connect(_arrow, &QPushButton::clicked, this, &TabletBoxListPanel::toggleCategoryMenu);
 

@@ -85,6 +85,8 @@ public:
         std::function<void(std::optional<Json>)> onBoxSelected;
         std::function<void()> onBoxesChanged;
         std::function<void()> onSelectedBoxEdited;
+        // "Ready-made Decks" of the add sheet; the sheet offers it only when set.
+        std::function<void()> onOpenLibrary;
     };
 
     TabletBoxListPanel(Core &context, Config config, QWidget *parent = nullptr);

@@ -23,6 +23,9 @@ struct FocusCalmRingPainter {
     // The ring's radius in a painted area; 0 or less: nothing is drawn.
     static qreal radius(const QSizeF &area, qreal strokeWidth);
     qreal strength() const;
+    // The strength in the whole steps it is drawn in (0..kSteps).
+    static constexpr int kSteps = 64;
+    int step() const;
     void paint(QPainter &painter, const QSizeF &area, qreal strokeWidth) const;
 };
 
@@ -60,6 +63,7 @@ private:
     IdlePausableLoops *_loops;
     QPointer<QWidget> _child;
     int _paints = 0;
+    int _paintedStep = -1;
 };
 
 }  // namespace quillory

@@ -29,6 +29,7 @@
 #include "features/focus/ui/minimal/pomodoro_minimal.h"
 #include "l10n/texts/focus_texts.h"
 #include "services/text.service.h"
+#include "ui/field_side.h"
 #include "ui/haptics.h"
 #include "ui/toast.service.h"
 #include "utils/async.h"
@@ -250,6 +251,7 @@ FocusEditor::FocusEditor(FocusProvider &focus, std::optional<FocusTimer> timer, 
 
     column->addWidget(editor_sheet::caption(l.commonName(), palette, body));
     _name = new QLineEdit(body);
+    FieldSide::follow(_name);
     _name->setObjectName(QStringLiteral("focusEditorName"));
     _name->setMaxLength(120);
     _name->setPlaceholderText(_fun.name);

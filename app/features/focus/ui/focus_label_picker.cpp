@@ -23,6 +23,7 @@
 #include "features/focus/ui/focus_swatch.h"
 #include "l10n/texts/focus_texts.h"
 #include "services/text.service.h"
+#include "ui/field_side.h"
 #include "ui/haptics.h"
 #include "ui/layout_retire.h"
 #include "ui/text_width.h"
@@ -235,6 +236,7 @@ FocusLabelPicker::FocusLabelPicker(FocusProvider &focus, LabelSuggestions &sugge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     _search = new QLineEdit(this);
+    FieldSide::follow(_search);
     _search->setObjectName(QStringLiteral("focusLabelSearch"));
     _search->setPlaceholderText(QStringLiteral("🔍  ") + focusTexts().focusLabelSearchHint());
     _search->setMaxLength(120);
@@ -521,6 +523,7 @@ QCoro::Task<void> editFocusLabel(QWidget *context, FocusProvider &focus, FocusPa
     nameCaption->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(palette.dim())));
     column->addWidget(nameCaption);
     auto *name = new QLineEdit(label.name, content);
+    FieldSide::follow(name);
     name->setObjectName(QStringLiteral("focusLabelEditorName"));
     name->setMaxLength(120);
     name->setFont(quillory::font(15, QFont::Normal, palette.font));

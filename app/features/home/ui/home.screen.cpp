@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/core.h"
+#include "features/decks/box_sync.service.h"
 #include "features/decks/decks_module.h"
 #include "features/decks/full_sync.service.h"
 #include "features/decks/test_sync.service.h"
@@ -28,10 +29,12 @@
 #include "features/home/home_module.h"
 #include "features/home/open_with.service.h"
 #include "features/home/ui/home_decks_tab.h"
+#include "features/home/ui/home_review.h"
 #include "features/home/ui/modern.menu.h"
 #include "features/home/ui/tablet_navigation_rail.h"
 #include "features/home/ui/top_bar.h"
 #include "features/home/version_check.service.h"
+#include "features/library/library_module.h"
 #include "features/menu_bar/menu_bar_module.h"
 #include "features/menu_bar/ui/menu_bar_panel_binder.h"
 #include "features/planner/planner_module.h"
@@ -52,9 +55,11 @@
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "services/api.service.h"
+#include "services/database.service.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
 #include "services/session_cleanup.service.h"
+#include "services/stores/deck.store.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "utils/app_lifecycle.h"
@@ -314,7 +319,7 @@ void HomeScreen::ensureBuilt(int index) {
     // The decks tab waits for the window's size to pick its layout.
     QWidget *view = nullptr;
     if (index == Decks && _wide)
-        view = new HomeDecksTab(_context, _stack);
+        view = new HomeDecksTab(_context, _stack, [this] { updateIndex(Library); });
     else if (index == Decks && _sized)
         view = new HomeMainWidget(
             _context, [this] { updateIndex(Library); }, _stack);
@@ -322,6 +327,8 @@ void HomeScreen::ensureBuilt(int index) {
         view = new SettingsWidget(_context, _stack);
     else if (index == Planner)
         view = new PlannerScreen(_context, _stack);
+    else if (index == Library)
+        view = _context.library().createTab([this] { showDecksAfterLibraryAdd(); }, _stack);
     else if (index == Dashboard)
         view = new HomeCardsTab(
             _context, [this] { updateIndex(Planner); }, _stack);
@@ -405,8 +412,10 @@ void HomeScreen::firstFrame() {
     panel.attach(_context.focus().focusProvider(), _context.core().localeProvider(), _context.todo().todoProvider());
     // A settings request from the runner that waited for the home screen.
     _context.textActions().textActions().openPending();
-    // Planner loading, the review reminder, cloud files, the menu-bar panel
-    // and pending text actions join here as they are built.
+    // The review reminder lives as long as the home screen.
+    new HomeReview(_context, this);
+    // Planner loading, cloud files, the menu-bar panel and pending text
+    // actions join here as they are built.
     qDebug().noquote() << "[Home] CloudFilesProvider.initialize() starting";
     detach(VersionCheckService::checkVersion(_context.core().api(), _context.core().sharedDatabase(),
                                              _context.core().clock(), _context.core().notices(), this),
@@ -460,6 +469,29 @@ QCoro::Task<void> HomeScreen::checkToken() {
     }
     if (!self || !token.isEmpty()) co_return;
     co_await clearLocalDataAndLogout();
+}
+
+void HomeScreen::showDecksAfterLibraryAdd() {
+    // The deck sync brings the new deck's cards, stored with its stamp.
+    auto sync = [](std::shared_ptr<DatabaseService> database, ApiClient *api) -> QCoro::Task<void> {
+        BoxSyncService boxes{DeckStore(*database), *api};
+        co_await boxes.syncAll({});
+    };
+    detach(sync(_context.core().sharedDatabase(), &_context.core().api()), &_context.core(),
+           "[Home] library deck sync");
+    // After the library's add has ended, on the next turn: this screen goes with the stack.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Navigator *nav = Navigator::of(this);
+            if (!nav) {
+                updateIndex(Decks);
+                return;
+            }
+            const auto none = [](const Route *) { return false; };
+            nav->pushAndRemoveUntil(new HomeScreen(_context, Decks), none, QStringLiteral("/home"), int(Decks));
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> HomeScreen::clearLocalDataAndLogout() {

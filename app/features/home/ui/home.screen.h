@@ -58,6 +58,9 @@ protected:
 
 private:
     void buildLayout();
+    // A library deck was added: a new home screen on the decks tab, whose
+    // deck list brings the new deck with its cards.
+    void showDecksAfterLibraryAdd();
     void ensureBuilt(int index);
     void maybeRefreshTab(int index);
     void firstFrame();

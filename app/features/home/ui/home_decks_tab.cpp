@@ -18,7 +18,8 @@
 
 namespace quillory {
 
-HomeDecksTab::HomeDecksTab(HomeModule &context, QWidget *parent) : QWidget(parent), _context(context) {
+HomeDecksTab::HomeDecksTab(HomeModule &context, QWidget *parent, std::function<void()> onOpenLibrary)
+    : QWidget(parent), _context(context), _onOpenLibrary(std::move(onOpenLibrary)) {
     setObjectName(QStringLiteral("decksTab"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -39,6 +40,7 @@ TabletBoxListPanel::Config HomeDecksTab::panelConfig() {
     config.onBoxesChanged = [this] {
         if (_panel) _panel->refresh();
     };
+    config.onOpenLibrary = _onOpenLibrary;
     config.onSelectedBoxEdited = [this] {
         ++_detailRevision;
         rebuildDetail();

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -18,7 +19,8 @@ class HomeDecksTab : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    HomeDecksTab(HomeModule &context, QWidget *parent = nullptr);
+    // `onOpenLibrary`: the add sheet's "Ready-made Decks".
+    HomeDecksTab(HomeModule &context, QWidget *parent = nullptr, std::function<void()> onOpenLibrary = {});
 
     TabletBoxListPanel *panel() const { return _panel; }
     const std::optional<Json> &selectedBox() const { return _selectedBox; }
@@ -39,6 +41,7 @@ private:
     QWidget *buildDeckScreen(const Json &deck);
 
     HomeModule &_context;
+    std::function<void()> _onOpenLibrary;
     TabletBoxListPanel *_panel = nullptr;
     QWidget *_detail = nullptr;
     std::optional<Json> _selectedBox;

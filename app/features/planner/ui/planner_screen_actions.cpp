@@ -11,11 +11,12 @@
 #include "features/planner/planner.provider.h"
 #include "features/planner/planner_module.h"
 #include "features/planner/ui/planner_parts.h"
+#include "features/planner/ui/planner_review.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/planner/ui/planner_screen_sections.h"
 #include "features/planner/ui/planner_settings_sheet.h"
 #include "features/review/review_week.h"
-#include "features/review/ui/review_pages.h"
+#include "features/review/ui/week_plan_window.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/texts/todo_texts.h"
@@ -272,7 +273,10 @@ QCoro::Task<void> PlannerSheets::openReview() {
     PlannerScreen &s = _screen;
     if (!s._settings) co_return;
     QPointer<PlannerScreen> self(&s);
-    co_await openReviewScreen(&s, s._palette, days::startOfWeek(s._today, s._settings->weekStart));
+    const QString week = days::startOfWeek(s._today, s._settings->weekStart);
+    ReviewScreenArgs args =
+        plannerReviewArgs(s._planner, s._focus, *s._settings, s._palette, s._language(), s._today, week);
+    co_await ReviewScreen::route(&s, std::move(args));
     if (!self) co_return;
     _decisionAskKey.reset();
     s._scheduleBuild();

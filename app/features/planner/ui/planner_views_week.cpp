@@ -191,7 +191,23 @@ void PlannerWeekBoard::setContext(const PlannerCtx &ctx, const QMap<QString, Pla
 void PlannerWeekBoard::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const int wanted = event->size().width() >= kWideFrom ? 4 : 2;
-    if (wanted != _columns) _rebuild();
+    if (wanted != _columns) _place(wanted);
+}
+
+void PlannerWeekBoard::_place(int columns) {
+    // The same boxes move to their new cells: an open day box keeps what is
+    // typed in it and the keyboard while the window is resized.
+    _columns = columns;
+    delete _grid;
+    _grid = new QGridLayout(_boxes);
+    _grid->setContentsMargins(0, 0, 0, 0);
+    _grid->setSpacing(10);
+    for (int c = 0; c < columns; ++c) _grid->setColumnStretch(c, 1);
+    int i = 0;
+    for (PlannerWeekBox *box : std::as_const(_dayBoxes)) {
+        _grid->addWidget(box, i / columns, i % columns);
+        ++i;
+    }
 }
 
 void PlannerWeekBoard::_rebuild() {
@@ -201,14 +217,10 @@ void PlannerWeekBoard::_rebuild() {
         _boxes->hide();
         _boxes->deleteLater();
     }
-    _columns = columns;
     _boxes = new QWidget(this);
-    _grid = new QGridLayout(_boxes);
-    _grid->setContentsMargins(0, 0, 0, 0);
-    _grid->setSpacing(10);
-    for (int c = 0; c < columns; ++c) _grid->setColumnStretch(c, 1);
+    _grid = nullptr;
+    _dayBoxes.clear();
     QPointer<PlannerWeekBoard> self(this);
-    int i = 0;
     for (const QString &day : _ctx.frame.week) {
         auto expand = [self, day](bool open) {
             if (!self) return;
@@ -224,11 +236,10 @@ void PlannerWeekBoard::_rebuild() {
                 },
                 Qt::QueuedConnection);
         };
-        auto *box = new PlannerWeekBox(_ctx, day, _tasks.value(day), _events.value(day), *_expanded == day, expand,
-                                       _quickAdd, _boxes);
-        _grid->addWidget(box, i / columns, i % columns);
-        ++i;
+        _dayBoxes << new PlannerWeekBox(_ctx, day, _tasks.value(day), _events.value(day), *_expanded == day, expand,
+                                        _quickAdd, _boxes);
     }
+    _place(columns);
     layout()->addWidget(_boxes);
 }
 

@@ -47,6 +47,7 @@ protected:
 
 private:
     void _rebuild();
+    void _place(int columns);
 
     PlannerCtx _ctx;
     QMap<QString, PlannerDay> _tasks;
@@ -57,6 +58,7 @@ private:
     int _columns = 0;
     QGridLayout *_grid = nullptr;
     QWidget *_boxes = nullptr;
+    QList<PlannerWeekBox *> _dayBoxes;
 };
 
 // The week's counts, goal days and focus by label.

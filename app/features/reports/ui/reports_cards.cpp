@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "features/common/bar_clock.h"
 #include "features/common/day_keys.h"
 #include "features/common/ui/focus_palette.h"
 #include "features/focus/focus.provider.h"
@@ -43,6 +42,7 @@
 #include "l10n/texts/todo_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
+#include "widgets/charts/bar_labels.h"
 
 namespace quillory {
 

@@ -15,6 +15,7 @@
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_style.h"
 #include "features/reports/ui/reports_cards.h"
+#include "features/review/review.model.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -34,24 +35,6 @@ Core &coreOf(const ReportsDeps &deps) {
 
 QString languageOf(const ReportsDeps &deps) {
     return coreOf(deps).localeProvider().languageCode();
-}
-
-// A plain reader of the review history's weeks; rows that are not objects
-// are skipped.
-QList<ReportsHistoryWeek> historyWeeks(const Json &reply) {
-    QList<ReportsHistoryWeek> out;
-    const Json *data = reply.contains("data") ? &reply["data"] : &reply;
-    if (!data->is_object() || !data->contains("weeks") || !(*data)["weeks"].is_array()) return out;
-    for (const Json &row : (*data)["weeks"]) {
-        if (!row.is_object()) continue;
-        ReportsHistoryWeek w;
-        if (row.contains("week_start") && row["week_start"].is_string())
-            w.weekStart = QString::fromStdString(row["week_start"].get<std::string>());
-        if (row.contains("focus_seconds") && row["focus_seconds"].is_number())
-            w.focusSeconds = row["focus_seconds"].get<qint64>();
-        out.append(w);
-    }
-    return out;
 }
 
 }  // namespace reports_view
@@ -309,10 +292,11 @@ QCoro::Task<void> ReportsView::loadHistory() {
     const QString weekStart = co_await _calendarWeekStart();
     if (!*alive) co_return;
     try {
-        const QString path = QStringLiteral("/v1/review/history?start=%1&today=%2&weeks=12").arg(weekStart, today());
-        const Json reply = co_await _deps.request(path, QStringLiteral("GET"), std::nullopt);
+        const QList<ReviewHistoryWeek> weeks = co_await _api.history(weekStart, today(), 12);
         if (!*alive) co_return;
-        _history = reports_view::historyWeeks(reply);
+        QList<ReportsHistoryWeek> shown;
+        for (const ReviewHistoryWeek &w : weeks) shown.append({w.weekStart, w.focusSeconds});
+        _history = shown;
     } catch (...) {
         if (!*alive) co_return;
         if (!_history) _history = QList<ReportsHistoryWeek>{};

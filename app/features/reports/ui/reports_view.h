@@ -13,7 +13,7 @@
 #include "features/focus/focus_stats.h"
 #include "features/reports/reports_range.h"
 #include "features/reports/reports_rows.h"
-#include "features/review/review_api.h"
+#include "features/review/review.api.h"
 #include "features/todo/ui/todo_palette.h"
 #include "utils/clock.h"
 

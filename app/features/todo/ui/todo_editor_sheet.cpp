@@ -23,6 +23,7 @@
 #include "l10n/current_text.h"
 #include "l10n/texts/todo_texts.h"
 #include "services/text.service.h"
+#include "ui/field_side.h"
 #include "ui/focus_ring.h"
 #include "ui/haptics.h"
 #include "utils/device_helper.h"
@@ -462,7 +463,12 @@ void TodoTextField::follow() {
     const Qt::LayoutDirection ambient = layoutDirection();
     const Qt::LayoutDirection d = t.isEmpty() ? ambient : TextService::getTextDirection(t);
     if (_editor->layoutDirection() != d) _editor->setLayoutDirection(d);
-    if (auto *e = qobject_cast<QLineEdit *>(_editor)) e->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    if (auto *e = qobject_cast<QLineEdit *>(_editor)) {
+        e->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        FieldSide::apply(e);
+    } else {
+        FieldSide::apply(static_cast<QPlainTextEdit *>(_editor));
+    }
 }
 
 void TodoTextField::changeEvent(QEvent *event) {

@@ -24,7 +24,6 @@
 #include <memory>
 
 #include "config/look.h"
-#include "features/common/bar_clock.h"
 #include "features/common/day_keys.h"
 #include "features/common/sync_clock.h"
 #include "features/focus/focus.provider.h"
@@ -38,6 +37,7 @@
 #include "ui/idle_pausable_loops.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"
+#include "widgets/charts/bar_labels.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/slidable_row.h"
 

@@ -296,8 +296,8 @@ TEST_F(FocusReachTest, EmptyStatsHaveOneZeroRowPerDayWithinTheirLimit) {
         const char *from, *to;
         qsizetype rows;
     } cases[] = {
-        {"2024-03-04", "2024-03-10", 7}, {"2024-03-10", "2024-03-04", 0}, {"2023-01-01", "2024-12-31", 367},
-        {"2024-02-30", "2024-03-04", 0}, {"2024-03-09", "2024-03-09", 1},
+        {"2024-03-04", "2024-03-10", 7},   {"2024-03-10", "2024-03-04", 0}, {"2023-01-01", "2024-12-31", 731},
+        {"2022-01-01", "2024-12-31", 800}, {"2024-02-30", "2024-03-04", 0}, {"2024-03-09", "2024-03-09", 1},
     };
     for (const auto &c : cases) {
         const FocusStats s = emptyFocusStats(QString::fromLatin1(c.from), QString::fromLatin1(c.to));

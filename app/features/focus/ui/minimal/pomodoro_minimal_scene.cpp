@@ -1,4 +1,5 @@
 #include <QEvent>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -432,6 +433,38 @@ void OrganicRingPainter::paint(QPainter &p, const QSizeF &canvas) const {
     p.setBrush(Qt::NoBrush);
     QPen pen;
     pen.setJoinStyle(Qt::RoundJoin);
+    // A translucent anti-aliased stroke is costly in the raster engine (its
+    // blends go span by span through the drawing thread pool, tens of times
+    // an opaque stroke): each stroke is drawn opaque on a layer and laid down
+    // with its opacity.
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (canvas * dpr).toSize();
+    static thread_local QImage layer;
+    if (layer.size() != pixels) layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    const QRectF whole(QPointF(), canvas);
+    const qreal opacity = p.opacity();
+    const auto stroke = [&](const QPainterPath &path, QColor ink) {
+        const qreal alpha = ink.alphaF();
+        if (alpha <= 0) return;
+        ink.setAlphaF(1);
+        pen.setColor(ink);
+        const qreal reach = pen.widthF() / 2 + 1;
+        const QRect box = path.boundingRect().adjusted(-reach, -reach, reach, reach).intersected(whole).toAlignedRect();
+        if (box.isEmpty()) return;
+        {
+            QPainter q(&layer);
+            q.setCompositionMode(QPainter::CompositionMode_Source);
+            q.fillRect(box, Qt::transparent);
+            q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setBrush(Qt::NoBrush);
+            q.setPen(pen);
+            q.drawPath(path);
+        }
+        p.setOpacity(opacity * alpha);
+        p.drawImage(QRectF(box), layer, QRectF(QPointF(box.topLeft()) * dpr, QSizeF(box.size()) * dpr));
+    };
     for (const RingStrand &strand : kRingStrands) {
         QPainterPath path;
         for (int j = 0; j <= 160; ++j) {
@@ -446,9 +479,7 @@ void OrganicRingPainter::paint(QPainter &p, const QSizeF &canvas) const {
         path.closeSubpath();
         for (const auto &[widthFactor, opacityFactor] : kRingStrokes) {
             pen.setWidthF(strand.width * widthFactor * k);
-            pen.setColor(sceneAlpha(color, std::round(strand.opacity * opacityFactor * 1000) / 1000));
-            p.setPen(pen);
-            p.drawPath(path);
+            stroke(path, sceneAlpha(color, std::round(strand.opacity * opacityFactor * 1000) / 1000));
         }
     }
     p.restore();

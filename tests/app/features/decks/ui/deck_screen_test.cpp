@@ -13,6 +13,7 @@
 
 #include "app/features/decks/ui/deck_ui_fixture.h"
 #include "app/features/decks/ui/decks_access.h"
+#include "app/features/study/test_tts_engines.h"
 #include "app_context.h"
 #include "features/decks/story_deck.h"
 #include "features/decks/tablet_box_list_data.h"
@@ -31,7 +32,9 @@
 #include "features/decks/ui/time_till_test.h"
 #include "features/home/ui/home_decks_tab.h"
 #include "features/settings/test.settings.h"
+#include "features/study/ui/main.module.h"
 #include "l10n/texts/decks_texts.h"
+#include "models/deck.model.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
 #include "seed.h"
@@ -476,6 +479,101 @@ TEST_F(DeckScreenTest, AfterATestTheTileAndTheDeckScreenShowTheSameProgress) {
                             std::lround(100.0 * value.get<int>() / served["total_cards_count"].get<int>())) +
                             QLatin1Char('%');
     EXPECT_EQ(shares, expected);
+}
+
+// A real test and then a study against the service: each time, the deck
+// screen's header, the list's tile, the ring and the study badge show the
+// service's figures of the deck.
+TEST_F(DeckScreenTest, AfterATestAndAStudyTheHeaderTileRingAndBadgeAgreeWithTheService) {
+    seed({deckAt("d1", "", {1, 1, 1, 1, 1})});
+    _env.context().setSpeechEngine(std::make_unique<NoEngine>());
+    const auto session = [&](const char *mode, const std::function<void(MainModule &)> &walk) {
+        MainModule::Inputs inputs;
+        inputs.boxUgid = QStringLiteral("d1");
+        inputs.boxTheme = QStringLiteral("math");
+        inputs.mode = QString::fromLatin1(mode);
+        bool closed = false;
+        inputs.close = [&closed](bool) { closed = true; };
+        QPointer<MainModule> module = new MainModule(_env.context(), inputs);
+        module->resize(420, 760);
+        module->show();
+        ASSERT_TRUE(waitUntil([&] { return !module->isLoading(); }));
+        walk(*module);
+        delete module.data();
+        settleStartedWork();
+    };
+    const auto press = [](MainModule &module, const char *name) {
+        for (QWidget *w : module.findChildren<QWidget *>(QString::fromLatin1(name)))
+            if (w->isVisible()) return QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        ADD_FAILURE() << name << " not shown";
+    };
+    // Three known, two not: the known ones move up.
+    session("Start", [&](MainModule &module) {
+        ASSERT_EQ(module.cards().size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            press(module, i < 3 ? "knowButton" : "dontKnowButton");
+            ASSERT_TRUE(waitUntil([&] { return module.currentIndex() > i || module.isFinishing(); }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return module.reportDialog() != nullptr; }));
+    });
+    ASSERT_TRUE(waitUntil([&] { return _env.context().testSync().queued().isEmpty(); }));
+    Json served = listed("d1");
+    ASSERT_EQ(served["position_one_cards_count"], 2) << served.dump();
+
+    tab = new HomeDecksTab(_env.context(), page);
+    tab->resize(1100, 780);
+    tab->show();
+    ASSERT_TRUE(waitUntil([&] { return tab->panel()->data().boxes().size() == 1; }));
+    settleStartedWork();
+    tab->panel()->findChild<DeckCard *>()->onTap();
+    FieldBox *shown = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        shown = qobject_cast<FieldBox *>(tab->detailView());
+        return shown && shown->isEntryLoaded();
+    }));
+    settleStartedWork();
+    const auto agree = [&](const char *after) {
+        SCOPED_TRACE(after);
+        const QString percent = deckPercentText(deck::listProgress(served), false);
+        auto *header = shown->findChild<QLabel *>(QStringLiteral("deckPercent"));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->text(), percent);
+        DeckCard *tile = nullptr;
+        for (DeckCard *c : tab->panel()->findChildren<DeckCard *>())
+            if (c->isVisible()) tile = c;
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(deckPercentText(TabletBoxListData::progressOf(tile->deck()), false), percent);
+        OnlineMainButton *study = shown->mainButton() ? shown->mainButton()->button() : nullptr;
+        ASSERT_NE(study, nullptr);
+        EXPECT_EQ(study->countText(), QString::number(served["position_one_cards_count"].get<int>()));
+        auto *chart = shown->findChild<PieChartPainter *>();
+        ASSERT_NE(chart, nullptr);
+        QStringList shares, expected;
+        for (const RingChart::Section &section : PieChartPainterTestAccess::generateSections(*chart))
+            shares << section.title;
+        // The ring runs from the first position up.
+        for (const char *key : {"section_one", "section_2", "section_3", "section_4", "section_5", "section_6"}) {
+            const int value = served["sections"].value(key, 0);
+            if (value > 0)
+                expected << QString::number(std::lround(100.0 * value / served["total_cards_count"].get<int>())) +
+                                QLatin1Char('%');
+        }
+        EXPECT_EQ(shares, expected);
+    };
+    agree("a test");
+    EXPECT_EQ(shown->findChild<QLabel *>(QStringLiteral("deckPercent"))->text(), QStringLiteral("12%"));
+
+    // A study walks every card the service serves and records nothing; the
+    // deck reads itself again as it closes.
+    session("Study", [&](MainModule &module) {
+        EXPECT_EQ(module.cards().size(), 5u);
+        press(module, "studyNext");
+        EXPECT_EQ(module.currentIndex(), 1);
+    });
+    await(FieldBoxTestAccess::handleRefresh(*shown));
+    settleStartedWork();
+    served = listed("d1");
+    agree("a study");
 }
 
 TEST_F(DeckScreenTest, WideDeleteReportsUpdatedThenRemovedAndThePaneAsksForADeck) {

@@ -24,6 +24,7 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/focus_week_card.h"
 #include "features/home/ui/home.screen.h"
+#include "features/review/review_reminder.h"
 #include "quillory_app.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
@@ -84,6 +85,18 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return (screen = shownWidget<FocusScreen>(*app)) != nullptr; }));
         return screen;
     }
+    // The end-of-week reminder checks the week after the sessions changed
+    // (and asks the service for it when its figures are old): that check
+    // is done before the counts start.
+    void settleReviewReminder() {
+        ReviewReminder *reminder = ReviewReminder::current();
+        ASSERT_NE(reminder, nullptr);
+        const int done = reminder->checksDone();
+        reminder->poke();
+        _env.clock().advance(ReviewReminder::kPokeDelayMs);
+        ASSERT_TRUE(waitUntil([&] { return reminder->checksDone() > done && !reminder->busy(); }));
+        settleStartedWork();
+    }
     int statsRequestsSince(size_t from) const { return int(requestsSince(from).filter("GET /v1/timer/stats").size()); }
 
     std::unique_ptr<QuilloryApp> app;
@@ -92,6 +105,7 @@ protected:
 TEST_F(FocusWeekWalkTest, TheArabicWeekCardLoadsTheWeekFromSaturdayAndTheAppThenSleeps) {
     openApp(QStringLiteral("ar"));
     twoPomodorosOnTheStandIn();
+    settleReviewReminder();
     const size_t before = logSize();
     FocusScreen *screen = openScreen();
     ASSERT_NE(screen, nullptr);

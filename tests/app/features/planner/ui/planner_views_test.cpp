@@ -8,6 +8,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
@@ -442,6 +443,45 @@ TEST_F(PlannerViewsTest, TheBoardHasFourColumnsFrom900) {
         auto *board = show(new PlannerWeekBoard(ctx(), {}, {}), QSize(width, 800));
         EXPECT_EQ(board->columns(), columns) << width;
     }
+}
+
+// A resize across 900 moves the same day boxes to their new cells: an open
+// day box keeps its field, what is typed in it and the keyboard.
+TEST_F(PlannerViewsTest, AResizeAcrossTheColumnsKeepsTheOpenDayBoxAndItsTyping) {
+    PlannerQuickAddMaker maker = [](const QString &, const QString &, bool, bool, std::function<void()>,
+                                    QWidget *parent) -> QWidget * { return new QLineEdit(parent); };
+    const PlannerCtx c = ctx();
+    auto *board = show(new PlannerWeekBoard(c, {}, {}, maker), QSize(1000, 800));
+    ASSERT_EQ(board->columns(), 4);
+    const QString day = c.frame.week.value(1);
+    auto *add = board->findChildren<QWidget *>(QStringLiteral("plannerWeekBoxAdd")).value(1);
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QPointer<QLineEdit> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = board->findChild<QLineEdit *>("add-" + day)) != nullptr; }));
+    QApplication::setActiveWindow(host.get());
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Read"));
+    // The boxes the opening replaced are gone before the count.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<PlannerWeekBox *> boxes = board->findChildren<PlannerWeekBox *>();
+    ASSERT_EQ(boxes.size(), 7);
+    for (const int width : {800, 1000, 700}) {
+        SCOPED_TRACE(width);
+        host->resize(width, 800);
+        board->resize(width, 800);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(board->columns(), width >= PlannerWeekBoard::kWideFrom ? 4 : 2);
+        ASSERT_FALSE(field.isNull()) << "the open day box was rebuilt";
+        EXPECT_EQ(field->text(), QStringLiteral("Read"));
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(board->findChildren<PlannerWeekBox *>(), boxes);
+        EXPECT_EQ(board->expandedDay(), day);
+    }
+    // The second box sits in the second cell of the first row at two columns.
+    const QList<PlannerWeekBox *> shown = board->findChildren<PlannerWeekBox *>();
+    EXPECT_LT(shown.value(0)->y() + shown.value(0)->height(), shown.value(2)->y() + 1);
+    EXPECT_EQ(shown.value(0)->y(), shown.value(1)->y());
 }
 
 TEST_F(PlannerViewsTest, ADayBoxListsSevenItemsNeverSkippedAndTheOverdueNoteOnlyToday) {

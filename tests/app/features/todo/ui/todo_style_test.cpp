@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/texts/todo_texts.h"
 #include "support/animation_frames.h"
+#include "ui/field_side.h"
 #include "ui/idle_pausable_loops.h"
 #include "ui/motion_prefs.h"
 
@@ -354,3 +356,76 @@ TEST_F(TodoPartsTest, FocusSecondsWithoutAFocusControllerAreNothing) {
 }
 
 }  // namespace
+
+// An empty field's caret stands at the start of the screen's reading
+// direction, the right in Arabic, also after a switch of direction and after
+// the typed text is cleared; typed text keeps its own side.
+TEST_F(TodoPartsTest, AnEmptyFieldsCaretStandsAtTheReadingStart) {
+    struct Kind {
+        const char *name;
+        std::function<QWidget *(QWidget *)> make;  // gives the editor
+    };
+    const Kind kinds[] = {
+        {"todo field",
+         [&](QWidget *host) {
+             TodoTextField::Settings s;
+             s.hint = QStringLiteral("أضف مهمة");
+             return (new TodoTextField(palette, s, host))->editor();
+         }},
+        {"todo notes",
+         [&](QWidget *host) {
+             TodoTextField::Settings s;
+             s.maxLines = 3;
+             return (new TodoTextField(palette, s, host))->editor();
+         }},
+        {"line edit",
+         [](QWidget *host) {
+             auto *edit = new QLineEdit(host);
+             FieldSide::follow(edit);
+             return edit;
+         }},
+        {"text edit",
+         [](QWidget *host) {
+             auto *edit = new QPlainTextEdit(host);
+             FieldSide::follow(edit);
+             return edit;
+         }},
+    };
+    const auto setText = [](QWidget *editor, const QString &text) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setText(text);
+        else
+            static_cast<QPlainTextEdit *>(editor)->setPlainText(text);
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QWidget host;
+        host.setLayoutDirection(Qt::RightToLeft);
+        auto *column = new QVBoxLayout(&host);
+        QWidget *editor = kind.make(&host);
+        column->addWidget(editor->parentWidget() == &host ? editor : editor->parentWidget());
+        host.resize(320, 120);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        editor->setFocus();
+        const auto caretX = [&] {
+            QApplication::processEvents();
+            return editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        const auto atRight = [&] { return caretX() > editor->width() - 40; };
+        const auto atLeft = [&] { return caretX() < 40; };
+        EXPECT_TRUE(atRight()) << caretX() << " of " << editor->width();
+        setText(editor, QStringLiteral("سلام"));
+        EXPECT_TRUE(atRight());
+        setText(editor, QString());
+        EXPECT_TRUE(atRight()) << "after the text is cleared";
+        // Latin text in an Arabic screen is written from the left.
+        setText(editor, QStringLiteral("ab"));
+        EXPECT_TRUE(atLeft());
+        setText(editor, QString());
+        host.setLayoutDirection(Qt::LeftToRight);
+        EXPECT_TRUE(atLeft()) << "after a switch to English";
+        host.setLayoutDirection(Qt::RightToLeft);
+        EXPECT_TRUE(atRight()) << "after a switch back to Arabic";
+    }
+}

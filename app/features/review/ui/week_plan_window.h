@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "features/todo/todo.model.h"
-#include "features/todo/ui/todo_palette.h"
 
 class QWidget;
 
@@ -22,9 +21,6 @@ struct WeekPlanUndo {
     void undo(TodoProvider &todos) const;
 };
 
-// The weekly review of the week from `weekStart`, as a page over `from`;
-// completes when the page is left.
-QCoro::Task<void> openReviewScreen(QWidget *from, TodoPalette palette, QString weekStart);
 // The plan for next week; none when nothing was planned.
 QCoro::Task<std::optional<WeekPlanUndo>> showWeekPlan(QWidget *from, ReviewApi &api, QString weekStart, int goalDays);
 

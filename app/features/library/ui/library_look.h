@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace quillory {
+
+class Core;
+
+// The library's look for the theme and language in use.
+struct LibraryLook {
+    bool paper = false;
+    bool rtl = false;
+    QString fontFamily;
+    QString languageCode;
+    QColor ink;    // text
+    QColor faint;  // secondary text
+    QColor layer;  // panels and cards
+    QColor border;
+    QColor selected;  // filled picks
+
+    static LibraryLook of(Core &core);
+    QFont font(qreal px, QFont::Weight weight = QFont::Normal) const;
+    QLabel *label(const QString &text, qreal px, QWidget *parent, QFont::Weight weight = QFont::Normal,
+                  bool faintText = false) const;
+    QWidget *divider(QWidget *parent, bool vertical) const;
+};
+
+// A painted pick: a language chip, a category row or a subject chip.
+class LibraryChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Kind { Chip, Row };
+    LibraryChip(const QString &text, Kind kind, const LibraryLook &look, QWidget *parent = nullptr);
+    void setSelectedPick(bool selected);
+    bool isSelectedPick() const { return _selected; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Kind _kind;
+    LibraryLook _look;
+    bool _selected = false;
+};
+
+// A library subject's pictures, drawn like the decks' subject art.
+namespace library_pictures {
+// The tile picture of an art name ("math", "gre" …); null for an empty name.
+QPixmap subject(const QString &name, int size);
+// The banner background of a banner name ("lang", "popular" …).
+QPixmap banner(const QString &name, const QSize &size);
+// A tinted icon of the decks' own set, by its file name.
+QPixmap icon(const char *name, int size, const QColor &color);
+}  // namespace library_pictures
+
+}  // namespace quillory

@@ -104,7 +104,7 @@ struct AppContext::Modules {
     LibraryModule library{core};
     SignInModule signIn{core};
     HomeModule home{
-        core, {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, library, signIn}};
+        core, {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, library, signIn, notebooks}};
 };
 
 namespace {
@@ -146,6 +146,14 @@ AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, Q
     Preferences::serve(this, std::move(preferences));
     contextsAlive().append(this);
     serveStatics(this);
+    // The cloud's files follow the decks in the first full sync.
+    _modules->decks.fullSync().registerStep(QStringLiteral("cloud files"), [](FullSyncService::Progress progress) {
+        return CloudModule::firstFullSync(std::move(progress));
+    });
+    // The notes follow the decks in the full sync.
+    fullSync().registerStep(QStringLiteral("notes"), [this](FullSyncService::Progress progress) {
+        return notebooks().syncStep(std::move(progress));
+    });
 }
 
 AppContext::~AppContext() {

@@ -63,6 +63,8 @@ std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why)
         rule.outcome = FaultRule::Outcome::BadJson;
     } else if (outcome == "error200") {
         rule.outcome = FaultRule::Outcome::Error200;
+    } else if (outcome == "stall") {
+        rule.outcome = FaultRule::Outcome::Stall;
     } else {
         int status = 0;
         for (const char c : outcome) {
@@ -73,8 +75,9 @@ std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why)
             status = status * 10 + (c - '0');
         }
         if (status < 400 || status > 599)
-            return refuse(why,
-                          "the outcome must be a status from 400 to 599, hang, drop, drop-reply, badjson or error200");
+            return refuse(
+                why,
+                "the outcome must be a status from 400 to 599, hang, drop, drop-reply, badjson, error200 or stall");
         rule.status = status;
     }
     return rule;

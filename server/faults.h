@@ -18,6 +18,7 @@ struct FaultRule {
         DropReply,  // handle the request, then close the connection instead of replying
         BadJson,    // reply 200 with a body that is not JSON, without handling the request
         Error200,   // reply 200 with an `error` in the body, without handling the request
+        Stall,      // reply 200 with half the body it announces, then nothing until the client closes
     };
     std::string method;
     std::string path;  // exact, or a prefix when `prefix` is set (written with a trailing '*')
@@ -29,7 +30,7 @@ struct FaultRule {
 };
 
 // Reads "METHOD PATH OUTCOME", OUTCOME being an HTTP status (400-599),
-// "hang", "drop", "drop-reply", "badjson" or "error200". Nothing, with the reason in `why`, when
+// "hang", "drop", "drop-reply", "badjson", "error200" or "stall". Nothing, with the reason in `why`, when
 // the text is not of that form.
 std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why = nullptr);
 

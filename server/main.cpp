@@ -26,10 +26,15 @@ void usage() {
         "  --ai-daily-limit N       AI units per account per UTC day (0 = unlimited)\n"
         "  --ai-weekly-limit N      ... per week from Monday (0 = unlimited)\n"
         "  --ai-monthly-limit N     ... per calendar month (0 = unlimited)\n"
+        "  --note-delay-ms N        a note's guide is ready N ms after its first source (8000)\n"
+        "  --note-max-pages N       PDFs with more pages are refused (300)\n"
+        "  --note-fail TEXT         notes whose title holds TEXT end in \"error\"\n"
         "  --ai-image-slow          card picture requests of POST /v1/card/ai fail with IMAGE_TOO_SLOW\n"
         "  --review-bare-limit      a weekly-review AI request over its quota gets only resets_at\n"
         "  --review-ai-delay MS     hold each weekly-review AI answer this long\n"
         "  --image-proxy-base64     GET /v1/card/image-proxy answers {\"data\":\"<base64>\"}\n"
+        "  --storage-limit BYTES    the cloud's storage quota per account (default 5 GiB)\n"
+        "  --transcode-ms N         videos and office files stay \"processing\" for N ms (default 0)\n"
         "  --release-version V      version reported by /v1/version\n"
         "  --release-message TEXT   a release message of that version (repeatable)\n"
         "  --fail \"METHOD PATH OUTCOME\"\n"
@@ -46,6 +51,8 @@ void usage() {
         "                               request is not handled\n"
         "                             error200: status 200 with an \"error\" in the JSON body, the\n"
         "                               request is not handled\n"
+        "                             stall: status 200 with half the body it announces, then\n"
+        "                               nothing until the client closes the connection\n"
         "                           e.g. --fail \"POST /v1/file-folder 500\" --fail \"GET /v1/* hang\"\n"
         "  --seed FILE              accounts with folders, decks and cards to put in place at start:\n"
         "                           {\"accounts\":[{\"email\",\"username\"?,\"ai_usage\":[{\"at\",\"units\"}],\n"
@@ -53,7 +60,10 @@ void usage() {
         "                           \"time_created\"?,\"archived\"?,\"level\"?,\"cards\":[...] or\n"
         "                           \"card_count\":N,\"open_test\"?:[card id or {\"card_ugid\",\n"
         "                           \"answer\"}]}]}]}; values as given; each account is the one a\n"
-        "                           development sign-in with that e-mail reaches; \"library\":[...]\n"
+        "                           development sign-in with that e-mail reaches; the cloud's\n"
+        "                           \"cloud_folders\":[{\"folder_ugid\"?,\"folder_name\",\"parent_folder_ugid\"?}]\n"
+        "                           and \"cloud_files\":[{\"original_filename\",\"folder_ugid\"?,\"mime_type\"?,\n"
+        "                           \"content\" or \"content_file\",\"annotations\"?}]; \"library\":[...]\n"
         "                           replaces the library's catalogue (its shape: library/catalogue.json)\n"
         "  --library-copy-pause-ms N  a library deck's copy waits N ms inside its transaction after\n"
         "                           half of its cards\n"
@@ -112,6 +122,12 @@ int main(int argc, char **argv) {
             options.ai.weekly = number(arg, next(), 0, 1'000'000'000);
         else if (arg == "--ai-monthly-limit")
             options.ai.monthly = number(arg, next(), 0, 1'000'000'000);
+        else if (arg == "--note-delay-ms")
+            options.notes.delayMs = number(arg, next(), 0, 24LL * 3600 * 1000);
+        else if (arg == "--note-max-pages")
+            options.notes.maxPages = number(arg, next(), 1, 100000);
+        else if (arg == "--note-fail")
+            options.notes.failText = next();
         else if (arg == "--ai-image-slow")
             options.aiImageSlow = true;
         else if (arg == "--review-bare-limit")
@@ -124,6 +140,10 @@ int main(int argc, char **argv) {
             options.releaseVersion = next();
         else if (arg == "--release-message")
             options.releaseMessages.push_back(next());
+        else if (arg == "--storage-limit")
+            options.storageLimitBytes = number(arg, next(), 0, 1LL << 50);
+        else if (arg == "--transcode-ms")
+            options.transcodeMs = number(arg, next(), 0, 24LL * 3600 * 1000);
         else if (arg == "--seed")
             options.seedFile = next();
         else if (arg == "--request-log")

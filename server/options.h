@@ -44,6 +44,18 @@ struct BodyLimits {
     std::size_t upload = 64u * 1024 * 1024;
 };
 
+// How the stand-in builds notes' study guides.
+struct NoteOptions {
+    // From the first attach to the finished guide.
+    std::int64_t delayMs = 8000;
+    // PDFs with more pages are refused.
+    std::int64_t maxPages = 300;
+    // A note whose title holds this text ends in "error" (empty: none does).
+    std::string failText;
+    // Files over this many MB are refused.
+    std::int64_t maxFileMb = 40;
+};
+
 // What one account's todos may hold and cost.
 struct TodoLimits {
     // The stored text of the live todos and lists together.
@@ -86,6 +98,7 @@ struct ServerOptions {
     int maxCalendarSubscriptions = 10;
     FeedBudget feeds;
     TodoLimits todos;
+    NoteOptions notes;
     // Accounts with folders, decks and cards to put in place at start.
     std::string seedFile;
     // Where every request is written as one JSON line; empty writes none.
@@ -104,6 +117,10 @@ struct ServerOptions {
     // Called while an answer is held (after the delay), so that a test can
     // keep one in the making for as long as it needs.
     std::function<void()> reviewAiHold;
+    // The cloud's storage quota per account.
+    std::int64_t storageLimitBytes = 5LL * 1024 * 1024 * 1024;
+    // How long a video or office file's conversion stays "processing".
+    std::int64_t transcodeMs = 0;
     // Failures shown on purpose (see FaultRule); tests may also change them
     // while the service runs, through Services::faults.
     std::vector<FaultRule> failures;

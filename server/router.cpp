@@ -83,6 +83,7 @@ public:
         if (tooLarge || (!ok && _response.status == 413)) throw ApiError(413, "The request is too large");
         if (!ok) throw ApiError(400, "The request body could not be read");
         done();
+        _text = text;
         auto parsed = request::parseJson(text);
         if (parsed.error == request::JsonError::TooDeep)
             throw ApiError(400, "The request body is nested too deeply (at most " +
@@ -132,6 +133,8 @@ public:
         }
     }
 
+    const std::string &text() const { return _text; }
+
 private:
     void done() { _finished = true; }
 
@@ -141,6 +144,7 @@ private:
     const BodyLimits &_limits;
     bool _started = false;
     bool _finished = false;
+    std::string _text;
 };
 
 std::string fieldMessage(request::FieldError error, const char *key, std::size_t maxLength) {
@@ -287,6 +291,7 @@ void Router::serve(const Route &route, const httplib::Request &req, httplib::Res
         if (route.access != Access::Public) call.session = authenticate(req, _services, route.access);
         if (route.kind == BodyKind::Json) {
             call.body = body.json();
+            call.bodyText = body.text();
             noteRequestBody(call.body);
         }
         if (route.kind == BodyKind::Form) {

@@ -67,6 +67,7 @@ struct Call {
     // A reply that is not JSON (a picture): sent as it is, with `status`,
     // instead of the handler's result.
     std::optional<std::pair<std::string, std::string>> raw;  // bytes, content type
+    std::string bodyText;                                    // the JSON body as sent (its members in their order)
 
     void replyRaw(std::string bytes, std::string contentType) { raw.emplace(std::move(bytes), std::move(contentType)); }
 

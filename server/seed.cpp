@@ -12,7 +12,9 @@
 #include "calendar_feeds.h"
 #include "crypto.h"
 #include "decks.h"
+#include "file_store.h"
 #include "library.h"
+#include "note_guide.h"
 #include "quota.h"
 #include "routes/goal.h"
 #include "services.h"
@@ -66,6 +68,44 @@ void seedFolder(Services &s, const std::string &account, const nlohmann::json &f
         "VALUES (?, ?, ?, ?, ?)",
         {ugid, account, textOf(folder, "folder_name"), textOf(folder, "folder_color", "#6366f1"),
          textOf(folder, "time_created", isoUtc(s.now()))});
+}
+
+void seedCloudFolder(Services &s, const std::string &account, const nlohmann::json &folder) {
+    if (!folder.is_object()) bad("a cloud folder must be an object");
+    std::string ugid = textOf(folder, "folder_ugid");
+    if (ugid.empty()) ugid = crypto::randomHex();
+    const Value parent = folder.contains("parent_folder_ugid") && !folder["parent_folder_ugid"].is_null()
+                             ? Value(textOf(folder, "parent_folder_ugid"))
+                             : Value(nullptr);
+    s.store->exec(
+        "INSERT INTO cloud_folders (ugid, account_ugid, name, color, parent_ugid, created_at) VALUES (?, ?, ?, ?, ?, "
+        "?)",
+        {ugid, account, textOf(folder, "folder_name"), textOf(folder, "folder_color", "#6366f1"), parent, s.now()});
+}
+
+// A file with its bytes: "content" as text, or "content_file" read from a
+// path beside the seed file.
+void seedCloudFile(Services &s, const std::string &account, const nlohmann::json &file, const std::string &baseDir) {
+    if (!file.is_object()) bad("a cloud file must be an object");
+    const std::string name = textOf(file, "original_filename", "file");
+    std::string content = textOf(file, "content");
+    if (file.contains("content_file")) {
+        const std::filesystem::path path = std::filesystem::path(baseDir) / textOf(file, "content_file");
+        std::ifstream in(path, std::ios::binary);
+        if (!in) bad("cannot read " + path.string());
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        content = bytes.str();
+    }
+    const std::string ugid = s.files->put(account, name, content, s.now());
+    const Value folder =
+        file.contains("folder_ugid") && !file["folder_ugid"].is_null() ? Value(textOf(file, "folder_ugid")) : nullptr;
+    const Value annotations = file.contains("annotations") ? Value(file["annotations"].dump()) : Value(nullptr);
+    s.store->exec(
+        "INSERT INTO cloud_files (ugid, account_ugid, folder_ugid, name, size, source, mime_type, annotations, "
+        "created_at, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {ugid, account, folder, name, static_cast<std::int64_t>(content.size()), textOf(file, "source", "seed"),
+         textOf(file, "mime_type", "application/octet-stream"), annotations, s.now(), s.nowMs()});
 }
 
 void seedDeck(Services &s, const std::string &account, const nlohmann::json &deck) {
@@ -168,6 +208,43 @@ void seedDecision(Services &s, const std::string &account, const nlohmann::json 
                   {account, textOf(row, "week_start"), textOf(row, "text")});
 }
 
+// A note folder: {"folder_ugid"?, "folder_name", "folder_color"?}.
+void seedNoteFolder(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("a note folder must be an object");
+    std::string ugid = textOf(row, "folder_ugid");
+    if (ugid.empty()) ugid = crypto::randomHex(12);
+    const auto owner = s.store->queryOne("SELECT account_ugid FROM note_folders WHERE ugid = ?", {ugid});
+    if (owner && asText((*owner)[0]) != account) bad("note folder " + ugid + " belongs to another account");
+    s.store->exec(
+        "INSERT OR REPLACE INTO note_folders (ugid, account_ugid, name, color, created_at) VALUES (?, ?, ?, "
+        "?, ?)",
+        {ugid, account, textOf(row, "folder_name"), textOf(row, "folder_color", "#6366f1"), s.now()});
+}
+
+// A note as it stands: {"note_ugid"?, "title", "status"?, "note_theme"?,
+// "guide_length"?, "output_language"?, "folder_ugid"?, "study_guide"?,
+// "error_message"?}. A finished one without a guide gets the stand-in's.
+void seedNote(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("a note must be an object");
+    std::string ugid = textOf(row, "note_ugid");
+    if (ugid.empty()) ugid = crypto::randomHex(12);
+    const auto owner = s.store->queryOne("SELECT account_ugid FROM notes WHERE ugid = ?", {ugid});
+    if (owner && asText((*owner)[0]) != account) bad("note " + ugid + " belongs to another account");
+    const std::string title = textOf(row, "title");
+    const std::string status = textOf(row, "status", "complete");
+    const std::string length = textOf(row, "guide_length", "full_review");
+    const std::string theme = textOf(row, "note_theme");
+    std::string guide = textOf(row, "study_guide");
+    if (guide.empty() && (status == "complete" || status == "done"))
+        guide = note_guide::build(title, length, theme, {});
+    const auto orNull = [](const std::string &t) { return t.empty() ? Value(nullptr) : Value(t); };
+    s.store->exec(
+        "INSERT OR REPLACE INTO notes (ugid, account_ugid, title, status, note_theme, output_language, guide_length, "
+        "folder_ugid, study_guide, error_message, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {ugid, account, title, status, orNull(theme), textOf(row, "output_language", "en"), length,
+         orNull(textOf(row, "folder_ugid")), orNull(guide), orNull(textOf(row, "error_message")), s.now(), s.now()});
+}
+
 // A time of the seed: seconds since the epoch, an ISO 8601 UTC text
 // ("2026-12-16T09:30:00Z"), or a number below zero counting seconds back
 // from now (so a seed stays inside the usage windows).
@@ -263,6 +340,8 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
             for (const auto &row : listOf(entry, "ai_usage")) seedAiUsage(services, account, row);
             for (const auto &folder : listOf(entry, "folders")) seedFolder(services, account, folder);
             for (const auto &deck : listOf(entry, "decks")) seedDeck(services, account, deck);
+            for (const auto &folder : listOf(entry, "cloud_folders")) seedCloudFolder(services, account, folder);
+            for (const auto &file : listOf(entry, "cloud_files")) seedCloudFile(services, account, file, baseDir);
             for (const auto &row : listOf(entry, "todos")) seedTodoRow(services, account, "todos", "todo_ugid", row);
             for (const auto &row : listOf(entry, "todo_lists"))
                 seedTodoRow(services, account, "todo_lists", "list_ugid", row);
@@ -272,6 +351,8 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
             // Uses are put in place once: a restart on the same store adds none.
             if (!services.store->queryOne("SELECT 1 FROM review_usage WHERE account_ugid = ?", {account}))
                 for (const auto &row : listOf(entry, "review_usage")) seedReviewUsage(services, account, row);
+            for (const auto &row : listOf(entry, "note_folders")) seedNoteFolder(services, account, row);
+            for (const auto &row : listOf(entry, "notes")) seedNote(services, account, row);
             const auto goal = entry.find("goal");
             const auto goalDays = entry.find("goal_days");
             if (goal != entry.end() || goalDays != entry.end())

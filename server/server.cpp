@@ -143,6 +143,16 @@ void Server::registerRoutes() {
                     connection->skipBody(req, res, limits.upload);
                     sendJson(res, 200, {{"error", "Simulated failure"}, {"message", "Simulated failure"}});
                     return Handled::Handled;
+                case FaultRule::Outcome::Stall: {
+                    connection->skipBody(req, res, limits.upload);
+                    const std::string half(1024, 'x');
+                    const std::string head =
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                        std::to_string(half.size() * 2) + "\r\n\r\n";
+                    if (connection->write(head.data(), head.size()) > 0) connection->write(half.data(), half.size());
+                    connection->holdUntilClosed();
+                    return Handled::Handled;
+                }
             }
         }
         if (connection) {
@@ -172,6 +182,7 @@ void Server::registerRoutes() {
     addGoalRoutes(*_router);
     addTextActionRoutes(*_router);
     addLibraryRoutes(*_router);
+    addNoteRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

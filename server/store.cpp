@@ -375,6 +375,51 @@ const std::vector<std::string> kMigrations = {
     );
     CREATE INDEX library_cards_deck ON library_cards (box_ugid, seq);
     )sql",
+    // Cloud files keep their content type and upload time in milliseconds.
+    R"sql(
+    ALTER TABLE cloud_files ADD COLUMN mime_type TEXT NOT NULL DEFAULT '';
+    ALTER TABLE cloud_files ADD COLUMN created_ms INTEGER NOT NULL DEFAULT 0;
+    UPDATE cloud_files SET created_ms = created_at * 1000;
+    )sql",
+    // Notes, their sources and their folders.
+    R"sql(
+    CREATE TABLE note_folders (
+        ugid TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        name TEXT NOT NULL,
+        color TEXT NOT NULL,
+        created_at INTEGER NOT NULL
+    );
+    CREATE TABLE notes (
+        ugid TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        title TEXT NOT NULL,
+        status TEXT NOT NULL,
+        note_theme TEXT,
+        output_language TEXT NOT NULL,
+        guide_length TEXT NOT NULL,
+        folder_ugid TEXT,
+        icon_url TEXT,
+        study_guide TEXT,
+        error_message TEXT,
+        processing_at_ms INTEGER,
+        created_at INTEGER NOT NULL,
+        updated_at INTEGER NOT NULL
+    );
+    CREATE INDEX notes_by_account ON notes (account_ugid, created_at);
+    CREATE TABLE note_files (
+        ugid TEXT PRIMARY KEY,
+        note_ugid TEXT NOT NULL REFERENCES notes(ugid) ON DELETE CASCADE,
+        blob_id TEXT,
+        original_filename TEXT NOT NULL,
+        file_type TEXT NOT NULL,
+        mime_type TEXT NOT NULL,
+        size INTEGER NOT NULL,
+        source_text TEXT NOT NULL,
+        uploaded_at INTEGER NOT NULL
+    );
+    CREATE INDEX note_files_by_note ON note_files (note_ugid);
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

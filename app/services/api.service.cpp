@@ -161,6 +161,9 @@ QCoro::Task<Json> ApiService::uploadFileWithFields(std::optional<QString> filePa
                                                  UploadTiming());
 }
 
+bool ApiService::isServed() {
+    return bool(servedClient());
+}
 std::optional<QString> ApiService::token() {
     return client().credentials().token;
 }

@@ -172,6 +172,10 @@ public:
                                                   QStringList files = {});
 
     static std::optional<QString> token();
+    // Whether an app context serves the calls (none while the app closes).
+    static bool isServed();
+    // Served, and still the session of `token`.
+    static bool isSession(const std::optional<QString> &token) { return isServed() && ApiService::token() == token; }
     static void setToken(std::optional<QString> token);
     static std::optional<QString> deviceId();
     static void setDeviceId(std::optional<QString> deviceId);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "services/cloud_file_cache.service.h"
 #include "services/database.service.h"
 #include "services/file_folder.service.h"
 #include "services/notices.h"
@@ -143,6 +144,8 @@ struct Outcome {
     bool sent = true;
     std::function<void(sqlite::Connection &)> record;
     std::optional<OutboxStore::IdChange> idChange;
+    // An uploaded file whose staged copy becomes its mirror copy.
+    std::optional<CloudFile> adopt;
 };
 
 // Sends one operation. Creates carry the row's key, so a repeat after a crash
@@ -191,6 +194,7 @@ QCoro::Task<Outcome> execute(Clock &clock, QString kind, Json payload, QString s
             CloudFileStore::adoptUploadedFile(db, localId, uploaded);
         };
         outcome.idChange = OutboxStore::IdChange{localId, uploaded.fileUgid};
+        outcome.adopt = uploaded;
     } else if (kind == kReplaceFile) {
         const QFileInfo info(stagedPath);
         if (stagedPath.isEmpty() || !info.isFile()) throw StagedMissing();
@@ -199,10 +203,13 @@ QCoro::Task<Outcome> execute(Clock &clock, QString kind, Json payload, QString s
         co_await FileFolderService::updateFileContent(fileUgid, stagedPath);
         outcome.record = [fileUgid, size](sqlite::Connection &db) { CloudFileStore::setFileSize(db, fileUgid, size); };
     } else if (kind == kSaveAnnotations) {
-        QFile file(stagedPath);
-        if (stagedPath.isEmpty() || !file.open(QIODevice::ReadOnly)) throw StagedMissing();
-        Json list = Json::parse(file.readAll().toStdString(), nullptr, false);
-        if (!list.is_array()) throw ApiException(QStringLiteral("save annotations failed"), 400);
+        if (stagedPath.isEmpty() || !QFileInfo(stagedPath).isFile()) throw StagedMissing();
+        Json list;
+        try {
+            list = CloudFileCacheService::decodeAnnotationsFile(stagedPath);
+        } catch (const std::exception &) {
+            throw ApiException(QStringLiteral("save annotations failed"), 400);
+        }
         if (!co_await FileFolderService::saveAnnotations(str("fileUgid").value_or(QString()), list))
             throw ApiException(QStringLiteral("save annotations failed"), 400);
     } else {
@@ -238,11 +245,13 @@ QCoro::Task<bool> rollback(StatePtr state, QString kind, Json payload, QString s
             } catch (...) {
             }
             if (status == 404 || status == 410) co_await cloud.deleteCloudFile(fileUgid);
+            CloudFileCacheService::evictContent(fileUgid);
             co_await dropEdits(state, fileUgid);
             deleteStaged(stagedPath);
             co_return true;
         }
         if (kind == kSaveAnnotations) {
+            CloudFileCacheService::evictAnnotations(text(payload, "fileUgid").value_or(QString()));
             deleteStaged(stagedPath);
             co_return true;
         }
@@ -456,6 +465,7 @@ QCoro::Task<void> processPass(StatePtr state, bool force) {
                 // leaves the operation to send again, never a lost upload.
                 co_await queue.completeOutboxOp(id, outcome.record, outcome.idChange);
                 qDebug().noquote() << "[Outbox] " + kind + " recorded";
+                if (outcome.adopt) co_await CloudFileCacheService::adoptFile(*outcome.adopt, staged);
                 if (isEditKind(kind) || kind == kUpload) deleteStaged(staged);
                 notifyChange(s);
             } else if (missing) {

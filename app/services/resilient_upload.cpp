@@ -103,12 +103,14 @@ void MultipartBody::addField(const QString &name, const QString &value) {
              value.toUtf8() + "\r\n");
 }
 
-bool MultipartBody::addFile(const QString &fieldName, const QString &filePath, const QByteArray &contentType) {
+bool MultipartBody::addFile(const QString &fieldName, const QString &filePath, const QByteArray &contentType,
+                            const QString &fileName) {
     const QFileInfo info(filePath);
     QFile probe(filePath);
     if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) return false;
     addBytes("--" + _boundary + "\r\nContent-Disposition: form-data; name=\"" + quotedName(fieldName) +
-             "\"; filename=\"" + quotedName(info.fileName()) + "\"\r\nContent-Type: " + contentType + "\r\n\r\n");
+             "\"; filename=\"" + quotedName(fileName.isEmpty() ? info.fileName() : fileName) +
+             "\"\r\nContent-Type: " + contentType + "\r\n\r\n");
     Segment file;
     file.path = filePath;
     file.size = info.size();

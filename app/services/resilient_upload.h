@@ -26,8 +26,10 @@ public:
     explicit MultipartBody(QObject *parent = nullptr);
 
     void addField(const QString &name, const QString &value);
-    // False when the file cannot be read.
-    bool addFile(const QString &fieldName, const QString &filePath, const QByteArray &contentType);
+    // False when the file cannot be read. The part is named `fileName`, or
+    // the path's last segment when that is empty.
+    bool addFile(const QString &fieldName, const QString &filePath, const QByteArray &contentType,
+                 const QString &fileName = {});
     // Call after the last part; opens the device for reading.
     bool finish();
 

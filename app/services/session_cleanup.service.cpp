@@ -16,6 +16,7 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "services/api.service.h"
+#include "services/cloud_file_cache.service.h"
 #include "services/credential_store.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
@@ -193,7 +194,7 @@ QCoro::Task<bool> holdsAccountData(CleanupStatePtr state) {
 
 void wipeFiles() {
     // The offline mirror, staged uploads, card images and temporary files.
-    app_dirs::removeTree(QDir(app_dirs::appData()).filePath(QStringLiteral("cloud_cache")));
+    CloudFileCacheService::wipeAll();
     app_dirs::removeTree(app_dirs::outboxFiles());
     app_dirs::removeTree(QDir(app_dirs::documents()).filePath(QStringLiteral("images")));
     const QString temp = app_dirs::temp();

@@ -26,5 +26,6 @@ void addReviewRoutes(Router &router);
 void addGoalRoutes(Router &router);
 void addTextActionRoutes(Router &router);
 void addLibraryRoutes(Router &router);
+void addNoteRoutes(Router &router);
 
 }  // namespace qserver

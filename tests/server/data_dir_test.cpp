@@ -45,7 +45,7 @@ TEST_F(DataDirTest, LeftoversOfAKillAreRemovedAtStart) {
     const auto res = client->Post("/v1/file-folder/files", credentials(ada),
                                   httplib::MultipartFormDataItems{{"files", "kept", "kept.txt", "text/plain"}});
     ASSERT_TRUE(res && res->status == 200);
-    const std::string kept = json(res)["data"][0]["file_ugid"];
+    const std::string kept = json(res)["data"]["files"][0]["file_ugid"];
     server.reset();
 
     const auto files = dir.path() / "files";

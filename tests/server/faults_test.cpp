@@ -29,6 +29,7 @@ TEST(FaultRules, ReadMethodPathAndOutcome) {
         {"PUT /x drop-reply", FaultRule::Outcome::DropReply, 500, false, "/x"},
         {"PUT /v1/test/finish badjson", FaultRule::Outcome::BadJson, 500, false, "/v1/test/finish"},
         {"PUT /v1/test/card/* error200", FaultRule::Outcome::Error200, 500, true, "/v1/test/card/"},
+        {"GET /v1/file-folder/files/* stall", FaultRule::Outcome::Stall, 500, true, "/v1/file-folder/files/"},
         {"GET /* 404", FaultRule::Outcome::Status, 404, true, "/"},
     };
     for (const auto &c : cases) {

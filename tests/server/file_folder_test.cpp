@@ -20,8 +20,7 @@ protected:
         return json(res);
     }
     nlohmann::json upload(const SignedIn &who, const std::string &folder, const std::string &name) {
-        httplib::MultipartFormDataItems items = {{"files", "bytes of " + name, "staged_copy", "text/plain"},
-                                                 {"filenames", nlohmann::json::array({name}).dump(), "", ""}};
+        httplib::MultipartFormDataItems items = {{"files", "bytes of " + name, name, "text/plain"}};
         if (!folder.empty()) items.push_back({"folderUgid", folder, "", ""});
         auto res = client->Post("/v1/file-folder/files", credentials(who), items);
         EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no reply");
@@ -39,9 +38,11 @@ protected:
     std::int64_t count(const std::string &table) {
         return asInt(server->services().store->queryOne("SELECT COUNT(*) FROM " + table)->at(0));
     }
-    nlohmann::json list(const SignedIn &who) {
-        auto res = client->Get("/v1/file-folder/files", credentials(who));
-        return res ? json(res)["data"] : nlohmann::json();
+    // The top level, or the folder's files.
+    nlohmann::json list(const SignedIn &who, const std::string &folder = "") {
+        auto res =
+            client->Get("/v1/file-folder/files" + (folder.empty() ? "" : "?folderUgid=" + folder), credentials(who));
+        return res ? json(res)["data"]["files"] : nlohmann::json();
     }
 };
 
@@ -50,14 +51,16 @@ TEST_F(FileFolderRoutesTest, FoldersAndFilesFollowTheirOwner) {
     const SignedIn bob = signInWithGoogle("bob@example.com", "Bob");
     const std::string folder = send(ada, "POST", "/v1/file-folder", {{"folderName", "Trip"}, {"folderColor", "#fff"}},
                                     200)["data"]["folder_ugid"];
-    const auto first = upload(ada, folder, "notes.txt")["data"][0];
+    const auto first = upload(ada, folder, "notes.txt")["data"]["files"][0];
     upload(ada, folder, "plan.txt");
     EXPECT_EQ(first["folder_ugid"], folder);
     EXPECT_EQ(first["original_filename"], "notes.txt");
-    auto files = list(ada);
+    EXPECT_TRUE(list(ada).empty());
+    auto files = list(ada, folder);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[1]["folder_ugid"], folder);
     EXPECT_TRUE(list(bob).empty());
+    EXPECT_EQ(client->Get("/v1/file-folder/files?folderUgid=" + folder, credentials(bob))->status, 404);
 
     const std::string file = first["file_ugid"];
     send(ada, "PUT", "/v1/file-folder/files/" + file + "/rename", {{"newFilename", "n.txt"}, {"source", ""}}, 200);
@@ -150,7 +153,7 @@ TEST_F(FileFolderRoutesTest, FoldersNeverContainThemselvesAndDeletingOneKeepsWha
     send(ada, "PUT", "/v1/file-folder/" + bottom, {{"parentFolderUgid", nullptr}, {"folderColor", "#000"}}, 200);
     send(ada, "PUT", "/v1/file-folder/" + bottom, {{"parentFolderUgid", middle}}, 200);
 
-    const std::string file = upload(ada, middle, "inside.txt")["data"][0]["file_ugid"];
+    const std::string file = upload(ada, middle, "inside.txt")["data"]["files"][0]["file_ugid"];
     send(ada, "DELETE", "/v1/file-folder/" + middle, nullptr, 200);
     const auto parent = store.queryOne("SELECT parent_ugid FROM cloud_folders WHERE ugid = ?", {bottom});
     ASSERT_TRUE(parent);
@@ -161,7 +164,7 @@ TEST_F(FileFolderRoutesTest, FoldersNeverContainThemselvesAndDeletingOneKeepsWha
 
 TEST_F(FileFolderRoutesTest, NewContentReplacesTheStoredBytes) {
     const SignedIn ada = signInWithGoogle("ada@example.com");
-    const std::string file = upload(ada, "", "doc.pdf")["data"][0]["file_ugid"];
+    const std::string file = upload(ada, "", "doc.pdf")["data"]["files"][0]["file_ugid"];
     const std::string content = std::string("%PDF-1.7\n\0binary\xff", 18) + std::string(100'000, 'z');
     const httplib::MultipartFormDataItems items = {{"file", content, "doc.pdf", "application/pdf"}};
     const auto res = client->Put("/v1/file-folder/files/" + file + "/content", credentials(ada), items);

@@ -26,7 +26,10 @@ HttpFixture::HttpFixture() : _server(std::make_unique<httplib::Server>()) {
         rec.headers.insert(req.headers.begin(), req.headers.end());
         rec.body = req.body;
         // Multipart parts are parsed out of the body; keep them readable.
-        for (const auto &[name, part] : req.files) rec.body += name + "=" + part.content + "\n";
+        for (const auto &[name, part] : req.files) {
+            rec.body += name + "=" + part.content + "\n";
+            rec.parts.push_back({name, part.filename, part.content_type, part.content});
+        }
         handle(rec, &res);
     };
     _server->Get(".*", handler);

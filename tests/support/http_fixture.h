@@ -35,12 +35,17 @@ struct ScriptedReply {
     bool hang = false;
 };
 
+struct RecordedPart {
+    std::string name, filename, contentType, content;
+};
+
 struct RecordedRequest {
     std::string method;
     std::string path;  // without the query
     std::string query;
     std::multimap<std::string, std::string> headers;
     std::string body;
+    std::vector<RecordedPart> parts;  // of a multipart body, in order
     std::string header(const std::string &name) const;
 };
 

@@ -8,6 +8,7 @@ class FocusModule;
 class GoalModule;
 class LibraryModule;
 class MenuBarModule;
+class NotebooksModule;
 class PlannerModule;
 class RemindersModule;
 class SettingsModule;
@@ -33,6 +34,7 @@ public:
         TextActionsModule &textActions;
         LibraryModule &library;
         SignInModule &signIn;
+        NotebooksModule &notebooks;
     };
     HomeModule(Core &core, Features features) : _core(core), _features(features) {}
     HomeModule(const HomeModule &) = delete;
@@ -53,6 +55,7 @@ public:
     operator TextActionsModule &() { return textActions(); }
     operator LibraryModule &() { return library(); }
     operator SignInModule &() { return signIn(); }
+    operator NotebooksModule &() { return notebooks(); }
     SettingsModule &settings() { return _features.settings; }
     FocusModule &focus() { return _features.focus; }
     RemindersModule &reminders() { return _features.reminders; }
@@ -65,6 +68,7 @@ public:
     TextActionsModule &textActions() { return _features.textActions; }
     LibraryModule &library() { return _features.library; }
     SignInModule &signIn() { return _features.signIn; }
+    NotebooksModule &notebooks() { return _features.notebooks; }
 
 private:
     Core &_core;

@@ -6,6 +6,34 @@ namespace quillory {
 
 using namespace dbfields;
 
+Note Note::fromJson(const note_json::Json &object) {
+    namespace j = note_json;
+    Note note;
+    note.noteUgid = j::text(object, "note_ugid");
+    note.title = j::text(object, "title");
+    note.status = j::text(object, "status", QStringLiteral("pending"));
+    note.noteTheme = j::optionalText(object, "note_theme");
+    note.outputLanguage = j::text(object, "output_language", QStringLiteral("en"));
+    note.guideLength = j::text(object, "guide_length", QStringLiteral("full_review"));
+    note.folderUgid = j::optionalText(object, "folder_ugid");
+    note.iconUrl = j::optionalText(object, "icon_url");
+    note.studyGuide = j::optionalText(object, "study_guide");
+    note.errorMessage = j::optionalText(object, "error_message");
+    note.timeCreated = j::time(object, "time_created");
+    note.timeUpdated = j::time(object, "time_updated");
+    return note;
+}
+
+Note Note::copyWith(std::optional<QString> newTitle, std::optional<QString> newFolderUgid,
+                    std::optional<QString> newStudyGuide, QDateTime newTimeUpdated) const {
+    Note out = *this;
+    if (newTitle) out.title = *newTitle;
+    if (newFolderUgid) out.folderUgid = *newFolderUgid;
+    if (newStudyGuide) out.studyGuide = *newStudyGuide;
+    if (newTimeUpdated.isValid()) out.timeUpdated = newTimeUpdated;
+    return out;
+}
+
 Note Note::fromDb(const QVariantMap &row) {
     Note note;
     note.noteUgid = text(row, QStringLiteral("note_ugid"));

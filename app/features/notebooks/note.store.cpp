@@ -89,6 +89,14 @@ QCoro::Task<void> NoteStore::insertNoteFolders(QList<NoteFolder> folders) {
         _db, [&](Connection &db) { insertRows(db, "INSERT OR REPLACE", "note_folder", kNoteFolderColumns, rows); });
 }
 
+QCoro::Task<void> NoteStore::replaceNoteFolders(QList<NoteFolder> folders) {
+    const auto rows = rowsOf(folders, kNoteFolderColumns);
+    co_await writeInTransaction(_db, [&](Connection &db) {
+        db.execute("DELETE FROM note_folder", {});
+        insertRows(db, "INSERT OR REPLACE", "note_folder", kNoteFolderColumns, rows);
+    });
+}
+
 QCoro::Task<void> NoteStore::deleteNoteFolder(QString folderUgid) {
     co_await writeInTransaction(_db, [&](Connection &db) {
         db.execute("DELETE FROM note_folder WHERE folder_ugid = ?", {folderUgid});

@@ -28,6 +28,9 @@ public:
     QCoro::Task<void> deleteNote(QString noteUgid);
     QCoro::Task<QList<NoteFolder>> getNoteFolders();  // never throws
     QCoro::Task<void> insertNoteFolders(QList<NoteFolder> folders);
+    // Every folder row replaced by `folders` in one transaction: a failure
+    // keeps the rows there were.
+    QCoro::Task<void> replaceNoteFolders(QList<NoteFolder> folders);
     QCoro::Task<void> deleteNoteFolder(QString folderUgid);
     QCoro::Task<QList<NoteFile>> getNoteFiles(QString noteUgid);  // never throws
     QCoro::Task<void> insertNoteFiles(QList<NoteFile> files);

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+
 namespace quillory {
 
 class Core;
+class NoteFolderService;
 class NoteProvider;
+class NoteService;
 
 // The notes and notebooks.
 class NotebooksModule {
 public:
-    explicit NotebooksModule(Core &core) : _core(core) {}
+    explicit NotebooksModule(Core &core);
     ~NotebooksModule();
     NotebooksModule(const NotebooksModule &) = delete;
     NotebooksModule &operator=(const NotebooksModule &) = delete;
@@ -17,11 +24,19 @@ public:
     // A module answers for the core and the modules it stands on.
     operator Core &() { return _core; }
 
+    NoteService &noteService();
+    NoteFolderService &noteFolderService();
     NoteProvider &noteProvider();
+
+    // The full sync's notes step: the list, then the guides still missing.
+    QCoro::Task<void> syncStep(std::function<void(const QString &)> progress);
 
 private:
     Core &_core;
+    std::unique_ptr<NoteService> _noteService;
+    std::unique_ptr<NoteFolderService> _folderService;
     NoteProvider *_noteProvider = nullptr;
+    int _cleanupId = -1;
 };
 
 }  // namespace quillory

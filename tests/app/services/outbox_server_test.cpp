@@ -51,17 +51,18 @@ TEST_F(OutboxServerTest, FolderAndUploadsMadeOfflineArriveInTheRealFolder) {
     await(OutboxService::process(true));
     EXPECT_TRUE(await(OutboxStore(DatabaseService::instance()).getOutboxOps()).isEmpty());
 
-    auto res = client->Get("/v1/file-folder/files", credentials(who));
-    ASSERT_TRUE(res);
-    const auto files = json(res)["data"];
-    ASSERT_EQ(files.size(), 2u);
     const auto folders = await(CloudFileStore(DatabaseService::instance()).getFileFolders());
     ASSERT_EQ(folders.size(), 1);
+    auto res = client->Get("/v1/file-folder/files?folderUgid=" + folders[0].folderUgid.toStdString(), credentials(who));
+    ASSERT_TRUE(res);
+    const auto files = json(res)["data"]["files"];
+    ASSERT_EQ(files.size(), 2u);
     // Made when the queue's clock said so.
     EXPECT_EQ(folders[0].timeCreated.toMSecsSinceEpoch(), _env.clock().nowMs());
     for (const auto &f : files) EXPECT_EQ(f["folder_ugid"], folders[0].folderUgid.toStdString());
-    EXPECT_EQ(files[0]["original_filename"], "local_2_1");
-    EXPECT_EQ(files[1]["original_filename"], "local_2_2");
+    // Names without an extension gain the one their content shows.
+    EXPECT_EQ(files[0]["original_filename"], "local_2_1.txt");
+    EXPECT_EQ(files[1]["original_filename"], "local_2_2.txt");
 }
 
 }  // namespace

@@ -284,10 +284,12 @@ TEST_F(OutboxTest, OfflineFolderWithTwoUploadsReachesTheServerWithTheRealFolderI
 
     online();
     _http.reply("POST", "/v1/file-folder", 200, R"({"data":{"folder_ugid":"srv-f"}})");
-    _http.reply("POST", "/v1/file-folder/files", 200,
-                R"({"data":[{"file_ugid":"srv-1","original_filename":"notes a.txt","folder_ugid":"srv-f"}]})");
-    _http.reply("POST", "/v1/file-folder/files", 200,
-                R"({"data":[{"file_ugid":"srv-2","original_filename":"notes a.txt","folder_ugid":"srv-f"}]})");
+    _http.reply(
+        "POST", "/v1/file-folder/files", 200,
+        R"({"data":{"files":[{"file_ugid":"srv-1","original_filename":"notes a.txt","folder_ugid":"srv-f"}]}})");
+    _http.reply(
+        "POST", "/v1/file-folder/files", 200,
+        R"({"data":{"files":[{"file_ugid":"srv-2","original_filename":"notes a.txt","folder_ugid":"srv-f"}]}})");
     QStringList keys;
     for (const auto &row : queue()) keys << row.value("idempotency_key").toString();
     await(OutboxService::process(true));

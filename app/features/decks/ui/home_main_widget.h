@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "features/decks/deck_list_state.h"
-#include "features/decks/ui/list_pull.h"
 #include "models/folder.model.h"
+#include "widgets/common/list_pull.h"
 
 class QLabel;
 class QScrollArea;

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "features/decks/ui/list_pull.h"
 #include "models/folder.model.h"
+#include "widgets/common/list_pull.h"
 
 class QMenu;
 class QPushButton;

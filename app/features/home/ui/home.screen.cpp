@@ -37,6 +37,9 @@
 #include "features/library/library_module.h"
 #include "features/menu_bar/menu_bar_module.h"
 #include "features/menu_bar/ui/menu_bar_panel_binder.h"
+#include "features/notebooks/note.provider.h"
+#include "features/notebooks/notebooks_module.h"
+#include "features/notebooks/ui/notebooks_main.h"
 #include "features/planner/planner_module.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/reminders/notification.service.h"
@@ -329,6 +332,8 @@ void HomeScreen::ensureBuilt(int index) {
         view = new PlannerScreen(_context, _stack);
     else if (index == Library)
         view = _context.library().createTab([this] { showDecksAfterLibraryAdd(); }, _stack);
+    else if (index == Notebooks)
+        view = new NotebooksMain(_context.notebooks(), _stack);
     else if (index == Dashboard)
         view = new HomeCardsTab(
             _context, [this] { updateIndex(Planner); }, _stack);
@@ -375,6 +380,9 @@ void HomeScreen::maybeRefreshTab(int index) {
         case Decks:
             homeMainRefreshTick().bump();
             if (auto *decks = dynamic_cast<HomeDecksTab *>(_screens[Decks])) decks->refresh();
+            break;
+        case Notebooks:
+            detach(_context.notebooks().noteProvider().refreshAll(), this, "notebooks refresh");
             break;
         default:
             break;  // the other tabs refresh themselves as they show

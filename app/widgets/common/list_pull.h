@@ -9,7 +9,7 @@ class QWidget;
 
 namespace quillory {
 
-// Pulling a deck list past its top asks for a refresh: a touch drag that
+// Pulling a list past its top asks for a refresh: a touch drag that
 // overshoots the top by kTouchDistance (once a drag), or wheel and trackpad
 // scrolls up at the top that add up to kWheelDistance.
 class ListPull {

@@ -1,4 +1,4 @@
-#include "features/decks/ui/list_pull.h"
+#include "widgets/common/list_pull.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -103,8 +103,9 @@ struct AppContext::Modules {
     TextActionsModule textActions{core, menuBar};
     LibraryModule library{core};
     SignInModule signIn{core};
-    HomeModule home{
-        core, {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, library, signIn, notebooks}};
+    HomeModule home{core,
+                    {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, library,
+                     signIn, notebooks}};
 };
 
 namespace {

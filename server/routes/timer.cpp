@@ -474,13 +474,19 @@ json stats(Call &call) {
                                            f.where + focus +
                                            " AND todo_ugid IS NOT NULL GROUP BY todo_ugid ORDER BY s "
                                            "DESC",
-                                       f.params))
+                                       f.params)) {
+        // Title and done flag come from the account's todo; a deleted one
+        // keeps its last body, so its time still shows under its title.
+        const auto body = bodyOf("todos", "todo_ugid", asText(row[0]));
+        const bool done = body && body->contains("is_completed") && (*body)["is_completed"].is_boolean() &&
+                          (*body)["is_completed"].get<bool>();
         byTodo.push_back({{"todo_ugid", asText(row[0])},
-                          {"title", nullptr},
+                          {"title", textOr(body, "title")},
                           {"label_ugid", isNull(row[3]) ? json(nullptr) : json(asText(row[3]))},
-                          {"is_completed", false},
+                          {"is_completed", done},
                           {"focus_seconds", asInt(row[1])},
                           {"sessions", asInt(row[2])}});
+    }
 
     return {{"data",
              {{"from", asText(f.params[1])},

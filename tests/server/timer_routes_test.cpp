@@ -210,6 +210,30 @@ TEST_F(TimerSyncTest, StatsCountFocusByDayTimerLabelAndTodo) {
     EXPECT_TRUE(nullRow);
 }
 
+TEST_F(TimerSyncTest, TaskRowsCarryTheAccountsTitleAndDoneFlagAlsoOfADeletedTodo) {
+    const std::int64_t t = nowMs();
+    auto todo = [](const char *id, const char *title, bool done) {
+        return nlohmann::json{{"todo_ugid", id},
+                              {"title", title},
+                              {"is_completed", done},
+                              {"sort_order", 1024},
+                              {"client_updated_at_ms", 5}};
+    };
+    call(ada, "POST", "/v1/todo/sync",
+         {{"upserts", {todo("todo-0001", "Read ch. 3", true), todo("todo-0002", "Essay", false)}}});
+    call(ada, "POST", "/v1/todo/sync", {{"deletes", {"todo-0002"}}});
+    sync({{"sessions",
+           {session("session-0001", t - 10, {{"todo_ugid", "todo-0001"}}),
+            session("session-0002", t - 9, {{"todo_ugid", "todo-0002"}}),
+            session("session-0003", t - 8, {{"todo_ugid", "todo-0003"}})}}});
+    const auto rows = call(ada, "GET", "/v1/timer/stats?from=2026-05-28&to=2026-05-28")["data"]["by_todo"];
+    std::map<std::string, std::pair<nlohmann::json, nlohmann::json>> seen;
+    for (const auto &row : rows) seen[row["todo_ugid"]] = {row["title"], row["is_completed"]};
+    const std::map<std::string, std::pair<nlohmann::json, nlohmann::json>> expected{
+        {"todo-0001", {"Read ch. 3", true}}, {"todo-0002", {"Essay", false}}, {"todo-0003", {nullptr, false}}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(TimerSyncTest, BadDatesIdsAndShapesAreRefused) {
     struct Case {
         const char *method;

@@ -24,7 +24,9 @@ bool open(QWidget *context) {
     Navigator *nav = Navigator::of(context);
     if (!nav) nav = rootNavigator();
     if (!nav) return false;
-    nav->push(factory()(), QStringLiteral("/focus/reports"));
+    QWidget *page = factory()();
+    if (!page) return false;
+    nav->push(page, QStringLiteral("/focus/reports"));
     return true;
 }
 

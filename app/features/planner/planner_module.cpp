@@ -1,13 +1,22 @@
 #include "features/planner/planner_module.h"
 
 #include "core/core.h"
+#include "features/common/day_keys.h"
+#include "features/focus/focus.provider.h"
 #include "features/focus/focus_module.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/goal/goal_module.h"
 #include "features/planner/planner.provider.h"
+#include "features/planner/planner_reports_calendar.h"
 #include "features/planner/ui/planner_hooks.h"
+#include "features/planner/ui/planner_review.h"
+#include "features/review/ui/review_screen.h"
+#include "features/todo/todo.sync.h"
 #include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_hooks.h"
+#include "features/todo/ui/todo_palette.h"
+#include "providers/locale.provider.h"
+#include "providers/theme.provider.h"
 
 namespace quillory {
 
@@ -25,6 +34,30 @@ PlannerProvider &PlannerModule::plannerProvider() {
     if (!_plannerProvider)
         _plannerProvider = new PlannerProvider(_core.clock(), _core.preferences(), _core.sessionCleanup(), &_core);
     return *_plannerProvider;
+}
+
+ReportsDeps PlannerModule::reportsDeps() {
+    if (!_reportsCalendar) _reportsCalendar = std::make_unique<PlannerReportsCalendar>(plannerProvider());
+    ReportsDeps deps;
+    deps.focus = &_focus;
+    deps.todo = &_todo;
+    deps.calendar = _reportsCalendar.get();
+    deps.request = TodoSyncClient::apiTransport();
+    deps.openReview = [this](QWidget *from, QString weekStart) { return _openReview(from, std::move(weekStart)); };
+    return deps;
+}
+
+QCoro::Task<void> PlannerModule::_openReview(QPointer<QWidget> from, QString weekStart) {
+    PlannerProvider &planner = plannerProvider();
+    co_await planner.ensureLoaded();
+    const QString language = _core.localeProvider().languageCode();
+    const PlannerSettings settings = planner.settingsFor(language, days::localeFirstDay(language));
+    const QString today = days::todayIso(_core.clock());
+    ReviewScreenArgs args =
+        plannerReviewArgs(planner, &_focus.focusProvider(), settings,
+                          TodoPalette::of(_core.themeProvider(), _core.localeProvider()), language, today, weekStart);
+    if (!from) co_return;
+    co_await ReviewScreen::route(from, std::move(args));
 }
 
 }  // namespace quillory

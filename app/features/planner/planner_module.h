@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "features/reports/ui/reports_view.h"
+
 namespace quillory {
 
 class Core;
@@ -28,13 +34,18 @@ public:
     TodoModule &todo() { return _todo; }
 
     PlannerProvider &plannerProvider();
+    // What the reports are shown with, in the planner's calendar.
+    ReportsDeps reportsDeps();
 
 private:
+    QCoro::Task<void> _openReview(QPointer<QWidget> from, QString weekStart);
+
     Core &_core;
     FocusModule &_focus;
     GoalModule &_goal;
     TodoModule &_todo;
     PlannerProvider *_plannerProvider = nullptr;
+    std::unique_ptr<ReportsCalendar> _reportsCalendar;
 };
 
 }  // namespace quillory

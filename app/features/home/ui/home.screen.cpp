@@ -40,11 +40,13 @@
 #include "features/notebooks/note.provider.h"
 #include "features/notebooks/notebooks_module.h"
 #include "features/notebooks/ui/notebooks_main.h"
+#include "features/planner/planner_module.h"
 #include "features/planner/ui/planner_screen.h"
 #include "features/reminders/notification.service.h"
 #include "features/reminders/reengagement_notification.service.h"
 #include "features/reminders/reminders_module.h"
 #include "features/reminders/study_reminder.service.h"
+#include "features/reports/ui/reports_view.h"
 #include "features/settings/ui/settings.widget.h"
 #include "features/store/ui/update_pill.h"
 #include "features/text_actions/text_actions.service.h"
@@ -214,6 +216,8 @@ HomeScreen::HomeScreen(HomeModule &context, int initialTab, QWidget *parent)
     setObjectName(QStringLiteral("home"));
     for (int i = 0; i < TabCount; ++i) _screens << nullptr;
     _visitedScreens.insert(_currentIndex);
+    // The focus screens open the reports through this.
+    registerReportsScreen(_context.planner().reportsDeps());
     buildLayout();
     AppDirection::apply(this, _context.core().localeProvider());
 

@@ -372,7 +372,7 @@ bool PlannerScreen::_showInstead(int bottomRoom) {
         _clearPage();
         if (!_reports) {
             _reports = new ReportsView(
-                _palette, [this] { _sheets->showReports(false); }, bottomRoom, this);
+                _app.reportsDeps(), [this] { _sheets->showReports(false); }, bottomRoom, this);
             _root->addWidget(_reports);
         }
         _reports->show();

@@ -253,7 +253,6 @@ Json FileFolderService::listOf(const Json &reply, const char *key) {
 }
 
 QCoro::Task<QList<FileFolder>> FileFolderService::getFolders() {
-    CloudFileStore store(DatabaseService::instance());
     const auto token = ApiService::token();
     Json reply;
     bool failed = false;
@@ -264,12 +263,17 @@ QCoro::Task<QList<FileFolder>> FileFolderService::getFolders() {
         if (isCancelled(e)) throw;
         failed = true;
     }
-    if (failed) co_return co_await store.getFileFolders();
+    // The store is the one serving now: the context that asked may have
+    // closed while the request was out.
+    if (failed) {
+        if (!ApiService::isServed()) co_return {};
+        co_return co_await CloudFileStore(DatabaseService::instance()).getFileFolders();
+    }
     QList<FileFolder> out;
     for (const auto &f : listOf(reply, "folders")) out.append(FileFolder::fromJson(f));
     // A reply for a session that has ended writes nothing.
     if (!ApiService::isSession(token)) co_return {};
-    if (!out.isEmpty()) co_await store.insertFileFolders(out);
+    if (!out.isEmpty()) co_await CloudFileStore(DatabaseService::instance()).insertFileFolders(out);
     co_return out;
 }
 
@@ -324,21 +328,31 @@ QCoro::Task<void> FileFolderService::syncAllFiles(Progress onProgress) {
     };
     try {
         const auto token = ApiService::token();
-        CloudFileStore store(DatabaseService::instance());
+        // The store of the context that began the pass: after each wait the
+        // pass goes on only while that context serves and the session holds
+        // (a context closed meanwhile has deleted its store).
+        DatabaseService *const db = &DatabaseService::instance();
+        const auto current = [&token, db] {
+            return ApiService::isSession(token) && &DatabaseService::instance() == db;
+        };
+        CloudFileStore store(*db);
         report(QStringLiteral("Syncing cloud files (root)"));
         const std::optional<QList<CloudFile>> top = co_await listFiles(std::nullopt);
+        if (!current()) co_return;
         bool complete = top.has_value();
         QSet<QString> seen;
         for (const CloudFile &f : top.value_or(QList<CloudFile>())) seen.insert(f.fileUgid);
         QList<FileFolder> folders = co_await store.getFileFolders();
+        if (!current()) co_return;
         folders.removeIf([](const FileFolder &f) { return f.pendingOp.has_value(); });
         const auto n = folders.size();
         qsizetype listed = 0;
         for (qsizetype i = 0; i < n; ++i) {
             // Another session's pass goes no further.
-            if (!ApiService::isSession(token)) break;
+            if (!current()) co_return;
             report(QStringLiteral("Syncing folder %1/%2").arg(i + 1).arg(n));
             const auto files = co_await listFiles(folders[i].folderUgid);
+            if (!current()) co_return;
             complete = complete && files.has_value();
             for (const CloudFile &f : files.value_or(QList<CloudFile>())) seen.insert(f.fileUgid);
             ++listed;
@@ -347,11 +361,13 @@ QCoro::Task<void> FileFolderService::syncAllFiles(Progress onProgress) {
         // Every listing came back: a file none of them holds is gone from the
         // service, and its row goes too (the mirror's pass then drops its
         // copy). Rows waiting in the outbox stay.
-        if (complete && listed == n && ApiService::isSession(token)) {
+        if (complete && listed == n && current()) {
             const QList<CloudFile> rows = co_await store.getCloudFiles(std::nullopt, true);
-            for (const CloudFile &f : rows)
+            for (const CloudFile &f : rows) {
+                if (!current()) co_return;
                 if (!f.pendingOp && !f.fileUgid.startsWith(QLatin1String("local_")) && !seen.contains(f.fileUgid))
                     co_await store.deleteCloudFile(f.fileUgid);
+            }
         }
         qDebug().noquote() << "[FileFolderService] syncAllFiles: synced root +" << n << "folders";
     } catch (const std::exception &e) {

@@ -3,11 +3,18 @@
 #include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <algorithm>
 
 namespace quillory {
+
+void replaceChart(QChartView *view, QChart *chart) {
+    QChart *previous = view->chart();
+    view->setChart(chart);
+    if (previous != chart) delete previous;
+}
 
 QString barClock(qint64 seconds) {
     const qint64 minutes = (std::max<qint64>(0, seconds) + 30) / 60;

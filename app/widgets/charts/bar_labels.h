@@ -10,6 +10,7 @@
 
 class QAbstractBarSeries;
 class QChart;
+class QChartView;
 class QGraphicsSimpleTextItem;
 
 namespace quillory {
@@ -18,6 +19,10 @@ namespace quillory {
 // rounded half up: 5400 s → 1:30, 90 s → 0:02, 29 s → 0:00. Negative counts
 // as 0.
 QString barClock(qint64 seconds);
+
+// Puts `chart` in the view and deletes the view's previous chart, which the
+// view gives up without deleting (its first, empty one too).
+void replaceChart(QChartView *view, QChart *chart);
 
 // The text of a bar's label, or none for a bar that gets no label.
 QString barLabelText(double value, const std::function<QString(double)> &text);

@@ -50,12 +50,6 @@ namespace reports_cards {
 
 const QColor kGreen = QColor::fromRgba(0xFF22C55E);
 
-// A chart view gives up its first, empty chart without deleting it.
-void replaceChart(QChartView *view, QChart *chart) {
-    QChart *empty = view->chart();
-    view->setChart(chart);
-    delete empty;
-}
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
@@ -1018,7 +1012,7 @@ ReportsGrowthChart::ReportsGrowthChart(QList<Bar> bars, bool dense, bool sparse,
     y->setGridLinePen(grid);
     _chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
-    reports_cards::replaceChart(this, _chart);
+    replaceChart(this, _chart);
     connect(_chart, &QChart::plotAreaChanged, this, [this] { _fitBarWidth(); });
 }
 
@@ -1126,7 +1120,7 @@ ReportsDonut::ReportsDonut(const QList<ReportsShare> &entries, const QString &ce
         slice->setLabelVisible(false);
     }
     chart->addSeries(series);
-    reports_cards::replaceChart(this, chart);
+    replaceChart(this, chart);
 }
 
 void ReportsDonut::drawForeground(QPainter *p, const QRectF &) {

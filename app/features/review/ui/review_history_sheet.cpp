@@ -69,7 +69,7 @@ QChart *bareChart(int animationMs) {
 }
 
 void setUpView(QChartView *view, QChart *chart) {
-    view->setChart(chart);
+    replaceChart(view, chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);

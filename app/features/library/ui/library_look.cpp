@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 #include "config/app_themes.h"
 #include "config/look_fwd.h"
@@ -205,5 +206,29 @@ QPixmap icon(const char *name, int size, const QColor &color) {
 }
 
 }  // namespace library_pictures
+
+QString libraryDeckText(const nlohmann::ordered_json &deck, const char *key, const QString &fallback) {
+    if (!deck.is_object()) return fallback;
+    const auto it = deck.find(key);
+    if (it == deck.end() || it->is_null()) return fallback;
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    if (it->is_number_integer()) return QString::number(it->get<qint64>());
+    if (it->is_number()) return QString::number(it->get<double>());
+    return fallback;
+}
+
+QScrollArea *libraryScroller(QWidget *content, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: transparent; "
+                       "border: none;}"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
 
 }  // namespace quillory

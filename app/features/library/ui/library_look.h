@@ -5,9 +5,12 @@
 #include <QFont>
 #include <QPixmap>
 #include <QString>
+#include <nlohmann/json.hpp>
 
 class QLabel;
 class QWidget;
+
+class QScrollArea;
 
 namespace quillory {
 
@@ -60,5 +63,11 @@ QPixmap banner(const QString &name, const QSize &size);
 // A tinted icon of the decks' own set, by its file name.
 QPixmap icon(const char *name, int size, const QColor &color);
 }  // namespace library_pictures
+
+// A deck field as text: a string, or a whole or other number; `fallback`
+// when it is missing, null or of another kind.
+QString libraryDeckText(const nlohmann::ordered_json &deck, const char *key, const QString &fallback);
+// A frameless, see-through vertical scroller around `content`.
+QScrollArea *libraryScroller(QWidget *content, QWidget *parent);
 
 }  // namespace quillory

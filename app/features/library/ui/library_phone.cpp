@@ -13,6 +13,7 @@
 #include "features/library/library_catalogue.h"
 #include "features/library/library_texts.h"
 #include "features/library/theme_translations.h"
+#include "features/library/ui/library_look.h"
 #include "features/library/ui/library_widget.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/loading_ring.h"
@@ -24,29 +25,6 @@ namespace t = library_texts;
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QString textField(const Json &deck, const char *key, const QString &fallback) {
-    if (!deck.is_object()) return fallback;
-    const auto it = deck.find(key);
-    if (it == deck.end() || it->is_null()) return fallback;
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    if (it->is_number_integer()) return QString::number(it->get<qint64>());
-    return fallback;
-}
-
-QScrollArea *scrollerOf(QWidget *content, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: transparent; "
-                       "border: none;}"));
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
 
 // The banner over a subject's decks: back button, name and picture.
 class Banner : public QWidget {
@@ -244,7 +222,7 @@ QWidget *LibraryPhone::categoryView() {
         }
     }
     column->addStretch(1);
-    return scrollerOf(content, this);
+    return libraryScroller(content, this);
 }
 
 QWidget *LibraryPhone::deckList() {
@@ -293,8 +271,9 @@ QWidget *LibraryPhone::deckList() {
     QStringList groups;
     QHash<QString, QList<Json>> byGroup;
     for (const auto &deck : s.sharedBoxes) {
-        const QString key = textField(deck, "box_theme", QString()).isEmpty() ? QStringLiteral("other")
-                                                                              : textField(deck, "box_theme", {});
+        const QString key = libraryDeckText(deck, "box_theme", QString()).isEmpty()
+                                ? QStringLiteral("other")
+                                : libraryDeckText(deck, "box_theme", {});
         if (!byGroup.contains(key)) groups << key;
         byGroup[key].append(deck);
     }
@@ -310,16 +289,16 @@ QWidget *LibraryPhone::deckList() {
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(20, 12, 20, 12);
         line->setSpacing(16);
-        QLabel *count = look.label(textField(deck, "cards_number", QStringLiteral("100")), 12, row, QFont::Bold);
+        QLabel *count = look.label(libraryDeckText(deck, "cards_number", QStringLiteral("100")), 12, row, QFont::Bold);
         count->setWordWrap(false);
         count->setStyleSheet(
             QStringLiteral("background:rgba(124,77,255,90);border-radius:8px;padding:4px 8px;color:%1;")
                 .arg(look.ink.name()));
         line->addWidget(count);
         auto *texts = new QVBoxLayout;
-        QLabel *title = look.label(textField(deck, "box_title", t::boxUntitledBox()), 16, row);
+        QLabel *title = look.label(libraryDeckText(deck, "box_title", t::boxUntitledBox()), 16, row);
         texts->addWidget(title);
-        const QString theme = textField(deck, "box_theme", QString());
+        const QString theme = libraryDeckText(deck, "box_theme", QString());
         if (tag && !theme.isEmpty()) {
             QLabel *tagLabel = look.label(ThemeTranslations::getThemeName(theme, look.languageCode), 10, row);
             tagLabel->setObjectName(QStringLiteral("libraryPhoneTag"));
@@ -332,8 +311,9 @@ QWidget *LibraryPhone::deckList() {
             texts->addLayout(tagRow);
         }
         line->addLayout(texts, 1);
-        QLabel *downloads = look.label(QStringLiteral("⤓ ") + textField(deck, "download_number", QStringLiteral("1")),
-                                       12, row, QFont::Normal, true);
+        QLabel *downloads =
+            look.label(QStringLiteral("⤓ ") + libraryDeckText(deck, "download_number", QStringLiteral("1")), 12, row,
+                       QFont::Normal, true);
         downloads->setWordWrap(false);
         line->addWidget(downloads);
         connect(row, &QPushButton::clicked, this, [this, deck] { _tab.openDetails(deck); });
@@ -351,7 +331,7 @@ QWidget *LibraryPhone::deckList() {
         if (grouped) rows->addSpacing(16);
     }
     rows->addStretch(1);
-    column->addWidget(scrollerOf(list, page), 1);
+    column->addWidget(libraryScroller(list, page), 1);
     return page;
 }
 

@@ -11,6 +11,7 @@
 #include "features/library/library_art.h"
 #include "features/library/library_catalogue.h"
 #include "features/library/library_texts.h"
+#include "features/library/ui/library_look.h"
 #include "features/library/ui/library_widget.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/loading_ring.h"
@@ -29,30 +30,6 @@ struct LibraryDeckRow {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QString fieldText(const Json &deck, const char *key, const QString &fallback) {
-    if (!deck.is_object()) return fallback;
-    const auto it = deck.find(key);
-    if (it == deck.end() || it->is_null()) return fallback;
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    if (it->is_number_integer()) return QString::number(it->get<qint64>());
-    if (it->is_number()) return QString::number(it->get<double>());
-    return fallback;
-}
-
-QScrollArea *scroller(QWidget *content, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget {background: transparent; "
-                       "border: none;}"));
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
 
 QWidget *centredMessage(const LibraryLook &look, const char *icon, const QString &text, QWidget *parent,
                         const char *name) {
@@ -377,7 +354,7 @@ QWidget *LibraryWide::sidePanel(bool compact) {
             rows->addWidget(rowChip);
         }
         rows->addStretch(1);
-        column->addWidget(scroller(list, panel), 1);
+        column->addWidget(libraryScroller(list, panel), 1);
     }
     return panel;
 }
@@ -416,7 +393,7 @@ QWidget *LibraryWide::subjectPanel() {
             cells->addWidget(tile, i / 2, i % 2);
         }
         cells->setRowStretch(int(subjects.size() + 1) / 2, 1);
-        column->addWidget(scroller(grid, panel), 1);
+        column->addWidget(libraryScroller(grid, panel), 1);
     }
     return panel;
 }
@@ -506,13 +483,13 @@ QWidget *LibraryWide::deckPanel() {
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(12);
         for (const auto &deck : s.sharedBoxes) {
-            LibraryDeckRow row{deck, fieldText(deck, "box_title", QStringLiteral("Untitled")),
-                               fieldText(deck, "cards_number", QStringLiteral("0")),
-                               fieldText(deck, "download_number", QStringLiteral("0"))};
+            LibraryDeckRow row{deck, libraryDeckText(deck, "box_title", QStringLiteral("Untitled")),
+                               libraryDeckText(deck, "cards_number", QStringLiteral("0")),
+                               libraryDeckText(deck, "download_number", QStringLiteral("0"))};
             rows->addWidget(deckCard(row));
         }
         rows->addStretch(1);
-        column->addWidget(scroller(list, panel), 1);
+        column->addWidget(libraryScroller(list, panel), 1);
     }
     return panel;
 }

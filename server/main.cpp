@@ -209,14 +209,20 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "quillory-server: cannot bind %s:%d\n", options.host.c_str(), options.port);
         return 1;
     }
-    std::thread([s = server.get(), signals] {
+    // The signal's stop runs on a thread of its own, which ends before the
+    // server goes: a stop still running while the server is destroyed would
+    // join its threads a second time at once (a hang).
+    std::thread stopper([s = server.get(), signals] {
         int sig = 0;
         sigwait(&signals, &sig);
         s->stop();
-    }).detach();
+    });
     std::printf("quillory-server listening on %s\n", server->baseUrl().c_str());
     std::fflush(stdout);
     server->listen();
+    // Ended without a signal: the stopper is woken by one of its own.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     std::printf("quillory-server stopped\n");
     return 0;
 }

@@ -32,10 +32,12 @@ protected:
         const qreal gap = 6;
         const qreal whole = 32 + 4 * 8 + 4 * gap;
         qreal x = (width() - whole) / 2;
+        // The first step at the reading direction's start.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
         for (int i = 0; i < 5; ++i) {
             const qreal w = i == _current ? 32 : 8;
             p.setBrush(i > _current ? Theme::alpha(_look.accent, 0.3) : _look.accent);
-            p.drawRoundedRect(QRectF(x, 0, w, 8), 4, 4);
+            p.drawRoundedRect(QRectF(rtl ? width() - x - w : x, 0, w, 8), 4, 4);
             x += w + gap;
         }
     }

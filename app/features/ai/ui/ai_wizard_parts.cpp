@@ -1,5 +1,6 @@
 #include "features/ai/ui/ai_wizard_parts.h"
 
+#include <QDebug>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImageReader>
@@ -63,11 +64,13 @@ QCoro::Task<QStringList> desktopPick(QWidget *context, AiInputHooks::Pick pick, 
         dialog->setMimeTypeFilters({QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
                                     QStringLiteral("image/webp"), QStringLiteral("image/heic"),
                                     QStringLiteral("image/gif"), QStringLiteral("image/bmp")});
-    QPointer<QFileDialog> guard = dialog;
+    // Taken as it is accepted: the dialog deletes itself as it closes.
+    auto chosen = std::make_shared<QStringList>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [chosen, dialog] { *chosen = dialog->selectedFiles(); });
     dialog->open();
     const auto result = co_await waitForSignal(dialog, &QDialog::finished, owner, std::chrono::milliseconds(-1));
-    if (!guard || !result || *result != QDialog::Accepted) co_return {};
-    co_return guard->selectedFiles();
+    if (!result || *result != QDialog::Accepted) co_return {};
+    co_return *chosen;
 }
 
 }  // namespace
@@ -432,7 +435,6 @@ QWidget *AiWizardState::stepHeader(const QString &title, const QString &question
         auto *tile = new ChoiceTile(_look, QString(), header);
         tile->setFixedSize(52, 52);
         tile->setEnabled(false);
-        tile->setIcon(icon);
         tile->setChosen(true);
         auto *badge = new QLabel(header);
         badge->setFixedSize(52, 52);
@@ -556,7 +558,8 @@ QWidget *AiWizardState::buildUploadStep() {
             auto *shareButton = new WizardButton(_look, WizardButton::Kind::Outlined, l.stepShare(), {}, page);
             shareButton->setObjectName(QStringLiteral("aiShare"));
             connect(shareButton, &QAbstractButton::clicked, this, &AiWizardState::share);
-            auto *remove = new WizardButton(_look, WizardButton::Kind::Outlined, CardsTexts::texts().stepRemove(), {}, page);
+            auto *remove =
+                new WizardButton(_look, WizardButton::Kind::Outlined, CardsTexts::texts().stepRemove(), {}, page);
             remove->setObjectName(QStringLiteral("aiRemoveFile"));
             connect(remove, &QAbstractButton::clicked, this, [this] { _actions->setSelectedFile(std::nullopt); });
             row->addStretch(1);
@@ -648,7 +651,8 @@ QWidget *AiWizardState::buildUploadStep() {
         name->setObjectName(QStringLiteral("aiFileName"));
         name->setAlignment(Qt::AlignCenter);
         column->addWidget(name);
-        auto *remove = new WizardButton(_look, WizardButton::Kind::Outlined, CardsTexts::texts().stepRemove(), {}, page);
+        auto *remove =
+            new WizardButton(_look, WizardButton::Kind::Outlined, CardsTexts::texts().stepRemove(), {}, page);
         remove->setObjectName(QStringLiteral("aiRemoveFile"));
         connect(remove, &QAbstractButton::clicked, this, [this] { _actions->setSelectedFile(std::nullopt); });
         column->addWidget(remove, 0, Qt::AlignHCenter);
@@ -727,7 +731,7 @@ QWidget *AiWizardState::buildCardCountStep(bool wide) {
         column->addWidget(wizardLabel(l.aiCardsQuestion(), _look, 14, QFont::Normal, page, _look.inkMuted));
     }
     const int capped = cap();
-    auto *circle = new ChoiceTile(_look, QString::number(_choices.cardCount), page);
+    auto *circle = new ChoiceTile(_look, QString(), page);
     circle->setObjectName(QStringLiteral("aiCardCountCircle"));
     circle->setRound(true);
     circle->setEnabled(false);
@@ -798,6 +802,7 @@ QWidget *AiWizardState::buildCardCountStep(bool wide) {
     row->addWidget(holder, 10);
     row->addStretch(1);
     scroll->setWidget(centred);
+    centred->setAutoFillBackground(false);
     QPalette clear = scroll->palette();
     clear.setColor(QPalette::Window, Qt::transparent);
     scroll->setPalette(clear);

@@ -212,6 +212,8 @@ void TabletAiProcessor::buildChrome() {
     pal.setColor(QPalette::WindowText, _look.inkMuted);
     deck->setPalette(pal);
     deck->setFullText(setup().boxTitle);
+    // At the reading direction's start whatever the title's script.
+    deck->setAlignment((_look.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     titles->addWidget(deck);
     header->addLayout(titles, 1);
     left->addLayout(header);
@@ -240,7 +242,9 @@ void TabletAiProcessor::buildChrome() {
     _stepRows->setContentsMargins(0, 0, 0, 0);
     _stepRows->setSpacing(8);
     scroll->setWidget(_stepList);
+    // The card shows through the list.
     scroll->viewport()->setAutoFillBackground(false);
+    _stepList->setAutoFillBackground(false);
     left->addWidget(scroll, 1);
 
     auto *line = new QFrame(_left);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -312,6 +313,26 @@ TEST_F(AiWizardViewTest, ARecordingMadeInTheWizardIsWhatGenerateHandsOn) {
     w.generate();
     EXPECT_EQ(runs.back().photos, QStringList({"/p/a.jpg"}));
     EXPECT_EQ(runs.back().uploadFile, QStringLiteral("/p/a.jpg"));
+
+    // Three photos picked in the wizard go as three "files" parts, in order.
+    QStringList three;
+    for (const char *name : {"c.png", "a.png", "b.png"}) {
+        QImage photo(8, 8, QImage::Format_RGB32);
+        photo.fill(Qt::gray);
+        three << tempRoot() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(photo.save(three.back()));
+    }
+    w.choices().selectedPhotos.clear();
+    picked = three;
+    press(w, "aiStepItem-0");
+    press(w, "aiNext");
+    press(w, "aiSelectTile");
+    EXPECT_EQ(w.choices().selectedPhotos, three);
+    EXPECT_EQ(w.summary(1), "3 files selected");
+    w.generate();
+    const AiUpload photos = buildAiUpload(runs.back());
+    EXPECT_EQ(photos.files, three);
+    EXPECT_EQ(photos.file, std::nullopt);
 }
 
 TEST_F(AiWizardViewTest, ClosingTheWizardWhileRecordingEndsTheRecordingSilently) {

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -160,7 +161,10 @@ void ChoiceTile::paintEvent(QPaintEvent *) {
         p.setBrush(_chosen ? Theme::alpha(onFill, 0.25) : Theme::alpha(start, 0.18));
         if (_badge.isEmpty()) {
             p.drawEllipse(circle);
-            MenuIcons::draw(p, _icon, circle.center(), 24, _chosen ? onFill : start);
+            if (_fullColour)
+                QIcon(_icon).paint(&p, QRectF(circle.center() - QPointF(14, 14), QSizeF(28, 28)).toRect());
+            else
+                MenuIcons::draw(p, _icon, circle.center(), 24, _chosen ? onFill : start);
         } else {
             p.drawRoundedRect(circle.adjusted(-4, 6, 4, -6), 8, 8);
             p.setPen(_chosen ? onFill : start);
@@ -837,6 +841,7 @@ QWidget *AiWizardState::buildFocusStep(bool wide) {
         tile->setObjectName(QStringLiteral("aiFocus-") + (id.isEmpty() ? QStringLiteral("general") : id));
         tile->setIcon(
             FocusIconUtils::assetFor(id.isEmpty() ? QStringLiteral("dashboard") : FocusIconUtils::getIconForFocus(id)));
+        tile->setFullColourIcon(true);
         tile->setMinimumHeight(124);
         tile->setChosen(_choices.focusId == id);
         connect(tile, &QAbstractButton::clicked, this, [this, id] {

@@ -51,6 +51,8 @@ public:
         _end = end;
     }
     void setRound(bool round) { _round = round; }
+    // A picture in its own colours (the subject tiles), not tinted.
+    void setFullColourIcon(bool full) { _fullColour = full; }
     void setChosen(bool chosen);
     bool chosen() const { return _chosen; }
     const QString &label() const { return _label; }
@@ -68,6 +70,7 @@ private:
     QColor _end;
     bool _chosen = false;
     bool _round = false;
+    bool _fullColour = false;
 };
 
 // The main button (accent gradient, faint when disabled) or a plain text
@@ -78,6 +81,10 @@ public:
     enum class Kind { Filled, Text, Outlined };
     WizardButton(const WizardLook &look, Kind kind, QString text, QString icon = {}, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    void setIconResource(const QString &icon) {
+        _icon = icon;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -327,6 +327,8 @@ void TabletAiProcessor::refresh(bool stepToo) {
     fillStepList();
     const bool last = c.currentStep == 4;
     _next->setText(last ? tabletTexts().aiGenerateCards() : tabletTexts().commonNext());
+    _next->setIconResource(last ? QStringLiteral(":/images/ai/sparkle.svg")
+                                : QStringLiteral(":/images/deck/chevron_right.svg"));
     _next->setAccessibleName(_next->text());
     _next->setEnabled(c.canProceed(setup().boxTheme));
     _back->setVisible(c.currentStep > 0);

@@ -1,0 +1,203 @@
+// Organising the cloud offline, against the in-process stand-in: what was
+// done while it could not be reached arrives once when it can, also after the
+// process doing it was killed (SIGKILL, in a child process of this test).
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "app/support/app_server_test.h"
+#include "app_context.h"
+#include "features/cloud/cloud_file_cache.service.h"
+#include "features/cloud/cloud_files.provider.h"
+#include "services/api.service.h"
+#include "services/database.service.h"
+#include "services/file_folder.service.h"
+#include "services/outbox.service.h"
+#include "services/stores/cloud_file.store.h"
+#include "services/stores/outbox.store.h"
+#include "support/test_child.h"
+#include "utils/app_dirs.h"
+#include "utils/async.h"
+
+namespace quillory {
+namespace {
+
+using test::await;
+
+constexpr const char *kRole = "QUILLORY_CLOUD_KILL_CHILD";
+// Nothing listens there: every request fails as without a connection.
+constexpr const char *kNowhere = "http://127.0.0.1:9";
+
+class CloudOfflineTest : public test::AppServerTest {
+protected:
+    void adjust(qserver::ServerOptions &o) override { o.requestLogFile = requestLogPath(); }
+    void SetUp() override {
+        AppServerTest::SetUp();
+        _env.context();
+        who = signInWithGoogle("ada@example.com");
+        ApiService::setToken(QString::fromStdString(who.token));
+        ApiService::setDeviceId(QString::fromStdString(who.deviceId));
+        online = qgetenv("QUILLORY_API_BASE_URL");
+    }
+    void TearDown() override {
+        test::settleStartedWork();
+        qputenv("QUILLORY_API_BASE_URL", online);
+        CloudFileCacheService::wipeAll();
+        ApiService::setToken(std::nullopt);
+        ApiService::setDeviceId(std::nullopt);
+        AppServerTest::TearDown();
+    }
+    QString local(const QString &name, const QByteArray &bytes) {
+        const QString dir = QDir(_env.tempRoot()).filePath(QStringLiteral("picked"));
+        QDir().mkpath(dir);
+        const QString path = QDir(dir).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    std::string serverFile(const std::string &name) {
+        const auto res = client->Post("/v1/file-folder/files", credentials(who),
+                                      httplib::MultipartFormDataItems{{"files", "old bytes", name, "text/plain"}});
+        EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no reply");
+        return res ? json(res)["data"]["files"][0]["file_ugid"].get<std::string>() : std::string();
+    }
+    int count(const QStringList &lines, const QString &pattern) const {
+        const QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'));
+        return int(std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return re.match(l).hasMatch(); }));
+    }
+    // The service's files as "name@folder name" ("@" alone at the top).
+    QStringList serviceFiles() {
+        QStringList out;
+        for (const CloudFile &f : await(FileFolderService::getFiles())) out.append(f.originalFilename + "@");
+        for (const FileFolder &folder : await(FileFolderService::getFolders()))
+            for (const CloudFile &f : await(FileFolderService::getFiles(folder.folderUgid)))
+                out.append(f.originalFilename + "@" + folder.folderName);
+        out.sort();
+        return out;
+    }
+    void expectNothingWaits() {
+        EXPECT_TRUE(await(OutboxStore(DatabaseService::instance()).getOutboxOps()).isEmpty());
+        for (const CloudFile &f : await(CloudFileStore(DatabaseService::instance()).getCloudFiles())) {
+            EXPECT_FALSE(f.pendingOp) << f.fileUgid.toStdString();
+            EXPECT_FALSE(f.fileUgid.startsWith(QLatin1String("local_"))) << f.fileUgid.toStdString();
+        }
+        for (const FileFolder &f : await(CloudFileStore(DatabaseService::instance()).getFileFolders()))
+            EXPECT_FALSE(f.pendingOp) << f.folderUgid.toStdString();
+        EXPECT_TRUE(QDir(app_dirs::outboxFiles()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // The child's part: the user's session of organising, offline.
+    static QCoro::Task<void> organise(CloudFilesProvider &cloud, QJsonObject given) {
+        const auto folder = co_await cloud.createFolder(QStringLiteral("Trip"), QStringLiteral("#22c55e"));
+        if (!folder) throw std::runtime_error("no folder");
+        cloud.navigateToFolder(folder->folderUgid, folder->folderName);
+        QStringList paths{given["a"].toString(), given["b"].toString()};
+        const QList<CloudFile> placed = co_await cloud.uploadFiles(paths);
+        if (placed.size() != 2) throw std::runtime_error("not staged");
+        co_await cloud.renameFile(placed[0].fileUgid, QStringLiteral("plan-final.txt"));
+        co_await cloud.moveFile(placed[0].fileUgid, std::nullopt);
+        co_await cloud.deleteFile(given["server"].toString());
+        co_await cloud.createTextFile(QStringLiteral("memo.txt"), QStringLiteral("bring boots"));
+    }
+
+    qserver::test::SignedIn who;
+    QByteArray online;
+};
+
+TEST_F(CloudOfflineTest, AnUploadIntoAFolderDeletedOfflineReachesTheTopLevel) {
+    CloudFilesProvider cloud(_env.context());
+    qputenv("QUILLORY_API_BASE_URL", kNowhere);
+    const auto folder = await(cloud.createFolder(QStringLiteral("Trip"), QStringLiteral("#6366f1")));
+    ASSERT_TRUE(folder);
+    const auto placed = await(cloud.uploadFiles({local(QStringLiteral("plan.txt"), "day one")}, folder->folderUgid));
+    ASSERT_EQ(placed.size(), 1);
+    EXPECT_TRUE(await(cloud.deleteFolder(folder->folderUgid)));
+
+    qputenv("QUILLORY_API_BASE_URL", online);
+    await(OutboxService::process(true));
+    EXPECT_EQ(serviceFiles(), QStringList{QStringLiteral("plan.txt@")});
+    EXPECT_TRUE(await(FileFolderService::getFolders()).isEmpty()) << "the folder never reached the service";
+    expectNothingWaits();
+}
+
+// The child organises offline and is killed right after its last call;
+// then (with `lostReply`) a second child sends the queue while the service
+// loses the upload replies and is killed after its pass; then this process,
+// online, sends what is left.
+class CloudKillTest : public CloudOfflineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloudKillTest, WhatWasDoneOfflineArrivesOnceAfterAKill) {
+    if (const auto role = test::TestChild::role(kRole)) {
+        const QJsonObject given = QJsonDocument::fromJson(*role).object();
+        for (const char *name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLORY_API_BASE_URL"})
+            qputenv(name, given[QLatin1String(name)].toString().toUtf8());
+        DatabaseService::instance().closeAndReset();
+        ApiService::setToken(given["token"].toString());
+        ApiService::setDeviceId(given["device"].toString());
+        if (given["phase"].toString() == QLatin1String("organise")) {
+            CloudFilesProvider cloud(_env.context());
+            await(organise(cloud, given));
+            test::TestChild::say(QStringLiteral("ORGANISED"));
+        } else {
+            await(OutboxService::process(true));
+            test::TestChild::say(QStringLiteral("SENT"));
+        }
+        test::TestChild::waitToBeKilled();
+        return;
+    }
+    const bool lostReply = GetParam();
+    const std::string gone = serverFile("old.txt");
+    QJsonObject given{{"XDG_DATA_HOME", QString::fromUtf8(qgetenv("XDG_DATA_HOME"))},
+                      {"XDG_RUNTIME_DIR", QString::fromUtf8(qgetenv("XDG_RUNTIME_DIR"))},
+                      {"QUILLORY_API_BASE_URL", QString::fromLatin1(kNowhere)},
+                      {"token", QString::fromStdString(who.token)},
+                      {"device", QString::fromStdString(who.deviceId)},
+                      {"phase", "organise"},
+                      {"a", local(QStringLiteral("plan.txt"), "day one, day two")},
+                      {"b", local(QStringLiteral("map.pdf"), "%PDF-1.4 a map of the hills")},
+                      {"server", QString::fromStdString(gone)}};
+    // The store has one user at a time: the child's while it lives.
+    DatabaseService::instance().closeAndReset();
+    {
+        test::TestChild child(kRole, QJsonDocument(given).toJson(QJsonDocument::Compact), {.keepErrors = true});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitForOutput("ORGANISED")) << child.outputText();
+        child.kill();
+    }
+    EXPECT_EQ(QDir(app_dirs::outboxFiles()).entryList(QDir::Files).size(), 3) << "the three uploads are staged";
+    if (lostReply) {
+        server->services().faults.set({*qserver::parseFaultRule("POST /v1/file-folder/files drop-reply")});
+        given["phase"] = "send";
+        given["QUILLORY_API_BASE_URL"] = QString::fromUtf8(online);
+        test::TestChild child(kRole, QJsonDocument(given).toJson(QJsonDocument::Compact), {.keepErrors = true});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitForOutput("SENT")) << child.outputText();
+        child.kill();
+        server->services().faults.set({});
+    }
+
+    const size_t from = logSize();
+    await(OutboxService::process(true));
+    const QStringList sent = requestsSince(from);
+    if (!lostReply) {
+        EXPECT_EQ(count(sent, "POST /v1/file-folder"), 1) << sent.join('\n').toStdString();
+        EXPECT_EQ(count(sent, "POST /v1/file-folder/files"), 3);
+        EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/rename"), 1);
+        EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/move"), 1);
+        EXPECT_EQ(count(sent, "DELETE /v1/file-folder/files/" + QString::fromStdString(gone)), 1);
+    }
+    EXPECT_EQ(serviceFiles(), QStringList({"map.pdf@Trip", "memo.txt@Trip", "plan-final.txt@"}))
+        << "each once, the renamed file moved to the top, the server's file gone";
+    expectNothingWaits();
+    // The staged copies became the mirror's.
+    for (const CloudFile &f : await(CloudFileStore(DatabaseService::instance()).getCloudFiles()))
+        EXPECT_TRUE(CloudFileCacheService::getCachedPath(f)) << f.originalFilename.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CloudKillTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "LostUploadReply" : "Delivered"; });
+
+}  // namespace
+}  // namespace quillory

@@ -93,6 +93,7 @@ TEST_F(CloudDialogsLook, EachDialogInEnglishAndArabic) {
         EXPECT_FALSE(create->isEnabled()) << "Create waits for a name";
         text->findChild<QLineEdit *>(QStringLiteral("textFileName"))->setText(QStringLiteral("   "));
         EXPECT_FALSE(create->isEnabled()) << "spaces are no name";
+        text->findChild<QLineEdit *>(QStringLiteral("textFileName"))->clear();
         EXPECT_TRUE(looks(text, "cloud-text-file-dialog" + suffix,
                           {{"textFileName", {150, 30}}, {"textFileContent", {200, 60}}, {"textFileCreate", {60, 30}}}));
 

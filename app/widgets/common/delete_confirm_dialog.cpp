@@ -36,12 +36,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override {
-        // The sign stands at the reading start.
-        if (event->type() == QEvent::LayoutDirectionChange) {
-            const bool rtl = layoutDirection() == Qt::RightToLeft;
-            layout()->setContentsMargins(rtl ? 12 : 12 + kIcon + 8, 10, rtl ? 12 + kIcon + 8 : 12, 10);
-        }
+        if (event->type() == QEvent::LayoutDirectionChange) placeSign();
         QWidget::changeEvent(event);
+    }
+    void showEvent(QShowEvent *event) override {
+        placeSign();
+        QWidget::showEvent(event);
     }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
@@ -63,6 +63,12 @@ protected:
     }
 
 private:
+    // Room for the sign at the reading start.
+    void placeSign() {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        layout()->setContentsMargins(rtl ? 12 : 12 + kIcon + 8, 10, rtl ? 12 + kIcon + 8 : 12, 10);
+    }
+
     static constexpr int kIcon = 16;
     // The warning amber of the confirmation, in every theme.
     static inline const QColor kAmber = QColor(0xFB, 0xBF, 0x24);

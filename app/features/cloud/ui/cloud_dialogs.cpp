@@ -418,8 +418,14 @@ QWidget *CloudDialogs::buildMoveFileDialog(bool papercraft, const QString &langu
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DeckLook::fillScrollArea(scroll, look.background);
     scroll->setWidget(list);
+    // The list scrolls over the dialog's own fill.
+    for (QWidget *w : {static_cast<QWidget *>(scroll), scroll->viewport(), static_cast<QWidget *>(list)}) {
+        QPalette fill = w->palette();
+        fill.setColor(QPalette::Window, look.background);
+        w->setPalette(fill);
+        w->setAutoFillBackground(true);
+    }
     scroll->setMinimumHeight(std::min(6, int(folders.size()) + 1) * 50);
     scroll->setMaximumHeight(360);
     column->addWidget(scroll);

@@ -6,18 +6,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTest>
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/cloud/cloud_file_cache.service.h"
 #include "features/cloud/cloud_files.provider.h"
+#include "features/home/ui/home.screen.h"
+#include "features/reminders/reengagement_notification.service.h"
+#include "quillory_app.h"
 #include "services/api.service.h"
 #include "services/database.service.h"
 #include "services/file_folder.service.h"
 #include "services/outbox.service.h"
+#include "services/preferences.h"
 #include "services/stores/cloud_file.store.h"
 #include "services/stores/outbox.store.h"
 #include "support/test_child.h"
+#include "ui/navigator.h"
 #include "utils/app_dirs.h"
 #include "utils/async.h"
 
@@ -179,6 +185,9 @@ TEST_P(CloudKillTest, WhatWasDoneOfflineArrivesOnceAfterAKill) {
     }
 
     const size_t from = logSize();
+    if (lostReply)
+        EXPECT_GE(count(requestsSince(0), "POST /v1/file-folder/files"), 2)
+            << "the first upload reached the service before this run";
     await(OutboxService::process(true));
     const QStringList sent = requestsSince(from);
     if (!lostReply) {
@@ -194,6 +203,79 @@ TEST_P(CloudKillTest, WhatWasDoneOfflineArrivesOnceAfterAKill) {
     // The staged copies became the mirror's.
     for (const CloudFile &f : await(CloudFileStore(DatabaseService::instance()).getCloudFiles()))
         EXPECT_TRUE(CloudFileCacheService::getCachedPath(f)) << f.originalFilename.toStdString();
+}
+
+// The whole app, in a real window, started online on a store that a killed
+// process organised offline: it sends the queue on its own, and its first
+// cloud refresh lists the folders, the files and the quota.
+TEST_F(CloudOfflineTest, TheAppStartedOnAnOfflineStoreDeliversItWithItsWindowUp) {
+    if (const auto role = test::TestChild::role(kRole)) {
+        const QJsonObject given = QJsonDocument::fromJson(*role).object();
+        for (const char *name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLORY_API_BASE_URL"})
+            qputenv(name, given[QLatin1String(name)].toString().toUtf8());
+        DatabaseService::instance().closeAndReset();
+        ApiService::setToken(given["token"].toString());
+        ApiService::setDeviceId(given["device"].toString());
+        if (given["phase"].toString() == QLatin1String("organise")) {
+            CloudFilesProvider cloud(_env.context());
+            await(organise(cloud, given));
+            test::TestChild::say(QStringLiteral("ORGANISED"));
+            test::TestChild::waitToBeKilled();
+            return;
+        }
+        _env.preferences().setBool(reengagement_prefs::kDialogShown, true);
+        QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
+        app.resize(1100, 780);
+        app.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
+        app.navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+        CloudFilesProvider &cloud = app.context().cloudFilesProvider();
+        const auto queueEmpty = [] { return await(OutboxStore(DatabaseService::instance()).getOutboxOps()).isEmpty(); };
+        EXPECT_TRUE(test::waitUntil([&] { return cloud.storageInfo() && !cloud.isLoading() && queueEmpty(); },
+                                    std::chrono::seconds(60)));
+        test::settleStartedWork();
+        test::TestChild::say(QStringLiteral("QUOTA ") +
+                             app.context().preferences().getString(QStringLiteral("cloud_storage_info")));
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no virtual display";
+    const std::string gone = serverFile("old.txt");
+    QJsonObject given{{"XDG_DATA_HOME", QString::fromUtf8(qgetenv("XDG_DATA_HOME"))},
+                      {"XDG_RUNTIME_DIR", QString::fromUtf8(qgetenv("XDG_RUNTIME_DIR"))},
+                      {"QUILLORY_API_BASE_URL", QString::fromLatin1(kNowhere)},
+                      {"token", QString::fromStdString(who.token)},
+                      {"device", QString::fromStdString(who.deviceId)},
+                      {"phase", "organise"},
+                      {"a", local(QStringLiteral("plan.txt"), "day one, day two")},
+                      {"b", local(QStringLiteral("map.pdf"), "%PDF-1.4 a map of the hills")},
+                      {"server", QString::fromStdString(gone)}};
+    DatabaseService::instance().closeAndReset();
+    {
+        test::TestChild child(kRole, QJsonDocument(given).toJson(QJsonDocument::Compact), {.keepErrors = true});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.waitForOutput("ORGANISED")) << child.outputText();
+        child.kill();
+    }
+    const size_t from = logSize();
+    given["phase"] = "window";
+    given["QUILLORY_API_BASE_URL"] = QString::fromUtf8(online);
+    {
+        test::TestChild app(kRole, QJsonDocument(given).toJson(QJsonDocument::Compact),
+                            {.keepErrors = true, .realWindow = true});
+        ASSERT_TRUE(app.started());
+        ASSERT_TRUE(app.waitForExit(std::chrono::minutes(3))) << app.outputText();
+        EXPECT_NE(app.output().indexOf(R"(QUOTA {"usedBytes":)"), -1) << app.outputText();
+    }
+    const QStringList sent = requestsSince(from);
+    EXPECT_EQ(count(sent, "POST /v1/file-folder"), 1) << sent.join('\n').toStdString();
+    EXPECT_EQ(count(sent, "POST /v1/file-folder/files"), 3);
+    EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/rename"), 1);
+    EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/move"), 1);
+    EXPECT_EQ(count(sent, "DELETE /v1/file-folder/files/" + QString::fromStdString(gone)), 1);
+    EXPECT_GE(count(sent, "GET /v1/file-folder"), 1) << "the folders";
+    EXPECT_GE(count(sent, "GET /v1/file-folder/files(\\?.*)?"), 1) << "the files";
+    EXPECT_GE(count(sent, "GET /v1/file-folder/storage"), 1) << "the quota";
+    EXPECT_EQ(serviceFiles(), QStringList({"map.pdf@Trip", "memo.txt@Trip", "plan-final.txt@"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, CloudKillTest, ::testing::Values(false, true),

@@ -415,20 +415,42 @@ QString CloudFilesProvider::sourceOf(const QString &fileUgid) const {
     return QStringLiteral("cloud");
 }
 
-QCoro::Task<std::optional<FileFolder>> CloudFilesProvider::createFolder(QString name, QString color) {
-    const Guard g = guard();
-    const std::optional<QString> parent = currentFolderUgid();
+namespace {
+
+// The server's answer, or none when it could not be reached; a refusal
+// passes on to the caller.
+template <typename T>
+QCoro::Task<std::optional<T>> askServer(QCoro::Task<T> call) {
     std::exception_ptr error;
     try {
-        const std::optional<FileFolder> created = co_await _client->createFolder(name, color, parent);
-        if (!g.alive() || !created) co_return created;
-        _folders.append(*created);
-        notify();
-        co_return created;
+        T answer = co_await std::move(call);
+        co_return std::optional<T>(std::move(answer));
     } catch (...) {
         error = std::current_exception();
     }
-    if (!isOfflineError(error) || !g.alive()) std::rethrow_exception(error);
+    if (!CloudFilesProvider::isOfflineError(error)) std::rethrow_exception(error);
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<void> CloudFilesProvider::enqueue(QString kind, Json payload) {
+    co_await _core.outbox().enqueue(std::move(kind), std::move(payload));
+}
+
+QCoro::Task<std::optional<FileFolder>> CloudFilesProvider::createFolder(QString name, QString color) {
+    const Guard g = guard();
+    const std::optional<QString> parent = currentFolderUgid();
+    auto call = askServer(_client->createFolder(name, color, parent));
+    const auto answer = co_await call;
+    if (!g.alive()) co_return answer.value_or(std::nullopt);
+    if (answer) {
+        if (*answer) {
+            _folders.append(**answer);
+            notify();
+        }
+        co_return *answer;
+    }
     FileFolder folder;
     folder.folderUgid = placeholderStem();
     folder.folderName = name;
@@ -439,46 +461,36 @@ QCoro::Task<std::optional<FileFolder>> CloudFilesProvider::createFolder(QString 
     _folders.append(folder);
     QList<FileFolder> rows{folder};
     co_await CloudFileStore(_core.database()).insertFileFolders(rows);
-    Json payload = Json::object();
-    payload["localUgid"] = folder.folderUgid.toStdString();
-    payload["name"] = name.toStdString();
-    payload["color"] = color.toStdString();
-    payload["parentUgid"] = textOrNull(parent);
-    co_await _core.outbox().enqueue(QStringLiteral("createFolder"), payload);
+    const Json payload = {{"localUgid", folder.folderUgid.toStdString()},
+                          {"name", name.toStdString()},
+                          {"color", color.toStdString()},
+                          {"parentUgid", textOrNull(parent)}};
+    co_await enqueue(QStringLiteral("createFolder"), payload);
     if (g.alive()) notify();
     co_return folder;
 }
 
 QCoro::Task<bool> CloudFilesProvider::updateFolder(QString folderUgid, QString name, QString color) {
     const Guard g = guard();
-    std::exception_ptr error;
-    try {
-        const bool ok = co_await _client->updateFolder(folderUgid, name, color);
-        if (!ok || !g.alive()) co_return ok;
-        for (FileFolder &f : _folders) {
-            if (f.folderUgid != folderUgid) continue;
-            f = f.copyWith(name, color);
-            notify();
-            break;
-        }
-        co_return true;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!isOfflineError(error) || !g.alive()) std::rethrow_exception(error);
+    auto call = askServer(_client->updateFolder(folderUgid, name, color));
+    const auto answer = co_await call;
+    if (!g.alive() || answer == false) co_return answer.value_or(false);
     for (FileFolder &f : _folders) {
         if (f.folderUgid != folderUgid) continue;
         f = f.copyWith(name, color);
-        QList<FileFolder> rows{f};
-        co_await CloudFileStore(_core.database()).insertFileFolders(rows);
+        if (!answer) {
+            // Offline, the tables keep the change until the outbox sends it.
+            QList<FileFolder> rows{f};
+            co_await CloudFileStore(_core.database()).insertFileFolders(rows);
+        }
+        if (g.alive()) notify();
         break;
     }
-    Json payload = Json::object();
-    payload["folderUgid"] = folderUgid.toStdString();
-    payload["name"] = name.toStdString();
-    payload["color"] = color.toStdString();
-    co_await _core.outbox().enqueue(QStringLiteral("updateFolder"), payload);
-    if (g.alive()) notify();
+    if (!answer) {
+        const Json payload = {
+            {"folderUgid", folderUgid.toStdString()}, {"name", name.toStdString()}, {"color", color.toStdString()}};
+        co_await enqueue(QStringLiteral("updateFolder"), payload);
+    }
     co_return true;
 }
 
@@ -503,18 +515,9 @@ bool CloudFilesProvider::wouldNestInsideItself(const QString &folderUgid,
 QCoro::Task<bool> CloudFilesProvider::moveFolder(QString folderUgid, std::optional<QString> parentUgid) {
     if (wouldNestInsideItself(folderUgid, parentUgid)) co_return false;
     const Guard g = guard();
-    bool offline = false;
-    std::exception_ptr error;
-    try {
-        const bool ok = co_await _client->moveFolder(folderUgid, parentUgid);
-        if (!ok || !g.alive()) co_return ok;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        if (!isOfflineError(error) || !g.alive()) std::rethrow_exception(error);
-        offline = true;
-    }
+    auto call = askServer(_client->moveFolder(folderUgid, parentUgid));
+    const auto answer = co_await call;
+    if (!g.alive() || answer == false) co_return answer.value_or(false);
     for (FileFolder &f : _folders) {
         if (f.folderUgid != folderUgid) continue;
         f = f.copyWith(std::nullopt, std::nullopt, Given<QString>(parentUgid));
@@ -522,11 +525,9 @@ QCoro::Task<bool> CloudFilesProvider::moveFolder(QString folderUgid, std::option
         co_await CloudFileStore(_core.database()).insertFileFolders(rows);
         break;
     }
-    if (offline) {
-        Json payload = Json::object();
-        payload["folderUgid"] = folderUgid.toStdString();
-        payload["parentFolderUgid"] = textOrNull(parentUgid);
-        co_await _core.outbox().enqueue(QStringLiteral("moveFolder"), payload);
+    if (!answer) {
+        const Json payload = {{"folderUgid", folderUgid.toStdString()}, {"parentFolderUgid", textOrNull(parentUgid)}};
+        co_await enqueue(QStringLiteral("moveFolder"), payload);
     }
     if (g.alive()) notify();
     co_return true;
@@ -534,23 +535,16 @@ QCoro::Task<bool> CloudFilesProvider::moveFolder(QString folderUgid, std::option
 
 QCoro::Task<bool> CloudFilesProvider::deleteFolder(QString folderUgid) {
     const Guard g = guard();
-    const auto drop = [this, &folderUgid] {
-        _folders.erase(std::remove_if(_folders.begin(), _folders.end(),
-                                      [&](const FileFolder &f) { return f.folderUgid == folderUgid; }),
-                       _folders.end());
-    };
-    std::exception_ptr error;
-    try {
-        const bool ok = co_await _client->deleteFolder(folderUgid);
-        if (!ok || !g.alive()) co_return ok;
-        drop();
+    auto call = askServer(_client->deleteFolder(folderUgid));
+    const auto answer = co_await call;
+    if (!g.alive() || answer == false) co_return answer.value_or(false);
+    _folders.erase(std::remove_if(_folders.begin(), _folders.end(),
+                                  [&](const FileFolder &f) { return f.folderUgid == folderUgid; }),
+                   _folders.end());
+    if (answer) {
         notify();
         co_return true;
-    } catch (...) {
-        error = std::current_exception();
     }
-    if (!isOfflineError(error) || !g.alive()) std::rethrow_exception(error);
-    drop();
     co_await CloudFileStore(_core.database()).deleteFileFolder(folderUgid);
     if (isLocal(folderUgid)) {
         // Never on the server: its creation goes, and what was put into it
@@ -563,9 +557,8 @@ QCoro::Task<bool> CloudFilesProvider::deleteFolder(QString folderUgid) {
                 if (f.parentFolderUgid == folderUgid) f.parentFolderUgid.reset();
         }
     } else {
-        Json payload = Json::object();
-        payload["folderUgid"] = folderUgid.toStdString();
-        co_await _core.outbox().enqueue(QStringLiteral("deleteFolder"), payload);
+        const Json payload = {{"folderUgid", folderUgid.toStdString()}};
+        co_await enqueue(QStringLiteral("deleteFolder"), payload);
     }
     if (g.alive()) notify();
     co_return true;
@@ -574,18 +567,9 @@ QCoro::Task<bool> CloudFilesProvider::deleteFolder(QString folderUgid) {
 QCoro::Task<bool> CloudFilesProvider::renameFile(QString fileUgid, QString newName) {
     const Guard g = guard();
     const QString source = sourceOf(fileUgid);
-    bool offline = false;
-    std::exception_ptr error;
-    try {
-        const bool ok = co_await _client->renameFile(fileUgid, newName, source);
-        if (!ok || !g.alive()) co_return ok;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        if (!isOfflineError(error) || !g.alive()) std::rethrow_exception(error);
-        offline = true;
-    }
+    auto call = askServer(_client->renameFile(fileUgid, newName, source));
+    const auto answer = co_await call;
+    if (!g.alive() || answer == false) co_return answer.value_or(false);
     for (CloudFile &f : _files) {
         if (f.fileUgid != fileUgid) continue;
         f = f.copyWith({}, newName);
@@ -594,12 +578,10 @@ QCoro::Task<bool> CloudFilesProvider::renameFile(QString fileUgid, QString newNa
         if (g.alive()) notify();
         break;
     }
-    if (offline) {
-        Json payload = Json::object();
-        payload["fileUgid"] = fileUgid.toStdString();
-        payload["newName"] = newName.toStdString();
-        payload["source"] = source.toStdString();
-        co_await _core.outbox().enqueue(QStringLiteral("renameFile"), payload);
+    if (!answer) {
+        const Json payload = {
+            {"fileUgid", fileUgid.toStdString()}, {"newName", newName.toStdString()}, {"source", source.toStdString()}};
+        co_await enqueue(QStringLiteral("renameFile"), payload);
     }
     co_return true;
 }
@@ -607,35 +589,26 @@ QCoro::Task<bool> CloudFilesProvider::renameFile(QString fileUgid, QString newNa
 QCoro::Task<bool> CloudFilesProvider::moveFile(QString fileUgid, std::optional<QString> folderUgid) {
     const Guard g = guard();
     const QString source = sourceOf(fileUgid);
-    bool offline = false;
-    std::exception_ptr error;
-    try {
-        const bool ok = co_await _client->moveFile(fileUgid, folderUgid, source);
-        if (!ok || !g.alive()) co_return ok;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        if (!isOfflineError(error) || !g.alive()) std::rethrow_exception(error);
-        offline = true;
-    }
+    auto call = askServer(_client->moveFile(fileUgid, folderUgid, source));
+    const auto answer = co_await call;
+    if (!g.alive() || answer == false) co_return answer.value_or(false);
     const auto known =
         std::find_if(_files.begin(), _files.end(), [&](const CloudFile &f) { return f.fileUgid == fileUgid; });
     if (known != _files.end()) {
         QList<CloudFile> rows{known->copyWith(Given<QString>(folderUgid))};
         co_await CloudFileStore(_core.database()).insertCloudFiles(rows);
     }
+    // It no longer belongs to the folder shown; its new folder's load brings it back.
     if (g.alive()) {
         _files.erase(
             std::remove_if(_files.begin(), _files.end(), [&](const CloudFile &f) { return f.fileUgid == fileUgid; }),
             _files.end());
     }
-    if (offline) {
-        Json payload = Json::object();
-        payload["fileUgid"] = fileUgid.toStdString();
-        payload["folderUgid"] = textOrNull(folderUgid);
-        payload["source"] = source.toStdString();
-        co_await _core.outbox().enqueue(QStringLiteral("moveFile"), payload);
+    if (!answer) {
+        const Json payload = {{"fileUgid", fileUgid.toStdString()},
+                              {"folderUgid", textOrNull(folderUgid)},
+                              {"source", source.toStdString()}};
+        co_await enqueue(QStringLiteral("moveFile"), payload);
     }
     if (g.alive()) notify();
     co_return true;
@@ -658,37 +631,25 @@ QCoro::Task<int> CloudFilesProvider::moveFiles(QStringList fileUgids, std::optio
 
 QCoro::Task<bool> CloudFilesProvider::deleteFile(QString fileUgid) {
     const Guard g = guard();
-    const auto drop = [this, &fileUgid] {
-        _files.erase(
-            std::remove_if(_files.begin(), _files.end(), [&](const CloudFile &f) { return f.fileUgid == fileUgid; }),
-            _files.end());
-    };
-    std::exception_ptr error;
-    try {
-        const bool ok = co_await _client->deleteFile(fileUgid);
-        if (!ok || !g.alive()) co_return ok;
-        drop();
+    auto call = askServer(_client->deleteFile(fileUgid));
+    const auto answer = co_await call;
+    if (!g.alive() || answer == false) co_return answer.value_or(false);
+    _files.erase(
+        std::remove_if(_files.begin(), _files.end(), [&](const CloudFile &f) { return f.fileUgid == fileUgid; }),
+        _files.end());
+    if (!answer) co_await CloudFileStore(_core.database()).deleteCloudFile(fileUgid);
+    CloudFileCacheService::evict(fileUgid);
+    if (answer) {
         co_await _core.outbox().dropEditsFor(fileUgid);
-        CloudFileCacheService::evict(fileUgid);
         if (!g.alive()) co_return true;
         co_await loadStorageInfo();
-        if (g.alive()) notify();
-        co_return true;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!isOfflineError(error) || !g.alive()) std::rethrow_exception(error);
-    drop();
-    co_await CloudFileStore(_core.database()).deleteCloudFile(fileUgid);
-    CloudFileCacheService::evict(fileUgid);
-    if (isLocal(fileUgid)) {
+    } else if (isLocal(fileUgid)) {
         // A staged upload: it goes with its staged copy, nothing is sent.
         co_await _core.outbox().cancelOpsFor(fileUgid);
     } else {
         co_await _core.outbox().dropEditsFor(fileUgid);
-        Json payload = Json::object();
-        payload["fileUgid"] = fileUgid.toStdString();
-        co_await _core.outbox().enqueue(QStringLiteral("deleteFile"), payload);
+        const Json payload = {{"fileUgid", fileUgid.toStdString()}};
+        co_await enqueue(QStringLiteral("deleteFile"), payload);
     }
     if (g.alive()) notify();
     co_return true;

@@ -14,6 +14,7 @@
 #include "features/cloud/cloud_file_client.h"
 #include "models/cloud_file.model.h"
 #include "models/file_folder.model.h"
+#include "services/api.service.h"
 #include "utils/clock_fwd.h"
 
 namespace quillory {
@@ -114,6 +115,7 @@ private:
     QCoro::Task<QList<CloudFile>> queueUploads(QStringList paths, QStringList names, std::optional<QString> folderUgid);
     QCoro::Task<void> adoptUploaded(QList<CloudFile> records, QStringList paths, QStringList names);
     QString sourceOf(const QString &fileUgid) const;
+    QCoro::Task<void> enqueue(QString kind, Json payload);
     // "local_" and strictly increasing microseconds on the core's clock.
     QString placeholderStem();
 

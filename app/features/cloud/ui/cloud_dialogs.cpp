@@ -58,15 +58,10 @@ struct Look {
     }
 };
 
-// The dialog's rounded panel.
-class Panel : public QWidget {
+// A rounded fill behind its content: the dialog's panel, a field's box.
+class RoundedFill : public QWidget {
 public:
-    Panel(const Look &look, const char *name) : _fill(look.background) {
-        setObjectName(QLatin1String(name));
-        setMinimumWidth(360);
-        setMaximumWidth(440);
-        look.deck.applyDirection(this);
-    }
+    RoundedFill(QColor fill, qreal radius, QWidget *parent = nullptr) : QWidget(parent), _fill(fill), _radius(radius) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -74,11 +69,23 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()), 20, 20);
+        p.drawRoundedRect(QRectF(rect()), _radius, _radius);
     }
 
 private:
     QColor _fill;
+    qreal _radius;
+};
+
+// The dialog's panel, in the language's direction.
+class Panel : public RoundedFill {
+public:
+    Panel(const Look &look, const char *name) : RoundedFill(look.background, 20) {
+        setObjectName(QLatin1String(name));
+        setMinimumWidth(360);
+        setMaximumWidth(440);
+        look.deck.applyDirection(this);
+    }
 };
 
 // A text or filled button; a busy one shows a small white ring and takes no
@@ -255,24 +262,6 @@ QLineEdit *lineField(const Look &look, const QString &hint, QWidget *parent) {
     return field;
 }
 
-// A field's rounded fill behind it.
-class FieldBox : public QWidget {
-public:
-    FieldBox(QColor fill, QWidget *parent) : QWidget(parent), _fill(fill) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-
-private:
-    QColor _fill;
-};
-
 struct Buttons {
     DialogButton *cancel;
     DialogButton *confirm;
@@ -344,7 +333,7 @@ QWidget *CloudDialogs::buildFolderDialog(bool papercraft, const QString &languag
     column->setSpacing(16);
     column->addWidget(titleLabel(look, folder ? l.filesEditFolder() : l.filesNewFolder(), dialog));
 
-    auto *box = new FieldBox(look.field, dialog);
+    auto *box = new RoundedFill(look.field, 12, dialog);
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     QLineEdit *name = lineField(look, l.filesFolderName(), box);
@@ -452,7 +441,7 @@ QWidget *CloudDialogs::buildCreateTextFileDialog(bool papercraft, const QString 
     column->setSpacing(14);
     column->addWidget(titleLabel(look, l.filesNewTextFile(), dialog));
 
-    auto *nameBox = new FieldBox(look.field, dialog);
+    auto *nameBox = new RoundedFill(look.field, 12, dialog);
     auto *nameRow = new QHBoxLayout(nameBox);
     nameRow->setContentsMargins(0, 0, 12, 0);
     QLineEdit *name = lineField(look, l.filesTextFileNameHint(), nameBox);
@@ -464,7 +453,7 @@ QWidget *CloudDialogs::buildCreateTextFileDialog(bool papercraft, const QString 
     nameRow->addWidget(suffix);
     column->addWidget(nameBox);
 
-    auto *contentBox = new FieldBox(look.field, dialog);
+    auto *contentBox = new RoundedFill(look.field, 12, dialog);
     auto *contentLayout = new QVBoxLayout(contentBox);
     contentLayout->setContentsMargins(6, 6, 6, 6);
     auto *content = new QPlainTextEdit(contentBox);

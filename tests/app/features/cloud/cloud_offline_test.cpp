@@ -108,8 +108,81 @@ protected:
         co_await cloud.createTextFile(QStringLiteral("memo.txt"), QStringLiteral("bring boots"));
     }
 
+    // The child's side, by the phase it is given: organise offline and wait
+    // to be killed; send the queue and wait to be killed; or start the whole
+    // app in a window and report the quota it stored.
+    void childPart(const QByteArray &role) {
+        const QJsonObject given = QJsonDocument::fromJson(role).object();
+        for (const char *name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLORY_API_BASE_URL"})
+            qputenv(name, given[QLatin1String(name)].toString().toUtf8());
+        DatabaseService::instance().closeAndReset();
+        ApiService::setToken(given["token"].toString());
+        ApiService::setDeviceId(given["device"].toString());
+        const QString phase = given["phase"].toString();
+        if (phase == QLatin1String("window")) {
+            appWindow();
+            return;
+        }
+        if (phase == QLatin1String("organise")) {
+            CloudFilesProvider cloud(_env.context());
+            await(organise(cloud, given));
+            test::TestChild::say(QStringLiteral("ORGANISED"));
+        } else {
+            await(OutboxService::process(true));
+            test::TestChild::say(QStringLiteral("SENT"));
+        }
+        test::TestChild::waitToBeKilled();
+    }
+    void appWindow() {
+        _env.preferences().setBool(reengagement_prefs::kDialogShown, true);
+        QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
+        app.resize(1100, 780);
+        app.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
+        app.navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
+        CloudFilesProvider &cloud = app.context().cloudFilesProvider();
+        const auto queueEmpty = [] { return await(OutboxStore(DatabaseService::instance()).getOutboxOps()).isEmpty(); };
+        EXPECT_TRUE(test::waitUntil([&] { return cloud.storageInfo() && !cloud.isLoading() && queueEmpty(); },
+                                    std::chrono::seconds(60)));
+        test::settleStartedWork();
+        test::TestChild::say(QStringLiteral("QUOTA ") +
+                             app.context().preferences().getString(QStringLiteral("cloud_storage_info")));
+    }
+    // Runs the organising child, offline, and kills it right after its last
+    // call; gives what the later phases are handed.
+    QJsonObject organisedOffline() {
+        gone = serverFile("old.txt");
+        const QJsonObject given{{"XDG_DATA_HOME", QString::fromUtf8(qgetenv("XDG_DATA_HOME"))},
+                                {"XDG_RUNTIME_DIR", QString::fromUtf8(qgetenv("XDG_RUNTIME_DIR"))},
+                                {"QUILLORY_API_BASE_URL", QString::fromLatin1(kNowhere)},
+                                {"token", QString::fromStdString(who.token)},
+                                {"device", QString::fromStdString(who.deviceId)},
+                                {"phase", "organise"},
+                                {"a", local(QStringLiteral("plan.txt"), "day one, day two")},
+                                {"b", local(QStringLiteral("map.pdf"), "%PDF-1.4 a map of the hills")},
+                                {"server", QString::fromStdString(gone)}};
+        // The store has one user at a time: the child's while it lives.
+        DatabaseService::instance().closeAndReset();
+        test::TestChild child(kRole, QJsonDocument(given).toJson(QJsonDocument::Compact), {.keepErrors = true});
+        EXPECT_TRUE(child.started());
+        EXPECT_TRUE(child.waitForOutput("ORGANISED")) << child.outputText();
+        child.kill();
+        return given;
+    }
+    // Each change once on the wire.
+    void expectDeliveredOnce(const QStringList &sent) {
+        EXPECT_EQ(count(sent, "POST /v1/file-folder"), 1) << sent.join('\n').toStdString();
+        EXPECT_EQ(count(sent, "POST /v1/file-folder/files"), 3);
+        EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/rename"), 1);
+        EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/move"), 1);
+        EXPECT_EQ(count(sent, "DELETE /v1/file-folder/files/" + QString::fromStdString(gone)), 1);
+    }
+    // The renamed file moved to the top, the service's own file gone.
+    QStringList organisedFiles() const { return {"map.pdf@Trip", "memo.txt@Trip", "plan-final.txt@"}; }
+
     qserver::test::SignedIn who;
     QByteArray online;
+    std::string gone;
 };
 
 TEST_F(CloudOfflineTest, AnUploadIntoAFolderDeletedOfflineReachesTheTopLevel) {
@@ -136,42 +209,11 @@ class CloudKillTest : public CloudOfflineTest, public ::testing::WithParamInterf
 
 TEST_P(CloudKillTest, WhatWasDoneOfflineArrivesOnceAfterAKill) {
     if (const auto role = test::TestChild::role(kRole)) {
-        const QJsonObject given = QJsonDocument::fromJson(*role).object();
-        for (const char *name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLORY_API_BASE_URL"})
-            qputenv(name, given[QLatin1String(name)].toString().toUtf8());
-        DatabaseService::instance().closeAndReset();
-        ApiService::setToken(given["token"].toString());
-        ApiService::setDeviceId(given["device"].toString());
-        if (given["phase"].toString() == QLatin1String("organise")) {
-            CloudFilesProvider cloud(_env.context());
-            await(organise(cloud, given));
-            test::TestChild::say(QStringLiteral("ORGANISED"));
-        } else {
-            await(OutboxService::process(true));
-            test::TestChild::say(QStringLiteral("SENT"));
-        }
-        test::TestChild::waitToBeKilled();
+        childPart(*role);
         return;
     }
     const bool lostReply = GetParam();
-    const std::string gone = serverFile("old.txt");
-    QJsonObject given{{"XDG_DATA_HOME", QString::fromUtf8(qgetenv("XDG_DATA_HOME"))},
-                      {"XDG_RUNTIME_DIR", QString::fromUtf8(qgetenv("XDG_RUNTIME_DIR"))},
-                      {"QUILLORY_API_BASE_URL", QString::fromLatin1(kNowhere)},
-                      {"token", QString::fromStdString(who.token)},
-                      {"device", QString::fromStdString(who.deviceId)},
-                      {"phase", "organise"},
-                      {"a", local(QStringLiteral("plan.txt"), "day one, day two")},
-                      {"b", local(QStringLiteral("map.pdf"), "%PDF-1.4 a map of the hills")},
-                      {"server", QString::fromStdString(gone)}};
-    // The store has one user at a time: the child's while it lives.
-    DatabaseService::instance().closeAndReset();
-    {
-        test::TestChild child(kRole, QJsonDocument(given).toJson(QJsonDocument::Compact), {.keepErrors = true});
-        ASSERT_TRUE(child.started());
-        ASSERT_TRUE(child.waitForOutput("ORGANISED")) << child.outputText();
-        child.kill();
-    }
+    QJsonObject given = organisedOffline();
     EXPECT_EQ(QDir(app_dirs::outboxFiles()).entryList(QDir::Files).size(), 3) << "the three uploads are staged";
     if (lostReply) {
         server->services().faults.set({*qserver::parseFaultRule("POST /v1/file-folder/files drop-reply")});
@@ -190,15 +232,8 @@ TEST_P(CloudKillTest, WhatWasDoneOfflineArrivesOnceAfterAKill) {
             << "the first upload reached the service before this run";
     await(OutboxService::process(true));
     const QStringList sent = requestsSince(from);
-    if (!lostReply) {
-        EXPECT_EQ(count(sent, "POST /v1/file-folder"), 1) << sent.join('\n').toStdString();
-        EXPECT_EQ(count(sent, "POST /v1/file-folder/files"), 3);
-        EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/rename"), 1);
-        EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/move"), 1);
-        EXPECT_EQ(count(sent, "DELETE /v1/file-folder/files/" + QString::fromStdString(gone)), 1);
-    }
-    EXPECT_EQ(serviceFiles(), QStringList({"map.pdf@Trip", "memo.txt@Trip", "plan-final.txt@"}))
-        << "each once, the renamed file moved to the top, the server's file gone";
+    if (!lostReply) expectDeliveredOnce(sent);
+    EXPECT_EQ(serviceFiles(), organisedFiles()) << "each once";
     expectNothingWaits();
     // The staged copies became the mirror's.
     for (const CloudFile &f : await(CloudFileStore(DatabaseService::instance()).getCloudFiles()))
@@ -210,52 +245,11 @@ TEST_P(CloudKillTest, WhatWasDoneOfflineArrivesOnceAfterAKill) {
 // cloud refresh lists the folders, the files and the quota.
 TEST_F(CloudOfflineTest, TheAppStartedOnAnOfflineStoreDeliversItWithItsWindowUp) {
     if (const auto role = test::TestChild::role(kRole)) {
-        const QJsonObject given = QJsonDocument::fromJson(*role).object();
-        for (const char *name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLORY_API_BASE_URL"})
-            qputenv(name, given[QLatin1String(name)].toString().toUtf8());
-        DatabaseService::instance().closeAndReset();
-        ApiService::setToken(given["token"].toString());
-        ApiService::setDeviceId(given["device"].toString());
-        if (given["phase"].toString() == QLatin1String("organise")) {
-            CloudFilesProvider cloud(_env.context());
-            await(organise(cloud, given));
-            test::TestChild::say(QStringLiteral("ORGANISED"));
-            test::TestChild::waitToBeKilled();
-            return;
-        }
-        _env.preferences().setBool(reengagement_prefs::kDialogShown, true);
-        QuilloryApp app(QStringLiteral("en"), QStringLiteral("default"), _env.clock());
-        app.resize(1100, 780);
-        app.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
-        app.navigator().pushReplacementNamed(QStringLiteral("/home"), int(HomeScreen::Decks));
-        CloudFilesProvider &cloud = app.context().cloudFilesProvider();
-        const auto queueEmpty = [] { return await(OutboxStore(DatabaseService::instance()).getOutboxOps()).isEmpty(); };
-        EXPECT_TRUE(test::waitUntil([&] { return cloud.storageInfo() && !cloud.isLoading() && queueEmpty(); },
-                                    std::chrono::seconds(60)));
-        test::settleStartedWork();
-        test::TestChild::say(QStringLiteral("QUOTA ") +
-                             app.context().preferences().getString(QStringLiteral("cloud_storage_info")));
+        childPart(*role);
         return;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no virtual display";
-    const std::string gone = serverFile("old.txt");
-    QJsonObject given{{"XDG_DATA_HOME", QString::fromUtf8(qgetenv("XDG_DATA_HOME"))},
-                      {"XDG_RUNTIME_DIR", QString::fromUtf8(qgetenv("XDG_RUNTIME_DIR"))},
-                      {"QUILLORY_API_BASE_URL", QString::fromLatin1(kNowhere)},
-                      {"token", QString::fromStdString(who.token)},
-                      {"device", QString::fromStdString(who.deviceId)},
-                      {"phase", "organise"},
-                      {"a", local(QStringLiteral("plan.txt"), "day one, day two")},
-                      {"b", local(QStringLiteral("map.pdf"), "%PDF-1.4 a map of the hills")},
-                      {"server", QString::fromStdString(gone)}};
-    DatabaseService::instance().closeAndReset();
-    {
-        test::TestChild child(kRole, QJsonDocument(given).toJson(QJsonDocument::Compact), {.keepErrors = true});
-        ASSERT_TRUE(child.started());
-        ASSERT_TRUE(child.waitForOutput("ORGANISED")) << child.outputText();
-        child.kill();
-    }
+    QJsonObject given = organisedOffline();
     const size_t from = logSize();
     given["phase"] = "window";
     given["QUILLORY_API_BASE_URL"] = QString::fromUtf8(online);
@@ -267,15 +261,11 @@ TEST_F(CloudOfflineTest, TheAppStartedOnAnOfflineStoreDeliversItWithItsWindowUp)
         EXPECT_NE(app.output().indexOf(R"(QUOTA {"usedBytes":)"), -1) << app.outputText();
     }
     const QStringList sent = requestsSince(from);
-    EXPECT_EQ(count(sent, "POST /v1/file-folder"), 1) << sent.join('\n').toStdString();
-    EXPECT_EQ(count(sent, "POST /v1/file-folder/files"), 3);
-    EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/rename"), 1);
-    EXPECT_EQ(count(sent, "PUT /v1/file-folder/files/[^/]+/move"), 1);
-    EXPECT_EQ(count(sent, "DELETE /v1/file-folder/files/" + QString::fromStdString(gone)), 1);
+    expectDeliveredOnce(sent);
     EXPECT_GE(count(sent, "GET /v1/file-folder"), 1) << "the folders";
     EXPECT_GE(count(sent, "GET /v1/file-folder/files(\\?.*)?"), 1) << "the files";
     EXPECT_GE(count(sent, "GET /v1/file-folder/storage"), 1) << "the quota";
-    EXPECT_EQ(serviceFiles(), QStringList({"map.pdf@Trip", "memo.txt@Trip", "plan-final.txt@"}));
+    EXPECT_EQ(serviceFiles(), organisedFiles());
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, CloudKillTest, ::testing::Values(false, true),

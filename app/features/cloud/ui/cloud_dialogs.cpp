@@ -250,6 +250,24 @@ QLabel *titleLabel(const Look &look, const QString &text, QWidget *parent) {
     return title;
 }
 
+// A dialog's panel with its title on top, in a column of the dialog's
+// spacing.
+struct Frame {
+    Look look;
+    QWidget *dialog;
+    QVBoxLayout *column;
+};
+Frame frameOf(bool papercraft, const QString &languageCode, const char *name, const QString &title, int side,
+              int spacing) {
+    Frame f{Look::make(papercraft, languageCode), nullptr, nullptr};
+    f.dialog = new Panel(f.look, name);
+    f.column = new QVBoxLayout(f.dialog);
+    f.column->setContentsMargins(side, 22, side, 18);
+    f.column->setSpacing(spacing);
+    f.column->addWidget(titleLabel(f.look, title, f.dialog));
+    return f;
+}
+
 QLineEdit *lineField(const Look &look, const QString &hint, QWidget *parent) {
     auto *field = new QLineEdit(parent);
     field->setFrame(false);
@@ -325,13 +343,12 @@ QString CloudDialogs::sanitizedFilename(const QString &typed) {
 
 QWidget *CloudDialogs::buildFolderDialog(bool papercraft, const QString &languageCode, std::optional<FileFolder> folder,
                                          FolderSave save, std::function<void()> done) {
-    const Look look = Look::make(papercraft, languageCode);
     const SharedTexts &l = SharedTexts::texts();
-    auto *dialog = new Panel(look, "cloudFolderDialog");
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(16);
-    column->addWidget(titleLabel(look, folder ? l.filesEditFolder() : l.filesNewFolder(), dialog));
+    const Frame frame = frameOf(papercraft, languageCode, "cloudFolderDialog",
+                                folder ? l.filesEditFolder() : l.filesNewFolder(), 24, 16);
+    const Look &look = frame.look;
+    QWidget *dialog = frame.dialog;
+    QVBoxLayout *column = frame.column;
 
     auto *box = new RoundedFill(look.field, 12, dialog);
     auto *boxLayout = new QHBoxLayout(box);
@@ -379,13 +396,11 @@ QWidget *CloudDialogs::buildFolderDialog(bool papercraft, const QString &languag
 QWidget *CloudDialogs::buildMoveFileDialog(bool papercraft, const QString &languageCode, QList<FileFolder> folders,
                                            std::optional<QString> currentFolderUgid, MoveTo move,
                                            std::function<void()> done) {
-    const Look look = Look::make(papercraft, languageCode);
     const SharedTexts &l = SharedTexts::texts();
-    auto *dialog = new Panel(look, "cloudMoveDialog");
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(20, 22, 20, 18);
-    column->setSpacing(12);
-    column->addWidget(titleLabel(look, l.filesMoveToFolder(), dialog));
+    const Frame frame = frameOf(papercraft, languageCode, "cloudMoveDialog", l.filesMoveToFolder(), 20, 12);
+    const Look &look = frame.look;
+    QWidget *dialog = frame.dialog;
+    QVBoxLayout *column = frame.column;
 
     auto chosen = std::make_shared<std::optional<QString>>(currentFolderUgid);
     auto *list = new QWidget;
@@ -433,13 +448,11 @@ QWidget *CloudDialogs::buildMoveFileDialog(bool papercraft, const QString &langu
 QWidget *CloudDialogs::buildCreateTextFileDialog(bool papercraft, const QString &languageCode,
                                                  std::function<QCoro::Task<void>(QString, QString)> create,
                                                  std::function<void()> done) {
-    const Look look = Look::make(papercraft, languageCode);
     const SharedTexts &l = SharedTexts::texts();
-    auto *dialog = new Panel(look, "cloudTextFileDialog");
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(14);
-    column->addWidget(titleLabel(look, l.filesNewTextFile(), dialog));
+    const Frame frame = frameOf(papercraft, languageCode, "cloudTextFileDialog", l.filesNewTextFile(), 24, 14);
+    const Look &look = frame.look;
+    QWidget *dialog = frame.dialog;
+    QVBoxLayout *column = frame.column;
 
     auto *nameBox = new RoundedFill(look.field, 12, dialog);
     auto *nameRow = new QHBoxLayout(nameBox);

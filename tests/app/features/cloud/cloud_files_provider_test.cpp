@@ -52,6 +52,7 @@ public:
         batches.append(names);
         co_await held();
         if (offline || dropAtBatch == batches.size()) throw ApiException(QStringLiteral("No internet connection"));
+        if (refuseAtBatch == batches.size()) throw ApiException(QStringLiteral("Storage limit reached"), 413);
         for (const double p : {0.0, 0.333, 0.5, 0.504, 1.0}) onProgress(p);
         QList<CloudFile> out;
         for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -77,6 +78,7 @@ public:
 
     bool offline = false;
     int dropAtBatch = 0;  // 1-based; 0 = none
+    int refuseAtBatch = 0;
     int folderLoads = 0;
     int quotaLoads = 0;
     int uploaded = 0;
@@ -335,6 +337,20 @@ TEST_F(CloudFilesProviderTest, ADropDuringTheSecondBatchStagesTheRest) {
     EXPECT_EQ(queued().size(), 15);
     EXPECT_EQ(QDir(app_dirs::outboxFiles()).entryList(QDir::Files).size(), 15);
     EXPECT_EQ(fake->quotaLoads, 0) << "no quota reload after staging";
+    EXPECT_FALSE(provider->uploadProgress());
+}
+
+TEST_F(CloudFilesProviderTest, ARefusedBatchReachesTheCallerAndKeepsWhatWasSent) {
+    fake->refuseAtBatch = 2;
+    try {
+        test::await(provider->uploadFiles(files(15)));
+        FAIL() << "the refusal must reach the caller";
+    } catch (const ApiException &e) {
+        EXPECT_EQ(e.status(), 413);
+    }
+    EXPECT_EQ(fake->uploaded, 10);
+    EXPECT_EQ(provider->files().size(), 10) << "the first batch stays uploaded";
+    EXPECT_TRUE(queued().isEmpty()) << "a refusal is not staged";
     EXPECT_FALSE(provider->uploadProgress());
 }
 

@@ -100,7 +100,9 @@ struct AppContext::Modules {
     MenuBarModule menuBar{core, media, focus, reminders, todo};
     StoreModule store{core};
     AiModule aiGeneration{core};
-    DecksModule decks{core, goal, [this](DeckModules &modules) { addFeatureDeckModules(modules, {study, cards}); }};
+    DecksModule decks{core, goal, [this](DeckModules &modules) {
+                          addFeatureDeckModules(modules, {study, cards, aiGeneration, media});
+                      }};
     CardsModule cards{core, decks};
     StudyModule study{core, decks};
     TextActionsModule textActions{core, menuBar};

@@ -1,6 +1,8 @@
 #include "feature_pages.h"
 
 #include "core/core.h"
+#include "features/ai/ai_module.h"
+#include "features/ai/ui/ai_file_processor.module.h"
 #include "features/cards/cards_module.h"
 #include "features/cards/ui/add_edit_cards.module.h"
 #include "features/cards/ui/manage.module.h"
@@ -9,6 +11,8 @@
 #include "features/focus/ui/focus_alarm.settings.h"
 #include "features/goal/goal_module.h"
 #include "features/goal/ui/goal_island.settings.h"
+#include "features/media/audio_player.provider.h"
+#include "features/media/media_module.h"
 #include "features/reminders/reminders_module.h"
 #include "features/reminders/ui/app_settings.widget.h"
 #include "features/settings/ui/settings_pages.h"
@@ -52,6 +56,18 @@ void addFeatureDeckModules(DeckModules &modules, FeatureDeckViews app) {
     });
     modules.add(QStringLiteral("review"), [app](Core &, const ModuleInputs &in) -> QWidget * {
         return new ReviewOptionBox(app.study.core(), {in.boxUgid, in.boxTheme, in.boxTitle, in.onDone, in.close, {}});
+    });
+    modules.add(QStringLiteral("ai_pdf"), [app](Core &core, const ModuleInputs &in) -> QWidget * {
+        AiWizardSetup setup;
+        setup.boxUgid = in.boxUgid;
+        setup.boxTheme = in.boxTheme;
+        setup.boxTitle = in.boxTitle;
+        setup.onDone = in.onDone;
+        setup.generate = [ai = &app.ai, close = in.close](AiGenerationInput input, QWidget *page) {
+            ai->generate(std::move(input), page, close);
+        };
+        setup.pauseAudio = [media = &app.media] { media->audioPlayerProvider().pause(); };
+        return new AiFileProcessorModule(core, std::move(setup));
     });
     modules.add(QStringLiteral("manage"), [app](Core &, const ModuleInputs &in) -> QWidget * {
         auto *module = new ManageModule(app.cards, {in.boxUgid, in.boxTheme});

@@ -2,10 +2,12 @@
 
 namespace quillory {
 
+class AiModule;
 class CardsModule;
 class DeckModules;
 class FocusModule;
 class GoalModule;
+class MediaModule;
 class RemindersModule;
 class SettingsPages;
 class StudyModule;
@@ -21,6 +23,8 @@ struct FeaturePageModules {
 struct FeatureDeckViews {
     StudyModule &study;
     CardsModule &cards;
+    AiModule &ai;
+    MediaModule &media;
 };
 
 // What the features hand the hosts below them: their own settings sections

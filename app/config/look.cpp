@@ -63,6 +63,8 @@ ThemeRoles darkViews() {
     r.sheetMuted = argb(0xB3FFFFFF);
     r.sheetAccent = argb(0xFF7C4DFF);
     r.sheetAccentEnd = argb(0xFF448AFF);
+    r.wizardAccent = argb(0xFF9F7DFF);
+    r.wizardAccentEnd = argb(0xFFBB86FC);
     r.option = argb(0x14FFFFFF);
     r.optionBorder = argb(0x29FFFFFF);
 
@@ -153,6 +155,8 @@ ThemeRoles paperViews() {
     r.sheetMuted = argb(0xFF826C4F);
     r.sheetAccent = argb(0xFF8B4513);
     r.sheetAccentEnd = argb(0xFFA0522D);
+    r.wizardAccent = argb(0xFF8B4513);
+    r.wizardAccentEnd = argb(0xFFCD853F);
     r.option = argb(0xFFFAF3E0);
     r.optionBorder = argb(0xFFDEB887);
 

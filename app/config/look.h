@@ -74,7 +74,9 @@ struct ThemeRoles {
     QColor sheetMuted;
     QColor sheetAccent;
     QColor sheetAccentEnd;  // far end of filled buttons' gradient
-    QColor option;          // an option tile's fill
+    QColor wizardAccent;    // the AI card wizard's accent, and its gradient's far end
+    QColor wizardAccentEnd;
+    QColor option;  // an option tile's fill
     QColor optionBorder;
 
     // Productivity views (focus, todo, planner).

@@ -76,6 +76,28 @@ Q_SIGNALS:
     void stateChanged(quillory::TtsEngine::State state);
 };
 
+// A microphone recording to a file, as AAC in an MPEG-4 container.
+class AudioRecorder : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AudioRecorder() override = default;
+
+    // Whether the system offers a microphone at all.
+    virtual bool hasMicrophone() const = 0;
+    // The microphone's preferred sample rate; 0 when it names none.
+    virtual int deviceSampleRate() const = 0;
+    // Starts recording one channel to `path`; throws std::runtime_error with
+    // the reason when it cannot (no AAC encoder, no device, ...).
+    virtual void start(const QString &path, int sampleRate, int bitRate) = 0;
+    virtual bool isRecording() const = 0;
+    // Stops and gives the written file's path once it is closed ("" when
+    // none was written); throws std::runtime_error on a failure.
+    virtual QCoro::Task<QString> stop() = 0;
+    // Lets go of the device without waiting for the file.
+    virtual void close() = 0;
+};
+
 // The platform's engine (Qt TextToSpeech): the named back end ("flite",
 // "speechd"), or the default one. It comes from the media module, loaded
 // by `prepare` or by the first call that needs it.
@@ -87,6 +109,7 @@ struct MediaFactories {
     SoundEffect *(*soundEffect)(QObject *parent);
     VideoStream *(*videoStream)(QObject *parent);
     TtsEngine *(*speechEngine)(const QString &backEnd, QObject *parent);
+    AudioRecorder *(*audioRecorder)(QObject *parent);
 };
 
 // Sound, video and speech live in a module of their own (libquillory_media.so

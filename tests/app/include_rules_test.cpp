@@ -44,7 +44,7 @@ const QList<Floor> &floorOrder() {
             // The AI card generation: the job and the wizard's rules on the
             // core and the shared widgets, its dialogs, and the AI module
             // that composes them.
-            {"AI generation", {"features/ai/generation/", "features/ai/wizard_rules/"}},
+            {"AI generation", {"features/ai/generation/", "features/ai/wizard_rules/", "features/ai/wizard/"}},
             {"AI views", {"features/ai/ui/"}},
             {"the AI module", {"features/ai/ai_module."}},
         };

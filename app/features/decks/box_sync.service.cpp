@@ -94,6 +94,18 @@ Json withStampsKept(const Json &decks, const QSet<QString> &failed, const QHash<
     return rows;
 }
 
+Json withoutCardsKeepingStamps(const Json &decks, const Json &localRows) {
+    const QHash<QString, Json> stamps = localStamps(localRows);
+    QSet<QString> withoutCards;
+    for (const Json &d : decks) {
+        const QString id = deck::boxUgid(d);
+        const auto it = stamps.constFind(id);
+        if (it == stamps.constEnd() || deck::text(Json{{"v", *it}}, "v") != deck::text(d, "last_update"))
+            withoutCards.insert(id);
+    }
+    return withStampsKept(decks, withoutCards, stamps);
+}
+
 namespace {
 
 // The rows but those the store already holds as they are.

@@ -35,6 +35,10 @@ QHash<QString, Json> localStamps(const Json &rows);
 // The rows to write: a deck whose cards could not be stored keeps its
 // previous stamp ("" when it is new), so the next sync fetches them again.
 Json withStampsKept(const Json &decks, const QSet<QString> &failed, const QHash<QString, Json> &stamps);
+// The rows to write from a deck list alone, without cards: a deck whose
+// stamp differs from the stored one keeps the stored stamp ("" when new),
+// so the sync that fetches cards still sees it as changed.
+Json withoutCardsKeepingStamps(const Json &decks, const Json &localRows);
 
 }  // namespace deck_sync
 

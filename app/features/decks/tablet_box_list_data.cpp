@@ -90,7 +90,10 @@ QCoro::Task<void> TabletBoxListData::fetchOnce() {
                 if (!data->is_array()) throw ApiException(QString::fromLatin1(api_messages::kInvalidResponse));
                 const Json serverList = *data;
                 boxes = deck::validOnly(serverList);
-                co_await db.saveBoxes(boxes);
+                // The list brings no cards: a changed deck keeps its stored
+                // stamp, or the next sync would skip its cards.
+                const Json storedRows = co_await db.getBoxes();
+                co_await db.saveBoxes(deck_sync::withoutCardsKeepingStamps(boxes, storedRows));
                 // Only a good list may drop local decks the server no longer has.
                 const Json localRows = co_await db.getBoxes();
                 co_await deck_sync::removeDecksGoneFromServer(db, serverList, localRows);

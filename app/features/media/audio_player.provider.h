@@ -27,6 +27,10 @@ public:
 
     // The controls the menu bar offers; the playback carries out a skip.
     void toggle();
+    // Pauses while playing; otherwise nothing.
+    void pause() {
+        if (_now && _now->playing) toggle();
+    }
     void next() { Q_EMIT skipWanted(1); }
     void previous() { Q_EMIT skipWanted(-1); }
     void stop() { setNowPlaying(std::nullopt); }

@@ -1,12 +1,21 @@
 // The media module's entry: sound effects, the themes' videos and speech on
 // Qt Multimedia and Qt TextToSpeech.
 
+#include <QAudioDevice>
+#include <QAudioInput>
+#include <QCoro/QCoroSignal>
 #include <QLocale>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QMediaRecorder>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QTextToSpeech>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <stdexcept>
 
 #include "core/media.h"
 
@@ -128,6 +137,77 @@ private:
     QTextToSpeech *_speech;
 };
 
+// AAC in MPEG-4 through Qt's GStreamer back end (voaacenc of
+// gstreamer1.0-plugins-bad is the encoder it offers).
+class QtAudioRecorder : public AudioRecorder {
+public:
+    explicit QtAudioRecorder(QObject *parent) : AudioRecorder(parent) {
+        _session.setRecorder(&_recorder);
+        connect(&_recorder, &QMediaRecorder::errorOccurred, this,
+                [this](QMediaRecorder::Error, const QString &text) { _error = text; });
+    }
+
+    bool hasMicrophone() const override { return !QMediaDevices::defaultAudioInput().isNull(); }
+    int deviceSampleRate() const override { return QMediaDevices::defaultAudioInput().preferredFormat().sampleRate(); }
+
+    void start(const QString &path, int sampleRate, int bitRate) override {
+        QMediaFormat format(QMediaFormat::Mpeg4Audio);
+        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+        if (!format.supportedAudioCodecs(QMediaFormat::Encode).contains(QMediaFormat::AudioCodec::AAC))
+            throw std::runtime_error("no AAC encoder for MPEG-4 audio on this system");
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        if (device.isNull()) throw std::runtime_error("no microphone");
+        if (!_input) {
+            _input = new QAudioInput(device, this);
+            _session.setAudioInput(_input);
+        }
+        _error.clear();
+        _recorder.setMediaFormat(format);
+        _recorder.setAudioChannelCount(1);
+        _recorder.setAudioBitRate(bitRate);
+        _recorder.setAudioSampleRate(sampleRate);
+        _recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+        _recorder.setOutputLocation(QUrl::fromLocalFile(path));
+        _recorder.record();
+        if (_recorder.error() != QMediaRecorder::NoError)
+            throw std::runtime_error(_recorder.errorString().toStdString());
+    }
+
+    bool isRecording() const override { return _recorder.recorderState() == QMediaRecorder::RecordingState; }
+
+    QCoro::Task<QString> stop() override {
+        QPointer<QtAudioRecorder> self = this;
+        if (_recorder.recorderState() != QMediaRecorder::StoppedState) {
+            _recorder.stop();
+            // The file is whole once the recorder says it stopped; a recorder
+            // that never says so has failed.
+            while (self && _recorder.recorderState() != QMediaRecorder::StoppedState) {
+                const auto changed =
+                    co_await qCoro(&_recorder, &QMediaRecorder::recorderStateChanged, std::chrono::seconds(30));
+                if (!changed) throw std::runtime_error("the recorder did not stop");
+            }
+        }
+        if (!self) co_return QString();
+        if (!_error.isEmpty()) throw std::runtime_error(_error.toStdString());
+        co_return _recorder.actualLocation().toLocalFile();
+    }
+
+    void close() override {
+        if (_recorder.recorderState() != QMediaRecorder::StoppedState) _recorder.stop();
+        _session.setAudioInput(nullptr);
+    }
+
+private:
+    QMediaCaptureSession _session;
+    QMediaRecorder _recorder;
+    QAudioInput *_input = nullptr;
+    QString _error;
+};
+
+AudioRecorder *audioRecorder(QObject *parent) {
+    return new QtAudioRecorder(parent);
+}
+
 SoundEffect *soundEffect(QObject *parent) {
     return new QtSoundEffect(parent);
 }
@@ -140,7 +220,7 @@ TtsEngine *speechEngine(const QString &backEnd, QObject *parent) {
     return new QtTtsEngine(backEnd, parent);
 }
 
-const MediaFactories kFactories{&soundEffect, &videoStream, &speechEngine};
+const MediaFactories kFactories{&soundEffect, &videoStream, &speechEngine, &audioRecorder};
 
 }  // namespace
 

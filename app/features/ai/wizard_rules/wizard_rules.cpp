@@ -1,5 +1,6 @@
 #include "features/ai/wizard_rules/wizard_rules.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -239,8 +240,6 @@ QString LanguageUtils::convertLanguageCode(const QString &language) {
 }
 
 const QMap<QString, QString> &AIOptionsService::translations(const QString &languageCode) {
-    // The German and Persian tables hold the default options so far; their
-    // group labels fall back to the English ones.
     static const QMap<QString, QString> en = {
         {"lang", "en"},
         {"detailed", "Detailed Explanations"},
@@ -366,36 +365,256 @@ const QMap<QString, QString> &AIOptionsService::translations(const QString &lang
         {"observation", "Observation and Telescopes"},
         {"cosmology", "Cosmology"},
     };
-    static const QMap<QString, QString> de = [] {
-        QMap<QString, QString> t = en;
-        t["lang"] = "de";
-        t["detailed"] = "Detaillierte Erklärungen";
-        t["concepts_default"] = "Kernkonzepte";
-        t["examples_default"] = "Praktische Beispiele";
-        t["questions"] = "Schlüsselfragen";
-        t["examples"] = "Beispiele und Reparatur";
-        t["codes"] = "Gesetze und Vorschriften";
-        t["texts"] = "Heilige Texte und Traditionen";
-        t["interpretations"] = "Interpretation und Exegese";
-        t["procedures"] = "Verfahren und Gerichtsregeln";
-        t["systems_politics"] = "Politische Systeme";
-        return t;
-    }();
-    static const QMap<QString, QString> fa = [] {
-        QMap<QString, QString> t = en;
-        t["lang"] = "fa";
-        t["detailed"] = "توضیحات تشریحی";
-        t["concepts_default"] = "مفاهیم اصلی";
-        t["examples_default"] = "مثال‌های کاربردی";
-        t["questions"] = "سوالات کلیدی";
-        t["examples"] = "حل تمرینات و سوالات";
-        t["codes"] = "قوانین و مقررات";
-        t["texts"] = "متون مقدس و احادیث";
-        t["interpretations"] = "تفسیر و اجتهاد";
-        t["procedures"] = "رویه‌ها و آیین‌دادرسی";
-        t["systems_politics"] = "نظام‌های سیاسی";
-        return t;
-    }();
+    static const QMap<QString, QString> de = {
+        {"lang", "de"},
+        {"detailed", "Detaillierte Erklärungen"},
+        {"concepts_default", "Kernkonzepte"},
+        {"examples_default", "Praktische Beispiele"},
+        {"questions", "Schlüsselfragen"},
+        {"formulas", "Formeln und mathematische Beziehungen"},
+        {"problems", "Problemlösung und Übungen"},
+        {"theory", "Definitionen und Sätze"},
+        {"applications", "Praktische Anwendungen"},
+        {"laws", "Gesetze und Formeln"},
+        {"experiments", "Experimente und Phänomene"},
+        {"problems_physics", "Problemlösung und Berechnungen"},
+        {"concepts", "Grundlegende Konzepte"},
+        {"reactions", "Reaktionen und Gleichungen"},
+        {"structures", "Strukturen und Summenformeln"},
+        {"lab_methods", "Labormethoden"},
+        {"principles", "Prinzipien und Theorien"},
+        {"systems", "Biologische Systeme und Prozesse"},
+        {"terminology", "Fachbegriffe und Definitionen"},
+        {"diagrams", "Diagramme und Strukturen"},
+        {"processes", "Prozesse und Kreisläufe"},
+        {"algorithms", "Algorithmen und Datenstrukturen"},
+        {"code_examples", "Code und Implementierung"},
+        {"concepts_cs", "Programmierkonzepte"},
+        {"debugging", "Fehlersuche und Problemlösung"},
+        {"circuits", "Schaltungen und Schaltpläne"},
+        {"components", "Bauteile und Funktionen"},
+        {"formulas_electronics", "Formeln und Berechnungen"},
+        {"examples", "Beispiele und Reparatur"},
+        {"design", "Entwurf und Zeichnung"},
+        {"calculations", "Technische Berechnungen"},
+        {"principles_eng", "Prinzipien und Gesetze"},
+        {"standards", "Normen und Vorschriften"},
+        {"diseases", "Krankheiten und Symptome"},
+        {"anatomy", "Anatomie und Physiologie"},
+        {"pharmacology", "Pharmakologie und Behandlung"},
+        {"diagnosis", "Diagnose und Untersuchung"},
+        {"theories", "Theorien und Ansätze"},
+        {"disorders", "Störungen und Diagnose"},
+        {"therapy", "Therapiemethoden"},
+        {"research", "Forschung und Studien"},
+        {"techniques", "Techniken und Methoden"},
+        {"history", "Geschichte und Stile"},
+        {"analysis", "Analyse und Kritik"},
+        {"practice", "Übung und Praxis"},
+        {"events", "Ereignisse und Daten"},
+        {"figures", "Historische Persönlichkeiten"},
+        {"causes_effects", "Ursachen und Folgen"},
+        {"timelines", "Zeitleisten und Epochen"},
+        {"models", "Modelle und Theorien"},
+        {"calculations_econ", "Wirtschaftliche Berechnungen"},
+        {"policies", "Politik und Regulierung"},
+        {"markets", "Märkte und Analyse"},
+        {"authors", "Autoren und Werke"},
+        {"analysis_lit", "Literarische Analyse und Kritik"},
+        {"genres", "Literarische Gattungen und Stile"},
+        {"contexts", "Historisch-gesellschaftliche Zusammenhänge"},
+        {"articled", "Artikel und Begleiter"},
+        {"verbs", "Verben und Konjugationen"},
+        {"grammar", "Grammatik und Satzbau"},
+        {"vocabulary", "Wortschatz und Ausdrücke"},
+        {"pronunciation", "Aussprache und Phonetik"},
+        {"idioms", "Redewendungen und Umgangssprache"},
+        {"characters", "Schriftzeichen und Schreiben"},
+        {"tones", "Töne und Intonation"},
+        {"radicals", "Radikale und Wurzeln"},
+        {"culture", "Kultur und Bräuche"},
+        {"codes", "Gesetze und Vorschriften"},
+        {"cases", "Fälle und Urteile"},
+        {"procedures", "Verfahren und Gerichtsregeln"},
+        {"terms", "Juristische Fachbegriffe"},
+        {"texts", "Heilige Texte und Traditionen"},
+        {"principles_religion", "Grundsätze und Gebote"},
+        {"history_religion", "Geschichte und Persönlichkeiten"},
+        {"interpretations", "Interpretation und Exegese"},
+        {"maps", "Karten und Orte"},
+        {"physical", "Physische Geographie"},
+        {"human", "Humangeographie"},
+        {"environmental", "Umwelt und Klima"},
+        {"systems_politics", "Politische Systeme"},
+        {"theories_politics", "Politische Theorien"},
+        {"institutions", "Institutionen und Organisationen"},
+        {"events_politics", "Ereignisse und Entwicklungen"},
+        {"theories_sociology", "Soziologische Theorien"},
+        {"research_methods", "Forschungsmethoden"},
+        {"social_phenomena", "Soziale Phänomene"},
+        {"structures_social", "Soziale Strukturen"},
+        {"philosophers", "Philosophen und Ansichten"},
+        {"arguments", "Argumente und Logik"},
+        {"schools", "Philosophische Schulen"},
+        {"concepts_philosophy", "Begriffe und Termini"},
+        {"strategies", "Strategien und Pläne"},
+        {"analysis_market", "Marktanalyse"},
+        {"consumer", "Konsumentenverhalten"},
+        {"campaigns", "Kampagnen und Werbung"},
+        {"directing", "Regie und Drehbuch"},
+        {"cinematography", "Kameraarbeit und Beleuchtung"},
+        {"analysis_film", "Filmanalyse und Kritik"},
+        {"history_film", "Filmgeschichte"},
+        {"theory_music", "Musiktheorie"},
+        {"instruments", "Instrumente und Spiel"},
+        {"composers", "Komponisten und Werke"},
+        {"genres_music", "Stile und Genres"},
+        {"principles_design", "Gestaltungsprinzipien"},
+        {"tools", "Werkzeuge und Software"},
+        {"process", "Gestaltungsprozess"},
+        {"critique", "Kritik und Analyse"},
+        {"ecosystems", "Ökosysteme und Biome"},
+        {"pollution", "Verschmutzung und Umweltprobleme"},
+        {"conservation", "Naturschutz und Nachhaltigkeit"},
+        {"climate", "Klima und Klimawandel"},
+        {"exercises", "Übungen und Bewegungen"},
+        {"nutrition", "Ernährung und Diät"},
+        {"physiology", "Sportphysiologie"},
+        {"training", "Trainingspläne"},
+        {"recipes", "Rezepte"},
+        {"techniques_culinary", "Kochtechniken"},
+        {"ingredients", "Zutaten und Kombinationen"},
+        {"equipment", "Werkzeuge und Ausstattung"},
+        {"celestial", "Himmelskörper"},
+        {"physics_astro", "Astrophysik"},
+        {"observation", "Beobachtung und Teleskope"},
+        {"cosmology", "Kosmologie"},
+    };
+    static const QMap<QString, QString> fa = {
+        {"lang", "fa"},
+        {"detailed", "توضیحات تشریحی"},
+        {"concepts_default", "مفاهیم اصلی"},
+        {"examples_default", "مثال‌های کاربردی"},
+        {"questions", "سوالات کلیدی"},
+        {"formulas", "فرمول‌ها و روابط ریاضی"},
+        {"problems", "حل مسئله و تمرین"},
+        {"theory", "تعاریف و قضایا"},
+        {"applications", "کاربردهای عملی"},
+        {"laws", "قوانین و فرمول‌ها"},
+        {"experiments", "آزمایش‌ها و پدیده‌ها"},
+        {"problems_physics", "حل مسئله و محاسبات"},
+        {"concepts", "مفاهیم بنیادی"},
+        {"reactions", "واکنش‌ها و معادلات"},
+        {"structures", "ساختارها و فرمول‌های مولکولی"},
+        {"lab_methods", "روش‌های آزمایشگاهی"},
+        {"principles", "اصول و نظریه‌ها"},
+        {"systems", "سیستم‌ها و فرایندهای زیستی"},
+        {"terminology", "اصطلاحات و تعاریف"},
+        {"diagrams", "نمودارها و ساختارها"},
+        {"processes", "فرایندها و چرخه‌ها"},
+        {"algorithms", "الگوریتم‌ها و ساختمان داده‌ها"},
+        {"code_examples", "کد و پیاده‌سازی"},
+        {"concepts_cs", "مفاهیم برنامه‌نویسی"},
+        {"debugging", "اشکال‌زدایی و حل مسئله"},
+        {"circuits", "مدارها و نقشه‌ها"},
+        {"components", "قطعات و کارکردها"},
+        {"formulas_electronics", "فرمول‌ها و محاسبات"},
+        {"examples", "حل تمرینات و سوالات"},
+        {"design", "طراحی و نقشه‌کشی"},
+        {"calculations", "محاسبات مهندسی"},
+        {"principles_eng", "اصول و قوانین"},
+        {"standards", "استانداردها و مقررات"},
+        {"diseases", "بیماری‌ها و علائم"},
+        {"anatomy", "آناتومی و فیزیولوژی"},
+        {"pharmacology", "داروشناسی و درمان"},
+        {"diagnosis", "تشخیص و معاینه"},
+        {"theories", "نظریه‌ها و رویکردها"},
+        {"disorders", "اختلالات و تشخیص"},
+        {"therapy", "روش‌های درمان"},
+        {"research", "پژوهش‌ها و مطالعات"},
+        {"techniques", "تکنیک‌ها و روش‌ها"},
+        {"history", "تاریخچه و سبک‌ها"},
+        {"analysis", "تحلیل و نقد"},
+        {"practice", "تمرین و کار عملی"},
+        {"events", "رویدادها و تاریخ‌ها"},
+        {"figures", "شخصیت‌های تاریخی"},
+        {"causes_effects", "علل و پیامدها"},
+        {"timelines", "خط زمانی و دوره‌ها"},
+        {"models", "مدل‌ها و نظریه‌ها"},
+        {"calculations_econ", "محاسبات اقتصادی"},
+        {"policies", "سیاست‌ها و مقررات"},
+        {"markets", "بازارها و تحلیل"},
+        {"authors", "نویسندگان و آثار"},
+        {"analysis_lit", "تحلیل و نقد ادبی"},
+        {"genres", "انواع و سبک‌های ادبی"},
+        {"contexts", "زمینه‌های تاریخی-اجتماعی"},
+        {"articled", "حروف تعریف و معرف‌ها"},
+        {"verbs", "افعال و صرف"},
+        {"grammar", "دستور زبان و ساختار"},
+        {"vocabulary", "واژگان و اصطلاحات"},
+        {"pronunciation", "تلفظ و آواشناسی"},
+        {"idioms", "اصطلاحات و زبان محاوره"},
+        {"characters", "نویسه‌ها و نگارش"},
+        {"tones", "لحن‌ها و آهنگ کلام"},
+        {"radicals", "ریشه‌ها و بن‌ها"},
+        {"culture", "فرهنگ و آداب"},
+        {"codes", "قوانین و مقررات"},
+        {"cases", "پرونده‌ها و آرا"},
+        {"procedures", "رویه‌ها و آیین‌دادرسی"},
+        {"terms", "اصطلاحات حقوقی"},
+        {"texts", "متون مقدس و احادیث"},
+        {"principles_religion", "اصول و احکام"},
+        {"history_religion", "تاریخ و شخصیت‌ها"},
+        {"interpretations", "تفسیر و اجتهاد"},
+        {"maps", "نقشه‌ها و مکان‌ها"},
+        {"physical", "جغرافیای طبیعی"},
+        {"human", "جغرافیای انسانی"},
+        {"environmental", "محیط زیست و اقلیم"},
+        {"systems_politics", "نظام‌های سیاسی"},
+        {"theories_politics", "نظریه‌های سیاسی"},
+        {"institutions", "نهادها و سازمان‌ها"},
+        {"events_politics", "رویدادها و تحولات"},
+        {"theories_sociology", "نظریه‌های جامعه‌شناختی"},
+        {"research_methods", "روش‌های پژوهش"},
+        {"social_phenomena", "پدیده‌های اجتماعی"},
+        {"structures_social", "ساختارهای اجتماعی"},
+        {"philosophers", "فیلسوفان و دیدگاه‌ها"},
+        {"arguments", "استدلال‌ها و منطق"},
+        {"schools", "مکتب‌های فلسفی"},
+        {"concepts_philosophy", "مفاهیم و اصطلاحات"},
+        {"strategies", "راهبردها و برنامه‌ها"},
+        {"analysis_market", "تحلیل بازار"},
+        {"consumer", "رفتار مصرف‌کننده"},
+        {"campaigns", "کمپین‌ها و تبلیغات"},
+        {"directing", "کارگردانی و فیلم‌نامه‌نویسی"},
+        {"cinematography", "فیلم‌برداری و نورپردازی"},
+        {"analysis_film", "تحلیل و نقد فیلم"},
+        {"history_film", "تاریخ سینما"},
+        {"theory_music", "تئوری موسیقی"},
+        {"instruments", "سازها و اجرا"},
+        {"composers", "آهنگسازان و آثار"},
+        {"genres_music", "سبک‌ها و ژانرها"},
+        {"principles_design", "اصول طراحی"},
+        {"tools", "ابزارها و نرم‌افزارها"},
+        {"process", "فرایند طراحی"},
+        {"critique", "نقد و تحلیل"},
+        {"ecosystems", "زیست‌بوم‌ها و بیوم‌ها"},
+        {"pollution", "آلودگی و مسائل زیست‌محیطی"},
+        {"conservation", "حفاظت و پایداری"},
+        {"climate", "اقلیم و تغییرات اقلیمی"},
+        {"exercises", "تمرین‌ها و حرکات"},
+        {"nutrition", "تغذیه و رژیم غذایی"},
+        {"physiology", "فیزیولوژی ورزشی"},
+        {"training", "برنامه‌های تمرینی"},
+        {"recipes", "دستور پخت‌ها"},
+        {"techniques_culinary", "فنون آشپزی"},
+        {"ingredients", "مواد اولیه و ترکیب‌ها"},
+        {"equipment", "ابزار و تجهیزات"},
+        {"celestial", "اجرام آسمانی"},
+        {"physics_astro", "اخترفیزیک"},
+        {"observation", "رصد و تلسکوپ‌ها"},
+        {"cosmology", "کیهان‌شناسی"},
+    };
     if (languageCode == QLatin1String("fa") || languageCode == QLatin1String("ar")) return fa;
     if (languageCode == QLatin1String("de")) return de;
     return en;
@@ -425,6 +644,64 @@ QList<QVariantMap> NavigationUtils::getTopicSpecificOptions(const QString &subje
          AIOptionsService::getTopicSpecificOptions(subject, LanguageUtils::convertLanguageCode(cardLanguage)))
         out.append({{QStringLiteral("id"), o.id()}, {QStringLiteral("label"), o.label()}});
     return out;
+}
+
+QString FocusIconUtils::getIconForFocus(const QString &focusId) {
+    static const QHash<QString, QString> icons = {
+        {"formulas", "functions"},
+        {"problems", "psychology"},
+        {"theory", "book"},
+        {"applications", "settings_applications"},
+        {"laws", "gavel"},
+        {"experiments", "science"},
+        {"concepts", "lightbulb"},
+        {"reactions", "bubble_chart"},
+        {"structures", "category"},
+        {"lab_methods", "biotech"},
+        {"principles", "foundation"},
+        {"systems", "hub"},
+        {"terminology", "abc"},
+        {"diagrams", "schema"},
+        {"processes", "cached"},
+        {"algorithms", "memory"},
+        {"code_examples", "code"},
+        {"debugging", "bug_report"},
+        {"grammar", "spellcheck"},
+        {"vocabulary", "translate"},
+        {"pronunciation", "record_voice_over"},
+        {"idioms", "format_quote"},
+    };
+    return icons.value(focusId, QStringLiteral("category"));
+}
+
+QString FocusIconUtils::assetFor(const QString &iconName) {
+    // The nearest picture of the project's own sets for each name.
+    static const QHash<QString, QString> assets = {
+        {"functions", "icons/subjects/math"},
+        {"psychology", "icons/subjects/psychology"},
+        {"book", "icons/general/reading"},
+        {"settings_applications", "icons/subjects/engineering"},
+        {"gavel", "icons/subjects/law"},
+        {"science", "icons/subjects/chemistry"},
+        {"lightbulb", "icons/general/ideas"},
+        {"bubble_chart", "icons/subjects/physics"},
+        {"biotech", "icons/subjects/biology"},
+        {"foundation", "icons/subjects/philosophy"},
+        {"hub", "icons/general/together"},
+        {"abc", "icons/subjects/literature"},
+        {"schema", "icons/general/report"},
+        {"cached", "icons/subjects/environment"},
+        {"memory", "icons/subjects/computer"},
+        {"code", "icons/general/code"},
+        {"bug_report", "icons/general/shield"},
+        {"spellcheck", "icons/general/exam"},
+        {"translate", "icons/subjects/geography"},
+        {"record_voice_over", "icons/subjects/music"},
+        {"format_quote", "icons/subjects/history"},
+        {"dashboard", "icons/general/home"},
+    };
+    return QStringLiteral(":/") + assets.value(iconName, QStringLiteral("icons/general/tasks")) +
+           QStringLiteral(".svg");
 }
 
 const QList<QVariantMap> &AiProcessorConstants::languages() {

@@ -51,6 +51,14 @@ public:
     static QList<QVariantMap> getTopicSpecificOptions(const QString &subject, const QString &cardLanguage);
 };
 
+class FocusIconUtils {
+public:
+    // The icon name of an option's tile by its id ("category" for any other).
+    static QString getIconForFocus(const QString &focusId);
+    // The project's picture for an icon name, as a resource path.
+    static QString assetFor(const QString &iconName);
+};
+
 class AiProcessorConstants {
 public:
     // The 16 card languages ("value", "label", "code"), the one of the

@@ -208,6 +208,10 @@ void DialogHandlerBox::build() {
         QColor colour = look.text;
         colour.setAlpha(alpha);
         label->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(colour)));
+        // Both lines stand at the reading direction's start, whatever the
+        // script of their text: a Latin deck title under an Arabic title
+        // would else go to the far left.
+        label->setAlignment((look.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
         label->hide();
         lines->addWidget(label);
         return label;

@@ -1,19 +1,24 @@
 // An AI card run in the whole app against the in-process stand-in, on the
-// test's clocks: an empty deck's "ai_pdf" page, a PDF nobody here wrote (the
-// fontconfig package's manual), the parts line, the success card, the page
+// test's clocks: an empty deck's "ai_pdf" page and its wide wizard walked
+// through, a PDF nobody here wrote (the fontconfig package's manual) picked
+// in the file dialog, the parts line, the success card, the page
 // closing and the cards in the deck; and a run whose page closed mid-way.
 // The second test runs the first in a real window on the virtual display.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QSlider>
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/ai/ai_module.h"
 #include "features/ai/ui/ai_generation_page.h"
 #include "features/ai/ui/generating_cards_dialog.h"
+#include "features/ai/ui/tablet_ai_processor.h"
 #include "features/decks/decks_module.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/home/ui/home.screen.h"
@@ -134,8 +139,50 @@ void AiGenerationWindowTest::wholeRun() {
     QPointer<DialogHandlerBox> page = openPage("d1");
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->module());
-    EXPECT_EQ(page->module()->objectName(), "modulePlaceholder") << "the wizard comes later";
-    QPointer<AiGenerationPage> run = start(page, "d1");
+    ASSERT_EQ(page->module()->objectName(), "aiFileProcessorModule");
+    // The window's shorter side is 780: the wide wizard.
+    QPointer<TabletAiProcessor> wizard = page->module()->findChild<TabletAiProcessor *>();
+    ASSERT_TRUE(wizard && wizard->isVisible());
+    // The one on screen: a step given up waits for its deletion hidden.
+    const auto onScreen = [&]<typename W>(const char *name) -> W * {
+        for (W *w : wizard->findChildren<W *>(QLatin1String(name)))
+            if (w->isVisible()) return w;
+        return nullptr;
+    };
+    const auto press = [&](const char *name) {
+        auto *button = onScreen.operator()<QAbstractButton>(name);
+        ASSERT_TRUE(button && button->isEnabled()) << name;
+        button->click();
+        settleStartedWork(std::chrono::milliseconds(20));
+    };
+    press("aiContentType-pdf");
+    press("aiNext");
+    press("aiSelectTile");
+    // The desktop's file dialog, window-modal, given the manual.
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = app->findChild<QFileDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // Typed into its name field, as a user may; its list fills on a thread.
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(pdf);
+    ASSERT_TRUE(waitUntil([&] { return dialog->selectedFiles() == QStringList{pdf}; }));
+    static_cast<QDialog *>(dialog.data())->accept();
+    ASSERT_TRUE(waitUntil([&] { return wizard->choices().selectedFile == pdf; }))
+        << wizard->choices().selectedFile.value_or("none").toStdString() << " "
+        << ToastService::currentMessage().toStdString() << " " << bool(dialog);
+    EXPECT_EQ(wizard->summary(1), QStringLiteral("fontconfig-user.pdf"));
+    for (int step = 1; step <= 3; ++step) {
+        if (step == 3) onScreen.operator()<QSlider>("aiCountSlider")->setValue(20);
+        press("aiNext");
+    }
+    ASSERT_EQ(wizard->choices().currentStep, 4);
+    press("aiNext");  // Generate
+    QPointer<AiGenerationPage> run = wizard->findChild<AiGenerationPage *>();
+    ASSERT_TRUE(run);
     ASSERT_TRUE(waitUntil([&] { return run && run->generatingDialog() && run->generatingDialog()->isVisible(); }));
     QPointer<GeneratingCardsDialog> generating = static_cast<GeneratingCardsDialog *>(run->generatingDialog());
     // The upload, then the first poll a second later: part 1 of 2.

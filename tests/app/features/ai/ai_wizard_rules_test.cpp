@@ -2,6 +2,9 @@
 // their labels, language codes and the card languages' order.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include "features/ai/wizard_rules/wizard_rules.h"
 #include "features/common/subjects.data.h"
 
@@ -105,6 +108,44 @@ TEST(AiWizardRules, LabelsFollowTheCardLanguage) {
     EXPECT_EQ(label("", "german", 0), QString::fromUtf8("Detaillierte Erklärungen"));
     EXPECT_EQ(label("", "french", 0), "Detailed Explanations");
     EXPECT_EQ(NavigationUtils::getTopicSpecificOptions("", "persian").front().keys(), QStringList({"id", "label"}));
+}
+
+TEST(AiWizardRules, EveryLabelKeyIsWrittenInGermanAndPersian) {
+    const QMap<QString, QString> &en = AIOptionsService::translations("en");
+    const QMap<QString, QString> &de = AIOptionsService::translations("de");
+    const QMap<QString, QString> &fa = AIOptionsService::translations("fa");
+    EXPECT_EQ(de.keys(), en.keys());
+    EXPECT_EQ(fa.keys(), en.keys());
+    EXPECT_EQ(de["lang"], "de");
+    EXPECT_EQ(fa["lang"], "fa");
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const QString &key : en.keys()) {
+        if (key == QLatin1String("lang")) continue;
+        EXPECT_NE(de[key], en[key]) << key.toStdString() << " is left in English";
+        EXPECT_FALSE(fa[key].contains(latin)) << key.toStdString() << ": " << fa[key].toStdString();
+    }
+    EXPECT_EQ(de["codes"], "Gesetze und Vorschriften");
+    EXPECT_EQ(fa["texts"], QString::fromUtf8("متون مقدس و احادیث"));
+}
+
+TEST(AiWizardRules, FocusIconsByIdOnTheProjectsPictures) {
+    struct Case {
+        const char *id;
+        const char *icon;
+    } cases[] = {{"formulas", "functions"},
+                 {"systems", "hub"},
+                 {"idioms", "format_quote"},
+                 {"lab_methods", "biotech"},
+                 {"systems_politics", "category"},
+                 {"detailed", "category"},
+                 {"", "category"}};
+    for (const Case &c : cases) EXPECT_EQ(FocusIconUtils::getIconForFocus(c.id), c.icon) << c.id;
+    // Every id of every group, and the tiles' own icons, have a picture.
+    QStringList names = {"category", "dashboard"};
+    for (const Subject &s : SubjectsData::all())
+        for (const FocusOption &o : AIOptionsService::getTopicSpecificOptions(s.id, "en"))
+            names << FocusIconUtils::getIconForFocus(o.id());
+    for (const QString &name : names) EXPECT_TRUE(QFile::exists(FocusIconUtils::assetFor(name))) << name.toStdString();
 }
 
 TEST(AiWizardRules, LanguageCodesAndTheCardLanguagesOrder) {

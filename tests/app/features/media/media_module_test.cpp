@@ -5,7 +5,11 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <stdexcept>
 
+#include "core/media.h"
 #include "support/build_info.h"
 
 namespace quillory::test {
@@ -35,6 +39,21 @@ FirstUse runFirstUse(const QString &mode) {
     out.lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     out.errors = QString::fromUtf8(child.readAllStandardError());
     return out;
+}
+
+// Recordings are AAC in MPEG-4: the machine's Qt Multimedia must offer an
+// encoder for it (a start fails first on that, before any device).
+TEST(MediaModule, TheRecorderFindsAnAacEncoderForMpeg4) {
+    const MediaFactories *media = Media::factories();
+    ASSERT_TRUE(media && media->audioRecorder);
+    std::unique_ptr<AudioRecorder> recorder(media->audioRecorder(nullptr));
+    QTemporaryDir dir;
+    try {
+        recorder->start(dir.path() + QStringLiteral("/recording_1.aac"), 16000, 16000);
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(std::string(e.what()).find("AAC"), std::string::npos) << e.what();
+    }
+    recorder->close();
 }
 
 TEST(MediaModule, AFirstSoundLoadsTheModuleAndPlaysThroughIt) {

@@ -51,7 +51,7 @@ TEST_F(DeckModulesTest, TheHostTakesTheGivenModuleElseAPlaceholderElseNothing) {
     const Case cases[] = {
         {"review", "givenReview"},
         {"ai", "modulePlaceholder"},
-        {"ai_pdf", "modulePlaceholder"},
+        {"ai_pdf", "aiFileProcessorModule"},  // the wizard, from the AI feature
         {"nonsense", ""},
     };
     for (const Case &c : cases) {

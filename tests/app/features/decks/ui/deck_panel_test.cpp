@@ -16,6 +16,7 @@
 #include "app/features/decks/ui/deck_ui_fixture.h"
 #include "app_context.h"
 #include "features/decks/box_order.service.h"
+#include "features/decks/box_sync.service.h"
 #include "features/decks/deck_requests.h"
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/ui/folder_dialog.h"
@@ -106,6 +107,30 @@ TEST_F(DeckPanelTest, FetchOrdersByTheSavedOrderBuildsCategoriesAndDropsGoneDeck
     EXPECT_EQ(idsOf(data.boxes()), QStringList({"gone2", "d2", "d3", "d1"}));
     EXPECT_EQ(data.categories(), QStringList({"Archive", "All", "math", "history"}));
     EXPECT_FALSE(data.isLoading());
+}
+
+// The panel's list brings no cards: a deck whose stamp moved keeps the
+// stored one, so the next card sync still finds it changed.
+TEST_F(DeckPanelTest, AListWithoutCardsLeavesAMovedStampForTheCardSync) {
+    seed({seedDeck("moved", "math", "2026-01-01T00:00:00Z"), seedDeck("fresh", "math", "2026-01-02T00:00:00Z")});
+    DeckStore store(DatabaseService::instance());
+    await(store.saveBoxes(Json::array({{{"box_ugid", "moved"},
+                                        {"box_title", "Deck moved"},
+                                        {"box_image", "math"},
+                                        {"last_update", "2026-01-01T00:00:00.000Z"}}})));
+    makePanel();
+    const auto stamp = [](const char *id) {
+        return scalar("SELECT last_update FROM box WHERE box_ugid = ?", {QString::fromLatin1(id)}).toString();
+    };
+    EXPECT_EQ(stamp("moved"), QStringLiteral("2026-01-01T00:00:00.000Z"));
+    EXPECT_EQ(stamp("fresh"), QString());  // new: no stamp until its cards come
+    EXPECT_EQ(scalar("SELECT box_title FROM box WHERE box_ugid = 'fresh'").toString(), QStringLiteral("Deck fresh"));
+
+    BoxSyncService sync{store, _env.context().api()};
+    await(sync.syncAll({}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM card WHERE box_ugid = 'moved'"), qlonglong(2));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM card WHERE box_ugid = 'fresh'"), qlonglong(2));
+    EXPECT_NE(stamp("moved"), QStringLiteral("2026-01-01T00:00:00.000Z"));
 }
 
 TEST_F(DeckPanelTest, ANewThemeOrLanguageRedrawsThePanel) {

@@ -298,7 +298,7 @@ TEST_F(DeckScreenThemeLook, FantasyAndModuleHosts) {
         const QString name = editor ? "deck-host-addedit-en" : "deck-host-ai_pdf-en";
         EXPECT_TRUE(looksDrawn(
             *app, name,
-            {{"hostTitleBar", {600, 50}}, {editor ? "addEditCardsModule" : "modulePlaceholder", {600, 300}}}))
+            {{"hostTitleBar", {600, 50}}, {editor ? "addEditCardsModule" : "tabletAiProcessor", {600, 300}}}))
             << row;
         h->goBack();
         ASSERT_TRUE(waitUntil([&] { return app->navigator().currentRoute()->page() != h; }));

@@ -714,8 +714,7 @@ TEST_F(DeckScreenTest, HostLooksTheTitleUpLocallyAndPlaceholdersLeaveAsTheirModu
     };
     DialogHandlerBox *pdf = openHost("ai_pdf");
     EXPECT_EQ(pdf->titleText(), "Create Flashcards\nA rather long deck title");
-    EXPECT_EQ(pdf->module()->property("moduleName"), QVariant());
-    EXPECT_EQ(static_cast<ModulePlaceholder *>(pdf->module())->moduleName(), "AiFileProcessorModule");
+    EXPECT_EQ(pdf->module()->objectName(), "aiFileProcessorModule") << "the wizard, given the title";
     pdf->goBack();
     EXPECT_EQ(done, 1);
     ASSERT_TRUE(waitUntil([&] { return nav->currentRoute()->page() == page; }));

@@ -17,12 +17,16 @@
 #include "core/core.h"
 #include "features/notebooks/note.provider.h"
 #include "features/notebooks/notebooks_module.h"
+#include "features/notebooks/ui/add_note_wizard.h"
+#include "features/notebooks/ui/note_detail.h"
 #include "features/notebooks/ui/note_folder_dialog.h"
 #include "features/notebooks/ui/note_item.h"
+#include "features/notebooks/ui/note_type_sheet.h"
 #include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/motion_prefs.h"
+#include "ui/navigator.h"
 #include "utils/async.h"
 #include "widgets/common/modal_sheet.h"
 
@@ -130,6 +134,8 @@ NotebooksMain::NotebooksMain(NotebooksModule &notebooks, QWidget *parent)
     : QWidget(parent), _notebooks(notebooks), _provider(notebooks.noteProvider()) {
     setObjectName(QStringLiteral("notebooksMain"));
     _look = NotebookLook::of(notebooks.core());
+    onCreateNote = [this] { showNoteTypeSheet(this, _look, [this](const QString &type) { openWizard(type); }); };
+    onOpenNote = [this](const QString &noteUgid) { openDetail(noteUgid); };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(8);
@@ -203,6 +209,22 @@ NotebooksMain::NotebooksMain(NotebooksModule &notebooks, QWidget *parent)
     connect(&notebooks.core().localeProvider(), &LocaleProvider::changed, this, relook);
     rebuild();
     detach(_provider.initialize(), this, "notebooks initialize");
+}
+
+AddNoteWizard *NotebooksMain::openWizard(const QString &noteType) {
+    auto *wizard = new AddNoteWizard(_notebooks, noteType);
+    wizard->pickCloud = _notebooks.pickCloud;
+    QPointer<NotebooksMain> self(this);
+    // The new note opens in its page, which follows it until it is ready.
+    wizard->onCreated = [self](const QString &noteUgid) {
+        if (self) self->openDetail(noteUgid);
+    };
+    return pushPage(this, wizard, QStringLiteral("addNoteWizard")) ? wizard : nullptr;
+}
+
+NoteDetail *NotebooksMain::openDetail(const QString &noteUgid) {
+    auto *detail = new NoteDetail(_notebooks, noteUgid);
+    return pushPage(this, detail, QStringLiteral("noteDetail")) ? detail : nullptr;
 }
 
 std::optional<Note> NotebooksMain::noteOf(const QString &noteUgid) const {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -196,6 +197,8 @@ void styleTile(NoteTile *t, const NotebookLook &look, bool on) {
 
 QScrollArea *scroller(QWidget *content, Qt::Orientation orientation) {
     auto *scroll = new QScrollArea;
+    // Tab goes from control to control, not to the areas that hold them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
@@ -306,11 +309,27 @@ AddNoteWizard::AddNoteWizard(NotebooksModule &notebooks, QString noteType, QWidg
 
 AddNoteWizard::~AddNoteWizard() = default;
 
+void AddNoteWizard::keyPressEvent(QKeyEvent *event) {
+    // Escape leaves as the close button does, wherever the keyboard is.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void AddNoteWizard::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (_focused) return;
     _focused = true;
     _title->setFocus(Qt::OtherFocusReason);
+    // Again once the closing type sheet has handed its focus back.
+    QMetaObject::invokeMethod(
+        this,
+        [title = QPointer<QLineEdit>(_title)] {
+            if (title && title->isVisible()) title->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget *AddNoteWizard::buildHeader() {

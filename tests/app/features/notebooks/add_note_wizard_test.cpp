@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QTest>
 #include <fstream>
 
 #include "app/support/app_server_test.h"
@@ -191,6 +192,25 @@ TEST_F(AddNoteWizardTest, SourcesStepsAndSubjectsFollowTheirRules) {
     EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("noteSubject_film"))->isVisibleTo(w));
     EXPECT_EQ(w->draft().title, "Waves");
     EXPECT_EQ(w->draft().guideLength, "treemap");
+}
+
+TEST_F(AddNoteWizardTest, TheKeyboardMovesInReadingOrderAndEscapeCloses) {
+    AddNoteWizard *w = open();
+    nav->activateWindow();
+    QWidget *title = field(w, "noteWizardTitle");
+    title->setFocus();
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : title, Qt::Key_Tab);
+        order.append(w->focusWidget() ? w->focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(order, QStringList({"noteModeFiles", "noteModeLink", "noteModeCloud", "noteFileTarget"}));
+    w->findChild<QWidget *>(QStringLiteral("noteModeLink"))->setFocus();
+    QTest::keyClick(w->findChild<QWidget *>(QStringLiteral("noteModeLink")), Qt::Key_Space);
+    EXPECT_EQ(w->source(), NoteDraft::Source::Link);
+    QTest::keyClick(field(w, "noteWizardLink"), Qt::Key_Escape);
+    settleStartedWork();
+    EXPECT_EQ(nav->depth(), 1) << "Escape closes the page";
 }
 
 TEST_F(AddNoteWizardTest, GenerateCreatesOneNoteAndOpensIt) {

@@ -20,7 +20,7 @@ QStringList subjectsOf(const QString &category);
 // Every subject once, by character code.
 const QStringList &allSubjects();
 
-// The icon's resource path (":/icons/...") of a subject; a language subject
+// The icon of a subject among the compiled-in pictures; a language subject
 // shows its language's icon.
 QString subjectIconAsset(const QString &subjectKey);
 QString languageIconAsset(const QString &languageCode);

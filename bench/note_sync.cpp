@@ -2,7 +2,8 @@
 // stand-in in-process, beside its anchor: the same reply fetched by a plain
 // HTTP GET, parsed, and its rows written in one bare SQLite batch (goal: at
 // most 1.5 times). Then a 40 MB upload's growth of the resident set (goal:
-// at most 8 MB), the file streamed from disk. It reports, never fails.
+// at most 8 MB), the file streamed from disk, also to the stand-in in a
+// process of its own, which counts the client alone. It reports, never fails.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
@@ -199,6 +201,66 @@ void BM_NoteUpload40MB(benchmark::State &state) {
 }
 BENCHMARK(BM_NoteUpload40MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+long g_clientGrowthKb = -1;
+
+// The same upload to the stand-in in a process of its own, so that only the
+// client's growth is counted. Its account, device and session are made on a
+// data folder the child then serves (the session key lives there).
+void BM_NoteUpload40MBClientOnly(benchmark::State &state) {
+    const std::string dataDir = scratch().filePath(QStringLiteral("child-server")).toStdString();
+    std::string token, device;
+    {
+        qserver::ServerOptions options;
+        options.port = 0;
+        options.dataDir = dataDir;
+        qserver::Server made(options);
+        made.startInBackground();
+        auto &s = made.services();
+        qserver::applySeed(s, {{"accounts", {{{"email", "child@example.com"}}}}}, ".");
+        const std::string ugid =
+            qserver::asText(s.store->queryOne("SELECT ugid FROM accounts WHERE email = 'child@example.com'")->at(0));
+        device = qserver::registerDevice(*s.store, ugid, "bench", s.now());
+        token = qserver::issueSessionToken(s, ugid, device);
+    }
+    QProcess child;
+    child.start(
+        QStringLiteral(QUILLORY_SERVER_BINARY),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), QString::fromStdString(dataDir)});
+    QString url;
+    while (url.isEmpty() && child.waitForReadyRead(30000))
+        while (child.canReadLine()) {
+            const QString line = QString::fromUtf8(child.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("quillory-server listening on ")))
+                url = line.section(QLatin1Char(' '), 3);
+        }
+    if (url.isEmpty()) {
+        state.SkipWithError("the stand-in did not start");
+        return;
+    }
+    quillory::ApiService::setToken(QString::fromStdString(token));
+    quillory::ApiService::setDeviceId(QString::fromStdString(device));
+    qputenv("QUILLORY_API_BASE_URL", url.toUtf8());
+    const QString file = scratch().filePath(QStringLiteral("big.txt"));
+    long worst = 0;
+    for (auto _ : state) {
+        const auto made = run(service().createNote(QStringLiteral("Big"), QStringLiteral("en"),
+                                                   QStringLiteral("full_review"), QString()));
+        const long before = residentKb();
+        try {
+            run(service().uploadFiles(made->noteUgid, {file}));
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        worst = std::max(worst, residentKb() - before);
+    }
+    child.terminate();
+    child.waitForFinished(30000);
+    g_clientGrowthKb = worst;
+    state.counters["rss_growth_mb"] = double(worst) / 1024.0;
+}
+BENCHMARK(BM_NoteUpload40MBClientOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
@@ -237,6 +299,10 @@ int main(int argc, char **argv) {
             "a 40 MB upload grew the process by %.1f MB, the in-process stand-in's copy included "
             "(goal for the client <= 8 MB)\n",
             double(g_uploadGrowthKb) / 1024.0);
+    if (g_clientGrowthKb >= 0)
+        std::printf(
+            "a 40 MB upload to the stand-in in a process of its own grew the client by %.1f MB (goal <= 8 MB)\n",
+            double(g_clientGrowthKb) / 1024.0);
     stand().server.reset();
     benchmark::Shutdown();
     return 0;

@@ -69,8 +69,13 @@ std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why)
         rule.outcome = FaultRule::Outcome::Job;
         rule.job = std::string(outcome.substr(4));
     } else {
+        std::string_view code = outcome;
+        if (code.size() > 5 && code.substr(code.size() - 5) == "-bare") {
+            rule.bare = true;
+            code.remove_suffix(5);
+        }
         int status = 0;
-        for (const char c : outcome) {
+        for (const char c : code) {
             if (c < '0' || c > '9' || status > 999) {
                 status = -1;
                 break;
@@ -79,7 +84,8 @@ std::optional<FaultRule> parseFaultRule(std::string_view text, std::string *why)
         }
         if (status < 400 || status > 599)
             return refuse(why,
-                          "the outcome must be a status from 400 to 599, hang, drop, drop-reply, badjson, error200, "
+                          "the outcome must be a status from 400 to 599 (with -bare: no message), hang, drop, "
+                          "drop-reply, badjson, error200, "
                           "stall or job:CODE");
         rule.status = status;
     }

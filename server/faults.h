@@ -26,6 +26,8 @@ struct FaultRule {
     bool prefix = false;
     Outcome outcome = Outcome::Status;
     int status = 500;
+    // A status reply whose body is an empty object, without a message.
+    bool bare = false;
     // For Job: an error code the job ends with, "lost" (unknown from the
     // second status request on) or "stuck" (running for ever).
     std::string job;

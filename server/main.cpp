@@ -47,7 +47,7 @@ void usage() {
         "                           matching rule applies). PATH is exact, or a prefix when it\n"
         "                           ends in '*'; the query is not part of it. OUTCOME is\n"
         "                             an HTTP status (400-599): that status with a JSON error body,\n"
-        "                               the request is not handled\n"
+        "                               the request is not handled; STATUS-bare: an empty body\n"
         "                             hang: no reply until the client closes the connection\n"
         "                             drop: the connection is closed without a reply\n"
         "                             drop-reply: the request is handled, then the connection is\n"

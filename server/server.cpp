@@ -126,7 +126,7 @@ void Server::registerRoutes() {
             switch (rule->outcome) {
                 case FaultRule::Outcome::Status:
                     connection->skipBody(req, res, limits.upload);
-                    sendJson(res, rule->status, errorBody("Simulated failure"));
+                    sendJson(res, rule->status, rule->bare ? nlohmann::json::object() : errorBody("Simulated failure"));
                     return Handled::Handled;
                 case FaultRule::Outcome::Hang:
                     connection->holdUntilClosed();

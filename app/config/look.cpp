@@ -18,6 +18,23 @@ QColor white(double opacity) {
 
 const QColor kBrown = argb(0xFF795548);
 
+// The notebooks' colours that mean the same in both looks.
+void noteMarks(ThemeRoles &r) {
+    r.noteBrand = argb(0xFF818CF8);
+    r.noteDanger = argb(0xFFEF4444);
+    r.noteTree = argb(0xFF34D399);
+    r.noteExample = argb(0xFFFBBF24);
+    r.noteTutor = argb(0xFF8B5CF6);
+    r.noteFiles = argb(0xFF38BDF8);
+    r.noteLink = argb(0xFFF87171);
+    r.noteCloud = argb(0xFF818CF8);
+    r.noteScience = argb(0xFF4ADE80);
+    r.noteLanguages = argb(0xFF38BDF8);
+    r.noteSocial = argb(0xFFFBBF24);
+    r.noteArts = argb(0xFFF472B6);
+    r.noteSand = argb(0xFFBEB5A0);
+}
+
 // What the library's two looks share.
 LibraryRoles libraryRoles() {
     LibraryRoles l;
@@ -103,6 +120,18 @@ ThemeRoles darkViews() {
     r.homeText = white(0.92);
     r.homeDim = white(0.55);
     r.homeFaint = white(0.18);
+
+    noteMarks(r);
+    r.noteSheet = argb(0xFF0A1628);
+    r.noteSheetBorder = Theme::alpha(argb(0xFF1E3A5F), 0.6);
+    r.noteInk = Qt::white;
+    r.noteShade = Qt::white;
+    r.noteTitle = Qt::white;
+    r.noteAccent = argb(0xFF9F7DFF);
+    r.noteHeading = argb(0xFF818CF8);
+    r.noteCard = white(0.05);
+    r.noteCardBorder = white(0.10);
+    r.noteField = white(0.07);
 
     r.toggle = argb(0xFF61E4DC);
     r.focusRing = QColor(255, 255, 255, 200);
@@ -195,6 +224,18 @@ ThemeRoles paperViews() {
     r.homeText = argb(0xFF4E342E);
     r.homeDim = argb(0xFF8D6E63);
     r.homeFaint = Theme::alpha(kBrown, 0.25);
+
+    noteMarks(r);
+    r.noteSheet = argb(0xFFFFF8E1);
+    r.noteSheetBorder = argb(0xFFD2B48C);
+    r.noteInk = argb(0xFF5D4E37);
+    r.noteShade = argb(0xFF8B5E3C);
+    r.noteTitle = argb(0xFF8B4513);
+    r.noteAccent = argb(0xFFCD853F);
+    r.noteHeading = argb(0xFF8B4513);
+    r.noteCard = argb(0xFFFFFDF5);
+    r.noteCardBorder = Theme::alpha(argb(0xFFBEB5A0), 0.6);
+    r.noteField = argb(0xFFEDE8E0);
 
     r.toggle = argb(0xFFD2691E);
     r.focusRing = argb(0xFF5D4037);

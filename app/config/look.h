@@ -120,6 +120,26 @@ struct ThemeRoles {
     QColor homeDim;
     QColor homeFaint;
 
+    // The notebooks: their sheets, pages and cards.
+    QColor noteSheet;        // sheets and full pages
+    QColor noteSheetBorder;  // a sheet's outline
+    QColor noteInk;          // main text
+    QColor noteShade;        // secondary text and lines, at an opacity
+    QColor noteTitle;        // page titles
+    QColor noteAccent;       // the list's links and marks
+    QColor noteSand;         // paper's tan lines
+    QColor noteBrand;        // the wizard's accent and the full review's colour
+    QColor noteHeading;      // a section card's title
+    QColor noteCard;         // a section card and a type card on paper
+    QColor noteCardBorder;
+    QColor noteField;                                         // text fields
+    QColor noteDanger;                                        // failures, deletes and the red snack bar
+    QColor noteTree;                                          // the topic tree's colour, the easy band
+    QColor noteExample;                                       // the example learning's colour, the middle band
+    QColor noteTutor;                                         // the tutor chip
+    QColor noteFiles, noteLink, noteCloud;                    // the wizard's three source modes
+    QColor noteScience, noteLanguages, noteSocial, noteArts;  // subject categories
+
     // Controls everywhere.
     QColor toggle;  // a switch that is on
     QColor focusRing;

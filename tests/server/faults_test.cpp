@@ -31,6 +31,7 @@ TEST(FaultRules, ReadMethodPathAndOutcome) {
         {"PUT /v1/test/card/* error200", FaultRule::Outcome::Error200, 500, true, "/v1/test/card/"},
         {"GET /v1/file-folder/files/* stall", FaultRule::Outcome::Stall, 500, true, "/v1/file-folder/files/"},
         {"GET /* 404", FaultRule::Outcome::Status, 404, true, "/"},
+        {"POST /v1/note/* 413-bare", FaultRule::Outcome::Status, 413, true, "/v1/note/"},
     };
     for (const auto &c : cases) {
         const auto parsed = parseFaultRule(c.text);
@@ -40,6 +41,8 @@ TEST(FaultRules, ReadMethodPathAndOutcome) {
         EXPECT_EQ(parsed->prefix, c.prefix) << c.text;
         EXPECT_EQ(parsed->path, c.path) << c.text;
     }
+    EXPECT_TRUE(rule("POST /a 413-bare").bare);
+    EXPECT_FALSE(rule("POST /a 413").bare);
     const FaultRule prefix = rule("GET /v1/file-folder* 500");
     EXPECT_TRUE(prefix.matches("GET", "/v1/file-folder"));
     EXPECT_TRUE(prefix.matches("GET", "/v1/file-folder/files"));
@@ -49,9 +52,9 @@ TEST(FaultRules, ReadMethodPathAndOutcome) {
     EXPECT_TRUE(exact.matches("GET", "/v1/file-folder"));
     EXPECT_FALSE(exact.matches("GET", "/v1/file-folder/"));
 
-    for (const char *bad :
-         {"", "POST /a", "POST /a 500 extra", "post /a 500", "POST a 500", "POST /a* b 500", "POST /*a 500",
-          "POST /a 200", "POST /a 600", "POST /a 5000", "POST /a hangs", "POST /a -500"}) {
+    for (const char *bad : {"", "POST /a", "POST /a 500 extra", "post /a 500", "POST a 500", "POST /a* b 500",
+                            "POST /*a 500", "POST /a 200", "POST /a 600", "POST /a 5000", "POST /a hangs",
+                            "POST /a -500", "POST /a -bare", "POST /a 200-bare"}) {
         std::string why;
         EXPECT_FALSE(parseFaultRule(bad, &why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;

@@ -15,6 +15,9 @@ const char *appBinary() {
 const char *outboxChildBinary() {
     return QUILLORY_OUTBOX_CHILD;
 }
+const char *noteChildBinary() {
+    return QUILLORY_NOTE_CHILD;
+}
 const char *mediaFirstUseBinary() {
     return QUILLORY_MEDIA_FIRST_USE;
 }

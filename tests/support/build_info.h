@@ -10,6 +10,7 @@ const char *sourceDir();
 const char *serverBinary();
 const char *appBinary();
 const char *outboxChildBinary();
+const char *noteChildBinary();
 const char *mediaFirstUseBinary();
 bool sanitizedBuild();
 

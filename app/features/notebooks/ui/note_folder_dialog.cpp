@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "features/notebooks/ui/note_widgets.h"
 #include "l10n/texts/todo_texts.h"
 #include "utils/async.h"
 #include "widgets/common/modal_sheet.h"
@@ -73,9 +74,8 @@ NoteFolderSheet::NoteFolderSheet(const NotebookLook &look, NoteFolderCallbacks c
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(18);
 
-    auto *handle = new QLabel(panel);
+    auto *handle = new NotePanel(look.dim(30), Qt::transparent, 0, 2, panel);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(cssColor(look.dim(30))));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     _name = new QLineEdit(panel);

@@ -10,7 +10,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "config/look.h"
 #include "core/imageloader.service.h"
+#include "features/notebooks/ui/note_widgets.h"
 #include "ui/animation_clock.h"
 #include "ui/motion_prefs.h"
 #include "utils/async.h"
@@ -101,9 +103,8 @@ NoteItem::NoteItem(const Note &note, std::optional<NoteFolder> folder, const Not
         auto *line = new QHBoxLayout(error);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(3);
-        auto *dot = new QLabel(error);
+        auto *dot = new NotePanel(NotebookLook::red(), Qt::transparent, 0, 3, error);
         dot->setFixedSize(6, 6);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(cssColor(NotebookLook::red())));
         line->addWidget(dot);
         QColor red = NotebookLook::red();
         red.setAlphaF(0.8);
@@ -136,9 +137,8 @@ QWidget *NoteItem::badge(const QString &text, std::optional<QColor> dot) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(3);
     if (dot) {
-        auto *d = new QLabel(box);
+        auto *d = new NotePanel(*dot, Qt::transparent, 0, 3, box);
         d->setFixedSize(6, 6);
-        d->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(cssColor(*dot)));
         line->addWidget(d);
     }
     auto *label = notebookLabel({}, _look.font(10), _look.dim(_look.paper ? 50 : 40), box);
@@ -160,7 +160,7 @@ QWidget *NoteItem::typeBadge(const QString &text, const QColor &color) {
 }
 
 void NoteItem::showIcon(const QByteArray &bytes) {
-    const QColor fill = _look.paper ? QColor(0xEDE8E0) : QColor(255, 255, 255, 20);
+    const QColor fill = _look.paper ? _look.roles().noteField : _look.dim(8);
     QImage picture;
     if (!bytes.isEmpty()) picture.loadFromData(bytes);
     QPixmap square(44 * devicePixelRatio(), 44 * devicePixelRatio());
@@ -178,7 +178,7 @@ void NoteItem::showIcon(const QByteArray &bytes) {
         p.drawImage(QRectF(0, 0, 44, 44), scaled);
     } else {
         // The default: an open book.
-        QColor ink = _look.paper ? QColor(0x8B5E3C) : NotebookLook::violet();
+        QColor ink = _look.paper ? _look.roles().noteShade : NotebookLook::violet();
         ink.setAlphaF(_look.paper ? 0.4 : 0.7);
         QPen pen(ink, 1.8);
         pen.setJoinStyle(Qt::RoundJoin);
@@ -206,8 +206,8 @@ void NoteItem::mouseReleaseEvent(QMouseEvent *event) {
 void NoteItem::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = _look.paper ? QColor(250, 246, 240, 153) : QColor(255, 255, 255, 13);
-    const QColor line = _look.paper ? QColor(190, 181, 160, 102) : QColor(255, 255, 255, 20);
+    const QColor fill = _look.paper ? Theme::alpha(_look.roles().dialog, 0.6) : _look.dim(5);
+    const QColor line = _look.paper ? Theme::alpha(_look.sand(), 0.4) : _look.dim(8);
     p.setPen(QPen(line, 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);

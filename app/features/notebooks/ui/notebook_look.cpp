@@ -1,6 +1,7 @@
 #include "features/notebooks/ui/notebook_look.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
 
 #include "config/app_themes.h"
@@ -31,16 +32,48 @@ void NotebookLook::wrap(QWidget *widget) const {
     widget->setFont(font(14));
 }
 
+const ThemeRoles &NotebookLook::roles() const {
+    return Theme::paperOrDark(paper);
+}
+
+QColor NotebookLook::text() const {
+    return roles().noteInk;
+}
+
 QColor NotebookLook::dim(int percent) const {
-    QColor c = paper ? QColor(0x8B5E3C) : QColor(Qt::white);
-    c.setAlphaF(percent / 100.0);
-    return c;
+    return Theme::alpha(roles().noteShade, percent / 100.0);
+}
+
+QColor NotebookLook::sheet() const {
+    return roles().noteSheet;
+}
+
+QColor NotebookLook::title() const {
+    return roles().noteTitle;
+}
+
+QColor NotebookLook::accent() const {
+    return roles().noteAccent;
+}
+
+QColor NotebookLook::sand() const {
+    return roles().noteSand;
+}
+
+// The marks below are the same in both looks.
+QColor NotebookLook::violet() {
+    return Theme::paperOrDark(false).noteBrand;
+}
+
+QColor NotebookLook::red() {
+    return Theme::paperOrDark(false).noteDanger;
 }
 
 QColor NotebookLook::typeColor(const QString &guideLength) {
-    if (guideLength == QLatin1String("treemap")) return QColor(0x34D399);
-    if (guideLength == QLatin1String("example_learning")) return QColor(0xFBBF24);
-    return violet();
+    const ThemeRoles &r = Theme::paperOrDark(false);
+    if (guideLength == QLatin1String("treemap")) return r.noteTree;
+    if (guideLength == QLatin1String("example_learning")) return r.noteExample;
+    return r.noteBrand;
 }
 
 QString NotebookLook::typeLabel(const QString &guideLength) {
@@ -55,11 +88,19 @@ QString cssColor(const QColor &color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
+void setInk(QWidget *widget, const QColor &color) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    pal.setColor(QPalette::ButtonText, color);
+    widget->setPalette(pal);
+}
+
 QLabel *notebookLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cssColor(color)));
+    setInk(label, color);
     return label;
 }
 

@@ -14,15 +14,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "config/look.h"
 #include "core/core.h"
 #include "features/notebooks/note.provider.h"
 #include "features/notebooks/notebooks_module.h"
+#include "features/notebooks/ui/add_note_wizard.h"
+#include "features/notebooks/ui/note_detail.h"
 #include "features/notebooks/ui/note_folder_dialog.h"
 #include "features/notebooks/ui/note_item.h"
+#include "features/notebooks/ui/note_type_sheet.h"
+#include "features/notebooks/ui/note_widgets.h"
 #include "l10n/texts/todo_texts.h"
 #include "providers/locale.provider.h"
 #include "providers/theme.provider.h"
 #include "ui/motion_prefs.h"
+#include "ui/navigator.h"
 #include "utils/async.h"
 #include "widgets/common/modal_sheet.h"
 
@@ -79,9 +85,8 @@ public:
         column = new QVBoxLayout(this);
         column->setContentsMargins(0, 10, 0, 12);
         column->setSpacing(0);
-        auto *handle = new QLabel(this);
+        auto *handle = new NotePanel(look.dim(30), Qt::transparent, 0, 2, this);
         handle->setFixedSize(40, 4);
-        handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(cssColor(look.dim(30))));
         column->addWidget(handle, 0, Qt::AlignHCenter);
         column->addSpacing(8);
     }
@@ -104,7 +109,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(_look.paper ? QPen(alpha(QColor(0xCD853F), 0.6), 2) : QPen(alpha(QColor(0x1E3A5F), 0.3), 1));
+        p.setPen(_look.paper ? QPen(alpha(_look.accent(), 0.6), 2)
+                             : QPen(alpha(_look.roles().noteSheetBorder, 0.5), 1));
         p.setBrush(_look.sheet());
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 20, 20);
     }
@@ -130,6 +136,8 @@ NotebooksMain::NotebooksMain(NotebooksModule &notebooks, QWidget *parent)
     : QWidget(parent), _notebooks(notebooks), _provider(notebooks.noteProvider()) {
     setObjectName(QStringLiteral("notebooksMain"));
     _look = NotebookLook::of(notebooks.core());
+    onCreateNote = [this] { showNoteTypeSheet(this, _look, [this](const QString &type) { openWizard(type); }); };
+    onOpenNote = [this](const QString &noteUgid) { openDetail(noteUgid); };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(8);
@@ -205,6 +213,22 @@ NotebooksMain::NotebooksMain(NotebooksModule &notebooks, QWidget *parent)
     detach(_provider.initialize(), this, "notebooks initialize");
 }
 
+AddNoteWizard *NotebooksMain::openWizard(const QString &noteType) {
+    auto *wizard = new AddNoteWizard(_notebooks, noteType);
+    wizard->pickCloud = _notebooks.pickCloud;
+    QPointer<NotebooksMain> self(this);
+    // The new note opens in its page, which follows it until it is ready.
+    wizard->onCreated = [self](const QString &noteUgid) {
+        if (self) self->openDetail(noteUgid);
+    };
+    return pushPage(this, wizard, QStringLiteral("addNoteWizard")) ? wizard : nullptr;
+}
+
+NoteDetail *NotebooksMain::openDetail(const QString &noteUgid) {
+    auto *detail = new NoteDetail(_notebooks, noteUgid);
+    return pushPage(this, detail, QStringLiteral("noteDetail")) ? detail : nullptr;
+}
+
 std::optional<Note> NotebooksMain::noteOf(const QString &noteUgid) const {
     for (const Note &n : _provider.notes())
         if (n.noteUgid == noteUgid) return n;
@@ -225,8 +249,8 @@ void NotebooksMain::rebuild() {
     const TodoTexts &l = notebooks_main::texts();
     _look.wrap(this);
     if (auto *titleBox = findChild<Box *>(QStringLiteral("notebooksTitleBox"))) {
-        const QColor fill = _look.paper ? QColor(190, 181, 160, 60) : QColor(255, 255, 255, 13);
-        const QColor line = _look.paper ? QColor(Qt::transparent) : alpha(QColor(0x9F7DFF), 0.25);
+        const QColor fill = _look.paper ? alpha(_look.sand(), 0.24) : _look.dim(5);
+        const QColor line = _look.paper ? QColor(Qt::transparent) : alpha(_look.accent(), 0.25);
         titleBox->setColors(fill, line);
         static_cast<QBoxLayout *>(titleBox->layout())
             ->setDirection(_look.rtl ? QBoxLayout::RightToLeft : QBoxLayout::LeftToRight);
@@ -234,10 +258,10 @@ void NotebooksMain::rebuild() {
         title->setText(l.notePageTitle());
         title->setFont(_look.font(16, QFont::DemiBold));
         title->setAlignment(Qt::AlignVCenter | (_look.rtl ? Qt::AlignRight : Qt::AlignLeft));
-        title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cssColor(_look.title())));
+        setInk(title, _look.title());
         auto *plus = findChild<QLabel *>(QStringLiteral("notebooksPlus"));
         plus->setFont(_look.font(22, QFont::DemiBold));
-        plus->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cssColor(_look.accent())));
+        setInk(plus, _look.accent());
         _filterButton->setText(_filterMenuOpen ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"));
         _filterButton->setFont(_look.font(20));
         _filterButton->setStyleSheet(
@@ -245,7 +269,7 @@ void NotebooksMain::rebuild() {
                 .arg(cssColor(_look.title()), cssColor(fill),
                      _look.paper ? QStringLiteral("none") : QStringLiteral("1px solid ") + cssColor(line)));
     }
-    _refreshing->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(_look.text())));
+    setInk(_refreshing, _look.text());
     _refreshing->setText(QStringLiteral("\u27F3"));
     rebuildFilters();
     rebuildList();
@@ -275,15 +299,14 @@ QWidget *NotebooksMain::filterChip(const QString &label, bool selected, std::opt
                                    std::function<void()> tap) {
     auto *chip =
         new Box(selected && _look.paper ? alpha(_look.sand(), 0.3) : QColor(Qt::transparent),
-                selected && !_look.paper ? QColor(0x9F7DFF) : QColor(Qt::transparent), 16, std::move(tap), nullptr);
+                selected && !_look.paper ? _look.accent() : QColor(Qt::transparent), 16, std::move(tap), nullptr);
     chip->setObjectName(selected ? QStringLiteral("notebooksChipSelected") : QStringLiteral("notebooksChip"));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(6);
     if (dot) {
-        auto *d = new QLabel(chip);
+        auto *d = new NotePanel(*dot, Qt::transparent, 0, 4, chip);
         d->setFixedSize(8, 8);
-        d->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(cssColor(*dot)));
         row->addWidget(d);
     }
     row->addWidget(notebookLabel(label, _look.font(13, selected ? QFont::Medium : QFont::Normal),
@@ -293,7 +316,7 @@ QWidget *NotebooksMain::filterChip(const QString &label, bool selected, std::opt
 
 QWidget *NotebooksMain::folderChip(const QString &label, const QColor &color, bool selected, bool isAllButton,
                                    std::function<void()> tap, std::function<void()> edit) {
-    const QColor unselectedLine = _look.paper ? alpha(_look.sand(), 0.4) : QColor(255, 255, 255, 38);
+    const QColor unselectedLine = _look.paper ? alpha(_look.sand(), 0.4) : _look.dim(15);
     auto *chip = new Box(selected ? alpha(color, 0.15) : QColor(Qt::transparent),
                          selected ? alpha(color, 0.6) : unselectedLine, 16, std::move(tap), nullptr);
     chip->setObjectName(QStringLiteral("notebooksFolderChip"));
@@ -301,9 +324,8 @@ QWidget *NotebooksMain::folderChip(const QString &label, const QColor &color, bo
     row->setContentsMargins(10, 2, edit ? 4 : 12, 2);
     row->setSpacing(6);
     if (!isAllButton) {
-        auto *d = new QLabel(chip);
+        auto *d = new NotePanel(color, Qt::transparent, 0, 4, chip);
         d->setFixedSize(8, 8);
-        d->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(cssColor(color)));
         row->addWidget(d);
     }
     row->addWidget(notebookLabel(label, _look.font(12, selected ? QFont::DemiBold : QFont::Normal),
@@ -313,8 +335,8 @@ QWidget *NotebooksMain::folderChip(const QString &label, const QColor &color, bo
         pencil->setObjectName(QStringLiteral("notebooksFolderEdit"));
         pencil->setText(QStringLiteral("\u270E"));
         pencil->setFixedSize(22, 22);
-        pencil->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:#FFBF00;border:none;border-radius:11px;}")
-                                  .arg(cssColor(alpha(QColor(0xFFBF00), 0.15))));
+        pencil->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border:none;border-radius:11px;}")
+                                  .arg(cssColor(alpha(QColor(0xFFBF00), 0.15)), cssColor(QColor(0xFFBF00))));
         connect(pencil, &QToolButton::clicked, chip, [edit] { edit(); });
         chip->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(chip, &QWidget::customContextMenuRequested, chip, [edit] { edit(); });
@@ -602,9 +624,8 @@ void NotebooksMain::showMoveFolderSheet(const QString &noteUgid) {
         b->setText(QString());
         auto *line = new QHBoxLayout(b);
         line->setContentsMargins(20, 0, 20, 0);
-        auto *dot = new QLabel(b);
+        auto *dot = new NotePanel(f.color(), Qt::transparent, 0, 5, b);
         dot->setFixedSize(10, 10);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(cssColor(f.color())));
         line->addWidget(dot);
         line->addSpacing(12);
         line->addWidget(notebookLabel(f.folderName, _look.font(15), _look.text(), b), 1);

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace quillory {
 
+class AddNoteWizard;
+class NoteDetail;
 class NotebooksModule;
 class NoteProvider;
 
@@ -24,8 +26,8 @@ class NotebooksMain : public QWidget {
 public:
     explicit NotebooksMain(NotebooksModule &notebooks, QWidget *parent = nullptr);
 
-    // Set by the wizard and the note detail once they exist; until then the
-    // header and a row's tap open nothing.
+    // The header box opens the type sheet, then the wizard; a row opens the
+    // note's page. Both go on the navigator.
     std::function<void()> onCreateNote;
     std::function<void(const QString &noteUgid)> onOpenNote;
 
@@ -36,6 +38,8 @@ public:
     void showMoveFolderSheet(const QString &noteUgid);
     void showDeleteConfirmation(const QString &noteUgid);
     void showFolderDialog(const QString &folderUgid = {});
+    AddNoteWizard *openWizard(const QString &noteType);
+    NoteDetail *openDetail(const QString &noteUgid);
     // Shown rows' note ids, in order.
     QStringList shownNotes() const;
 

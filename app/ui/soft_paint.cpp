@@ -291,14 +291,12 @@ QPainterPath loopOutline(const QList<QPointF> &loop, qreal width) {
     if (n < 3 || width <= 0) return outline;
     const qreal h = width / 2;
     const std::vector<QPointF> tangent = unitTangents(loop, true);
-    for (const qreal side : {h, -h}) {
-        for (qsizetype i = 0; i < n; ++i) {
-            const QPointF at = loop[i] + side * QPointF(-tangent[size_t(i)].y(), tangent[size_t(i)].x());
-            if (i == 0)
-                outline.moveTo(at);
-            else
-                outline.lineTo(at);
-        }
+    // Both sides as loops of their own; the even-odd rule fills between them.
+    QPolygonF side(n);
+    for (const qreal offset : {h, -h}) {
+        for (qsizetype i = 0; i < n; ++i)
+            side[i] = loop[i] + offset * QPointF(-tangent[size_t(i)].y(), tangent[size_t(i)].x());
+        outline.addPolygon(side);
         outline.closeSubpath();
     }
     outline.setFillRule(Qt::OddEvenFill);

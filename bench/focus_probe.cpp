@@ -16,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QMap>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "services/api.service.h"
 #include "services/preferences.h"
 #include "services/session_cleanup.service.h"
+#include "ui/animation_controller.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 
@@ -77,6 +81,26 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::UpdateRequest) ++frames;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Counts the paints of each kind of widget, for --paints.
+class PaintCounter : public QObject {
+public:
+    QMap<QString, int> paints;
+    QMap<QString, double> areas;  // pixels painted
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QString name = watched->objectName();
+            const QString key = QLatin1String(watched->metaObject()->className()) +
+                                (name.isEmpty() ? QString() : QLatin1Char(' ') + name);
+            ++paints[key];
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                areas[key] += double(r.width()) * r.height();
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -182,7 +206,7 @@ int main(int argc, char **argv) {
 
     QString scene = QStringLiteral("hourglass");
     int seconds = 10, soak = 300, todoCount = -1;
-    bool inPreferences = false;
+    bool inPreferences = false, paints = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -192,6 +216,7 @@ int main(int argc, char **argv) {
         if (a == QLatin1String("--soak")) soak = next.toInt(), ++i;
         if (a == QLatin1String("--todos")) todoCount = next.toInt(), ++i;
         if (a == QLatin1String("--in-preferences")) inPreferences = true;
+        if (a == QLatin1String("--paints")) paints = true;
     }
 
     AppContext context;
@@ -223,7 +248,25 @@ int main(int argc, char **argv) {
         runFor(3000);
     }
     std::printf("scene %s, %d s windows\n", qPrintable(scene), seconds);
+    PaintCounter painted;
+    if (paints) app.installEventFilter(&painted);
     measure("  at the start", seconds, counter);
+    if (paints) {
+        app.removeEventFilter(&painted);
+        for (QWidget *w : nav.findChildren<QWidget *>())
+            if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()); e && e->isEnabled())
+                std::printf("    opacity %g on %s %s (%s)\n", e->opacity(), w->metaObject()->className(),
+                            qPrintable(w->objectName()), w->isVisible() ? "shown" : "hidden");
+        for (AnimationController *a : nav.findChildren<AnimationController *>())
+            if (a->isAnimating()) {
+                QObject *owner = a->parent();
+                std::printf("    running animation of %s %s\n", owner ? owner->metaObject()->className() : "-",
+                            owner ? qPrintable(owner->objectName()) : "");
+            }
+        for (auto it = painted.paints.cbegin(); it != painted.paints.cend(); ++it)
+            std::printf("    %.1f paints a second, %.0f kpx a second: %s\n", it.value() / double(seconds),
+                        painted.areas.value(it.key()) / 1000 / seconds, qPrintable(it.key()));
+    }
     if (soak > 0) {
         runFor(soak * 1000);
         measure(qPrintable(QStringLiteral("  after %1 s more").arg(soak)), seconds, counter);

@@ -240,6 +240,21 @@ void drawBlurredDisc(QPainter &painter, const QPointF &centre, qreal radius, con
     painter.restore();
 }
 
+namespace {
+// Unit tangents by central differences (around the loop when `closed`).
+std::vector<QPointF> unitTangents(const QList<QPointF> &points, bool closed) {
+    const qsizetype n = points.size();
+    std::vector<QPointF> tangent(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF d = closed ? points[(i + 1) % n] - points[(i + n - 1) % n]
+                                 : points[std::min(i + 1, n - 1)] - points[std::max<qsizetype>(i - 1, 0)];
+        const qreal len = std::hypot(d.x(), d.y());
+        tangent[size_t(i)] = len > 0 ? d / len : (i > 0 ? tangent[size_t(i - 1)] : QPointF(1, 0));
+    }
+    return tangent;
+}
+}  // namespace
+
 QPainterPath strokeOutline(const QList<QPointF> &points, qreal width) {
     QPainterPath outline;
     const qsizetype n = points.size();
@@ -249,13 +264,8 @@ QPainterPath strokeOutline(const QList<QPointF> &points, qreal width) {
         outline.addEllipse(points[0], h, h);
         return outline;
     }
-    // Unit tangents by central differences; normals point to the left.
-    std::vector<QPointF> tangent(static_cast<size_t>(n));
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF d = points[std::min(i + 1, n - 1)] - points[std::max<qsizetype>(i - 1, 0)];
-        const qreal len = std::hypot(d.x(), d.y());
-        tangent[size_t(i)] = len > 0 ? d / len : (i > 0 ? tangent[size_t(i - 1)] : QPointF(1, 0));
-    }
+    // Normals point to the left.
+    const std::vector<QPointF> tangent = unitTangents(points, false);
     auto normal = [&](qsizetype i) { return QPointF(-tangent[size_t(i)].y(), tangent[size_t(i)].x()); };
     constexpr int capSteps = 8;
     auto cap = [&](qsizetype i, qreal direction) {
@@ -272,6 +282,24 @@ QPainterPath strokeOutline(const QList<QPointF> &points, qreal width) {
     cap(0, -1);
     outline.closeSubpath();
     outline.setFillRule(Qt::WindingFill);
+    return outline;
+}
+
+QPainterPath loopOutline(const QList<QPointF> &loop, qreal width) {
+    QPainterPath outline;
+    const qsizetype n = loop.size();
+    if (n < 3 || width <= 0) return outline;
+    const qreal h = width / 2;
+    const std::vector<QPointF> tangent = unitTangents(loop, true);
+    // Both sides as loops of their own; the even-odd rule fills between them.
+    QPolygonF side(n);
+    for (const qreal offset : {h, -h}) {
+        for (qsizetype i = 0; i < n; ++i)
+            side[i] = loop[i] + offset * QPointF(-tangent[size_t(i)].y(), tangent[size_t(i)].x());
+        outline.addPolygon(side);
+        outline.closeSubpath();
+    }
+    outline.setFillRule(Qt::OddEvenFill);
     return outline;
 }
 

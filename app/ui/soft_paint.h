@@ -33,6 +33,11 @@ void drawBlurredDisc(QPainter &painter, const QPointF &centre, qreal radius, con
 // that never bend tighter than half the width.
 QPainterPath strokeOutline(const QList<QPointF> &points, qreal width);
 
+// The band a closed smooth curve (through `loop`'s points) stroked `width`
+// wide covers, as a path to fill; for loops that never bend tighter than half
+// the width.
+QPainterPath loopOutline(const QList<QPointF> &loop, qreal width);
+
 // `path` filled with `color`, blurred with `sigma`.
 void drawBlurredFill(QPainter &painter, const QPainterPath &path, const QColor &color, qreal sigma);
 

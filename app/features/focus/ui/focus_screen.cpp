@@ -877,7 +877,7 @@ FocusFaceScreen::FocusFaceScreen(FocusModule &context, QString timerUgid, QWidge
     _appBar->setGraphicsEffect(effect);
     _barFade = new AnimationController(600, this);
     connect(_barFade, &AnimationController::valueChanged, this, [effect](qreal v) {
-        effect->setOpacity(1 - v);
+        effect->setOpacity(v >= 0.999 ? 0 : 1 - v);
         effect->setEnabled(v > 0.001);
     });
     column->addWidget(_appBar);

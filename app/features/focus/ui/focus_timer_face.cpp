@@ -154,9 +154,13 @@ FocusTimerFace::FocusTimerFace(FocusModule &context, QString timerUgid, std::fun
     });
     connect(_fade, &AnimationController::valueChanged, this, [this](qreal v) {
         for (QGraphicsOpacityEffect *e : _fadeEffects) {
-            e->setOpacity(1 - v);
+            // Exactly 0 once faded: the effect skips a transparent widget,
+            // but draws a nearly transparent one through a pixmap.
+            e->setOpacity(v >= 0.999 ? 0 : 1 - v);
             e->setEnabled(v > 0.001);
         }
+        // Faded out, the calm ring's breath would repaint the view under it.
+        _ring->setBreathe(v < 0.999);
     });
     connect(_pop, &AnimationController::valueChanged, this, [this] { _relayout(); });
     connect(_bounce, &AnimationController::valueChanged, this, [this] { _relayout(); });

@@ -216,6 +216,10 @@ public:
     explicit MinimalBackdropPainter(const PomodoroMinimalController &controller);
 
     void paint(QPainter &painter, const QSizeF &size) const;
+    // The two layers `paint` draws at a break mix of 0 or 1: the fill, the
+    // gradient and the lights; and the glow over them.
+    void paintBase(QPainter &painter, const QSizeF &size) const;
+    void paintGlow(QPainter &painter, const QSizeF &size) const;
 
     // One palette: gradient, the two lights and the central glow.
     struct Twin {
@@ -232,16 +236,57 @@ public:
         double dx, dy, scale;
     };
     static Pose lightPose(int light, std::optional<double> t);
+    // How far a light is along its drift (0..1, eased); the pose follows it.
+    static double lightPhase(int light, double t);
     // The glow's scale and brightness at `t` seconds.
     static std::pair<double, double> glowAt(std::optional<double> t);
+    // How far the glow is along its breath (0..1, eased); both follow it.
+    static double glowPhase(double t);
     // The box of a light on a canvas.
     static QRectF lightBox(int light, const QSizeF &size);
+    // What the glow covers at its largest.
+    static QRectF glowBounds(const QSizeF &size);
 
 private:
-    void _twin(QPainter &p, const QSizeF &size, const Twin &palette, std::optional<double> t, double opacity) const;
+    void _twinBase(QPainter &p, const QSizeF &size, const Twin &palette, std::optional<double> t, double opacity) const;
+    void _twinGlow(QPainter &p, const QSizeF &size, const Twin &palette, std::optional<double> t, double opacity) const;
 
     double _mix, _clock;
     bool _papercraft, _noAnimation;
+};
+
+// The backdrop of one scene as a picture, brought up to date as its clock
+// runs: a layer of the gradient and the lights, drawn again when a light has
+// moved a step of its drift, and the glow over it, drawn again in its own box
+// at each step of its breath. A step changes the picture by a few colour
+// levels at most, so it shows as the continuous motion did, at a fraction
+// of the drawing. Size, colours or a break mix between phases draw it whole.
+class MinimalBackdropCache {
+public:
+    struct Input {
+        QSize size;
+        double ratio = 1, mix = 0, clock = 0;
+        bool papercraft = false, noAnimation = false;
+    };
+    // Steps of one sweep of a light's drift and of the glow's breath.
+    static constexpr int kLightSteps = 32;
+    static constexpr int kGlowSteps = 16;
+
+    // Brings the picture up to `in`; gives the part that changed (logical
+    // pixels), empty when none did.
+    QRect update(const Input &in);
+    const QImage &image() const { return _image; }
+    void clear();
+    int wholeDraws() const { return _wholeDraws; }
+    int glowDraws() const { return _glowDraws; }
+
+private:
+    void _drawGlow(const MinimalBackdropPainter &painter, const QRect &box);
+
+    Input _in;
+    double _glowClock = 0;
+    QImage _base, _image;
+    int _wholeDraws = 0, _glowDraws = 0;
 };
 
 // The blurred light images of the backdrop at half scale, one per colour,
@@ -297,18 +342,12 @@ private:
     void _placeDots();
     void _onHourglassFrame();
     void _paintBackdrop(QPainter &p, const QRect &area);
+    MinimalBackdropCache::Input _backdropInput() const;
 
     QPointer<PomodoroMinimalController> _controller;
     ViewDots *_dots;
-    // The backdrop as last drawn, blitted where a frame repaints; made anew
-    // only when its clock, colours or size change.
-    QImage _backdrop;
-    struct BackdropKey {
-        QSize size;
-        double ratio = 0, mix = -1, clock = -1;
-        bool papercraft = false, noAnimation = false;
-        bool operator==(const BackdropKey &) const = default;
-    } _backdropKey;
+    // The backdrop, blitted where a frame repaints.
+    MinimalBackdropCache _backdrop;
     // What the last paint of the glass covered: its bitmaps and its moving
     // part (empty when nothing moved).
     QRectF _glassBox, _moving;
@@ -330,8 +369,11 @@ private:
 
     QPointer<PomodoroMinimalController> _controller;
     qreal _size;
+    // The strands as last drawn, at full opacity.
+    QImage _drawn;
     double _paintedClock = -1;
     double _paintedMix = -1;
+    bool _paintedPaper = false, _paintedStill = false;
 };
 
 }  // namespace quillory

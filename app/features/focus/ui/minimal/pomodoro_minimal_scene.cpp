@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "config/look.h"
@@ -18,6 +19,8 @@
 #include "ui/animation_controller.h"
 #include "ui/backdrop_blur.h"
 #include "ui/ease.h"
+#include "ui/pooled_paint.h"
+#include "ui/soft_paint.h"
 #include "utils/app_lifecycle.h"
 #include "utils/idle_gate.h"
 
@@ -111,8 +114,11 @@ PomodoroMinimalScene::PomodoroMinimalScene(PomodoroMinimalController *controller
     setFocusPolicy(Qt::NoFocus);
     for (AnimationController *a : {controller->backdrop(), controller->hourglass(), controller->breakMix()})
         connect(a, &AnimationController::valueChanged, this, [this] { update(); });
+    // Only what moved a step is drawn again, and only its part repainted.
     connect(controller, &PomodoroMinimalController::decoClockChanged, this, [this] {
-        if (_controller && _controller->backdrop()->value() > 0.001) update();
+        if (!_controller || _controller->backdrop()->value() <= 0.001) return;
+        const QRect changed = _backdrop.update(_backdropInput());
+        if (!changed.isEmpty()) update(changed);
     });
     connect(controller, &PomodoroMinimalController::hourglassRepaint, this, [this] { _onHourglassFrame(); });
     connect(controller, &PomodoroMinimalController::pageDotsChanged, this, [this] { _placeDots(); });
@@ -144,29 +150,22 @@ void PomodoroMinimalScene::_onHourglassFrame() {
     update(_moving.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin));
 }
 
+MinimalBackdropCache::Input PomodoroMinimalScene::_backdropInput() const {
+    return {size(),
+            devicePixelRatioF(),
+            _controller->breakMix()->value(),
+            _controller->decoClock(),
+            _controller->paper(),
+            _controller->noAnimation()};
+}
+
 void PomodoroMinimalScene::_paintBackdrop(QPainter &p, const QRect &area) {
+    // A new size, colour or mix comes with a repaint of the whole scene.
+    if (!_backdrop.update(_backdropInput()).isEmpty() && area != rect()) update();
     const double ratio = devicePixelRatioF();
-    const BackdropKey key{size(),
-                          ratio,
-                          _controller->breakMix()->value(),
-                          _controller->decoClock(),
-                          _controller->paper(),
-                          _controller->noAnimation()};
-    if (!(key == _backdropKey) || _backdrop.isNull()) {
-        const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-        if (_backdrop.size() != pixels) {
-            _backdrop = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            _backdrop.setDevicePixelRatio(ratio);
-        }
-        _backdrop.fill(Qt::transparent);
-        QPainter q(&_backdrop);
-        q.setRenderHint(QPainter::Antialiasing);
-        MinimalBackdropPainter(*_controller).paint(q, QSizeF(size()));
-        _backdropKey = key;
-    }
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QPointF(area.topLeft()), _backdrop,
+    p.drawImage(QPointF(area.topLeft()), _backdrop.image(),
                 QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     p.restore();
 }
@@ -175,7 +174,7 @@ void PomodoroMinimalScene::paintEvent(QPaintEvent *event) {
     if (!_controller) return;
     const qreal backdrop = _controller->backdrop()->value();
     const qreal glass = _controller->hourglass()->value();
-    if (backdrop <= 0.001) _backdrop = QImage();
+    if (backdrop <= 0.001) _backdrop.clear();
     if (backdrop <= 0.001 && glass <= 0.001) {
         _glassBox = _moving = QRectF();
         return;
@@ -280,21 +279,30 @@ const MinimalBackdropPainter::Twin &MinimalBackdropPainter::twin(bool breakPhase
     return papercraft ? focusPaper : focusDark;
 }
 
+double MinimalBackdropPainter::lightPhase(int light, double t) {
+    const SceneLight &l = sceneLights()[light == 0 ? 0 : 1];
+    const double p = t / l.period;
+    const double k = std::floor(p);
+    const double f = p - k;
+    return easeInOutStandard(std::fmod(k, 2.0) == 0 ? f : 1 - f);
+}
+
 MinimalBackdropPainter::Pose MinimalBackdropPainter::lightPose(int light, std::optional<double> t) {
     if (!t) return {0, 0, 1};
     const SceneLight &l = sceneLights()[light == 0 ? 0 : 1];
-    const double p = *t / l.period;
-    const double k = std::floor(p);
-    const double f = p - k;
-    const double b = easeInOutStandard(std::fmod(k, 2.0) == 0 ? f : 1 - f);
+    const double b = lightPhase(light, *t);
     return {sceneLerp(l.from.dx, l.to.dx, b), sceneLerp(l.from.dy, l.to.dy, b), sceneLerp(l.from.scale, l.to.scale, b)};
+}
+
+double MinimalBackdropPainter::glowPhase(double t) {
+    double m = std::fmod(t / 6, 1.0);
+    if (m < 0) m += 1;
+    return m < 0.5 ? easeInOutStandard(m / 0.5) : 1 - easeInOutStandard((m - 0.5) / 0.5);
 }
 
 std::pair<double, double> MinimalBackdropPainter::glowAt(std::optional<double> t) {
     if (!t) return {1, 1};
-    double m = std::fmod(*t / 6, 1.0);
-    if (m < 0) m += 1;
-    const double g = m < 0.5 ? easeInOutStandard(m / 0.5) : 1 - easeInOutStandard((m - 0.5) / 0.5);
+    const double g = glowPhase(*t);
     return {sceneLerp(0.94, 1.05, g), sceneLerp(0.6, 1, g)};
 }
 
@@ -307,19 +315,53 @@ QRectF MinimalBackdropPainter::lightBox(int light, const QSizeF &size) {
 MinimalBackdropPainter::MinimalBackdropPainter(const PomodoroMinimalController &c)
     : MinimalBackdropPainter(c.breakMix()->value(), c.decoClock(), c.paper(), c.noAnimation()) {}
 
+namespace {
+QRectF sceneGlowBox(const QSizeF &size) {
+    const double w = size.width(), h = size.height();
+    return {40 * w / 390, 160 * h / 844, 310 * w / 390, 480 * h / 844};
+}
+}  // namespace
+
+QRectF MinimalBackdropPainter::glowBounds(const QSizeF &size) {
+    const QRectF glow = sceneGlowBox(size);
+    const QSizeF radii(glow.width() / 2 * 1.05, glow.height() / 2 * 1.05);
+    return QRectF(glow.center() - QPointF(radii.width(), radii.height()), 2 * radii).adjusted(-1, -1, 1, 1);
+}
+
 void MinimalBackdropPainter::paint(QPainter &p, const QSizeF &size) const {
     if (!(size.width() > 0) || !(size.height() > 0)) return;
     const double mix = std::clamp(_mix, 0.0, 1.0);
     const std::optional<double> t = _noAnimation ? std::nullopt : std::optional<double>(_clock);
     p.save();
     p.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgba(_papercraft ? 0xFFF5F0E8 : 0xFF031C47));
-    if (1 - mix > 0) _twin(p, size, twin(false, _papercraft), t, 1 - mix);
-    if (mix > 0) _twin(p, size, twin(true, _papercraft), t, mix);
+    for (const bool breakPhase : {false, true}) {
+        const double opacity = breakPhase ? mix : 1 - mix;
+        if (!(opacity > 0)) continue;
+        _twinBase(p, size, twin(breakPhase, _papercraft), t, opacity);
+        _twinGlow(p, size, twin(breakPhase, _papercraft), t, opacity);
+    }
     p.restore();
 }
 
-void MinimalBackdropPainter::_twin(QPainter &p, const QSizeF &size, const Twin &palette, std::optional<double> t,
-                                   double opacity) const {
+void MinimalBackdropPainter::paintBase(QPainter &p, const QSizeF &size) const {
+    if (!(size.width() > 0) || !(size.height() > 0)) return;
+    const std::optional<double> t = _noAnimation ? std::nullopt : std::optional<double>(_clock);
+    p.save();
+    p.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgba(_papercraft ? 0xFFF5F0E8 : 0xFF031C47));
+    _twinBase(p, size, twin(_mix >= 0.5, _papercraft), t, 1);
+    p.restore();
+}
+
+void MinimalBackdropPainter::paintGlow(QPainter &p, const QSizeF &size) const {
+    if (!(size.width() > 0) || !(size.height() > 0)) return;
+    const std::optional<double> t = _noAnimation ? std::nullopt : std::optional<double>(_clock);
+    p.save();
+    _twinGlow(p, size, twin(_mix >= 0.5, _papercraft), t, 1);
+    p.restore();
+}
+
+void MinimalBackdropPainter::_twinBase(QPainter &p, const QSizeF &size, const Twin &palette, std::optional<double> t,
+                                       double opacity) const {
     const double w = size.width(), h = size.height();
     const double base = p.opacity();
     QLinearGradient fill(0, 0, 0, h);
@@ -339,9 +381,14 @@ void MinimalBackdropPainter::_twin(QPainter &p, const QSizeF &size, const Twin &
         p.drawImage(QRectF(centre - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), image,
                     QRectF(image.rect()));
     }
+    p.setOpacity(base);
+}
 
+void MinimalBackdropPainter::_twinGlow(QPainter &p, const QSizeF &size, const Twin &palette, std::optional<double> t,
+                                       double opacity) const {
+    const double base = p.opacity();
     const auto [scale, brightness] = glowAt(t);
-    const QRectF glow(40 * w / 390, 160 * h / 844, 310 * w / 390, 480 * h / 844);
+    const QRectF glow = sceneGlowBox(size);
     const QSizeF radii(glow.width() / 2 * scale, glow.height() / 2 * scale);
     p.setOpacity(base * opacity * brightness);
     sceneEllipse(
@@ -349,6 +396,88 @@ void MinimalBackdropPainter::_twin(QPainter &p, const QSizeF &size, const Twin &
         QRectF(glow.center() - QPointF(radii.width(), radii.height()), QSizeF(2 * radii.width(), 2 * radii.height())),
         {{0, palette.core}, {0.55, sceneAlpha(palette.core, palette.coreMid)}, {1, sceneAlpha(palette.core, 0)}});
     p.setOpacity(base);
+}
+
+// ---- Backdrop cache -------------------------------------------------------------------
+
+void MinimalBackdropCache::clear() {
+    _image = QImage();
+    _base = QImage();
+}
+
+QRect MinimalBackdropCache::update(const Input &in) {
+    const QRect all(QPoint(0, 0), in.size);
+    if (in.size.isEmpty()) {
+        clear();
+        return {};
+    }
+    const bool layered = in.mix == 0 || in.mix == 1;
+    const MinimalBackdropPainter painter(in.mix, in.clock, in.papercraft, in.noAnimation);
+    const bool same = !_image.isNull() && in.size == _in.size && in.ratio == _in.ratio && in.mix == _in.mix &&
+                      in.papercraft == _in.papercraft && in.noAnimation == _in.noAnimation;
+    if (same) {
+        if (in.noAnimation) return {};
+        const double lightStep = 1.0 / kLightSteps;
+        bool lights = false;
+        for (int i = 0; i < 2; ++i)
+            lights = lights || std::abs(MinimalBackdropPainter::lightPhase(i, in.clock) -
+                                        MinimalBackdropPainter::lightPhase(i, _in.clock)) >= lightStep;
+        const bool glow = std::abs(MinimalBackdropPainter::glowPhase(in.clock) -
+                                   MinimalBackdropPainter::glowPhase(_glowClock)) >= 1.0 / kGlowSteps;
+        if (!lights && !glow) return {};
+        if (!lights && layered) {
+            const QRect box = MinimalBackdropPainter::glowBounds(QSizeF(in.size)).toAlignedRect() & all;
+            _glowClock = in.clock;
+            _drawGlow(painter, box);
+            return box;
+        }
+    }
+    const QSize pixels(int(std::ceil(in.size.width() * in.ratio)), int(std::ceil(in.size.height() * in.ratio)));
+    const auto fresh = [&](QImage &image) {
+        if (image.size() != pixels) {
+            image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(in.ratio);
+        }
+        image.fill(Qt::transparent);
+    };
+    _in = in;
+    _glowClock = in.clock;
+    ++_wholeDraws;
+    fresh(_image);
+    if (!layered) {
+        _base = QImage();
+        paintOnAPooledThread([&] {
+            QPainter q(&_image);
+            q.setRenderHint(QPainter::Antialiasing);
+            painter.paint(q, QSizeF(in.size));
+        });
+        return all;
+    }
+    fresh(_base);
+    paintOnAPooledThread([&] {
+        QPainter q(&_base);
+        q.setRenderHint(QPainter::Antialiasing);
+        painter.paintBase(q, QSizeF(in.size));
+    });
+    _drawGlow(painter, all);
+    return all;
+}
+
+void MinimalBackdropCache::_drawGlow(const MinimalBackdropPainter &painter, const QRect &box) {
+    ++_glowDraws;
+    // The layer under the glow's box, then the glow over it.
+    const QRect pixels =
+        QRectF(QPointF(box.topLeft()) * _in.ratio, QSizeF(box.size()) * _in.ratio).toAlignedRect() & _image.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        std::memcpy(_image.scanLine(y) + pixels.left() * 4, _base.constScanLine(y) + pixels.left() * 4,
+                    size_t(pixels.width()) * 4);
+    paintOnAPooledThread([&] {
+        QPainter q(&_image);
+        q.setRenderHint(QPainter::Antialiasing);
+        if (pixels != _image.rect())
+            q.setClipRect(QRectF(QPointF(pixels.topLeft()) / _in.ratio, QSizeF(pixels.size()) / _in.ratio));
+        painter.paintGlow(q, QSizeF(_in.size));
+    });
 }
 
 MinimalLightCache &MinimalLightCache::instance() {
@@ -429,14 +558,11 @@ void OrganicRingPainter::paint(QPainter &p, const QSizeF &canvas) const {
     const double k = _size / kRingReference;
     const QPointF centre(canvas.width() / 2, canvas.height() / 2);
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::NoBrush);
-    QPen pen;
-    pen.setJoinStyle(Qt::RoundJoin);
-    // A translucent anti-aliased stroke is costly in the raster engine (its
+    // A translucent anti-aliased fill is costly in the raster engine (its
     // blends go span by span through the drawing thread pool, tens of times
-    // an opaque stroke): each stroke is drawn opaque on a layer and laid down
-    // with its opacity.
+    // an opaque one): each stroke is filled opaque on a layer and laid down
+    // with its opacity. The strokes are outlines of their own, far cheaper
+    // than the general stroker's for these smooth loops.
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (canvas * dpr).toSize();
     static thread_local QImage layer;
@@ -444,13 +570,12 @@ void OrganicRingPainter::paint(QPainter &p, const QSizeF &canvas) const {
     layer.setDevicePixelRatio(dpr);
     const QRectF whole(QPointF(), canvas);
     const qreal opacity = p.opacity();
-    const auto stroke = [&](const QPainterPath &path, QColor ink) {
-        const qreal alpha = ink.alphaF();
+    QColor ink = color;
+    ink.setAlphaF(1);
+    const auto stroke = [&](const QList<QPointF> &loop, qreal width, qreal alpha) {
         if (alpha <= 0) return;
-        ink.setAlphaF(1);
-        pen.setColor(ink);
-        const qreal reach = pen.widthF() / 2 + 1;
-        const QRect box = path.boundingRect().adjusted(-reach, -reach, reach, reach).intersected(whole).toAlignedRect();
+        const QPainterPath band = soft::loopOutline(loop, width);
+        const QRect box = band.boundingRect().adjusted(-1, -1, 1, 1).intersected(whole).toAlignedRect();
         if (box.isEmpty()) return;
         {
             QPainter q(&layer);
@@ -458,29 +583,20 @@ void OrganicRingPainter::paint(QPainter &p, const QSizeF &canvas) const {
             q.fillRect(box, Qt::transparent);
             q.setCompositionMode(QPainter::CompositionMode_SourceOver);
             q.setRenderHint(QPainter::Antialiasing);
-            q.setBrush(Qt::NoBrush);
-            q.setPen(pen);
-            q.drawPath(path);
+            q.fillPath(band, ink);
         }
         p.setOpacity(opacity * alpha);
         p.drawImage(QRectF(box), layer, QRectF(QPointF(box.topLeft()) * dpr, QSizeF(box.size()) * dpr));
     };
+    QList<QPointF> loop(160);
     for (const RingStrand &strand : kRingStrands) {
-        QPainterPath path;
-        for (int j = 0; j <= 160; ++j) {
+        for (int j = 0; j < 160; ++j) {
             const double theta = 2 * kScenePi * j / 160;
             const double r = radiusAt(strand.offset, strand.phase, theta, t) * k;
-            const QPointF at = centre + QPointF(r * std::cos(theta), r * std::sin(theta));
-            if (j == 0)
-                path.moveTo(at);
-            else
-                path.lineTo(at);
+            loop[j] = centre + QPointF(r * std::cos(theta), r * std::sin(theta));
         }
-        path.closeSubpath();
-        for (const auto &[widthFactor, opacityFactor] : kRingStrokes) {
-            pen.setWidthF(strand.width * widthFactor * k);
-            stroke(path, sceneAlpha(color, std::round(strand.opacity * opacityFactor * 1000) / 1000));
-        }
+        for (const auto &[widthFactor, opacityFactor] : kRingStrokes)
+            stroke(loop, strand.width * widthFactor * k, std::round(strand.opacity * opacityFactor * 1000) / 1000);
     }
     p.restore();
 }
@@ -500,7 +616,9 @@ OrganicRing::OrganicRing(PomodoroMinimalController *controller, qreal size, QWid
 }
 
 bool OrganicRing::_moved() const {
-    if (_paintedClock < 0 || _controller->breakMix()->value() != _paintedMix) return true;
+    if (_paintedClock < 0 || _controller->breakMix()->value() != _paintedMix || _controller->paper() != _paintedPaper ||
+        _controller->noAnimation() != _paintedStill)
+        return true;
     if (_controller->noAnimation()) return false;
     const double now = _controller->decoClock();
     const double k = _size / kRingReference;
@@ -524,12 +642,24 @@ void OrganicRing::paintEvent(QPaintEvent *) {
     if (!_controller) return;
     const qreal o = _controller->ring()->value();
     if (o <= 0.001) return;
+    // Drawn again only when it moved; a repaint from beneath (the backdrop's
+    // glow) blits the last drawing.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (_drawn.size() != pixels || _drawn.devicePixelRatio() != ratio || _moved()) {
+        if (_drawn.size() != pixels) _drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        _drawn.setDevicePixelRatio(ratio);
+        _drawn.fill(Qt::transparent);
+        QPainter q(&_drawn);
+        OrganicRingPainter(*_controller, _size).paint(q, size());
+        _paintedClock = _controller->decoClock();
+        _paintedMix = _controller->breakMix()->value();
+        _paintedPaper = _controller->paper();
+        _paintedStill = _controller->noAnimation();
+    }
     QPainter p(this);
     p.setOpacity(o);
-    // Not cut in bands: each band would stroke the nine paths again.
-    OrganicRingPainter(*_controller, _size).paint(p, size());
-    _paintedClock = _controller->decoClock();
-    _paintedMix = _controller->breakMix()->value();
+    p.drawImage(QPointF(0, 0), _drawn);
 }
 
 }  // namespace quillory

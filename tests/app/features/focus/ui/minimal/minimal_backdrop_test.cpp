@@ -130,3 +130,94 @@ TEST(OrganicRingStrands, WobblesAroundHalfItsSizeAndBlendsToTheBreakColour) {
 
 }  // namespace
 }  // namespace quillory::test
+
+namespace quillory::test {
+namespace {
+
+// The largest difference of one colour channel between two pictures.
+int largestDifference(const QImage &a, const QImage &b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max(
+                {most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
+
+QImage painted(const MinimalBackdropCache::Input &in) {
+    QImage image((QSizeF(in.size) * in.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(in.ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    MinimalBackdropPainter(in.mix, in.clock, in.papercraft, in.noAnimation).paint(p, QSizeF(in.size));
+    return image;
+}
+
+// Over a minute of decoration ticks the cached picture draws a fraction of
+// the frames, each change inside what it reports, and never strays from the
+// exact picture by more than a few colour levels.
+TEST(MinimalBackdropCache, FollowsTheClockByStepsThatDoNotShow) {
+    struct Case {
+        const char *name;
+        double mix, ratio;
+        bool paper;
+    };
+    for (const Case &c : {Case{"dark focus", 0, 1, false}, Case{"paper break", 1, 1, true},
+                          Case{"dark break at ratio 2", 1, 2, false}}) {
+        SCOPED_TRACE(c.name);
+        MinimalBackdropCache cache;
+        MinimalBackdropCache::Input in{QSize(200, 300), c.ratio, c.mix, 100, c.paper, false};
+        EXPECT_EQ(cache.update(in), QRect(0, 0, 200, 300));
+        EXPECT_EQ(cache.image(), painted(in)) << "the first picture is the painter's own";
+        EXPECT_TRUE(cache.update(in).isEmpty());
+
+        const QRect glow = MinimalBackdropPainter::glowBounds(QSizeF(in.size)).toAlignedRect();
+        int ticks = 0, drawn = 0, worst = 0;
+        for (; in.clock < 160; in.clock += 0.033, ++ticks) {
+            const QImage before = cache.image().copy();
+            const QRect changed = cache.update(in);
+            if (changed.isEmpty()) {
+                EXPECT_EQ(cache.image(), before);
+                continue;
+            }
+            ++drawn;
+            EXPECT_TRUE(changed == QRect(0, 0, 200, 300) || changed == (glow & QRect(0, 0, 200, 300)));
+            if (changed != QRect(0, 0, 200, 300)) {
+                // Outside the glow's box nothing moved.
+                QImage outside = cache.image().copy(), was = before;
+                QPainter(&outside).fillRect(changed, Qt::black);
+                QPainter(&was).fillRect(changed, Qt::black);
+                EXPECT_EQ(outside, was);
+            }
+            if (ticks % 7 == 0) worst = std::max(worst, largestDifference(cache.image(), painted(in)));
+        }
+        EXPECT_LT(drawn, ticks / 3);
+        EXPECT_LE(worst, 3) << "a small canvas, where the lights are steepest";
+    }
+}
+
+TEST(MinimalBackdropCache, StillOrResizedOrBetweenPhases) {
+    MinimalBackdropCache cache;
+    MinimalBackdropCache::Input in{QSize(120, 200), 1, 0, 10, false, true};
+    cache.update(in);
+    in.clock = 40;
+    EXPECT_TRUE(cache.update(in).isEmpty()) << "with animations off nothing moves";
+
+    in.noAnimation = false;
+    EXPECT_EQ(cache.update(in), QRect(0, 0, 120, 200));
+    in.mix = 0.4;  // a break coming in: drawn whole each time
+    EXPECT_EQ(cache.update(in), QRect(0, 0, 120, 200));
+    EXPECT_EQ(cache.image(), painted(in));
+    in.size = QSize(140, 200);
+    EXPECT_EQ(cache.update(in), QRect(0, 0, 140, 200));
+    EXPECT_EQ(cache.image(), painted(in));
+    in.size = QSize();
+    EXPECT_TRUE(cache.update(in).isEmpty());
+    EXPECT_TRUE(cache.image().isNull());
+}
+
+}  // namespace
+}  // namespace quillory::test

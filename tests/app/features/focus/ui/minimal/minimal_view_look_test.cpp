@@ -15,6 +15,7 @@
 #include "config/look.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/ui/focus_alarm.settings.h"
+#include "features/focus/ui/focus_calm_ring.h"
 #include "features/focus/ui/focus_editor_sheet.h"
 #include "features/focus/ui/focus_screen.h"
 #include "features/focus/ui/focus_settings_sheet.h"
@@ -29,6 +30,7 @@
 #include "support/look_check.h"
 #include "support/manual_clock.h"
 #include "ui/animation_controller.h"
+#include "ui/motion_prefs.h"
 #include "utils/async.h"
 
 namespace quillory::test {
@@ -52,6 +54,12 @@ TEST_P(FocusMinimalViewLook, TheTimerViewTheHourglassAndABreak) {
     EXPECT_EQ(c->shownView(), FocusMinimalView::timer);
     EXPECT_EQ(c->ring()->value(), 1);
     picture("timer-view", {{"pomodoroMinimalScene", {600, 450}}, {"organicRing", {150, 150}}});
+    // Faded out under the view, the calm ring does not breathe: each step
+    // would repaint the view beneath it.
+    const auto *calm = face->findChild<FocusCalmRing *>();
+    ASSERT_NE(calm, nullptr);
+    ASSERT_FALSE(MotionPrefs::reduceMotion()) << "a ring that would breathe";
+    EXPECT_FALSE(calm->breathing());
 
     // The hourglass: the digits stay while its art loads, then give way to
     // the glass; the lit dot moves.

@@ -25,6 +25,8 @@ namespace quillory {
 class FocusModule;
 class FocusProvider;
 class TodoModule;
+class TodoTicks;
+class TodoUndoBar;
 
 // What the reports stand on, handed in by whoever shows them.
 struct ReportsDeps {
@@ -114,6 +116,9 @@ public:
     QCoro::Task<void> clearHistory();
     QCoro::Task<void> openReview(std::optional<QString> weekStart = std::nullopt);
     QCoro::Task<void> openTask(QString todoUgid);
+    // The task editor's outcome on offer to undo ("" for none), and taking it.
+    QString undoMessage() const;
+    void undoNow();
     QCoro::Task<void> load(bool refresh);
     QCoro::Task<void> loadHistory();
 
@@ -145,6 +150,8 @@ private:
     void _rebuild();
     bool _matches(const FocusSession &session) const;
     void _applySessions(const QList<FocusSession> &all, bool fromServer);
+    void _syncUndoBar();
+    void _placeUndo();
     std::optional<QString> _labelArg() const { return _unlabelled ? std::nullopt : _labelFilter; }
 
     ReportsDeps _deps;
@@ -177,6 +184,8 @@ private:
 
     QScrollArea *_scroll = nullptr;
     QPointer<QWidget> _content;
+    std::unique_ptr<TodoTicks> _undoOffer;
+    QPointer<TodoUndoBar> _undoBar;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -4,6 +4,9 @@
 #include "app/features/todo/todo_test_support.h"
 #include "features/todo/todo.repository.h"
 #include "features/todo/todo_module.h"
+#include "features/todo/todo_ticks.h"
+#include "features/todo/ui/todo_editor_sheet.h"
+#include "l10n/texts/todo_texts.h"
 #include "reports_view_fixture.h"
 
 namespace quillory::test {
@@ -217,6 +220,53 @@ TEST_F(ReportsViewTest, FiveTasksShowUntilSeeAll) {
     settleStartedWork();
     EXPECT_EQ(rows().size(), 6);
     EXPECT_FALSE(find(QStringLiteral("reports-tasks-all")));
+}
+
+TEST_F(ReportsViewTest, ATaskDeletedFromItsEditorOffersUndoInASnackBarThatLapses) {
+    TodoSnapshot todos;
+    for (int i = 0; i < 2; ++i) {
+        const QString id = QStringLiteral("todo-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        todos.items.append(todo(id, QStringLiteral("Task %1").arg(i + 1)));
+        sessions.append(session(i + 1, "timer-0001", day(-1), 600 - i, std::nullopt, id));
+    }
+    TodoRepository(TodoRepository::of(context().todo().store())).save(todos, {});
+    TodoProvider &provider = context().todoProvider();
+    await(provider.ensureLoaded());
+    start();
+    show();
+    const auto openAndDelete = [&](const char *row) {
+        auto *tap = find(QLatin1String(row))->findChild<QAbstractButton *>(QStringLiteral("tap"));
+        ASSERT_TRUE(tap) << row;
+        tap->click();
+        settleStartedWork();
+        auto *drop = nav->findChild<QAbstractButton *>(QStringLiteral("todoEditorDelete"));
+        ASSERT_TRUE(drop) << row;
+        drop->click();
+        ASSERT_TRUE(waitUntil([&] { return view->findChild<TodoUndoBar *>(QStringLiteral("reports-undo-bar")); }));
+    };
+    const auto bar = [&] { return view->findChild<TodoUndoBar *>(QStringLiteral("reports-undo-bar")); };
+
+    // The outcome is a snack bar with its undo, not a toast.
+    openAndDelete("reports-task-todo-0001");
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(provider.byId(QStringLiteral("todo-0001")));
+    ASSERT_TRUE(bar()->actionButton());
+    EXPECT_EQ(bar()->messageLabel()->text(), todoTexts().todoDeleted());
+    EXPECT_EQ(bar()->actionButton()->text(), todoTexts().pdfEditorUndo());
+    EXPECT_TRUE(ToastService::currentMessage().isEmpty()) << ToastService::currentMessage().toStdString();
+    bar()->actionButton()->click();
+    settleStartedWork();
+    EXPECT_TRUE(provider.byId(QStringLiteral("todo-0001")));
+    EXPECT_FALSE(bar());
+
+    // Left alone, it lapses and the deletion stays.
+    openAndDelete("reports-task-todo-0002");
+    if (HasFatalFailure()) return;
+    clock().advance(TodoTicks::kUndoMs);
+    settleStartedWork();
+    EXPECT_FALSE(bar());
+    EXPECT_TRUE(view->undoMessage().isEmpty());
+    EXPECT_FALSE(provider.byId(QStringLiteral("todo-0002")));
 }
 
 TEST_F(ReportsViewTest, LayoutThresholds) {

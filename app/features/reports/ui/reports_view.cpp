@@ -24,6 +24,8 @@
 #include "l10n/texts/focus_texts.h"
 #include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
+#include "ui/animation_controller.h"
+#include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "ui/toast.service.h"
 
@@ -62,6 +64,8 @@ ReportsView::ReportsView(ReportsDeps deps, std::function<void()> onBack, int bot
       _onBack(std::move(onBack)),
       _bottomPadding(bottomPadding) {
     setObjectName(QStringLiteral("planner-reports-view"));
+    _periodMotion = new AnimationController(kPeriodMotionMs, this);
+    _periodMotion->setValue(1);
     Core &core = reports_view::coreOf(_deps);
     _palette = TodoPalette::of(core.themeProvider(), core.localeProvider(), this, [this] {
         Core &c = reports_view::coreOf(_deps);
@@ -166,7 +170,14 @@ QCoro::Task<void> ReportsView::_reload() {
 
 QCoro::Task<void> ReportsView::setPeriod(ReportsPeriod period) {
     if (period == _period) co_return;
+    _periodBefore = _period;
     _period = period;
+    if (MotionPrefs::reduceMotion())
+        _periodMotion->setValue(1);
+    else {
+        _periodMotion->setValue(0);
+        _periodMotion->animateTo(1, kPeriodMotionMs);
+    }
     _anchor = today();
     co_await _reload();
 }

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace quillory {
 
+class AnimationController;
 class FocusModule;
 class FocusProvider;
 class TodoModule;
@@ -64,6 +65,7 @@ class ReportsView : public QWidget {
 public:
     static constexpr int kMaxSessions = 500;
     static constexpr qint64 kReloadAfterSessionMs = 2000;
+    static constexpr int kPeriodMotionMs = 160;
     // The sessions shown after one more page, and the rows asked for to show
     // `limit` (one more, to learn whether more exist).
     static int nextLimit(int limit) { return std::min(limit + 10, kMaxSessions); }
@@ -74,6 +76,10 @@ public:
 
     // State, as the cards read it.
     ReportsPeriod period() const { return _period; }
+    // The period highlighted before the last change, and the highlight's
+    // move from it (0 … 1), which outlives a rebuild of the cards.
+    ReportsPeriod periodBefore() const { return _periodBefore; }
+    AnimationController &periodMotion() const { return *_periodMotion; }
     const QString &anchor() const { return _anchor; }
     const std::optional<ReportsRange> &range() const { return _range; }
     const std::optional<FocusStats> &stats() const { return _stats; }
@@ -163,6 +169,8 @@ private:
     TodoPalette _palette;
 
     ReportsPeriod _period = ReportsPeriod::week;
+    ReportsPeriod _periodBefore = ReportsPeriod::week;
+    AnimationController *_periodMotion = nullptr;
     QString _anchor;
     std::optional<QString> _labelFilter;
     bool _unlabelled = false;

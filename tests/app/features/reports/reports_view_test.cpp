@@ -8,6 +8,9 @@
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/texts/todo_texts.h"
 #include "reports_view_fixture.h"
+#include "support/animation_frames.h"
+#include "support/look_check.h"
+#include "ui/motion_prefs.h"
 
 namespace quillory::test {
 namespace {
@@ -267,6 +270,73 @@ TEST_F(ReportsViewTest, ATaskDeletedFromItsEditorOffersUndoInASnackBarThatLapses
     EXPECT_FALSE(bar());
     EXPECT_TRUE(view->undoMessage().isEmpty());
     EXPECT_FALSE(provider.byId(QStringLiteral("todo-0002")));
+}
+
+TEST_F(ReportsViewTest, ThePeriodHighlightSlidesOnTheTestClockAndOutlivesTheRebuilds) {
+    MotionPrefs::setOverride(false);
+    driveAnimations(clock());
+    seedWeek();
+    start();
+    show();
+    auto *segments = find<ReportsSegments>(QStringLiteral("reports-segments"));
+    ASSERT_TRUE(segments);
+    const auto at = [this](const char *name) { return QRectF(find<QWidget>(QLatin1String(name))->geometry()); };
+    const QRectF week = at("reports-period-week");
+    EXPECT_EQ(segments->highlight(), week);
+    find<QAbstractButton>(QStringLiteral("reports-period-month"))->click();
+    // The cards are built again for the month; the highlight starts at the week.
+    segments = find<ReportsSegments>(QStringLiteral("reports-segments"));
+    EXPECT_EQ(segments->highlight(), week);
+    clock().advance(ReportsView::kPeriodMotionMs / 2);
+    waitLoaded(3);
+    settleStartedWork();
+    segments = find<ReportsSegments>(QStringLiteral("reports-segments"));
+    const QRectF midway = segments->highlight();
+    EXPECT_GT(midway.x(), week.x());
+    EXPECT_LT(midway.x(), at("reports-period-month").x());
+    clock().advance(ReportsView::kPeriodMotionMs);
+    EXPECT_EQ(find<ReportsSegments>(QStringLiteral("reports-segments"))->highlight(), at("reports-period-month"));
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("reports-period-month"))->isChecked());
+}
+
+TEST_F(ReportsViewTest, ALongDurationIsScaledDownToFitNeverCut) {
+    const QString longText = SharedTexts::texts().focusHoursMinutes(12345, 59);
+    const QString shortText = SharedTexts::texts().focusMinutes(5);
+    struct Case {
+        int windowWidth;
+        const QString &text;
+        ReportsTimeText::Fit fit;
+        int givenWidth;  // for Fit::width
+        bool scaled;
+    } cases[] = {
+        {200, longText, ReportsTimeText::Fit::window, 0, true},    // capped at 68
+        {1000, longText, ReportsTimeText::Fit::window, 0, false},  // a third of 1000 holds it
+        {120, shortText, ReportsTimeText::Fit::window, 0, false},  // never under 56
+        {1000, longText, ReportsTimeText::Fit::width, 60, true},   // a narrow tile
+        {1000, shortText, ReportsTimeText::Fit::width, 200, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.windowWidth);
+        QWidget window;
+        window.resize(c.windowWidth, 100);
+        auto *time = new ReportsTimeText(c.text, QFont(), Qt::white, &window, c.fit);
+        const int shown = c.fit == ReportsTimeText::Fit::width ? c.givenWidth : time->sizeHint().width();
+        if (c.fit == ReportsTimeText::Fit::window) {
+            EXPECT_GE(shown, 56);
+            EXPECT_LE(shown, std::max(56, int(c.windowWidth * 0.34)));
+        }
+        time->resize(shown, time->sizeHint().height());
+        EXPECT_EQ(time->text(), c.text) << "never cut";
+        EXPECT_EQ(time->scale() < 1.0, c.scaled) << time->scale();
+        if (c.scaled) EXPECT_NEAR(time->naturalWidth() * time->scale(), shown, 0.5);
+        EXPECT_TRUE(isDrawn(time->grab().toImage(), QStringLiteral("reports-time-text")));
+    }
+    // The donut's total, in its hole.
+    const TodoPalette palette = TodoPalette::of(context().themeProvider(), context().localeProvider());
+    const ReportsDonut wide({}, longText, palette), narrow({}, shortText, palette);
+    EXPECT_LT(wide.centreScale(), 1.0);
+    EXPECT_EQ(wide.centre(), longText);
+    EXPECT_EQ(narrow.centreScale(), 1.0);
 }
 
 TEST_F(ReportsViewTest, LayoutThresholds) {

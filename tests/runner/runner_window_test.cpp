@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/features/focus/focus_test_support.h"
@@ -715,6 +716,7 @@ TEST_F(RunnerWindowTest, TheTrayOpensThePanelWhereCtrlNANameAndReturnStartAPomod
     EXPECT_EQ(m.captured(1), QStringLiteral("pomodoro"));
     EXPECT_EQ(m.captured(2).toInt(), 25);
     EXPECT_LE(m.captured(3).toInt(), 3000) << "running after " << m.captured(3).toStdString() << " ms";
+    std::printf("the pomodoro ran %d ms after Return\n", m.captured(3).toInt());
     EXPECT_EQ(m.captured(4), QStringLiteral("1"));
     EXPECT_EQ(m.captured(5), QStringLiteral("0"));
     EXPECT_EQ(m.captured(6), QStringLiteral("Essay"));

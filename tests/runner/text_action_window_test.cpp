@@ -63,20 +63,9 @@ class TextActionWindowTest : public AppServerTest {
 protected:
     void adjust(qserver::ServerOptions &options) override { options.requestLogFile = requestLogPath(); }
     static void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
-
-    PrivateBus sessionBus;
-    PrivateBus systemBus;
-    std::unique_ptr<FakeNotificationServer> server;
-    std::unique_ptr<FakeTrayHost> tray;
-    std::unique_ptr<FakeLogind> logind;
-    std::unique_ptr<PreferenceFile> childPreferences;
-    std::unique_ptr<runner::AppDelegate> delegate;
-    QuilloryApp *app = nullptr;
-};
-
-TEST_F(TextActionWindowTest, TheDesktopEntrysActionsOpenThePanelByThePointerWithTheWindowClosed) {
-    if (const auto role = TestChild::role(kExplainVariable)) {
-        const auto session = ChildSession::decode(*role);
+    // The child's side: the runner around the app, signed in, on the home screen.
+    void startSignedIn(const QByteArray &role) {
+        const auto session = ChildSession::decode(role);
         ASSERT_TRUE(session);
         childPreferences = session->use();
         await(SecureStorageService::saveCredentials(session->deviceId, session->token));
@@ -93,6 +82,22 @@ TEST_F(TextActionWindowTest, TheDesktopEntrysActionsOpenThePanelByThePointerWith
                 return top && top->name() == QLatin1String("/home");
             },
             60s));
+    }
+
+    PrivateBus sessionBus;
+    PrivateBus systemBus;
+    std::unique_ptr<FakeNotificationServer> server;
+    std::unique_ptr<FakeTrayHost> tray;
+    std::unique_ptr<FakeLogind> logind;
+    std::unique_ptr<PreferenceFile> childPreferences;
+    std::unique_ptr<runner::AppDelegate> delegate;
+    QuilloryApp *app = nullptr;
+};
+
+TEST_F(TextActionWindowTest, TheDesktopEntrysActionsOpenThePanelByThePointerWithTheWindowClosed) {
+    if (const auto role = TestChild::role(kExplainVariable)) {
+        startSignedIn(*role);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(waitUntil([&] { return delegate->menuBar().panel()->model().signedIn(); }, 30s));
         runner::SingleInstance instance;
         ASSERT_EQ(instance.start({{QStringLiteral("command"), QStringLiteral("activate")}}),
@@ -224,23 +229,8 @@ TEST_F(TextActionWindowTest, ThePanelKeepsItsDraftsWhenAnotherWindowIsClickedAnd
         return;
     }
     if (const auto role = TestChild::role(kTextPanelVariable)) {
-        const auto session = ChildSession::decode(*role);
-        ASSERT_TRUE(session);
-        childPreferences = session->use();
-        await(SecureStorageService::saveCredentials(session->deviceId, session->token));
-        childPreferences->store().setBool(reengagement_prefs::kDialogShown, true);
-        QApplication::setQuitOnLastWindowClosed(false);
-        delegate = std::make_unique<runner::AppDelegate>(Clock::system());
-        delegate->applicationDidFinishLaunching([this] {
-            app = new QuilloryApp(QStringLiteral("en"), QStringLiteral("default"), Clock::system());
-            return app;
-        });
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                Route *top = app->navigator().currentRoute();
-                return top && top->name() == QLatin1String("/home");
-            },
-            60s));
+        startSignedIn(*role);
+        if (HasFatalFailure()) return;
         runner::SingleInstance instance;
         ASSERT_EQ(instance.start({{QStringLiteral("command"), QStringLiteral("activate")}}),
                   runner::SingleInstance::Start::Primary)

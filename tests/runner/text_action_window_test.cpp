@@ -155,6 +155,10 @@ TEST_F(TextActionWindowTest, TheDesktopEntrysActionsOpenThePanelByThePointerWith
             },
             30s));
         TestChild::say(QStringLiteral("explained, handed over in %1 ms").arg(handedOverMs));
+        // What the shown window started (the home screen's reminders ask the
+        // runner) answers before the runner goes: a task left waiting at exit
+        // is a leak to the sanitizer.
+        settleStartedWork(5s);
         delegate.reset();
         return;
     }

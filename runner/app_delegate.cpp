@@ -211,7 +211,7 @@ void AppDelegate::applicationDidFinishLaunching(const std::function<QWidget *()>
         _window = new MainWindow(makeRootView());
     connect(_window, &MainWindow::closed, this, &AppDelegate::windowClosed);
     _menuBar->attachChannel(_window);
-    if (!shown) _window->showCentred();
+    if (!shown && !_startHidden) _window->showCentred();
     // The tray item and the desktop entry once the root view is on the
     // screen, or soon all the same if it is not drawn (a hidden start).
     connect(_window, &MainWindow::firstFrameDrawn, this, &AppDelegate::afterFirstFrame);

@@ -52,6 +52,9 @@ public:
     // The main window already on the screen (the launcher's): the root view
     // goes into it, where it stands. Before applicationDidFinishLaunching.
     void adoptWindow(MainWindow *window);
+    // A start that runs a text action shows only its panel: the main window
+    // is made but stays hidden until asked for. Before applicationDidFinishLaunching.
+    void startHidden() { _startHidden = true; }
     void applicationDidFinishLaunching();
     // The same around the root view that `makeRootView` gives, called once
     // the channels have their handlers.
@@ -118,6 +121,7 @@ private:
     MainWindow *_window = nullptr;
     bool _attached = false;
     bool _afterFirstFrameDone = false;
+    bool _startHidden = false;
 };
 
 }  // namespace quillory::runner

@@ -59,7 +59,10 @@ int main(int argc, char **argv) {
     app_dirs::ensurePrivateDir(dataDir);
     int lock = -1;
     std::unique_ptr<runner::MainWindow> window;
-    if (runner::takeInstanceLock(runner::instanceLockPath(dataDir), lock) == runner::InstanceLock::Taken) {
+    // A text action's first start shows its panel alone.
+    const bool withWindow = !runner::startsWithPanelOnly(QApplication::arguments().mid(1));
+    if (runner::takeInstanceLock(runner::instanceLockPath(dataDir), lock) == runner::InstanceLock::Taken &&
+        withWindow) {
         window = std::make_unique<runner::MainWindow>(new splash_look::FirstFrame);
         window->showCentred();
         waitForFirstFrame(*window);

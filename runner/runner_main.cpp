@@ -81,6 +81,7 @@ extern "C" Q_DECL_EXPORT int quilloryRunnerMain(QApplication &app, runner::MainW
     const QDBusConnection bus = sessionBus.result();
     runner::AppDelegate delegate(Clock::system(), bus);
     if (shown) delegate.adoptWindow(shown.release());
+    if (runner::startsWithPanelOnly(app.arguments().mid(1))) delegate.startHidden();
     delegate.openWith().add(files);
     delegate.applicationDidFinishLaunching();
     delegate.listenForLaterStarts(instance);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QApplication;
 
 namespace quillory::runner {
@@ -13,6 +15,24 @@ class MainWindow;
 // (the runner then asks the folder's running instance first, as a start
 // does). Runs the app to its end and gives the exit code.
 using RunnerMain = int (*)(QApplication &app, MainWindow *window, int heldLock);
+// Whether a start runs a text action that shows only its panel (every
+// action but "settings"): then no main window shows at its start.
+inline bool startsWithPanelOnly(const QStringList &arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--")) return false;
+        QString action;
+        if (a.startsWith(QLatin1String("--text-action=")))
+            action = a.section(QLatin1Char('='), 1);
+        else if (a == QLatin1String("--text-action") && i + 1 < arguments.size())
+            action = arguments[i + 1];
+        else
+            continue;
+        return !action.isEmpty() && action != QLatin1String("settings");
+    }
+    return false;
+}
+
 inline constexpr char kRunnerLibrary[] = "libquillory_runner.so";
 inline constexpr char kRunnerMain[] = "quilloryRunnerMain";
 

@@ -19,8 +19,28 @@ const tex = new TeX({
   packages: ['base', 'ams', 'newcommand', 'boldsymbol', 'color', 'cancel'],
   formatError: (jax, error) => { throw error; },
 });
-// Text in formulas takes the surrounding font as whole words, so that
-// Arabic letters join and read right to left.
+// Text of a right-to-left script in a formula goes out as one run in a font
+// of the host's, so that its letters join and read right to left when the
+// host draws it; other text keeps the TeX fonts.
+const TEXT_FAMILY = 'Vazirmatn';
+const RIGHT_TO_LEFT = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/;
+tex.postFilters.add(({data}) => {
+  data.root.walkTree((node) => {
+    if (node.isKind('mtext') && RIGHT_TO_LEFT.test(node.getText())) {
+      node.attributes.set('fontfamily', TEXT_FAMILY);
+    }
+  });
+});
+// Such runs take the width the host measures (in em of their font size),
+// not a guess per character.
+const guessSize = adaptor.nodeSize.bind(adaptor);
+adaptor.nodeSize = (node, em = 1, local = null) => {
+  const host = globalThis.quilloryHost;
+  if (!host || node.kind !== 'text') return guessSize(node, em, local);
+  const size = parseFloat(adaptor.getAttribute(node, 'font-size')) || 1000;
+  const family = adaptor.getAttribute(node, 'font-family') || TEXT_FAMILY;
+  return [host.textWidth(adaptor.textContent(node), family) * size / 1000, .8];
+};
 const svg = new SVG({fontCache: 'none', mtextInheritFont: true});
 const html = mathjax.document('', {InputJax: tex, OutputJax: svg});
 

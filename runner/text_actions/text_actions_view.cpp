@@ -144,6 +144,9 @@ TextActionsView::TextActionsView(TextActionsModel &model, QWidget *parent) : QWi
     _contentLayout->setContentsMargins(kInset, kInset, kInset, kInset);
     _contentLayout->addStretch(1);
     _scroll->setWidget(_contentHost);
+    // Rows added to a shown panel appear a turn later: their height is
+    // measured when the layout asks again.
+    _contentHost->installEventFilter(this);
     // The scroll area would fill its content with the window colour.
     _contentHost->setAutoFillBackground(false);
     column->addWidget(_scroll);
@@ -245,7 +248,10 @@ void TextActionsView::buildContent() {
                 break;
         }
     }
-    if (_content) _contentLayout->insertWidget(0, _content);
+    if (_content) {
+        _content->installEventFilter(this);
+        _contentLayout->insertWidget(0, _content);
+    }
 }
 
 void TextActionsView::refreshFooter() {
@@ -316,6 +322,11 @@ void TextActionsView::refresh() {
     buildContent();
     refreshFooter();
     measure();
+}
+
+bool TextActionsView::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest && (watched == _contentHost || watched == _content)) measure();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TextActionsView::paintEvent(QPaintEvent *) {

@@ -70,6 +70,17 @@ TEST_F(RunnerStartTest, MainWindowHostsRootViewAtItsFirstSize) {
     EXPECT_NE(qobject_cast<QuilloryApp *>(w->centralWidget()), nullptr);
 }
 
+TEST_F(RunnerStartTest, AStartForATextActionKeepsTheMainWindowHiddenButShowsTheTrayItem) {
+    runner::AppDelegate delegate(clock());
+    delegate.startHidden();
+    delegate.applicationDidFinishLaunching();
+    runner::MainWindow *w = delegate.mainWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(qobject_cast<QuilloryApp *>(w->centralWidget()), nullptr) << "the app runs behind the panel";
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.menuBar().mainItem() != nullptr; }));
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(RunnerStartTest, TheTrayItemAndTheDesktopEntryWaitForTheFirstFrame) {
     runner::AppDelegate delegate(clock());
     const QString entry =

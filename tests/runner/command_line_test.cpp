@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QJsonArray>
 
+#include "runner_entry.h"
+
 namespace quillory::runner {
 namespace {
 
@@ -87,3 +89,22 @@ TEST(CommandLine, TheSocketMessageTakesOnlyTheFiveNames) {
 
 }  // namespace
 }  // namespace quillory::runner
+
+TEST(CommandLine, ATextActionOtherThanSettingsStartsWithItsPanelAlone) {
+    const struct Case {
+        QStringList arguments;
+        bool panelOnly;
+    } cases[] = {
+        {{"--text-action", "makeCards"}, true},
+        {{"--text-action=explain", "--stdin"}, true},
+        {{"--text-action", "settings"}, false},
+        {{"--text-action=settings"}, false},
+        {{}, false},
+        {{"notes.pdf"}, false},
+        {{"--", "--text-action", "explain"}, false},
+        {{"--text-action"}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(quillory::runner::startsWithPanelOnly(c.arguments), c.panelOnly)
+            << c.arguments.join(' ').toStdString();
+}

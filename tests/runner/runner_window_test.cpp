@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/features/focus/focus_test_support.h"
@@ -39,9 +40,12 @@
 #include "main_window.h"
 #include "menu_bar_controller.h"
 #include "notification_center.h"
+#include "panel/kit/brand_marks.h"
+#include "panel/kit/brand_text.h"
 #include "panel/panel_controller.h"
 #include "panel/panel_model.h"
 #include "panel/panel_window.h"
+#include "panel/timers/timer_row.h"
 #include "quillory_app.h"
 #include "services/preferences.h"
 #include "services/secure_storage.service.h"
@@ -65,6 +69,7 @@ constexpr const char *kRemindersVariable = "QUILLORY_RUNNER_WINDOW_REMINDERS";
 constexpr const char *kSectionsVariable = "QUILLORY_RUNNER_WINDOW_SECTIONS";
 constexpr const char *kPanelTabsVariable = "QUILLORY_RUNNER_WINDOW_PANEL_TABS";
 constexpr const char *kRestartedVariable = "QUILLORY_RUNNER_WINDOW_RESTARTED";
+constexpr const char *kPanelTimerVariable = "QUILLORY_RUNNER_WINDOW_PANEL_TIMER";
 const QString kTimer = QStringLiteral("timer-read");
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9");
 constexpr qint64 kCountdownMs = 20'000;
@@ -633,6 +638,96 @@ TEST_F(RunnerWindowTest, AReminderMadeInThePanelRingsAfterTheAppIsKilledAndStart
         30s))
         << again->outputText();
     again->kill();
+}
+
+TEST_F(RunnerWindowTest, TheTrayOpensThePanelWhereCtrlNANameAndReturnStartAPomodoro) {
+    if (const auto role = TestChild::role(kPanelTimerVariable)) {
+        startSignedIn(*role);
+        if (HasFatalFailure()) return;
+        runner::PanelController *panel = delegate->menuBar().panel();
+        TestChild::say(QStringLiteral("ready"));
+        // The parent activates the tray item.
+        ASSERT_TRUE(waitUntil([&] { return panel->isShown(); }, 60s));
+        panel->window()->activateWindow();
+        QApplication::setActiveWindow(panel->window());
+        settleStartedWork();
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : panel->window();
+        QTest::keyClick(to, Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QWidget *f = QApplication::focusWidget();
+                return f && f->objectName() == QLatin1String("timer-editor-name");
+            },
+            30s));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Essay"));
+        QElapsedTimer sinceReturn;
+        sinceReturn.start();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        FocusProvider &focus = app->context().focusProvider();
+        std::optional<FocusTimer> made;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const FocusTimer &t : focus.timers())
+                    if (t.name == QLatin1String("Essay") && t.state == FocusState::running) made = t;
+                return made.has_value();
+            },
+            30s));
+        const qint64 runningAfterMs = sinceReturn.elapsed();
+        // Its row, with the clock going.
+        runner::TimerRow *row = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                row = panel->window()->findChild<runner::TimerRow *>(QStringLiteral("timer-row-") + made->timerUgid);
+                return row && row->isVisible() && !row->clock()->text().isEmpty();
+            },
+            30s));
+        const QString first = row->clock()->text();
+        ASSERT_TRUE(waitUntil([&] { return row->clock()->text() != first; }, 30s)) << first.toStdString();
+        auto *name = row->findChild<runner::BrandLabel *>(QStringLiteral("timer-row-name"));
+        EXPECT_TRUE(looksDrawn(*panel->window(), QStringLiteral("runner-panel-timers-real-en"),
+                               {{"timer-row-clock", {40, 20}}}));
+        TestChild::say(
+            QStringLiteral("made kind=%1 minutes=%2 running-after=%3 shown=%4 main=%5 row=%6")
+                .arg(made->kind == FocusKind::pomodoro ? QStringLiteral("pomodoro") : QStringLiteral("other"))
+                .arg(made->focusSeconds / 60)
+                .arg(runningAfterMs)
+                .arg(int(panel->isShown()))
+                .arg(int(delegate->mainWindow()->isVisible()))
+                .arg(name ? name->fullText() : QString()));
+        TestChild::waitToBeKilled();
+        return;
+    }
+
+    // The tray lives on a real window's platform (run under xvfb-run).
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display for the tray item";
+    const QString trace = _env.tempRoot() + QStringLiteral("/channel-trace.jsonl");
+    auto child = startChild(kPanelTimerVariable, true, {}, {QStringLiteral("QUILLORY_CHANNEL_TRACE=") + trace});
+    ASSERT_TRUE(child->waitForOutput("ready", 2min, pump)) << child->outputText();
+    std::optional<QString> live;
+    ASSERT_TRUE(waitUntil([&] { return (live = tray->liveItem()).has_value() && tray->activate(*live); }, 30s))
+        << tray->items.join(u' ').toStdString() << '\n'
+        << child->outputText();
+    ASSERT_TRUE(child->waitForOutput("made ", 2min, pump)) << child->outputText();
+    static const QRegularExpression made(
+        QStringLiteral("made kind=(\\w+) minutes=(\\d+) running-after=(\\d+) shown=(\\d) main=(\\d) row=([^\\n]*)\\n"));
+    const auto m = made.match(QString::fromUtf8(child->output()));
+    child->kill();
+    ASSERT_TRUE(m.hasMatch()) << child->outputText();
+    EXPECT_EQ(m.captured(1), QStringLiteral("pomodoro"));
+    EXPECT_EQ(m.captured(2).toInt(), 25);
+    EXPECT_LE(m.captured(3).toInt(), 3000) << "running after " << m.captured(3).toStdString() << " ms";
+    std::printf("the pomodoro ran %d ms after Return\n", m.captured(3).toInt());
+    EXPECT_EQ(m.captured(4), QStringLiteral("1"));
+    EXPECT_EQ(m.captured(5), QStringLiteral("0"));
+    EXPECT_EQ(m.captured(6), QStringLiteral("Essay"));
+    const QList<QVariantMap> creates = tracedActions(trace, QStringLiteral("timerCreate"));
+    ASSERT_EQ(creates.size(), 1);
+    const QVariantMap expected{{QStringLiteral("action"), QStringLiteral("timerCreate")},
+                               {QStringLiteral("kind"), QStringLiteral("pomodoro")},
+                               {QStringLiteral("name"), QStringLiteral("Essay")},
+                               {QStringLiteral("start"), true},
+                               {QStringLiteral("minutes"), 25}};
+    EXPECT_EQ(creates.first(), expected) << QJsonDocument::fromVariant(creates.first()).toJson().toStdString();
 }
 
 TEST_F(RunnerWindowTest, OpenAppFromTheMenuBarShowsTheWindowOnTheSectionAskedFor) {

@@ -173,6 +173,18 @@ TEST_F(TextActionsViewTest, SaveCountsTheSelectedDraftsAndTheDeckLinkWaitsForThe
     EXPECT_FALSE(save()->isEnabled());
 }
 
+TEST_F(TextActionsViewTest, DraftsArrivingInAShownPanelGiveItTheirHeight) {
+    view->show();
+    model->begin(QStringLiteral("makeCards"), QStringLiteral("x"));
+    settleStartedWork();
+    const double loading = model->panelHeight();
+    model->apply(cardsReply(3), {});
+    // The new rows show on the next turn; then the body holds all three.
+    ASSERT_TRUE(waitUntil([&] { return model->bodyHeight() > 3 * 30; })) << model->bodyHeight();
+    EXPECT_GT(model->panelHeight(), loading);
+    EXPECT_EQ(view->body()->height(), TextActionsView::bodyHeight(model->bodyHeight(), true));
+}
+
 TEST_F(TextActionsViewTest, SelectAllRowsAndEditorsFollowTheModel) {
     QVariantList saved;
     model->onSave = [&](const QString &, const QVariantList &cards) { saved = cards; };

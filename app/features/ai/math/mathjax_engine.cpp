@@ -2,14 +2,33 @@
 // (libquillory_math.so): the script engine's libraries load with the first
 // formula, never at the app's start.
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QObject>
 
 #include "features/ai/math/math_engine.h"
 
 namespace quillory {
 
 namespace {
+
+// The widths of text runs the TeX fonts do not hold (an Arabic word in
+// \text{}), measured in the font Qt Svg will draw them in, so that the rest
+// of the formula lines up after them. In em of the font.
+class TextMeasure : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE double textWidth(const QString &text, const QString &family) const {
+        QFont font(family);
+        font.setPixelSize(kSize);
+        return QFontMetricsF(font).horizontalAdvance(text) / kSize;
+    }
+
+private:
+    static constexpr int kSize = 1000;
+};
 
 // The engine sees its script alone: no console, no timers, no network or
 // file access.
@@ -23,6 +42,7 @@ public:
         }
         // This engine predates globalThis; the bundle expects it.
         _js.globalObject().setProperty(QStringLiteral("globalThis"), _js.globalObject());
+        _js.globalObject().setProperty(QStringLiteral("quilloryHost"), _js.newQObject(new TextMeasure));
         const QJSValue loaded = _js.evaluate(QString::fromUtf8(file.readAll()), scriptPath);
         if (loaded.isError()) {
             _error = loaded.toString();
@@ -53,6 +73,8 @@ private:
 }  // namespace
 
 }  // namespace quillory
+
+#include "mathjax_engine.moc"
 
 extern "C" Q_DECL_EXPORT quillory::MathEngine *quilloryMathEngine(const QString &scriptPath) {
     return new quillory::MathJaxEngine(scriptPath);

@@ -21,7 +21,8 @@ QString libraryFolder() {
 }  // namespace
 
 QString engineVersion() {
-    return QStringLiteral("mathjax-full 3.2.2 svg");
+    // The measured text runs changed the pictures: the old ones are made again.
+    return QStringLiteral("mathjax-full 3.2.2 svg text-runs");
 }
 
 QString scriptPath() {

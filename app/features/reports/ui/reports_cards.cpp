@@ -207,7 +207,7 @@ QWidget *shareRow(const TodoPalette &pal, const QString &key, QWidget *lead, con
         check->setObjectName(QStringLiteral("done"));
         line->addWidget(check);
     }
-    auto *time = label(duration, pal.font(13, QFont::DemiBold), pal.dim(), row, Qt::AlignTrailing | Qt::AlignVCenter);
+    auto *time = new ReportsTimeText(duration, pal.font(13, QFont::DemiBold), pal.dim(), row);
     time->setObjectName(QStringLiteral("duration"));
     line->addWidget(time);
     col->addLayout(line);
@@ -265,7 +265,8 @@ QWidget *tile(const TodoPalette &pal, const QString &key, const QString &caption
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(4);
     col->addWidget(new ElidedLabel(caption, pal.font(12.5, QFont::DemiBold), pal.dim(), box));
-    auto *v = new ElidedLabel(value, pal.font(22, QFont::Bold), pal.text(), box);
+    // A long duration is scaled down to the tile, never cut.
+    auto *v = new ReportsTimeText(value, pal.font(22, QFont::Bold), pal.text(), box, ReportsTimeText::Fit::width);
     v->setObjectName(QStringLiteral("value"));
     col->addWidget(v);
     if (!sub.isEmpty()) {
@@ -389,33 +390,10 @@ QWidget *header(const ReportsCardsInput &in, QWidget *parent) {
     t->addWidget(new ElidedLabel(SharedTexts::texts().reportsTitle(), pal.font(20, QFont::Bold), pal.text(), titleLine),
                  1);
 
-    auto *segs = new QWidget(box);
-    segs->setObjectName(QStringLiteral("reports-segments"));
-    auto *s = new QHBoxLayout(segs);
-    s->setContentsMargins(3, 3, 3, 3);
-    s->setSpacing(2);
-    segs->setStyleSheet(QStringLiteral("#reports-segments { background: %1; border-radius: 12px; }")
-                            .arg(pal.field().name(QColor::HexArgb)));
     const QList<std::pair<ReportsPeriod, QString>> options{{ReportsPeriod::week, todoTexts().plannerWeek()},
                                                            {ReportsPeriod::month, todoTexts().plannerMonth()},
                                                            {ReportsPeriod::year, focusTexts().reportsYear()}};
-    const char *keys[] = {"reports-period-week", "reports-period-month", "reports-period-year"};
-    for (int i = 0; i < options.size(); ++i) {
-        const auto [period, text] = options[i];
-        auto *b = new QPushButton(text, segs);
-        b->setObjectName(QLatin1String(keys[i]));
-        const bool on = period == view.period();
-        b->setCheckable(true);
-        b->setChecked(on);
-        b->setFont(pal.font(13, on ? QFont::Bold : QFont::Medium));
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; border: none; border-radius: 9px; "
-                           "padding: 6px 14px; color: %2; }")
-                .arg(on ? focusAlpha(pal.brand(), 0.22).name(QColor::HexArgb) : QStringLiteral("transparent"),
-                     (on ? pal.text() : pal.dim()).name()));
-        QObject::connect(b, &QPushButton::clicked, &view, [&view, period] { view.setPeriod(period); });
-        s->addWidget(b, in.shape.headerStacked ? 1 : 0);
-    }
+    auto *segs = new ReportsSegments(view, pal, options, in.shape.headerStacked, box);
     if (in.shape.headerStacked) {
         auto *col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
@@ -870,10 +848,9 @@ QWidget *sessionsCard(const ReportsCardsInput &in, QWidget *parent) {
         text->addWidget(new ElidedLabel(days::localDigits(sessionDay(s, in.language), in.language), pal.font(11.5),
                                         pal.faint(), row));
         h->addLayout(text, 1);
-        auto *time = reports_cards::label(dur(s.elapsedSeconds, in.language), pal.font(13, QFont::DemiBold), pal.dim(),
-                                          row, Qt::AlignTrailing | Qt::AlignVCenter);
+        auto *time =
+            new ReportsTimeText(dur(s.elapsedSeconds, in.language), pal.font(13, QFont::DemiBold), pal.dim(), row);
         time->setObjectName(QStringLiteral("duration"));
-        time->setMinimumWidth(56);
         h->addWidget(time);
         auto *bin = new QToolButton(row);
         bin->setObjectName(QStringLiteral("delete"));
@@ -1127,9 +1104,17 @@ void ReportsDonut::drawForeground(QPainter *p, const QRectF &) {
     p->save();
     p->setPen(_palette.text());
     p->setFont(_palette.font(13, QFont::Bold));
-    p->drawText(QRectF(0, 0, width(), height()), Qt::AlignCenter,
-                QFontMetrics(p->font()).elidedText(_centre, Qt::ElideRight, 70));
+    // A long total is scaled down to the hole, never cut.
+    const qreal k = centreScale();
+    p->translate(width() / 2.0, height() / 2.0);
+    p->scale(k, k);
+    p->drawText(QRectF(-width() / 2.0 / k, -height() / 2.0, width() / k, height()), Qt::AlignCenter, _centre);
     p->restore();
+}
+
+qreal ReportsDonut::centreScale() const {
+    const qreal natural = QFontMetricsF(_palette.font(13, QFont::Bold)).horizontalAdvance(_centre);
+    return natural > kCentreWidth ? kCentreWidth / natural : 1.0;
 }
 
 // ---- The fade of a session row ------------------------------------------------------------
@@ -1174,6 +1159,135 @@ void ReportsFadeIn::_place() {
     const qreal t = Curves::easeOutCubic().valueForProgress(_run->value());
     _opacity->setOpacity(t);
     _child->setGeometry(0, int((1.0 - t) * height() / 4.0), width(), height());
+}
+
+// ---- Period segments and time texts -------------------------------------------------------
+
+namespace {
+
+// One segment: its text alone; the track and the highlight are the box's.
+class PeriodSegment : public QAbstractButton {
+public:
+    PeriodSegment(const QString &text, bool on, const TodoPalette &palette, QWidget *parent)
+        : QAbstractButton(parent), _palette(palette) {
+        setText(text);
+        setCheckable(true);
+        setChecked(on);
+        setFont(palette.font(13, on ? QFont::Bold : QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(text);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(font());
+        return {fm.horizontalAdvance(text()) + 28, fm.height() + 12};
+    }
+    QSize minimumSizeHint() const override { return {28, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(isChecked() ? _palette.text() : _palette.dim());
+        const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, std::max(0, width() - 12));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    }
+
+private:
+    TodoPalette _palette;
+};
+
+}  // namespace
+
+ReportsSegments::ReportsSegments(ReportsView &view, const TodoPalette &palette,
+                                 const QList<std::pair<ReportsPeriod, QString>> &options, bool expand, QWidget *parent)
+    : QWidget(parent), _view(view), _palette(palette) {
+    setObjectName(QStringLiteral("reports-segments"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(2);
+    for (const auto &[period, text] : options) {
+        auto *b = new PeriodSegment(text, period == view.period(), palette, this);
+        b->setObjectName(QLatin1String(period == ReportsPeriod::week    ? "reports-period-week"
+                                       : period == ReportsPeriod::month ? "reports-period-month"
+                                                                        : "reports-period-year"));
+        connect(b, &QAbstractButton::clicked, &view, [&view, period] { view.setPeriod(period); });
+        row->addWidget(b, expand ? 1 : 0);
+        _segments.append({period, b});
+    }
+    connect(&view.periodMotion(), &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QRectF ReportsSegments::highlight() const {
+    const auto at = [this](ReportsPeriod period) -> QRectF {
+        for (const auto &[p, b] : _segments)
+            if (p == period) return QRectF(b->geometry());
+        return {};
+    };
+    const QRectF to = at(_view.period());
+    const QRectF from = at(_view.periodBefore());
+    const qreal t = Curves::easeInOut().valueForProgress(_view.periodMotion().value());
+    if (from.isNull() || t >= 1) return to;
+    return QRectF(from.x() + (to.x() - from.x()) * t, to.y(), from.width() + (to.width() - from.width()) * t,
+                  to.height());
+}
+
+void ReportsSegments::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_palette.field());
+    p.drawRoundedRect(QRectF(rect()), 12, 12);
+    p.setBrush(focusAlpha(_palette.brand(), 0.22));
+    p.drawRoundedRect(highlight(), 9, 9);
+}
+
+ReportsTimeText::ReportsTimeText(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, Fit fit)
+    : QLabel(parent), _colour(colour), _fit(fit) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+    setAccessibleName(text);
+    setSizePolicy(fit == Fit::width ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+qreal ReportsTimeText::naturalWidth() const {
+    return QFontMetricsF(font()).horizontalAdvance(text());
+}
+
+QSize ReportsTimeText::sizeHint() const {
+    const int natural = int(std::ceil(naturalWidth()));
+    const int h = QFontMetrics(font()).height();
+    if (_fit == Fit::width) return {natural, h};
+    // At most a third of the window, never under 56.
+    const QWidget *w = window();
+    const int cap = w && w != this ? std::max(56, int(w->width() * 0.34)) : natural;
+    return {std::max(56, std::min(natural, cap)), h};
+}
+
+QSize ReportsTimeText::minimumSizeHint() const {
+    return _fit == Fit::width ? QSize(20, sizeHint().height()) : sizeHint();
+}
+
+qreal ReportsTimeText::scale() const {
+    const qreal natural = naturalWidth();
+    return natural > width() && natural > 0 ? qreal(width()) / natural : 1.0;
+}
+
+void ReportsTimeText::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(_colour);
+    const qreal k = scale();
+    const qreal natural = naturalWidth();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // A time text keeps to the end of its line, a tile's value to its start.
+    const bool atRight = rtl == (_fit == Fit::width);
+    const qreal x = atRight ? width() - natural * k : 0;
+    p.translate(x, height() / 2.0);
+    p.scale(k, k);
+    const QFontMetricsF fm(font());
+    p.drawText(QPointF(0, (fm.ascent() - fm.descent()) / 2.0), text());
 }
 
 }  // namespace quillory

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QChartView>
+#include <QLabel>
 #include <QList>
 #include <QString>
 #include <functional>
 
 #include "features/reports/ui/reports_view.h"
 
+class QAbstractButton;
 class QChart;
 class QGraphicsOpacityEffect;
 
@@ -64,7 +66,10 @@ class ReportsDonut : public QChartView {
 public:
     ReportsDonut(const QList<ReportsShare> &entries, const QString &centre, const TodoPalette &palette,
                  QWidget *parent = nullptr);
+    static constexpr qreal kCentreWidth = 70;
     const QString &centre() const { return _centre; }
+    // The factor the centre text is drawn at to fit the hole (1 when it fits).
+    qreal centreScale() const;
 
 protected:
     void drawForeground(QPainter *painter, const QRectF &rect) override;
@@ -72,6 +77,46 @@ protected:
 private:
     QString _centre;
     TodoPalette _palette;
+};
+
+// The period switch: a segment per period in a rounded track, the
+// highlight sliding from the period before to the chosen one.
+class ReportsSegments : public QWidget {
+public:
+    ReportsSegments(ReportsView &view, const TodoPalette &palette,
+                    const QList<std::pair<ReportsPeriod, QString>> &options, bool expand, QWidget *parent = nullptr);
+    // The highlight as drawn now.
+    QRectF highlight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ReportsView &_view;
+    TodoPalette _palette;
+    QList<std::pair<ReportsPeriod, QAbstractButton *>> _segments;
+};
+
+// A duration on one line, scaled down to fit, never cut: at the end of its
+// line within a third of the window (never under 56), or a tile's value at
+// the start of the width it is given.
+class ReportsTimeText : public QLabel {
+public:
+    enum class Fit { window, width };
+    ReportsTimeText(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr,
+                    Fit fit = Fit::window);
+    qreal naturalWidth() const;
+    // The factor the text is drawn at (1 when it fits).
+    qreal scale() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor _colour;
+    Fit _fit;
 };
 
 // A row that fades in while sliding up a quarter of its height.

@@ -1,5 +1,6 @@
 #include "features/reports/ui/reports_view.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,10 +19,13 @@
 #include "features/review/review.model.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_module.h"
+#include "features/todo/todo_ticks.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/texts/focus_texts.h"
 #include "l10n/texts/shared_texts.h"
 #include "providers/locale.provider.h"
+#include "ui/animation_controller.h"
+#include "ui/motion_prefs.h"
 #include "ui/navigator.h"
 #include "ui/toast.service.h"
 
@@ -60,6 +64,8 @@ ReportsView::ReportsView(ReportsDeps deps, std::function<void()> onBack, int bot
       _onBack(std::move(onBack)),
       _bottomPadding(bottomPadding) {
     setObjectName(QStringLiteral("planner-reports-view"));
+    _periodMotion = new AnimationController(kPeriodMotionMs, this);
+    _periodMotion->setValue(1);
     Core &core = reports_view::coreOf(_deps);
     _palette = TodoPalette::of(core.themeProvider(), core.localeProvider(), this, [this] {
         Core &c = reports_view::coreOf(_deps);
@@ -164,7 +170,14 @@ QCoro::Task<void> ReportsView::_reload() {
 
 QCoro::Task<void> ReportsView::setPeriod(ReportsPeriod period) {
     if (period == _period) co_return;
+    _periodBefore = _period;
     _period = period;
+    if (MotionPrefs::reduceMotion())
+        _periodMotion->setValue(1);
+    else {
+        _periodMotion->setValue(0);
+        _periodMotion->animateTo(1, kPeriodMotionMs);
+    }
     _anchor = today();
     co_await _reload();
 }
@@ -414,25 +427,64 @@ QCoro::Task<void> ReportsView::openTask(QString todoUgid) {
     if (!result || !*alive) co_return;
     const TodoTexts &t = todoTexts();
     QString message;
+    QList<TodoItem> before;
     switch (*result) {
         case TodoEditorResult::deleted:
-            if (todos.deleteItem(todoUgid)) message = t.todoDeleted();
+            if (const auto removed = todos.deleteItem(todoUgid)) before = {*removed}, message = t.todoDeleted();
             break;
         case TodoEditorResult::focus:
             break;
         case TodoEditorResult::completed:
-            if (todos.setCompleted(todoUgid, true)) message = t.todoMovedToArchive();
+            if (const auto earlier = todos.setCompleted(todoUgid, true))
+                before = {*earlier}, message = t.todoMovedToArchive();
             break;
         case TodoEditorResult::skipped:
-            if (todos.skip(todoUgid)) message = t.plannerMarkedWontDo();
+            if (const auto earlier = todos.skip(todoUgid)) before = {*earlier}, message = t.plannerMarkedWontDo();
             break;
         case TodoEditorResult::deletedFollowing: {
             const auto gone = todos.deleteFollowing(todoUgid);
-            if (gone.count >= 1) message = SharedTexts::texts().todoDeletedAll(gone.count);
+            if (gone.count >= 1) before = gone.undo, message = SharedTexts::texts().todoDeletedAll(gone.count);
             break;
         }
     }
-    if (!message.isEmpty()) ToastService::show(this, message, ToastIcon::Success, std::chrono::seconds(3));
+    if (before.isEmpty()) co_return;
+    // One offer at a time, on the view: a new one lets the one before lapse.
+    if (!_undoOffer)
+        _undoOffer = std::make_unique<TodoTicks>(
+            &todos, _clock, TodoTicks::Flush::quiet, [] { return QString(); }, [this] { _syncUndoBar(); });
+    _undoOffer->offerItems(message, std::move(before));
+}
+
+QString ReportsView::undoMessage() const {
+    return _undoOffer ? _undoOffer->offerMessage() : QString();
+}
+
+void ReportsView::undoNow() {
+    if (_undoOffer) _undoOffer->undoNow();
+}
+
+void ReportsView::_syncUndoBar() {
+    if (_undoBar) {
+        _undoBar->hide();
+        _undoBar->deleteLater();
+    }
+    _undoBar = nullptr;
+    if (!_undoOffer || !_undoOffer->hasOffer()) return;
+    _undoBar = new TodoUndoBar(
+        _palette, _undoOffer->offerMessage(), todoTexts().pdfEditorUndo(), [this] { undoNow(); }, this);
+    _undoBar->setObjectName(QStringLiteral("reports-undo-bar"));
+    _placeUndo();
+    _undoBar->show();
+    _undoBar->raise();
+    QAccessibleEvent alert(_undoBar->messageLabel(), QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void ReportsView::_placeUndo() {
+    if (!_undoBar) return;
+    const int w = std::min(width() - 32, 560);
+    const int h = 48;
+    _undoBar->setGeometry((width() - w) / 2, height() - std::max(24, _bottomPadding - 10) - h, w, h);
 }
 
 // ---- Chips -----------------------------------------------------------------------------
@@ -476,6 +528,7 @@ void ReportsView::resizeEvent(QResizeEvent *event) {
     const ReportsShape shape = ReportsShape::at(width());
     const int key = int(shape.wide) | int(shape.headerStacked) << 1 | int(shape.sparseYear) << 2;
     if (key != _shapeKey) _rebuild();
+    _placeUndo();
 }
 
 void ReportsView::_rebuild() {
@@ -490,6 +543,7 @@ void ReportsView::_rebuild() {
     _content = content;
     if (old) old->deleteLater();
     _scroll->verticalScrollBar()->setValue(scrollValue);
+    if (_undoBar) _undoBar->raise();
     Q_EMIT rebuilt();
 }
 

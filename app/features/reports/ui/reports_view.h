@@ -22,9 +22,12 @@ class QVBoxLayout;
 
 namespace quillory {
 
+class AnimationController;
 class FocusModule;
 class FocusProvider;
 class TodoModule;
+class TodoTicks;
+class TodoUndoBar;
 
 // What the reports stand on, handed in by whoever shows them.
 struct ReportsDeps {
@@ -62,6 +65,7 @@ class ReportsView : public QWidget {
 public:
     static constexpr int kMaxSessions = 500;
     static constexpr qint64 kReloadAfterSessionMs = 2000;
+    static constexpr int kPeriodMotionMs = 160;
     // The sessions shown after one more page, and the rows asked for to show
     // `limit` (one more, to learn whether more exist).
     static int nextLimit(int limit) { return std::min(limit + 10, kMaxSessions); }
@@ -72,6 +76,10 @@ public:
 
     // State, as the cards read it.
     ReportsPeriod period() const { return _period; }
+    // The period highlighted before the last change, and the highlight's
+    // move from it (0 … 1), which outlives a rebuild of the cards.
+    ReportsPeriod periodBefore() const { return _periodBefore; }
+    AnimationController &periodMotion() const { return *_periodMotion; }
     const QString &anchor() const { return _anchor; }
     const std::optional<ReportsRange> &range() const { return _range; }
     const std::optional<FocusStats> &stats() const { return _stats; }
@@ -114,6 +122,9 @@ public:
     QCoro::Task<void> clearHistory();
     QCoro::Task<void> openReview(std::optional<QString> weekStart = std::nullopt);
     QCoro::Task<void> openTask(QString todoUgid);
+    // The task editor's outcome on offer to undo ("" for none), and taking it.
+    QString undoMessage() const;
+    void undoNow();
     QCoro::Task<void> load(bool refresh);
     QCoro::Task<void> loadHistory();
 
@@ -145,6 +156,8 @@ private:
     void _rebuild();
     bool _matches(const FocusSession &session) const;
     void _applySessions(const QList<FocusSession> &all, bool fromServer);
+    void _syncUndoBar();
+    void _placeUndo();
     std::optional<QString> _labelArg() const { return _unlabelled ? std::nullopt : _labelFilter; }
 
     ReportsDeps _deps;
@@ -156,6 +169,8 @@ private:
     TodoPalette _palette;
 
     ReportsPeriod _period = ReportsPeriod::week;
+    ReportsPeriod _periodBefore = ReportsPeriod::week;
+    AnimationController *_periodMotion = nullptr;
     QString _anchor;
     std::optional<QString> _labelFilter;
     bool _unlabelled = false;
@@ -177,6 +192,8 @@ private:
 
     QScrollArea *_scroll = nullptr;
     QPointer<QWidget> _content;
+    std::unique_ptr<TodoTicks> _undoOffer;
+    QPointer<TodoUndoBar> _undoBar;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

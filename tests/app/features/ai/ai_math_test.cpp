@@ -3,6 +3,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
@@ -161,6 +164,30 @@ TEST_F(MathServiceTest, TheBundledEngineTypesetsTheFixtureAndFailsOnBrokenTex) {
     EXPECT_EQ(answerOf(huge).state, MathService::State::failed);
     service().setTimeLimit(4000);
     EXPECT_EQ(answerOf(QStringLiteral("\\frac{c}{d}")).state, MathService::State::ready);
+}
+
+// A word of a right-to-left script in \text is one run that Qt shapes, as
+// wide as Qt draws it; Latin text keeps the TeX fonts' outlines.
+TEST_F(MathServiceTest, AnArabicWordInTextIsOneRunAsWideAsItIsDrawn) {
+    const QString word = QStringLiteral("مساحة");
+    const MathService::Answer arabic = answerOf(QStringLiteral("\\text{%1} = x").arg(word));
+    ASSERT_EQ(arabic.state, MathService::State::ready);
+    const QString svg = QString::fromUtf8(arabic.svg);
+    EXPECT_EQ(svg.count(QStringLiteral("<text")), 1) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(u'>' + word + QStringLiteral("</text>"))) << svg.toStdString();
+    // The "=" follows the word after a thick space (5/18 em).
+    static const QRegularExpression equals(
+        QStringLiteral("data-mml-node=\"mo\" transform=\"translate\\(([0-9.]+),0\\)"));
+    const auto m = equals.match(svg);
+    ASSERT_TRUE(m.hasMatch()) << svg.toStdString();
+    QFont font(QStringLiteral("Vazirmatn"));
+    font.setPixelSize(1000);
+    const double drawn = QFontMetricsF(font).horizontalAdvance(word) * 0.884;
+    EXPECT_NEAR(m.captured(1).toDouble() - 277.8, drawn, drawn * 0.01);
+
+    const MathService::Answer latin = answerOf(QStringLiteral("\\text{area} = x"));
+    ASSERT_EQ(latin.state, MathService::State::ready);
+    EXPECT_FALSE(QString::fromUtf8(latin.svg).contains(QStringLiteral("<text")));
 }
 
 }  // namespace

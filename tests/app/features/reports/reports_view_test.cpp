@@ -4,7 +4,13 @@
 #include "app/features/todo/todo_test_support.h"
 #include "features/todo/todo.repository.h"
 #include "features/todo/todo_module.h"
+#include "features/todo/todo_ticks.h"
+#include "features/todo/ui/todo_editor_sheet.h"
+#include "l10n/texts/todo_texts.h"
 #include "reports_view_fixture.h"
+#include "support/animation_frames.h"
+#include "support/look_check.h"
+#include "ui/motion_prefs.h"
 
 namespace quillory::test {
 namespace {
@@ -217,6 +223,120 @@ TEST_F(ReportsViewTest, FiveTasksShowUntilSeeAll) {
     settleStartedWork();
     EXPECT_EQ(rows().size(), 6);
     EXPECT_FALSE(find(QStringLiteral("reports-tasks-all")));
+}
+
+TEST_F(ReportsViewTest, ATaskDeletedFromItsEditorOffersUndoInASnackBarThatLapses) {
+    TodoSnapshot todos;
+    for (int i = 0; i < 2; ++i) {
+        const QString id = QStringLiteral("todo-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        todos.items.append(todo(id, QStringLiteral("Task %1").arg(i + 1)));
+        sessions.append(session(i + 1, "timer-0001", day(-1), 600 - i, std::nullopt, id));
+    }
+    TodoRepository(TodoRepository::of(context().todo().store())).save(todos, {});
+    TodoProvider &provider = context().todoProvider();
+    await(provider.ensureLoaded());
+    start();
+    show();
+    const auto openAndDelete = [&](const char *row) {
+        auto *tap = find(QLatin1String(row))->findChild<QAbstractButton *>(QStringLiteral("tap"));
+        ASSERT_TRUE(tap) << row;
+        tap->click();
+        settleStartedWork();
+        auto *drop = nav->findChild<QAbstractButton *>(QStringLiteral("todoEditorDelete"));
+        ASSERT_TRUE(drop) << row;
+        drop->click();
+        ASSERT_TRUE(waitUntil([&] { return view->findChild<TodoUndoBar *>(QStringLiteral("reports-undo-bar")); }));
+    };
+    const auto bar = [&] { return view->findChild<TodoUndoBar *>(QStringLiteral("reports-undo-bar")); };
+
+    // The outcome is a snack bar with its undo, not a toast.
+    openAndDelete("reports-task-todo-0001");
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(provider.byId(QStringLiteral("todo-0001")));
+    ASSERT_TRUE(bar()->actionButton());
+    EXPECT_EQ(bar()->messageLabel()->text(), todoTexts().todoDeleted());
+    EXPECT_EQ(bar()->actionButton()->text(), todoTexts().pdfEditorUndo());
+    EXPECT_TRUE(ToastService::currentMessage().isEmpty()) << ToastService::currentMessage().toStdString();
+    bar()->actionButton()->click();
+    settleStartedWork();
+    EXPECT_TRUE(provider.byId(QStringLiteral("todo-0001")));
+    EXPECT_FALSE(bar());
+
+    // Left alone, it lapses and the deletion stays.
+    openAndDelete("reports-task-todo-0002");
+    if (HasFatalFailure()) return;
+    clock().advance(TodoTicks::kUndoMs);
+    settleStartedWork();
+    EXPECT_FALSE(bar());
+    EXPECT_TRUE(view->undoMessage().isEmpty());
+    EXPECT_FALSE(provider.byId(QStringLiteral("todo-0002")));
+}
+
+TEST_F(ReportsViewTest, ThePeriodHighlightSlidesOnTheTestClockAndOutlivesTheRebuilds) {
+    MotionPrefs::setOverride(false);
+    driveAnimations(clock());
+    seedWeek();
+    start();
+    show();
+    auto *segments = find<ReportsSegments>(QStringLiteral("reports-segments"));
+    ASSERT_TRUE(segments);
+    const auto at = [this](const char *name) { return QRectF(find<QWidget>(QLatin1String(name))->geometry()); };
+    const QRectF week = at("reports-period-week");
+    EXPECT_EQ(segments->highlight(), week);
+    find<QAbstractButton>(QStringLiteral("reports-period-month"))->click();
+    // The cards are built again for the month; the highlight starts at the week.
+    segments = find<ReportsSegments>(QStringLiteral("reports-segments"));
+    EXPECT_EQ(segments->highlight(), week);
+    clock().advance(ReportsView::kPeriodMotionMs / 2);
+    waitLoaded(3);
+    settleStartedWork();
+    segments = find<ReportsSegments>(QStringLiteral("reports-segments"));
+    const QRectF midway = segments->highlight();
+    EXPECT_GT(midway.x(), week.x());
+    EXPECT_LT(midway.x(), at("reports-period-month").x());
+    clock().advance(ReportsView::kPeriodMotionMs);
+    EXPECT_EQ(find<ReportsSegments>(QStringLiteral("reports-segments"))->highlight(), at("reports-period-month"));
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("reports-period-month"))->isChecked());
+}
+
+TEST_F(ReportsViewTest, ALongDurationIsScaledDownToFitNeverCut) {
+    const QString longText = SharedTexts::texts().focusHoursMinutes(12345, 59);
+    const QString shortText = SharedTexts::texts().focusMinutes(5);
+    struct Case {
+        int windowWidth;
+        const QString &text;
+        ReportsTimeText::Fit fit;
+        int givenWidth;  // for Fit::width
+        bool scaled;
+    } cases[] = {
+        {200, longText, ReportsTimeText::Fit::window, 0, true},    // capped at 68
+        {1000, longText, ReportsTimeText::Fit::window, 0, false},  // a third of 1000 holds it
+        {120, shortText, ReportsTimeText::Fit::window, 0, false},  // never under 56
+        {1000, longText, ReportsTimeText::Fit::width, 60, true},   // a narrow tile
+        {1000, shortText, ReportsTimeText::Fit::width, 200, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.windowWidth);
+        QWidget window;
+        window.resize(c.windowWidth, 100);
+        auto *time = new ReportsTimeText(c.text, QFont(), Qt::white, &window, c.fit);
+        const int shown = c.fit == ReportsTimeText::Fit::width ? c.givenWidth : time->sizeHint().width();
+        if (c.fit == ReportsTimeText::Fit::window) {
+            EXPECT_GE(shown, 56);
+            EXPECT_LE(shown, std::max(56, int(c.windowWidth * 0.34)));
+        }
+        time->resize(shown, time->sizeHint().height());
+        EXPECT_EQ(time->text(), c.text) << "never cut";
+        EXPECT_EQ(time->scale() < 1.0, c.scaled) << time->scale();
+        if (c.scaled) EXPECT_NEAR(time->naturalWidth() * time->scale(), shown, 0.5);
+        EXPECT_TRUE(isDrawn(time->grab().toImage(), QStringLiteral("reports-time-text")));
+    }
+    // The donut's total, in its hole.
+    const TodoPalette palette = TodoPalette::of(context().themeProvider(), context().localeProvider());
+    const ReportsDonut wide({}, longText, palette), narrow({}, shortText, palette);
+    EXPECT_LT(wide.centreScale(), 1.0);
+    EXPECT_EQ(wide.centre(), longText);
+    EXPECT_EQ(narrow.centreScale(), 1.0);
 }
 
 TEST_F(ReportsViewTest, LayoutThresholds) {

@@ -208,6 +208,22 @@ void seedDecision(Services &s, const std::string &account, const nlohmann::json 
                   {account, textOf(row, "week_start"), textOf(row, "text")});
 }
 
+// A saved story or quiz of a deck, kept as given: {"bookmarkUgid"?,
+// "boxUgid", "resultType", "storyData", "difficulty", …}.
+void seedBookmark(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("a bookmark must be an object");
+    const std::string box = textOf(row, "boxUgid");
+    if (box.empty()) bad("a bookmark needs boxUgid");
+    std::string id = textOf(row, "bookmarkUgid");
+    if (id.empty()) id = "bm_" + crypto::randomHex(12);
+    nlohmann::json body = row;
+    body.erase("bookmarkUgid");
+    s.store->exec(
+        "INSERT OR REPLACE INTO story_bookmarks (ugid, account_ugid, box_ugid, body, created_ms) VALUES (?, ?, ?, ?, "
+        "?)",
+        {id, account, box, body.dump(), s.nowMs()});
+}
+
 // A note folder: {"folder_ugid"?, "folder_name", "folder_color"?}.
 void seedNoteFolder(Services &s, const std::string &account, const nlohmann::json &row) {
     if (!row.is_object()) bad("a note folder must be an object");
@@ -353,6 +369,7 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
                 for (const auto &row : listOf(entry, "review_usage")) seedReviewUsage(services, account, row);
             for (const auto &row : listOf(entry, "note_folders")) seedNoteFolder(services, account, row);
             for (const auto &row : listOf(entry, "notes")) seedNote(services, account, row);
+            for (const auto &row : listOf(entry, "bookmarks")) seedBookmark(services, account, row);
             const auto goal = entry.find("goal");
             const auto goalDays = entry.find("goal_days");
             if (goal != entry.end() || goalDays != entry.end())

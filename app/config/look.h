@@ -99,6 +99,19 @@ struct ThemeRoles {
     QColor homeDim;
     QColor homeFaint;
 
+    // The AI tutor's sheet (dark in every theme: its text is white) and
+    // the story page's two accents.
+    QColor tutorSheetTop;
+    QColor tutorSheetBottom;
+    QColor tutorUser;  // a question's bubble, start to end of its gradient
+    QColor tutorUserEnd;
+    QColor tutorReply;  // a reply's tint and outline
+    QColor tutorReplyBorder;
+    QColor tutorAccent;  // rendered reply text's accent
+    QColor tutorCopied;  // the copy button's confirmation
+    QColor storyAction;  // make, level, saved
+    QColor storyWord;    // words from the deck's cards
+
     // Controls everywhere.
     QColor toggle;  // a switch that is on
     QColor focusRing;

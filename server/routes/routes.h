@@ -28,5 +28,7 @@ void addGoalRoutes(Router &router);
 void addTextActionRoutes(Router &router);
 void addLibraryRoutes(Router &router);
 void addNoteRoutes(Router &router);
+void addTutorRoutes(Router &router);
+void addStoryRoutes(Router &router);
 
 }  // namespace qserver

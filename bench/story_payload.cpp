@@ -1,6 +1,7 @@
 // Cost of a story request's card payload for a big deck: the 30 most-failed
 // cards' sides made plain, beside its anchor: the same card maps sorted by
 // fail count and position and the first 30 sides JSON-decoded and trimmed.
+// Every fourth front carries a tag, so some sides take the full markup pass.
 // The payload is built on the window's thread, so a big deck must not make
 // it much dearer than the anchor (goal <= 2x). Reported, never enforced.
 #include <benchmark/benchmark.h>
@@ -27,7 +28,7 @@ ordered_json deckCards(int count) {
         return int((seed >> 16) & 0x7fff);
     };
     for (int i = 0; i < count; ++i) {
-        const std::string word = "mot " + std::to_string(next() % 5000) + " <b>du</b> jour";
+        const std::string word = "mot " + std::to_string(next() % 5000) + (i % 4 == 0 ? " <b>du</b> jour" : " du jour");
         cards.push_back({{"card_ugid", "card-" + std::to_string(i)},
                          {"card_top", ordered_json({{"text", word}, {"images", ordered_json::array()}}).dump()},
                          {"card_bottom", ordered_json({{"text", "word of the day " + std::to_string(i)}}).dump()},
@@ -54,17 +55,22 @@ std::string trimmedText(const ordered_json &side) {
 void BM_RawTopThirty(benchmark::State &state) {
     const ordered_json cards = deckCards(int(state.range(0)));
     for (auto _ : state) {
-        std::vector<const ordered_json *> order;
+        struct Row {
+            const ordered_json *card;
+            int fails;
+            int position;
+        };
+        std::vector<Row> order;
         order.reserve(cards.size());
-        for (const ordered_json &c : cards) order.push_back(&c);
-        std::stable_sort(order.begin(), order.end(), [](const ordered_json *a, const ordered_json *b) {
-            const int fa = (*a)["test_failed_counter"], fb = (*b)["test_failed_counter"];
-            return fa != fb ? fa > fb : (*a)["card_position"].get<int>() < (*b)["card_position"].get<int>();
+        for (const ordered_json &c : cards)
+            order.push_back({&c, c["test_failed_counter"].get<int>(), c["card_position"].get<int>()});
+        std::stable_sort(order.begin(), order.end(), [](const Row &a, const Row &b) {
+            return a.fails != b.fails ? a.fails > b.fails : a.position < b.position;
         });
         ordered_json out = ordered_json::array();
         for (std::size_t i = 0; i < order.size() && out.size() < 30; ++i)
-            out.push_back(
-                {{"front", trimmedText((*order[i])["card_top"])}, {"back", trimmedText((*order[i])["card_bottom"])}});
+            out.push_back({{"front", trimmedText((*order[i].card)["card_top"])},
+                           {"back", trimmedText((*order[i].card)["card_bottom"])}});
         benchmark::DoNotOptimize(out);
     }
 }

@@ -159,14 +159,31 @@ qint64 storyIntOf(const Json &value) {
     return negative ? -n : n;
 }
 
+namespace {
+
+// Text without a character that markup, a tag, an entity, math or a list
+// number is made of is its own plain form (less its blank runs): most card
+// sides are, and a big deck's story should not pay the full pass for them.
+bool needsMarkupPass(const QString &text) {
+    static const QString marks = QStringLiteral("<>&*_`$\\#[]~|!=^+-");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (marks.contains(c) || c.isSurrogate()) return true;
+        if (c.isDigit() && i + 1 < text.size() && (text.at(i + 1) == u'.' || text.at(i + 1) == u')')) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QString storySideText(const Json &side) {
     QString s = textForm(side);
     const std::string bytes = s.toStdString();
     const Json decoded = Json::parse(bytes, nullptr, false);
     if (!decoded.is_discarded() && decoded.is_object())
         if (const auto it = decoded.find("text"); it != decoded.end() && !it->is_null()) s = textForm(*it);
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    s = ai_text::toPlainText(s).replace(spaces, QStringLiteral(" ")).trimmed();
+    if (needsMarkupPass(s)) s = ai_text::toPlainText(s);
+    s = s.simplified();
     return cutUtf16(s, kMaxStorySide);
 }
 

@@ -3,6 +3,8 @@
 // written, and the four requests against the in-process stand-in.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "app/support/app_server_test.h"
 #include "app_context.h"
 #include "features/ai/story/story_api.h"
@@ -10,6 +12,7 @@
 #include "seed.h"
 #include "services/api.service.h"
 #include "services/preferences.h"
+#include "widgets/common/ai_markdown_text.h"
 
 namespace quillory::test {
 namespace {
@@ -47,6 +50,14 @@ TEST(StoryRules, SidesBecomeShortPlainText) {
         {nullptr, ""},
     };
     for (const auto &s : sides) EXPECT_EQ(storySideText(s.side), QString::fromUtf8(s.text)) << s.side.dump();
+    // Text without markup skips the full pass and ends as the pass would.
+    for (const char *text : {"le chat  noir", "word of the day 12", "Ça va\n\nbien", "1. one", "a &amp; b", "x_y_z",
+                             "**b**", "<i>x</i>"}) {
+        static const QRegularExpression spaces(QStringLiteral("\\s+"));
+        EXPECT_EQ(storySideText(text),
+                  AiMarkdownText::toPlainText(QString::fromUtf8(text)).replace(spaces, QStringLiteral(" ")).trimmed())
+            << text;
+    }
     EXPECT_EQ(storySideText(std::string(1501, 'a').c_str()).size(), 1500);
     EXPECT_EQ(storySideText(std::string(1500, 'a').c_str()).size(), 1500);
     // A cut never splits a surrogate pair.

@@ -28,6 +28,7 @@ void addGoalRoutes(Router &router);
 void addTextActionRoutes(Router &router);
 void addLibraryRoutes(Router &router);
 void addNoteRoutes(Router &router);
+void addHomeLayoutRoutes(Router &router);
 void addTutorRoutes(Router &router);
 void addStoryRoutes(Router &router);
 

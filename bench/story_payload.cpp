@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_reporter.h"
 #include "features/ai/story/story_models.h"
 
 namespace {
@@ -76,23 +77,13 @@ void BM_RawTopThirty(benchmark::State &state) {
 }
 BENCHMARK(BM_RawTopThirty)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-class PairReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    PairReporter reporter;
+    CpuReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double payload = reporter.cpu["BM_StoryPayload/10000"], raw = reporter.cpu["BM_RawTopThirty/10000"];
     if (payload > 0 && raw > 0)

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "app/support/app_server_test.h"
+#include "app/features/ai/ai_view_server_test.h"
 #include "app_context.h"
 #include "config/app_fonts.h"
 #include "faults.h"
@@ -23,34 +23,12 @@
 namespace quillory::test {
 namespace {
 
-class AiTutorLook : public AppServerTest {
+class AiTutorLook : public AiViewServerTest {
 protected:
     void SetUp() override {
-        AppServerTest::SetUp();
+        AiViewServerTest::SetUp();
         registerAppFonts();
-        MotionPrefs::setOverride(true);
-        useSessionOf("ada@example.com");
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("lookWindow"));
-        window->resize(1100, 780);
-        new OverlayHost(window.get());
-        window->show();
-    }
-    void TearDown() override {
-        closeAll();
-        window.reset();
-        settleStartedWork();
-        server->services().faults.set({});
-        MotionPrefs::setOverride(std::nullopt);
-        _env.context().localeProvider().setLocale(QStringLiteral("en"));
-        AppServerTest::TearDown();
-    }
-    void closeAll() {
-        if (OverlayHost *host = window ? OverlayHost::of(window.get()) : nullptr)
-            while (OverlayEntry *top = host->topModal()) {
-                top->close();
-                settleStartedWork();
-            }
+        openWindow();
     }
     AiTutorDialog *open(const QString &code) {
         const QString front = code == QLatin1String("ar")
@@ -69,7 +47,6 @@ protected:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(dialog->input()->field(), &press);
     }
-    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(AiTutorLook, EmptyChatAndBusyInEnglishAndArabic) {
@@ -97,7 +74,7 @@ TEST_F(AiTutorLook, EmptyChatAndBusyInEnglishAndArabic) {
                                 {"tutorCopy", {20, 20}},
                                 {"tutorChips", {150, 24}}}));
 
-        server->services().faults.set({*qserver::parseFaultRule("POST /v1/aitutor/chat hang")});
+        fail("POST /v1/aitutor/chat hang");
         ask(dialog, QStringLiteral("Next"));
         ASSERT_TRUE(dialog->isLoading());
         dialog->input()->setText(QString(479, QLatin1Char('x')) + QStringLiteral("?"));
@@ -105,8 +82,8 @@ TEST_F(AiTutorLook, EmptyChatAndBusyInEnglishAndArabic) {
         EXPECT_EQ(dialog->input()->counterText(), QStringLiteral("480/500"));
         EXPECT_TRUE(looksDrawn(*window, "tutor-busy" + suffix,
                                {{"tutorLoading", {60, 30}}, {"aiTutorSend", {40, 40}}, {"aiTutorCounter", {40, 10}}}));
-        closeAll();
-        server->services().faults.set({});
+        closeModals();
+        fail("");
     }
 }
 

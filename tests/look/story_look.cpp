@@ -4,7 +4,7 @@
 // QUILLORY_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
-#include "app/support/app_server_test.h"
+#include "app/features/ai/ai_view_server_test.h"
 #include "app_context.h"
 #include "config/app_fonts.h"
 #include "faults.h"
@@ -34,12 +34,11 @@ nlohmann::json savedOf(const char *id, const char *deck, const char *story, int 
             {"storyData", {{"story", story}, {"words", nlohmann::json::array()}}}};
 }
 
-class StoryLook : public AppServerTest {
+class StoryLook : public AiViewServerTest {
 protected:
     void SetUp() override {
-        AppServerTest::SetUp();
+        AiViewServerTest::SetUp();
         registerAppFonts();
-        MotionPrefs::setOverride(true);
         qserver::applySeed(
             server->services(),
             {{"accounts",
@@ -51,27 +50,8 @@ protected:
                  {savedOf("s1", "fr", "Un matin, le <w>chat</w> dormait dans la maison.", 3),
                   savedOf("s2", "fr", "Le soir, toute la rue se souvenait de la <w>maison</w>.", 7),
                   savedOf("s3", "ar", "في صباح هادئ، كان أحدهم يفكر في <w>كتاب</w>.", 5)}}}}}});
-        useSessionOf("ada@example.com");
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("lookWindow"));
-        window->resize(1100, 780);
-        new OverlayHost(window.get());
-        window->show();
+        openWindow();
     }
-    void TearDown() override {
-        if (OverlayHost *host = OverlayHost::of(window.get()))
-            while (OverlayEntry *top = host->topModal()) {
-                top->close();
-                settleStartedWork();
-            }
-        window.reset();
-        settleStartedWork();
-        server->services().faults.set({});
-        MotionPrefs::setOverride(std::nullopt);
-        _env.context().localeProvider().setLocale(QStringLiteral("en"));
-        AppServerTest::TearDown();
-    }
-    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(StoryLook, EveryViewInEnglishAndArabic) {
@@ -92,13 +72,13 @@ TEST_F(StoryLook, EveryViewInEnglishAndArabic) {
                                 {"storyMake", {300, 40}},
                                 {"storySaved0", {300, 40}}}));
 
-        server->services().faults.set({*qserver::parseFaultRule("POST /v1/talkme/generate hang")});
+        fail("POST /v1/talkme/generate hang");
         screen->makeStory();
         settleStartedWork();
         EXPECT_TRUE(looksDrawn(*window, "story-writing" + suffix, {{"storyWriting", {100, 40}}}));
         delete screen;
         settleStartedWork();
-        server->services().faults.set({});
+        fail("");
 
         screen = new StoryScreen(_env.context(), QLatin1String(deck), QLatin1String(deck), window.get());
         screen->setGeometry(window->rect());

@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "app/support/app_server_test.h"
+#include "app/features/ai/ai_view_server_test.h"
 #include "app_context.h"
 #include "faults.h"
 #include "features/ai/tutor/ui/ai_tutor_input.h"
@@ -24,29 +24,12 @@
 namespace quillory::test {
 namespace {
 
-class AiTutorDialogTest : public AppServerTest {
+class AiTutorDialogTest : public AiViewServerTest {
 protected:
-    void adjust(qserver::ServerOptions &o) override { o.requestLogFile = requestLogPath(); }
     void SetUp() override {
-        AppServerTest::SetUp();
-        MotionPrefs::setOverride(true);
-        useSessionOf("ada@example.com");
+        AiViewServerTest::SetUp();
+        openWindow();
         _env.context().preferences().setString(QStringLiteral("ai_language"), QStringLiteral("fr"));
-        window = std::make_unique<QWidget>();
-        window->resize(1100, 780);
-        new OverlayHost(window.get());
-        window->show();
-    }
-    void TearDown() override {
-        if (OverlayHost *host = OverlayHost::of(window.get()))
-            while (OverlayEntry *top = host->topModal()) {
-                top->close();
-                settleStartedWork();
-            }
-        window.reset();
-        settleStartedWork();
-        MotionPrefs::setOverride(std::nullopt);
-        AppServerTest::TearDown();
     }
     AiTutorDialog *open(AiTutorDialog::Input input = {QStringLiteral(R"({"text":"el perro"})"), QStringLiteral("dog"),
                                                       QStringLiteral("spanish"), QStringLiteral("en"),
@@ -61,11 +44,6 @@ protected:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(dialog->input()->field(), &press);
     }
-    void fail(const std::string &rule) {
-        server->services().faults.set(rule.empty() ? std::vector<qserver::FaultRule>{}
-                                                   : std::vector<qserver::FaultRule>{*qserver::parseFaultRule(rule)});
-    }
-    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(AiTutorDialogTest, AQuestionGetsItsReplyAndAChipAsksTheNext) {

@@ -13,7 +13,7 @@
 #include <QTextDocument>
 #include <fstream>
 
-#include "app/support/app_server_test.h"
+#include "app/features/ai/ai_view_server_test.h"
 #include "app_context.h"
 #include "faults.h"
 #include "providers/theme.provider.h"
@@ -27,12 +27,10 @@
 namespace quillory::test {
 namespace {
 
-class StoryScreenTest : public AppServerTest {
+class StoryScreenTest : public AiViewServerTest {
 protected:
-    void adjust(qserver::ServerOptions &o) override { o.requestLogFile = requestLogPath(); }
     void SetUp() override {
-        AppServerTest::SetUp();
-        MotionPrefs::setOverride(true);
+        AiViewServerTest::SetUp();
         nlohmann::json cards = nlohmann::json::array();
         for (int i = 0; i < 35; ++i)
             cards.push_back({{"card_top", "mot" + std::to_string(i)},
@@ -48,24 +46,12 @@ protected:
                    {"box_title", "Images"},
                    {"box_theme", "french"},
                    {"cards", {{{"card_top", R"({"text":"","image":"a.png"})"}, {"card_bottom", "x"}}}}}}}}}}});
-        useSessionOf("ada@example.com");
-        window = std::make_unique<QWidget>();
-        window->resize(1100, 780);
-        new OverlayHost(window.get());
-        window->show();
+        openWindow();
     }
     void TearDown() override {
         ToastService::hideCurrentToast();
-        if (OverlayHost *host = OverlayHost::of(window.get()))
-            while (OverlayEntry *top = host->topModal()) {
-                top->close();
-                settleStartedWork();
-            }
-        window.reset();
-        settleStartedWork();
-        MotionPrefs::setOverride(std::nullopt);
         _env.context().themeProvider().setTheme(QStringLiteral("default"));
-        AppServerTest::TearDown();
+        AiViewServerTest::TearDown();
     }
     StoryScreen *open(const char *deck = "d1") {
         auto *screen = new StoryScreen(_env.context(), QLatin1String(deck), QStringLiteral("Mots"), window.get());
@@ -75,24 +61,10 @@ protected:
         settleStartedWork();
         return screen;
     }
-    void fail(const std::string &rule) {
-        server->services().faults.set(rule.empty() ? std::vector<qserver::FaultRule>{}
-                                                   : std::vector<qserver::FaultRule>{*qserver::parseFaultRule(rule)});
-    }
     nlohmann::ordered_json lastBody(const std::string &path) const {
-        std::ifstream in(requestLogPath());
-        nlohmann::ordered_json body;
-        for (std::string line; std::getline(in, line);) {
-            const auto entry = nlohmann::ordered_json::parse(line);
-            if (entry["path"] == path) body = entry["body"];
-        }
-        return body;
+        const auto bodies = bodiesOf(path);
+        return bodies.empty() ? nlohmann::ordered_json() : bodies.back();
     }
-    QWidget *topModal() {
-        OverlayEntry *top = OverlayHost::of(window.get())->topModal();
-        return top ? top->content() : nullptr;
-    }
-    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(StoryScreenTest, AnAdvancedStoryIsMadeReadAndSaved) {
@@ -109,9 +81,7 @@ TEST_F(StoryScreenTest, AnAdvancedStoryIsMadeReadAndSaved) {
     ASSERT_EQ(body["cards"].size(), 30u);
     EXPECT_EQ(body["cards"][0]["front"], "mot34");
     EXPECT_EQ(body["cards"][29]["front"], "mot5");
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : body.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"boxUgid", "locale", "cards", "difficulty"}));
+    EXPECT_EQ(keysOf(body), (std::vector<std::string>{"boxUgid", "locale", "cards", "difficulty"}));
 
     // Card words in the word accent, dashed; a tap opens the meaning.
     settleStartedWork();

@@ -329,6 +329,12 @@ void StoryScreen::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
+void StoryScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Escape reaches the page once it is shown.
+    if (!focusWidget()) setFocus(Qt::OtherFocusReason);
+}
+
 void StoryScreen::back() {
     if (_story && !_writing) {
         newStory();

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/support/app_server_test.h"
+#include "app/features/ai/ai_view_server_test.h"
 #include "app_context.h"
 #include "faults.h"
 #include "features/ai/tutor/ai_tutor_constants.h"
@@ -90,28 +90,15 @@ TEST(AiTutorMessages, AMessageIsStampedAndWritten) {
 
 // The client against the stand-in: its request log read with the members in
 // the order sent.
-class AiTutorServiceTest : public AppServerTest {
+class AiTutorServiceTest : public AiViewServerTest {
 protected:
     void adjust(qserver::ServerOptions &o) override {
-        o.requestLogFile = requestLogPath();
+        AiViewServerTest::adjust(o);
         o.ai = {daily, 100, 1000};
     }
     void SetUp() override {
-        AppServerTest::SetUp();
+        AiViewServerTest::SetUp();
         useSessionOf("ada@example.com");
-    }
-    std::vector<nlohmann::ordered_json> bodiesOf(const std::string &path) const {
-        std::ifstream in(requestLogPath());
-        std::vector<nlohmann::ordered_json> out;
-        for (std::string line; std::getline(in, line);) {
-            const auto entry = nlohmann::ordered_json::parse(line);
-            if (entry["path"] == path) out.push_back(entry["body"]);
-        }
-        return out;
-    }
-    void fail(const std::string &rule) {
-        server->services().faults.set(rule.empty() ? std::vector<qserver::FaultRule>{}
-                                                   : std::vector<qserver::FaultRule>{*qserver::parseFaultRule(rule)});
     }
     std::int64_t daily = 50;
 };
@@ -135,10 +122,8 @@ TEST_F(AiTutorServiceTest, QuestionsGoInOrderOnTheirThread) {
     const auto bodies = bodiesOf("/v1/aitutor/chat");
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_FALSE(bodies[0].contains("cardUgid")) << "an offline card's id is not sent";
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : bodies[1].items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"message", "cardFront", "cardBack", "boxTheme", "threadId", "locale",
-                                              "cardUgid"}));
+    EXPECT_EQ(keysOf(bodies[1]), (std::vector<std::string>{"message", "cardFront", "cardBack", "boxTheme", "threadId",
+                                                           "locale", "cardUgid"}));
     EXPECT_EQ(bodies[1]["threadId"], service.threadId()->toStdString());
     EXPECT_EQ(bodiesOf("/v1/aitutor/thread").size(), 1u);
 }

@@ -67,7 +67,8 @@ TEST_F(AiTutorDialogTest, AQuestionGetsItsReplyAndAChipAsksTheNext) {
 
     // A chip sends its text; what was typed stays.
     dialog->input()->setText(QStringLiteral("draft"));
-    QTest::mouseClick(bubbles[1]->findChildren<AiTutorChip *>().at(0), Qt::LeftButton);
+    bubbles[1]->findChildren<AiTutorChip *>().at(0)->setObjectName(QStringLiteral("firstChip"));
+    click(bubbles[1], "firstChip");
     ASSERT_TRUE(waitUntil([&] { return dialog->messages().size() == 4; }));
     EXPECT_EQ(dialog->messages()[2].content, chips[0]);
     EXPECT_EQ(dialog->input()->text(), QStringLiteral("draft"));

@@ -113,6 +113,19 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, k, mods);
         QApplication::sendEvent(to, &release);
     }
+    // Clicks a control once it stands laid out (a rebuilt page lays its new
+    // controls out on a later turn).
+    void click(QWidget *in, const char *name) {
+        QWidget *control = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                control = in->findChild<QWidget *>(QLatin1String(name));
+                return control && control->isVisible() && !control->size().isEmpty();
+            },
+            kTutorWait))
+            << name;
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
     QWidget *topModal() {
         OverlayEntry *top = OverlayHost::of(&app->navigator())->topModal();
         return top ? top->content() : nullptr;
@@ -141,7 +154,7 @@ void AiTutorWindowTest::tutor() {
     ASSERT_TRUE(waitUntil([&] { return study->cardCount() > 0 && !study->isLoading(); }, kTutorWait));
     const Json card = study->cards()[size_t(study->currentIndex())];
     const size_t from = logSize();
-    QTest::mouseClick(study->findChild<QWidget *>(QStringLiteral("aiTutorButton")), Qt::LeftButton);
+    click(study, "aiTutorButton");
     AiTutorDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<AiTutorDialog *>()) && !dialog->isCreatingThread(); },
                           kTutorWait));
@@ -177,7 +190,8 @@ void AiTutorWindowTest::tutor() {
     QAbstractButton *chip = dialog->bubbles().last()->findChild<AiTutorChip *>();
     ASSERT_TRUE(chip);
     const QString asked = chip->text();
-    QTest::mouseClick(chip, Qt::LeftButton);
+    chip->setObjectName(QStringLiteral("firstChip"));
+    click(dialog->bubbles().last(), "firstChip");
     ASSERT_TRUE(waitUntil([&] { return dialog->messages().size() == 4; }, kTutorWait));
     EXPECT_EQ(dialog->messages()[2].content, asked);
 
@@ -189,11 +203,17 @@ void AiTutorWindowTest::tutor() {
     ASSERT_TRUE(waitUntil([&] { return (quota = app->findChild<QuotaExhaustedDialog *>()) != nullptr; }, kTutorWait));
     EXPECT_EQ(quota->title(), fixedText("dailyQuotaExhaustedTitle"));
     EXPECT_EQ(dialog->messages().size(), 7u) << "no reply is added";
+    QPointer<QuotaExhaustedDialog> first(quota);
     quota->dismiss();
     settleStartedWork();
     fail("POST /v1/aitutor/chat 429");
     dialog->sendSuggestion(QStringLiteral("Fifth"));
-    ASSERT_TRUE(waitUntil([&] { return app->findChild<QuotaExhaustedDialog *>() != nullptr; }, kTutorWait));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto *next = app->findChild<QuotaExhaustedDialog *>();
+            return next && next != first.data() && next->isVisible();
+        },
+        kTutorWait));
     EXPECT_EQ(dialog->messages().size(), 8u);
     fail("");
     closeModals();
@@ -205,19 +225,21 @@ void AiTutorWindowTest::stories() {
     auto *screen = new StoryScreen(app->context(), QStringLiteral("es1"), QStringLiteral("Español"));
     app->navigator().push(screen, QStringLiteral("story"));
     ASSERT_TRUE(waitUntil([&] { return screen->isLoaded(); }, kTutorWait));
-    QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("storyLevel3")), Qt::LeftButton);
+    click(screen, "storyLevel3");
     EXPECT_EQ(app->context().preferences().getInt(QStringLiteral("story_level_es1")), 3);
 
     fail("POST /v1/talkme/generate 503");
-    QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("storyMake")), Qt::LeftButton);
-    ASSERT_TRUE(
-        waitUntil([&] { return screen->view() == StoryScreen::View::Setup && ToastService::currentToast() != nullptr; },
-                  kTutorWait));
-    EXPECT_EQ(ToastService::currentMessage(), QStringLiteral("The AI is busy right now. Try again in a minute."));
+    click(screen, "storyMake");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return ToastService::currentMessage() == QStringLiteral("The AI is busy right now. Try again in a minute.");
+        },
+        kTutorWait));
+    ASSERT_TRUE(waitUntil([&] { return screen->view() == StoryScreen::View::Setup; }, kTutorWait));
     fail("");
     ToastService::hideCurrentToast();
 
-    QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("storyMake")), Qt::LeftButton);
+    click(screen, "storyMake");
     ASSERT_TRUE(waitUntil([&] { return screen->view() == StoryScreen::View::Story; }, kTutorWait));
     const auto generated = bodiesOf("POST", "/v1/talkme/generate");
     ASSERT_FALSE(generated.empty());
@@ -235,7 +257,7 @@ void AiTutorWindowTest::stories() {
     ASSERT_TRUE(waitUntil([&] { return screen->shownMeaning().has_value(); }, kTutorWait));
     EXPECT_TRUE(screen->shownMeaning()->meaning.startsWith(QStringLiteral("word ")));
     closeModals();
-    QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("storySave")), Qt::LeftButton);
+    click(screen, "storySave");
     ASSERT_TRUE(waitUntil([&] { return screen->bookmarkUgid().has_value() && !screen->isSaving(); }, kTutorWait));
     const QString saved = *screen->bookmarkUgid();
     const QString plain = screen->story()->plainText();
@@ -255,10 +277,10 @@ void AiTutorWindowTest::stories() {
     EXPECT_EQ(screen->findChild<QAbstractButton *>(QStringLiteral("storySave"))->text(), QStringLiteral("Saved"));
     screen->back();
     ASSERT_EQ(screen->view(), StoryScreen::View::Setup);
-    QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("storyDelete")), Qt::LeftButton);
+    click(screen, "storyDelete");
     ASSERT_TRUE(waitUntil([&] { return topModal() != nullptr; }, kTutorWait)) << "deleting asks first";
     EXPECT_EQ(screen->saved().size(), 1);
-    QTest::mouseClick(topModal()->findChild<QAbstractButton *>(QStringLiteral("storyDeleteYes")), Qt::LeftButton);
+    click(topModal(), "storyDeleteYes");
     ASSERT_TRUE(waitUntil([&] { return screen->saved().isEmpty(); }, kTutorWait));
     app->navigator().pop();
     settleStartedWork();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTest>
 #include <QWidget>
 #include <fstream>
 #include <memory>
@@ -55,6 +56,16 @@ protected:
     QWidget *topModal() {
         OverlayEntry *top = OverlayHost::of(window.get())->topModal();
         return top ? top->content() : nullptr;
+    }
+    // Clicks a control once it stands laid out (a rebuilt view lays its new
+    // controls out on a later turn).
+    void click(QWidget *in, const char *name) {
+        QWidget *control = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            control = in ? in->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+            return control && control->isVisible() && !control->size().isEmpty();
+        })) << name;
+        QTest::mouseClick(control, Qt::LeftButton);
     }
     // One fault rule, or none for "".
     void fail(const std::string &rule) {

@@ -152,7 +152,7 @@ TEST_F(StoryScreenTest, DeletingAsksFirst) {
     EXPECT_EQ(screen->saved()[0].difficulty, 4);
     screen->deleteSaved(0);
     ASSERT_TRUE(waitUntil([&] { return topModal() != nullptr; }));
-    QTest::mouseClick(topModal()->findChild<QAbstractButton *>(QStringLiteral("storyDeleteCancel")), Qt::LeftButton);
+    click(topModal(), "storyDeleteCancel");
     settleStartedWork();
     EXPECT_EQ(screen->saved().size(), 1);
     screen->deleteSaved(0);
@@ -162,7 +162,7 @@ TEST_F(StoryScreenTest, DeletingAsksFirst) {
     EXPECT_EQ(screen->saved().size(), 1) << "closed without an answer";
     screen->deleteSaved(0);
     ASSERT_TRUE(waitUntil([&] { return topModal() != nullptr; }));
-    QTest::mouseClick(topModal()->findChild<QAbstractButton *>(QStringLiteral("storyDeleteYes")), Qt::LeftButton);
+    click(topModal(), "storyDeleteYes");
     ASSERT_TRUE(waitUntil([&] { return screen->saved().isEmpty(); }));
     EXPECT_TRUE(requestsSince(0).contains(QStringLiteral("DELETE /v1/talkme/bookmark/b1")));
 }
@@ -189,10 +189,9 @@ TEST_F(StoryScreenTest, FailuresShowTheirToasts) {
         ToastService::hideCurrentToast();
         fail(c.fault);
         screen->makeStory();
-        ASSERT_TRUE(waitUntil([&] {
-            return screen->view() == StoryScreen::View::Setup && ToastService::currentToast();
-        })) << c.fault;
-        EXPECT_EQ(ToastService::currentMessage(), QString::fromUtf8(c.toast)) << c.fault;
+        ASSERT_TRUE(waitUntil([&] { return ToastService::currentMessage() == QString::fromUtf8(c.toast); }))
+            << c.fault << ": " << ToastService::currentMessage().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return screen->view() == StoryScreen::View::Setup; })) << c.fault;
     }
     fail("");
 }

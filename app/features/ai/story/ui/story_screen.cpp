@@ -142,7 +142,8 @@ public:
     QSize sizeHint() const override {
         const QFontMetrics m(font());
         const int icon = glyph == Glyph::None ? 0 : glyphSize + 8;
-        return {m.horizontalAdvance(text()) + icon + 2 * padding, std::max(minHeight, m.height() + 16)};
+        // A little room over the text's advance, so that it is never cut.
+        return {m.horizontalAdvance(text()) + 4 + icon + 2 * padding, std::max(minHeight, m.height() + 16)};
     }
 
 protected:
@@ -377,7 +378,10 @@ void StoryScreen::rebuild() {
     title->setObjectName(QStringLiteral("storyPageTitle"));
     title->setFullText(currentText(&DecksTexts::storyTitle, "Story"));
     title->setFont(quillory::font(20, QFont::DemiBold, baseFamily()));
-    title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // At the page's start, whatever the script of the text.
+    const Qt::Alignment start =
+        Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    title->setAlignment(start | Qt::AlignVCenter);
     setInk(title, r.ink);
     titles->addWidget(title);
     if (!_boxTitle.isEmpty()) {
@@ -385,7 +389,7 @@ void StoryScreen::rebuild() {
         deck->setObjectName(QStringLiteral("storyDeckTitle"));
         deck->setFullText(_boxTitle);
         deck->setFont(quillory::font(13, QFont::Normal, baseFamily()));
-        deck->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        deck->setAlignment(start | Qt::AlignVCenter);
         setInk(deck, r.inkMuted);
         titles->addWidget(deck);
     }

@@ -26,6 +26,8 @@
 
 using namespace quillory;
 
+#include "cpu_reporter.h"
+
 namespace {
 
 constexpr int kSessions = 20000;
@@ -213,16 +215,6 @@ void BM_RawSessionsYear(benchmark::State &state) {
 }
 BENCHMARK(BM_RawSessionsYear)->Arg(kSessions)->Unit(benchmark::kMillisecond);
 
-class PairReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -237,7 +229,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    PairReporter reporter;
+    CpuReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string n = "/" + std::to_string(kSessions);
     const auto report = reporter.cpu.find("BM_ReportsYear" + n), raw = reporter.cpu.find("BM_RawSessionsYear" + n);

@@ -9,11 +9,11 @@
 namespace qserver {
 
 namespace {
-thread_local nlohmann::json noted;
+thread_local std::string noted;
 }
 
-void noteRequestBody(const nlohmann::json &body) {
-    noted = body;
+void noteRequestBody(const std::string &bodyText) {
+    noted = bodyText;
 }
 
 RequestLog::RequestLog(const std::string &file) : _out(std::fopen(file.c_str(), "a")) {
@@ -25,21 +25,23 @@ RequestLog::~RequestLog() {
 }
 
 void RequestLog::write(const httplib::Request &request) {
-    nlohmann::json body = std::exchange(noted, nullptr);
-    if (body.is_null() && request.body.find_first_not_of(" \t\r\n") != std::string::npos) {
-        body = nlohmann::json::parse(request.body, nullptr, false);
-        if (body.is_discarded()) body = {{"bytes", request.body.size()}};
+    std::string text = std::exchange(noted, std::string());
+    if (text.empty()) text = request.body;
+    nlohmann::ordered_json body;
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
+        body = nlohmann::ordered_json::parse(text, nullptr, false);
+        if (body.is_discarded()) body = {{"bytes", text.size()}};
     }
-    nlohmann::json line = {{"method", request.method}, {"path", request.path}, {"body", body}};
+    nlohmann::ordered_json line = {{"method", request.method}, {"path", request.path}, {"body", body}};
     // The path as sent, where it differs from its decoded form.
     const std::string sent = request.target.substr(0, request.target.find('?'));
     if (sent != request.path) line["sent_path"] = sent;
     if (!request.params.empty()) {
-        nlohmann::json query = nlohmann::json::object();
+        nlohmann::ordered_json query = nlohmann::ordered_json::object();
         for (const auto &[key, value] : request.params) query[key] = value;
         line["query"] = query;
     }
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(_mutex);
     std::fwrite(text.data(), 1, text.size(), _out);
     std::fflush(_out);

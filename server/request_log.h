@@ -16,9 +16,10 @@ namespace qserver {
 // null when empty, otherwise only its size. Each line is flushed before the
 // reply goes out, so a client that has its reply can read its line.
 // Routes read their JSON bodies themselves, past the library's copy; the
-// router notes the decoded body here for the log line of this request
-// (kept per worker thread, taken by the next write on it).
-void noteRequestBody(const nlohmann::json &body);
+// router notes the body's text here for the log line of this request (kept
+// per worker thread, taken by the next write on it). The line keeps the
+// body's members in the order sent.
+void noteRequestBody(const std::string &bodyText);
 
 class RequestLog {
 public:

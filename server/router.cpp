@@ -292,7 +292,7 @@ void Router::serve(const Route &route, const httplib::Request &req, httplib::Res
         if (route.kind == BodyKind::Json) {
             call.body = body.json();
             call.bodyText = body.text();
-            noteRequestBody(call.body);
+            noteRequestBody(call.bodyText);
         }
         if (route.kind == BodyKind::Form) {
             body.form(form);

@@ -231,6 +231,22 @@ void seedHomeLayout(Services &s, const std::string &account, const nlohmann::jso
                   {account, out.dump(), std::int64_t{s.nowMs()}});
 }
 
+// A saved story or quiz of a deck, kept as given: {"bookmarkUgid"?,
+// "boxUgid", "resultType", "storyData", "difficulty", …}.
+void seedBookmark(Services &s, const std::string &account, const nlohmann::json &row) {
+    if (!row.is_object()) bad("a bookmark must be an object");
+    const std::string box = textOf(row, "boxUgid");
+    if (box.empty()) bad("a bookmark needs boxUgid");
+    std::string id = textOf(row, "bookmarkUgid");
+    if (id.empty()) id = "bm_" + crypto::randomHex(12);
+    nlohmann::json body = row;
+    body.erase("bookmarkUgid");
+    s.store->exec(
+        "INSERT OR REPLACE INTO story_bookmarks (ugid, account_ugid, box_ugid, body, created_ms) VALUES (?, ?, ?, ?, "
+        "?)",
+        {id, account, box, body.dump(), s.nowMs()});
+}
+
 // A note folder: {"folder_ugid"?, "folder_name", "folder_color"?}.
 void seedNoteFolder(Services &s, const std::string &account, const nlohmann::json &row) {
     if (!row.is_object()) bad("a note folder must be an object");
@@ -378,6 +394,7 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
             for (const auto &row : listOf(entry, "notes")) seedNote(services, account, row);
             if (const auto layout = entry.find("home_layout"); layout != entry.end() && !layout->is_null())
                 seedHomeLayout(services, account, *layout);
+            for (const auto &row : listOf(entry, "bookmarks")) seedBookmark(services, account, row);
             const auto goal = entry.find("goal");
             const auto goalDays = entry.find("goal_days");
             if (goal != entry.end() || goalDays != entry.end())

@@ -190,6 +190,8 @@ void Server::registerRoutes() {
     addLibraryRoutes(*_router);
     addNoteRoutes(*_router);
     addHomeLayoutRoutes(*_router);
+    addTutorRoutes(*_router);
+    addStoryRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

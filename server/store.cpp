@@ -455,6 +455,39 @@ const std::vector<std::string> kMigrations = {
         updated_ms INTEGER NOT NULL
     );
     )sql",
+    // The AI tutor's card threads with their turns, the PDF conversations
+    // per file, and the saved stories (each body as the app sent it).
+    R"sql(
+    CREATE TABLE tutor_threads (
+        id TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        created_at INTEGER NOT NULL
+    );
+    CREATE TABLE tutor_turns (
+        thread_id TEXT NOT NULL REFERENCES tutor_threads(id) ON DELETE CASCADE,
+        turn INTEGER NOT NULL,
+        question TEXT NOT NULL,
+        reply TEXT NOT NULL,
+        PRIMARY KEY (thread_id, turn)
+    );
+    CREATE TABLE pdf_tutor_messages (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        file_ugid TEXT NOT NULL,
+        seq INTEGER NOT NULL,
+        role TEXT NOT NULL,
+        content TEXT NOT NULL,
+        page_number INTEGER,
+        PRIMARY KEY (account_ugid, file_ugid, seq)
+    );
+    CREATE TABLE story_bookmarks (
+        ugid TEXT PRIMARY KEY,
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        box_ugid TEXT NOT NULL,
+        body TEXT NOT NULL,
+        created_ms INTEGER NOT NULL
+    );
+    CREATE INDEX story_bookmarks_by_deck ON story_bookmarks (account_ugid, box_ugid, created_ms);
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

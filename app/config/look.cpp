@@ -48,6 +48,18 @@ LibraryRoles libraryRoles() {
     return l;
 }
 
+// The tutor's sheet is dark in every theme: its text is white.
+void setTutorRoles(ThemeRoles &r) {
+    r.tutorSheetTop = argb(0xFF16213E);
+    r.tutorSheetBottom = argb(0xFF0F172A);
+    r.tutorUser = argb(0xFF0891B2);
+    r.tutorUserEnd = argb(0xFF06B6D4);
+    r.tutorReply = QColor(96, 165, 250, 28);
+    r.tutorReplyBorder = QColor(96, 165, 250, 70);
+    r.tutorAccent = argb(0xFF60A5FA);
+    r.tutorCopied = QColor(34, 197, 94, 90);
+}
+
 // The dark look of the deck and productivity views, shared by the three dark
 // themes.
 ThemeRoles darkViews() {
@@ -133,6 +145,9 @@ ThemeRoles darkViews() {
     r.noteCardBorder = white(0.10);
     r.noteField = white(0.07);
 
+    setTutorRoles(r);
+    r.storyAction = argb(0xFF7C9CFF);
+    r.storyWord = argb(0xFFFFC857);
     r.toggle = argb(0xFF61E4DC);
     r.focusRing = QColor(255, 255, 255, 200);
     r.scrollHandle = QColor(255, 255, 255, 60);
@@ -162,6 +177,9 @@ ThemeRoles paperViews() {
     r.ink = argb(0xFF4E342E);
     r.inkMuted = argb(0xFF7E6259);  // reads at 4.5:1 on raised paper too
     r.border = argb(0xFFA1887F);
+    setTutorRoles(r);
+    r.storyAction = argb(0xFFB45309);
+    r.storyWord = argb(0xFFB45309);
     r.accent = argb(0xFF8D5B3A);
     r.danger = argb(0xFFE53E3E);
     r.pageTop = argb(0xFFFAF3E3);

@@ -139,6 +139,18 @@ struct ThemeRoles {
     QColor noteTutor;                                         // the tutor chip
     QColor noteFiles, noteLink, noteCloud;                    // the wizard's three source modes
     QColor noteScience, noteLanguages, noteSocial, noteArts;  // subject categories
+    // The AI tutor's sheet (dark in every theme: its text is white) and
+    // the story page's two accents.
+    QColor tutorSheetTop;
+    QColor tutorSheetBottom;
+    QColor tutorUser;  // a question's bubble, start to end of its gradient
+    QColor tutorUserEnd;
+    QColor tutorReply;  // a reply's tint and outline
+    QColor tutorReplyBorder;
+    QColor tutorAccent;  // rendered reply text's accent
+    QColor tutorCopied;  // the copy button's confirmation
+    QColor storyAction;  // make, level, saved
+    QColor storyWord;    // words from the deck's cards
 
     // Controls everywhere.
     QColor toggle;  // a switch that is on

@@ -29,5 +29,7 @@ void addTextActionRoutes(Router &router);
 void addLibraryRoutes(Router &router);
 void addNoteRoutes(Router &router);
 void addHomeLayoutRoutes(Router &router);
+void addTutorRoutes(Router &router);
+void addStoryRoutes(Router &router);
 
 }  // namespace qserver

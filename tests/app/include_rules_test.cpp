@@ -47,6 +47,10 @@ const QList<Floor> &floorOrder() {
             {"AI generation", {"features/ai/generation/", "features/ai/wizard_rules/", "features/ai/wizard/"}},
             {"AI views", {"features/ai/ui/"}},
             {"the AI module", {"features/ai/ai_module."}},
+            // The AI tutor and stories on the core, then their views, which
+            // study, decks and notebooks open.
+            {"AI tutor and stories", {"features/ai/tutor/", "features/ai/story/"}},
+            {"their views", {"features/ai/tutor/ui/", "features/ai/story/ui/"}},
         };
         for (const char *feature :
              {"settings", "notebooks", "cloud", "media", "focus", "reminders", "goal", "todo", "review", "reports",

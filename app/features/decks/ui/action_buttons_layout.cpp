@@ -11,8 +11,8 @@
 
 #include "config/app_themes.h"
 #include "core/core.h"
+#include "features/ai/story/story_models.h"
 #include "features/decks/decks_module.h"
-#include "features/decks/story_deck.h"
 #include "features/decks/ui/action_button.h"
 #include "features/decks/ui/dialoghandler.box.h"
 #include "features/decks/ui/empty_box_state.h"

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/core.h"
+#include "features/ai/story/ui/story_screen.h"
 #include "features/decks/decks_module.h"
 #include "l10n/texts/decks_texts.h"
 #include "ui/overlay_host.h"
@@ -35,10 +36,7 @@ QWidget *createModule(DecksModule &decks, const ModuleInputs &in) {
 }
 
 QWidget *createStoryScreen(Core &context, const QString &boxUgid, const QString &boxTitle) {
-    auto *page = new ModulePlaceholder(context, QStringLiteral("StoryScreen"), {}, true);
-    page->setProperty("boxUgid", boxUgid);
-    page->setProperty("boxTitle", boxTitle);
-    return page;
+    return new StoryScreen(context, boxUgid, boxTitle);
 }
 
 ModulePlaceholder::ModulePlaceholder(Core &context, QString moduleName, std::function<void()> onEscape,

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "core/core.h"
+#include "features/ai/tutor/ui/ai_tutor_dialog.h"
 #include "features/cards/card_images.h"
 #include "features/decks/decks_module.h"
 #include "features/decks/test_sync.service.h"
@@ -954,8 +955,23 @@ void MainModule::openEditCard() {
 }
 
 void MainModule::_handleAiTutorTap() {
-    // The tutor's chat arrives with the AI subsystem; say so honestly.
-    ToastService::show(this, QStringLiteral("The AI tutor is not available yet"), ToastIcon::Info);
+    if (!alive() || !_cards.is_array() || _currentIndex < 0 || _currentIndex >= int(_cards.size())) return;
+    const Json &card = _cards[size_t(_currentIndex)];
+    const auto side = [&card](const char *key) {
+        const auto it = card.find(key);
+        if (it == card.end() || it->is_null()) return QString();
+        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    };
+    AiTutorDialog::Input input;
+    input.cardFront = side("card_top");
+    input.cardBack = side("card_bottom");
+    input.boxTheme = _inputs.boxTheme;
+    Core &core = _context.core();
+    input.languageCode = core.localeProvider().languageCode();
+    if (const QString ugid = side("card_ugid"); !ugid.isEmpty()) input.cardUgid = ugid;
+    if (!Navigator::routeOf(this)) ensureOverlay();
+    // Not waited for: the sheet closes on its own.
+    detach(AiTutorDialog::show(core, this, std::move(input)), this, "AI tutor sheet");
 }
 
 StudyToolbar::Args MainModule::toolbarArgs(bool isTest, int windowWidth) {

@@ -15,7 +15,8 @@
 #include "app/features/decks/ui/decks_access.h"
 #include "app/features/study/test_tts_engines.h"
 #include "app_context.h"
-#include "features/decks/story_deck.h"
+#include "features/ai/story/story_models.h"
+#include "features/ai/story/ui/story_screen.h"
 #include "features/decks/tablet_box_list_data.h"
 #include "features/decks/test_sync.service.h"
 #include "features/decks/ui/action_buttons_layout.h"
@@ -420,7 +421,10 @@ TEST_F(DeckScreenTest, NarrowButtonsWrapBelow320AndStoryDecksGetTheirBar) {
         EXPECT_EQ(oneRow, width >= 320) << width;
         ASSERT_NE(layout->findChild<QWidget *>("storyBar"), nullptr);
         ActionButtonsLayoutTestAccess::openStory(*layout);
-        EXPECT_EQ(nav->currentRoute()->page()->property("boxTitle").toString(), "");
+        auto *story = qobject_cast<StoryScreen *>(nav->currentRoute()->page());
+        ASSERT_TRUE(story);
+        EXPECT_EQ(story->boxUgid(), "d1");
+        EXPECT_EQ(story->boxTitle(), "");
         nav->pop();
         delete layout;
     }

@@ -6,7 +6,7 @@
 #include "app_context.h"
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
-#include "core/user_stars.service.h"
+#include "features/rewards/user_stars.service.h"
 #include "features/decks/full_sync.service.h"
 #include "features/home/ui/home.screen.h"
 #include "features/home/ui/tablet_navigation_rail.h"

@@ -1,7 +1,6 @@
 #include "app_context.h"
 
 #include "core/imageloader.service.h"
-#include "core/user_stars.service.h"
 #include "feature_pages.h"
 #include "features/ai/ai_module.h"
 #include "features/cards/cards_module.h"
@@ -47,6 +46,8 @@
 #include "features/reminders/mac_reminders.service.h"
 #include "features/reminders/reminders_module.h"
 #include "features/reminders/study_reminder.service.h"
+#include "features/rewards/rewards_module.h"
+#include "features/rewards/user_stars.service.h"
 #include "features/settings/settings_module.h"
 #include "features/settings/ui/settings_pages.h"
 #include "features/sign_in/google_sign_in.service.h"
@@ -86,6 +87,7 @@ namespace quillory {
 // feature adds its line here.
 struct AppContext::Modules {
     Core &core;
+    RewardsModule rewards{core};
     SettingsModule settings{core, [this](SettingsPages &pages) {
                                 addFeatureSettingsSections(pages, {reminders, focus, goal, textActions});
                             }};
@@ -136,7 +138,7 @@ void serveStatics(AppContext *context) {
     DatabaseService::serve([context]() -> DatabaseService & { return context->database(); });
     OutboxService::serve([context]() -> Outbox & { return context->outbox(); });
     SessionCleanupService::serve([context]() -> SessionCleanup & { return context->sessionCleanup(); });
-    UserStars::serve([context]() -> StarTotal & { return context->starTotal(); });
+    UserStars::serve([context]() -> StarTotal & { return context->rewards().starTotal(); });
 }
 
 }  // namespace
@@ -232,6 +234,10 @@ LibraryModule &AppContext::library() {
 
 DashboardModule &AppContext::dashboard() {
     return _modules->dashboard;
+}
+
+RewardsModule &AppContext::rewards() {
+    return _modules->rewards;
 }
 
 GoogleSignInService &AppContext::googleSignIn() {

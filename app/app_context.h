@@ -65,6 +65,7 @@ class SignInModule;
 class HomeModule;
 class LibraryModule;
 class DashboardModule;
+class RewardsModule;
 
 // The composition: the core and one module per feature on it, in the order
 // the features stand (each is handed the core and the modules below it).
@@ -106,6 +107,7 @@ public:
     HomeModule &home();
     LibraryModule &library();
     DashboardModule &dashboard();
+    RewardsModule &rewards();
 
     operator SettingsModule &() { return settings(); }
     operator NotebooksModule &() { return notebooks(); }
@@ -125,6 +127,7 @@ public:
     operator HomeModule &() { return home(); }
     operator LibraryModule &() { return library(); }
     operator DashboardModule &() { return dashboard(); }
+    operator RewardsModule &() { return rewards(); }
 
     // The modules' pieces, forwarded.
     GoogleSignInService &googleSignIn();

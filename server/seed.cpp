@@ -392,6 +392,15 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
                 for (const auto &row : listOf(entry, "review_usage")) seedReviewUsage(services, account, row);
             for (const auto &row : listOf(entry, "note_folders")) seedNoteFolder(services, account, row);
             for (const auto &row : listOf(entry, "notes")) seedNote(services, account, row);
+            if (const auto days = entry.find("streak_days"); days != entry.end() && !days->is_null()) {
+                if (!days->is_object()) bad("streak_days must be an object of day → boolean");
+                for (const auto &[day, active] : days->items()) {
+                    if (!active.is_boolean()) bad("a streak day must be true or false");
+                    services.store->exec(
+                        "INSERT OR REPLACE INTO streak_days (account_ugid, day, active) VALUES (?, ?, ?)",
+                        {account, day, std::int64_t{active.get<bool>() ? 1 : 0}});
+                }
+            }
             if (const auto layout = entry.find("home_layout"); layout != entry.end() && !layout->is_null())
                 seedHomeLayout(services, account, *layout);
             for (const auto &row : listOf(entry, "bookmarks")) seedBookmark(services, account, row);

@@ -488,6 +488,15 @@ const std::vector<std::string> kMigrations = {
     );
     CREATE INDEX story_bookmarks_by_deck ON story_bookmarks (account_ugid, box_ugid, created_ms);
     )sql",
+    // The days on which each account was active, as the app reports them.
+    R"sql(
+    CREATE TABLE streak_days (
+        account_ugid TEXT NOT NULL REFERENCES accounts(ugid) ON DELETE CASCADE,
+        day TEXT NOT NULL,
+        active INTEGER NOT NULL,
+        PRIMARY KEY (account_ugid, day)
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

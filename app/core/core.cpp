@@ -12,7 +12,6 @@
 #include "core/feature_store.h"
 #include "core/imageloader.service.h"
 #include "core/media.h"
-#include "core/user_stars.service.h"
 #include "features/ai/math/math_service.h"
 #include "l10n/current_text.h"
 #include "l10n/texts/shared_texts.h"
@@ -91,11 +90,6 @@ void Core::releaseServices() {
     _speechEngine.reset();
     _database.reset();
     _notices.reset();
-}
-
-StarTotal &Core::starTotal() {
-    if (!_starTotal) _starTotal = std::make_unique<StarTotal>(preferences());
-    return *_starTotal;
 }
 
 Notices &Core::notices() {

@@ -25,7 +25,6 @@ class Notices;
 class Outbox;
 class Preferences;
 class SessionCleanup;
-struct StarTotal;
 class ThemeProvider;
 class TtsEngine;
 
@@ -66,8 +65,6 @@ public:
     std::shared_ptr<DatabaseService> sharedDatabase();
     Outbox &outbox();
     SessionCleanup &sessionCleanup();
-    // The user's star total.
-    StarTotal &starTotal();
     // The text-to-speech engine the study sessions read aloud with: the
     // platform's, made on first use, unless one was handed in first.
     TtsEngine &speechEngine();
@@ -134,7 +131,6 @@ private:
     AnimationClock _animationClock;
     std::shared_ptr<Preferences> _preferences;
     std::unique_ptr<Notices> _notices;
-    std::unique_ptr<StarTotal> _starTotal;
     // The lifetime of the requests: it ends first, so what they resume still
     // finds every service.
     std::unique_ptr<QObject> _requests = std::make_unique<QObject>();

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/user_stars.service.h"
 #include "features/focus/focus.provider.h"
+#include "features/rewards/user_stars.service.h"
 #include "providers/connection.provider.h"
 #include "providers/locale.provider.h"
 #include "services/api.service.h"
@@ -178,14 +178,16 @@ TEST_F(AppContextTest, EachContextHasItsOwnStarTotalAndListeners) {
     context();
     test::await(UserStars::setServer(7));
     std::vector<int> outerHeard;
-    const int outerListener = UserStars::addListener([&](int n) { outerHeard.push_back(n); });
+    const int outerListener =
+        UserStars::addListener([&](std::optional<int> n) { outerHeard.push_back(n.value_or(-1)); });
     {
         AppContext inner(clock());
         EXPECT_FALSE(UserStars::total()) << "a new context starts with no total";
         // The cache is the process's store, so the count stays.
         EXPECT_EQ(UserStars::cached(), 7);
         std::vector<int> innerHeard;
-        const int innerListener = UserStars::addListener([&](int n) { innerHeard.push_back(n); });
+        const int innerListener =
+            UserStars::addListener([&](std::optional<int> n) { innerHeard.push_back(n.value_or(-1)); });
         UserStars::addPredicted(2);
         EXPECT_EQ(UserStars::total(), 9);
         EXPECT_EQ(innerHeard, std::vector<int>{9});

@@ -14,10 +14,10 @@
 #include <exception>
 #include <limits>
 
-#include "core/user_stars.service.h"
-#include "features/common/activity_streak.service.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
+#include "features/rewards/activity_streak.service.h"
+#include "features/rewards/user_stars.service.h"
 #include "l10n/texts/shared_texts.h"
 #include "services/session_cleanup.service.h"
 #include "utils/async.h"

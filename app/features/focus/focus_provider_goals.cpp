@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
+#include "features/rewards/user_stars.service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 

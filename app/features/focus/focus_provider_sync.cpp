@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "core/core.h"
-#include "core/user_stars.service.h"
 #include "features/common/sync_errors.h"
 #include "features/common/sync_runner.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/focus_provider_parts.h"
 #include "features/focus/focus_support.h"
+#include "features/rewards/user_stars.service.h"
 #include "services/api.service.h"
 #include "services/session_cleanup.service.h"
 #include "utils/async.h"

@@ -49,6 +49,7 @@
 #include "features/reminders/reminders_module.h"
 #include "features/reminders/study_reminder.service.h"
 #include "features/reports/ui/reports_view.h"
+#include "features/rewards/activity_streak.service.h"
 #include "features/settings/ui/settings.widget.h"
 #include "features/store/ui/update_pill.h"
 #include "features/text_actions/text_actions.service.h"
@@ -434,6 +435,7 @@ void HomeScreen::firstFrame() {
                                              _context.core().clock(), _context.core().notices(), this),
            this, "Home: version check");
     detach(_context.decks().testSync().drain(), this, "Home: test answers");
+    detach(countTodayInTheStreak(), this, "Home: streak");
     // The goal's local copy for every tab; the home tab's watcher asks the
     // server for today while it shows.
     detach(_context.goal().dailyGoalService().load(), this, "Home: daily goal");
@@ -452,6 +454,25 @@ void HomeScreen::firstFrame() {
         detach(cloud.initialize(), this, "Home: cloud files");
     }
     _startupWorkStarted = true;
+}
+
+// Today counts; the service hears of it at most every six hours. Each step's
+// failure is its own: the next start tries again.
+QCoro::Task<void> HomeScreen::countTodayInTheStreak() {
+    QPointer<HomeScreen> self(this);
+    Core &core = _context.core();
+    try {
+        QCoro::Task<void> mark = ActivityStreakService::markTodayAsActive(core.preferences(), core.clock());
+        co_await std::move(mark);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[Home] streak mark failed:" << e.what();
+    }
+    if (!self || !ActivityStreakService::needsSync(core.preferences(), core.clock())) co_return;
+    QCoro::Task<bool> merge = ActivityStreakService::fetchAndMergeFromServer(core.preferences(), core.api());
+    co_await std::move(merge);
+    if (!self) co_return;
+    QCoro::Task<bool> push = ActivityStreakService::syncStreakToServer(core.preferences(), core.clock(), core.api());
+    co_await std::move(push);
 }
 
 void HomeScreen::onRoutesChanged() {

@@ -69,6 +69,7 @@ private:
     void placeUpdatePill();
     void retranslate();
     QCoro::Task<void> checkToken();
+    QCoro::Task<void> countTodayInTheStreak();
     QCoro::Task<void> clearLocalDataAndLogout();
     void showSyncBanner();
     void hideSyncBanner();

@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "core/core.h"
-#include "core/user_stars.service.h"
 #include "features/focus/ui/focus_top_bar_timer.h"
 #include "features/home/home_module.h"
+#include "features/rewards/user_stars.service.h"
 #include "l10n/texts/shared_texts.h"
 #include "providers/connection.provider.h"
 #include "providers/theme.provider.h"
@@ -71,7 +71,9 @@ TopBar::TopBar(HomeModule &context, std::function<void()> onSettings, bool dashb
     chipRow->addWidget(_starText, 1);
     row->addWidget(chip);
 
-    _listener = UserStars::addListener([this](int stars) { show(stars); });
+    // After a logout the cached count stands until the service answers.
+    _listener = UserStars::addListener(
+        [this](std::optional<int> stars) { show(stars ? *stars : UserStars::cached().value_or(0)); });
     restyle();
     connect(&_context.core().themeProvider(), &ThemeProvider::changed, this, [this] { restyle(); });
     loadStars();

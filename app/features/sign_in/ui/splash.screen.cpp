@@ -9,7 +9,7 @@
 
 #include "config/app_themes.h"
 #include "core/core.h"
-#include "features/common/activity_streak.service.h"
+#include "features/rewards/activity_streak.service.h"
 #include "features/sign_in/user_info.service.h"
 #include "l10n/current_text.h"
 #include "l10n/texts/sign_in_texts.h"

@@ -11,10 +11,10 @@
 
 #include "app/features/focus/focus_provider_access.h"
 #include "app_context.h"
-#include "core/user_stars.service.h"
 #include "features/decks/test_sync.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/goal/daily_goal.service.h"
+#include "features/rewards/user_stars.service.h"
 #include "focus_test_support.h"
 #include "services/api.service.h"
 #include "services/notices.h"

@@ -2,9 +2,9 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "core/user_stars.service.h"
 #include "features/focus/focus.provider.h"
 #include "features/focus/label_suggestions.h"
+#include "features/rewards/user_stars.service.h"
 #include "services/api.service.h"
 #include "services/session_cleanup.service.h"
 #include "store.h"

@@ -3,10 +3,10 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
-#include "core/user_stars.service.h"
 #include "features/home/ui/home.screen.h"
 #include "features/home/ui/modern.menu.h"
 #include "features/reminders/reengagement_notification.service.h"
+#include "features/rewards/user_stars.service.h"
 #include "providers/connection.provider.h"
 #include "quillory_app.h"
 #include "services/api.service.h"

@@ -13,7 +13,7 @@
 
 #include "app_context.h"
 #include "config/app_fonts.h"
-#include "features/common/activity_streak.service.h"
+#include "features/rewards/activity_streak.service.h"
 #include "features/sign_in/ui/splash.screen.h"
 #include "l10n/catalogue_runtime.h"
 #include "l10n/texts/sign_in_texts.h"

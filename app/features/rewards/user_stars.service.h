@@ -10,13 +10,13 @@ namespace quillory {
 class Preferences;
 
 // The star total of one app context and who listens to it: absent until the
-// server or the cache gave one. The context owns it, so a new context starts
-// with no total. The last server value is kept in the preference
-// `user_stars`.
+// server or a local prediction gave one, and again after a logout. The
+// rewards module owns it, so a new context starts with no total. The last
+// value is kept in the preference `user_stars`; listeners hear only changes.
 class StarTotal {
 public:
     static constexpr const char *kPrefKey = "user_stars";
-    using Listener = std::function<void(int)>;
+    using Listener = std::function<void(std::optional<int>)>;
 
     explicit StarTotal(Preferences &prefs) : _prefs(prefs) {}
     StarTotal(const StarTotal &) = delete;
@@ -28,13 +28,16 @@ public:
     // Adds stars not yet confirmed by the server to the total (the current
     // one, else the cached one, else 0) and stores the sum; n <= 0 does nothing.
     void addPredicted(int n);
+    // Empties the total (the logout); the cached count stays.
+    void reset();
     // The cached count, or absent when nothing was ever stored.
     std::optional<int> cached() const;
     int addListener(Listener listener);
     void removeListener(int id);
 
 private:
-    void tell(int stars);
+    void set(std::optional<int> total);
+    void save(int stars);
 
     Preferences &_prefs;
     std::optional<int> _total;
@@ -55,6 +58,7 @@ public:
     static std::optional<int> total();
     static QCoro::Task<void> setServer(int stars);
     static void addPredicted(int n);
+    static void reset();
     static std::optional<int> cached();
     static int addListener(Listener listener);
     // Also when no context is left: its listeners went with it.

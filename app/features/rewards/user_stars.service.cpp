@@ -1,4 +1,6 @@
-#include "core/user_stars.service.h"
+#include "features/rewards/user_stars.service.h"
+
+#include <QDebug>
 
 #include "services/preferences.h"
 
@@ -12,19 +14,25 @@ std::optional<int> StarTotal::cached() const {
 
 QCoro::Task<void> StarTotal::setServer(int stars) {
     if (stars < 0) co_return;
-    _prefs.setInt(QLatin1String(kPrefKey), stars);
-    const bool changed = _total != stars;
-    _total = stars;
-    if (changed) tell(stars);
+    set(stars);
+    save(stars);
     co_return;
 }
 
 void StarTotal::addPredicted(int n) {
     if (n <= 0) return;
     const int sum = _total.value_or(cached().value_or(0)) + n;
-    _prefs.setInt(QLatin1String(kPrefKey), sum);
-    _total = sum;
-    tell(sum);
+    set(sum);
+    save(sum);
+}
+
+void StarTotal::reset() {
+    set(std::nullopt);
+}
+
+void StarTotal::save(int stars) {
+    if (!_prefs.setInt(QLatin1String(kPrefKey), stars))
+        qDebug().noquote() << "[UserStars] save failed: the preferences could not be written";
 }
 
 int StarTotal::addListener(Listener listener) {
@@ -37,9 +45,11 @@ void StarTotal::removeListener(int id) {
     _listeners.remove(id);
 }
 
-void StarTotal::tell(int stars) {
+void StarTotal::set(std::optional<int> total) {
+    if (_total == total) return;
+    _total = total;
     const auto listeners = _listeners;  // a listener may unregister
-    for (const auto &l : listeners) l(stars);
+    for (const auto &l : listeners) l(total);
 }
 
 namespace {
@@ -67,6 +77,10 @@ QCoro::Task<void> UserStars::setServer(int stars) {
 
 void UserStars::addPredicted(int n) {
     state().addPredicted(n);
+}
+
+void UserStars::reset() {
+    state().reset();
 }
 
 std::optional<int> UserStars::cached() {

@@ -166,6 +166,13 @@ ThemeRoles paperViews() {
     r.homeDim = argb(0xFF8D6E63);
     r.homeFaint = Theme::alpha(kBrown, 0.25);
 
+    r.coachSurface = argb(0xFFFFFBF5);
+    r.reviewDayBar = argb(0xFFD9B204);
+    r.reviewDayBack = Theme::alpha(kBrown, 0.06);
+    r.reviewNoLabel = argb(0xFFA1887F);  // brown 300
+    r.reviewHeroStart = argb(0xFFFFF4DC);
+    r.reviewHeroEnd = argb(0xFFF3E7D2);
+
     r.toggle = argb(0xFFD2691E);
     r.focusRing = argb(0xFF5D4037);
     r.scrollHandle = Theme::alpha(kBrown, 0.35);

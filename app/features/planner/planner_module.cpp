@@ -53,9 +53,8 @@ QCoro::Task<void> PlannerModule::_openReview(QPointer<QWidget> from, QString wee
     const QString language = _core.localeProvider().languageCode();
     const PlannerSettings settings = planner.settingsFor(language, days::localeFirstDay(language));
     const QString today = days::todayIso(_core.clock());
-    ReviewScreenArgs args =
-        plannerReviewArgs(planner, &_focus.focusProvider(), settings,
-                          TodoPalette::of(_core.themeProvider(), _core.localeProvider()), language, today, weekStart);
+    ReviewScreenArgs args = plannerReviewArgs(
+        *this, settings, TodoPalette::of(_core.themeProvider(), _core.localeProvider()), language, today, weekStart);
     if (!from) co_return;
     co_await ReviewScreen::route(from, std::move(args));
 }

@@ -45,6 +45,7 @@ public:
 
 private:
     QCoro::Task<void> _openReview(QPointer<QWidget> from, QString weekStart);
+    QCoro::Task<std::optional<QString>> _openHistory(QPointer<QWidget> from, QString thisWeek);
 
     Core &_core;
     FocusModule &_focus;

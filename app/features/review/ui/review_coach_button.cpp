@@ -105,4 +105,8 @@ ReviewCoachButton::ReviewCoachButton(const TodoPalette &palette, std::function<v
     }
 }
 
+void ReviewCoachButton::setKey(const QString &key) {
+    _button->setObjectName(key);
+}
+
 }  // namespace quillory

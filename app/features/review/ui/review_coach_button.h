@@ -24,6 +24,8 @@ public:
     ReviewCoachButton(const TodoPalette &palette, std::function<void()> press, qreal fontSize, QColor hintColor,
                       QWidget *parent = nullptr);
     bool locked() const { return !_press; }
+    // Names the button itself, as its opener knows it.
+    void setKey(const QString &key);
     QAbstractButton *button() const { return _button; }
 
 private:

@@ -105,20 +105,20 @@ QString nextWeekDay(const QString &shownWeek, const QString &thisWeek) {
 
 namespace {
 
-int rvCodePoints(const QString &text) {
+int codePointsOf(const QString &text) {
     return int(text.toUcs4().size());
 }
 
 }  // namespace
 
 CodePointEdit limitCodePoints(const CodePointEdit &before, const CodePointEdit &after, int limit) {
-    if (rvCodePoints(after.text) <= limit) return after;
-    if (rvCodePoints(before.text) == limit && before.selectionBase == before.selectionExtent) return before;
+    if (codePointsOf(after.text) <= limit) return after;
+    if (codePointsOf(before.text) == limit && before.selectionBase == before.selectionExtent) return before;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, after.text);
     int cut = 0;
     int count = 0;
     for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary()) {
-        const int cluster = rvCodePoints(after.text.mid(cut, next - cut));
+        const int cluster = codePointsOf(after.text.mid(cut, next - cut));
         if (count + cluster > limit) break;
         count += cluster;
         cut = int(next);
@@ -143,9 +143,9 @@ void keepCodePoints(TodoTextField *field, int limit) {
             const int start = line->hasSelectedText() ? int(line->selectionStart()) : line->cursorPosition();
             e.selectionBase = start;
             e.selectionExtent = line->hasSelectedText() ? int(line->selectionEnd()) : start;
-        } else if (auto *rvPlain = qobject_cast<QPlainTextEdit *>(editor)) {
-            e.text = rvPlain->toPlainText();
-            const QTextCursor c = rvPlain->textCursor();
+        } else if (auto *reviewText = qobject_cast<QPlainTextEdit *>(editor)) {
+            e.text = reviewText->toPlainText();
+            const QTextCursor c = reviewText->textCursor();
             e.selectionBase = c.anchor();
             e.selectionExtent = c.position();
         }
@@ -156,12 +156,12 @@ void keepCodePoints(TodoTextField *field, int limit) {
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             line->setText(e.text);
             line->setCursorPosition(e.selectionExtent);
-        } else if (auto *rvPlain = qobject_cast<QPlainTextEdit *>(editor)) {
-            rvPlain->setPlainText(e.text);
-            QTextCursor c = rvPlain->textCursor();
+        } else if (auto *reviewText = qobject_cast<QPlainTextEdit *>(editor)) {
+            reviewText->setPlainText(e.text);
+            QTextCursor c = reviewText->textCursor();
             c.setPosition(e.selectionBase);
             c.setPosition(e.selectionExtent, QTextCursor::KeepAnchor);
-            rvPlain->setTextCursor(c);
+            reviewText->setTextCursor(c);
         }
     };
     auto busy = std::make_shared<bool>(false);
@@ -184,10 +184,10 @@ void keepCodePoints(TodoTextField *field, int limit) {
         QObject::connect(line, &QLineEdit::textChanged, field, onText);
         QObject::connect(line, &QLineEdit::cursorPositionChanged, field, onCursor);
         QObject::connect(line, &QLineEdit::selectionChanged, field, onCursor);
-    } else if (auto *rvPlain = qobject_cast<QPlainTextEdit *>(editor)) {
-        QObject::connect(rvPlain, &QPlainTextEdit::textChanged, field, onText);
-        QObject::connect(rvPlain, &QPlainTextEdit::cursorPositionChanged, field, onCursor);
-        QObject::connect(rvPlain, &QPlainTextEdit::selectionChanged, field, onCursor);
+    } else if (auto *reviewText = qobject_cast<QPlainTextEdit *>(editor)) {
+        QObject::connect(reviewText, &QPlainTextEdit::textChanged, field, onText);
+        QObject::connect(reviewText, &QPlainTextEdit::cursorPositionChanged, field, onCursor);
+        QObject::connect(reviewText, &QPlainTextEdit::selectionChanged, field, onCursor);
     }
 }
 
@@ -195,14 +195,14 @@ void keepCodePoints(TodoTextField *field, int limit) {
 
 namespace {
 
-const ThemeRoles &rvRolesOf(const TodoPalette &p) {
+const ThemeRoles &reviewRoles(const TodoPalette &p) {
     return Theme::paperOrDark(p.papercraft);
 }
 
 // A small filled circle.
-class rvDot : public QWidget {
+class ReviewDot : public QWidget {
 public:
-    rvDot(QColor color, int size, QWidget *parent) : QWidget(parent), _color(color) { setFixedSize(size, size); }
+    ReviewDot(QColor color, int size, QWidget *parent) : QWidget(parent), _color(color) { setFixedSize(size, size); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -217,10 +217,10 @@ private:
     QColor _color;
 };
 
-// A rounded tile, or the hero's gradient rvCard.
-class rvTile : public QWidget {
+// A rounded tile, or the hero's gradient sectionCard.
+class ReviewTile : public QWidget {
 public:
-    rvTile(const TodoPalette &palette, bool hero, QWidget *parent) : QWidget(parent), _p(palette), _hero(hero) {}
+    ReviewTile(const TodoPalette &palette, bool hero, QWidget *parent) : QWidget(parent), _p(palette), _hero(hero) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -228,7 +228,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (_hero) {
-            const ThemeRoles &roles = rvRolesOf(_p);
+            const ThemeRoles &roles = reviewRoles(_p);
             QLinearGradient g(r.topLeft(), r.bottomRight());
             g.setColorAt(0, roles.reviewHeroStart);
             g.setColorAt(1, roles.reviewHeroEnd);
@@ -245,24 +245,24 @@ private:
     bool _hero;
 };
 
-QLabel *rvPlain(const QString &text, const QFont &font, const QColor &color, QWidget *parent, bool wrap = true) {
+QLabel *reviewText(const QString &text, const QFont &font, const QColor &color, QWidget *parent, bool wrap = true) {
     QLabel *l = todoPlainLabel(text, font, color, parent);
     l->setWordWrap(wrap);
     return l;
 }
 
-// The review's section rvCard: title and subtitle over the child.
-QWidget *rvCard(const TodoPalette &p, const std::optional<QString> &title, const std::optional<QString> &subtitle,
-                QWidget *child, QWidget *parent) {
-    auto *tile = new rvTile(p, false, parent);
+// The review's section sectionCard: title and subtitle over the child.
+QWidget *sectionCard(const TodoPalette &p, const std::optional<QString> &title, const std::optional<QString> &subtitle,
+                     QWidget *child, QWidget *parent) {
+    auto *tile = new ReviewTile(p, false, parent);
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
     if (title) {
         auto *row = new QHBoxLayout;
-        row->addWidget(rvPlain(*title, p.font(15, QFont::Bold), p.text(), tile), 1);
+        row->addWidget(reviewText(*title, p.font(15, QFont::Bold), p.text(), tile), 1);
         if (subtitle && !subtitle->isEmpty())
-            row->addWidget(rvPlain(*subtitle, p.font(12), p.dim(), tile, false), 0, Qt::AlignVCenter);
+            row->addWidget(reviewText(*subtitle, p.font(12), p.dim(), tile, false), 0, Qt::AlignVCenter);
         column->addLayout(row);
     }
     child->setParent(tile);
@@ -270,18 +270,18 @@ QWidget *rvCard(const TodoPalette &p, const std::optional<QString> &title, const
     return tile;
 }
 
-QWidget *rvStatTile(const TodoPalette &p, const QString &label, const QString &value, const QString &note,
-                    QWidget *parent) {
-    auto *tile = new rvTile(p, false, parent);
+QWidget *statTile(const TodoPalette &p, const QString &label, const QString &value, const QString &note,
+                  QWidget *parent) {
+    auto *tile = new ReviewTile(p, false, parent);
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
-    column->addWidget(rvPlain(label, p.font(12), p.dim(), tile, false));
-    QLabel *v = rvPlain(value, p.font(18, QFont::Bold), p.text(), tile, false);
+    column->addWidget(reviewText(label, p.font(12), p.dim(), tile, false));
+    QLabel *v = reviewText(value, p.font(18, QFont::Bold), p.text(), tile, false);
     v->setObjectName(QStringLiteral("review-stat-value"));
     column->addWidget(v);
     if (!note.isEmpty()) {
-        QLabel *n = rvPlain(note, p.font(11.5), p.faint(), tile);
+        QLabel *n = reviewText(note, p.font(11.5), p.faint(), tile);
         n->setObjectName(QStringLiteral("review-stat-note"));
         column->addWidget(n);
     }
@@ -290,9 +290,9 @@ QWidget *rvStatTile(const TodoPalette &p, const QString &label, const QString &v
 }
 
 // The progress bar of a goal line: green once reached.
-class rvGoalBar : public QWidget {
+class ReviewGoalBar : public QWidget {
 public:
-    rvGoalBar(const TodoPalette &p, double fraction, QWidget *parent)
+    ReviewGoalBar(const TodoPalette &p, double fraction, QWidget *parent)
         : QWidget(parent), _p(p), _fraction(std::clamp(fraction, 0.0, 1.0)) {
         setFixedHeight(6);
         setObjectName(QStringLiteral("review-goal-bar"));
@@ -320,10 +320,10 @@ private:
 
 // The week's days as bars: the best day in the full accent, background
 // bars to the axis top, labels always on, weekday names underneath.
-class rvDaysChart : public QWidget {
+class ReviewDaysChart : public QWidget {
 public:
-    rvDaysChart(const TodoPalette &p, const QList<ReviewDay> &daysIn, const std::optional<QString> &best,
-                const QHash<QString, QString> &names, std::function<QString(double)> valueLabel, QWidget *parent)
+    ReviewDaysChart(const TodoPalette &p, const QList<ReviewDay> &daysIn, const std::optional<QString> &best,
+                    const QHash<QString, QString> &names, std::function<QString(double)> valueLabel, QWidget *parent)
         : QWidget(parent), _p(p) {
         setObjectName(QStringLiteral("review-days-chart"));
         QList<ReviewDay> list = daysIn;
@@ -339,7 +339,7 @@ public:
         chart->setPlotAreaBackgroundVisible(false);
         chart->setMargins(QMargins(0, 18, 0, 0));
         chart->layout()->setContentsMargins(0, 0, 0, 0);
-        const ThemeRoles &roles = rvRolesOf(p);
+        const ThemeRoles &roles = reviewRoles(p);
         const QColor accent = roles.reviewDayBar;
         auto *set = new QBarSet(QString());
         set->setColor(Theme::alpha(accent, 0.45));
@@ -382,21 +382,30 @@ public:
         _view->backing = [this](QPainter *painter) { paintBacking(painter); };
         _series = series;
         _labels = alwaysOnBarLabels(chart, series, valueLabel, p.font(10.5, QFont::Bold), p.text());
+        // The view fills nothing: the card shows through.
+        QPalette clear = _view->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        clear.setColor(QPalette::Window, Qt::transparent);
+        _view->setPalette(clear);
+        _view->viewport()->setAutoFillBackground(false);
         column->addWidget(_view);
-        auto *names_ = new QHBoxLayout;
+        // The names follow the bars, already in drawing order.
+        auto *nameRow = new QWidget(this);
+        nameRow->setLayoutDirection(Qt::LeftToRight);
+        column->addWidget(nameRow);
+        auto *names_ = new QHBoxLayout(nameRow);
         names_->setContentsMargins(0, 0, 0, 0);
         names_->setSpacing(0);
         for (const QString &day : _days) {
             const bool isBest = best && *best == day;
-            QLabel *n = rvPlain(names.value(day), p.font(11.5, isBest ? QFont::Bold : QFont::Normal),
-                                isBest ? p.text() : p.faint(), this, false);
+            QLabel *n = reviewText(names.value(day), p.font(11.5, isBest ? QFont::Bold : QFont::Normal),
+                                   isBest ? p.text() : p.faint(), nameRow, false);
             n->setAlignment(Qt::AlignCenter);
             n->setFixedHeight(22);
             n->setObjectName(QStringLiteral("review-day-name"));
             names_->addWidget(n, 1);
             _names << n;
         }
-        column->addLayout(names_);
     }
     const QStringList &days() const { return _days; }
     AlwaysOnBarLabels *labels() const { return _labels; }
@@ -422,7 +431,7 @@ private:
         const double step = area.width() / double(_days.size());
         painter->save();
         painter->setPen(Qt::NoPen);
-        painter->setBrush(rvRolesOf(_p).reviewDayBack);
+        painter->setBrush(reviewRoles(_p).reviewDayBack);
         for (int i = 0; i < _days.size(); ++i) {
             const double cx = area.left() + step * (i + 0.5);
             painter->drawRoundedRect(QRectF(cx - step * 0.25, area.top(), step * 0.5, area.height()), 6, 6);
@@ -440,9 +449,9 @@ private:
 };
 
 // The coach's pill: a gradient with a sparkle, or a spinner while busy.
-class rvCoachPill : public QAbstractButton {
+class ReviewCoachPill : public QAbstractButton {
 public:
-    rvCoachPill(const TodoPalette &p, QString label, QString busyLabel, bool busy, bool enabled, QWidget *parent)
+    ReviewCoachPill(const TodoPalette &p, QString label, QString busyLabel, bool busy, bool enabled, QWidget *parent)
         : QAbstractButton(parent), _p(p), _busy(busy) {
         setObjectName(QStringLiteral("review-ask-coach"));
         setText(busy ? busyLabel : label);
@@ -462,7 +471,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (property("dimmed").toBool()) p.setOpacity(0.5);
-        const ThemeRoles &roles = rvRolesOf(_p);
+        const ThemeRoles &roles = reviewRoles(_p);
         QLinearGradient g(0, 0, width(), 0);
         g.setColorAt(layoutDirection() == Qt::RightToLeft ? 1 : 0, roles.coachStart);
         g.setColorAt(layoutDirection() == Qt::RightToLeft ? 0 : 1, roles.coachEnd);
@@ -493,15 +502,15 @@ private:
 };
 
 // The coach's answer: a gradient border round its sections.
-class rvCoachFrame : public QWidget {
+class ReviewCoachFrame : public QWidget {
 public:
-    rvCoachFrame(const TodoPalette &p, QWidget *parent) : QWidget(parent), _p(p) {}
+    ReviewCoachFrame(const TodoPalette &p, QWidget *parent) : QWidget(parent), _p(p) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const ThemeRoles &roles = rvRolesOf(_p);
+        const ThemeRoles &roles = reviewRoles(_p);
         QLinearGradient g(0, 0, width(), height());
         g.setColorAt(0, roles.coachBorderStart);
         g.setColorAt(1, roles.coachBorderEnd);
@@ -517,10 +526,10 @@ private:
 };
 
 // A round glyph in a colour: the sections' icons.
-class rvGlyph : public QWidget {
+class ReviewGlyph : public QWidget {
 public:
     enum class Kind { sparkle, insights, heart, flag, thumbsUp, trendingUp, lock };
-    rvGlyph(Kind kind, QColor color, int size, QWidget *parent, std::optional<QColor> disc = std::nullopt)
+    ReviewGlyph(Kind kind, QColor color, int size, QWidget *parent, std::optional<QColor> disc = std::nullopt)
         : QWidget(parent), _kind(kind), _color(color), _disc(disc) {
         setFixedSize(size, size);
     }
@@ -587,17 +596,17 @@ private:
     std::optional<QColor> _disc;
 };
 
-QWidget *rvCoachSection(const TodoPalette &p, rvGlyph::Kind icon, QColor color, const QString &heading,
-                        const std::optional<QString> &body, QWidget *parent) {
+QWidget *coachSection(const TodoPalette &p, ReviewGlyph::Kind icon, QColor color, const QString &heading,
+                      const std::optional<QString> &body, QWidget *parent) {
     auto *w = new QWidget(parent);
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new rvGlyph(icon, color, 18, w), 0, Qt::AlignTop);
+    row->addWidget(new ReviewGlyph(icon, color, 18, w), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(rvPlain(heading, p.font(14, QFont::Bold), color, w));
-    if (body) column->addWidget(rvPlain(*body, p.font(14), p.text(), w));
+    column->addWidget(reviewText(heading, p.font(14, QFont::Bold), color, w));
+    if (body) column->addWidget(reviewText(*body, p.font(14), p.text(), w));
     row->addLayout(column, 1);
     return w;
 }
@@ -608,40 +617,41 @@ QWidget *rvCoachSection(const TodoPalette &p, rvGlyph::Kind icon, QColor color, 
 QWidget *coachCard(const TodoPalette &p, const CoachFeedback &feedback, const QSet<QString> &added,
                    std::function<void(QString)> add, QWidget *parent) {
     const StudyTexts &l = StudyTexts::texts();
-    const ThemeRoles &roles = rvRolesOf(p);
-    auto *frame = new rvCoachFrame(p, parent);
+    const ThemeRoles &roles = reviewRoles(p);
+    auto *frame = new ReviewCoachFrame(p, parent);
     frame->setObjectName(QStringLiteral("review-coach-card"));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new rvGlyph(rvGlyph::Kind::sparkle, roles.onCoach, 30, frame, roles.coachStart), 0, Qt::AlignTop);
+    header->addWidget(new ReviewGlyph(ReviewGlyph::Kind::sparkle, roles.onCoach, 30, frame, roles.coachStart), 0,
+                      Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     QFont small = p.font(12);
     small.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-    names->addWidget(rvPlain(l.reviewCoachName(), small, p.faint(), frame));
+    names->addWidget(reviewText(l.reviewCoachName(), small, p.faint(), frame));
     if (!feedback.title.isEmpty()) {
-        QLabel *title = rvPlain(feedback.title, p.font(19, QFont::Bold), p.text(), frame);
+        QLabel *title = reviewText(feedback.title, p.font(19, QFont::Bold), p.text(), frame);
         title->setObjectName(QStringLiteral("review-coach-title"));
         names->addWidget(title);
     }
     header->addLayout(names, 1);
     column->addLayout(header);
     if (!feedback.status.isEmpty())
-        column->addWidget(rvCoachSection(p, rvGlyph::Kind::insights, roles.reviewStatus, l.reviewCoachStatus(),
-                                         feedback.status, frame));
+        column->addWidget(coachSection(p, ReviewGlyph::Kind::insights, roles.reviewStatus, l.reviewCoachStatus(),
+                                       feedback.status, frame));
     if (!feedback.feedback.isEmpty())
-        column->addWidget(rvCoachSection(p, rvGlyph::Kind::heart, roles.reviewDecision, l.reviewCoachFeedback(),
-                                         feedback.feedback, frame));
+        column->addWidget(coachSection(p, ReviewGlyph::Kind::heart, roles.reviewDecision, l.reviewCoachFeedback(),
+                                       feedback.feedback, frame));
     if (!feedback.suggestions.isEmpty()) {
         column->addWidget(
-            rvCoachSection(p, rvGlyph::Kind::flag, roles.reviewWentWell, l.reviewCoachNext(), std::nullopt, frame));
+            coachSection(p, ReviewGlyph::Kind::flag, roles.reviewWentWell, l.reviewCoachNext(), std::nullopt, frame));
         for (const QString &s : feedback.suggestions) {
             auto *row = new QHBoxLayout;
             row->setContentsMargins(28, 0, 0, 0);
-            row->addWidget(rvPlain(QStringLiteral("• ") + s, p.font(14), p.text(), frame), 1);
+            row->addWidget(reviewText(QStringLiteral("• ") + s, p.font(14), p.text(), frame), 1);
             if (added.contains(s)) {
                 auto *mark = new TodoSquareGlyph(TodoIcon::check, TodoPalette::done(), 22, frame);
                 mark->setObjectName(QStringLiteral("review-suggestion-added"));
@@ -692,7 +702,6 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, QWidget *parent)
     : QWidget(parent), _args(std::move(args)), _api(_args.request), _week(_args.weekStart) {
     setObjectName(QStringLiteral("reviewScreen"));
     setProperty("weekStart", _week);
-    setAutoFillBackground(true);
     _args.palette.wrap(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -732,6 +741,8 @@ ReviewScreen::ReviewScreen(ReviewScreenArgs args, QWidget *parent)
     _column->setSpacing(12);
     centre->addWidget(holder, 1);
     scroll->setWidget(page);
+    // The screen paints the background; the area would fill its own.
+    page->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 
     _decision = new TodoTextField(_args.palette,
@@ -1157,6 +1168,16 @@ void ReviewScreen::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
 }
 
+void ReviewScreen::paintEvent(QPaintEvent *) {
+    // Flat paper, or the focus screens' dark blue gradient.
+    QPainter p(this);
+    const ThemeRoles &roles = reviewRoles(_args.palette);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, roles.screenTop);
+    g.setColorAt(1, roles.screenBottom);
+    p.fillRect(rect(), g);
+}
+
 bool ReviewScreen::eventFilter(QObject *watched, QEvent *event) {
     if (_decision && watched == _decision->editor() && event->type() == QEvent::FocusOut)
         detach(saveDecision(true), this, "[Review] decision");
@@ -1227,7 +1248,7 @@ QWidget *ReviewScreen::_weekBar() {
     next->setEnabled(forward);
     connect(next, &QAbstractButton::clicked, this,
             [this] { detach(goWeek(days::addDays(_week, 7)), this, "[Review] week"); });
-    QLabel *title = rvPlain(_title, p.font(15, QFont::DemiBold), p.text(), bar, false);
+    QLabel *title = reviewText(_title, p.font(15, QFont::DemiBold), p.text(), bar, false);
     title->setObjectName(QStringLiteral("review-week-title"));
     title->setAlignment(Qt::AlignCenter);
     row->addWidget(prev);
@@ -1244,7 +1265,7 @@ QWidget *ReviewScreen::_failedBox() {
     column->setContentsMargins(0, 40, 0, 0);
     column->setSpacing(12);
     column->addWidget(new TodoSquareGlyph(TodoIcon::cross, p.faint(), 40, box), 0, Qt::AlignHCenter);
-    QLabel *text = rvPlain(SharedTexts::texts().errorConnectionFailed(), p.font(14), p.dim(), box);
+    QLabel *text = reviewText(SharedTexts::texts().errorConnectionFailed(), p.font(14), p.dim(), box);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     auto *retry = new TodoTextButton(TodoIcon::undo, SharedTexts::texts().commonRetry(), p.brand(),
@@ -1265,8 +1286,8 @@ QWidget *ReviewScreen::_coachRow(int width) {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *coach = new rvCoachPill(p, review.feedback ? l.reviewAskInThisLanguage() : l.reviewAskCoach(),
-                                  l.reviewCoachThinking(), _asking, _bundle->ai.remaining > 0, box);
+    auto *coach = new ReviewCoachPill(p, review.feedback ? l.reviewAskInThisLanguage() : l.reviewAskCoach(),
+                                      l.reviewCoachThinking(), _asking, _bundle->ai.remaining > 0, box);
     connect(coach, &QAbstractButton::clicked, this, [this] { detach(ask(), this, "[Review] coach"); });
     if (review.feedback) {
         column->addWidget(coach);
@@ -1297,7 +1318,7 @@ QWidget *ReviewScreen::_coachRow(int width) {
                                                  review_screen::number(ai.limit, _args.language))
                              : (ai.resetsAt ? l.reviewCoachLimit(_date(*ai.resetsAt)) : l.reviewCoachLimitSoon());
     for (const QString &line : {left, l.reviewCoachPrivacy()}) {
-        QLabel *t = rvPlain(line, p.font(12), p.faint(), box);
+        QLabel *t = reviewText(line, p.font(12), p.faint(), box);
         t->setAlignment(Qt::AlignCenter);
         t->setObjectName(QStringLiteral("review-coach-line"));
         column->addWidget(t);
@@ -1310,7 +1331,7 @@ QWidget *ReviewScreen::_content() {
     const StudyTexts &l = StudyTexts::texts();
     const TodoTexts &t = todoTexts();
     const FocusTexts &f = FocusTexts::texts();
-    const ThemeRoles &roles = rvRolesOf(p);
+    const ThemeRoles &roles = reviewRoles(p);
     const QString &lang = _args.language;
     const WeekBundle &b = *_bundle;
     const WeekStats &s = b.stats;
@@ -1322,13 +1343,13 @@ QWidget *ReviewScreen::_content() {
     column->setSpacing(12);
 
     // Hero.
-    auto *hero = new rvTile(p, true, content);
+    auto *hero = new ReviewTile(p, true, content);
     hero->setObjectName(QStringLiteral("review-hero"));
     auto *heroColumn = new QVBoxLayout(hero);
     heroColumn->setContentsMargins(18, 16, 18, 16);
     heroColumn->setSpacing(6);
-    heroColumn->addWidget(rvPlain(t.reviewHowWasWeek(), p.font(22, QFont::Black), p.text(), hero));
-    heroColumn->addWidget(rvPlain(l.reviewHowWasWeekHint(), p.font(12.5), p.dim(), hero));
+    heroColumn->addWidget(reviewText(t.reviewHowWasWeek(), p.font(22, QFont::Black), p.text(), hero));
+    heroColumn->addWidget(reviewText(l.reviewHowWasWeekHint(), p.font(12.5), p.dim(), hero));
     auto *stats = new QHBoxLayout;
     stats->setSpacing(8);
     const std::optional<QString> ch = review_screen::change(s.focusSeconds, b.previous.focusSeconds, lang);
@@ -1336,28 +1357,28 @@ QWidget *ReviewScreen::_content() {
     if (s.tasks.left > 0) taskNotes << t.plannerLeftCount(num(s.tasks.left));
     if (s.tasks.skipped > 0) taskNotes << t.plannerSkippedCount(num(s.tasks.skipped));
     stats->addWidget(
-        rvStatTile(p, l.reviewFocusTime(), dur(s.focusSeconds), ch ? l.reviewVsLastWeek(*ch) : QString(), hero), 1);
-    stats->addWidget(rvStatTile(p, l.reviewTasks(), t.plannerDoneOf(num(s.tasks.done), num(s.tasks.planned)),
-                                taskNotes.join(QStringLiteral(" · ")), hero),
+        statTile(p, l.reviewFocusTime(), dur(s.focusSeconds), ch ? l.reviewVsLastWeek(*ch) : QString(), hero), 1);
+    stats->addWidget(statTile(p, l.reviewTasks(), t.plannerDoneOf(num(s.tasks.done), num(s.tasks.planned)),
+                              taskNotes.join(QStringLiteral(" · ")), hero),
                      1);
-    stats->addWidget(rvStatTile(p, f.focusPomodorosLabel(), num(s.pomodoros), QString(), hero), 1);
+    stats->addWidget(statTile(p, f.focusPomodorosLabel(), num(s.pomodoros), QString(), hero), 1);
     heroColumn->addSpacing(6);
     heroColumn->addLayout(stats);
     column->addWidget(hero);
 
     // Focus by day.
     if (s.focusSeconds < 1) {
-        QLabel *none = rvPlain(l.reviewNoFocusYet(), p.font(14), p.dim(), nullptr);
-        QWidget *c = rvCard(p, std::nullopt, std::nullopt, none, content);
+        QLabel *none = reviewText(l.reviewNoFocusYet(), p.font(14), p.dim(), nullptr);
+        QWidget *c = sectionCard(p, std::nullopt, std::nullopt, none, content);
         c->setObjectName(QStringLiteral("review-no-focus"));
         column->addWidget(c);
     } else {
         std::optional<QString> sub;
         if (s.bestDay) sub = l.reviewBestDay(_weekdays.value(*s.bestDay, *s.bestDay));
-        auto *chart = new rvDaysChart(
+        auto *chart = new ReviewDaysChart(
             p, s.days, s.bestDay, _weekdays,
             [lang](double v) { return days::localDigits(barClock(std::llround(v)), lang); }, nullptr);
-        column->addWidget(rvCard(p, l.reviewFocusByDay(), sub, chart, content));
+        column->addWidget(sectionCard(p, l.reviewFocusByDay(), sub, chart, content));
     }
 
     // By label.
@@ -1381,23 +1402,23 @@ QWidget *ReviewScreen::_content() {
         auto *r = new QHBoxLayout(line);
         r->setContentsMargins(0, 0, 0, 0);
         r->setSpacing(10);
-        r->addWidget(new rvDot(dot, 9, line), 0, Qt::AlignVCenter);
+        r->addWidget(new ReviewDot(dot, 9, line), 0, Qt::AlignVCenter);
         auto *names = new QVBoxLayout;
         names->setSpacing(1);
-        names->addWidget(rvPlain(name, p.font(14, QFont::DemiBold), p.text(), line, false));
+        names->addWidget(reviewText(name, p.font(14, QFont::DemiBold), p.text(), line, false));
         if (row.tasksPlanned >= 1)
-            names->addWidget(rvPlain(t.plannerDoneOf(num(row.tasksDone), num(row.tasksPlanned)), p.font(12), p.faint(),
-                                     line, false));
+            names->addWidget(reviewText(t.plannerDoneOf(num(row.tasksDone), num(row.tasksPlanned)), p.font(12),
+                                        p.faint(), line, false));
         r->addLayout(names, 1);
         if (row.focusSeconds >= 1) {
-            QLabel *time = rvPlain(dur(row.focusSeconds), p.font(14, QFont::Bold), p.text(), line, false);
+            QLabel *time = reviewText(dur(row.focusSeconds), p.font(14, QFont::Bold), p.text(), line, false);
             time->setMaximumWidth(int(window()->width() * 0.34) + 1);
             r->addWidget(time);
         }
         labelColumn->addWidget(line);
     }
     if (labelColumn->count() > 0)
-        column->addWidget(rvCard(p, f.focusByLabel(), std::nullopt, labels, content));
+        column->addWidget(sectionCard(p, f.focusByLabel(), std::nullopt, labels, content));
     else
         delete labels;
 
@@ -1408,7 +1429,7 @@ QWidget *ReviewScreen::_content() {
     goalColumn->setSpacing(12);
     if (s.goals.isEmpty()) {
         goals->setObjectName(QStringLiteral("review-goals-hint"));
-        goalColumn->addWidget(rvPlain(l.reviewGoalsHint(), p.font(13.5), p.dim(), goals));
+        goalColumn->addWidget(reviewText(l.reviewGoalsHint(), p.font(13.5), p.dim(), goals));
         auto *set =
             new TodoTextButton(TodoIcon::flag, l.reviewSetGoal(), p.brand(), p.font(14, QFont::DemiBold), goals);
         set->setObjectName(QStringLiteral("review-set-goal"));
@@ -1424,18 +1445,19 @@ QWidget *ReviewScreen::_content() {
             lc->setSpacing(6);
             auto *r = new QHBoxLayout;
             r->addWidget(
-                rvPlain(g.name.value_or(f.focusDeletedTimer()), p.font(14, QFont::DemiBold), p.text(), line, false), 1);
-            r->addWidget(rvPlain(progress.text, p.font(12), p.dim(), line, false));
+                reviewText(g.name.value_or(f.focusDeletedTimer()), p.font(14, QFont::DemiBold), p.text(), line, false),
+                1);
+            r->addWidget(reviewText(progress.text, p.font(12), p.dim(), line, false));
             lc->addLayout(r);
-            lc->addWidget(new rvGoalBar(p, progress.fraction, line));
+            lc->addWidget(new ReviewGoalBar(p, progress.fraction, line));
             goalColumn->addWidget(line);
         }
     }
-    column->addWidget(rvCard(p, t.todoIconGoals(), std::nullopt, goals, content));
+    column->addWidget(sectionCard(p, t.todoIconGoals(), std::nullopt, goals, content));
 
     // Notes.
     const bool locked = b.week.feedback.has_value();
-    auto notes = [&](const QString &title, rvGlyph::Kind icon, QColor accent, QList<TodoTextField *> &editors,
+    auto notes = [&](const QString &title, ReviewGlyph::Kind icon, QColor accent, QList<TodoTextField *> &editors,
                      int limit, const char *key) {
         auto *block = new QWidget;
         auto *bc = new QVBoxLayout(block);
@@ -1443,24 +1465,24 @@ QWidget *ReviewScreen::_content() {
         bc->setSpacing(8);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
-        head->addWidget(new rvGlyph(icon, accent, 18, block));
-        head->addWidget(rvPlain(title, p.font(15, QFont::Bold), p.text(), block, false), 1);
+        head->addWidget(new ReviewGlyph(icon, accent, 18, block));
+        head->addWidget(reviewText(title, p.font(15, QFont::Bold), p.text(), block, false), 1);
         const QStringList filled = review_screen::linesOf(editors);
         if (locked) {
             block->setObjectName(QStringLiteral("review-notes-locked-") + title);
-            head->addWidget(new rvGlyph(rvGlyph::Kind::lock, p.faint(), 14, block));
+            head->addWidget(new ReviewGlyph(ReviewGlyph::Kind::lock, p.faint(), 14, block));
             bc->addLayout(head);
             for (const QString &line : filled) {
                 auto *r = new QHBoxLayout;
-                r->addWidget(new rvDot(Theme::alpha(accent, 0.8), 6, block), 0, Qt::AlignVCenter);
-                r->addWidget(rvPlain(line, p.font(14), p.text(), block), 1);
+                r->addWidget(new ReviewDot(Theme::alpha(accent, 0.8), 6, block), 0, Qt::AlignVCenter);
+                r->addWidget(reviewText(line, p.font(14), p.text(), block), 1);
                 bc->addLayout(r);
             }
-            if (filled.isEmpty()) bc->addWidget(rvPlain(QStringLiteral("—"), p.font(14), p.faint(), block));
+            if (filled.isEmpty()) bc->addWidget(reviewText(QStringLiteral("—"), p.font(14), p.faint(), block));
             return block;
         }
         block->setObjectName(QString::fromLatin1(key));
-        QLabel *count = rvPlain(
+        QLabel *count = reviewText(
             days::localDigits(QString::number(filled.size()) + QStringLiteral("/") + QString::number(limit), lang),
             p.font(12), p.faint(), block, false);
         count->setObjectName(QStringLiteral("review-notes-count"));
@@ -1470,7 +1492,7 @@ QWidget *ReviewScreen::_content() {
             TodoTextField *e = editors[i];
             auto *r = new QHBoxLayout;
             r->setSpacing(8);
-            r->addWidget(new rvDot(Theme::alpha(accent, 0.8), 6, block), 0, Qt::AlignVCenter);
+            r->addWidget(new ReviewDot(Theme::alpha(accent, 0.8), 6, block), 0, Qt::AlignVCenter);
             e->setParent(block);
             e->show();
             r->addWidget(e, 1);
@@ -1510,14 +1532,14 @@ QWidget *ReviewScreen::_content() {
         }
         return block;
     };
-    column->addWidget(rvCard(p, std::nullopt, std::nullopt,
-                             notes(l.reviewWentWell(), rvGlyph::Kind::thumbsUp, roles.reviewWentWell, _wentWell,
-                                   kWentWellLines, "review-went-well"),
-                             content));
-    column->addWidget(rvCard(p, std::nullopt, std::nullopt,
-                             notes(l.reviewToImprove(), rvGlyph::Kind::trendingUp, roles.reviewToImprove, _toImprove,
-                                   kToImproveLines, "review-to-improve"),
-                             content));
+    column->addWidget(sectionCard(p, std::nullopt, std::nullopt,
+                                  notes(l.reviewWentWell(), ReviewGlyph::Kind::thumbsUp, roles.reviewWentWell,
+                                        _wentWell, kWentWellLines, "review-went-well"),
+                                  content));
+    column->addWidget(sectionCard(p, std::nullopt, std::nullopt,
+                                  notes(l.reviewToImprove(), ReviewGlyph::Kind::trendingUp, roles.reviewToImprove,
+                                        _toImprove, kToImproveLines, "review-to-improve"),
+                                  content));
 
     // Decision.
     auto *decision = new QWidget;
@@ -1526,13 +1548,13 @@ QWidget *ReviewScreen::_content() {
     dc->setContentsMargins(0, 0, 0, 0);
     dc->setSpacing(8);
     auto *dh = new QHBoxLayout;
-    dh->addWidget(new rvGlyph(rvGlyph::Kind::flag, roles.reviewDecision, 18, decision));
-    dh->addWidget(rvPlain(l.reviewDecision(), p.font(15, QFont::Bold), p.text(), decision, false), 1);
+    dh->addWidget(new ReviewGlyph(ReviewGlyph::Kind::flag, roles.reviewDecision, 18, decision));
+    dh->addWidget(reviewText(l.reviewDecision(), p.font(15, QFont::Bold), p.text(), decision, false), 1);
     dc->addLayout(dh);
     _decision->setParent(decision);
     _decision->show();
     dc->addWidget(_decision);
-    column->addWidget(rvCard(p, std::nullopt, std::nullopt, decision, content));
+    column->addWidget(sectionCard(p, std::nullopt, std::nullopt, decision, content));
 
     // Coach.
     if (b.week.canAskIn(lang)) {
@@ -1542,8 +1564,8 @@ QWidget *ReviewScreen::_content() {
         note->setObjectName(QStringLiteral("review-answered-locked"));
         auto *r = new QHBoxLayout(note);
         r->setContentsMargins(4, 0, 4, 0);
-        r->addWidget(new rvGlyph(rvGlyph::Kind::lock, p.faint(), 14, note), 0, Qt::AlignTop);
-        r->addWidget(rvPlain(l.reviewAnsweredLocked(), p.font(12.5), p.faint(), note), 1);
+        r->addWidget(new ReviewGlyph(ReviewGlyph::Kind::lock, p.faint(), 14, note), 0, Qt::AlignTop);
+        r->addWidget(reviewText(l.reviewAnsweredLocked(), p.font(12.5), p.faint(), note), 1);
         column->addWidget(note);
     }
     if (b.week.feedback)

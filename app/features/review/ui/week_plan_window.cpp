@@ -47,10 +47,10 @@ QLabel *planPlain(const QString &text, const QFont &font, const QColor &color, Q
 }
 
 // A ring in a label's colour.
-class planLabelRing : public QAbstractButton {
+class PlanLabelRing : public QAbstractButton {
 public:
-    planLabelRing(QColor color, int size, QWidget *parent) : QAbstractButton(parent), _color(color) {
-        setFixedSize(size + 12, size + 12);
+    PlanLabelRing(QColor color, int size, QWidget *parent, int pad = 12) : QAbstractButton(parent), _color(color) {
+        setFixedSize(size + pad, size + pad);
         _size = size;
         setCursor(Qt::PointingHandCursor);
     }
@@ -71,9 +71,9 @@ private:
 };
 
 // The AI button: the coach's gradient, half opacity while it takes no tap.
-class planAiButton : public QAbstractButton {
+class PlanAiButton : public QAbstractButton {
 public:
-    planAiButton(const TodoPalette &p, bool busy, bool enabled, QWidget *parent)
+    PlanAiButton(const TodoPalette &p, bool busy, bool enabled, QWidget *parent)
         : QAbstractButton(parent), _p(p), _busy(busy), _enabled(enabled) {
         setObjectName(QStringLiteral("plan-suggest"));
         setText(busy ? todoTexts().planThinking() : todoTexts().planSuggestAi());
@@ -118,9 +118,9 @@ private:
 };
 
 // The filled "Save plan": the brand colour, dimmed while disabled.
-class planSaveButton : public QAbstractButton {
+class PlanSaveButton : public QAbstractButton {
 public:
-    planSaveButton(const TodoPalette &p, QWidget *parent) : QAbstractButton(parent), _p(p) {
+    PlanSaveButton(const TodoPalette &p, QWidget *parent) : QAbstractButton(parent), _p(p) {
         setObjectName(QStringLiteral("plan-save"));
         setText(todoTexts().planSave());
         setAccessibleName(text());
@@ -151,9 +151,9 @@ private:
     TodoPalette _p;
 };
 
-class planFrame : public QWidget {
+class PlanFrame : public QWidget {
 public:
-    planFrame(const TodoPalette &p, QWidget *parent) : QWidget(parent), _p(p) {}
+    PlanFrame(const TodoPalette &p, QWidget *parent) : QWidget(parent), _p(p) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -169,16 +169,24 @@ private:
 };
 
 // The dialog's or page's backdrop.
-class planBackdrop : public QWidget {
+class PlanBackdrop : public QWidget {
 public:
-    planBackdrop(const TodoPalette &p, bool rounded, QWidget *parent) : QWidget(parent), _p(p), _rounded(rounded) {}
+    PlanBackdrop(const TodoPalette &p, bool rounded, QWidget *parent) : QWidget(parent), _p(p), _rounded(rounded) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(_rounded ? QPen(_p.sheetBorder(), 1) : Qt::NoPen);
-        p.setBrush(_p.sheet());
+        if (_rounded) {
+            p.setBrush(_p.sheet());
+        } else {
+            const ThemeRoles &roles = Theme::paperOrDark(_p.papercraft);
+            QLinearGradient g(0, 0, 0, height());
+            g.setColorAt(0, roles.screenTop);
+            g.setColorAt(1, roles.screenBottom);
+            p.setBrush(g);
+        }
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _rounded ? 24 : 0, _rounded ? 24 : 0);
     }
 
@@ -223,7 +231,7 @@ WeekPlanWindow::WeekPlanWindow(WeekPlanArgs args, bool asDialog, QWidget *parent
     }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *back = new planBackdrop(_args.palette, asDialog, this);
+    auto *back = new PlanBackdrop(_args.palette, asDialog, this);
     outer->addWidget(back);
     auto *inner = new QVBoxLayout(back);
     inner->setContentsMargins(asDialog ? 20 : 16, 16, asDialog ? 20 : 16, 16);
@@ -268,8 +276,10 @@ WeekPlanWindow::WeekPlanWindow(WeekPlanArgs args, bool asDialog, QWidget *parent
     _column->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(holder, 1);
     scroll->setWidget(page);
+    // The screen paints the background; the area would fill its own.
+    page->setAutoFillBackground(false);
     inner->addWidget(scroll, 1);
-    auto *save = new planSaveButton(_args.palette, back);
+    auto *save = new PlanSaveButton(_args.palette, back);
     connect(save, &QAbstractButton::clicked, this, [this] { this->save(); });
     _saveButton = save;
     auto *saveRow = new QHBoxLayout;
@@ -506,7 +516,7 @@ void WeekPlanWindow::requestClose() {
 QCoro::Task<bool> WeekPlanWindow::confirmDiscard() {
     QPointer<WeekPlanWindow> self(this);
     const TodoPalette &p = _args.palette;
-    auto *box = new planBackdrop(p, true, nullptr);
+    auto *box = new PlanBackdrop(p, true, nullptr);
     box->setObjectName(QStringLiteral("plan-discard-dialog"));
     box->setMaximumWidth(420);
     auto *column = new QVBoxLayout(box);
@@ -578,7 +588,7 @@ QWidget *WeekPlanWindow::_aiBox() {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *ai = new planAiButton(p, _busy, aiEnabled(), box);
+    auto *ai = new PlanAiButton(p, _busy, aiEnabled(), box);
     connect(ai, &QAbstractButton::clicked, this, [this] { detach(suggest(), this, "[Review] plan suggest"); });
     column->addWidget(ai);
     const QString line = usageLine();
@@ -600,7 +610,7 @@ QWidget *WeekPlanWindow::_aiBox() {
 QWidget *WeekPlanWindow::_fromReview() {
     const TodoPalette &p = _args.palette;
     const TodoTexts &t = todoTexts();
-    auto *frame = new planFrame(p, nullptr);
+    auto *frame = new PlanFrame(p, nullptr);
     frame->setObjectName(QStringLiteral("plan-from-review"));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
@@ -668,7 +678,7 @@ QWidget *WeekPlanWindow::_dayCard(const QString &day) {
         const std::optional<FocusLabel> l = focus && label ? focus->labelById(label) : std::nullopt;
         return (l ? parseFocusColor(l->color) : std::nullopt).value_or(p.faint());
     };
-    auto *frame = new planFrame(p, nullptr);
+    auto *frame = new PlanFrame(p, nullptr);
     frame->setObjectName(QStringLiteral("plan-day-") + day);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
@@ -691,7 +701,7 @@ QWidget *WeekPlanWindow::_dayCard(const QString &day) {
             if (item.isCompleted || item.dueDate != day) continue;
             any = true;
             auto *row = new QHBoxLayout;
-            row->addWidget(new planLabelRing(ringColour(item.labelUgid), 12, frame));
+            row->addWidget(new PlanLabelRing(ringColour(item.labelUgid), 12, frame));
             QLabel *l = planPlain(item.title, p.font(14), p.dim(), frame);
             l->setLayoutDirection(textDirectionOf(item.title));
             l->setObjectName(QStringLiteral("plan-existing"));
@@ -743,7 +753,8 @@ QWidget *WeekPlanWindow::_dayCard(const QString &day) {
                     }
             },
             TodoPill::Options{std::nullopt, ringColour(d.labelUgid),
-                              new planLabelRing(ringColour(d.labelUgid), 10, row), QStringLiteral("plan-draft-label")},
+                              new PlanLabelRing(ringColour(d.labelUgid), 10, row, 0),
+                              QStringLiteral("plan-draft-label")},
             row);
         chip->setMaximumWidth(160);
         meta->addWidget(chip);
@@ -765,7 +776,7 @@ QWidget *WeekPlanWindow::_dayCard(const QString &day) {
     }
     TodoTextField *add = _addFields.value(day);
     auto *addRow = new QHBoxLayout;
-    auto *ring = new planLabelRing(ringColour(_addLabels.value(day)), 15, frame);
+    auto *ring = new PlanLabelRing(ringColour(_addLabels.value(day)), 15, frame);
     ring->setToolTip(SharedTexts::texts().focusLabel());
     connect(ring, &QAbstractButton::clicked, this, [this, day] {
         QPointer<WeekPlanWindow> self(this);
@@ -808,14 +819,15 @@ void WeekPlanWindow::_build() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     if (_args.goalDays > 0) {
-        QLabel *cheer = planPlain(QStringLiteral("🎉 ") + todoTexts().plannerGoalDays(_args.goalDays), p.font(14),
-                                  p.text(), content);
+        QLabel *cheer = planPlain(
+            QStringLiteral("🎉 ") + days::localDigits(todoTexts().plannerGoalDays(_args.goalDays), _args.language),
+            p.font(14), p.text(), content);
         cheer->setObjectName(QStringLiteral("plan-goal-days"));
         column->addWidget(cheer);
     }
     column->addWidget(_aiBox());
     if (_note) {
-        auto *note = new planFrame(p, content);
+        auto *note = new PlanFrame(p, content);
         note->setObjectName(QStringLiteral("plan-note"));
         auto *r = new QHBoxLayout(note);
         r->setContentsMargins(14, 12, 14, 12);

@@ -285,7 +285,7 @@ WeekPlanWindow::WeekPlanWindow(WeekPlanArgs args, bool asDialog, QWidget *parent
     auto *saveRow = new QHBoxLayout;
     saveRow->addWidget(save);
     inner->addLayout(saveRow);
-    if (!asDialog) installEscapeBack(this, [this] { requestClose(); });
+    setFocusPolicy(Qt::StrongFocus);  // Escape reaches keyPressEvent
     // The labels' changes redraw the rings and chips.
     if (_args.todo) {
         FocusProvider &focus = static_cast<FocusModule &>(*_args.todo).focusProvider();

@@ -10,6 +10,7 @@
 #include "app/features/review/review_fakes.h"
 #include "app_context.h"
 #include "features/common/day_keys.h"
+#include "features/review/ui/week_plan_window.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/texts/shared_texts.h"
@@ -275,6 +276,42 @@ TEST_F(ReviewScreenTest, EachCoachOutcomeGivesItsOneToast) {
         found = found || (t.title == "Walk" && t.dueDate == QString("2026-06-01"));
     EXPECT_TRUE(found);
     EXPECT_NE(screen->findChild<QWidget *>("review-suggestion-added"), nullptr);
+}
+
+}  // namespace
+}  // namespace quillory::test
+
+namespace quillory::test {
+namespace {
+
+TEST_F(ReviewScreenTest, APlanSavedFromTheReviewIsUndoneOnceFromItsSnackBar) {
+    fake.week = {{"decision", "Read daily"}, {"feedback", {{"status", "ok"}, {"suggestions", {"Walk"}}}}};
+    fake.reply = [](const QString &path, const Json &) -> Json {
+        if (path == "/v1/review/plan/usage") return Json{{"data", {{"usage", {{"left", 5}, {"limit", 5}}}}}};
+        return Json();
+    };
+    open();
+    detach(screen->openPlan(), screen, "test");
+    WeekPlanWindow *plan = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (plan = nav->findChild<WeekPlanWindow *>()) != nullptr; }));
+    settleStartedWork();
+    EXPECT_EQ(plan->ideas(), QStringList{"Walk"}) << "the coach's suggestions, no review asked again";
+    EXPECT_EQ(plan->reviewLoads(), 0);
+    plan->addIdea("Walk", "2026-06-02");
+    plan->save();
+    QWidget *snack = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (snack = screen->findChild<QWidget *>("review-plan-snack")) != nullptr; }));
+    ASSERT_TRUE(screen->planUndo());
+    const QString made = screen->planUndo()->createdIds().value(0);
+    ASSERT_TRUE(context().todoProvider().byId(made).has_value());
+    auto *undo = static_cast<TodoUndoBar *>(snack)->actionButton();
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), "Undo");
+    undo->click();
+    settleStartedWork();
+    EXPECT_FALSE(context().todoProvider().byId(made).has_value());
+    EXPECT_FALSE(screen->planUndo()->canUndo());
+    EXPECT_EQ(screen->findChild<QWidget *>("review-plan-snack"), nullptr) << "the undo goes with its first use";
 }
 
 }  // namespace

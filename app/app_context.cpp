@@ -7,6 +7,7 @@
 #include "features/cards/cards_module.h"
 #include "features/cloud/cloud_files.provider.h"
 #include "features/cloud/cloud_module.h"
+#include "features/dashboard/dashboard_module.h"
 #include "features/decks/box_sync.service.h"
 #include "features/decks/decks_module.h"
 #include "features/decks/full_sync.service.h"
@@ -104,6 +105,7 @@ struct AppContext::Modules {
     StudyModule study{core, decks};
     TextActionsModule textActions{core, menuBar};
     LibraryModule library{core};
+    DashboardModule dashboard{core};
     SignInModule signIn{core};
     HomeModule home{core,
                     {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, library,
@@ -224,6 +226,10 @@ HomeModule &AppContext::home() {
 }
 LibraryModule &AppContext::library() {
     return _modules->library;
+}
+
+DashboardModule &AppContext::dashboard() {
+    return _modules->dashboard;
 }
 
 GoogleSignInService &AppContext::googleSignIn() {

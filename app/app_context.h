@@ -64,6 +64,7 @@ class TextActionsModule;
 class SignInModule;
 class HomeModule;
 class LibraryModule;
+class DashboardModule;
 
 // The composition: the core and one module per feature on it, in the order
 // the features stand (each is handed the core and the modules below it).
@@ -104,6 +105,7 @@ public:
     SignInModule &signIn();
     HomeModule &home();
     LibraryModule &library();
+    DashboardModule &dashboard();
 
     operator SettingsModule &() { return settings(); }
     operator NotebooksModule &() { return notebooks(); }
@@ -122,6 +124,7 @@ public:
     operator SignInModule &() { return signIn(); }
     operator HomeModule &() { return home(); }
     operator LibraryModule &() { return library(); }
+    operator DashboardModule &() { return dashboard(); }
 
     // The modules' pieces, forwarded.
     GoogleSignInService &googleSignIn();

@@ -208,6 +208,29 @@ void seedDecision(Services &s, const std::string &account, const nlohmann::json 
                   {account, textOf(row, "week_start"), textOf(row, "text")});
 }
 
+// The home layout: an object, written with the members the app reads first
+// in the order it writes them (a seed file's order is not kept).
+void seedHomeLayout(Services &s, const std::string &account, const nlohmann::json &layout) {
+    if (!layout.is_object()) bad("home_layout must be an object");
+    const auto ordered = [](const nlohmann::json &object, std::initializer_list<const char *> first) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (const char *key : first)
+            if (object.contains(key)) out[key] = object.at(key);
+        for (const auto &[key, value] : object.items())
+            if (!out.contains(key)) out[key] = value;
+        return out;
+    };
+    nlohmann::ordered_json out = ordered(layout, {"v", "items"});
+    if (out.contains("items") && out["items"].is_array()) {
+        nlohmann::ordered_json items = nlohmann::ordered_json::array();
+        for (const auto &item : layout.at("items"))
+            items.push_back(item.is_object() ? ordered(item, {"id", "size", "on"}) : nlohmann::ordered_json(item));
+        out["items"] = items;
+    }
+    s.store->exec("INSERT OR REPLACE INTO home_layouts (account_ugid, layout, updated_ms) VALUES (?, ?, ?)",
+                  {account, out.dump(), std::int64_t{s.nowMs()}});
+}
+
 // A note folder: {"folder_ugid"?, "folder_name", "folder_color"?}.
 void seedNoteFolder(Services &s, const std::string &account, const nlohmann::json &row) {
     if (!row.is_object()) bad("a note folder must be an object");
@@ -353,6 +376,8 @@ void applySeed(Services &services, const nlohmann::json &seed, const std::string
                 for (const auto &row : listOf(entry, "review_usage")) seedReviewUsage(services, account, row);
             for (const auto &row : listOf(entry, "note_folders")) seedNoteFolder(services, account, row);
             for (const auto &row : listOf(entry, "notes")) seedNote(services, account, row);
+            if (const auto layout = entry.find("home_layout"); layout != entry.end() && !layout->is_null())
+                seedHomeLayout(services, account, *layout);
             const auto goal = entry.find("goal");
             const auto goalDays = entry.find("goal_days");
             if (goal != entry.end() || goalDays != entry.end())

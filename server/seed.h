@@ -13,7 +13,7 @@ struct Services;
 //     "todos": [todo rows], "todo_lists": [list rows],
 //     "calendar_subscriptions": [{"url", "color"}], "week_decisions": [{"week_start", "text"}],
 //     "week_reviews": [{"week_start", "positives", "negatives", "feedback"?, "feedback_lang"?, "decision"?}],
-//     "review_usage": [{"kind": "coach" or "plan", "at"}]}],
+//     "review_usage": [{"kind": "coach" or "plan", "at"}], "home_layout": {"v", "items"}}],
 //   "calendar_feeds": [{"url", "file"}]}
 // The held calendar feeds are files relative to `baseDir` (the seed file's
 // folder), read anew at each add and refresh; a subscription or decision

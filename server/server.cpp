@@ -189,6 +189,7 @@ void Server::registerRoutes() {
     addTextActionRoutes(*_router);
     addLibraryRoutes(*_router);
     addNoteRoutes(*_router);
+    addHomeLayoutRoutes(*_router);
     // After the handler has read the body, before the reply goes out.
     if (_requestLog)
         _http->set_post_routing_handler(

@@ -447,6 +447,14 @@ const std::vector<std::string> kMigrations = {
     );
     CREATE INDEX ai_file_usage_by_time ON ai_file_usage (account_ugid, at);
     )sql",
+    // The home tile arrangement of each account, as it was posted.
+    R"sql(
+    CREATE TABLE home_layouts (
+        account_ugid TEXT PRIMARY KEY REFERENCES accounts(ugid) ON DELETE CASCADE,
+        layout TEXT NOT NULL,
+        updated_ms INTEGER NOT NULL
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {

@@ -18,6 +18,19 @@ QColor white(double opacity) {
 
 const QColor kBrown = argb(0xFF795548);
 
+// What the library's two looks share.
+LibraryRoles libraryRoles() {
+    LibraryRoles l;
+    l.onAction = Qt::white;
+    l.info = argb(0xFF3B82F6);
+    l.tag = argb(0xFF7C4DFF);
+    l.pick = argb(0xFFFFA726);
+    l.sideAccent = argb(0xFF8B5CF6);
+    l.wash = Qt::white;
+    l.shade = Qt::black;
+    return l;
+}
+
 // The dark look of the deck and productivity views, shared by the three dark
 // themes.
 ThemeRoles darkViews() {
@@ -93,6 +106,19 @@ ThemeRoles darkViews() {
     r.focusRing = QColor(255, 255, 255, 200);
     r.scrollHandle = QColor(255, 255, 255, 60);
     r.scrollHandleHover = QColor(255, 255, 255, 110);
+    LibraryRoles &l = r.library = libraryRoles();
+    l.ink = Qt::white;
+    l.faint = QColor(255, 255, 255, 170);
+    l.layer = QColor(255, 255, 255, 20);
+    l.border = QColor(255, 255, 255, 40);
+    l.selected = argb(0xFFFFA726);
+    l.strong = Qt::white;
+    l.pageTop = argb(0xFF00123E);
+    l.pageBottom = argb(0xFF011A53);
+    l.panelTop = argb(0xFF0B1F4F);
+    l.panelBottom = argb(0xFF011A53);
+    l.sample = QColor(255, 255, 255, 18);
+    l.action = argb(0xFF3B82F6);
     r.viewFamily = QStringLiteral("LexendDeca");
     return r;
 }
@@ -177,6 +203,22 @@ ThemeRoles paperViews() {
     r.focusRing = argb(0xFF5D4037);
     r.scrollHandle = Theme::alpha(kBrown, 0.35);
     r.scrollHandleHover = Theme::alpha(kBrown, 0.55);
+    LibraryRoles &l = r.library = libraryRoles();
+    l.ink = argb(0xFF5D4037);
+    l.faint = argb(0xFF8D6E63);
+    l.layer = argb(0xFFFFF8E7);
+    l.border = argb(0xFFA1887F);
+    l.selected = argb(0xFFD7A86E);
+    l.strong = l.ink;
+    l.pageTop = argb(0xFFFFFBF0);
+    l.pageMiddle = argb(0xFFF5F5DC);
+    l.pageBottom = argb(0xFFEDE7DA);
+    l.panelTop = argb(0xFFFFFBF0);
+    l.panelBottom = argb(0xFFEDE7DA);
+    l.bannerTop = argb(0xFFFFF8E7);
+    l.bannerBottom = argb(0xFFEFE2C6);
+    l.sample = argb(0xFFFFF3D6);
+    l.action = argb(0xFF8D5B3A);
     r.viewFamily = QStringLiteral("LucidaGrande");
     return r;
 }

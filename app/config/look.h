@@ -7,6 +7,25 @@
 
 namespace quillory {
 
+// The deck library's pages.
+struct LibraryRoles {
+    QColor ink, faint;                       // text and secondary text
+    QColor layer, border;                    // chips, rows and cards, and their outline
+    QColor selected;                         // a filled pick
+    QColor strong;                           // spinners, banner titles, a picked chip's text
+    QColor pageTop, pageMiddle, pageBottom;  // the tab's gradient; an invalid middle: two stops
+    QColor panelTop, panelBottom;            // the details dialog and sheet
+    QColor bannerTop, bannerBottom;          // a paper banner's fill
+    QColor sample;                           // a sample card
+    QColor action, onAction;                 // the add button
+    QColor info;                             // the note, the exam emblem, a speaking button
+    QColor tag;                              // subject tags and badges
+    QColor pick;                             // a picked category tile and its outline
+    QColor sideAccent;                       // accent of rich card sides
+    QColor wash;                             // light washes over the page
+    QColor shade;                            // a banner's darkening towards its text
+};
+
 // The colour roles of one theme. Every screen takes its colours from here;
 // a new screen adds a role only when none of these means what it shows.
 struct ThemeRoles {
@@ -123,6 +142,8 @@ struct ThemeRoles {
     QColor focusRing;
     QColor scrollHandle;
     QColor scrollHandleHover;
+
+    LibraryRoles library;
 
     // The family of the deck and productivity views before the language
     // rule: "LucidaGrande" on paper, else "LexendDeca".

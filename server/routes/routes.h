@@ -28,5 +28,6 @@ void addGoalRoutes(Router &router);
 void addTextActionRoutes(Router &router);
 void addLibraryRoutes(Router &router);
 void addNoteRoutes(Router &router);
+void addHomeLayoutRoutes(Router &router);
 
 }  // namespace qserver

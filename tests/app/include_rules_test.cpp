@@ -50,7 +50,7 @@ const QList<Floor> &floorOrder() {
         };
         for (const char *feature :
              {"settings", "notebooks", "cloud", "media", "focus", "reminders", "goal", "todo", "review", "reports",
-              "planner", "menu_bar", "store", "decks", "cards", "study", "text_actions", "library"})
+              "planner", "menu_bar", "store", "decks", "cards", "study", "text_actions", "library", "dashboard"})
             rows.append({feature, {QStringLiteral("features/%1/").arg(QLatin1String(feature))}});
         rows.append({"the shell", {"features/home/", "features/sign_in/"}});
         rows.append({"the app root", {"app_context.", "feature_pages.", "quillory_app.", "app_main."}});

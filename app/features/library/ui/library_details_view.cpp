@@ -41,9 +41,9 @@ void LibrarySpeakerButton::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(Qt::NoPen);
-    p.setBrush(_speaking ? QColor(0x3B, 0x82, 0xF6, 90) : QColor(255, 255, 255, 40));
+    p.setBrush(_speaking ? withAlpha(librarySharedRoles().info, 90) : withAlpha(librarySharedRoles().wash, 40));
     p.drawEllipse(r);
-    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(librarySharedRoles().onAction, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF c = r.center();
     if (_speaking) {
         // Equaliser bars.
@@ -62,7 +62,7 @@ void LibrarySpeakerButton::paintEvent(QPaintEvent *) {
     speaker.lineTo(c.x() - 4, c.y() + 3);
     speaker.lineTo(c.x() - 7, c.y() + 3);
     speaker.closeSubpath();
-    p.setBrush(Qt::white);
+    p.setBrush(librarySharedRoles().onAction);
     p.drawPath(speaker);
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(c.x() - 3, c.y() - 5, 8, 10), -60 * 16, 120 * 16);
@@ -103,7 +103,8 @@ QWidget *statChip(const LibraryLook &look, const char *icon, const QString &valu
     auto *chip = new QWidget(parent);
     chip->setObjectName(QStringLiteral("libraryStatChip"));
     chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setStyleSheet(QStringLiteral("#libraryStatChip{background:rgba(255,255,255,20);border-radius:14px;}"));
+    chip->setStyleSheet(QStringLiteral("#libraryStatChip{background:%1;border-radius:14px;}")
+                            .arg(Theme::css(withAlpha(look.roles.wash, 20))));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(6);
@@ -122,9 +123,9 @@ QWidget *sampleCard(LibraryWidget &tab, const LibrarySampleCard &card, const QSt
     auto *frame = new QWidget(parent);
     frame->setObjectName(QStringLiteral("librarySampleCard"));
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("#librarySampleCard{background:%1;border:1px solid %2;border-radius:%3px;}")
-                             .arg(look.paper ? QStringLiteral("#FFF3D6") : QStringLiteral("rgba(255,255,255,18)"),
-                                  look.border.name(QColor::HexArgb), QString::number(wide ? 16 : 24)));
+    frame->setStyleSheet(
+        QStringLiteral("#librarySampleCard{background:%1;border:1px solid %2;border-radius:%3px;}")
+            .arg(Theme::css(look.roles.sample), look.border.name(QColor::HexArgb), QString::number(wide ? 16 : 24)));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -174,12 +175,12 @@ QWidget *addButton(LibraryWidget &tab, const Json &deck, const LibraryDeckDetail
     const LibraryLook look = tab.look();
     auto *add = new QPushButton(t::libraryAddToHome(), parent);
     add->setObjectName(QStringLiteral("libraryAddToHome"));
-    add->setIcon(QIcon(library_pictures::icon("add", 20, Qt::white)));
+    add->setIcon(QIcon(library_pictures::icon("add", 20, look.roles.onAction)));
     add->setFont(look.font(16, QFont::DemiBold));
     add->setMinimumHeight(48);
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;}")
-                           .arg(look.paper ? QStringLiteral("#8D5B3A") : QStringLiteral("#3B82F6")));
+    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;}")
+                           .arg(Theme::css(look.roles.action), Theme::css(look.roles.onAction)));
     QPointer<LibraryWidget> owner(&tab);
     const Json info = details.info;
     QObject::connect(add, &QPushButton::clicked, add, [owner, deck, info] {
@@ -199,7 +200,8 @@ QWidget *detailsBody(LibraryWidget &tab, const Json &deck, const LibraryDeckDeta
         auto *note = new QWidget(body);
         note->setObjectName(QStringLiteral("libraryNote"));
         note->setAttribute(Qt::WA_StyledBackground);
-        note->setStyleSheet(QStringLiteral("#libraryNote{background:rgba(59,130,246,40);border-radius:12px;}"));
+        note->setStyleSheet(QStringLiteral("#libraryNote{background:%1;border-radius:12px;}")
+                                .arg(Theme::css(withAlpha(look.roles.info, 40))));
         auto *row = new QHBoxLayout(note);
         row->setContentsMargins(12, 10, 12, 10);
         auto *icon = look.label(QStringLiteral("ⓘ"), 16, note);
@@ -225,8 +227,8 @@ QWidget *detailsBody(LibraryWidget &tab, const Json &deck, const LibraryDeckDeta
                                  QFont::DemiBold);
         tag->setObjectName(QStringLiteral("librarySubjectTag"));
         tag->setWordWrap(false);
-        tag->setStyleSheet(
-            QStringLiteral("QLabel{background:rgba(124,77,255,90);border-radius:10px;padding:4px 10px;}"));
+        tag->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;padding:4px 10px;}")
+                               .arg(Theme::css(withAlpha(look.roles.tag, 90))));
         auto *row = new QHBoxLayout;
         row->addWidget(tag);
         row->addStretch(1);
@@ -281,8 +283,8 @@ QWidget *detailsBody(LibraryWidget &tab, const Json &deck, const LibraryDeckDeta
 QString panelCss(const LibraryLook &look, const char *name, int radius) {
     return QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
         .arg(QLatin1String(name),
-             look.paper ? QStringLiteral("qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FFFBF0,stop:1 #EDE7DA)")
-                        : QStringLiteral("qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #0B1F4F,stop:1 #011A53)"),
+             QStringLiteral("qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2)")
+                 .arg(Theme::css(look.roles.panelTop), Theme::css(look.roles.panelBottom)),
              look.border.name(QColor::HexArgb), QString::number(radius));
 }
 
@@ -293,7 +295,7 @@ QWidget *textContent(const QString &text, const QFont &font, const QColor &color
         AiMarkdownOptions options;
         options.font = font;
         options.color = color;
-        options.accent = QColor(0x8B, 0x5C, 0xF6);
+        options.accent = librarySharedRoles().sideAccent;
         options.fullWidth = true;
         options.markup = AiMarkup::conservative;
         auto *rich = new AiMarkdownText(text, options, parent);
@@ -339,8 +341,8 @@ QWidget *cardContent(const LibrarySampleSide &side, const QFont &font, const QCo
         options.minTileSize = 40;
         options.spacing = 6;
         options.cornerRadius = 8;
-        options.tileBackground = QColor(255, 255, 255, 26);
-        options.placeholderColor = QColor(255, 255, 255, 138);
+        options.tileBackground = withAlpha(librarySharedRoles().wash, 26);
+        options.placeholderColor = withAlpha(librarySharedRoles().wash, 138);
         column->addWidget(new CardImageGrid(entries, options, box));
     }
     column->addStretch(1);
@@ -353,7 +355,7 @@ QWidget *loadingDialog(const LibraryLook &look) {
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(panelCss(look, "libraryLoadingDialog", 24));
     box->setFixedSize(500, 300);
-    new LoadingRing(box, box, look.paper ? look.ink : QColor(Qt::white));
+    new LoadingRing(box, box, look.roles.strong);
     return box;
 }
 
@@ -363,7 +365,7 @@ QWidget *loadingSheet(const LibraryLook &look, int windowHeight) {
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(panelCss(look, "libraryLoadingSheet", 30));
     box->setFixedHeight(std::max(120, int(windowHeight * 0.4)));
-    new LoadingRing(box, box, look.paper ? look.ink : QColor(Qt::white));
+    new LoadingRing(box, box, look.roles.strong);
     return box;
 }
 
@@ -432,7 +434,8 @@ QWidget *detailsSheet(LibraryWidget &tab, const Json &deck, const LibraryDeckDet
     auto *handle = new QWidget(panel);
     handle->setFixedSize(32, 3);
     handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(QStringLiteral("background:rgba(255,255,255,90);border-radius:1px;"));
+    handle->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:1px;").arg(Theme::css(withAlpha(look.roles.wash, 90))));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     QLabel *title = look.label(details.title, 20, panel, QFont::Bold);
     title->setObjectName(QStringLiteral("libraryDetailsTitle"));

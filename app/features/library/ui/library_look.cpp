@@ -9,7 +9,7 @@
 #include <QScrollArea>
 
 #include "config/app_themes.h"
-#include "config/look_fwd.h"
+#include "config/look.h"
 #include "core/core.h"
 #include "features/decks/ui/subject_art.h"
 #include "providers/locale.provider.h"
@@ -25,19 +25,12 @@ LibraryLook LibraryLook::of(Core &core) {
     look.rtl = core.localeProvider().isRTL();
     look.fontFamily = look.paper ? QStringLiteral("LucidaGrande")
                                  : AppThemes::getFontFamily(look.languageCode, QStringLiteral("LexendDeca"));
-    if (look.paper) {
-        look.ink = QColor(0x5D, 0x40, 0x37);
-        look.faint = QColor(0x8D, 0x6E, 0x63);
-        look.layer = QColor(0xFF, 0xF8, 0xE7);
-        look.border = QColor(0xA1, 0x88, 0x7F);
-        look.selected = QColor(0xD7, 0xA8, 0x6E);
-    } else {
-        look.ink = Qt::white;
-        look.faint = QColor(255, 255, 255, 170);
-        look.layer = QColor(255, 255, 255, 20);
-        look.border = QColor(255, 255, 255, 40);
-        look.selected = QColor(0xFF, 0xA7, 0x26);
-    }
+    look.roles = Theme::roles(core.themeProvider().themeName()).library;
+    look.ink = look.roles.ink;
+    look.faint = look.roles.faint;
+    look.layer = look.roles.layer;
+    look.border = look.roles.border;
+    look.selected = look.roles.selected;
     return look;
 }
 
@@ -102,7 +95,7 @@ void LibraryChip::paintEvent(QPaintEvent *) {
     p.setBrush(fill);
     const qreal radius = _kind == Kind::Row ? 12 : r.height() / 2;
     p.drawRoundedRect(r, radius, radius);
-    QColor ink = _selected && !_look.paper ? QColor(Qt::white) : _look.ink;
+    QColor ink = _selected ? _look.roles.strong : _look.ink;
     if (!isEnabled()) ink.setAlphaF(0.35);
     p.setPen(ink);
     p.setFont(font());
@@ -170,9 +163,10 @@ QPixmap subject(const QString &name, int size) {
     // An exam: a plain lettered emblem.
     const QRectF r(size * 0.08, size * 0.2, size * 0.84, size * 0.6);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x3B, 0x82, 0xF6));
+    const LibraryRoles &roles = librarySharedRoles();
+    p.setBrush(roles.info);
     p.drawRoundedRect(r, size * 0.1, size * 0.1);
-    p.setPen(Qt::white);
+    p.setPen(roles.onAction);
     p.setFont(quillory::font(size * 0.22, QFont::Bold));
     p.drawText(r, Qt::AlignCenter, name.toUpper());
     return out;
@@ -195,7 +189,7 @@ QPixmap banner(const QString &name, const QSize &size) {
     p.fillRect(QRect(QPoint(), size), g);
     // Soft rings for depth.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 26));
+    p.setBrush(withAlpha(librarySharedRoles().wash, 26));
     p.drawEllipse(QPointF(size.width() * 0.85, size.height() * 0.2), size.height() * 0.7, size.height() * 0.7);
     p.drawEllipse(QPointF(size.width() * 0.1, size.height() * 1.1), size.height() * 0.5, size.height() * 0.5);
     return out;
@@ -206,6 +200,15 @@ QPixmap icon(const char *name, int size, const QColor &color) {
 }
 
 }  // namespace library_pictures
+
+const LibraryRoles &librarySharedRoles() {
+    return Theme::paperOrDark(false).library;
+}
+
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
 
 QString libraryDeckText(const nlohmann::ordered_json &deck, const char *key, const QString &fallback) {
     if (!deck.is_object()) return fallback;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include "config/look.h"
+
 class QLabel;
 class QWidget;
 
@@ -27,6 +29,7 @@ struct LibraryLook {
     QColor layer;  // panels and cards
     QColor border;
     QColor selected;  // filled picks
+    LibraryRoles roles;
 
     static LibraryLook of(Core &core);
     QFont font(qreal px, QFont::Weight weight = QFont::Normal) const;
@@ -63,6 +66,11 @@ QPixmap banner(const QString &name, const QSize &size);
 // A tinted icon of the decks' own set, by its file name.
 QPixmap icon(const char *name, int size, const QColor &color);
 }  // namespace library_pictures
+
+// The roles both looks share (washes, tags, the info blue, white on actions).
+const LibraryRoles &librarySharedRoles();
+// `color` with an alpha of 0..255.
+QColor withAlpha(QColor color, int alpha);
 
 // A deck field as text: a string, or a whole or other number; `fallback`
 // when it is missing, null or of another kind.

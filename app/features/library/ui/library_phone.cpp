@@ -45,8 +45,8 @@ protected:
         p.setClipPath(shape);
         if (_look.paper) {
             QLinearGradient g(0, 0, 0, height());
-            g.setColorAt(0, QColor(0xFF, 0xF8, 0xE7));
-            g.setColorAt(1, QColor(0xEF, 0xE2, 0xC6));
+            g.setColorAt(0, _look.roles.bannerTop);
+            g.setColorAt(1, _look.roles.bannerBottom);
             p.fillRect(r, g);
         } else {
             p.drawPixmap(rect(), library_pictures::banner(library_art::mobileBannerImage(_subject, _category), size()));
@@ -55,11 +55,11 @@ protected:
         const QRectF box =
             rtl ? QRectF(r.left() + 20, r.bottom() - 110, 90, 90) : QRectF(r.right() - 110, r.bottom() - 110, 90, 90);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 220));
+        p.setBrush(withAlpha(_look.roles.wash, 220));
         p.drawRoundedRect(box, 18, 18);
         p.drawPixmap(box.adjusted(18, 18, -18, -18).toRect(),
                      library_pictures::subject(library_art::bannerImage(_subject), 54));
-        p.setPen(_look.paper ? _look.ink : QColor(Qt::white));
+        p.setPen(_look.roles.strong);
         p.setFont(_look.font(28, QFont::Bold));
         const QRectF text = rtl ? QRectF(box.right() + 16, box.top(), r.right() - box.right() - 96, 90)
                                 : QRectF(r.left() + 80, box.top(), box.left() - r.left() - 96, 90);
@@ -148,7 +148,7 @@ QWidget *LibraryPhone::categoryView() {
         column->addSpacing(80);
         auto *spinner = new QWidget(content);
         spinner->setFixedHeight(48);
-        new LoadingRing(spinner, spinner, look.paper ? look.ink : QColor(Qt::white));
+        new LoadingRing(spinner, spinner, look.roles.strong);
         column->addWidget(spinner);
         column->addSpacing(20);
         QLabel *loading = look.label(t::libraryLoadingCategories(), 14, content);
@@ -192,11 +192,9 @@ QWidget *LibraryPhone::categoryView() {
                     const bool picked = subjects[i] == s.selectedSubject;
                     tile->setStyleSheet(
                         QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:20px;color:%4;}")
-                            .arg(
-                                picked ? QStringLiteral("rgba(255,167,38,60)") : QStringLiteral("rgba(255,255,255,18)"),
-                                picked ? QStringLiteral("2") : QStringLiteral("1"),
-                                picked ? QStringLiteral("#FFA726") : look.border.name(QColor::HexArgb),
-                                look.ink.name()));
+                            .arg(Theme::css(withAlpha(picked ? look.roles.pick : look.roles.wash, picked ? 60 : 18)),
+                                 picked ? QStringLiteral("2") : QStringLiteral("1"),
+                                 picked ? look.roles.pick.name() : look.border.name(QColor::HexArgb), look.ink.name()));
                     auto *inner = new QVBoxLayout(tile);
                     auto *picture = new QLabel(tile);
                     picture->setFixedSize(72, 72);
@@ -236,10 +234,11 @@ QWidget *LibraryPhone::deckList() {
     auto *banner = new Banner(s.selectedSubject, s.selectedCategory, look, page);
     auto *back = new QPushButton(banner);
     back->setObjectName(QStringLiteral("libraryBack"));
-    back->setIcon(QIcon(library_pictures::icon("back", 24, Qt::white)));
+    back->setIcon(QIcon(library_pictures::icon("back", 24, look.roles.onAction)));
     back->setFixedSize(44, 44);
     back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,60);border:none;border-radius:12px;}"));
+    back->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;}")
+                            .arg(Theme::css(withAlpha(look.roles.wash, 60))));
     back->move(look.rtl ? 0 : 20, 220 - 20 - 44 - 23);
     connect(back, &QPushButton::clicked, this, [this] { _tab.catalogue().closeBoxList(); });
     if (look.rtl) {
@@ -258,7 +257,7 @@ QWidget *LibraryPhone::deckList() {
     column->addWidget(banner);
     if (s.isLoadingBoxes) {
         auto *spinner = new QWidget(page);
-        new LoadingRing(spinner, spinner, look.paper ? look.ink : QColor(Qt::white));
+        new LoadingRing(spinner, spinner, look.roles.strong);
         column->addWidget(spinner, 1);
         return page;
     }
@@ -283,17 +282,17 @@ QWidget *LibraryPhone::deckList() {
         row->setObjectName(QStringLiteral("libraryPhoneDeckRow"));
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(76);
-        row->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);border:1px solid %1;"
+        row->setStyleSheet(QStringLiteral("QPushButton{background:%3;border:1px solid %1;"
                                           "border-radius:18px;} QLabel{color:%2;background:transparent;border:none;}")
-                               .arg(look.border.name(QColor::HexArgb), look.ink.name(QColor::HexArgb)));
+                               .arg(look.border.name(QColor::HexArgb), look.ink.name(QColor::HexArgb),
+                                    Theme::css(withAlpha(look.roles.wash, 18))));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(20, 12, 20, 12);
         line->setSpacing(16);
         QLabel *count = look.label(libraryDeckText(deck, "cards_number", QStringLiteral("100")), 12, row, QFont::Bold);
         count->setWordWrap(false);
-        count->setStyleSheet(
-            QStringLiteral("background:rgba(124,77,255,90);border-radius:8px;padding:4px 8px;color:%1;")
-                .arg(look.ink.name()));
+        count->setStyleSheet(QStringLiteral("background:%2;border-radius:8px;padding:4px 8px;color:%1;")
+                                 .arg(look.ink.name(), Theme::css(withAlpha(look.roles.tag, 90))));
         line->addWidget(count);
         auto *texts = new QVBoxLayout;
         QLabel *title = look.label(libraryDeckText(deck, "box_title", t::boxUntitledBox()), 16, row);
@@ -303,8 +302,8 @@ QWidget *LibraryPhone::deckList() {
             QLabel *tagLabel = look.label(ThemeTranslations::getThemeName(theme, look.languageCode), 10, row);
             tagLabel->setObjectName(QStringLiteral("libraryPhoneTag"));
             tagLabel->setWordWrap(false);
-            tagLabel->setStyleSheet(
-                QStringLiteral("background:rgba(255,255,255,30);border-radius:6px;padding:2px 6px;"));
+            tagLabel->setStyleSheet(QStringLiteral("background:%1;border-radius:6px;padding:2px 6px;")
+                                        .arg(Theme::css(withAlpha(look.roles.wash, 30))));
             auto *tagRow = new QHBoxLayout;
             tagRow->addWidget(tagLabel);
             tagRow->addStretch(1);

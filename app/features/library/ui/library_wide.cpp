@@ -141,7 +141,7 @@ protected:
         const QFont small = _look.font(12, QFont::Bold);
         const QRectF badge = at(14, 58).adjusted(0, 20, 0, -20);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x7C, 0x4D, 0xFF, 90));
+        p.setBrush(withAlpha(_look.roles.tag, 90));
         p.drawRoundedRect(badge, 10, 10);
         p.drawPixmap(QPointF(badge.left() + 6, badge.center().y() - 7), library_pictures::icon("cards", 14, _look.ink));
         p.setPen(_look.ink);
@@ -203,26 +203,26 @@ protected:
         p.setClipPath(clip);
         if (_look.paper) {
             QLinearGradient g(0, 0, 0, height());
-            g.setColorAt(0, QColor(0xFF, 0xF8, 0xE7));
-            g.setColorAt(1, QColor(0xEF, 0xE2, 0xC6));
+            g.setColorAt(0, _look.roles.bannerTop);
+            g.setColorAt(1, _look.roles.bannerBottom);
             p.fillRect(r, g);
         } else {
             p.drawPixmap(r.toRect(),
                          library_pictures::banner(library_art::mobileBannerImage(_subject, _category), size()));
             QLinearGradient shade(0, 0, 0, height());
-            shade.setColorAt(0, QColor(0, 0, 0, 0));
-            shade.setColorAt(1, QColor(0, 0, 0, 128));
+            shade.setColorAt(0, withAlpha(_look.roles.shade, 0));
+            shade.setColorAt(1, withAlpha(_look.roles.shade, 128));
             p.fillRect(r, shade);
         }
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF tile = rtl ? QRectF(r.right() - 20 - 80, r.bottom() - 20 - 80, 80, 80)
                                 : QRectF(r.left() + 20, r.bottom() - 20 - 80, 80, 80);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 210));
+        p.setBrush(withAlpha(_look.roles.wash, 210));
         p.drawRoundedRect(tile, 16, 16);
         p.drawPixmap(tile.adjusted(10, 10, -10, -10).toRect(),
                      library_pictures::subject(library_art::bannerImage(_subject), 60));
-        const QColor ink = _look.paper ? _look.ink : QColor(Qt::white);
+        const QColor ink = _look.roles.strong;
         const QRectF text = rtl ? QRectF(r.left() + 20, tile.top(), tile.left() - r.left() - 36, 80)
                                 : QRectF(tile.right() + 16, tile.top(), r.right() - tile.right() - 36, 80);
         const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
@@ -305,8 +305,9 @@ QWidget *LibraryWide::sidePanel(bool compact) {
     auto *badge = new QLabel(panel);
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background:rgba(124,77,255,120);border-radius:8px;"));
-    badge->setPixmap(library_pictures::icon("open_book", 18, Qt::white));
+    badge->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:8px;").arg(Theme::css(withAlpha(look.roles.tag, 120))));
+    badge->setPixmap(library_pictures::icon("open_book", 18, look.roles.onAction));
     heading->addWidget(badge);
     heading->addWidget(look.label(t::navLibrary(), compact ? 17 : 20, panel, QFont::Bold), 1);
     column->addLayout(heading);
@@ -332,7 +333,7 @@ QWidget *LibraryWide::sidePanel(bool compact) {
         auto *area = new QWidget(panel);
         area->setObjectName(QStringLiteral("libraryCategoriesLoading"));
         area->setMinimumHeight(60);
-        new LoadingRing(area, area, look.paper ? look.ink : QColor(Qt::white));
+        new LoadingRing(area, area, look.roles.strong);
         column->addWidget(area, 1);
     } else if (s.categories.empty()) {
         column->addWidget(
@@ -472,7 +473,7 @@ QWidget *LibraryWide::deckPanel() {
     if (s.isLoadingBoxes) {
         auto *area = new QWidget(panel);
         area->setObjectName(QStringLiteral("libraryDecksLoading"));
-        new LoadingRing(area, area, look.paper ? look.ink : QColor(Qt::white));
+        new LoadingRing(area, area, look.roles.strong);
         column->addWidget(area, 1);
     } else if (s.sharedBoxes.empty()) {
         column->addWidget(centredMessage(look, "folder_off", t::libraryNoDecksFound(), panel, "libraryNoDecks"), 1);

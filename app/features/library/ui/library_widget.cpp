@@ -92,16 +92,11 @@ void LibraryWidget::paintEvent(QPaintEvent *) {
     const LibraryLook l = look();
     const QString theme = _module.core().themeProvider().themeName();
     QLinearGradient g(0, 0, 0, height());
-    if (l.paper) {
-        g.setColorAt(0, QColor(0xFF, 0xFB, 0xF0));
-        g.setColorAt(0.5, QColor(0xF5, 0xF5, 0xDC));
-        g.setColorAt(1, QColor(0xED, 0xE7, 0xDA));
-    } else if (theme == QLatin1String("fantasy") || theme == QLatin1String("anime")) {
+    if (!l.paper && (theme == QLatin1String("fantasy") || theme == QLatin1String("anime")))
         return;  // the theme's own background shows through
-    } else {
-        g.setColorAt(0, QColor(0x00, 0x12, 0x3E));
-        g.setColorAt(1, QColor(0x01, 0x1A, 0x53));
-    }
+    g.setColorAt(0, l.roles.pageTop);
+    if (l.roles.pageMiddle.isValid()) g.setColorAt(0.5, l.roles.pageMiddle);
+    g.setColorAt(1, l.roles.pageBottom);
     p.fillRect(rect(), g);
 }
 
@@ -175,7 +170,7 @@ QCoro::Task<void> LibraryWidget::addBoxToHome(Json deck, Json info) {
     auto *progress = new QWidget;
     progress->setObjectName(QStringLiteral("libraryAddProgress"));
     progress->setFixedSize(120, 120);
-    new LoadingRing(progress, progress, Qt::white);
+    new LoadingRing(progress, progress, librarySharedRoles().onAction);
     QPointer<QWidget> progressGuard(progress);
     ModalDialogOptions options;
     options.dismissible = false;

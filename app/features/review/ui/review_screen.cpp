@@ -199,24 +199,6 @@ const ThemeRoles &reviewRoles(const TodoPalette &p) {
     return Theme::paperOrDark(p.papercraft);
 }
 
-// A small filled circle.
-class ReviewDot : public QWidget {
-public:
-    ReviewDot(QColor color, int size, QWidget *parent) : QWidget(parent), _color(color) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor _color;
-};
-
 // A rounded tile, or the hero's gradient sectionCard.
 class ReviewTile : public QWidget {
 public:
@@ -1402,7 +1384,7 @@ QWidget *ReviewScreen::_content() {
         auto *r = new QHBoxLayout(line);
         r->setContentsMargins(0, 0, 0, 0);
         r->setSpacing(10);
-        r->addWidget(new ReviewDot(dot, 9, line), 0, Qt::AlignVCenter);
+        r->addWidget(new TodoDot(9, dot, 0, line), 0, Qt::AlignVCenter);
         auto *names = new QVBoxLayout;
         names->setSpacing(1);
         names->addWidget(reviewText(name, p.font(14, QFont::DemiBold), p.text(), line, false));
@@ -1474,7 +1456,7 @@ QWidget *ReviewScreen::_content() {
             bc->addLayout(head);
             for (const QString &line : filled) {
                 auto *r = new QHBoxLayout;
-                r->addWidget(new ReviewDot(Theme::alpha(accent, 0.8), 6, block), 0, Qt::AlignVCenter);
+                r->addWidget(new TodoDot(6, Theme::alpha(accent, 0.8), 0, block), 0, Qt::AlignVCenter);
                 r->addWidget(reviewText(line, p.font(14), p.text(), block), 1);
                 bc->addLayout(r);
             }
@@ -1492,7 +1474,7 @@ QWidget *ReviewScreen::_content() {
             TodoTextField *e = editors[i];
             auto *r = new QHBoxLayout;
             r->setSpacing(8);
-            r->addWidget(new ReviewDot(Theme::alpha(accent, 0.8), 6, block), 0, Qt::AlignVCenter);
+            r->addWidget(new TodoDot(6, Theme::alpha(accent, 0.8), 0, block), 0, Qt::AlignVCenter);
             e->setParent(block);
             e->show();
             r->addWidget(e, 1);

@@ -126,14 +126,18 @@ TEST_F(ReviewScreenServerTest, APlanReachesTheServiceThroughTheTodoSyncAndItsUnd
     plan->save();
     ASSERT_TRUE(waitUntil([&] { return screen->planUndo() != nullptr; }));
     const QString made = screen->planUndo()->createdIds().value(0);
-    const size_t from = logSize();
-    await(todos.syncNow(true));
-    EXPECT_FALSE(requestsSince(from).filter("/v1/todo").isEmpty());
-    ASSERT_EQ(serverDeleted(made), std::optional<bool>(false));
+    // A sync may be on its way already: ask again until the service has it.
+    auto syncUntil = [&](const std::function<bool()> &held) {
+        return waitUntil([&] {
+            if (!todos.isSyncing()) detach(todos.syncNow(true), &todos, "test sync");
+            return held();
+        });
+    };
+    ASSERT_TRUE(syncUntil([&] { return serverDeleted(made) == std::optional<bool>(false); }));
 
     ASSERT_TRUE(screen->planUndo()->undo(todos));
-    await(todos.syncNow(true));
-    EXPECT_NE(serverDeleted(made), std::optional<bool>(false)) << "the service holds none of the plan";
+    EXPECT_TRUE(syncUntil([&] { return serverDeleted(made) != std::optional<bool>(false); }))
+        << "the service holds none of the plan";
 }
 
 }  // namespace

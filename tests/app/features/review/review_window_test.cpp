@@ -95,6 +95,15 @@ protected:
         return live;
     }
 
+    // A sync may be on its way already: ask again until the service holds what it should.
+    bool syncUntil(const std::function<bool()> &held) {
+        TodoProvider &todos = app->context().todoProvider();
+        return waitUntil([&] {
+            if (!todos.isSyncing()) detach(todos.syncNow(true), &todos, "test sync");
+            return held();
+        });
+    }
+
     qserver::test::SignedIn ada;
     std::unique_ptr<QuilloryApp> app;
     QString today, week, next;
@@ -108,7 +117,9 @@ TEST_F(ReviewWindowTest, ThePlannersPlanIsSuggestedSavedAndUndoneAndItsReviewAsk
     size_t from = logSize();
     plan->click();
     WeekPlanWindow *window = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (window = shownWidget<WeekPlanWindow>(*app)) && window->usage(); }));
+    // Its usage and the week's review load side by side, each in its own time.
+    ASSERT_TRUE(waitUntil(
+        [&] { return (window = shownWidget<WeekPlanWindow>(*app)) && window->usage() && window->decision(); }));
     EXPECT_EQ(requestsSince(from).filter("GET /v1/review/plan/usage").size(), 1);
     EXPECT_EQ(window->decision(), QString("Read every evening")) << "the planner's window loads the review";
 
@@ -134,8 +145,7 @@ TEST_F(ReviewWindowTest, ThePlannersPlanIsSuggestedSavedAndUndoneAndItsReviewAsk
             ids << t.todoUgid;
     }
     EXPECT_TRUE(moved) << "the undated todo is moved into next week";
-    await(app->context().todoProvider().syncNow(true));
-    EXPECT_EQ(serverLive(ids), int(ids.size()));
+    EXPECT_TRUE(syncUntil([&] { return serverLive(ids) == int(ids.size()); }));
 
     QWidget *bar = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (bar = shownWidget<TodoUndoBar>(*app)) != nullptr; }));
@@ -145,8 +155,7 @@ TEST_F(ReviewWindowTest, ThePlannersPlanIsSuggestedSavedAndUndoneAndItsReviewAsk
     const auto back = app->context().todoProvider().byId("todo-undated-1");
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->dueDate, std::nullopt) << "the moved todo has its old day back";
-    await(app->context().todoProvider().syncNow(true));
-    EXPECT_EQ(serverLive(ids), 0) << "the service holds none of them";
+    EXPECT_TRUE(syncUntil([&] { return serverLive(ids) == 0; })) << "the service holds none of them";
 
     // The planner's review entry opens the week's review; asking sends its notes.
     QAbstractButton *review = shownButton("review-coach-open");

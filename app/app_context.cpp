@@ -109,7 +109,7 @@ struct AppContext::Modules {
     SignInModule signIn{core};
     HomeModule home{core,
                     {settings, focus, reminders, goal, todo, planner, menuBar, decks, study, textActions, library,
-                     signIn, notebooks}};
+                     signIn, notebooks, cloud}};
 };
 
 namespace {
@@ -152,8 +152,8 @@ AppContext::AppContext(Clock &clock, std::shared_ptr<Preferences> preferences, Q
     contextsAlive().append(this);
     serveStatics(this);
     // The cloud's files follow the decks in the first full sync.
-    _modules->decks.fullSync().registerStep(QStringLiteral("cloud files"), [](FullSyncService::Progress progress) {
-        return CloudModule::firstFullSync(std::move(progress));
+    _modules->decks.fullSync().registerStep(QStringLiteral("cloud files"), [this](FullSyncService::Progress progress) {
+        return cloud().firstFullSync(std::move(progress));
     });
     // The notes follow the decks in the full sync.
     fullSync().registerStep(QStringLiteral("notes"), [this](FullSyncService::Progress progress) {

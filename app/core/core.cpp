@@ -146,8 +146,16 @@ DatabaseService &Core::database() {
 }
 
 Outbox &Core::outbox() {
-    if (!_outbox) _outbox = std::make_unique<Outbox>(_clock, notices(), database());
+    if (!_outbox) {
+        _outbox = std::make_unique<Outbox>(_clock, notices(), database());
+        for (const auto &bind : QList(_onOutbox)) bind(*_outbox);
+    }
     return *_outbox;
+}
+
+void Core::whenOutboxMade(std::function<void(Outbox &)> bind) {
+    if (_outbox) bind(*_outbox);
+    _onOutbox.append(std::move(bind));
 }
 
 SessionCleanup &Core::sessionCleanup() {

@@ -98,6 +98,8 @@ public:
     void whenSessionCleanupMade(std::function<void(SessionCleanup &)> bind);
     void whenConnectionMade(std::function<void(ConnectionProvider &)> bind);
     void whenLocaleMade(std::function<void(LocaleProvider &)> bind);
+    // The outbox's hooks (the cloud's mirror and change hook).
+    void whenOutboxMade(std::function<void(Outbox &)> bind);
     // A damaged store was replaced: after the user heard of it, before the
     // outbox goes out.
     void whenStoreRepaired(std::function<void()> run);
@@ -105,6 +107,7 @@ public:
     // The pieces made so far, for the features' teardown.
     SessionCleanup *sessionCleanupIfMade() const { return _sessionCleanup.get(); }
     ConnectionProvider *connectionIfMade() const { return _connectionProvider; }
+    Outbox *outboxIfMade() const { return _outbox.get(); }
 
 protected:
     // Ends the requests' lifetime: what they resume still finds every service.
@@ -143,6 +146,7 @@ private:
     // which keeps the store it writes to until it ends.
     std::shared_ptr<DatabaseService> _database;
     std::unique_ptr<Outbox> _outbox;
+    QList<std::function<void(Outbox &)>> _onOutbox;
     std::unique_ptr<SessionCleanup> _sessionCleanup;
     // Before the cleanup they register with.
     QList<std::shared_ptr<FeatureStore>> _featureStores;

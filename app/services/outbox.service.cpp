@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "services/cloud_file_cache.service.h"
 #include "services/database.service.h"
 #include "services/file_folder.service.h"
 #include "services/notices.h"
@@ -34,6 +33,8 @@ struct Outbox::State {
     std::optional<qint64> current;
     QFuture<void> lockTail;
     std::function<void()> changeHook;
+    const void *hookOwner = nullptr;
+    OutboxMirror mirror;
     QPointer<Clock> clock;
     QPointer<Notices> notices;
     DatabaseService &db;
@@ -150,7 +151,8 @@ struct Outcome {
 
 // Sends one operation. Creates carry the row's key, so a repeat after a crash
 // or a lost reply is answered with the first result instead of a second copy.
-QCoro::Task<Outcome> execute(Clock &clock, QString kind, Json payload, QString stagedPath, QString key) {
+QCoro::Task<Outcome> execute(Clock &clock, OutboxMirror mirror, QString kind, Json payload, QString stagedPath,
+                             QString key) {
     const auto str = [&](const char *name) { return text(payload, name); };
     Outcome outcome;
     if (kind == kCreateFolder) {
@@ -206,7 +208,8 @@ QCoro::Task<Outcome> execute(Clock &clock, QString kind, Json payload, QString s
         if (stagedPath.isEmpty() || !QFileInfo(stagedPath).isFile()) throw StagedMissing();
         Json list;
         try {
-            list = CloudFileCacheService::decodeAnnotationsFile(stagedPath);
+            if (!mirror.decodeAnnotations) throw std::runtime_error("no annotation reader");
+            list = mirror.decodeAnnotations(stagedPath);
         } catch (const std::exception &) {
             throw ApiException(QStringLiteral("save annotations failed"), 400);
         }
@@ -245,13 +248,14 @@ QCoro::Task<bool> rollback(StatePtr state, QString kind, Json payload, QString s
             } catch (...) {
             }
             if (status == 404 || status == 410) co_await cloud.deleteCloudFile(fileUgid);
-            CloudFileCacheService::evictContent(fileUgid);
+            if (state->mirror.evictContent) state->mirror.evictContent(fileUgid);
             co_await dropEdits(state, fileUgid);
             deleteStaged(stagedPath);
             co_return true;
         }
         if (kind == kSaveAnnotations) {
-            CloudFileCacheService::evictAnnotations(text(payload, "fileUgid").value_or(QString()));
+            if (state->mirror.evictAnnotations)
+                state->mirror.evictAnnotations(text(payload, "fileUgid").value_or(QString()));
             deleteStaged(stagedPath);
             co_return true;
         }
@@ -384,21 +388,53 @@ QCoro::Task<void> dropEdits(StatePtr state, QString fileUgid) {
     }
 }
 
+// The members naming what an operation acts on, and those naming only where
+// it goes (a folder).
+struct OpMembers {
+    QList<const char *> subject;
+    QList<const char *> target;
+};
+OpMembers membersOf(const QString &kind) {
+    if (kind == kUpload) return {{"localUgid"}, {"folderUgid"}};
+    if (kind == kCreateFolder) return {{"localUgid"}, {"parentUgid"}};
+    if (kind == QLatin1String("moveFolder")) return {{"folderUgid"}, {"parentFolderUgid"}};
+    if (kind == QLatin1String("updateFolder") || kind == QLatin1String("deleteFolder")) return {{"folderUgid"}, {}};
+    if (kind == QLatin1String("moveFile")) return {{"fileUgid"}, {"folderUgid"}};
+    return {{"fileUgid", "localUgid", "folderUgid"}, {}};
+}
+
+// An operation on the cancelled item goes; one that only puts something into
+// it (a cancelled offline folder) now goes to the top level, as its local
+// rows do.
 QCoro::Task<void> cancelOps(DatabaseService &db, QString ugid) {
-    static const char *const kIdKeys[] = {"localUgid", "fileUgid", "folderUgid", "parentUgid", "parentFolderUgid"};
     OutboxStore queue(db);
     for (const auto &row : co_await queue.getOutboxOps()) {
-        const Json payload = decode(row.value("payload"));
-        bool names = false;
-        for (const char *key : kIdKeys) names = names || text(payload, key) == ugid;
-        if (!names) continue;
+        Json payload = decode(row.value("payload"));
         const QString kind = row.value("op_type").toString();
+        const OpMembers members = membersOf(kind);
+        bool subject = false;
+        for (const char *key : members.subject) subject = subject || text(payload, key) == ugid;
+        const qint64 id = row.value("id").toLongLong();
+        if (!subject) {
+            bool changed = false;
+            for (const char *key : members.target) {
+                if (text(payload, key) != ugid) continue;
+                payload[key] = nullptr;
+                changed = true;
+            }
+            if (changed) {
+                co_await queue.updateOutboxOp(id, QString::fromStdString(payload.dump()));
+                qDebug().noquote() << "[Outbox] " + kind + " now to the top level instead of " + ugid;
+            }
+            continue;
+        }
         deleteStaged(row.value("local_file_path"));
         if (kind == kUpload)
             co_await CloudFileStore(db).deleteCloudFile(text(payload, "localUgid").value_or(QString()));
-        co_await queue.deleteOutboxOp(row.value("id").toLongLong());
+        co_await queue.deleteOutboxOp(id);
         qDebug().noquote() << "[Outbox] cancelled " + kind + " for " + ugid;
     }
+    if (ugid.startsWith(QLatin1String("local_"))) co_await CloudFileStore(db).detachFromFolder(ugid);
 }
 
 QCoro::Task<QSet<QString>> pendingEdits(DatabaseService &db) {
@@ -452,7 +488,7 @@ QCoro::Task<void> processPass(StatePtr state, bool force) {
             bool missing = false;
             Outcome outcome;
             try {
-                outcome = co_await execute(s.clock ? *s.clock : Clock::system(), kind, payload, staged, key);
+                outcome = co_await execute(s.clock ? *s.clock : Clock::system(), s.mirror, kind, payload, staged, key);
             } catch (const StagedMissing &) {
                 missing = true;
             } catch (...) {
@@ -465,7 +501,10 @@ QCoro::Task<void> processPass(StatePtr state, bool force) {
                 // leaves the operation to send again, never a lost upload.
                 co_await queue.completeOutboxOp(id, outcome.record, outcome.idChange);
                 qDebug().noquote() << "[Outbox] " + kind + " recorded";
-                if (outcome.adopt) co_await CloudFileCacheService::adoptFile(*outcome.adopt, staged);
+                if (outcome.adopt && s.mirror.adopt) {
+                    const auto adopt = s.mirror.adopt;
+                    co_await adopt(*outcome.adopt, staged);
+                }
                 if (isEditKind(kind) || kind == kUpload) deleteStaged(staged);
                 notifyChange(s);
             } else if (missing) {
@@ -541,11 +580,17 @@ QCoro::Task<QSet<QString>> Outbox::pendingEditUgids() {
 QCoro::Task<QueuedEdit> Outbox::queuedEditFor(QString fileUgid) {
     return queuedEdit(_state->db, std::move(fileUgid));
 }
-void Outbox::setChangeHook(std::function<void()> hook) {
+void Outbox::setChangeHook(std::function<void()> hook, const void *owner) {
     _state->changeHook = std::move(hook);
+    _state->hookOwner = owner;
 }
-void Outbox::clearChangeHook() {
+void Outbox::clearChangeHook(const void *owner) {
+    if (owner && _state->hookOwner != owner) return;
     _state->changeHook = nullptr;
+    _state->hookOwner = nullptr;
+}
+void Outbox::setMirror(OutboxMirror mirror) {
+    _state->mirror = std::move(mirror);
 }
 qint64 Outbox::nextAttemptMs() const {
     return _state->nextAttempt;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "models/cloud_file.model.h"
 #include "services/api.service.h"
 
 namespace quillory {
@@ -24,6 +25,17 @@ struct CoalesceDecision {
 struct QueuedEdit {
     std::optional<QString> annotationsPath;
     std::optional<QString> contentPath;
+};
+
+// What the queue asks of the offline mirror, which the cloud feature keeps;
+// each is skipped while unset (a sent upload's staged copy is then deleted).
+struct OutboxMirror {
+    // Moves a sent upload's staged copy in as the record's mirror copy.
+    std::function<QCoro::Task<void>(CloudFile, QString)> adopt;
+    // The staged annotation array; throws when it is not one.
+    std::function<Json(const QString &)> decodeAnnotations;
+    std::function<void(const QString &)> evictContent;
+    std::function<void(const QString &)> evictAnnotations;
 };
 
 // The durable queue of cloud-file operations: sent one at a time in queue
@@ -48,8 +60,11 @@ public:
     QCoro::Task<QSet<QString>> pendingEditUgids();
     QCoro::Task<QueuedEdit> queuedEditFor(QString fileUgid);
 
-    void setChangeHook(std::function<void()> hook);
-    void clearChangeHook();
+    // One slot, called after each operation finished, dropped or rolled
+    // back. A clear with an owner clears only that owner's hook.
+    void setChangeHook(std::function<void()> hook, const void *owner = nullptr);
+    void clearChangeHook(const void *owner = nullptr);
+    void setMirror(OutboxMirror mirror);
     // The time before which an unforced pass does nothing (0 = none).
     qint64 nextAttemptMs() const;
 

@@ -16,7 +16,6 @@
 #include "channels/channel_names.h"
 #include "channels/method_channel.h"
 #include "services/api.service.h"
-#include "services/cloud_file_cache.service.h"
 #include "services/credential_store.h"
 #include "services/database.service.h"
 #include "services/preferences.h"
@@ -193,8 +192,8 @@ QCoro::Task<bool> holdsAccountData(CleanupStatePtr state) {
 }
 
 void wipeFiles() {
-    // The offline mirror, staged uploads, card images and temporary files.
-    CloudFileCacheService::wipeAll();
+    // Staged uploads, card images and temporary files (the cloud empties its
+    // mirror in the temporary-files stage).
     app_dirs::removeTree(app_dirs::outboxFiles());
     app_dirs::removeTree(QDir(app_dirs::documents()).filePath(QStringLiteral("images")));
     const QString temp = app_dirs::temp();

@@ -14,6 +14,7 @@
 
 #include "app/support/app_server_test.h"
 #include "app_context.h"
+#include "features/cloud/cloud_file_cache.service.h"
 #include "features/cloud/cloud_module.h"
 #include "features/decks/full_sync.service.h"
 #include "features/decks/ui/deck_sync_banner.h"
@@ -21,7 +22,6 @@
 #include "quillory_app.h"
 #include "seed.h"
 #include "services/api.service.h"
-#include "services/cloud_file_cache.service.h"
 #include "services/database.service.h"
 #include "services/stores/cloud_file.store.h"
 #include "services/text.service.h"
@@ -82,7 +82,7 @@ TEST_P(CloudSyncBannerLook, TheFirstFullSyncMirrorsEveryFileAndARestartDropsADel
         sync.clearSteps();
         // The cloud's step, looked at when the second file downloads.
         sync.registerStep(QStringLiteral("cloud files"), [&](FullSyncService::Progress progress) {
-            return CloudModule::firstFullSync([&, progress](const QString &text) {
+            return app.context().cloud().firstFullSync([&, progress](const QString &text) {
                 progress(text);
                 DeckSyncBanner *banner = DeckSyncBanner::of(&app);
                 if (!picture.isNull() || !banner || !banner->isShown() || text != QLatin1String("Downloading file 2/3"))

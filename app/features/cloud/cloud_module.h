@@ -29,13 +29,15 @@ public:
 
     // The cloud's step of the first full sync after sign-in: the folders,
     // every folder's files, then the mirror's pass.
-    static QCoro::Task<void> firstFullSync(std::function<void(const QString &)> progress);
+    QCoro::Task<void> firstFullSync(std::function<void(const QString &)> progress);
 
 private:
     Core &_core;
     CloudFilesProvider *_cloudFilesProvider = nullptr;
     std::unique_ptr<DesktopDragOut> _dragOut;
     int _dragOutReset = 0;
+    int _providerReset = 0;
+    int _mirrorWipe = 0;
 };
 
 }  // namespace quillory

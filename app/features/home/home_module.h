@@ -2,6 +2,7 @@
 
 namespace quillory {
 
+class CloudModule;
 class Core;
 class DecksModule;
 class FocusModule;
@@ -35,6 +36,7 @@ public:
         LibraryModule &library;
         SignInModule &signIn;
         NotebooksModule &notebooks;
+        CloudModule &cloud;
     };
     HomeModule(Core &core, Features features) : _core(core), _features(features) {}
     HomeModule(const HomeModule &) = delete;
@@ -56,6 +58,7 @@ public:
     operator LibraryModule &() { return library(); }
     operator SignInModule &() { return signIn(); }
     operator NotebooksModule &() { return notebooks(); }
+    operator CloudModule &() { return cloud(); }
     SettingsModule &settings() { return _features.settings; }
     FocusModule &focus() { return _features.focus; }
     RemindersModule &reminders() { return _features.reminders; }
@@ -69,6 +72,7 @@ public:
     LibraryModule &library() { return _features.library; }
     SignInModule &signIn() { return _features.signIn; }
     NotebooksModule &notebooks() { return _features.notebooks; }
+    CloudModule &cloud() { return _features.cloud; }
 
 private:
     Core &_core;

@@ -73,6 +73,13 @@ QCoro::Task<void> CloudFileStore::deleteFileFolder(QString folderUgid) {
     co_await writeInTransaction(_db, [&](Connection &db) { deleteFolderRow(db, folderUgid); });
 }
 
+QCoro::Task<void> CloudFileStore::detachFromFolder(QString folderUgid) {
+    co_await writeInTransaction(_db, [&](Connection &db) {
+        db.execute("UPDATE cloud_file SET folder_ugid = NULL WHERE folder_ugid = ?", {folderUgid});
+        db.execute("UPDATE file_folder SET parent_folder_ugid = NULL WHERE parent_folder_ugid = ?", {folderUgid});
+    });
+}
+
 void CloudFileStore::adoptCreatedFolder(Connection &db, const QString &localUgid, const FileFolder &folder) {
     db.execute("UPDATE cloud_file SET folder_ugid = ? WHERE folder_ugid = ?", {folder.folderUgid, localUgid});
     db.execute("UPDATE file_folder SET parent_folder_ugid = ? WHERE parent_folder_ugid = ?",

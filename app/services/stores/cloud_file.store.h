@@ -31,6 +31,8 @@ public:
     QCoro::Task<QList<FileFolder>> getFileFolders();  // never throws
     QCoro::Task<void> insertFileFolders(QList<FileFolder> folders);
     QCoro::Task<void> deleteFileFolder(QString folderUgid);
+    // The folder's files and child folders move to the top level.
+    QCoro::Task<void> detachFromFolder(QString folderUgid);
 
     // Statements for a caller's transaction (the outbox records a result in
     // the same transaction that removes its operation).

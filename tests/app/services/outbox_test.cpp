@@ -228,14 +228,15 @@ TEST_F(OutboxTest, RefusedContentRemovesTheFileAndItsEdits) {
     EXPECT_EQ(told.at(0).at(2).value<Notices::Kind>(), Notices::Kind::SyncProblem);
 }
 
-TEST_F(OutboxTest, CancelMatchesWholeIdsOnly) {
+TEST_F(OutboxTest, CancelMatchesWholeIdsOnlyAndSendsWhatWentIntoTheItemToTheTopLevel) {
     await(OutboxService::enqueue(QStringLiteral("upload"), Json{{"localUgid", "local_5_1"}, {"filename", "a"}}));
     await(OutboxService::enqueue(QStringLiteral("upload"), Json{{"localUgid", "local_5_10"}, {"filename", "b"}}));
     await(OutboxService::enqueue(QStringLiteral("moveFile"), Json{{"fileUgid", "x"}, {"folderUgid", "local_5_1"}}));
     await(OutboxService::cancelOpsFor(QStringLiteral("local_5_1")));
     const auto rows = queue();
-    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].value("payload").toString().contains(QLatin1String("local_5_10")));
+    EXPECT_EQ(rows[1].value("payload").toString(), QStringLiteral(R"({"fileUgid":"x","folderUgid":null})"));
 }
 
 TEST_F(OutboxTest, NoSessionOrAnotherOwnerSendsNothing) {

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "core/core.h"
+#include "features/cloud/cloud_files.provider.h"
+#include "features/cloud/cloud_module.h"
 #include "features/decks/box_sync.service.h"
 #include "features/decks/decks_module.h"
 #include "features/decks/full_sync.service.h"
@@ -384,6 +386,9 @@ void HomeScreen::maybeRefreshTab(int index) {
         case Notebooks:
             detach(_context.notebooks().noteProvider().refreshAll(), this, "notebooks refresh");
             break;
+        case Cloud:
+            detach(_context.cloud().cloudFilesProvider().refreshAll(), this, "cloud refresh");
+            break;
         default:
             break;  // the other tabs refresh themselves as they show
     }
@@ -433,7 +438,19 @@ void HomeScreen::firstFrame() {
     // server for today while it shows.
     detach(_context.goal().dailyGoalService().load(), this, "Home: daily goal");
     FullSyncService &sync = _context.decks().fullSync();
-    if (sync.isDue()) detach(sync.run(this), this, "Home: full sync");
+    CloudFilesProvider &cloud = _context.cloud().cloudFilesProvider();
+    if (sync.isDue()) {
+        // The full sync lists the cloud and fills its mirror; the cloud's own
+        // first refresh follows it rather than racing it for the mirror.
+        auto fullSyncThenCloud = [](FullSyncService *sync, QPointer<CloudFilesProvider> cloud,
+                                    QPointer<HomeScreen> self) -> QCoro::Task<void> {
+            co_await sync->run(self);
+            if (cloud && self) co_await cloud->initialize();
+        };
+        detach(fullSyncThenCloud(&sync, &cloud, this), this, "Home: full sync, then the cloud");
+    } else {
+        detach(cloud.initialize(), this, "Home: cloud files");
+    }
     _startupWorkStarted = true;
 }
 

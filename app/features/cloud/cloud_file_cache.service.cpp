@@ -1,4 +1,4 @@
-#include "services/cloud_file_cache.service.h"
+#include "features/cloud/cloud_file_cache.service.h"
 
 #include <sys/stat.h>
 
@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 
 #include "services/database.service.h"
 #include "services/file_folder.service.h"
@@ -33,16 +34,11 @@ struct MirrorState {
     QSet<QString> gone;
     QHash<QString, qint64> failedAt;
     QSet<QString> verified;  // ugid + "_" + size of each file downloaded in this process
-    Clock *clock = nullptr;
 };
 
 MirrorState &state() {
     static MirrorState s;
     return s;
-}
-
-Clock &clock() {
-    return state().clock ? *state().clock : Clock::system();
 }
 
 bool mirrored(const QString &ugid) {
@@ -145,10 +141,6 @@ IntNotifier &CloudFileCacheService::pendingCount() {
     return *count;
 }
 
-void CloudFileCacheService::setClock(Clock *c) {
-    state().clock = c;
-}
-
 QString CloudFileCacheService::folder() {
     MirrorState &s = state();
     if (s.folder.isEmpty()) {
@@ -185,7 +177,10 @@ std::optional<QString> CloudFileCacheService::getCachedPreviewPath(const CloudFi
     return path;
 }
 
-QCoro::Task<void> CloudFileCacheService::syncAll(Progress onProgress) {
+QCoro::Task<void> CloudFileCacheService::syncAll(Clock &clockIn, Progress onProgress) {
+    // The caller's clock may go while a download runs.
+    const QPointer<Clock> held(&clockIn);
+    const auto clock = [&held]() -> Clock & { return held ? *held : Clock::system(); };
     MirrorState &s = state();
     if (!tokenPresent() || s.running) co_return;
     s.running = true;
@@ -380,8 +375,8 @@ void CloudFileCacheService::evictAnnotations(const QString &fileUgid) {
         qDebug().noquote() << "[CloudCache] evict annotations failed: " << path;
 }
 
-void CloudFileCacheService::pruneDragExports() {
-    const qint64 limit = clock().nowMs() - kDragExportLifeMs;
+void CloudFileCacheService::pruneDragExports(Clock &clock) {
+    const qint64 limit = clock.nowMs() - kDragExportLifeMs;
     const QString temp = app_dirs::temp();
     pruneOlder(FileFolderService::downloadFolder(), QStringLiteral("drag_"), limit);
     pruneOlder(temp, QStringLiteral("zorvi_drag_"), limit);
@@ -405,9 +400,11 @@ QCoro::Task<bool> CloudFileCacheService::isFolderFullyCached(QString folderUgid)
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> CloudFileCacheService::exportFolderTree(FileFolder folder) {
+QCoro::Task<std::optional<QString>> CloudFileCacheService::exportFolderTree(Clock &clockIn, FileFolder folder) {
+    const QPointer<Clock> held(&clockIn);
+    const auto clock = [&held]() -> Clock & { return held ? *held : Clock::system(); };
     if (!co_await isFolderFullyCached(folder.folderUgid)) co_return std::nullopt;
-    pruneDragExports();
+    pruneDragExports(clock());
     CloudFileStore store(DatabaseService::instance());
     const QList<FileFolder> folders = co_await store.getFileFolders();
     const QList<CloudFile> files = co_await store.getCloudFiles();

@@ -8,8 +8,8 @@
 #include <QTimeZone>
 
 #include "app/support/app_server_test.h"
+#include "features/cloud/cloud_file_cache.service.h"
 #include "services/api.service.h"
-#include "services/cloud_file_cache.service.h"
 #include "services/database.service.h"
 #include "services/file_folder.service.h"
 #include "services/stores/cloud_file.store.h"
@@ -84,13 +84,11 @@ protected:
     void SetUp() override {
         AppServerTest::SetUp();
         Cache::wipeAll();
-        Cache::setClock(&_env.clock());
         who = signInWithGoogle("ada@example.com");
         ApiService::setToken(QString::fromStdString(who.token));
         ApiService::setDeviceId(QString::fromStdString(who.deviceId));
     }
     void TearDown() override {
-        Cache::setClock(nullptr);
         Cache::wipeAll();
         ApiService::setToken(std::nullopt);
         ApiService::setDeviceId(std::nullopt);
@@ -197,7 +195,7 @@ TEST_F(CloudMirrorTest, APassPrunesStraysStopsAtAFailureAndRetriesItLater) {
 
     failProxy(ids[2], "500");
     QStringList reports;
-    await(Cache::syncAll([&](const QString &t) { reports.append(t); }));
+    await(Cache::syncAll(_env.clock(), [&](const QString &t) { reports.append(t); }));
     EXPECT_EQ(reports, (QStringList{QStringLiteral("Downloading file 1/5"), QStringLiteral("Downloading file 2/5"),
                                     QStringLiteral("Downloading file 3/5"), QStringLiteral("Downloads complete")}));
     EXPECT_FALSE(QFileInfo::exists(QDir(mirror).filePath(QStringLiteral("notes.tmp"))));
@@ -215,11 +213,11 @@ TEST_F(CloudMirrorTest, APassPrunesStraysStopsAtAFailureAndRetriesItLater) {
 
     rules.clear();
     server->services().faults.set(rules);
-    await(Cache::syncAll());
+    await(Cache::syncAll(_env.clock()));
     EXPECT_TRUE(cached(ids[3]) && cached(ids[4]));
     EXPECT_FALSE(cached(ids[2])) << "a failed file waits 30 minutes";
     _env.clock().advance(31 * 60 * 1000);
-    await(Cache::syncAll());
+    await(Cache::syncAll(_env.clock()));
     EXPECT_TRUE(cached(ids[2]));
     for (const auto &f : localFiles()) EXPECT_EQ(readFile(*Cache::getCachedPath(f)).startsWith("content "), true);
 }
@@ -229,15 +227,15 @@ TEST_F(CloudMirrorTest, AGoneFileIsAskedForOnceAndAResizedPdfIsFetchedAgainOnce)
     const std::string pdf = serverFile("paper.pdf", "%PDF-1.4 " + std::string(1791, 'p'), "application/pdf");
     failProxy(gone, "410");
     await(FileFolderService::getFiles());
-    await(Cache::syncAll());
-    await(Cache::syncAll());
+    await(Cache::syncAll(_env.clock()));
+    await(Cache::syncAll(_env.clock()));
     EXPECT_EQ(proxyRequests(gone), 1);
     EXPECT_EQ(proxyRequests(pdf), 1);
 
     // The service says 2,000 bytes; the copy has 1,800.
     await(CloudFileStore(DatabaseService::instance()).updateCloudFileSize(QString::fromStdString(pdf), 2000));
-    await(Cache::syncAll());
-    await(Cache::syncAll());
+    await(Cache::syncAll(_env.clock()));
+    await(Cache::syncAll(_env.clock()));
     EXPECT_EQ(proxyRequests(pdf), 2) << "fetched again once, then trusted";
     EXPECT_EQ(proxyRequests(gone), 1);
 }
@@ -250,7 +248,7 @@ TEST_F(CloudMirrorTest, AListingForAnEndedSessionWritesNothing) {
     EXPECT_TRUE(localFiles().isEmpty());
 
     ApiService::setToken(std::nullopt);
-    await(Cache::syncAll());
+    await(Cache::syncAll(_env.clock()));
     EXPECT_TRUE(requestsSince(0).filter(QStringLiteral("/proxy")).isEmpty()) << "no pass without a session";
 }
 
@@ -322,7 +320,7 @@ TEST_F(CloudMirrorTest, OldDragExportsGoAndALinkLosesOnlyItself) {
     setModified(link, now - 900'000);
     setModified(folderLink, now - 900'000);
 
-    Cache::pruneDragExports();
+    Cache::pruneDragExports(_env.clock());
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_TRUE(QFileInfo::exists(young));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
@@ -356,7 +354,7 @@ TEST_F(CloudMirrorTest, AFolderTreeExportsWithUniqueNamesFromTheMirror) {
     await(CloudFileStore(DatabaseService::instance()).insertCloudFiles(files));
     EXPECT_TRUE(await(Cache::isFolderFullyCached(QStringLiteral("top"))));
 
-    const auto exported = await(Cache::exportFolderTree(folders[0]));
+    const auto exported = await(Cache::exportFolderTree(_env.clock(), folders[0]));
     ASSERT_TRUE(exported);
     EXPECT_TRUE(QFileInfo(*exported).fileName() == QLatin1String("_"));
     EXPECT_TRUE(QFileInfo(*exported).absolutePath().startsWith(QDir(app_dirs::temp()).filePath("zorvi_drag_")));
@@ -369,7 +367,7 @@ TEST_F(CloudMirrorTest, AFolderTreeExportsWithUniqueNamesFromTheMirror) {
     staged.pendingOp = QStringLiteral("upload");
     await(CloudFileStore(DatabaseService::instance()).insertCloudFiles({staged}));
     EXPECT_FALSE(await(Cache::isFolderFullyCached(QStringLiteral("top"))));
-    EXPECT_FALSE(await(Cache::exportFolderTree(folders[0])));
+    EXPECT_FALSE(await(Cache::exportFolderTree(_env.clock(), folders[0])));
 }
 
 // The pass in a process of its own, killed while a download hangs half-way.
@@ -383,7 +381,7 @@ TEST_F(CloudMirrorTest, APassKilledMidDownloadLeavesTheLastGoodCopyAndAtMostAPar
         DatabaseService::instance().closeAndReset();
         ApiService::setToken(QString::fromStdString(given["token"].get<std::string>()));
         ApiService::setDeviceId(QString::fromStdString(given["device"].get<std::string>()));
-        detach(Cache::syncAll([](const QString &t) { test::TestChild::say(t); }), nullptr, "killed pass");
+        detach(Cache::syncAll(_env.clock(), [](const QString &t) { test::TestChild::say(t); }), nullptr, "killed pass");
         test::TestChild::waitToBeKilled();
         return;
     }
@@ -419,7 +417,7 @@ TEST_F(CloudMirrorTest, APassKilledMidDownloadLeavesTheLastGoodCopyAndAtMostAPar
 
     rules.clear();
     server->services().faults.set(rules);
-    await(Cache::syncAll());
+    await(Cache::syncAll(_env.clock()));
     EXPECT_EQ(QDir(Cache::folder()).entryList(QDir::Files | QDir::Hidden), QStringList{Cache::keyOf(file)});
     EXPECT_EQ(readFile(copy).size(), 3009) << "the stale copy was fetched again";
 }

@@ -1,7 +1,9 @@
-#include "features/decks/ui/delete_confirm_dialog.h"
+#include "widgets/common/delete_confirm_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,6 +12,69 @@
 #include "widgets/common/modal_sheet.h"
 
 namespace quillory {
+
+namespace {
+
+// What else goes with the deletion (a linked file): amber text beside a
+// link sign, on an amber tint inside an amber outline.
+class WarningRow : public QWidget {
+public:
+    WarningRow(const QString &text, const QFont &font, QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("deleteExtraWarning"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12 + kIcon + 8, 10, 12, 10);
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("deleteExtraWarningText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFont(font);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, kAmber);
+        label->setPalette(p);
+        row->addWidget(label, 1);
+    }
+
+protected:
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::LayoutDirectionChange) placeSign();
+        QWidget::changeEvent(event);
+    }
+    void showEvent(QShowEvent *event) override {
+        placeSign();
+        QWidget::showEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Theme::alpha(kAmber, 0.25), 1));
+        p.setBrush(Theme::alpha(kAmber, 0.10));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon(rtl ? width() - 12 - kIcon : 12, height() / 2.0 - kIcon / 2.0, kIcon, kIcon);
+        // Two links of a chain, crossed at the middle.
+        p.setPen(QPen(kAmber, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.save();
+        p.translate(icon.center());
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-kIcon * 0.5, -kIcon * 0.2, kIcon * 0.55, kIcon * 0.4), kIcon * 0.2, kIcon * 0.2);
+        p.drawRoundedRect(QRectF(-kIcon * 0.05, -kIcon * 0.2, kIcon * 0.55, kIcon * 0.4), kIcon * 0.2, kIcon * 0.2);
+        p.restore();
+    }
+
+private:
+    // Room for the sign at the reading start.
+    void placeSign() {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        layout()->setContentsMargins(rtl ? 12 : 12 + kIcon + 8, 10, rtl ? 12 + kIcon + 8 : 12, 10);
+    }
+
+    static constexpr int kIcon = 16;
+    // The warning amber of the confirmation, in every theme.
+    static inline const QColor kAmber = QColor(0xFB, 0xBF, 0x24);
+};
+
+}  // namespace
 
 QWidget *DeleteConfirmDialog::build(bool papercraft, const QString &languageCode, const QString &message,
                                     const QString &extraWarning) {
@@ -39,8 +104,10 @@ QWidget *DeleteConfirmDialog::build(bool papercraft, const QString &languageCode
         column->addWidget(w);
     };
     add(message, 16, look.text, "deleteMessage");
-    if (!extraWarning.isEmpty()) add(extraWarning, 13, QColor(0xF5, 0x9E, 0x0B), "deleteExtraWarning");
+    column->itemAt(column->count() - 1)->widget()->setFont(quillory::font(16, QFont::DemiBold, look.fontFamily));
     add(l.boxCannotBeUndone(), 13, look.mutedText, "deleteWarning", true);
+    if (!extraWarning.isEmpty())
+        column->addWidget(new WarningRow(extraWarning, quillory::font(13, QFont::Normal, look.fontFamily), dialog));
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *cancel = new QPushButton(l.commonCancel(), dialog);

@@ -29,7 +29,8 @@ public:
 
     // One sync pass: prune what no file names, then download what is
     // missing or stale, one file at a time. Single-flight; never throws.
-    static QCoro::Task<void> syncAll(Progress onProgress = {});
+    // Failure times are read on `clock`.
+    static QCoro::Task<void> syncAll(Clock &clock, Progress onProgress = {});
     // Files the running pass still has to download; 0 while none runs.
     static IntNotifier &pendingCount();
 
@@ -55,17 +56,14 @@ public:
     static void evictAnnotations(const QString &fileUgid);
 
     // Drag exports older than 600 s, in the private temp root.
-    static void pruneDragExports();
+    static void pruneDragExports(Clock &clock);
     static QCoro::Task<bool> isFolderFullyCached(QString folderUgid);
-    static QCoro::Task<std::optional<QString>> exportFolderTree(FileFolder folder);
+    static QCoro::Task<std::optional<QString>> exportFolderTree(Clock &clock, FileFolder folder);
     static std::optional<QString> writeFolderTree(const FileFolder &folder, const QList<CloudFile> &files,
                                                   const QList<FileFolder> &folders, const QString &parent);
     // `name` made unique among `used` (lower-cased); files keep their
     // extension after the counter, folders take it after the whole name.
     static QString uniqueName(const QString &name, bool isFile, QSet<QString> &used);
-
-    // Failure times and the prune's age are read on this clock (tests).
-    static void setClock(Clock *clock);
 };
 
 }  // namespace quillory

@@ -407,6 +407,7 @@ void WeekPlanWindow::addDraft(const PlanDraft &draft) {
     d.field->setObjectName(QStringLiteral("plan-draft"));
     d.field->hide();
     _drafts.append(d);
+    _saveButton->setEnabled(true);
     _scheduleBuild();
 }
 
@@ -430,6 +431,7 @@ void WeekPlanWindow::remove(int index) {
     if (index < 0 || index >= _drafts.size()) return;
     _drafts[index].field->deleteLater();
     _drafts.removeAt(index);
+    _saveButton->setEnabled(!_drafts.isEmpty());
     _scheduleBuild();
 }
 

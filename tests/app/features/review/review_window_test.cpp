@@ -132,7 +132,9 @@ TEST_F(ReviewWindowTest, ThePlannersPlanIsSuggestedSavedAndUndoneAndItsReviewAsk
         asked = asked || (e["path"] == "/v1/review/plan/suggest" && e["body"]["start"] == next.toStdString());
     EXPECT_TRUE(asked) << "next week's plan is asked";
 
-    window->findChild<QAbstractButton *>("plan-save")->click();
+    auto *save = window->findChild<QAbstractButton *>("plan-save");
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
     ASSERT_TRUE(waitUntil([&] { return shownWidget<WeekPlanWindow>(*app) == nullptr; }));
     const QList<TodoItem> planned = dueNextWeek();
     ASSERT_FALSE(planned.isEmpty());

@@ -254,6 +254,12 @@ ThemeRoles paperViews() {
     r.noteCard = argb(0xFFFFFDF5);
     r.noteCardBorder = Theme::alpha(argb(0xFFBEB5A0), 0.6);
     r.noteField = argb(0xFFEDE8E0);
+    r.coachSurface = argb(0xFFFFFBF5);
+    r.reviewDayBar = argb(0xFFD9B204);
+    r.reviewDayBack = Theme::alpha(kBrown, 0.06);
+    r.reviewNoLabel = argb(0xFFA1887F);  // brown 300
+    r.reviewHeroStart = argb(0xFFFFF4DC);
+    r.reviewHeroEnd = argb(0xFFF3E7D2);
 
     r.toggle = argb(0xFFD2691E);
     r.focusRing = argb(0xFF5D4037);

@@ -151,6 +151,24 @@ struct ThemeRoles {
     QColor tutorCopied;  // the copy button's confirmation
     QColor storyAction;  // make, level, saved
     QColor storyWord;    // words from the deck's cards
+    // The weekly review: the coach's gradient and card, the notes' accents,
+    // the day bars and the hero card. The same on every theme unless set.
+    QColor coachStart = QColor::fromRgba(0xFF6366F1);
+    QColor coachEnd = QColor::fromRgba(0xFF14B8A6);
+    QColor onCoach = Qt::white;
+    QColor coachBorderStart = QColor::fromRgba(0xFF818CF8);
+    QColor coachBorderEnd = QColor::fromRgba(0xFF2DD4BF);
+    QColor coachSurface = QColor::fromRgba(0xFF0B1B44);
+    QColor coachEntry = QColor::fromRgba(0xFF6366F1);  // the shared "look back" button
+    QColor reviewWentWell = QColor::fromRgba(0xFF34D399);
+    QColor reviewToImprove = QColor::fromRgba(0xFFFBBF24);
+    QColor reviewDecision = QColor::fromRgba(0xFFF472B6);
+    QColor reviewStatus = QColor::fromRgba(0xFF60A5FA);
+    QColor reviewDayBar = QColor::fromRgba(0xFF60A5FA);
+    QColor reviewDayBack = QColor(255, 255, 255, 18);
+    QColor reviewNoLabel = QColor(255, 255, 255, 89);
+    QColor reviewHeroStart = QColor::fromRgba(0x333B82F6);
+    QColor reviewHeroEnd = QColor::fromRgba(0x2614B8A6);
 
     // Controls everywhere.
     QColor toggle;  // a switch that is on

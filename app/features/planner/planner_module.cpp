@@ -10,6 +10,7 @@
 #include "features/planner/planner_reports_calendar.h"
 #include "features/planner/ui/planner_hooks.h"
 #include "features/planner/ui/planner_review.h"
+#include "features/review/ui/review_history_sheet.h"
 #include "features/review/ui/review_screen.h"
 #include "features/todo/todo.sync.h"
 #include "features/todo/todo_module.h"
@@ -44,6 +45,7 @@ ReportsDeps PlannerModule::reportsDeps() {
     deps.calendar = _reportsCalendar.get();
     deps.request = TodoSyncClient::apiTransport();
     deps.openReview = [this](QWidget *from, QString weekStart) { return _openReview(from, std::move(weekStart)); };
+    deps.openHistory = [this](QWidget *from, QString thisWeek) { return _openHistory(from, std::move(thisWeek)); };
     return deps;
 }
 
@@ -53,11 +55,24 @@ QCoro::Task<void> PlannerModule::_openReview(QPointer<QWidget> from, QString wee
     const QString language = _core.localeProvider().languageCode();
     const PlannerSettings settings = planner.settingsFor(language, days::localeFirstDay(language));
     const QString today = days::todayIso(_core.clock());
-    ReviewScreenArgs args =
-        plannerReviewArgs(planner, &_focus.focusProvider(), settings,
-                          TodoPalette::of(_core.themeProvider(), _core.localeProvider()), language, today, weekStart);
+    ReviewScreenArgs args = plannerReviewArgs(
+        *this, settings, TodoPalette::of(_core.themeProvider(), _core.localeProvider()), language, today, weekStart);
     if (!from) co_return;
     co_await ReviewScreen::route(from, std::move(args));
+}
+
+QCoro::Task<std::optional<QString>> PlannerModule::_openHistory(QPointer<QWidget> from, QString thisWeek) {
+    PlannerProvider &planner = plannerProvider();
+    co_await planner.ensureLoaded();
+    const QString language = _core.localeProvider().languageCode();
+    const PlannerSettings settings = planner.settingsFor(language, days::localeFirstDay(language));
+    const QString today = days::todayIso(_core.clock());
+    const TodoPalette palette = TodoPalette::of(_core.themeProvider(), _core.localeProvider());
+    const ReviewScreenArgs review = plannerReviewArgs(*this, settings, palette, language, today, thisWeek);
+    if (!from) co_return std::nullopt;
+    ReviewHistoryArgs args{ReviewApi(review.request), thisWeek,         std::nullopt, today, language, palette,
+                           review.calendar,           review.daySeconds};
+    co_return co_await ReviewHistorySheet::show(from, std::move(args));
 }
 
 }  // namespace quillory

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "features/reports/ui/reports_view.h"
+#include "features/review/review_reminder.h"
 
 namespace quillory {
 
@@ -12,6 +13,7 @@ class Core;
 class FocusModule;
 class GoalModule;
 class PlannerProvider;
+class ReviewReminder;
 class TodoModule;
 
 // The planner's state object; it fills slots of the focus and todo views
@@ -36,9 +38,14 @@ public:
     PlannerProvider &plannerProvider();
     // What the reports are shown with, in the planner's calendar.
     ReportsDeps reportsDeps();
+    // The home screen's end-of-week reminder while it lives; every review
+    // opened from here tells it when a week is reviewed.
+    void setReviewReminder(ReviewReminder *reminder) { _reviewReminder = reminder; }
+    ReviewReminder *reviewReminder() const { return _reviewReminder.data(); }
 
 private:
     QCoro::Task<void> _openReview(QPointer<QWidget> from, QString weekStart);
+    QCoro::Task<std::optional<QString>> _openHistory(QPointer<QWidget> from, QString thisWeek);
 
     Core &_core;
     FocusModule &_focus;
@@ -46,6 +53,7 @@ private:
     TodoModule &_todo;
     PlannerProvider *_plannerProvider = nullptr;
     std::unique_ptr<ReportsCalendar> _reportsCalendar;
+    QPointer<ReviewReminder> _reviewReminder;
 };
 
 }  // namespace quillory

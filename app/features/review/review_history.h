@@ -35,6 +35,10 @@ struct ReviewCalendar {
     std::function<QCoro::Task<QHash<QString, QString>>(QStringList firstDays)> shortLabels;
     // The month's title, by its first day.
     std::function<QCoro::Task<QString>(QString firstDay)> title;
+    // The title of the days [from, to], as the week bar shows it.
+    std::function<QCoro::Task<QString>(QString from, QString to)> rangeTitle;
+    // A day's long title, said from `reference` (today).
+    std::function<QCoro::Task<QString>(QString day, QString reference)> longDay;
 };
 
 // The focus seconds of each day in [from, to], asked of the server.

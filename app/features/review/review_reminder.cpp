@@ -20,11 +20,6 @@ void log(const QString &line) {
     qDebug().noquote() << line;
 }
 
-QPointer<ReviewReminder> &currentReminder() {
-    static QPointer<ReviewReminder> reminder;
-    return reminder;
-}
-
 }  // namespace review_reminder
 
 QSet<QString> ReviewStateStore::reviewedWeeks() const {
@@ -121,19 +116,6 @@ ReviewReminder::ReviewReminder(Focus focus, Preferences &preferences, Clock &clo
 
 ReviewReminder::~ReviewReminder() {
     dispose();
-    resetCurrent(this);
-}
-
-ReviewReminder *ReviewReminder::current() {
-    return review_reminder::currentReminder().data();
-}
-
-void ReviewReminder::setCurrent(ReviewReminder *reminder) {
-    review_reminder::currentReminder() = reminder;
-}
-
-void ReviewReminder::resetCurrent(ReviewReminder *reminder) {
-    if (review_reminder::currentReminder() == reminder) review_reminder::currentReminder() = nullptr;
 }
 
 void ReviewReminder::start() {

@@ -91,12 +91,6 @@ public:
     int checksDone() const { return _checksDone; }
     ReviewStateStore &store() { return _store; }
 
-    // The reminder of the home screen that lives, if any.
-    static ReviewReminder *current();
-    static void setCurrent(ReviewReminder *reminder);
-    // Only when it is still the current one.
-    static void resetCurrent(ReviewReminder *reminder);
-
 Q_SIGNALS:
     // A check ran to its end (whether or not it planned an alert).
     void checked();

@@ -46,7 +46,7 @@ HomeReview::HomeReview(HomeModule &context, QWidget *home) : QObject(home), _con
     _reminder =
         std::make_unique<ReviewReminder>(ReviewReminder::focusOf(context.focus().focusProvider()),
                                          context.core().preferences(), context.core().clock(), texts, weekStart);
-    ReviewReminder::setCurrent(_reminder.get());
+    context.planner().setReviewReminder(_reminder.get());
     // A change of the planner's settings can move the week.
     connect(planner.data(), &PlannerProvider::changed, this, [this] { _reminder->poke(); });
     _reminder->start();
@@ -64,7 +64,7 @@ HomeReview::HomeReview(HomeModule &context, QWidget *home) : QObject(home), _con
 
 HomeReview::~HomeReview() {
     _reminder->dispose();
-    ReviewReminder::resetCurrent(_reminder.get());
+    if (_context.planner().reviewReminder() == _reminder.get()) _context.planner().setReviewReminder(nullptr);
 }
 
 void HomeReview::takeTap() {
@@ -81,8 +81,7 @@ void HomeReview::takeTap() {
         const PlannerSettings settings = planner.settingsFor(lang, days::localeFirstDay(lang));
         const QString today = days::todayIso(context.core().clock());
         const TodoPalette palette = TodoPalette::of(context.core().themeProvider(), context.core().localeProvider());
-        ReviewScreenArgs args =
-            plannerReviewArgs(planner, &context.focus().focusProvider(), settings, palette, lang, today, week);
+        ReviewScreenArgs args = plannerReviewArgs(context.planner(), settings, palette, lang, today, week);
         co_await ReviewScreen::route(home, std::move(args));
     };
     detach(_taps.take(tapped, canOpen, open), this, "[Review] alert tap");

@@ -30,7 +30,7 @@
 #include "features/planner/ui/planner_views_panel.h"
 #include "features/planner/ui/planner_views_week.h"
 #include "features/reports/ui/reports_view.h"
-#include "features/review/review_week.h"
+#include "features/review/week_plan.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"

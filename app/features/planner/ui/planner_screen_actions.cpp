@@ -15,8 +15,8 @@
 #include "features/planner/ui/planner_screen.h"
 #include "features/planner/ui/planner_screen_sections.h"
 #include "features/planner/ui/planner_settings_sheet.h"
-#include "features/review/review_week.h"
 #include "features/review/ui/week_plan_window.h"
+#include "features/review/week_plan.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "l10n/texts/todo_texts.h"
@@ -274,8 +274,7 @@ QCoro::Task<void> PlannerSheets::openReview() {
     if (!s._settings) co_return;
     QPointer<PlannerScreen> self(&s);
     const QString week = days::startOfWeek(s._today, s._settings->weekStart);
-    ReviewScreenArgs args =
-        plannerReviewArgs(s._planner, s._focus, *s._settings, s._palette, s._language(), s._today, week);
+    ReviewScreenArgs args = plannerReviewArgs(s._app, *s._settings, s._palette, s._language(), s._today, week);
     co_await ReviewScreen::route(&s, std::move(args));
     if (!self) co_return;
     _decisionAskKey.reset();
@@ -289,11 +288,12 @@ QCoro::Task<void> PlannerSheets::openPlan() {
     const QSet<QString> goalDays = s._goalDays();
     int hits = 0;
     for (const QString &day : days::weekDays(s._today, s._settings->weekStart)) hits += goalDays.contains(day) ? 1 : 0;
-    const auto plan =
-        co_await showWeekPlan(&s, s._planner.reviewApi(), days::startOfWeek(s._today, s._settings->weekStart), hits);
+    const auto plan = co_await showWeekPlan(
+        &s, plannerWeekPlanArgs(s._app, s._planner.reviewApi(), *s._settings, s._palette, s._language(), s._today,
+                                days::startOfWeek(s._today, s._settings->weekStart), hits));
     if (!self || !plan) co_return;
-    const WeekPlanUndo undo = *plan;
-    s._bars->showUndo(s._palette, todoTexts().planSaved(), [&s, undo] { undo.undo(s._todos); });
+    auto undo = std::make_shared<WeekPlanUndo>(*plan);
+    s._bars->showUndo(s._palette, todoTexts().planSaved(), [&s, undo] { undo->undo(s._todos); });
 }
 
 void PlannerSheets::openSettings() {

@@ -18,7 +18,7 @@
 #include "features/planner/ui/planner_views_month.h"
 #include "features/planner/ui/planner_views_panel.h"
 #include "features/planner/ui/planner_views_week.h"
-#include "features/review/review_week.h"
+#include "features/review/week_plan.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_style.h"
 #include "l10n/texts/todo_texts.h"

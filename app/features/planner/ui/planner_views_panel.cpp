@@ -11,6 +11,7 @@
 #include "features/planner/ui/planner_decision_banner.h"
 #include "features/planner/ui/planner_views.h"
 #include "features/planner/ui/planner_views_week.h"
+#include "features/review/ui/review_coach_button.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/ui/todo_editor_sheet.h"
 #include "features/todo/ui/todo_list_icon.h"
@@ -55,40 +56,6 @@ void PlannerListPill::paintEvent(QPaintEvent *) {
 
 // ---- Review box -----------------------------------------------------------
 
-namespace {
-
-// The least of the review's entry: its label, and while it is not open the
-// lock and the hint that it opens in the week's last days.
-class ReviewEntry : public QWidget {
-public:
-    ReviewEntry(const TodoPalette &palette, std::function<void()> open, qreal px, QColor hint, QWidget *parent)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("planner-review"));
-        const TodoTexts &l = todoTexts();
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        auto *button = new TodoTextButton(open ? TodoIcon::checkCircle : TodoIcon::timer, l.reviewLookBackWithCoach(),
-                                          open ? palette.brand() : Theme::alpha(palette.brand(), 0.45),
-                                          palette.font(px, QFont::Bold), this);
-        button->setOutlined(true);
-        button->setMinimumHeight(52);
-        // As wide as the panel, never wider: a long label wraps inside.
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        button->setEnabled(bool(open));
-        if (open) connect(button, &QAbstractButton::clicked, button, [open] { open(); });
-        column->addWidget(button);
-        if (!open) {
-            QLabel *text = todoPlainLabel(l.reviewOnlyLastDays(), palette.font(12), Theme::alpha(hint, 0.85), this);
-            text->setObjectName(QStringLiteral("review-only-last-days"));
-            text->setWordWrap(true);
-            column->addWidget(text);
-        }
-    }
-};
-
-}  // namespace
-
 PlannerReviewBox::PlannerReviewBox(const PlannerCtx &ctx, std::function<void()> openReview, std::function<void()> plan,
                                    QWidget *parent)
     : QWidget(parent), _palette(ctx.palette) {
@@ -105,7 +72,9 @@ PlannerReviewBox::PlannerReviewBox(const PlannerCtx &ctx, std::function<void()> 
     title->setWordWrap(true);
     row->addWidget(title, 1);
     column->addLayout(row);
-    column->addWidget(new ReviewEntry(pal, openReview, 14.5, pal.dim(), this));
+    auto *entry = new ReviewCoachButton(pal, openReview, 14.5, pal.dim(), this);
+    entry->setObjectName(QStringLiteral("planner-review"));
+    column->addWidget(entry);
     if (plan) {
         auto *button = new PlanNextWeekButton(pal, plan, false, this);
         button->setObjectName(QStringLiteral("planner-plan-next-week-panel"));

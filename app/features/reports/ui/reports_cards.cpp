@@ -31,6 +31,8 @@
 #include "features/focus/ui/focus_style.h"
 #include "features/focus/ui/focus_timer_manager.h"
 #include "features/focus/ui/pomodoro_clock.painter.h"
+#include "features/review/ui/review_coach_button.h"
+#include "features/review/ui/review_history_sheet.h"
 #include "features/todo/todo.provider.h"
 #include "features/todo/todo_module.h"
 #include "features/todo/ui/todo_editor_sheet.h"
@@ -42,6 +44,7 @@
 #include "l10n/texts/todo_texts.h"
 #include "ui/animation_controller.h"
 #include "ui/motion_prefs.h"
+#include "utils/async.h"
 #include "widgets/charts/bar_labels.h"
 
 namespace quillory {
@@ -686,39 +689,19 @@ QWidget *tasksCard(const ReportsCardsInput &in, QWidget *parent) {
     return card(pal, focusTexts().focusByTask(), body, nullptr, parent, QStringLiteral("reports-tasks"));
 }
 
-// The weeks of the review history as small bars.
-QWidget *historyChart(const QList<ReportsHistoryWeek> &weeks, const TodoPalette &pal, QWidget *parent) {
-    auto *view = new QChartView(parent);
+// The weeks of the review history as small bars, as the history sheet draws them.
+QWidget *historyChart(const QList<ReportsHistoryWeek> &weeks, const TodoPalette &pal, const QString &language,
+                      QWidget *parent) {
+    QList<ReviewHistoryWeek> rows;
+    for (const ReportsHistoryWeek &w : weeks) {
+        ReviewHistoryWeek row;
+        row.weekStart = w.weekStart;
+        row.focusSeconds = w.focusSeconds;
+        rows.append(row);
+    }
+    auto *view = new ReviewHistoryChart(pal, rows, language, {}, parent);
     view->setObjectName(QStringLiteral("reports-history-chart"));
     view->setFixedHeight(70);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::NoAnimation);
-    auto *set = new QBarSet(QString());
-    qint64 top = 1;
-    // Newest first in the reply: the oldest stands first on the reading side.
-    QList<ReportsHistoryWeek> ordered(weeks.rbegin(), weeks.rend());
-    if (pal.rtl) std::reverse(ordered.begin(), ordered.end());
-    for (const ReportsHistoryWeek &w : ordered) {
-        set->append(double(w.focusSeconds));
-        top = std::max(top, w.focusSeconds);
-    }
-    set->setBrush(focusAlpha(pal.brand(), 0.8));
-    set->setPen(Qt::NoPen);
-    auto *series = new QBarSeries;
-    series->append(set);
-    series->setBarWidth(0.6);
-    chart->addSeries(series);
-    auto *y = new QValueAxis;
-    y->setRange(0, double(top) * 1.1);
-    y->setVisible(false);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    replaceChart(view, chart);
     return view;
 }
 
@@ -766,32 +749,22 @@ QWidget *reviewCard(const ReportsCardsInput &in, QWidget *parent) {
                                      [](const ReportsHistoryWeek &w) { return w.focusSeconds > 0; });
         if (any) {
             col->addWidget(label(StudyTexts::texts().reviewHistory(), pal.font(11.5, QFont::DemiBold), pal.dim(), box));
-            col->addWidget(historyChart(*history, pal, box));
+            col->addWidget(historyChart(*history, pal, in.language, box));
         }
     }
     // The entry to the review, open from the fifth day of the week on.
-    auto *open = new QPushButton(box);
-    open->setObjectName(QStringLiteral("reports-review-open"));
-    open->setMinimumHeight(52);
-    const bool unlocked = view.reviewUnlocked();
-    open->setEnabled(unlocked);
-    open->setText(todoTexts().reviewLookBackWithCoach());
-    open->setFont(pal.font(16, QFont::Bold));
-    if (!unlocked) open->setIcon(iconOf(TodoIcon::timer, focusAlpha(pal.dim(), 0.85)));
-    open->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; "
-                       "padding: 8px 14px; }")
-            .arg(unlocked ? QStringLiteral("#6366F1")
-                          : focusAlpha(QColor::fromRgba(0xFF6366F1), 0.22).name(QColor::HexArgb),
-                 unlocked ? QStringLiteral("white") : focusAlpha(pal.dim(), 0.85).name(QColor::HexArgb)));
-    QObject::connect(open, &QPushButton::clicked, &view, [&view] { view.openReview(); });
+    std::function<void()> press;
+    if (view.reviewUnlocked()) press = [&view] { detach(view.openReview(), &view, "[Reports] review"); };
+    auto *open = new ReviewCoachButton(pal, press, 16, pal.dim(), box);
+    open->setKey(QStringLiteral("reports-review-open"));
     col->addWidget(open);
-    if (!unlocked) {
-        QLabel *locked = label(todoTexts().reviewOnlyLastDays(), pal.font(12.5), pal.dim(), box);
-        locked->setObjectName(QStringLiteral("review-only-last-days"));
-        locked->setWordWrap(true);
-        col->addWidget(locked);
-    }
+    auto *weeks = new TodoTextButton(TodoIcon::calendar, StudyTexts::texts().reviewHistory(), pal.brand(),
+                                     pal.font(13.5, QFont::DemiBold), box);
+    weeks->setOutlined(true);
+    weeks->setObjectName(QStringLiteral("reports-review-history"));
+    QObject::connect(weeks, &QAbstractButton::clicked, &view,
+                     [&view] { detach(view.openHistory(), &view, "[Reports] your weeks"); });
+    col->addWidget(weeks, 0, Qt::AlignLeading);
     return box;
 }
 

@@ -417,6 +417,15 @@ QCoro::Task<void> ReportsView::openReview(std::optional<QString> weekStart) {
     co_await loadHistory();
 }
 
+QCoro::Task<void> ReportsView::openHistory() {
+    const auto alive = _alive;
+    const QString current = co_await _calendarWeekStart();
+    if (!*alive || !_deps.openHistory) co_return;
+    const std::optional<QString> picked = co_await _deps.openHistory(this, current);
+    if (!*alive || !picked) co_return;
+    co_await openReview(*picked);
+}
+
 QCoro::Task<void> ReportsView::openTask(QString todoUgid) {
     if (!_deps.todo) co_return;
     TodoProvider &todos = _deps.todo->todoProvider();

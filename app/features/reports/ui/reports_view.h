@@ -37,6 +37,9 @@ struct ReportsDeps {
     ReviewApi::Request request;  // silent: the view shows its own toasts
     // Opens the weekly review of a week; completes when it closes.
     std::function<QCoro::Task<void>(QWidget *, QString)> openReview;
+    // Shows the earlier weeks over the view, the current week's first day
+    // given; completes with the week picked there, or none.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *, QString)> openHistory;
 };
 
 // One week of the review history, as the reports' history chart shows it.
@@ -121,6 +124,8 @@ public:
                                  bool unlabelled);
     QCoro::Task<void> clearHistory();
     QCoro::Task<void> openReview(std::optional<QString> weekStart = std::nullopt);
+    // The earlier weeks; a week picked there opens its review.
+    QCoro::Task<void> openHistory();
     QCoro::Task<void> openTask(QString todoUgid);
     // The task editor's outcome on offer to undo ("" for none), and taking it.
     QString undoMessage() const;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_context.h"
+#include "features/planner/planner_module.h"
 #include "services/preferences.h"
 #include "support/app_test.h"
 #include "support/manual_clock.h"
@@ -176,11 +178,13 @@ TEST_F(ReviewReminderTest, ADisposedReminderOrOneWhoseOwnerIsGoneChangesNothing)
     orphan->start();
     EXPECT_EQ(handed.size(), 1) << "no texts: the owner is gone";
 
-    ReviewReminder::setCurrent(orphan.get());
-    ReviewReminder::resetCurrent(reminder.get());
-    EXPECT_EQ(ReviewReminder::current(), orphan.get()) << "only the current one is reset";
+    // The planner hands the home screen's reminder to the reviews it opens,
+    // and forgets it when it goes.
+    PlannerModule &planner = context().planner();
+    planner.setReviewReminder(orphan.get());
+    EXPECT_EQ(planner.reviewReminder(), orphan.get());
     orphan.reset();
-    EXPECT_EQ(ReviewReminder::current(), nullptr);
+    EXPECT_EQ(planner.reviewReminder(), nullptr);
 }
 
 TEST_F(ReviewReminderTest, ATappedAlertOpensItsWeekOnceAndNothingWhileSignedOut) {

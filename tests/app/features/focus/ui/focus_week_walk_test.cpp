@@ -24,6 +24,7 @@
 #include "features/focus/ui/focus_timer_face.h"
 #include "features/focus/ui/focus_week_card.h"
 #include "features/home/ui/home.screen.h"
+#include "features/planner/planner_module.h"
 #include "features/review/review_reminder.h"
 #include "quillory_app.h"
 #include "services/api.service.h"
@@ -89,7 +90,7 @@ protected:
     // (and asks the service for it when its figures are old): that check
     // is done before the counts start.
     void settleReviewReminder() {
-        ReviewReminder *reminder = ReviewReminder::current();
+        ReviewReminder *reminder = app->context().planner().reviewReminder();
         ASSERT_NE(reminder, nullptr);
         const int done = reminder->checksDone();
         reminder->poke();

@@ -218,11 +218,26 @@ void OverlayHost::remove(OverlayEntry *entry) {
     release(entry);
 }
 
+void OverlayHost::focusModal(OverlayEntry *entry) {
+    QWidget *barrier = entry->barrier();
+    if (!barrier) return;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && barrier->isAncestorOf(focused)) return;
+    // Another entry going (a toast, a dialog over a sheet) must not take the
+    // keyboard from the field the user types in.
+    QWidget *content = entry->content();
+    QWidget *inner = content ? content->focusWidget() : nullptr;
+    if (inner && content->isAncestorOf(inner) && inner->isVisible() && inner->isEnabled())
+        inner->setFocus(Qt::OtherFocusReason);
+    else
+        barrier->setFocus(Qt::OtherFocusReason);
+}
+
 void OverlayHost::release(OverlayEntry *entry) {
     if (entry->_released) return;
     entry->_released = true;
     if (OverlayEntry *next = topModal(); next && next->barrier()) {
-        next->barrier()->setFocus(Qt::OtherFocusReason);
+        focusModal(next);
     } else if (_guarding) {
         _guarding = false;
         qApp->removeEventFilter(this);
@@ -311,7 +326,7 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event) {
                 [this] {
                     if (OverlayEntry *top = topModal(); top && top->barrier()) {
                         QWidget *focused = QApplication::focusWidget();
-                        if (!focused || isBelowModal(focused)) top->barrier()->setFocus(Qt::OtherFocusReason);
+                        if (!focused || isBelowModal(focused)) focusModal(top);
                     }
                 },
                 Qt::QueuedConnection);

@@ -120,6 +120,9 @@ private:
     void remove(OverlayEntry *entry);
     // Hands focus to the next modal (or ends the guard) as `entry` closes.
     void release(OverlayEntry *entry);
+    // Gives the keyboard to `entry`: to the field it last had it in, else
+    // its barrier; focus already inside it stays.
+    void focusModal(OverlayEntry *entry);
     void layout(OverlayEntry *entry);
     void restack();
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -177,6 +178,32 @@ protected:
     InputRecorder *screen;
     int shortcuts = 0;
 };
+
+// A sheet's field keeps the keyboard when a dialog over it or a toast beside
+// it goes away: closing another entry gives the sheet back its own field.
+TEST_F(OverlayInputTest, ClosingAnotherEntryGivesTheSheetItsFieldBack) {
+    auto *sheetContent = new QWidget;
+    auto *field = new QLineEdit(sheetContent);
+    field->setMinimumSize(200, 40);
+    OverlayEntry *sheet = overlay.showBottomSheet(sheetContent);
+    field->setFocus();
+    flush();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    auto *toast = new QLabel(QStringLiteral("saved"));
+    OverlayEntry *floating = overlay.insertFloating(toast, 10);
+    floating->close();
+    flush();
+    EXPECT_EQ(QApplication::focusWidget(), field) << "a toast going took the keyboard";
+
+    OverlayEntry *dialog = question(OverlayEntry::Kind::Dialog);
+    flush();
+    EXPECT_NE(QApplication::focusWidget(), field);
+    dialog->close();
+    flush();
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the dialog over the sheet did not give it back";
+    sheet->close();
+}
 
 TEST_F(OverlayInputTest, NothingOnADialogOrSheetReachesTheScreenBelow) {
     QWindow *window = host.windowHandle();

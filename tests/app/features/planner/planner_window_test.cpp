@@ -100,7 +100,9 @@ protected:
     void typeTask(const QString &title) {
         QWidget *editor = sheetField()->field()->editor();
         // The window server activates the window in its own time.
-        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; })) << "the field has the keyboard";
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }))
+            << "the field has the keyboard; it is with "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nobody");
         QTest::keyClicks(editor, title);
         settleStartedWork();
         QTest::keyClick(editor, Qt::Key_Return);

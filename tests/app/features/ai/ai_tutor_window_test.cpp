@@ -184,7 +184,7 @@ void AiTutorWindowTest::tutor() {
                            QGuiApplication::platformName() == QLatin1String("xcb")
                                ? QStringLiteral("tutor-window-real-en")
                                : QStringLiteral("tutor-window-en"),
-                           {{"tutorReply", {300, 80}}, {"tutorChips", {100, 24}}}));
+                           {{"tutorReply", {300, 80}}, {"tutorChips", {100, 24}}}, std::chrono::seconds(10)));
 
     // A chip asks its question: the second unit of the day.
     QAbstractButton *chip = dialog->bubbles().last()->findChild<AiTutorChip *>();

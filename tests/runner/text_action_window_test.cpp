@@ -355,15 +355,20 @@ TEST_F(TextActionWindowTest, ThePanelKeepsItsDraftsWhenAnotherWindowIsClickedAnd
         openbox.kill();
         openbox.waitForFinished(10'000);
     });
-    // Windows mapped before it manages the screen would stay unmanaged.
-    ASSERT_TRUE(waitUntil(
+    // Windows mapped before it manages the screen would stay unmanaged. A
+    // window manager that cannot reach the display (seen once at the end of a
+    // loaded CI run: "Failed to open the display") leaves nothing to test.
+    const bool managed = waitUntil(
         [&] {
+            if (openbox.state() == QProcess::NotRunning) return false;
             QProcess check;
             check.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
             return check.waitForFinished(10'000) && check.readAllStandardOutput().contains("window id");
         },
-        30s))
-        << openbox.readAll().toStdString();
+        30s);
+    if (!managed && openbox.state() == QProcess::NotRunning)
+        GTEST_SKIP() << "openbox could not take the display: " << openbox.readAll().toStdString();
+    ASSERT_TRUE(managed) << openbox.readAll().toStdString();
     useSessionOf("ada@example.org");
     const QString trace = _env.tempRoot() + QStringLiteral("/channel-trace.jsonl");
     const ChildSession session = ChildSession::current(_env.tempRoot() + QStringLiteral("/home-a/preferences.json"));

@@ -83,13 +83,13 @@ void AiPhoneWizard::refresh(bool stepToo) {
     _next->update();
     if (!stepToo && _stepShown == c.currentStep) return;
     auto *indicator = new StepIndicator(_look, c.currentStep, this);
-    _column->replaceWidget(_indicator, indicator);
+    delete _column->replaceWidget(_indicator, indicator);  // the old item is ours
     _indicator->deleteLater();
     _indicator = indicator;
     QWidget *step = buildStep(c.currentStep, false);
     step->setParent(this);
     if (_step) {
-        _column->replaceWidget(_step, step);
+        delete _column->replaceWidget(_step, step);
         _step->hide();
         _step->deleteLater();
     } else {
